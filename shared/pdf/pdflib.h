@@ -1,0 +1,144 @@
+// The program's PDF library: one object (Module1::pdfo) through which every writer reads input
+// PDFs and draws its output. Built on QPDF (structure, page import, writing), fontconfig/FreeType/
+// HarfBuzz (fonts) and Qt PDF (rendering). Units are points, origin bottom left, y up.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+struct PdfRect {
+  double Left = 0, Bottom = 0, Right = 0, Top = 0;
+  double Width() const { return Right - Left; }
+  double Height() const { return Top - Bottom; }
+  bool IsEmpty() const { return Left == 0 && Bottom == 0 && Right == 0 && Top == 0; }
+};
+
+struct PdfMatrix {
+  double a = 1, b = 0, c = 0, d = 1, x = 0, y = 0;
+  void SetValues(double a_, double b_, double c_, double d_, double x_, double y_) {
+    a = a_; b = b_; c = c_; d = d_; x = x_; y = y_;
+  }
+};
+
+struct PdfExtGState {
+  double FillAlpha = 1.0;
+  double StrokeAlpha = 1.0;
+};
+
+class PdfLib {
+public:
+  // Page boxes for GetInBBox / SetBBox.
+  enum Box { kArtBox = 0, kBleedBox = 1, kCropBox = 2, kTrimBox = 3, kMediaBox = 4 };
+  // Painting modes for Rectangle / DrawCircle.
+  enum PathMode { kFill = 3, kStroke = 4, kNoFill = 10 };
+  // Font style codes (weight in the high bits, bit 0 italic).
+  static constexpr int64_t kStyleNormal = 0x500;
+  static constexpr int64_t kStyleBold = 0x2BC00000;
+  static constexpr int64_t kStyleItalic = 1;
+  static constexpr int64_t kStyleBoldItalic = 0x2BC00001;
+  static constexpr int64_t kStyleRegular = 0x19000000;
+
+  PdfLib();
+  ~PdfLib();
+  PdfLib(const PdfLib&) = delete;
+  PdfLib& operator=(const PdfLib&) = delete;
+
+  // ---- Output documents
+  bool CreateNewPDF(const QString& path = QString());  // empty path: written to memory at CloseFile
+  bool Append();                                       // new current page, A4 until sized
+  bool EndPage();                                      // ends the current page (Append/EditPage)
+  bool SetPageWidth(double w);                         // refuses w <= 0
+  bool SetPageHeight(double h);
+  bool SetBBox(int box, double x1, double y1, double x2, double y2);
+  bool CloseFile();                                    // temporary file in the target folder, then rename
+  void FreePDF();
+  QByteArray OutputBytes() const;                      // the last document written to memory
+  int GetPageCount() const;                            // pages of the output document
+
+  // ---- Import files (stay open across output documents)
+  int OpenImportFile(const QString& path, int password_type = 0, const QString& password = QString());
+  bool ReOpenImportFile(int handle);
+  bool CloseImportFile();
+  bool CloseImportFileEx(int handle);
+  int GetInPageCount() const;
+  void SetImportFlags(uint32_t flags);
+  void SetImportFlags2(uint32_t flags);
+  void SetUseGlobalImpFiles(bool value);
+  QString last_error() const;                          // reason of the last failure
+
+  PdfRect GetInBBox(int page, int box) const;          // absent box: all zero
+  int GetInOrientation(int page) const;                // raw inherited /Rotate
+
+  // ---- Whole pages
+  int ImportPDFPage(int page, double scale_x = 1, double scale_y = 1);  // appends a copy, gives its number
+  int ImportPDFFile(int dest_page, double scale_x = 1, double scale_y = 1);
+  bool DeletePage(int page);
+  bool EditPage(int page);
+  int GetOrientation() const;                          // /Rotate of the current output page
+  bool SetOrientation(int degrees);
+  double GetPageWidth() const;                         // current page: crop box (>= 1 pt) else media box, unrotated
+  double GetPageHeight() const;
+
+  // ---- Templates (imported pages placed as form XObjects)
+  int ImportPage(int page);                            // -1 outside 1..n
+  int ImportPageAsShown(int page);                     // ImportPage + RotateTemplate by the normalised /Rotate
+  int RotateTemplate(int templ, int degrees, bool unused = false);
+  double GetTemplWidth(int templ) const;
+  double GetTemplHeight(int templ) const;
+  bool PlaceTemplateEx(int templ, double x, double y, double w, double h);
+
+  // ---- Paths
+  bool MoveTo(double x, double y);
+  bool LineTo(double x, double y);
+  bool StrokePath();
+  bool Rectangle(double x, double y, double w, double h, int mode);
+  bool DrawCircle(double x, double y, double r, int mode);
+  bool ClipPath(int clip_mode, int fill_mode);
+  bool SetLineWidth(double w);
+  bool SetLineDashPattern(const QString& dash, double phase);
+
+  // ---- Colour (DeviceCMYK)
+  bool SetColorSpace(int space);
+  int GetColorSpace() const;
+  static uint32_t CMYK(int c, int m, int y, int k);    // 0..255 each, clamped
+  bool SetFillColor(uint32_t cmyk);
+  bool SetStrokeColor(uint32_t cmyk);
+  bool SetFillColor(double c, double m, double y, double k);    // fractions, clamped 0..1
+  bool SetStrokeColor(double c, double m, double y, double k);
+
+  // ---- Transformations
+  bool SaveGraphicState();
+  bool RestoreGraphicState();
+  bool TranslateCoords(double x, double y);
+  bool RotateCoords(double degrees, double origin_x, double origin_y);
+  bool SetMatrix(const PdfMatrix& m);
+
+  // ---- Text
+  bool SetFont(const QString& family, int64_t style, double size, bool embed = true, int codepage = 0x27);
+  bool HasFont(const QString& family) const;           // the family itself or a metric-compatible alias
+  bool WriteText(double x, double y, const QString& text);
+  double GetTextWidth(const QString& text) const;
+  double GetAscent() const;
+  double GetDescent() const;                           // negative
+  bool SetTextDrawMode(int mode);
+
+  // ---- Shading and opacity
+  int CreateAxialShading(double sx, double sy, double ex, double ey, double center,
+                         uint32_t color1, uint32_t color2, bool extend1, bool extend2);
+  int CreateRadialShading(double sx, double sy, double r1, double ex, double ey, double r2,
+                          double center, uint32_t color1, uint32_t color2, bool extend1, bool extend2);
+  bool ApplyShading(int handle);
+  bool SetUseTransparency(bool value);
+  int CreateExtGState(const PdfExtGState& gs);
+  bool SetExtGState(int handle);
+
+  // ---- Rendering
+  QImage RenderPagePicture(int page, double dpi = 72.0);  // a page of the output document
+  bool IsGreyPage(int page);                              // nothing on the page shows a hue
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};

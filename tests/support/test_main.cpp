@@ -1,0 +1,16 @@
+// Test entry point: a QApplication on the offscreen platform and a fresh support folder
+// (XDG_DATA_HOME) for every test process, so no test sees another's files or a display.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir data_home;
+  qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
+  qputenv("HOME", data_home.path().toUtf8());
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
