@@ -427,9 +427,9 @@ void scan_defaults() {
   }
   const DefaultsFile d = parse_defaults(QString::fromUtf8(f.readAll()));
   f.close();
-  default_font = d.font;
-  default_style = d.style;
-  default_size = d.size;
+  default_font = d.has_font_line ? d.font : QString();
+  default_style = d.has_font_line ? d.style : QString();
+  default_size = d.has_font_line ? d.size : 10;
   default_group_name += d.group_name;
   default_group_val += d.group_val;
   default_plate_name += d.plate_name;
