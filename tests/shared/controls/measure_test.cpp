@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "shared/module1_test_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {
