@@ -84,6 +84,19 @@ TEST_F(MeasureTest, LeavingTheFieldAppliesEachClassZeroRule) {
   }
 }
 
+TEST_F(MeasureTest, SwitchingWindowsOrClosingDoesNotCountAsLeaving) {
+  measure field;
+  field.setText("12");
+  for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(&field, &out);
+  }
+  EXPECT_EQ(field.text(), "12");
+  QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(&field, &out);
+  EXPECT_EQ(field.text(), "12.00");
+}
+
 TEST_F(MeasureTest, FocusSelectsTheWholeText) {
   measure field;
   field.setText("210.00");
