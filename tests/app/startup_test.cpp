@@ -1,6 +1,8 @@
 #include "app/app_fixture.h"
 
 #include "app/app_info.h"
+#include "app/logo.h"
+#include "shared/pdf/pdflib.h"
 #include "shared/module1.h"
 
 #include <QCheckBox>
@@ -176,4 +178,31 @@ TEST_F(AppTest, AskingForTheMainWindowAgainGivesTheSameWindow) {
   w->tolerance()->setText("3");
   EXPECT_EQ(main_menu::instance(), w);
   EXPECT_EQ(w->tolerance()->text(), "3");  // nothing ran again
+}
+
+TEST_F(AppTest, PdfObjectExistsWhenTheWindowHasOpenedWithTheStartPdfAsImportFile) {
+  delete Module1::pdfo;
+  Module1::pdfo = nullptr;
+  start();
+  ASSERT_NE(Module1::pdfo, nullptr);
+  EXPECT_EQ(Module1::pdfo->GetInPageCount(), 1);
+  const PdfRect media = Module1::pdfo->GetInBBox(1, PdfLib::kMediaBox);
+  EXPECT_NEAR(media.Width(), 595.28, 0.01);
+  EXPECT_NEAR(media.Height(), 841.89, 0.01);
+}
+
+TEST_F(AppTest, PdfObjectIsMadeEvenWhenTheStartPdfCannotBeOpened) {
+  delete Module1::pdfo;
+  Module1::pdfo = nullptr;
+  write_support_file("start_pdfo.pdf", "not a PDF");
+  start();
+  EXPECT_NE(Module1::pdfo, nullptr);
+  EXPECT_TRUE(prompts.log.isEmpty());
+}
+
+TEST_F(AppTest, LogoIsDrawnOnceAndKept) {
+  const QPixmap first = VORANTESmall();
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.size(), QSize(50, 50));
+  EXPECT_EQ(VORANTESmall().cacheKey(), first.cacheKey());
 }
