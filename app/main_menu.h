@@ -86,7 +86,7 @@ private:
   void fill_unit_menu();
   void fill_fonts();
   void write_script_line(const QString& line);
-  void end_recording(QPushButton* script_button);
+  void end_recording();
 
   QTabWidget* menu_panel_ = nullptr;
   QMap<int, QPushButton*> menu_;

@@ -10,8 +10,10 @@
 namespace {
 
 void set_caption_color(QPushButton* b, const QColor& color) {
+  // A disabled button keeps the platform's disabled text colour.
   QPalette palette = b->palette();
-  palette.setColor(QPalette::ButtonText, color);
+  palette.setColor(QPalette::Active, QPalette::ButtonText, color);
+  palette.setColor(QPalette::Inactive, QPalette::ButtonText, color);
   b->setPalette(palette);
 }
 
@@ -47,7 +49,7 @@ void main_menu::menu_Action(int index) {
   if (index == 199) {
     QPushButton* script = menu(199);
     if (script && script->text().compare(QStringLiteral("SCRIPT"), Qt::CaseInsensitive) != 0) {
-      end_recording(script);
+      end_recording();
       return;
     }
   }
@@ -61,8 +63,7 @@ void main_menu::menu_Action(int index) {
   }
 }
 
-void main_menu::end_recording(QPushButton* script_button) {
-  Q_UNUSED(script_button);
+void main_menu::end_recording() {
   Module1::run_mode.clear();
   Module1::script_file_out.close();
   show_idle_state();
@@ -81,6 +82,7 @@ void main_menu::show_recording_state() {
   if (QPushButton* script = menu(199)) {
     script->setText(QStringLiteral("STOP SCRIPT"));
     set_caption_color(script, QColor(255, 0, 0));
+    script->setEnabled(true);  // the recording must be stoppable
   }
   info_button_->hide();
   wait_button_->show();
