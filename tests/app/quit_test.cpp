@@ -58,3 +58,19 @@ TEST_F(AppTest, QuitWhileRecordingKeepsEveryRecordedStep) {
   EXPECT_TRUE(Module1::run_mode.isEmpty());
   EXPECT_EQ(read_text(path), "ups\nrows~2|columns~3\n");
 }
+
+TEST_F(AppTest, EveryListedWindowIsClosedByYes) {
+  const QStringList names = {"ups",       "centre_pin", "single_copy", "tile",     "add_text",
+                             "scale",     "resize",     "split",       "join",     "page",
+                             "combine",   "rotate",     "blank_page",  "blank_pdf", "duplicate",
+                             "list_pdf",  "pdf_info",   "defaults",    "script",   "ss_perfect"};
+  write_support_file("pref.txt", "pref_unit~mm|tolerance~1|view_imposed~0\n");
+  start();
+  Module1::openwindows = names;
+  prompts.yes_no_answers = {true};
+  ASSERT_TRUE(close_window());
+  QStringList reversed(names.rbegin(), names.rend());
+  EXPECT_EQ(windows.closed, reversed);
+  EXPECT_TRUE(Module1::openwindows.isEmpty());
+  EXPECT_EQ(prompts.questions(), QStringList{kCloseQuestion});
+}
