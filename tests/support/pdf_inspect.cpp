@@ -98,6 +98,17 @@ std::optional<int> pdf_rotate(const QString& path, int page, bool inherited) {
   }
 }
 
+QString pdf_page_key(const QString& path, int page, const QString& key) {
+  try {
+    auto pdf = open(path);
+    QPDFObjectHandle pg = page_of(*pdf, page);
+    if (!pg.isDictionary() || !pg.hasKey(key.toStdString())) return {};
+    return QString::fromStdString(pg.getKey(key.toStdString()).unparseResolved());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 QByteArray pdf_page_content(const QString& path, int page) {
   try {
     auto pdf = open(path);
