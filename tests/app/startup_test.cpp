@@ -2,6 +2,7 @@
 
 #include "app/app_info.h"
 #include "app/logo.h"
+#include "app/pdf_object.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/module1.h"
 
@@ -205,4 +206,17 @@ TEST_F(AppTest, LogoIsDrawnOnceAndKept) {
   ASSERT_FALSE(first.isNull());
   EXPECT_EQ(first.size(), QSize(50, 50));
   EXPECT_EQ(VORANTESmall().cacheKey(), first.cacheKey());
+}
+
+TEST_F(AppTest, DefaultFontIsTheFirstStandardFamilyTheSystemReallyHas) {
+  start();
+  // fontconfig answers any name with some substitute; that must not count as having the font.
+  EXPECT_FALSE(pdf_layer_has_font("No Such Family Xyzzy"));
+  for (const char* candidate : {"Helvetica", "Arial", "Courier"}) {
+    if (pdf_layer_has_font(candidate)) {
+      EXPECT_EQ(Module1::default_font, candidate);
+      return;
+    }
+  }
+  EXPECT_EQ(Module1::default_font, Module1::fonts.value(0));
 }
