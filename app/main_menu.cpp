@@ -168,10 +168,7 @@ void main_menu::CreateControls() {
   QFont script_font = script->font();
   script_font.setBold(true);
   script->setFont(script_font);
-  show_idle_state();
-  // show_idle_state hid the script-control buttons; they are created visible and hidden at open.
-  for (QPushButton* b : {info_button_, wait_button_, save_button_, recall_button_, base_button_, new_button_})
-    b->setVisible(true);
+  set_caption_color(script, QColor(0, 0, 255));
 
   // Controls standing on the tab are drawn above the panel.
   for (QObject* child : central->children())

@@ -87,6 +87,7 @@ private:
   void fill_fonts();
   void write_script_line(const QString& line);
   void end_recording();
+  static void set_caption_color(QPushButton* b, const QColor& color);
 
   QTabWidget* menu_panel_ = nullptr;
   QMap<int, QPushButton*> menu_;

@@ -7,17 +7,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-void set_caption_color(QPushButton* b, const QColor& color) {
+void main_menu::set_caption_color(QPushButton* b, const QColor& color) {
   // A disabled button keeps the platform's disabled text colour.
   QPalette palette = b->palette();
   palette.setColor(QPalette::Active, QPalette::ButtonText, color);
   palette.setColor(QPalette::Inactive, QPalette::ButtonText, color);
   b->setPalette(palette);
 }
-
-} // namespace
 
 QString main_menu::window_for_index(int index) {
   switch (index) {
