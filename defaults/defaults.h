@@ -7,6 +7,8 @@
 #include <QString>
 
 class QComboBox;
+class color_picker;
+class measure;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,14 +45,14 @@ public:
   QToolButton* UpDownArrows1_down = nullptr;
   QLineEdit* set_name = nullptr;
   QComboBox* unit = nullptr;
-  QLineEdit* sh_wd = nullptr;
-  QLineEdit* sh_ht = nullptr;
-  QLineEdit* prt_wd = nullptr;
-  QLineEdit* prt_ht = nullptr;
-  QLineEdit* bleed = nullptr;
-  QLineEdit* bleed_length = nullptr;
-  QLineEdit* bleed_offset = nullptr;
-  QComboBox* cut_color_picker = nullptr;
+  measure* sh_wd = nullptr;
+  measure* sh_ht = nullptr;
+  measure* prt_wd = nullptr;
+  measure* prt_ht = nullptr;
+  measure* bleed = nullptr;
+  measure* bleed_length = nullptr;
+  measure* bleed_offset = nullptr;
+  color_picker* cut_color_picker = nullptr;
   QLineEdit* cut_mark_color = nullptr;
   QPushButton* del_paper = nullptr;
   QPushButton* add_button = nullptr;
@@ -118,16 +120,13 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
   defaults();
   void build_controls();
-  QLineEdit* make_length_field(const QString& name, const QString& text, int x, int y, bool is_signed);
-  void length_field_TextChange(QLineEdit* field);
-  void length_field_FocusOut(QLineEdit* field, bool is_signed);
-  void fill_lists(const struct DefaultsContent& content);
+  measure* make_length_field(const QString& text, int x, int y, bool is_signed);
+  void fill_lists(const struct DefaultsFile& content);
   bool write_file(const QString& path, const QByteArray& bytes);
   void select_unit_row(const QString& unit_text);
   void set_color_by_name(const QString& name);

@@ -49,13 +49,13 @@ bool defaults::write_file(const QString& path, const QByteArray& bytes) {
   return true;
 }
 
-void defaults::fill_lists(const DefaultsContent& c) {
-  Module1::default_group_name = c.sheet_names;
-  Module1::default_group_val = c.sheet_blocks;
-  Module1::default_plate_name = c.plate_names;
-  Module1::default_plate_val = c.plate_blocks;
-  for (const QString& n : c.sheet_names) paper_names->addTopLevelItem(new QTreeWidgetItem(QStringList{n}));
-  for (const QString& n : c.plate_names) plate_names->addTopLevelItem(new QTreeWidgetItem(QStringList{n}));
+void defaults::fill_lists(const DefaultsFile& c) {
+  Module1::default_group_name = c.group_name;
+  Module1::default_group_val = c.group_val;
+  Module1::default_plate_name = c.plate_name;
+  Module1::default_plate_val = c.plate_val;
+  for (const QString& n : c.group_name) paper_names->addTopLevelItem(new QTreeWidgetItem(QStringList{n}));
+  for (const QString& n : c.plate_name) plate_names->addTopLevelItem(new QTreeWidgetItem(QStringList{n}));
   if (c.has_font_line) {
     Module1::default_font = c.font;
     Module1::default_style = c.style;
@@ -86,7 +86,7 @@ void defaults::read_defaults() {
   if (!QFileInfo::exists(path)) return;
   QString text;
   if (!read_text(path, &text)) return;
-  fill_lists(defaults_text::parse(text));
+  fill_lists(parse_defaults(text));
 }
 
 void defaults::save_button_Action() {
@@ -127,7 +127,7 @@ void defaults::import_button_Action() {
     Module1::msgbox(QStringLiteral("Invalid Default File"));
     return;
   }
-  const DefaultsContent content = defaults_text::parse(rest);
+  const DefaultsFile content = parse_defaults(rest);
   empty_lists(paper_names, plate_names);
   fill_lists(content);
   save_button->setEnabled(true);

@@ -1,8 +1,10 @@
 // The defaults window: its controls and the handlers of the setting fields, the list and the units.
 #include "defaults/defaults.h"
 #include "defaults/defaults_text.h"
-#include "defaults/defaults_units.h"
 #include "help/help_windows.h"
+#include "shared/controls/color_picker.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/measure_n.h"
 #include "shared/module1.h"
 
 #include <QCloseEvent>
@@ -23,11 +25,6 @@
 QPointer<defaults> defaults::instance_;
 
 namespace {
-
-const char* const kColorNames[] = {"None", "Black", "White", "Red", "Green", "Blue",
-                                   "Cyan", "Magenta", "Yellow", "Custom", "Gradient", "Random"};
-const char* const kColorValues[] = {"None", "0 0 0 1", "0 0 0 0", "0 1 1 0", "1 0 1 0", "1 1 0 0",
-                                    "1 0 0 0", "0 1 0 0", "0 0 1 0", "", "Gradient", "Random"};
 
 QStringList four_units() {
   return {QStringLiteral("mm"), QStringLiteral("in"), QStringLiteral("cm"), QStringLiteral("pt")};
@@ -92,14 +89,11 @@ QLabel* defaults::unit_label(int index) const {
   return unit_labels_[index];
 }
 
-QLineEdit* defaults::make_length_field(const QString& name, const QString& text, int x, int y, bool is_signed) {
-  auto* field = new QLineEdit(text, this);
-  field->setObjectName(name);
+measure* defaults::make_length_field(const QString& text, int x, int y, bool is_signed) {
+  measure* field = is_signed ? new measure_n(this) : new measure(this);
+  field->setText(text);
   field->setGeometry(x, y, 65, 22);
   field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  field->installEventFilter(this);
-  field->setProperty("signed_length", is_signed);
-  connect(field, &QLineEdit::textChanged, this, [this, field] { length_field_TextChange(field); });
   return field;
 }
 
@@ -116,20 +110,20 @@ void defaults::build_controls() {
 
   make_label(this, QStringLiteral("Cut Mark Color"), 429, 400, 111, 20, Qt::AlignRight | Qt::AlignVCenter);
   make_label(this, QStringLiteral("offset"), 718, 364, 43, 20);
-  bleed_offset = make_length_field(QStringLiteral("bleed_offset"), QStringLiteral("1.00"), 649, 363, true);
+  bleed_offset = make_length_field(QStringLiteral("1.00"), 649, 363, true);
   unit_labels_[3] = make_label(this, QStringLiteral("mm"), 619, 364, 31, 20);
-  bleed_length = make_length_field(QStringLiteral("bleed_length"), QStringLiteral("1.00"), 550, 363, false);
+  bleed_length = make_length_field(QStringLiteral("1.00"), 550, 363, false);
   make_label(this, QStringLiteral("Cut Mark Length"), 422, 366, 118, 20, Qt::AlignRight | Qt::AlignVCenter);
   unit_labels_[2] = make_label(this, QStringLiteral("mm"), 619, 330, 31, 20);
-  bleed = make_length_field(QStringLiteral("bleed"), QStringLiteral("0.00"), 550, 329, false);
+  bleed = make_length_field(QStringLiteral("0.00"), 550, 329, false);
   make_label(this, QStringLiteral("Bleed"), 438, 331, 100, 20, Qt::AlignRight | Qt::AlignVCenter);
   unit_labels_[1] = make_label(this, QStringLiteral("mm"), 702, 280, 31, 20, Qt::AlignCenter);
-  prt_ht = make_length_field(QStringLiteral("prt_ht"), QStringLiteral("450.00"), 635, 279, false);
-  prt_wd = make_length_field(QStringLiteral("prt_wd"), QStringLiteral("315.00"), 550, 279, false);
+  prt_ht = make_length_field(QStringLiteral("450.00"), 635, 279, false);
+  prt_wd = make_length_field(QStringLiteral("315.00"), 550, 279, false);
   make_label(this, QStringLiteral("Print Size"), 472, 282, 68, 20, Qt::AlignRight | Qt::AlignVCenter);
   unit_labels_[0] = make_label(this, QStringLiteral("mm"), 702, 249, 31, 20, Qt::AlignCenter);
-  sh_ht = make_length_field(QStringLiteral("sh_ht"), QStringLiteral("475.00"), 635, 248, false);
-  sh_wd = make_length_field(QStringLiteral("sh_wd"), QStringLiteral("320.00"), 550, 248, false);
+  sh_ht = make_length_field(QStringLiteral("475.00"), 635, 248, false);
+  sh_wd = make_length_field(QStringLiteral("320.00"), 550, 248, false);
   make_label(this, QStringLiteral("Sheet Size"), 472, 251, 68, 20, Qt::AlignRight | Qt::AlignVCenter);
 
   save_button = new QPushButton(QStringLiteral("Save Defaults"), this);
@@ -164,10 +158,8 @@ void defaults::build_controls() {
   add_button->setAutoDefault(false);
   connect(add_button, &QPushButton::clicked, this, [this] { add_button_Action(); });
 
-  cut_color_picker = new QComboBox(this);
+  cut_color_picker = new color_picker(this);  // fills its own twelve rows and selects "None"
   cut_color_picker->setGeometry(550, 397, 97, 20);
-  for (const char* name : kColorNames) cut_color_picker->addItem(QString::fromLatin1(name));
-  cut_color_picker->setCurrentIndex(0);
   connect(cut_color_picker, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (i >= 0) cut_color_picker_Change();
   });
@@ -296,43 +288,6 @@ void defaults::select_row(QTreeWidget* list, int row) {
   if (list->currentItem() == item && item->isSelected()) return;
   list->setCurrentItem(item);
   item->setSelected(true);
-}
-
-// ---- Length fields: a typed unit suffix converts at once; leaving a field formats its number.
-
-void defaults::length_field_TextChange(QLineEdit* field) {
-  const QString text = field->text();
-  if (text == QLatin1String("max") || text == QLatin1String("min")) return;
-  const QString tail = text.right(2).toLower();
-  if (tail == QLatin1String("in") || tail == QLatin1String("mm") || tail == QLatin1String("cm") ||
-      tail == QLatin1String("pt"))
-    field->setText(defaults_units::convert_units(text, Module1::pref_unit));
-}
-
-void defaults::length_field_FocusOut(QLineEdit* field, bool is_signed) {
-  const QString text = field->text();
-  if (text == QLatin1String("max") || text == QLatin1String("min")) return;
-  if (is_signed) {
-    if (text.isEmpty()) return;
-    const double v = defaults_units::leading_number(text);
-    if (v != 0) field->setText(defaults_units::fixed2(v));
-    else field->setText(text.startsWith(u'-') ? QStringLiteral("-0.00") : QStringLiteral("0.00"));
-    return;
-  }
-  if (text.startsWith(u'W')) return;
-  const double v = defaults_units::leading_number(text);
-  if (v != 0) field->setText(defaults_units::fixed2(v));
-}
-
-bool defaults::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
-    if (auto* field = qobject_cast<QLineEdit*>(watched))
-      length_field_FocusOut(field, field->property("signed_length").toBool());
-  } else if (event->type() == QEvent::FocusIn) {
-    if (auto* field = qobject_cast<QLineEdit*>(watched))
-      QMetaObject::invokeMethod(field, &QLineEdit::selectAll, Qt::QueuedConnection);
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void defaults::keyPressEvent(QKeyEvent* event) {
@@ -473,25 +428,18 @@ void defaults::unit_Change() {
   for (QLineEdit* f : {sh_wd, sh_ht, prt_wd, prt_ht, bleed, bleed_length, bleed_offset}) {
     // An empty field stays empty.
     if (f->text().isEmpty()) continue;
-    f->setText(defaults_units::convert_units(f->text() + last_units, Module1::pref_unit));
+    f->setText(Module1::convert_units(f->text() + last_units));
   }
 }
 
 // ---- Colour chooser
 
-void defaults::set_color_by_name(const QString& name) {
-  cut_color_picker->setCurrentIndex(cut_color_picker->findText(name));
-}
+void defaults::set_color_by_name(const QString& name) { cut_color_picker->set_color(name); }
 
 void defaults::cut_color_picker_Change() {
   const int i = cut_color_picker->currentIndex();
   if (i < 0) return;
-  if (i == 9) {
-    // The custom colour comes from the CMYK dialog's last choice; none while a script replays.
-    cut_mark_color->setText(Module1::run_mode == QLatin1String("r") ? QString() : Module1::cmyk);
-    return;
-  }
-  cut_mark_color->setText(QString::fromLatin1(kColorValues[i]));
+  cut_mark_color->setText(cut_color_picker->color_value(i));
 }
 
 // ---- Setting list and fields
@@ -542,7 +490,7 @@ void defaults::load_defaults(const QString& name) {
         {"pl_g", pl_g, false},     {"sh_wd", sh_wd, false},   {"sh_ht", sh_ht, false},
         {"prt_wd", prt_wd, false}, {"prt_ht", prt_ht, false}, {"bleed", bleed, false},
         {"bleed_length", bleed_length, false}, {"bleed_offset", bleed_offset, true}};
-    for (const QString& line : defaults_text::split_lines(block)) {
+    for (const QString& line : Module1::split_line(block)) {
       const QStringList fields = line.split(u':');
       if (fields.value(0).compare(name, Qt::CaseInsensitive) != 0) continue;
       const QString key = fields.value(1);
@@ -560,9 +508,9 @@ void defaults::load_defaults(const QString& name) {
         if (value.isEmpty()) {
           k2.field->setText(QString());
         } else {
-          double v = defaults_units::leading_number(value);
+          double v = Module1::leading_number(value);
           if (!k2.is_signed) v = std::fabs(v);
-          k2.field->setText(defaults_units::fixed2(v));
+          k2.field->setText(Module1::format_fixed(v, 2));
         }
       }
     }
@@ -573,7 +521,7 @@ void defaults::load_defaults(const QString& name) {
 }
 
 void defaults::load_new() {
-  for (QLineEdit* f : {pl_wd, pl_ht, pl_o, pl_g, sh_wd, sh_ht, prt_wd, prt_ht}) f->setText(QString());
+  for (QLineEdit* f : std::initializer_list<QLineEdit*>{pl_wd, pl_ht, pl_o, pl_g, sh_wd, sh_ht, prt_wd, prt_ht}) f->setText(QString());
   bleed->setText(QStringLiteral("0.00"));
   bleed_length->setText(QStringLiteral("1mm"));
   bleed_offset->setText(QStringLiteral("1mm"));
@@ -581,7 +529,7 @@ void defaults::load_new() {
 }
 
 void defaults::clear_fields() {
-  for (QLineEdit* f : {set_name, pl_wd, pl_ht, pl_o, pl_g, sh_wd, sh_ht, prt_wd, prt_ht, bleed, bleed_length,
+  for (QLineEdit* f : std::initializer_list<QLineEdit*>{set_name, pl_wd, pl_ht, pl_o, pl_g, sh_wd, sh_ht, prt_wd, prt_ht, bleed, bleed_length,
                        bleed_offset})
     f->setText(QString());
   cut_color_picker->setCurrentIndex(0);
@@ -615,7 +563,7 @@ void defaults::plate_fields_TextChange(QLineEdit* field) {
     disable_sheet();
     const QString tail = field->text().right(2).toLower();
     if (tail == QLatin1String("in") || tail == QLatin1String("mm") || tail == QLatin1String("cm"))
-      field->setText(defaults_units::convert_units(field->text(), Module1::pref_unit));
+      field->setText(Module1::convert_units(field->text()));
   } else {
     load_new();
     enable_sheet();
@@ -771,7 +719,7 @@ void defaults::style_menu_Change() {
 }
 
 void defaults::font_size_TextChange() {
-  const double v = defaults_units::leading_number(font_size->text());
+  const double v = Module1::leading_number(font_size->text());
   Module1::default_size = std::isfinite(v) ? static_cast<qint64>(std::trunc(v)) : 0;
   save_button->setEnabled(true);
 }

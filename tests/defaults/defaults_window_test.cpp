@@ -1,5 +1,7 @@
 #include "defaults/defaults.h"
 #include "defaults/defaults_text.h"
+#include "shared/controls/color_picker.h"
+#include "shared/controls/measure_n.h"
 #include "shared/module1.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -272,8 +274,8 @@ TEST_F(DefaultsWindow, ReorderMovesListAndGlobalsTogether) {
   w->save_button->click();
   EXPECT_FALSE(w->save_button->isEnabled());
   EXPECT_TRUE(w->UpDownArrows1->isEnabled());
-  const DefaultsContent saved = defaults_text::parse(QString::fromUtf8(read_all(Module1::defaults_folder)));
-  EXPECT_EQ(saved.sheet_names, (QStringList{"A", "C", "B", "D"}));
+  const DefaultsFile saved = parse_defaults(QString::fromUtf8(read_all(Module1::defaults_folder)));
+  EXPECT_EQ(saved.group_name, (QStringList{"A", "C", "B", "D"}));
 }
 
 TEST_F(DefaultsWindow, StandardSizesInEveryUnit) {
@@ -345,7 +347,7 @@ TEST_F(DefaultsWindow, ClearBothAnswers) {
   EXPECT_TRUE(Module1::default_plate_val.isEmpty());
   EXPECT_EQ(defaults::row_count(w->paper_names), 0);
   EXPECT_EQ(defaults::row_count(w->plate_names), 0);
-  for (QLineEdit* f : {w->set_name, w->sh_wd, w->bleed, w->bleed_offset, w->pl_wd}) EXPECT_EQ(f->text(), "");
+  for (QLineEdit* f : std::initializer_list<QLineEdit*>{w->set_name, w->sh_wd, w->bleed, w->bleed_offset, w->pl_wd}) EXPECT_EQ(f->text(), "");
   EXPECT_EQ(w->cut_color_picker->currentText(), "None");
   EXPECT_TRUE(w->sh_wd->isEnabled());
   EXPECT_TRUE(w->save_button->isEnabled());
