@@ -3,6 +3,7 @@
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure_n.h"
 #include "shared/module1.h"
+#include "support/modal_driver.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -173,6 +174,24 @@ TEST_F(DefaultsWindow, PointSettingLoadsAndConvertsAndUnknownUnitKeepsCurrent) {
   EXPECT_EQ(Module1::pref_unit, "cm");
   EXPECT_EQ(w->unit_label(0)->text(), "cm");
   EXPECT_EQ(w->sh_wd->text(), "100.00");
+}
+
+TEST_F(DefaultsWindow, CustomColourAsksForItsValueAndIsStoredByName) {
+  write_defaults({sheet_block("A4", "mm", "210.00", "297.00"), sheet_block("Spot", "mm", "100", "100", "Custom")});
+  defaults* w = open();
+  Module1::cmyk = "0 .5 1 0";
+  bool asked = false;
+  when_modal([&](QWidget* dialog) {
+    asked = true;
+    qobject_cast<QDialog*>(dialog)->reject();
+  });
+  w->set_name->setText("Spot");  // loading a "Custom" colour shows the CMYK dialog
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(w->cut_color_picker->currentText(), "Custom");
+  EXPECT_EQ(w->cut_mark_color->text(), "0 .5 1 0");
+  prompter.yes_no_answers = {true};
+  w->add_button->click();
+  EXPECT_TRUE(Module1::default_group_val[1].endsWith("Spot:cut_mark_color:Custom"));
 }
 
 TEST_F(DefaultsWindow, AddUpdateAndNameChecks) {
