@@ -578,8 +578,8 @@ void defaults::add_button_Action() {
     Module1::msgbox(QStringLiteral("Please enter a name for the setting."));
     return;
   }
-  if (name.contains(u':')) {
-    Module1::msgbox(QStringLiteral("A setting name cannot contain \":\"."));
+  if (name.contains(u':') || name.contains(u'\r') || name.contains(u'\n')) {
+    Module1::msgbox(QStringLiteral("A setting name cannot contain \":\" or a line break."));
     return;
   }
   const bool plate = !pl_wd->text().isEmpty();

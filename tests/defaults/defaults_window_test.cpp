@@ -224,7 +224,7 @@ TEST_F(DefaultsWindow, AddUpdateAndNameChecks) {
   EXPECT_EQ(Module1::default_group_name.size(), 2);
 
   // Empty names and names with ":" are refused with a message.
-  for (const QString& bad : {QString(), QString("A:B")}) {
+  for (const QString& bad : {QString(), QString("A:B"), QString("A\nB")}) {
     w->set_name->setText(bad);
     const int messages = prompter.messages().size();
     w->add_button->click();
