@@ -46,8 +46,7 @@ QTreeWidget* make_list(QWidget* parent, const QString& heading, int x, int y) {
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list->setGeometry(x, y, 140, 268);
-  // Thin frame lines on each cell's top and left edges.
-  list->setStyleSheet(QStringLiteral("QTreeWidget::item { border-top: 1px solid black; border-left: 1px solid black; }"));
+  list->setUniformRowHeights(true);
   return list;
 }
 
