@@ -14,11 +14,13 @@ class QtPrompter final : public Prompter {
 public:
   void message(const QString& text) override {
     QMessageBox box(QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);  // names such as "<client>" in a path are shown as they are
     box.setText(text);
     box.exec();
   }
   bool yes_no(const QString& question) override {
     QMessageBox box(QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.setText(question);
     QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
