@@ -166,8 +166,10 @@ QString cmyk_values::cmyk_item(double percent) {
 }
 
 void cmyk_values::PushButton2_Action() {
-  const double c = field_value(cyan), m = field_value(magenta), y = field_value(yellow),
-               k = field_value(black);
+  // Values outside 0 to 100 are held at the nearer end before the test, so that a typed 120 % black
+  // with other inks, written as full black, is questioned like 100 %.
+  auto held = [](const QLineEdit* f) { return std::clamp(field_value(f), 0.0, 100.0); };
+  const double c = held(cyan), m = held(magenta), y = held(yellow), k = held(black);
   if (k == 100 && (c != 0 || m != 0 || y != 0)) {
     if (!Module1::confirm(QStringLiteral("Black is 100%. Ok to proceed ?"))) return;
   }

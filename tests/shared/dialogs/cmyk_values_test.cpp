@@ -105,9 +105,12 @@ TEST_F(CmykValuesTest, OkWritesEachInkToTheHundredth) {
       {"20", "0", "0", "99.9", ".20 0 0 1", false},  // only exactly 100 asks
       {"5", "0.4", "12.7", "0", ".05 0 .13 0", false},
       {"abc", "", "100", "0", "0 0 1 0", false},
+      {"25", "0", "0", "120", ".25 0 0 1", true},  // held at full black: asked like 100
+      {"-5", "0", "0", "100", "0 0 0 1", false},    // held at no cyan: nothing to ask
   };
   for (const Case& c : cases) {
     ScriptedPrompter p;
+    p.yes_no_answers = {true};
     cmyk_values* d = cmyk_values::instance();
     d->Event_Open();
     // Set the texts without the slider rewriting them, as they stand after typing.
