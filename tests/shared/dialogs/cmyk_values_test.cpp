@@ -197,3 +197,13 @@ TEST_F(CmykValuesTest, EscapeDoesNotCloseIt) {
   cmyk_values::instance()->exec();
   EXPECT_TRUE(still_open);
 }
+
+TEST_F(CmykValuesTest, AFieldThatGetsFocusHasItsWholeTextSelected) {
+  cmyk_values* d = cmyk_values::instance();
+  d->magenta->setText("58");
+  d->magenta->setCursorPosition(1);
+  QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+  QApplication::sendEvent(d->magenta, &in);
+  EXPECT_EQ(d->magenta->selectedText(), "58");
+  delete d;
+}
