@@ -320,7 +320,6 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
     QFile::remove(tmp);
     throw;
   }
-  QFile::remove(out_path);
   if (std::rename(tmp_local.constData(), QFile::encodeName(out_path).constData()) != 0) {
     QFile::remove(tmp);
     *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
