@@ -121,3 +121,57 @@ TEST(PdfLibRender, PlainCopiesAndDrawnPagesRender) {
   PageRender r = render_pdf_page(dir.file("out.pdf"), 2);
   EXPECT_GT(r.at(65, 5).red(), 180);
 }
+
+TEST(PdfLibEdit, DrawingOnACopiedPageKeepsItsContentAndResources) {
+  TestDir dir;
+  QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  FixturePage p;
+  p.w = 300;
+  p.h = 300;
+  p.label = QStringLiteral("LABEL");
+  p.content = "q 1 0 0 1 0 0 cm\n";  // an unbalanced q in the input must not swallow our drawing
+  p.inherit_resources = true;
+  ASSERT_TRUE(write_fixture(in, {p, p}));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_EQ(pdf.ImportPDFFile(1), 2);
+  ASSERT_TRUE(pdf.EditPage(2));
+  pdf.SetFillColor(1, 0, 0, 0);
+  pdf.Rectangle(100, 100, 50, 50, PdfLib::kFill);
+  ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 12));
+  pdf.SetFillColor(0, 0, 0, 1);
+  pdf.WriteText(100, 200, QStringLiteral("ADDED"));
+  ASSERT_TRUE(pdf.EndPage());
+  EXPECT_FALSE(pdf.EditPage(3));
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_TRUE(qpdf_check(out));
+  PageRender r = render_pdf_page(out, 2);
+  EXPECT_TRUE(color_near(r.at(3, 3), fixture_colors::kBottomLeft));
+  EXPECT_TRUE(color_near(r.at(125, 125), QColor(0, 170, 235), 70)) << r.at(125, 125).name().toStdString();
+  QString text = pdf_text(out, 2);
+  EXPECT_TRUE(text.contains(QStringLiteral("LABEL")));
+  EXPECT_TRUE(text.contains(QStringLiteral("ADDED")));
+  // The other page, which shared the inherited resources, is unchanged.
+  EXPECT_FALSE(pdf_text(out, 1).contains(QStringLiteral("ADDED")));
+  EXPECT_TRUE(color_near(render_pdf_page(out, 1).at(125, 125), Qt::white));
+}
+
+TEST(PdfLibText, CharactersTheFontLacksComeFromAFallbackFont) {
+  TestDir dir;
+  QString out = dir.file("fb.pdf");
+  PdfLib pdf;
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 20));
+  const QString text = QStringLiteral("a\u2192b\u2713");  // arrows and check marks are not in every Latin font
+  double w = pdf.GetTextWidth(text);
+  ASSERT_TRUE(pdf.WriteText(50, 700, text));
+  ASSERT_TRUE(pdf.CloseFile());
+  EXPECT_TRUE(qpdf_check(out));
+  EXPECT_TRUE(pdf_text(out, 1).contains(text)) << pdf_text(out, 1).toStdString();
+  QList<TextWord> words = pdf_words(out, 1);
+  ASSERT_EQ(words.size(), 1);
+  EXPECT_NEAR(words[0].xmax - words[0].xmin, w, 0.01);
+  EXPECT_GE(pdf_fonts(out).size(), 2);  // the chosen font and a fallback
+}
