@@ -179,6 +179,8 @@ void PdfLib::Impl::reset_output() {
   shadings.clear();
   gstates.clear();
   fonts.clear();
+  // A later job may write a new file under a path rendered before.
+  render_docs.clear();
 }
 
 bool PdfLib::Impl::need_page(const char* op) {
