@@ -171,14 +171,15 @@ void PdfLib::Impl::reset_page() {
 
 void PdfLib::Impl::reset_output() {
   reset_page();
-  out.reset();
-  out_path.clear();
-  used_files.clear();
+  // Handles into the document go before the document itself.
   out_forms.clear();
   page_origin.clear();
   shadings.clear();
   gstates.clear();
   fonts.clear();
+  out.reset();
+  used_files.clear();
+  out_path.clear();
   // A later job may write a new file under a path rendered before.
   render_docs.clear();
 }
