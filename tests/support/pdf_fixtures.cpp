@@ -140,11 +140,11 @@ bool write(QPDF& pdf, const QString& path, bool compress = false) {
 
 }  // namespace
 
-bool write_fixture(const QString& path, const std::vector<FixturePage>& pages) {
+bool write_fixture(const QString& path, const std::vector<FixturePage>& pages, bool compress) {
   try {
     QPDF pdf;
     build(pdf, pages);
-    return write(pdf, path);
+    return write(pdf, path, compress);
   } catch (const std::exception&) {
     return false;
   }

@@ -39,8 +39,8 @@ struct FixturePage {
   bool inherit_resources = false;
 };
 
-// Writes the pages; false when the file cannot be written.
-bool write_fixture(const QString& path, const std::vector<FixturePage>& pages);
+// Writes the pages (content streams Flate-compressed when compress); false when it cannot be written.
+bool write_fixture(const QString& path, const std::vector<FixturePage>& pages, bool compress = false);
 // Same page n times (fast for large counts).
 bool write_fixture_repeated(const QString& path, const FixturePage& page, int count);
 // A file that starts like a PDF but that no reader can repair.

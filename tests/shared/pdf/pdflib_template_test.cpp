@@ -6,7 +6,12 @@
 #include "support/pdf_inspect.h"
 #include "support/temp_dir.h"
 
+#include <qpdf/QPDF.hh>
+
+#include <QFile>
 #include <QFileInfo>
+
+#include <map>
 
 namespace {
 
@@ -208,4 +213,30 @@ TEST(PdfLibTemplate, TemplateOutlivesItsDocumentAndImportHandle) {
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(color_near(r.at(2, 2), fixture_colors::kBottomLeft));
   EXPECT_TRUE(qpdf_check(dir.file("b.pdf")));
+}
+
+TEST(PdfLibTemplate, PageContentIsCopiedAsItIs) {
+  TestDir dir;
+  QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  FixturePage p;
+  p.label = QStringLiteral("compressed");
+  ASSERT_TRUE(write_fixture(in, {p}, true));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
+  ASSERT_TRUE(pdf.CloseFile());
+  QPDF a, b;
+  a.processFile(QFile::encodeName(in).constData());
+  b.processFile(QFile::encodeName(out).constData());
+  std::vector<QPDFObjectHandle> pa = a.getAllPages(), pb = b.getAllPages();
+  QPDFObjectHandle src = pa[0].getKey("/Contents");
+  ASSERT_TRUE(src.getDict().getKey("/Filter").isNameAndEquals("/FlateDecode"));
+  std::map<std::string, QPDFObjectHandle> xobjects = pb[0].getKey("/Resources").getKey("/XObject").getDictAsMap();
+  ASSERT_EQ(xobjects.size(), 1u);
+  QPDFObjectHandle form = xobjects.begin()->second;
+  auto raw_a = src.getRawStreamData(), raw_b = form.getRawStreamData();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw_a->getBuffer()), raw_a->getSize()),
+            std::string(reinterpret_cast<const char*>(raw_b->getBuffer()), raw_b->getSize()));
 }
