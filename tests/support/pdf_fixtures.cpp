@@ -96,7 +96,13 @@ void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
     if (p.bleed) page.replaceKey("/BleedBox", rect(*p.bleed));
     if (p.art) page.replaceKey("/ArtBox", rect(*p.art));
     if (p.rotate) put("/Rotate", QPDFObjectHandle::newInteger(*p.rotate), p.inherit_rotate);
-    put("/Resources", shared_res, p.inherit_resources);
+    QPDFObjectHandle res = shared_res;
+    if (!p.resources.empty()) {
+      res = resources(pdf);
+      QPDFObjectHandle extra = QPDFObjectHandle::parse(p.resources);
+      for (const std::string& key : extra.getKeys()) res.replaceKey(key, extra.getKey(key));
+    }
+    put("/Resources", res, p.inherit_resources);
     page.replaceKey("/Contents", pdf.newStream(page_content(p)));
     QPDFObjectHandle page_ref = pdf.makeIndirectObject(page);
     made.push_back(page_ref);

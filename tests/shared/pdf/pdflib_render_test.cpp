@@ -39,9 +39,27 @@ TEST(PdfLibGrey, ContentScanSortsPages) {
       {"gray space via cs", "/DeviceGray cs 0.2 sc 20 20 50 50 re f\n", true},
       {"RGB via cs", "/DeviceRGB CS 0.2 0.2 0.3 SC 10 10 m 100 100 l S\n", false},
       {"empty page", "", true},
+      {"black separation", "/Blk cs 0.7 scn 20 20 50 50 re f\n", true},
+      {"spot colour", "/Spot cs 0.5 scn 20 20 50 50 re f\n", false},
+      {"spot colour at 0 %", "/Spot cs 0 scn 20 20 50 50 re f\n", true},
+      {"DeviceN black and spot", "/DN cs 1 0 scn 20 20 50 50 re f\n", true},
+      {"DeviceN with spot", "/DN cs 1 0.2 scn 20 20 50 50 re f\n", false},
+      {"grey inline image", "q 100 0 0 100 20 20 cm BI /W 2 /H 1 /CS /G /BPC 8 ID \x10\x90 EI Q\n", true},
+      {"neutral RGB image", "q 100 0 0 100 20 20 cm BI /W 2 /H 1 /CS /RGB /BPC 8 ID \x30\x30\x30\x90\x90\x90 EI Q\n",
+       true},
+      {"red RGB image", "q 100 0 0 100 20 20 cm BI /W 2 /H 1 /CS /RGB /BPC 8 ID \xf0\x10\x10\x90\x90\x90 EI Q\n",
+       false},
   };
+  const std::string spaces =
+      "<< /ColorSpace << /Blk [/Separation /Black /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+      "/C1 [0 0 0 1] /N 1 >>] /Spot [/Separation /Spot1 /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
+      "/C0 [0 0 0 0] /C1 [0 0.8 0.3 0] /N 1 >>] /DN [/DeviceN [/Black /Spot1] /DeviceCMYK << /FunctionType 4 "
+      "/Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1] /Length 30 >>] >> >>";
   std::vector<FixturePage> pages;
-  for (const Case& c : cases) pages.push_back(painted(c.content));
+  for (const Case& c : cases) {
+    pages.push_back(painted(c.content));
+    pages.back().resources = spaces;
+  }
   pages.back().label = QString();
   ASSERT_TRUE(write_fixture(in, pages));
 
