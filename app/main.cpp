@@ -1,10 +1,37 @@
+#include "app/main_menu.h"
+#include "shared/module1.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <exception>
+
+namespace {
+
+// An error that escapes a handler is reported and the program goes on: no job may end it.
+class Application final : public QApplication {
+public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      Module1::msgbox(QStringLiteral("Unexpected error:\n") + QString::fromUtf8(e.what()));
+    } catch (...) {
+      Module1::msgbox(QStringLiteral("Unexpected error."));
+    }
+    return false;
+  }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("VORANTE Utilities"));
-  window.show();
+  Application app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("VORANTE"));
+  // The program ends when its main window, the last window, has closed.
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  main_menu* window = main_menu::instance();
+  if (window->install_failed()) return 1;
+  window->show();
   return app.exec();
 }

@@ -1,8 +1,13 @@
+// VORANTEUninstall: one window asks, and YES removes the support files and the support folder.
+#include "uninstaller/uninstall_window.h"
+
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QTimer::singleShot(0, &app, &QApplication::quit);
+  QApplication::setApplicationName(QStringLiteral("VORANTEUninstall"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+  QApplication::setQuitOnLastWindowClosed(true);
+  uninstall::instance()->show();
   return app.exec();
 }
