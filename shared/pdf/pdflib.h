@@ -1,6 +1,8 @@
 // The program's PDF library: one object (Module1::pdfo) through which every writer reads input
 // PDFs and draws its output. Built on QPDF (structure, page import, writing), fontconfig/FreeType/
 // HarfBuzz (fonts) and Qt PDF (rendering). Units are points, origin bottom left, y up.
+// No exception leaves the layer: a failing call returns false / -1 / an empty value and keeps the
+// reason in last_error().
 #pragma once
 
 #include <QImage>
@@ -46,18 +48,23 @@ public:
   PdfLib& operator=(const PdfLib&) = delete;
 
   // ---- Output documents
-  bool CreateNewPDF(const QString& path = QString());  // empty path: written to memory at CloseFile
+  // Starts a new output, dropping any unwritten one. Empty path: written to memory at CloseFile.
+  // False (the document is still started) when the target folder does not exist.
+  bool CreateNewPDF(const QString& path = QString());
   bool Append();                                       // new current page, A4 until sized
   bool EndPage();                                      // ends the current page (Append/EditPage)
   bool SetPageWidth(double w);                         // refuses w <= 0
   bool SetPageHeight(double h);
   bool SetBBox(int box, double x1, double y1, double x2, double y2);
-  bool CloseFile();                                    // temporary file in the target folder, then rename
+  bool CloseFile();                                    // temporary file in the target folder, then rename;
+                                                       // false and no file when it cannot be written
   void FreePDF();
   QByteArray OutputBytes() const;                      // the last document written to memory
   int GetPageCount() const;                            // pages of the output document
 
   // ---- Import files (stay open across output documents)
+  // A handle (made the current import file), or -1 for a missing, damaged, non-PDF or
+  // password-protected file (then no file is current and GetInPageCount gives 0).
   int OpenImportFile(const QString& path, int password_type = 0, const QString& password = QString());
   bool ReOpenImportFile(int handle);
   bool CloseImportFile();
@@ -72,8 +79,8 @@ public:
   int GetInOrientation(int page) const;                // raw inherited /Rotate
 
   // ---- Whole pages
-  int ImportPDFPage(int page, double scale_x = 1, double scale_y = 1);  // appends a copy, gives its number
-  int ImportPDFFile(int dest_page, double scale_x = 1, double scale_y = 1);
+  int ImportPDFPage(int page, double scale_x = 1, double scale_y = 1);  // appends a copy, gives its number; -1
+  int ImportPDFFile(int dest_page, double scale_x = 1, double scale_y = 1);  // all pages from dest_page; count
   bool DeletePage(int page);
   bool EditPage(int page);
   int GetOrientation() const;                          // /Rotate of the current output page
@@ -87,6 +94,7 @@ public:
   int RotateTemplate(int templ, int degrees, bool unused = false);
   double GetTemplWidth(int templ) const;
   double GetTemplHeight(int templ) const;
+  // Draws the template stretched to w x h, lower left at (x, y), through the current transformation.
   bool PlaceTemplateEx(int templ, double x, double y, double w, double h);
 
   // ---- Paths
@@ -136,7 +144,10 @@ public:
 
   // ---- Rendering
   QImage RenderPagePicture(int page, double dpi = 72.0);  // a page of the output document
-  bool IsGreyPage(int page);                              // nothing on the page shows a hue
+  // Nothing on the page shows a hue: decided from what the page paints (grey, equal RGB, CMYK
+  // without C, M, Y or with full K, black separations, grey images), rendered only where that
+  // cannot decide (shadings, patterns, colour images, annotations).
+  bool IsGreyPage(int page);
 
   struct Impl;  // opaque: defined by the implementation files
 

@@ -85,6 +85,13 @@ std::shared_ptr<FontFace> load_face(const std::string& file, int index) {
   hb_blob_t* cff = hb_face_reference_table(f->hb, HB_TAG('C', 'F', 'F', ' '));
   f->cff = hb_blob_get_length(cff) > 0;
   hb_blob_destroy(cff);
+  if (!f->cff) {
+    // Only TrueType and CFF outlines can be embedded (not CFF2 or bitmap-only fonts).
+    hb_blob_t* glyf = hb_face_reference_table(f->hb, HB_TAG('g', 'l', 'y', 'f'));
+    bool has_glyf = hb_blob_get_length(glyf) > 0;
+    hb_blob_destroy(glyf);
+    if (!has_glyf) return nullptr;
+  }
   const char* ps = FT_Get_Postscript_Name(f->ft);
   std::string name = ps ? ps : "Font";
   for (char& c : name)
@@ -213,6 +220,7 @@ struct Glyph {
 std::vector<Glyph> glyphs_of(const std::shared_ptr<FontFace>& face, const QString& text) {
   std::vector<Glyph> out;
   for (char32_t cp : text.toUcs4()) {
+    if (cp < 0x20 || cp == 0x7F) continue;  // control characters draw nothing
     unsigned gid = FT_Get_Char_Index(face->ft, cp);
     if (gid == 0 && cp > 0x20) {
       if (auto fb = fallback_for(*face, cp)) {
@@ -289,7 +297,9 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
     hb_set_add(drop, t);
   hb_face_t* sub = hb_subset_or_fail(f.hb, input);
   hb_subset_input_destroy(input);
-  if (!sub) throw std::runtime_error("cannot subset font " + f.ps_name);
+  // A font HarfBuzz cannot subset is embedded whole rather than not at all.
+  const bool subset = sub != nullptr;
+  if (!sub) sub = hb_face_reference(f.hb);
 
   QPDFObjectHandle file;
   if (f.cff) {
@@ -305,7 +315,7 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
   hb_face_destroy(sub);
 
   const double k = 1000.0 / f.upem;
-  const std::string base = "/" + subset_tag(f, use.gid_to_unicode) + "+" + f.ps_name;
+  const std::string base = subset ? "/" + subset_tag(f, use.gid_to_unicode) + "+" + f.ps_name : "/" + f.ps_name;
   double cap = f.ft->ascender * 0.7;
   if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2)))
     if (os2->version >= 2 && os2->sCapHeight > 0) cap = os2->sCapHeight;

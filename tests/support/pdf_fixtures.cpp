@@ -81,6 +81,7 @@ void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
   QPDFObjectHandle root_pages = pdf.getRoot().getKey("/Pages");
   QPDFObjectHandle kids = QPDFObjectHandle::newArray();
   QPDFObjectHandle shared_res = pdf.makeIndirectObject(resources(pdf));
+  std::vector<QPDFObjectHandle> made;
   for (const FixturePage& p : pages) {
     QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
@@ -95,9 +96,16 @@ void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
     if (p.bleed) page.replaceKey("/BleedBox", rect(*p.bleed));
     if (p.art) page.replaceKey("/ArtBox", rect(*p.art));
     if (p.rotate) put("/Rotate", QPDFObjectHandle::newInteger(*p.rotate), p.inherit_rotate);
-    put("/Resources", shared_res, p.inherit_resources);
+    QPDFObjectHandle res = shared_res;
+    if (!p.resources.empty()) {
+      res = resources(pdf);
+      QPDFObjectHandle extra = QPDFObjectHandle::parse(p.resources);
+      for (const std::string& key : extra.getKeys()) res.replaceKey(key, extra.getKey(key));
+    }
+    put("/Resources", res, p.inherit_resources);
     page.replaceKey("/Contents", pdf.newStream(page_content(p)));
     QPDFObjectHandle page_ref = pdf.makeIndirectObject(page);
+    made.push_back(page_ref);
     if (any_inherit) {
       inter.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
       inter.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{page_ref}));
@@ -110,6 +118,15 @@ void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
       page_ref.replaceKey("/Parent", root_pages);
       kids.appendItem(page_ref);
     }
+  }
+  for (size_t i = 0; i < pages.size(); ++i) {
+    int target = pages[i].link_to_page;
+    if (target < 1 || target > static_cast<int>(made.size())) continue;
+    QPDFObjectHandle annot = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Border [0 0 0] >>");
+    annot.replaceKey("/Dest", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                  made[target - 1], QPDFObjectHandle::newName("/Fit")}));
+    made[i].replaceKey("/Annots",
+                       QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{pdf.makeIndirectObject(annot)}));
   }
   root_pages.replaceKey("/Kids", kids);
   root_pages.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(pages.size())));
@@ -129,11 +146,11 @@ bool write(QPDF& pdf, const QString& path, bool compress = false) {
 
 }  // namespace
 
-bool write_fixture(const QString& path, const std::vector<FixturePage>& pages) {
+bool write_fixture(const QString& path, const std::vector<FixturePage>& pages, bool compress) {
   try {
     QPDF pdf;
     build(pdf, pages);
-    return write(pdf, path);
+    return write(pdf, path, compress);
   } catch (const std::exception&) {
     return false;
   }

@@ -31,6 +31,8 @@ struct FixturePage {
   bool markers = true;                   // corner squares (and the cyan margin outside a crop box)
   double marker_size = 0;                // 0: 12 % of the shorter side of the visible box
   std::string content;                   // extra raw content, drawn last
+  std::string resources;                 // extra resources for content, e.g. "<< /ColorSpace << ... >> >>"
+  int link_to_page = 0;                  // 1-based: a link annotation on this page pointing to that page
   // Put these on an intermediate /Pages node instead of the page, so the page inherits them.
   bool inherit_media = false;
   bool inherit_crop = false;
@@ -38,8 +40,8 @@ struct FixturePage {
   bool inherit_resources = false;
 };
 
-// Writes the pages; false when the file cannot be written.
-bool write_fixture(const QString& path, const std::vector<FixturePage>& pages);
+// Writes the pages (content streams Flate-compressed when compress); false when it cannot be written.
+bool write_fixture(const QString& path, const std::vector<FixturePage>& pages, bool compress = false);
 // Same page n times (fast for large counts).
 bool write_fixture_repeated(const QString& path, const FixturePage& page, int count);
 // A file that starts like a PDF but that no reader can repair.

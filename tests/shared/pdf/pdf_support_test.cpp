@@ -43,7 +43,7 @@ TEST(PdfSupport, FixtureBoxesRotateInheritanceAndMarkers) {
   ASSERT_TRUE(r2.ok());
   EXPECT_NEAR(r2.width_pt, 100, 0.5);
   EXPECT_NEAR(r2.height_pt, 200, 0.5);
-  // Page 270: the page's bottom-right corner shows top right... bottom-left shows bottom right.
+  // The page's bottom-left corner is shown at the bottom right.
   EXPECT_TRUE(color_near(r2.at(97, 3), fixture_colors::kBottomLeft)) << r2.at(97, 3).name().toStdString();
 }
 

@@ -11,13 +11,14 @@
 #include <QFileInfo>
 
 #include <clocale>
+#include <locale>
 
 TEST(PdfLibDocument, UnwritableFolderFailsAndLeavesNoFile) {
   TestDir dir;
   PdfLib pdf;
   QString out = dir.file("no/such/folder/out.pdf");
-  ASSERT_TRUE(pdf.CreateNewPDF(out));
-  ASSERT_TRUE(pdf.Append());
+  EXPECT_FALSE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());  // drawing still goes on; the failure comes again at CloseFile
   EXPECT_FALSE(pdf.CloseFile());
   EXPECT_FALSE(pdf.last_error().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(out));
@@ -97,6 +98,11 @@ TEST(PdfLibDocument, ContentNumbersIgnoreTheLocaleAndPathsAreBuffered) {
   const char* old = std::setlocale(LC_ALL, nullptr);
   std::string saved = old ? old : "C";
   bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  // Where no German locale is installed, a C++ locale with a decimal comma stands in for streams.
+  struct Comma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  std::locale saved_cpp = std::locale::global(std::locale(std::locale::classic(), new Comma));
   PdfLib pdf;
   ASSERT_TRUE(pdf.CreateNewPDF(out));
   ASSERT_TRUE(pdf.Append());
@@ -113,6 +119,7 @@ TEST(PdfLibDocument, ContentNumbersIgnoreTheLocaleAndPathsAreBuffered) {
   EXPECT_FALSE(pdf.StrokePath());  // nothing pending
   ASSERT_TRUE(pdf.CloseFile());
   std::setlocale(LC_ALL, saved.c_str());
+  std::locale::global(saved_cpp);
   QByteArray c = pdf_page_content(out, 1);
   EXPECT_TRUE(c.contains("1.5 w\n[5 5] 0 d\n0 0 0 0.3 K\n10.5 20.25 m\n100 20.25 l\nS\n")) << c.toStdString();
   EXPECT_TRUE(c.contains("1 0 0.5 0 k")) << c.toStdString();

@@ -6,7 +6,12 @@
 #include "support/pdf_inspect.h"
 #include "support/temp_dir.h"
 
+#include <qpdf/QPDF.hh>
+
+#include <QFile>
 #include <QFileInfo>
+
+#include <map>
 
 namespace {
 
@@ -208,4 +213,72 @@ TEST(PdfLibTemplate, TemplateOutlivesItsDocumentAndImportHandle) {
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(color_near(r.at(2, 2), fixture_colors::kBottomLeft));
   EXPECT_TRUE(qpdf_check(dir.file("b.pdf")));
+}
+
+TEST(PdfLibTemplate, PageContentIsCopiedAsItIs) {
+  TestDir dir;
+  QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  FixturePage p;
+  p.label = QStringLiteral("compressed");
+  ASSERT_TRUE(write_fixture(in, {p}, true));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
+  ASSERT_TRUE(pdf.CloseFile());
+  QPDF a, b;
+  a.processFile(QFile::encodeName(in).constData());
+  b.processFile(QFile::encodeName(out).constData());
+  std::vector<QPDFObjectHandle> pa = a.getAllPages(), pb = b.getAllPages();
+  QPDFObjectHandle src = pa[0].getKey("/Contents");
+  ASSERT_TRUE(src.getDict().getKey("/Filter").isNameAndEquals("/FlateDecode"));
+  std::map<std::string, QPDFObjectHandle> xobjects = pb[0].getKey("/Resources").getKey("/XObject").getDictAsMap();
+  ASSERT_EQ(xobjects.size(), 1u);
+  QPDFObjectHandle form = xobjects.begin()->second;
+  auto raw_a = src.getRawStreamData(), raw_b = form.getRawStreamData();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw_a->getBuffer()), raw_a->getSize()),
+            std::string(reinterpret_cast<const char*>(raw_b->getBuffer()), raw_b->getSize()));
+}
+
+TEST(PdfLibTemplate, ClippedHalfAndMirroredCopy) {
+  TestDir dir;
+  QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  FixturePage p;
+  p.w = 200;
+  p.h = 100;
+  p.marker_size = 20;
+  ASSERT_TRUE(write_fixture(in, {p}));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  pdf.SetPageWidth(500);
+  pdf.SetPageHeight(300);
+  int t = pdf.ImportPage(1);
+  // The left half of the page only, as a spread half.
+  pdf.SaveGraphicState();
+  EXPECT_TRUE(pdf.Rectangle(0, 0, 100, 100, PdfLib::kNoFill));
+  EXPECT_TRUE(pdf.ClipPath(1, PdfLib::kNoFill));
+  pdf.PlaceTemplateEx(t, 0, 0, 200, 100);
+  pdf.RestoreGraphicState();
+  // A mirrored copy to the right of x = 200 (about the line x = 300).
+  pdf.SaveGraphicState();
+  PdfMatrix m;
+  m.SetValues(-1, 0, 0, 1, 2 * 300, 150);
+  EXPECT_TRUE(pdf.SetMatrix(m));
+  pdf.PlaceTemplateEx(t, 100, 0, 200, 100);
+  pdf.RestoreGraphicState();
+  EXPECT_FALSE(pdf.ClipPath(1, PdfLib::kNoFill));  // nothing pending
+  ASSERT_TRUE(pdf.CloseFile());
+  EXPECT_TRUE(qpdf_check(out));
+  PageRender r = render_pdf_page(out, 1);
+  using namespace fixture_colors;
+  EXPECT_TRUE(color_near(r.at(5, 5), kBottomLeft));
+  EXPECT_TRUE(color_near(r.at(5, 95), kTopLeft));
+  EXPECT_TRUE(color_near(r.at(195, 5), Qt::white));  // clipped away
+  // Mirror: the page's left edge lands at x = 500, its right edge at x = 300.
+  EXPECT_TRUE(color_near(r.at(495, 155), kBottomLeft));
+  EXPECT_TRUE(color_near(r.at(305, 155), kBottomRight));
+  EXPECT_TRUE(color_near(r.at(305, 245), kTopRight));
 }

@@ -51,6 +51,16 @@ TEST(PdfLibText, MeasuredWidthIsTheDrawnWidth) {
     EXPECT_NEAR(words[i].xmin, 40, 0.01);
     EXPECT_NEAR(words[i].xmax - words[i].xmin, widths[i], 0.01);
   }
+  // The embedded glyphs draw: ink inside every word's box.
+  PageRender r = render_pdf_page(out, 1, 72);
+  ASSERT_TRUE(r.ok());
+  for (const TextWord& w : words) {
+    int dark = 0;
+    for (double x = w.xmin; x < w.xmax; x += 1)
+      for (double y = w.ymin; y < w.ymax; y += 1)
+        if (r.at(x, r.height_pt - y).lightness() < 100) ++dark;
+    EXPECT_GT(dark, (w.xmax - w.xmin) * (w.ymax - w.ymin) * 0.08) << w.text.toStdString();
+  }
   for (const FontInfo& f : pdf_fonts(out)) {
     SCOPED_TRACE(f.name.toStdString());
     EXPECT_TRUE(f.embedded);
