@@ -210,6 +210,17 @@ void module_window::run_job() {
                     QStringLiteral("\rUnexpected error"));
   }
   job_running_ = false;
+  if (close_after_job_) {
+    close_after_job_ = false;
+    close();
+  }
+}
+
+void module_window::request_close() {
+  if (job_running_)
+    close_after_job_ = true;
+  else
+    close();
 }
 
 bool module_window::run_writer(const QString& input, const std::function<QString()>& output,
