@@ -268,7 +268,12 @@ void module_window::done(int result) {
     closed_ = true;
     Timer1->stop();
     on_close();
-    Module1::openwindows.removeAll(name_);
+    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i) {
+      if (Module1::openwindows[i].compare(name_, Qt::CaseInsensitive) == 0) {
+        Module1::openwindows.removeAt(i);
+        break;
+      }
+    }
     close_help(name_);
   }
   QDialog::done(result);
