@@ -210,6 +210,17 @@ void module_window::run_job() {
                     QStringLiteral("\rUnexpected error"));
   }
   job_running_ = false;
+  if (close_after_job_) {
+    close_after_job_ = false;
+    close();
+  }
+}
+
+void module_window::request_close() {
+  if (job_running_)
+    close_after_job_ = true;
+  else
+    close();
 }
 
 bool module_window::run_writer(const QString& input, const std::function<QString()>& output,
@@ -257,7 +268,12 @@ void module_window::done(int result) {
     closed_ = true;
     Timer1->stop();
     on_close();
-    Module1::openwindows.removeAll(name_);
+    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i) {
+      if (Module1::openwindows[i].compare(name_, Qt::CaseInsensitive) == 0) {
+        Module1::openwindows.removeAt(i);
+        break;
+      }
+    }
     close_help(name_);
   }
   QDialog::done(result);
