@@ -55,13 +55,21 @@ inline ContentPaint read_content(const QByteArray& content) {
   bool in_text = false;
   std::string last_name;
   while (in >> tok) {
-    if (in_text) {
-      if (tok == "ET") in_text = false;
-      continue;
-    }
     char* end = nullptr;
     const double v = std::strtod(tok.c_str(), &end);
-    if (end && *end == '\0' && !tok.empty()) { ops.push_back(v); continue; }
+    const bool number = end && *end == '\0' && !tok.empty();
+    if (in_text) {
+      // Inside text only colours matter here; string tokens must not be read as operators.
+      if (tok == "ET") in_text = false;
+      else if (number) { ops.push_back(v); continue; }
+      else if ((tok == "k" || tok == "K") && ops.size() >= 4) {
+        double* dst = tok == "k" ? gs.fc : gs.sc;
+        for (int i = 0; i < 4; ++i) dst[i] = ops[ops.size() - 4 + i];
+      }
+      ops.clear();
+      continue;
+    }
+    if (number) { ops.push_back(v); continue; }
     if (tok[0] == '/') { last_name = tok; continue; }
     auto arg = [&](int i, int n) { return ops.size() >= static_cast<size_t>(n) ? ops[ops.size() - n + i] : 0.0; };
     if (tok == "BT") in_text = true;
