@@ -240,6 +240,7 @@ TEST_F(UpsWriter, UnreadableInputsLeaveNoOutput) {
       {"text.pdf", [](const QString& p) { return write_not_pdf(p); }},
       {"locked.pdf", [](const QString& p) { return write_encrypted_pdf(p, "user", "owner"); }},
       {"missing.pdf", [](const QString&) { return true; }},
+      {"empty.pdf", [](const QString& p) { return write_fixture(p, {}); }},
   };
   for (const auto& c : cases) {
     prompts.log.clear();
