@@ -83,8 +83,8 @@ private:
 
 // The colour at the centre of each corner marker of a cell whose shown page is cw × ch, at (x, y).
 struct Corners { QColor bl, br, tl, tr; };
-Corners corners_at(const PageRender& r, double x, double y, double cw, double ch) {
-  const double m = 0.12 * std::min(kA5w, kA5h) / 2;  // half a marker: inside it whichever way it turned
+Corners corners_at(const PageRender& r, double x, double y, double cw, double ch,
+                   double m = 0.12 * std::min(kA5w, kA5h) / 2) {  // half a marker: inside it however turned
   return {r.at(x + m, y + m), r.at(x + cw - m, y + m), r.at(x + m, y + ch - m), r.at(x + cw - m, y + ch - m)};
 }
 void expect_corners(const Corners& c, const QColor& bl, const QColor& br, const QColor& tl, const QColor& tr,
@@ -431,4 +431,30 @@ TEST_F(UpsWriter, UnwritableOutputIsReported) {
   EXPECT_EQ(lines[0], "Unable to write " + QString(250, QLatin1Char('a')) + "_ups.pdf");
   EXPECT_EQ(lines.size(), 2);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // only the input
+}
+
+TEST_F(UpsWriter, MixedLayoutAddsTurnedColumn) {
+  using namespace fixture_colors;
+  FixturePage card;
+  card.w = 250; card.h = 160;
+  w->sh_wd->setText("1000"); w->sh_ht->setText("1400");
+  w->prt_wd->setText("960"); w->prt_ht->setText("1350");
+  w->xg->setText("4"); w->yg->setText("6");
+  w->mixed->setChecked(true);
+  EXPECT_FALSE(w->auto_rotate->isChecked());
+  cut_marks(5, 2);
+  const QString in = fixture("mixed.pdf", {card});
+  ASSERT_TRUE(w->write_pdf(in));
+  EXPECT_EQ(w->total, 29);
+  EXPECT_DOUBLE_EQ(w->plm, 38);  // block and extra column centred together
+  const ContentPaint p = read_content(pdf_page_content(w->pdf_out, 1));
+  EXPECT_EQ(p.forms, 29);
+  // The extra column: one gap after the block, centred on the sheet's height, copies turned.
+  const double x = 38 + 3 * 250 + 2 * 4 + 6, y = (1400 - 5 * 250 - 4 * 4) / 2.0;
+  const PageRender r = render_pdf_page(w->pdf_out, 1, 72);
+  expect_corners(corners_at(r, x, y, 160, 250, 8), kTopLeft, kBottomLeft, kTopRight, kBottomRight, "extra");
+  // Its outer side carries marks; the side facing the block does not.
+  EXPECT_TRUE(has_segment(p, x + 160 + 2, y, x + 160 + 7, y));
+  EXPECT_FALSE(has_segment(p, x - 2, y, x - 7, y));
+  EXPECT_TRUE(qpdf_check(w->pdf_out));
 }
