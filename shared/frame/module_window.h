@@ -56,6 +56,8 @@ public:
 
   // ---- Helpers for jobs and writers
   bool job_running() const { return job_running_; }
+  // True once the window has closed (it is then only waiting to be discarded).
+  bool is_closed() const { return closed_; }
   // Shows a phase in the action button's caption and redraws at once (the job holds the main thread).
   void show_phase(const QString& caption);
   // Shows the progress bar at the given value (0..100) and redraws it at once.

@@ -106,10 +106,15 @@ void ups::load_script() {
     return nullptr;
   };
 
-  // "auto" is applied last: its handler needs the recorded rows and columns. "auto_rotate" and
-  // "head" are applied in their place and again after the turning boxes, whose handlers set them.
-  QString auto_value, auto_rotate_value, head_value;
-  bool have_auto = false, have_auto_rotate = false, have_head = false;
+  // "auto" is applied last: its handler needs the recorded rows and columns. The boxes that the
+  // turning handlers tick or untick (auto_rotate, head, centre_page and, through centre_page,
+  // inner) are applied in their place and once more after the turning boxes, so that the window
+  // ends as it was recorded.
+  QString auto_value;
+  bool have_auto = false;
+  const QStringList again_keys = {"auto_rotate", "head", "centre_page", "inner"};
+  QStringList again_values(again_keys.size());
+  QList<bool> have_again(again_keys.size(), false);
 
   for (const script_step::item& it : script_step::read_parameters(keys)) {
     const entry* e = find(it.key);
@@ -119,18 +124,20 @@ void ups::load_script() {
       auto_value = it.value;
       continue;
     }
-    if (it.key == QLatin1String("auto_rotate")) {
-      have_auto_rotate = true;
-      auto_rotate_value = it.value;
-    } else if (it.key == QLatin1String("head")) {
-      have_head = true;
-      head_value = it.value;
+    const qsizetype k = again_keys.indexOf(it.key);
+    if (k >= 0) {
+      have_again[k] = true;
+      again_values[k] = it.value;
     }
     apply_value(e->c, it.value);
   }
 
-  if (have_auto_rotate) apply_value(control(auto_rotate), auto_rotate_value);
-  if (have_head) apply_value(control(head), head_value);
+  for (qsizetype k = 0; k < again_keys.size(); ++k) {
+    if (!have_again[k]) continue;
+    auto* box = std::get<QCheckBox*>(find(again_keys[k])->c);
+    // A box a turning rule keeps disabled stays as the rule left it.
+    if (box->isEnabled()) apply_value(control(box), again_values[k]);
+  }
   if (have_auto) {
     const bool tick = Module1::true_false(auto_value);
     // A step that ticks Auto Sheet Size without usable counts could not have been recorded from

@@ -84,11 +84,12 @@ QCheckBox* make_box(const QString& caption, QWidget* parent, bool ticked) {
 } // namespace
 
 ups* ups::instance() {
-  if (!g_instance) g_instance = new ups();
+  // A closed window may still wait for its deferred deletion; the next opening gets a new one.
+  if (!g_instance || g_instance->is_closed()) g_instance = new ups();
   return g_instance;
 }
 
-ups* ups::existing() { return g_instance; }
+ups* ups::existing() { return g_instance && !g_instance->is_closed() ? g_instance.data() : nullptr; }
 
 ups::ups(QWidget* parent) : module_window(QStringLiteral("ups"), QStringLiteral("Impose Pages"), parent) {
   setWindowTitle(QStringLiteral("MULTIPLE COPIES"));

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
@@ -246,4 +247,18 @@ TEST_F(FrameTest, ProgressLivesInsideTheActionButton) {
   w->hide_progress();
   EXPECT_FALSE(w->progress->isVisible());
   EXPECT_EQ(w->progress->value(), 0);
+}
+
+TEST_F(FrameTest, NothingEscapesTheJobHandler) {
+  Module1::files = {"/a/brochure.pdf"};
+  w->during_job = [](test_window* t) {
+    t->pdf_file->setText("brochure.pdf");
+    t->show_phase("Placing pages.");
+    throw std::runtime_error("bad page tree");
+  };
+  w->show();
+  w->script_button_Action();  // the script button closes the window whatever the outcome
+  EXPECT_EQ(prompts.messages(), QStringList({"Unable to process brochure.pdf\rbad page tree"}));
+  EXPECT_FALSE(w->job_running());
+  EXPECT_FALSE(w->isVisible());
 }
