@@ -10,6 +10,7 @@
 #include <memory>
 
 class PdfLib;
+class QDate;
 
 namespace Module1 {
 
@@ -125,6 +126,7 @@ QString linefeed(const QString& text);
 QStringList split_line(const QString& text);
 QString replicate(const QString& text, qint64 count);
 QString current_date_string();
+QString date_string(const QDate& date);   // a date as current_date_string writes it (dd-MM-yyyy)
 
 // ---- Page lists, numerals, arithmetic
 QString get_page_list(const QString& selection, qint64 page_count);
