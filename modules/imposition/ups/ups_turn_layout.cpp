@@ -1,7 +1,6 @@
 #include "modules/imposition/ups/ups_turn_layout.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "modules/imposition/ups/ups_layout.h"
 
 #include <cmath>
 #include <limits>
@@ -38,41 +37,36 @@ Layout compute_layout(const LayoutInput& in) {
   const bool turn = in.kind == Kind::Turn;
   const double C = in.columns, R = in.rows;
 
-  out.ogx = in.gutter_x;
-  out.ogy = in.gutter_y;
+  // Gutters, mark sizes, sheet and print area are those of the step-and-repeat writer.
+  UpsRunInput run;
+  run.cut_marks = in.cut_marks;
+  run.bleed = in.bleed;
+  run.bleed_length = in.mark_length;
+  run.bleed_offset = in.mark_offset;
+  run.xg = in.gutter_x;
+  run.yg = in.gutter_y;
+  run.auto_size = in.auto_sheet;
+  run.columns = in.columns_given ? C : 0;
+  run.rows = in.rows_given ? R : 0;
+  run.last_w = in.hand_w;
+  run.last_h = in.hand_h;
+  run.sh_wd = in.sheet_w;
+  run.sh_ht = in.sheet_h;
+  run.prt_wd = in.print_w;
+  run.prt_ht = in.print_h;
+  run.size_tol = in.size_tol;
+  const UpsRunLengths lengths = ups_run_lengths(run);
+  out.ogx = lengths.ogx;
+  out.ogy = lengths.ogy;
+  out.bl = lengths.bl;
+  out.bll = lengths.bll;
+  out.blo = lengths.blo;
+  out.osx = lengths.osx;
+  out.osy = lengths.osy;
+  out.opx = lengths.opx;
+  out.opy = lengths.opy;
 
-  if (in.cut_marks) {
-    out.bl = in.bleed;
-    out.bll = in.mark_length;
-    out.blo = in.mark_offset;
-  }
-  const double room = out.bll + out.blo;
-  const bool room_applies = in.cut_marks && room > 0;
-
-  double w = in.hand_w, h = in.hand_h;
-  if (in.auto_sheet) {
-    const double cc = in.columns_given ? C : 0, rr = in.rows_given ? R : 0;
-    out.osx = (cc - 1) * out.ogx + cc * w;
-    out.osy = (rr - 1) * out.ogy + rr * h;
-    if (room_applies) {
-      out.osx += 2 * room;
-      out.osy += 2 * room;
-    }
-    out.opx = out.osx;
-    out.opy = out.osy;
-  } else {
-    out.osx = in.sheet_w;
-    out.osy = in.sheet_h;
-    out.opx = in.print_w + in.size_tol;
-    out.opy = in.print_h + in.size_tol;
-  }
-  if (room_applies) {
-    out.opx -= 2 * room;
-    out.opy -= 2 * room;
-  }
-
-  w = in.page_w;
-  h = in.page_h;
+  double w = in.page_w, h = in.page_h;
   out.r = in.page_rotation;
 
   if (in.fit_page) {
@@ -145,7 +139,7 @@ Layout compute_layout(const LayoutInput& in) {
 
   // A page without a size, or more cells than a sheet can sensibly carry, cannot be laid out.
   if (out.ocol <= 0 || out.orow <= 0 || !usable_size(w) || !usable_size(h) ||
-      double(out.ocol) * double(out.orow) > double(kMaxCells)) {
+      double(out.ocol) * double(out.orow) > double(kUpsMaxCells)) {
     out.refusal = Refusal::SheetTooSmall;
     return out;
   }
@@ -253,29 +247,6 @@ int net_turn(const QList<int>& turns) {
   int sum = 0;
   for (int t : turns) sum += t;
   return ((sum % 360) + 360) % 360;
-}
-
-int normalise_rotation(int degrees) {
-  const int r = ((degrees % 360) + 360) % 360;
-  return r % 90 == 0 ? r : 0;
-}
-
-QString output_path(const QString& input_path) {
-  const QFileInfo info(input_path);
-  QString name = info.fileName();
-  const int at = name.indexOf(QLatin1String(".pdf"), 0, Qt::CaseInsensitive);
-  if (at >= 0) name.truncate(at);
-  return QDir(info.absolutePath()).filePath(name + QStringLiteral("_ups.pdf"));
-}
-
-QString replace_tokens(const QString& text, const QString& file_name, const QString& date, qint64 sheet,
-                       qint64 sheets) {
-  QString s = text;
-  s.replace(QLatin1String("[filename]"), file_name);
-  s.replace(QLatin1String("[date]"), date);
-  s.replace(QLatin1String("[page]"), QString::number(sheet));
-  s.replace(QLatin1String("[pageof]"), QString::number(sheet) + QStringLiteral(" of ") + QString::number(sheets));
-  return s;
 }
 
 } // namespace ups_turn

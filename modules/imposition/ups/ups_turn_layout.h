@@ -52,9 +52,6 @@ struct Layout {
   int r = 0;            // page 1's rotation
 };
 
-// Most cells one sheet may hold; more would stall the writer on absurd settings.
-constexpr qint64 kMaxCells = 10000;
-
 Layout compute_layout(const LayoutInput& in);
 
 // The message of a refusal, for the writer of the given kind.
@@ -87,15 +84,5 @@ QList<Cell> sheet_cells(Kind kind, qint64 ocol, qint64 orow, double plm, double 
 // (counter-clockwise degrees).
 QList<int> cell_turns(Kind kind, bool turned_layout, bool head, bool flip_back, bool back);
 int net_turn(const QList<int>& turns);
-
-// A page rotation folded into 0, 90, 180 or 270 (a value off the quarter turns reads as 0).
-int normalise_rotation(int degrees);
-
-// The output file beside the input: the name before its first ".pdf" (any case) + "_ups.pdf".
-QString output_path(const QString& input_path);
-
-// The sheet text tokens replaced in order, each on the result of the one before.
-QString replace_tokens(const QString& text, const QString& file_name, const QString& date, qint64 sheet,
-                       qint64 sheets);
 
 } // namespace ups_turn

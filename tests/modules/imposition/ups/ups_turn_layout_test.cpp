@@ -79,7 +79,7 @@ TEST(UpsTurnLayout, EvenCountAlongPairingAxisAndRefusals) {
       {Kind::Tumble, false, 0, true, 1, 0, 0},
       {Kind::Tumble, true, 3, false, 0, 3, 2},
       {Kind::Tumble, true, 1e30, false, 0, 0, 0},   // beyond any count
-      {Kind::Turn, true, 200, true, 200, 0, 0},     // more cells than a sheet can carry
+      {Kind::Turn, true, 400, true, 400, 0, 0},     // more cells than a sheet can carry
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.kind) << " cols " << c.cols << " rows " << c.rows);
@@ -266,22 +266,4 @@ TEST(UpsTurnLayout, NetTurnTable) {
     EXPECT_EQ(net_turn(cell_turns(c.kind, c.turned, c.head, false, true)), c.back);
     EXPECT_EQ(net_turn(cell_turns(c.kind, c.turned, c.head, true, true)), c.back_flipped);
   }
-}
-
-TEST(UpsTurnLayout, RotationsOutputNamesAndTokens) {
-  EXPECT_EQ(normalise_rotation(-90), 270);
-  EXPECT_EQ(normalise_rotation(-270), 90);
-  EXPECT_EQ(normalise_rotation(450), 90);
-  EXPECT_EQ(normalise_rotation(-180), 180);
-  EXPECT_EQ(normalise_rotation(45), 0);
-
-  EXPECT_EQ(output_path("/tmp/x/Leaflet.pdf"), "/tmp/x/Leaflet_ups.pdf");
-  EXPECT_EQ(output_path("/tmp/x/a.pdf.b.pdf"), "/tmp/x/a_ups.pdf");
-  EXPECT_EQ(output_path("/tmp/x/scan"), "/tmp/x/scan_ups.pdf");
-  EXPECT_EQ(output_path("/tmp/x/Card.PDF"), "/tmp/x/Card_ups.pdf");
-
-  EXPECT_EQ(replace_tokens("[filename] [date] [pageof]", "Leaflet.pdf", "05-03-2024", 2, 5),
-            "Leaflet.pdf 05-03-2024 2 of 5");
-  EXPECT_EQ(replace_tokens("[filename]", "proof[page].pdf", "d", 3, 4), "proof3.pdf");
-  EXPECT_EQ(replace_tokens("[page] / [pageof]", "f", "d", 1, 1), "1 / 1 of 1");
 }
