@@ -138,7 +138,8 @@ public:
   QImage RenderPagePicture(int page, double dpi = 72.0);  // a page of the output document
   bool IsGreyPage(int page);                              // nothing on the page shows a hue
 
+  struct Impl;  // opaque: defined by the implementation files
+
 private:
-  struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -1,0 +1,696 @@
+// PdfLib: output documents, import files, boxes, whole-page copies and templates.
+#include "shared/pdf/pdflib_impl.h"
+
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfDocument>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+using pdfimpl::Mat;
+using pdfimpl::num;
+
+namespace pdfimpl {
+
+std::string num(double v, int decimals) {
+  if (!std::isfinite(v)) return "0";
+  if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) return "0";
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  std::string s(buf, res.ptr);
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+bool Mat::invert(Mat& o) const {
+  double det = a * d - b * c;
+  if (std::fabs(det) < 1e-12) return false;
+  o.a = d / det;
+  o.b = -b / det;
+  o.c = -c / det;
+  o.d = a / det;
+  o.e = (c * f - d * e) / det;
+  o.f = (b * e - a * f) / det;
+  return true;
+}
+
+}  // namespace pdfimpl
+
+namespace {
+
+// A page's box as a normalised rectangle; all zero when the key is absent or malformed.
+PdfRect rect_of(QPDFObjectHandle box) {
+  PdfRect r;
+  if (!box.isRectangle()) return r;
+  auto q = box.getArrayAsRectangle();
+  r.Left = std::min(q.llx, q.urx);
+  r.Right = std::max(q.llx, q.urx);
+  r.Bottom = std::min(q.lly, q.ury);
+  r.Top = std::max(q.lly, q.ury);
+  return r;
+}
+
+const char* box_key(int box) {
+  switch (box) {
+    case PdfLib::kArtBox: return "/ArtBox";
+    case PdfLib::kBleedBox: return "/BleedBox";
+    case PdfLib::kCropBox: return "/CropBox";
+    case PdfLib::kTrimBox: return "/TrimBox";
+    case PdfLib::kMediaBox: return "/MediaBox";
+  }
+  return nullptr;
+}
+
+// Boxes that a page may inherit from the page tree.
+bool inheritable(int box) { return box == PdfLib::kMediaBox || box == PdfLib::kCropBox; }
+
+PdfRect page_box(QPDFObjectHandle page, int box) {
+  const char* key = box_key(box);
+  if (!key) return {};
+  QPDFPageObjectHelper ph(page);
+  QPDFObjectHandle v = inheritable(box) ? ph.getAttribute(key, false) : page.getKey(key);
+  return rect_of(v);
+}
+
+// The visible box of a page: crop box when present and at least one point wide, else media box.
+PdfRect effective_box(QPDFObjectHandle page) {
+  PdfRect crop = page_box(page, PdfLib::kCropBox);
+  if (!crop.IsEmpty() && crop.Width() >= 1) return crop;
+  return page_box(page, PdfLib::kMediaBox);
+}
+
+int raw_rotate(QPDFObjectHandle page) {
+  QPDFObjectHandle r = QPDFPageObjectHelper(page).getAttribute("/Rotate", false);
+  if (r.isInteger()) return r.getIntValueAsInt();
+  if (r.isReal()) return static_cast<int>(std::lround(r.getNumericValue()));
+  return 0;
+}
+
+QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2) {
+  return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+      QPDFObjectHandle::newReal(std::min(x1, x2), 4, true), QPDFObjectHandle::newReal(std::min(y1, y2), 4, true),
+      QPDFObjectHandle::newReal(std::max(x1, x2), 4, true), QPDFObjectHandle::newReal(std::max(y1, y2), 4, true)});
+}
+
+// Copies the still-encoded data of one stream into another, at write time.
+class RawCopy : public QPDFObjectHandle::StreamDataProvider {
+public:
+  explicit RawCopy(QPDFObjectHandle src) : src_(src) {}
+  void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
+    src_.pipeStreamData(p, 0, qpdf_dl_none);
+  }
+private:
+  QPDFObjectHandle src_;
+};
+
+}  // namespace
+
+// ======================================================================================
+PdfLib::Impl::Impl() = default;
+PdfLib::Impl::~Impl() = default;
+
+void PdfLib::Impl::reset_page() {
+  page_open = false;
+  page_edit = false;
+  page = QPDFObjectHandle();
+  content.clear();
+  path.clear();
+  text_open = false;
+  text_font = nullptr;
+  text_size = 0;
+  q_depth = 0;
+  ctm = Mat();
+  ctm_stack.clear();
+  page_transparency = false;
+}
+
+void PdfLib::Impl::reset_output() {
+  reset_page();
+  out.reset();
+  out_path.clear();
+  used_files.clear();
+  out_forms.clear();
+  page_origin.clear();
+  shadings.clear();
+  gstates.clear();
+  fonts.clear();
+}
+
+bool PdfLib::Impl::need_page(const char* op) {
+  if (out && page_open) return true;
+  error = QStringLiteral("%1: no current page").arg(QString::fromLatin1(op));
+  return false;
+}
+
+void PdfLib::Impl::close_text() {
+  if (text_open) {
+    content += "ET\n";
+    text_open = false;
+    text_font = nullptr;
+    text_size = 0;
+  }
+}
+
+void PdfLib::Impl::drop_path(const char* why) {
+  if (!path.empty()) {
+    path.clear();
+    error = QStringLiteral("unpainted path dropped before %1").arg(QString::fromLatin1(why));
+  }
+}
+
+void PdfLib::Impl::add_resource(const char* category, const std::string& name, QPDFObjectHandle obj) {
+  QPDFObjectHandle res = page.getKey("/Resources");
+  if (!res.isDictionary()) {
+    // An edited page may inherit its resources: give it its own copy before adding to them.
+    QPDFObjectHandle inherited = QPDFPageObjectHelper(page).getAttribute("/Resources", false);
+    res = inherited.isDictionary() ? inherited.shallowCopy() : QPDFObjectHandle::newDictionary();
+    page.replaceKey("/Resources", res);
+  } else if (res.isIndirect() && page_edit) {
+    res = res.shallowCopy();
+    page.replaceKey("/Resources", res);
+  }
+  QPDFObjectHandle cat = res.getKey(category);
+  if (!cat.isDictionary()) {
+    cat = QPDFObjectHandle::newDictionary();
+    res.replaceKey(category, cat);
+  } else if (cat.isIndirect() && page_edit) {
+    cat = cat.shallowCopy();
+    res.replaceKey(category, cat);
+  }
+  if (!cat.hasKey(name)) cat.replaceKey(name, obj);
+}
+
+void PdfLib::Impl::finish_page() {
+  if (!page_open) return;
+  close_text();
+  drop_path("the end of the page");
+  while (q_depth > 0) {
+    content += "Q\n";
+    --q_depth;
+  }
+  if (page_transparency && !page.hasKey("/Group")) {
+    page.replaceKey("/Group", QPDFObjectHandle::parse("<< /Type /Group /S /Transparency /CS /DeviceCMYK >>"));
+  }
+  if (page_edit) {
+    if (!content.empty()) {
+      QPDFPageObjectHelper ph(page);
+      ph.addPageContents(out->newStream(std::string("q\n")), true);
+      ph.addPageContents(out->newStream(std::string("Q\n") + content), false);
+      page_origin.erase(page.getObjGen());
+    }
+  } else {
+    page.replaceKey("/Contents", out->newStream(content));
+  }
+  reset_page();
+}
+
+QPDFObjectHandle PdfLib::Impl::base_form_in_source(ImportFile& f, int index) {
+  auto it = f.forms.find(index);
+  if (it != f.forms.end()) return it->second;
+  QPDFObjectHandle pg = f.pages[index];
+  QPDFPageObjectHelper ph(pg);
+  QPDFObjectHandle form;
+  QPDFObjectHandle contents = pg.getKey("/Contents");
+  if (contents.isStream()) {
+    // One content stream: its encoded data is reused as it is.
+    form = f.pdf->newStream();
+    QPDFObjectHandle sd = contents.getDict();
+    auto provider = std::make_shared<RawCopy>(contents);
+    form.replaceStreamData(provider, sd.getKey("/Filter"), sd.getKey("/DecodeParms"));
+    QPDFObjectHandle dict = form.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    QPDFObjectHandle res = ph.getAttribute("/Resources", false);
+    if (res.isDictionary()) dict.replaceKey("/Resources", res);
+    QPDFObjectHandle group = pg.getKey("/Group");
+    if (group.isDictionary()) dict.replaceKey("/Group", group);
+  } else {
+    form = ph.getFormXObjectForPage(false);
+  }
+  PdfRect b = effective_box(pg);
+  QPDFObjectHandle dict = form.getDict();
+  dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
+  dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[1 0 0 1 " + num(-b.Left) + " " + num(-b.Bottom) + "]"));
+  f.forms[index] = form;
+  return form;
+}
+
+QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
+  auto key = std::make_tuple(t.file.get(), t.page, t.turns);
+  auto it = out_forms.find(key);
+  if (it != out_forms.end()) return it->second;
+  QPDFObjectHandle form;
+  if (t.turns == 0) {
+    form = out->copyForeignObject(base_form_in_source(*t.file, t.page));
+    used_files.insert(t.file);
+  } else {
+    Template base = t;
+    base.turns = 0;
+    PdfRect b = effective_box(t.file->pages[t.page]);
+    double w = b.Width(), h = b.Height();
+    base.w = w;
+    base.h = h;
+    QPDFObjectHandle inner = form_for(base);
+    std::string m;
+    double bw = w, bh = h;
+    switch (t.turns) {
+      case 1: m = "0 -1 1 0 0 " + num(w); bw = h; bh = w; break;
+      case 2: m = "-1 0 0 -1 " + num(w) + " " + num(h); break;
+      default: m = "0 1 -1 0 " + num(h) + " 0"; bw = h; bh = w; break;
+    }
+    form = out->newStream("q " + m + " cm /P0 Do Q\n");
+    QPDFObjectHandle dict = form.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    dict.replaceKey("/BBox", rect_array(0, 0, bw, bh));
+    QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
+    xo.replaceKey("/P0", inner);
+    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+    res.replaceKey("/XObject", xo);
+    dict.replaceKey("/Resources", res);
+  }
+  out_forms[key] = form;
+  return form;
+}
+
+bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
+  build_fonts();
+  QPDFWriter w(*out);
+  w.setStreamDataMode(qpdf_s_compress);
+  w.setObjectStreamMode(qpdf_o_generate);
+  w.setDeterministicID(true);
+  w.setMinimumPDFVersion("1.4");
+  if (to_memory) {
+    w.setOutputMemory();
+    w.write();
+    auto buf = w.getBufferSharedPointer();
+    *bytes = QByteArray(reinterpret_cast<const char*>(buf->getBuffer()), static_cast<qsizetype>(buf->getSize()));
+    return true;
+  }
+  QFileInfo fi(out_path);
+  QString dir = fi.absolutePath();
+  if (!QFileInfo(dir).isDir()) {
+    *error_out = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(dir));
+    return false;
+  }
+  // A temporary name beside the target, so the rename stays on one file system.
+  QString tmp;
+  for (int i = 0;; ++i) {
+    tmp = QDir(dir).filePath(QStringLiteral(".%1.%2.tmp").arg(fi.fileName()).arg(i));
+    if (!QFileInfo::exists(tmp)) break;
+  }
+  QByteArray tmp_local = QFile::encodeName(tmp);
+  try {
+    w.setOutputFilename(tmp_local.constData());
+    w.write();
+  } catch (...) {
+    QFile::remove(tmp);
+    throw;
+  }
+  QFile::remove(out_path);
+  if (std::rename(tmp_local.constData(), QFile::encodeName(out_path).constData()) != 0) {
+    QFile::remove(tmp);
+    *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
+    return false;
+  }
+  return true;
+}
+
+// ======================================================================================
+PdfLib::PdfLib() : d(std::make_unique<Impl>()) {}
+PdfLib::~PdfLib() = default;
+
+QString PdfLib::last_error() const { return d->error; }
+
+bool PdfLib::CreateNewPDF(const QString& path) {
+  return pdf_guard(d->error, false, [&] {
+    d->reset_output();
+    d->out = std::make_shared<QPDF>();
+    d->out->emptyPDF();
+    d->out_path = path;
+    return true;
+  });
+}
+
+bool PdfLib::Append() {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->out) {
+      d->error = QStringLiteral("Append: no output document");
+      return false;
+    }
+    d->finish_page();
+    QPDFObjectHandle pg = d->out->makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595.28 841.89] /Resources << >> >>"));
+    QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(pg), false);
+    d->page = d->out->getAllPages().back();
+    d->page_open = true;
+    return true;
+  });
+}
+
+bool PdfLib::EndPage() {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->page_open) return false;
+    d->finish_page();
+    return true;
+  });
+}
+
+static bool set_media_side(PdfLib::Impl& d, double v, bool width) {
+  if (!d.need_page(width ? "SetPageWidth" : "SetPageHeight")) return false;
+  if (!(v > 0) || !std::isfinite(v)) {
+    d.error = QStringLiteral("page size must be positive");
+    return false;
+  }
+  PdfRect m = page_box(d.page, PdfLib::kMediaBox);
+  double w = width ? v : m.Width(), h = width ? m.Height() : v;
+  d.page.replaceKey("/MediaBox", rect_array(0, 0, w, h));
+  return true;
+}
+
+bool PdfLib::SetPageWidth(double w) {
+  return pdf_guard(d->error, false, [&] { return set_media_side(*d, w, true); });
+}
+
+bool PdfLib::SetPageHeight(double h) {
+  return pdf_guard(d->error, false, [&] { return set_media_side(*d, h, false); });
+}
+
+bool PdfLib::SetBBox(int box, double x1, double y1, double x2, double y2) {
+  return pdf_guard(d->error, false, [&] {
+    const char* key = box_key(box);
+    if (!key || !d->need_page("SetBBox")) return false;
+    for (double v : {x1, y1, x2, y2})
+      if (!std::isfinite(v)) return false;
+    d->page.replaceKey(key, rect_array(x1, y1, x2, y2));
+    return true;
+  });
+}
+
+bool PdfLib::CloseFile() {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->out) {
+      d->error = QStringLiteral("no output document");
+      return false;
+    }
+    bool ok = false;
+    try {
+      d->finish_page();
+      QString why;
+      if (d->out_path.isEmpty()) {
+        ok = d->write_output(&why, true, &d->output_bytes);
+      } else {
+        ok = d->write_output(&why, false, nullptr);
+      }
+      if (!ok) d->error = why;
+    } catch (const std::exception& e) {
+      d->error = QString::fromUtf8(e.what());
+      ok = false;
+    }
+    d->reset_output();
+    return ok;
+  });
+}
+
+void PdfLib::FreePDF() {
+  pdf_guard(d->error, 0, [&] {
+    d->reset_output();
+    d->imports.clear();
+    d->current.reset();
+    d->templates.clear();
+    d->render_docs.clear();
+    d->color_space = 0;
+    return 0;
+  });
+}
+
+QByteArray PdfLib::OutputBytes() const { return d->output_bytes; }
+
+int PdfLib::GetPageCount() const {
+  return pdf_guard(d->error, 0, [&] { return d->out ? static_cast<int>(d->out->getAllPages().size()) : 0; });
+}
+
+// ---- Import files -------------------------------------------------------------------
+
+int PdfLib::OpenImportFile(const QString& path, int password_type, const QString& password) {
+  return pdf_guard(d->error, -1, [&]() -> int {
+    QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) {
+      d->error = QStringLiteral("the file %1 does not exist").arg(QDir::toNativeSeparators(path));
+      return -1;
+    }
+    auto f = std::make_shared<Impl::ImportFile>();
+    f->pdf = std::make_shared<QPDF>();
+    f->pdf->setSuppressWarnings(true);
+    QByteArray pw = password.toUtf8();
+    try {
+      f->pdf->processFile(QFile::encodeName(fi.absoluteFilePath()).constData(),
+                          pw.isEmpty() ? nullptr : pw.constData());
+    } catch (const QPDFExc& e) {
+      if (e.getErrorCode() == qpdf_e_password)
+        d->error = QStringLiteral("the file %1 is protected by a password").arg(fi.fileName());
+      else
+        d->error = QStringLiteral("the file %1 is not a readable PDF (%2)")
+                       .arg(fi.fileName(), QString::fromUtf8(e.getMessageDetail().c_str()));
+      return -1;
+    }
+    f->pages = f->pdf->getAllPages();
+    if (f->pages.empty()) {
+      d->error = QStringLiteral("the file %1 has no pages").arg(fi.fileName());
+      // Still a PDF: keep it open with no pages, as a damaged one would give.
+    }
+    f->path = fi.absoluteFilePath();
+    int h = d->next_import++;
+    d->imports[h] = f;
+    d->current = f;
+    return h;
+  });
+}
+
+bool PdfLib::ReOpenImportFile(int handle) {
+  auto it = d->imports.find(handle);
+  if (it == d->imports.end()) {
+    d->error = QStringLiteral("no import file %1").arg(handle);
+    return false;
+  }
+  d->current = it->second;
+  return true;
+}
+
+bool PdfLib::CloseImportFile() {
+  if (!d->current) return false;
+  for (auto it = d->imports.begin(); it != d->imports.end(); ++it) {
+    if (it->second == d->current) {
+      d->imports.erase(it);
+      break;
+    }
+  }
+  d->current.reset();
+  return true;
+}
+
+bool PdfLib::CloseImportFileEx(int handle) {
+  auto it = d->imports.find(handle);
+  if (it == d->imports.end()) return false;
+  if (d->current == it->second) d->current.reset();
+  d->imports.erase(it);
+  return true;
+}
+
+int PdfLib::GetInPageCount() const { return d->current ? static_cast<int>(d->current->pages.size()) : 0; }
+void PdfLib::SetImportFlags(uint32_t) {}
+void PdfLib::SetImportFlags2(uint32_t) {}
+void PdfLib::SetUseGlobalImpFiles(bool) {}
+
+PdfRect PdfLib::GetInBBox(int page, int box) const {
+  return pdf_guard(d->error, PdfRect{}, [&] {
+    if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) return PdfRect{};
+    return page_box(d->current->pages[page - 1], box);
+  });
+}
+
+int PdfLib::GetInOrientation(int page) const {
+  return pdf_guard(d->error, 0, [&] {
+    if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) return 0;
+    return raw_rotate(d->current->pages[page - 1]);
+  });
+}
+
+// ---- Whole pages ----------------------------------------------------------------------
+
+int PdfLib::ImportPDFPage(int page, double, double) {
+  return pdf_guard(d->error, -1, [&]() -> int {
+    if (!d->out || !d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) {
+      d->error = QStringLiteral("ImportPDFPage: no page %1").arg(page);
+      return -1;
+    }
+    d->finish_page();
+    QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(d->current->pages[page - 1]), false);
+    d->used_files.insert(d->current);
+    const auto& all = d->out->getAllPages();
+    d->page_origin[all.back().getObjGen()] = {d->current->path, page - 1};
+    return static_cast<int>(all.size());
+  });
+}
+
+int PdfLib::ImportPDFFile(int dest_page, double, double) {
+  return pdf_guard(d->error, -1, [&]() -> int {
+    if (!d->out || !d->current) {
+      d->error = QStringLiteral("ImportPDFFile: no output or no import file");
+      return -1;
+    }
+    d->finish_page();
+    QPDFPageDocumentHelper doc(*d->out);
+    int pos = std::max(1, dest_page);
+    for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
+      auto existing = doc.getAllPages();
+      QPDFPageObjectHelper src(d->current->pages[i]);
+      if (pos <= static_cast<int>(existing.size()))
+        doc.addPageAt(src, true, existing[pos - 1]);
+      else
+        doc.addPage(src, false);
+      const auto& all = d->out->getAllPages();
+      d->page_origin[all[std::min<size_t>(pos, all.size()) - 1].getObjGen()] = {d->current->path, static_cast<int>(i)};
+    }
+    d->used_files.insert(d->current);
+    return static_cast<int>(d->current->pages.size());
+  });
+}
+
+bool PdfLib::DeletePage(int page) {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->out) return false;
+    const auto& all = d->out->getAllPages();
+    if (page < 1 || page > static_cast<int>(all.size())) return false;
+    QPDFObjectHandle pg = all[page - 1];
+    if (d->page_open && d->page.getObjGen() == pg.getObjGen()) d->reset_page();
+    d->page_origin.erase(pg.getObjGen());
+    QPDFPageDocumentHelper(*d->out).removePage(QPDFPageObjectHelper(pg));
+    return true;
+  });
+}
+
+bool PdfLib::EditPage(int page) {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->out) return false;
+    d->finish_page();
+    const auto& all = d->out->getAllPages();
+    if (page < 1 || page > static_cast<int>(all.size())) return false;
+    d->page = all[page - 1];
+    d->page_open = true;
+    d->page_edit = true;
+    return true;
+  });
+}
+
+int PdfLib::GetOrientation() const {
+  return pdf_guard(d->error, 0, [&] { return d->page_open ? raw_rotate(d->page) : 0; });
+}
+
+bool PdfLib::SetOrientation(int degrees) {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->need_page("SetOrientation")) return false;
+    d->page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(degrees));
+    d->page_origin.erase(d->page.getObjGen());
+    return true;
+  });
+}
+
+double PdfLib::GetPageWidth() const {
+  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? effective_box(d->page).Width() : 0.0; });
+}
+
+double PdfLib::GetPageHeight() const {
+  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? effective_box(d->page).Height() : 0.0; });
+}
+
+// ---- Templates -------------------------------------------------------------------------
+
+int PdfLib::ImportPage(int page) {
+  return pdf_guard(d->error, -1, [&]() -> int {
+    if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) {
+      d->error = QStringLiteral("ImportPage: no page %1").arg(page);
+      return -1;
+    }
+    PdfRect b = effective_box(d->current->pages[page - 1]);
+    if (b.Width() <= 0 || b.Height() <= 0) {
+      d->error = QStringLiteral("ImportPage: page %1 has no size").arg(page);
+      return -1;
+    }
+    Impl::Template t;
+    t.file = d->current;
+    t.page = page - 1;
+    t.w = b.Width();
+    t.h = b.Height();
+    d->templates.push_back(t);
+    return static_cast<int>(d->templates.size()) - 1;
+  });
+}
+
+int PdfLib::RotateTemplate(int templ, int degrees, bool) {
+  return pdf_guard(d->error, -1, [&]() -> int {
+    if (templ < 0 || templ >= static_cast<int>(d->templates.size()) || degrees % 90 != 0) {
+      d->error = QStringLiteral("RotateTemplate: invalid template or angle");
+      return -1;
+    }
+    Impl::Template t = d->templates[templ];
+    int q = ((degrees / 90) % 4 + 4) % 4;
+    t.turns = (t.turns + q) % 4;
+    if (q % 2) std::swap(t.w, t.h);
+    d->templates.push_back(t);
+    return static_cast<int>(d->templates.size()) - 1;
+  });
+}
+
+int PdfLib::ImportPageAsShown(int page) {
+  int t = ImportPage(page);
+  if (t < 0) return t;
+  int r = GetInOrientation(page);
+  r = ((r % 360) + 360) % 360;
+  if (r % 90 != 0) r = 0;  // only quarter turns are valid for /Rotate
+  return r ? RotateTemplate(t, r) : t;
+}
+
+double PdfLib::GetTemplWidth(int templ) const {
+  return templ >= 0 && templ < static_cast<int>(d->templates.size()) ? d->templates[templ].w : 0.0;
+}
+
+double PdfLib::GetTemplHeight(int templ) const {
+  return templ >= 0 && templ < static_cast<int>(d->templates.size()) ? d->templates[templ].h : 0.0;
+}
+
+bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->need_page("PlaceTemplateEx")) return false;
+    if (templ < 0 || templ >= static_cast<int>(d->templates.size())) {
+      d->error = QStringLiteral("PlaceTemplateEx: invalid template %1").arg(templ);
+      return false;
+    }
+    const Impl::Template& t = d->templates[templ];
+    if (t.w <= 0 || t.h <= 0 || !std::isfinite(w) || !std::isfinite(h) || w == 0 || h == 0 ||
+        !std::isfinite(x) || !std::isfinite(y)) {
+      d->error = QStringLiteral("PlaceTemplateEx: empty size");
+      return false;
+    }
+    d->close_text();
+    d->drop_path("PlaceTemplateEx");
+    QPDFObjectHandle form = d->form_for(t);
+    std::string name = "/Vt" + std::to_string(form.getObjectID());
+    d->add_resource("/XObject", name, form);
+    d->put("q " + num(w / t.w, 6) + " 0 0 " + num(h / t.h, 6) + " " + num(x) + " " + num(y) + " cm " + name + " Do Q\n");
+    return true;
+  });
+}

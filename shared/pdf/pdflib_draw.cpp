@@ -1,0 +1,327 @@
+// PdfLib: paths, colour, transformations, shadings and opacity.
+#include "shared/pdf/pdflib_impl.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+using pdfimpl::Mat;
+using pdfimpl::num;
+
+namespace {
+
+double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+
+bool finite(std::initializer_list<double> vs) {
+  for (double v : vs)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// Exact values at quarter turns, so no 6e-17 reaches the file.
+void cos_sin(double degrees, double& c, double& s) {
+  double r = std::fmod(degrees, 360.0);
+  if (r < 0) r += 360.0;
+  if (r == 0) { c = 1; s = 0; }
+  else if (r == 90) { c = 0; s = 1; }
+  else if (r == 180) { c = -1; s = 0; }
+  else if (r == 270) { c = 0; s = -1; }
+  else {
+    double rad = degrees * M_PI / 180.0;
+    c = std::cos(rad);
+    s = std::sin(rad);
+  }
+}
+
+std::string cmyk_ops(double c, double m, double y, double k) {
+  return num(clamp01(c)) + " " + num(clamp01(m)) + " " + num(clamp01(y)) + " " + num(clamp01(k));
+}
+
+void unpack(uint32_t v, double& c, double& m, double& y, double& k) {
+  c = ((v >> 24) & 0xFF) / 255.0;
+  m = ((v >> 16) & 0xFF) / 255.0;
+  y = ((v >> 8) & 0xFF) / 255.0;
+  k = (v & 0xFF) / 255.0;
+}
+
+}  // namespace
+
+// ---- Paths -------------------------------------------------------------------------------
+
+bool PdfLib::MoveTo(double x, double y) {
+  if (!d->need_page("MoveTo") || !finite({x, y})) return false;
+  d->path += num(x) + " " + num(y) + " m\n";
+  return true;
+}
+
+bool PdfLib::LineTo(double x, double y) {
+  if (!d->need_page("LineTo") || !finite({x, y})) return false;
+  d->path += num(x) + " " + num(y) + " l\n";
+  return true;
+}
+
+bool PdfLib::StrokePath() {
+  if (!d->need_page("StrokePath") || d->path.empty()) return false;
+  d->close_text();
+  d->put(d->path + "S\n");
+  d->path.clear();
+  return true;
+}
+
+static bool paint(PdfLib::Impl& d, int mode) {
+  switch (mode) {
+    case PdfLib::kFill:
+      d.close_text();
+      d.put(d.path + "f\n");
+      d.path.clear();
+      return true;
+    case PdfLib::kStroke:
+      d.close_text();
+      d.put(d.path + "S\n");
+      d.path.clear();
+      return true;
+    case PdfLib::kNoFill:
+      return true;  // kept for ClipPath
+  }
+  d.path.clear();
+  d.error = QStringLiteral("unknown painting mode %1").arg(mode);
+  return false;
+}
+
+bool PdfLib::Rectangle(double x, double y, double w, double h, int mode) {
+  if (!d->need_page("Rectangle") || !finite({x, y, w, h})) return false;
+  if (mode != kFill && mode != kStroke && mode != kNoFill) return false;
+  d->path += num(x) + " " + num(y) + " " + num(w) + " " + num(h) + " re\n";
+  return paint(*d, mode);
+}
+
+bool PdfLib::DrawCircle(double x, double y, double r, int mode) {
+  if (!d->need_page("DrawCircle") || !finite({x, y, r}) || r <= 0) return false;
+  if (mode != kFill && mode != kStroke && mode != kNoFill) return false;
+  const double k = 0.5522847498 * r;
+  auto p = [](double a, double b) { return num(a) + " " + num(b) + " "; };
+  std::string s = p(x + r, y) + "m\n";
+  s += p(x + r, y + k) + p(x + k, y + r) + p(x, y + r) + "c\n";
+  s += p(x - k, y + r) + p(x - r, y + k) + p(x - r, y) + "c\n";
+  s += p(x - r, y - k) + p(x - k, y - r) + p(x, y - r) + "c\n";
+  s += p(x + k, y - r) + p(x + r, y - k) + p(x + r, y) + "c\nh\n";
+  d->path += s;
+  return paint(*d, mode);
+}
+
+bool PdfLib::ClipPath(int clip_mode, int fill_mode) {
+  if (!d->need_page("ClipPath") || d->path.empty()) return false;
+  d->close_text();
+  d->put(d->path + (clip_mode == 0 ? "W* n\n" : "W n\n"));
+  d->path.clear();
+  return true;
+}
+
+bool PdfLib::SetLineWidth(double w) {
+  if (!d->need_page("SetLineWidth") || !finite({w}) || w < 0) return false;
+  d->put(num(w) + " w\n");
+  return true;
+}
+
+bool PdfLib::SetLineDashPattern(const QString& dash, double phase) {
+  if (!d->need_page("SetLineDashPattern") || !finite({phase})) return false;
+  std::string arr;
+  double total = 0;
+  const QStringList parts = dash.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+  for (const QString& part : parts) {
+    bool ok = false;
+    double v = part.toDouble(&ok);
+    if (!ok || v < 0 || !std::isfinite(v)) {
+      d->error = QStringLiteral("invalid dash pattern");
+      return false;
+    }
+    total += v;
+    if (!arr.empty()) arr += ' ';
+    arr += num(v);
+  }
+  if (total == 0) arr.clear();  // all-zero dashes are invalid: a solid line
+  d->put("[" + arr + "] " + num(arr.empty() ? 0 : phase) + " d\n");
+  return true;
+}
+
+// ---- Colour ------------------------------------------------------------------------------
+
+bool PdfLib::SetColorSpace(int space) {
+  d->color_space = space;
+  return true;
+}
+
+int PdfLib::GetColorSpace() const { return d->color_space; }
+
+uint32_t PdfLib::CMYK(int c, int m, int y, int k) {
+  auto b = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+  return (b(c) << 24) | (b(m) << 16) | (b(y) << 8) | b(k);
+}
+
+bool PdfLib::SetFillColor(uint32_t cmyk) {
+  double c, m, y, k;
+  unpack(cmyk, c, m, y, k);
+  return SetFillColor(c, m, y, k);
+}
+
+bool PdfLib::SetStrokeColor(uint32_t cmyk) {
+  double c, m, y, k;
+  unpack(cmyk, c, m, y, k);
+  return SetStrokeColor(c, m, y, k);
+}
+
+bool PdfLib::SetFillColor(double c, double m, double y, double k) {
+  if (!d->need_page("SetFillColor")) return false;
+  d->put(cmyk_ops(c, m, y, k) + " k\n");
+  return true;
+}
+
+bool PdfLib::SetStrokeColor(double c, double m, double y, double k) {
+  if (!d->need_page("SetStrokeColor")) return false;
+  d->put(cmyk_ops(c, m, y, k) + " K\n");
+  return true;
+}
+
+// ---- Transformations -----------------------------------------------------------------------
+
+static bool concat(PdfLib::Impl& d, const Mat& m, const char* op) {
+  if (!d.need_page(op)) return false;
+  if (!finite({m.a, m.b, m.c, m.d, m.e, m.f})) return false;
+  d.close_text();
+  d.drop_path(op);
+  d.put(num(m.a, 6) + " " + num(m.b, 6) + " " + num(m.c, 6) + " " + num(m.d, 6) + " " + num(m.e) + " " +
+         num(m.f) + " cm\n");
+  d.ctm = m.times(d.ctm);
+  return true;
+}
+
+bool PdfLib::SaveGraphicState() {
+  if (!d->need_page("SaveGraphicState")) return false;
+  d->close_text();
+  d->drop_path("SaveGraphicState");
+  d->put("q\n");
+  d->ctm_stack.push_back(d->ctm);
+  ++d->q_depth;
+  return true;
+}
+
+bool PdfLib::RestoreGraphicState() {
+  if (!d->need_page("RestoreGraphicState") || d->q_depth == 0) return false;
+  d->close_text();
+  d->drop_path("RestoreGraphicState");
+  d->put("Q\n");
+  d->ctm = d->ctm_stack.back();
+  d->ctm_stack.pop_back();
+  --d->q_depth;
+  return true;
+}
+
+bool PdfLib::TranslateCoords(double x, double y) {
+  return concat(*d, Mat{1, 0, 0, 1, x, y}, "TranslateCoords");
+}
+
+bool PdfLib::RotateCoords(double degrees, double origin_x, double origin_y) {
+  double c, s;
+  cos_sin(degrees, c, s);
+  return concat(*d, Mat{c, s, -s, c, origin_x, origin_y}, "RotateCoords");
+}
+
+bool PdfLib::SetMatrix(const PdfMatrix& m) {
+  return concat(*d, Mat{m.a, m.b, m.c, m.d, m.x, m.y}, "SetMatrix");
+}
+
+// ---- Shadings and opacity ------------------------------------------------------------------
+
+static int add_shading(PdfLib::Impl& d, int type, const std::string& coords, uint32_t c1, uint32_t c2,
+                       bool e1, bool e2) {
+  if (!d.out) {
+    d.error = QStringLiteral("no output document");
+    return -1;
+  }
+  double a[4], b[4];
+  unpack(c1, a[0], a[1], a[2], a[3]);
+  unpack(c2, b[0], b[1], b[2], b[3]);
+  std::string s = "<< /ShadingType " + std::to_string(type) + " /ColorSpace /DeviceCMYK /Coords [" + coords +
+                  "] /Function << /FunctionType 2 /Domain [0 1] /C0 [" + cmyk_ops(a[0], a[1], a[2], a[3]) +
+                  "] /C1 [" + cmyk_ops(b[0], b[1], b[2], b[3]) + "] /N 1 >> /Extend [" +
+                  (e1 ? "true" : "false") + " " + (e2 ? "true" : "false") + "] >>";
+  d.shadings.push_back(d.out->makeIndirectObject(QPDFObjectHandle::parse(s)));
+  return static_cast<int>(d.shadings.size()) - 1;
+}
+
+int PdfLib::CreateAxialShading(double sx, double sy, double ex, double ey, double, uint32_t color1,
+                               uint32_t color2, bool extend1, bool extend2) {
+  return pdf_guard(d->error, -1, [&] {
+    if (!finite({sx, sy, ex, ey})) return -1;
+    return add_shading(*d, 2, num(sx) + " " + num(sy) + " " + num(ex) + " " + num(ey), color1, color2, extend1,
+                       extend2);
+  });
+}
+
+int PdfLib::CreateRadialShading(double sx, double sy, double r1, double ex, double ey, double r2, double,
+                                uint32_t color1, uint32_t color2, bool extend1, bool extend2) {
+  return pdf_guard(d->error, -1, [&] {
+    if (!finite({sx, sy, r1, ex, ey, r2})) return -1;
+    r1 = std::max(0.0, r1);
+    r2 = std::max(0.0, r2);
+    return add_shading(*d, 3,
+                       num(sx) + " " + num(sy) + " " + num(r1) + " " + num(ex) + " " + num(ey) + " " + num(r2),
+                       color1, color2, extend1, extend2);
+  });
+}
+
+bool PdfLib::ApplyShading(int handle) {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->need_page("ApplyShading")) return false;
+    if (handle < 0 || handle >= static_cast<int>(d->shadings.size())) return false;
+    Mat inv;
+    if (!d->ctm.invert(inv)) return false;
+    // The clip of text drawn in a clip mode takes effect at ET.
+    d->close_text();
+    d->drop_path("ApplyShading");
+    QPDFObjectHandle sh = d->shadings[handle];
+    std::string name = "/Vs" + std::to_string(sh.getObjectID());
+    d->add_resource("/Shading", name, sh);
+    d->put("q " + num(inv.a, 6) + " " + num(inv.b, 6) + " " + num(inv.c, 6) + " " + num(inv.d, 6) + " " +
+            num(inv.e) + " " + num(inv.f) + " cm " + name + " sh Q\n");
+    return true;
+  });
+}
+
+bool PdfLib::SetUseTransparency(bool) { return true; }
+
+int PdfLib::CreateExtGState(const PdfExtGState& gs) {
+  return pdf_guard(d->error, -1, [&] {
+    if (!d->out) return -1;
+    double f = clamp01(gs.FillAlpha), s = clamp01(gs.StrokeAlpha);
+    for (size_t i = 0; i < d->gstates.size(); ++i)
+      if (d->gstates[i].fill == f && d->gstates[i].stroke == s) return static_cast<int>(i);
+    QPDFObjectHandle o = QPDFObjectHandle::newDictionary();
+    o.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
+    o.replaceKey("/ca", QPDFObjectHandle::newReal(f, 4, true));
+    o.replaceKey("/CA", QPDFObjectHandle::newReal(s, 4, true));
+    d->gstates.push_back({d->out->makeIndirectObject(o), f, s});
+    return static_cast<int>(d->gstates.size()) - 1;
+  });
+}
+
+bool PdfLib::SetExtGState(int handle) {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->need_page("SetExtGState")) return false;
+    if (handle < 0 || handle >= static_cast<int>(d->gstates.size())) return false;
+    const auto& g = d->gstates[handle];
+    std::string name = "/Vg" + std::to_string(g.obj.getObjectID());
+    d->add_resource("/ExtGState", name, g.obj);
+    d->put(name + " gs\n");
+    if (g.fill < 1 || g.stroke < 1) d->page_transparency = true;
+    return true;
+  });
+}
+
+bool PdfLib::SetTextDrawMode(int mode) {
+  if (!d->need_page("SetTextDrawMode") || mode < 0 || mode > 7) return false;
+  d->put(std::to_string(mode) + " Tr\n");
+  return true;
+}

@@ -1,0 +1,135 @@
+// Private state of PdfLib, shared by its implementation files (not for use outside shared/pdf/).
+#pragma once
+
+#include "shared/pdf/pdflib.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class QPdfDocument;
+class QBuffer;
+
+namespace pdfimpl {
+
+// Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
+std::string num(double v, int decimals = 4);
+
+// An affine matrix in PDF order [a b c d e f]; points are row vectors, p' = p × M.
+struct Mat {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  // this × o: apply this first, then o.
+  Mat times(const Mat& o) const {
+    return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d,
+            e * o.a + f * o.c + o.e, e * o.b + f * o.d + o.f};
+  }
+  bool invert(Mat& out) const;
+};
+
+// A font face found through fontconfig, with what embedding needs. Shared across documents.
+struct FontFace;
+
+// The glyphs one document uses of one face, and the font dictionary that will describe them.
+struct FontUse {
+  std::shared_ptr<FontFace> face;
+  QPDFObjectHandle font;   // indirect Type0 dictionary, filled when the document is written
+  std::map<unsigned, unsigned> gid_to_unicode;
+  std::string name;        // resource name
+};
+
+}  // namespace pdfimpl
+
+struct PdfLib::Impl {
+  // ---- Import files
+  struct ImportFile {
+    std::shared_ptr<QPDF> pdf;
+    std::vector<QPDFObjectHandle> pages;
+    QString path;
+    std::map<int, QPDFObjectHandle> forms;  // page index -> form XObject in the source document
+  };
+  std::map<int, std::shared_ptr<ImportFile>> imports;
+  std::shared_ptr<ImportFile> current;
+  int next_import = 1;
+
+  // ---- Template descriptors: turned into forms on first placement in each output document.
+  struct Template {
+    std::shared_ptr<ImportFile> file;
+    int page = 0;    // 0-based
+    int turns = 0;   // clockwise quarter turns
+    double w = 0, h = 0;  // as the template stands (after turning)
+  };
+  std::vector<Template> templates;
+
+  // ---- Output document
+  std::shared_ptr<QPDF> out;
+  QString out_path;
+  std::set<std::shared_ptr<ImportFile>> used_files;   // kept alive until the output is written
+  std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> out_forms;
+  std::map<QPDFObjGen, std::pair<QString, int>> page_origin;  // plain copies of input pages
+  std::vector<QPDFObjectHandle> shadings;
+  struct GState { QPDFObjectHandle obj; double fill, stroke; };
+  std::vector<GState> gstates;
+  std::map<const pdfimpl::FontFace*, pdfimpl::FontUse> fonts;
+  QByteArray output_bytes;
+
+  // ---- Current page
+  bool page_open = false;
+  bool page_edit = false;     // an existing page opened by EditPage
+  QPDFObjectHandle page;
+  std::string content;
+  std::string path;           // pending path construction, emitted by the painting operator
+  bool text_open = false;
+  const pdfimpl::FontFace* text_font = nullptr;
+  double text_size = 0;
+  int q_depth = 0;
+  pdfimpl::Mat ctm;
+  std::vector<pdfimpl::Mat> ctm_stack;
+  bool page_transparency = false;
+
+  // ---- State kept across pages
+  int color_space = 0;
+  std::shared_ptr<pdfimpl::FontFace> font;
+  double font_size = 0;
+
+  QString error;
+
+  // Rendering of input files, by path.
+  std::map<QString, std::shared_ptr<QPdfDocument>> render_docs;
+
+  Impl();
+  ~Impl();
+
+  // helpers (pdflib.cpp)
+  void reset_output();
+  void reset_page();
+  bool need_page(const char* op);
+  void finish_page();
+  void close_text();
+  void drop_path(const char* why);
+  void put(const std::string& s) { content += s; }
+  void add_resource(const char* category, const std::string& name, QPDFObjectHandle obj);
+  QPDFObjectHandle form_for(const Template& t);
+  QPDFObjectHandle base_form_in_source(ImportFile& f, int page);
+  void build_fonts();           // pdflib_text.cpp
+  bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);
+  void fail(const QString& why) { error = why; }
+};
+
+// Guards the layer boundary: no exception leaves PdfLib.
+template <typename R, typename F>
+R pdf_guard(QString& error, R fallback, F&& f) {
+  try {
+    return f();
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  } catch (...) {
+    error = QStringLiteral("unknown error");
+  }
+  return fallback;
+}

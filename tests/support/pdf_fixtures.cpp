@@ -1,0 +1,175 @@
+#include "support/pdf_fixtures.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QFile>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+std::string n(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+  std::string s(buf, r.ptr);
+  while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) {
+    bool dot = s.back() == '.';
+    s.pop_back();
+    if (dot) break;
+  }
+  return s;
+}
+
+QPDFObjectHandle rect(const FixtureRect& r) {
+  return QPDFObjectHandle::parse("[" + n(r.llx) + " " + n(r.lly) + " " + n(r.urx) + " " + n(r.ury) + "]");
+}
+
+std::string rgb(const QColor& c) { return n(c.redF()) + " " + n(c.greenF()) + " " + n(c.blueF()); }
+
+std::string escape(const QString& text) {
+  std::string out;
+  for (char ch : text.toLatin1().toStdString()) {
+    if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out;
+}
+
+std::string page_content(const FixturePage& p) {
+  FixtureRect media = p.media.value_or(FixtureRect{0, 0, p.w, p.h});
+  FixtureRect vis = p.crop.value_or(media);
+  std::string s;
+  if (p.markers) {
+    if (p.crop) {
+      // Cyan everywhere outside the crop box: a template that leaks shows cyan.
+      s += rgb(fixture_colors::kOutside) + " rg " + n(media.llx) + " " + n(media.lly) + " " +
+           n(media.urx - media.llx) + " " + n(media.ury - media.lly) + " re f\n";
+      s += "1 1 1 rg " + n(vis.llx) + " " + n(vis.lly) + " " + n(vis.urx - vis.llx) + " " + n(vis.ury - vis.lly) +
+           " re f\n";
+    }
+    double vw = vis.urx - vis.llx, vh = vis.ury - vis.lly;
+    double m = p.marker_size > 0 ? p.marker_size : 0.12 * std::min(vw, vh);
+    auto square = [&](const QColor& c, double x, double y) {
+      s += rgb(c) + " rg " + n(x) + " " + n(y) + " " + n(m) + " " + n(m) + " re f\n";
+    };
+    square(fixture_colors::kBottomLeft, vis.llx, vis.lly);
+    square(fixture_colors::kBottomRight, vis.urx - m, vis.lly);
+    square(fixture_colors::kTopLeft, vis.llx, vis.ury - m);
+    square(fixture_colors::kTopRight, vis.urx - m, vis.ury - m);
+  }
+  if (!p.label.isEmpty()) {
+    double vw = vis.urx - vis.llx, vh = vis.ury - vis.lly;
+    double size = std::max(4.0, std::min(vw, vh) / 12);
+    s += "0 g BT /FL " + n(size) + " Tf " + n(vis.llx + vw * 0.25) + " " + n(vis.lly + vh / 2) + " Td (" +
+         escape(p.label) + ") Tj ET\n";
+  }
+  s += p.content;
+  if (!s.empty() && s.back() != '\n') s += '\n';
+  return s;
+}
+
+QPDFObjectHandle resources(QPDF& pdf) {
+  return QPDFObjectHandle::parse(
+      "<< /Font << /FL << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>");
+}
+
+void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
+  pdf.emptyPDF();
+  QPDFObjectHandle root_pages = pdf.getRoot().getKey("/Pages");
+  QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+  QPDFObjectHandle shared_res = pdf.makeIndirectObject(resources(pdf));
+  for (const FixturePage& p : pages) {
+    QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    QPDFObjectHandle inter = QPDFObjectHandle::newDictionary();
+    bool any_inherit = p.inherit_media || p.inherit_crop || p.inherit_rotate || p.inherit_resources;
+    auto put = [&](const char* key, QPDFObjectHandle v, bool inherit) {
+      (inherit ? inter : page).replaceKey(key, v);
+    };
+    put("/MediaBox", rect(p.media.value_or(FixtureRect{0, 0, p.w, p.h})), p.inherit_media);
+    if (p.crop) put("/CropBox", rect(*p.crop), p.inherit_crop);
+    if (p.trim) page.replaceKey("/TrimBox", rect(*p.trim));
+    if (p.bleed) page.replaceKey("/BleedBox", rect(*p.bleed));
+    if (p.art) page.replaceKey("/ArtBox", rect(*p.art));
+    if (p.rotate) put("/Rotate", QPDFObjectHandle::newInteger(*p.rotate), p.inherit_rotate);
+    put("/Resources", shared_res, p.inherit_resources);
+    page.replaceKey("/Contents", pdf.newStream(page_content(p)));
+    QPDFObjectHandle page_ref = pdf.makeIndirectObject(page);
+    if (any_inherit) {
+      inter.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+      inter.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{page_ref}));
+      inter.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+      inter.replaceKey("/Parent", root_pages);
+      QPDFObjectHandle inter_ref = pdf.makeIndirectObject(inter);
+      page_ref.replaceKey("/Parent", inter_ref);
+      kids.appendItem(inter_ref);
+    } else {
+      page_ref.replaceKey("/Parent", root_pages);
+      kids.appendItem(page_ref);
+    }
+  }
+  root_pages.replaceKey("/Kids", kids);
+  root_pages.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(pages.size())));
+}
+
+bool write(QPDF& pdf, const QString& path, bool compress = false) {
+  try {
+    QPDFWriter w(pdf, QFile::encodeName(path).constData());
+    w.setStreamDataMode(compress ? qpdf_s_compress : qpdf_s_preserve);
+    w.setDeterministicID(true);
+    w.write();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool write_fixture(const QString& path, const std::vector<FixturePage>& pages) {
+  try {
+    QPDF pdf;
+    build(pdf, pages);
+    return write(pdf, path);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool write_fixture_repeated(const QString& path, const FixturePage& page, int count) {
+  return write_fixture(path, std::vector<FixturePage>(static_cast<size_t>(std::max(0, count)), page));
+}
+
+bool write_damaged_pdf(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  // A header and a torn object: no catalog, no page tree, no trailer to rebuild from.
+  f.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Length 9999 >>\nstream\n\x01\x02garbage\n");
+  return true;
+}
+
+bool write_not_pdf(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write("This is a plain text file, not a PDF.\n");
+  return true;
+}
+
+bool write_encrypted_pdf(const QString& path, const QString& user_password, const QString& owner_password) {
+  try {
+    QPDF pdf;
+    FixturePage p;
+    p.label = QStringLiteral("secret");
+    build(pdf, {p});
+    QPDFWriter w(pdf, QFile::encodeName(path).constData());
+    w.setR6EncryptionParameters(user_password.toUtf8().constData(), owner_password.toUtf8().constData(), true,
+                                false, false, false, false, false, qpdf_r3p_full, true);
+    w.write();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}

@@ -1,0 +1,50 @@
+// Small PDFs made at test time through QPDF: pages with chosen boxes and /Rotate, a label and
+// coloured corner markers (so a render shows which way up a page landed and which part of it),
+// plus broken, non-PDF and password-protected files.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <optional>
+#include <vector>
+
+struct FixtureRect {
+  double llx = 0, lly = 0, urx = 0, ury = 0;
+};
+
+// Corner marker colours (RGB, so renders are unambiguous). The markers sit inside the visible box
+// (crop box, else media box), each a square of side marker_size.
+namespace fixture_colors {
+inline const QColor kBottomLeft{255, 0, 0};    // red
+inline const QColor kBottomRight{0, 255, 0};   // green
+inline const QColor kTopLeft{0, 0, 255};       // blue
+inline const QColor kTopRight{255, 0, 255};    // magenta
+inline const QColor kOutside{0, 255, 255};     // cyan: fills the media box outside the crop box
+}  // namespace fixture_colors
+
+struct FixturePage {
+  double w = 595.28, h = 841.89;         // media box [0 0 w h] unless media is given
+  std::optional<FixtureRect> media;      // a media box not at the origin
+  std::optional<FixtureRect> crop, trim, bleed, art;
+  std::optional<int> rotate;             // written as given (-90, 360 ... are kept)
+  QString label;                         // drawn in Helvetica near the centre; empty: none
+  bool markers = true;                   // corner squares (and the cyan margin outside a crop box)
+  double marker_size = 0;                // 0: 12 % of the shorter side of the visible box
+  std::string content;                   // extra raw content, drawn last
+  // Put these on an intermediate /Pages node instead of the page, so the page inherits them.
+  bool inherit_media = false;
+  bool inherit_crop = false;
+  bool inherit_rotate = false;
+  bool inherit_resources = false;
+};
+
+// Writes the pages; false when the file cannot be written.
+bool write_fixture(const QString& path, const std::vector<FixturePage>& pages);
+// Same page n times (fast for large counts).
+bool write_fixture_repeated(const QString& path, const FixturePage& page, int count);
+// A file that starts like a PDF but that no reader can repair.
+bool write_damaged_pdf(const QString& path);
+// A text file named .pdf.
+bool write_not_pdf(const QString& path);
+// A one-page fixture encrypted with AES-256; an empty user password gives an owner-password-only file.
+bool write_encrypted_pdf(const QString& path, const QString& user_password, const QString& owner_password);

@@ -1,0 +1,227 @@
+#include "support/pdf_inspect.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <QBuffer>
+#include <QFile>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QPDF> open(const QString& path) {
+  auto pdf = std::make_unique<QPDF>();
+  pdf->setSuppressWarnings(true);
+  pdf->processFile(QFile::encodeName(path).constData());
+  return pdf;
+}
+
+QPDFObjectHandle page_of(QPDF& pdf, int page) {
+  const auto& all = pdf.getAllPages();
+  if (page < 1 || page > static_cast<int>(all.size())) return QPDFObjectHandle();
+  return all[page - 1];
+}
+
+QString run(const QString& program, const QStringList& args, int* exit_code = nullptr) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForStarted(10000)) {
+    if (exit_code) *exit_code = -1;
+    return {};
+  }
+  p.waitForFinished(60000);
+  if (exit_code) *exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return QString::fromUtf8(p.readAll());
+}
+
+PageRender render_doc(QPdfDocument& doc, int page, double dpi) {
+  PageRender r;
+  r.dpi = dpi;
+  if (doc.status() != QPdfDocument::Status::Ready || page < 1 || page > doc.pageCount()) return r;
+  QSizeF pts = doc.pagePointSize(page - 1);
+  r.width_pt = pts.width();
+  r.height_pt = pts.height();
+  QSize px(std::max(1, int(std::lround(pts.width() * dpi / 72))), std::max(1, int(std::lround(pts.height() * dpi / 72))));
+  r.image = doc.render(page - 1, px).convertToFormat(QImage::Format_RGB32);
+  return r;
+}
+
+}  // namespace
+
+int pdf_page_count(const QString& path) {
+  try {
+    return static_cast<int>(open(path)->getAllPages().size());
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+std::optional<InspectRect> pdf_box(const QString& path, int page, const QString& key, bool inherited) {
+  try {
+    auto pdf = open(path);
+    QPDFObjectHandle pg = page_of(*pdf, page);
+    if (!pg.isDictionary()) return std::nullopt;
+    std::string k = key.toStdString();
+    QPDFObjectHandle v = inherited ? QPDFPageObjectHelper(pg).getAttribute(k, false) : pg.getKey(k);
+    if (!v.isRectangle()) return std::nullopt;
+    auto r = v.getArrayAsRectangle();
+    return InspectRect{r.llx, r.lly, r.urx, r.ury};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<int> pdf_rotate(const QString& path, int page, bool inherited) {
+  try {
+    auto pdf = open(path);
+    QPDFObjectHandle pg = page_of(*pdf, page);
+    if (!pg.isDictionary()) return std::nullopt;
+    QPDFObjectHandle v = inherited ? QPDFPageObjectHelper(pg).getAttribute("/Rotate", false) : pg.getKey("/Rotate");
+    if (!v.isInteger()) return std::nullopt;
+    return v.getIntValueAsInt();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+QByteArray pdf_page_content(const QString& path, int page) {
+  try {
+    auto pdf = open(path);
+    QPDFObjectHandle pg = page_of(*pdf, page);
+    if (!pg.isDictionary()) return {};
+    std::string s;
+    for (auto& c : QPDFPageObjectHelper(pg).getPageContents()) {
+      auto buf = c.getStreamData(qpdf_dl_all);
+      s.append(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
+      s += '\n';
+    }
+    return QByteArray::fromStdString(s);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+bool qpdf_check(const QString& path, QString* output) {
+  int code = -1;
+  QString out = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &code);
+  if (output) *output = out;
+  return code == 0 && !out.contains(QStringLiteral("WARNING"), Qt::CaseInsensitive);
+}
+
+QColor PageRender::at(double x_pt, double y_pt) const {
+  if (image.isNull()) return {};
+  int x = static_cast<int>(std::floor(x_pt * dpi / 72));
+  int y = static_cast<int>(std::floor((height_pt - y_pt) * dpi / 72));
+  x = std::clamp(x, 0, image.width() - 1);
+  y = std::clamp(y, 0, image.height() - 1);
+  return QColor(image.pixel(x, y));
+}
+
+PageRender render_pdf_page(const QString& path, int page, double dpi) {
+  QPdfDocument doc;
+  doc.load(path);
+  return render_doc(doc, page, dpi);
+}
+
+PageRender render_pdf_bytes(const QByteArray& bytes, int page, double dpi) {
+  QByteArray copy = bytes;
+  QBuffer buf(&copy);
+  buf.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&buf);
+  return render_doc(doc, page, dpi);
+}
+
+bool color_near(const QColor& a, const QColor& b, int tol) {
+  return std::abs(a.red() - b.red()) <= tol && std::abs(a.green() - b.green()) <= tol &&
+         std::abs(a.blue() - b.blue()) <= tol;
+}
+
+bool render_contains(const PageRender& r, const QColor& c, int tol) {
+  for (int y = 0; y < r.image.height(); ++y)
+    for (int x = 0; x < r.image.width(); ++x)
+      if (color_near(QColor(r.image.pixel(x, y)), c, tol)) return true;
+  return false;
+}
+
+QList<TextWord> pdf_words(const QString& path, int page) {
+  QList<TextWord> words;
+  QString p = QString::number(page);
+  QString html = run(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-bbox"), QStringLiteral("-f"), p, QStringLiteral("-l"), p, path,
+                      QStringLiteral("-")});
+  QRegularExpression re(QStringLiteral(
+      "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+  auto it = re.globalMatch(html);
+  while (it.hasNext()) {
+    auto m = it.next();
+    TextWord w;
+    w.xmin = m.captured(1).toDouble();
+    w.ymin = m.captured(2).toDouble();
+    w.xmax = m.captured(3).toDouble();
+    w.ymax = m.captured(4).toDouble();
+    QString t = m.captured(5);
+    t.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    w.text = t;
+    words << w;
+  }
+  return words;
+}
+
+QString pdf_text(const QString& path, int page) {
+  QString p = QString::number(page);
+  return run(QStringLiteral("pdftotext"),
+             {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"), p,
+              QStringLiteral("-l"), p, path, QStringLiteral("-")});
+}
+
+QList<FontInfo> pdf_fonts(const QString& path) {
+  QList<FontInfo> fonts;
+  QStringList lines = run(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'));
+  // Columns are fixed-width; the dashed line under the header gives their extents.
+  int dash = -1;
+  for (int i = 0; i < lines.size(); ++i)
+    if (lines[i].startsWith(QStringLiteral("----"))) {
+      dash = i;
+      break;
+    }
+  if (dash < 0) return fonts;
+  QList<QPair<int, int>> cols;
+  const QString& d = lines[dash];
+  for (int i = 0; i < d.size();) {
+    if (d[i] == QLatin1Char('-')) {
+      int j = i;
+      while (j < d.size() && d[j] == QLatin1Char('-')) ++j;
+      cols.append({i, j - i});
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  if (cols.size() < 6) return fonts;
+  for (int i = dash + 1; i < lines.size(); ++i) {
+    const QString& l = lines[i];
+    if (l.trimmed().isEmpty()) continue;
+    auto col = [&](int k) { return l.mid(cols[k].first, cols[k].second).trimmed(); };
+    FontInfo f;
+    f.name = col(0);
+    f.type = col(1);
+    f.encoding = col(2);
+    f.embedded = col(3) == QStringLiteral("yes");
+    f.subset = col(4) == QStringLiteral("yes");
+    f.unicode = col(5) == QStringLiteral("yes");
+    fonts << f;
+  }
+  return fonts;
+}

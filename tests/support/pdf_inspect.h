@@ -1,0 +1,56 @@
+// Looking at output PDFs as a printer would: structure through QPDF, renders through Qt PDF,
+// text and fonts through poppler-utils (pdftotext, pdffonts) and `qpdf --check`.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct InspectRect {
+  double llx = 0, lly = 0, urx = 0, ury = 0;
+  double width() const { return urx - llx; }
+  double height() const { return ury - lly; }
+};
+
+// ---- Structure (QPDF)
+int pdf_page_count(const QString& path);  // -1 when the file cannot be read
+// The page's box (1-based page). inherited: follow the page tree (MediaBox, CropBox, Rotate only).
+std::optional<InspectRect> pdf_box(const QString& path, int page, const QString& key, bool inherited = true);
+std::optional<int> pdf_rotate(const QString& path, int page, bool inherited = true);
+// The decoded content stream(s) of a page, concatenated.
+QByteArray pdf_page_content(const QString& path, int page);
+// qpdf --check: true when clean (no errors, no warnings). output receives what it printed.
+bool qpdf_check(const QString& path, QString* output = nullptr);
+
+// ---- Rendering (Qt PDF). Coordinates in points from the bottom left of the page as shown
+// (the visible box, after /Rotate).
+struct PageRender {
+  QImage image;
+  double dpi = 72;
+  double width_pt = 0, height_pt = 0;
+  bool ok() const { return !image.isNull(); }
+  QColor at(double x_pt, double y_pt) const;
+};
+PageRender render_pdf_page(const QString& path, int page, double dpi = 72);
+PageRender render_pdf_bytes(const QByteArray& bytes, int page, double dpi = 72);
+// Every channel within tol.
+bool color_near(const QColor& a, const QColor& b, int tol = 40);
+// True when any pixel of the render is within tol of c.
+bool render_contains(const PageRender& r, const QColor& c, int tol = 40);
+
+// ---- Text (pdftotext)
+struct TextWord {
+  QString text;
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;  // pdftotext's top-down coordinates, points
+};
+QList<TextWord> pdf_words(const QString& path, int page);
+QString pdf_text(const QString& path, int page);  // raw order, no layout
+
+// ---- Fonts (pdffonts)
+struct FontInfo {
+  QString name, type, encoding;
+  bool embedded = false, subset = false, unicode = false;
+};
+QList<FontInfo> pdf_fonts(const QString& path);
