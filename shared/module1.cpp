@@ -275,11 +275,16 @@ namespace {
 // (the caller refuses them), but a typed "1-2000000000" no longer expands number by number.
 constexpr qint64 range_slack = 1000;
 
+// A range bound: the whole part of the decimal number at the start of the text (its fraction dropped),
+// 0 when it starts with no digit; held to the limit while it is read, so no length of digits overflows.
 qint64 range_bound(const QString& text, qint64 limit) {
-  const double v = std::trunc(leading_number(text));
-  if (v <= 0) return 0;  // a bound never carries a sign: the "-" is the range's separator
-  if (v >= static_cast<double>(limit)) return limit;
-  return static_cast<qint64>(v);
+  qint64 v = 0;
+  for (const QChar ch : text) {
+    if (ch < u'0' || ch > u'9') break;
+    v = v * 10 + (ch.unicode() - u'0');
+    if (v >= limit) return limit;
+  }
+  return v;
 }
 
 } // namespace
@@ -427,9 +432,9 @@ void scan_defaults() {
   }
   const DefaultsFile d = parse_defaults(QString::fromUtf8(f.readAll()));
   f.close();
-  default_font = d.font;
-  default_style = d.style;
-  default_size = d.size;
+  default_font = d.has_font_line ? d.font : QString();
+  default_style = d.has_font_line ? d.style : QString();
+  default_size = d.has_font_line ? d.size : 10;
   default_group_name += d.group_name;
   default_group_val += d.group_val;
   default_plate_name += d.plate_name;

@@ -93,8 +93,8 @@ UpsLayout ups_layout(const UpsLayoutInput& in) {
       return L;
     }
   }
-  // A page without area gives no sensible count; say so rather than divide by it.
-  if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
+  // A page or sheet without area gives no sensible count; say so rather than divide by it.
+  if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h) || !(in.osx > 0) || !(in.osy > 0)) {
     L.stop = UpsLayoutStop::SheetTooSmall;
     return L;
   }
