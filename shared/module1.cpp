@@ -342,6 +342,7 @@ QString roman(qint64 number, const QString& case_text) {
 
 namespace {
 double four_decimals(double v) {
+  if (!std::isfinite(v)) return 0;
   const double r = std::round(v * 10000) / 10000;
   return r == 0 ? 0.0 : r;
 }
