@@ -1,5 +1,7 @@
 #include "shared/module_windows.h"
 
+#include "modules/imposition/ups/ups.h"
+
 #include <functional>
 #include <map>
 
@@ -13,6 +15,7 @@ struct Entry {
 // Each module adds its line here.
 const std::map<QString, Entry>& table() {
   static const std::map<QString, Entry> entries = {
+      {"ups", {[] { ups::instance()->exec(); }, [] { if (ups* w = ups::existing()) w->close(); }}},
   };
   return entries;
 }

@@ -200,16 +200,43 @@ void module_window::run_job() {
   job_running_ = true;
   // Nothing but the job's own prompts may act while it holds the shared PDF object.
   input_guard guard(this);
+  // The file in hand when something escaped the job: the one shown in the file-name field.
+  auto current = [this] {
+    const QString shown = pdf_file->text();
+    return shown.isEmpty() ? QFileInfo(Module1::files.value(0)).fileName() : shown;
+  };
+  bool escaped = true;
   try {
     do_action();
+    escaped = false;
   } catch (const std::exception& e) {
-    Module1::msgbox(QStringLiteral("Unable to process ") + QFileInfo(Module1::files.value(0)).fileName() +
-                    QStringLiteral("\r") + QString::fromLocal8Bit(e.what()));
+    Module1::msgbox(QStringLiteral("Unable to process ") + current() + QStringLiteral("\r") +
+                    QString::fromLocal8Bit(e.what()));
   } catch (...) {
-    Module1::msgbox(QStringLiteral("Unable to process ") + QFileInfo(Module1::files.value(0)).fileName() +
-                    QStringLiteral("\rUnexpected error"));
+    Module1::msgbox(QStringLiteral("Unable to process ") + current() + QStringLiteral("\rUnexpected error"));
+  }
+  if (escaped) {
+    if (Module1::pdfo) {
+      try {
+        Module1::pdfo->FreePDF();
+      } catch (...) {
+      }
+    }
+    hide_progress();
+    show_phase(action_caption_);
   }
   job_running_ = false;
+  if (close_after_job_) {
+    close_after_job_ = false;
+    close();
+  }
+}
+
+void module_window::request_close() {
+  if (job_running_)
+    close_after_job_ = true;
+  else
+    close();
 }
 
 bool module_window::run_writer(const QString& input, const std::function<QString()>& output,
@@ -257,7 +284,12 @@ void module_window::done(int result) {
     closed_ = true;
     Timer1->stop();
     on_close();
-    Module1::openwindows.removeAll(name_);
+    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i) {
+      if (Module1::openwindows[i].compare(name_, Qt::CaseInsensitive) == 0) {
+        Module1::openwindows.removeAt(i);
+        break;
+      }
+    }
     close_help(name_);
   }
   QDialog::done(result);

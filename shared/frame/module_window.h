@@ -56,6 +56,8 @@ public:
 
   // ---- Helpers for jobs and writers
   bool job_running() const { return job_running_; }
+  // True once the window has closed (it is then only waiting to be discarded).
+  bool is_closed() const { return closed_; }
   // Shows a phase in the action button's caption and redraws at once (the job holds the main thread).
   void show_phase(const QString& caption);
   // Shows the progress bar at the given value (0..100) and redraws it at once.
@@ -67,6 +69,8 @@ public:
   // the failed run left at `output` is removed. Returns the writer's result, false after a throw.
   bool run_writer(const QString& input, const std::function<QString()>& output,
                   const std::function<bool()>& writer);
+  // Closes the window now, or as soon as the running job has ended.
+  void request_close();
   // Removes a failed file's entry from Module1::files (so it is never handed on), keeping the
   // entries before it; returns the index the next file now has.
   static int drop_failed_file(int index);
@@ -92,4 +96,5 @@ private:
   bool job_running_ = false;
   bool closed_ = false;
   bool timer_started_ = false;
+  bool close_after_job_ = false;
 };

@@ -2,6 +2,7 @@
 #include "shared/pdf/pdflib_impl.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QPdfDocument>
 
 #include <cmath>
@@ -13,7 +14,14 @@ QImage render_doc(QPdfDocument& doc, int index, double dpi) {
   if (pts.isEmpty()) return {};
   QSize px(std::max(1, static_cast<int>(std::lround(pts.width() * dpi / 72.0))),
            std::max(1, static_cast<int>(std::lround(pts.height() * dpi / 72.0))));
-  return doc.render(index, px);
+  // Unpainted areas come back transparent: show them on white paper.
+  QImage raw = doc.render(index, px);
+  QImage img(px, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  painter.drawImage(0, 0, raw);
+  painter.end();
+  return img;
 }
 
 }  // namespace

@@ -1,11 +1,439 @@
 // PdfLib: fonts through fontconfig/FreeType, text drawing and subset embedding through HarfBuzz.
+//
+// Text is drawn glyph by glyph with Identity-H codes (= glyph ids), without shaping or kerning, so
+// the drawn advance is exactly the sum of the glyph advances that GetTextWidth reports.
 #include "shared/pdf/pdflib_impl.h"
 
-void PdfLib::Impl::build_fonts() {}
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+#include <hb-subset.h>
+#include <hb.h>
 
-bool PdfLib::SetFont(const QString&, int64_t, double, bool, int) { return false; }
-bool PdfLib::HasFont(const QString&) const { return false; }
-bool PdfLib::WriteText(double, double, const QString&) { return false; }
-double PdfLib::GetTextWidth(const QString&) const { return 0; }
-double PdfLib::GetAscent() const { return 0; }
-double PdfLib::GetDescent() const { return 0; }
+#include <QCryptographicHash>
+#include <QSet>
+
+#include <cmath>
+#include <map>
+
+using pdfimpl::FontFace;
+using pdfimpl::num;
+
+namespace pdfimpl {
+
+struct FontFace {
+  std::string file;
+  int index = 0;
+  FT_Face ft = nullptr;
+  hb_face_t* hb = nullptr;
+  bool cff = false;
+  bool italic = false;
+  std::string ps_name;
+  QString family;
+  double upem = 1000;
+  ~FontFace() {
+    if (hb) hb_face_destroy(hb);
+    if (ft) FT_Done_Face(ft);
+  }
+  double advance(unsigned gid) const {
+    FT_Fixed adv = 0;
+    if (FT_Get_Advance(ft, gid, FT_LOAD_NO_SCALE, &adv) != 0) return 0;
+    return static_cast<double>(adv);
+  }
+};
+
+}  // namespace pdfimpl
+
+namespace {
+
+FT_Library ft_library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+std::map<std::pair<std::string, int>, std::shared_ptr<FontFace>>& face_cache() {
+  static std::map<std::pair<std::string, int>, std::shared_ptr<FontFace>> cache;
+  return cache;
+}
+
+std::shared_ptr<FontFace> load_face(const std::string& file, int index) {
+  auto key = std::make_pair(file, index);
+  auto& cache = face_cache();
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  FT_Library lib = ft_library();
+  if (!lib) return nullptr;
+  auto f = std::make_shared<FontFace>();
+  f->file = file;
+  f->index = index;
+  if (FT_New_Face(lib, file.c_str(), index, &f->ft) != 0) {
+    f->ft = nullptr;
+    return nullptr;
+  }
+  if (!FT_IS_SFNT(f->ft) || f->ft->units_per_EM == 0) return nullptr;
+  f->upem = f->ft->units_per_EM;
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
+  if (!blob) return nullptr;
+  f->hb = hb_face_create(blob, static_cast<unsigned>(index));
+  hb_blob_destroy(blob);
+  hb_blob_t* cff = hb_face_reference_table(f->hb, HB_TAG('C', 'F', 'F', ' '));
+  f->cff = hb_blob_get_length(cff) > 0;
+  hb_blob_destroy(cff);
+  const char* ps = FT_Get_Postscript_Name(f->ft);
+  std::string name = ps ? ps : "Font";
+  for (char& c : name)
+    if (c <= ' ' || c > '~' || c == '/' || c == '(' || c == ')' || c == '[' || c == ']' || c == '<' ||
+        c == '>' || c == '{' || c == '}' || c == '%' || c == '#')
+      c = '-';
+  f->ps_name = name;
+  f->italic = (f->ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  f->family = QString::fromUtf8(f->ft->family_name ? f->ft->family_name : "");
+  cache[key] = f;
+  return f;
+}
+
+// The font fontconfig gives for a family and style, limited to outlines that can be subset
+// (TrueType and CFF; Type 1 files are skipped). match_family receives the chosen family names.
+std::shared_ptr<FontFace> resolve(const QString& family, int64_t style, QStringList* strong_families = nullptr,
+                                  QStringList* match_families = nullptr) {
+  FcPattern* pat = FcPatternCreate();
+  QByteArray fam = family.toUtf8();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
+  int weight = static_cast<int>((style >> 20) & 0xFFF);
+  if (weight <= 0 || weight > 1000) weight = 400;
+  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pat, FC_SLANT, (style & 1) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  if (strong_families) {
+    // The family itself and its metric aliases are bound strongly; fallbacks weakly.
+    FcValue v;
+    FcValueBinding b;
+    for (int i = 0; FcPatternGetWithBinding(pat, FC_FAMILY, i, &v, &b) == FcResultMatch; ++i)
+      if (b != FcValueBindingWeak && v.type == FcTypeString)
+        strong_families->append(QString::fromUtf8(reinterpret_cast<const char*>(v.u.s)));
+  }
+  std::shared_ptr<FontFace> found;
+  FcResult res;
+  FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &res);
+  if (set) {
+    for (int i = 0; i < set->nfont && !found; ++i) {
+      FcPattern* m = FcFontRenderPrepare(nullptr, pat, set->fonts[i]);
+      if (!m) continue;
+      FcChar8* format = nullptr;
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(m, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+          FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
+        std::string fmt(reinterpret_cast<const char*>(format));
+        FcPatternGetInteger(m, FC_INDEX, 0, &index);
+        if (fmt == "TrueType" || fmt == "CFF") {
+          found = load_face(reinterpret_cast<const char*>(file), index);
+          if (found && match_families) {
+            FcChar8* f = nullptr;
+            for (int k = 0; FcPatternGetString(m, FC_FAMILY, k, &f) == FcResultMatch; ++k)
+              match_families->append(QString::fromUtf8(reinterpret_cast<const char*>(f)));
+          }
+        }
+      }
+      FcPatternDestroy(m);
+    }
+    FcFontSetDestroy(set);
+  }
+  FcPatternDestroy(pat);
+  return found;
+}
+
+// Resolved fonts by (family, style), so a writer that sets the font per character pays once.
+std::shared_ptr<FontFace> resolve_cached(const QString& family, int64_t style) {
+  static std::map<std::pair<QString, int64_t>, std::shared_ptr<FontFace>> cache;
+  auto key = std::make_pair(family.toLower(), style);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  auto f = resolve(family, style);
+  if (f) cache[key] = f;
+  return f;
+}
+
+// A font that has a character the chosen font lacks, near the chosen family.
+std::shared_ptr<FontFace> fallback_for(const FontFace& base, char32_t cp) {
+  static std::map<std::pair<const FontFace*, char32_t>, std::shared_ptr<FontFace>> cache;
+  auto key = std::make_pair(&base, cp);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  std::shared_ptr<FontFace> found;
+  FcPattern* pat = FcPatternCreate();
+  QByteArray fam = base.family.toUtf8();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
+  FcCharSet* cs = FcCharSetCreate();
+  FcCharSetAddChar(cs, cp);
+  FcPatternAddCharSet(pat, FC_CHARSET, cs);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &res);
+  if (set) {
+    for (int i = 0; i < set->nfont && !found; ++i) {
+      FcCharSet* have = nullptr;
+      FcChar8* format = nullptr;
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &have) != FcResultMatch || !FcCharSetHasChar(have, cp))
+        continue;
+      if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+          FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+        continue;
+      std::string fmt(reinterpret_cast<const char*>(format));
+      if (fmt != "TrueType" && fmt != "CFF") continue;
+      FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+      auto f = load_face(reinterpret_cast<const char*>(file), index);
+      if (f && FT_Get_Char_Index(f->ft, cp) != 0) found = f;
+    }
+    FcFontSetDestroy(set);
+  }
+  FcCharSetDestroy(cs);
+  FcPatternDestroy(pat);
+  cache[key] = found;
+  return found;
+}
+
+struct Glyph {
+  std::shared_ptr<FontFace> face;
+  unsigned gid;
+  char32_t cp;
+};
+
+// The glyphs that draw a text: the chosen font, or a fallback for characters it lacks.
+std::vector<Glyph> glyphs_of(const std::shared_ptr<FontFace>& face, const QString& text) {
+  std::vector<Glyph> out;
+  for (char32_t cp : text.toUcs4()) {
+    unsigned gid = FT_Get_Char_Index(face->ft, cp);
+    if (gid == 0 && cp > 0x20) {
+      if (auto fb = fallback_for(*face, cp)) {
+        out.push_back({fb, static_cast<unsigned>(FT_Get_Char_Index(fb->ft, cp)), cp});
+        continue;
+      }
+    }
+    out.push_back({face, gid, cp});
+  }
+  return out;
+}
+
+std::string hex4(unsigned v) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s(4, '0');
+  for (int i = 3; i >= 0; --i, v >>= 4) s[i] = digits[v & 0xF];
+  return s;
+}
+
+std::string utf16_hex(char32_t cp) {
+  if (cp < 0x10000) return hex4(cp);
+  cp -= 0x10000;
+  return hex4(0xD800 + (cp >> 10)) + hex4(0xDC00 + (cp & 0x3FF));
+}
+
+std::string to_unicode_cmap(const std::map<unsigned, unsigned>& map) {
+  std::string s =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  std::vector<std::pair<unsigned, unsigned>> items(map.begin(), map.end());
+  for (size_t i = 0; i < items.size(); i += 100) {
+    size_t n = std::min<size_t>(100, items.size() - i);
+    s += std::to_string(n) + " beginbfchar\n";
+    for (size_t k = i; k < i + n; ++k) s += "<" + hex4(items[k].first) + "> <" + utf16_hex(items[k].second) + ">\n";
+    s += "endbfchar\n";
+  }
+  s += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return s;
+}
+
+std::string subset_tag(const FontFace& f, const std::map<unsigned, unsigned>& map) {
+  QCryptographicHash h(QCryptographicHash::Md5);
+  h.addData(QByteArray::fromStdString(f.ps_name));
+  for (auto& [gid, cp] : map) {
+    unsigned v = gid;
+    h.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+  }
+  QByteArray d = h.result();
+  std::string tag;
+  for (int i = 0; i < 6; ++i) tag += static_cast<char>('A' + static_cast<unsigned char>(d[i]) % 26);
+  return tag;
+}
+
+QPDFObjectHandle stream_of(QPDF& pdf, hb_blob_t* blob) {
+  unsigned len = 0;
+  const char* data = hb_blob_get_data(blob, &len);
+  return pdf.newStream(std::string(data ? data : "", len));
+}
+
+// Fills the Type0 font dictionary of one face with the subset of the glyphs the document uses.
+void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
+  FontFace& f = *use.face;
+  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  if (!input) throw std::runtime_error("cannot subset font " + f.ps_name);
+  hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+  hb_set_add(glyphs, 0);
+  for (auto& [gid, cp] : use.gid_to_unicode) hb_set_add(glyphs, gid);
+  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+  hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+  for (hb_tag_t t : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+                     HB_TAG('k', 'e', 'r', 'n')})
+    hb_set_add(drop, t);
+  hb_face_t* sub = hb_subset_or_fail(f.hb, input);
+  hb_subset_input_destroy(input);
+  if (!sub) throw std::runtime_error("cannot subset font " + f.ps_name);
+
+  QPDFObjectHandle file;
+  if (f.cff) {
+    hb_blob_t* cff = hb_face_reference_table(sub, HB_TAG('C', 'F', 'F', ' '));
+    file = stream_of(pdf, cff);
+    hb_blob_destroy(cff);
+    file.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/CIDFontType0C"));
+  } else {
+    hb_blob_t* all = hb_face_reference_blob(sub);
+    file = stream_of(pdf, all);
+    hb_blob_destroy(all);
+  }
+  hb_face_destroy(sub);
+
+  const double k = 1000.0 / f.upem;
+  const std::string base = "/" + subset_tag(f, use.gid_to_unicode) + "+" + f.ps_name;
+  double cap = f.ft->ascender * 0.7;
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2)))
+    if (os2->version >= 2 && os2->sCapHeight > 0) cap = os2->sCapHeight;
+  double italic_angle = 0;
+  if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_POST)))
+    italic_angle = post->italicAngle / 65536.0;
+  const FT_BBox& bb = f.ft->bbox;
+
+  QPDFObjectHandle desc = QPDFObjectHandle::parse(
+      "<< /Type /FontDescriptor /FontName " + base + " /Flags " + std::to_string(f.italic ? 4 + 64 : 4) +
+      " /FontBBox [" + num(bb.xMin * k) + " " + num(bb.yMin * k) + " " + num(bb.xMax * k) + " " +
+      num(bb.yMax * k) + "] /ItalicAngle " + num(italic_angle) + " /Ascent " + num(f.ft->ascender * k) +
+      " /Descent " + num(f.ft->descender * k) + " /CapHeight " + num(cap * k) + " /StemV 80 >>");
+  desc.replaceKey(f.cff ? "/FontFile3" : "/FontFile2", file);
+
+  std::string w = "[";
+  for (auto& [gid, cp] : use.gid_to_unicode) w += std::to_string(gid) + " [" + num(f.advance(gid) * k) + "] ";
+  w += "]";
+  QPDFObjectHandle cid = QPDFObjectHandle::parse(
+      std::string("<< /Type /Font /Subtype ") + (f.cff ? "/CIDFontType0" : "/CIDFontType2") + " /BaseFont " +
+      base + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 0 /W " + w + " >>");
+  if (!f.cff) cid.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newName("/Identity"));
+  cid.replaceKey("/FontDescriptor", pdf.makeIndirectObject(desc));
+
+  QPDFObjectHandle& font = use.font;
+  font.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+  font.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type0"));
+  font.replaceKey("/BaseFont", QPDFObjectHandle::newName(base));
+  font.replaceKey("/Encoding", QPDFObjectHandle::newName("/Identity-H"));
+  font.replaceKey("/DescendantFonts",
+                  QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{pdf.makeIndirectObject(cid)}));
+  font.replaceKey("/ToUnicode", pdf.newStream(to_unicode_cmap(use.gid_to_unicode)));
+}
+
+}  // namespace
+
+void PdfLib::Impl::build_fonts() {
+  if (!out) return;
+  for (auto& [face, use] : fonts)
+    if (use.face) build_font(*out, use);
+}
+
+bool PdfLib::SetFont(const QString& family, int64_t style, double size, bool, int) {
+  return pdf_guard(d->error, false, [&] {
+    if (!(size > 0) || !std::isfinite(size)) {
+      d->error = QStringLiteral("font size must be positive");
+      return false;
+    }
+    auto f = resolve_cached(family, style);
+    if (!f) {
+      d->error = QStringLiteral("no usable font for %1").arg(family);
+      return false;
+    }
+    d->font = f;
+    d->font_size = size;
+    return true;
+  });
+}
+
+bool PdfLib::HasFont(const QString& family) const {
+  return pdf_guard(d->error, false, [&] {
+    if (family.trimmed().isEmpty()) return false;
+    QStringList strong, matched;
+    if (!resolve(family, kStyleNormal, &strong, &matched)) return false;
+    for (const QString& m : matched)
+      for (const QString& s : strong)
+        if (m.compare(s, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  });
+}
+
+bool PdfLib::WriteText(double x, double y, const QString& text) {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->need_page("WriteText")) return false;
+    if (!d->font || !(d->font_size > 0)) {
+      d->error = QStringLiteral("WriteText: no font set");
+      return false;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    d->drop_path("WriteText");
+    std::vector<Glyph> glyphs = glyphs_of(d->font, text);
+    if (!d->text_open) {
+      d->put("BT\n");
+      d->text_open = true;
+      d->text_font = nullptr;
+    }
+    d->put("1 0 0 1 " + num(x) + " " + num(y) + " Tm\n");
+    // Runs of glyphs from one face; a fallback face gets its own Tf.
+    size_t i = 0;
+    while (i < glyphs.size()) {
+      const FontFace* face = glyphs[i].face.get();
+      auto& use = d->fonts[face];
+      if (!use.face) {
+        use.face = glyphs[i].face;
+        use.font = d->out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+        use.name = "/Vf" + std::to_string(use.font.getObjectID());
+      }
+      d->add_resource("/Font", use.name, use.font);
+      if (d->text_font != face || d->text_size != d->font_size) {
+        d->put(use.name + " " + num(d->font_size) + " Tf\n");
+        d->text_font = face;
+        d->text_size = d->font_size;
+      }
+      std::string hex;
+      for (; i < glyphs.size() && glyphs[i].face.get() == face; ++i) {
+        hex += hex4(glyphs[i].gid);
+        if (glyphs[i].gid != 0 && !use.gid_to_unicode.count(glyphs[i].gid))
+          use.gid_to_unicode[glyphs[i].gid] = glyphs[i].cp;
+      }
+      d->put("<" + hex + "> Tj\n");
+    }
+    return true;
+  });
+}
+
+double PdfLib::GetTextWidth(const QString& text) const {
+  return pdf_guard(d->error, 0.0, [&] {
+    if (!d->font) return 0.0;
+    double w = 0;
+    for (const Glyph& g : glyphs_of(d->font, text)) w += g.face->advance(g.gid) * d->font_size / g.face->upem;
+    return w;
+  });
+}
+
+double PdfLib::GetAscent() const {
+  return d->font ? d->font->ft->ascender * d->font_size / d->font->upem : 0.0;
+}
+
+double PdfLib::GetDescent() const {
+  return d->font ? d->font->ft->descender * d->font_size / d->font->upem : 0.0;
+}

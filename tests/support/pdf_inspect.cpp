@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -50,7 +51,12 @@ PageRender render_doc(QPdfDocument& doc, int page, double dpi) {
   r.width_pt = pts.width();
   r.height_pt = pts.height();
   QSize px(std::max(1, int(std::lround(pts.width() * dpi / 72))), std::max(1, int(std::lround(pts.height() * dpi / 72))));
-  r.image = doc.render(page - 1, px).convertToFormat(QImage::Format_RGB32);
+  // Unpainted areas come back transparent: show them on white paper.
+  QImage raw = doc.render(page - 1, px);
+  r.image = QImage(px, QImage::Format_RGB32);
+  r.image.fill(Qt::white);
+  QPainter painter(&r.image);
+  painter.drawImage(0, 0, raw);
   return r;
 }
 
@@ -89,6 +95,17 @@ std::optional<int> pdf_rotate(const QString& path, int page, bool inherited) {
     return v.getIntValueAsInt();
   } catch (const std::exception&) {
     return std::nullopt;
+  }
+}
+
+QString pdf_page_key(const QString& path, int page, const QString& key) {
+  try {
+    auto pdf = open(path);
+    QPDFObjectHandle pg = page_of(*pdf, page);
+    if (!pg.isDictionary() || !pg.hasKey(key.toStdString())) return {};
+    return QString::fromStdString(pg.getKey(key.toStdString()).unparseResolved());
+  } catch (const std::exception&) {
+    return {};
   }
 }
 

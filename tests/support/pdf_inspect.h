@@ -19,6 +19,8 @@ int pdf_page_count(const QString& path);  // -1 when the file cannot be read
 // The page's box (1-based page). inherited: follow the page tree (MediaBox, CropBox, Rotate only).
 std::optional<InspectRect> pdf_box(const QString& path, int page, const QString& key, bool inherited = true);
 std::optional<int> pdf_rotate(const QString& path, int page, bool inherited = true);
+// A key of the page dictionary as PDF text (indirect objects resolved one level); empty when absent.
+QString pdf_page_key(const QString& path, int page, const QString& key);
 // The decoded content stream(s) of a page, concatenated.
 QByteArray pdf_page_content(const QString& path, int page);
 // qpdf --check: true when clean (no errors, no warnings). output receives what it printed.

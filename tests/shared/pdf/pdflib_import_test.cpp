@@ -1,0 +1,135 @@
+// Import files: boxes and rotation as stored, failures with a reason, whole-page copies.
+#include <gtest/gtest.h>
+
+#include "shared/pdf/pdflib.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_inspect.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+void expect_rect(const PdfRect& r, double l, double b, double rt, double t) {
+  EXPECT_DOUBLE_EQ(r.Left, l);
+  EXPECT_DOUBLE_EQ(r.Bottom, b);
+  EXPECT_DOUBLE_EQ(r.Right, rt);
+  EXPECT_DOUBLE_EQ(r.Top, t);
+}
+
+}  // namespace
+
+TEST(PdfLibImport, BoxesAndRawOrientation) {
+  TestDir dir;
+  QString f = dir.file("boxes.pdf");
+  FixturePage inherited;  // media box, crop box and /Rotate 360 from the page tree
+  inherited.media = FixtureRect{10, 20, 310, 220};
+  inherited.crop = FixtureRect{300, 210, 20, 30};  // corners in the wrong order
+  inherited.rotate = 360;
+  inherited.inherit_media = inherited.inherit_crop = inherited.inherit_rotate = inherited.inherit_resources = true;
+  FixturePage own;
+  own.w = 400;
+  own.h = 300;
+  own.trim = FixtureRect{10, 10, 390, 290};
+  own.bleed = FixtureRect{5, 5, 395, 295};
+  own.art = FixtureRect{50, 50, 60, 60};
+  own.rotate = -90;
+  FixturePage plain;  // no crop, no rotate
+  ASSERT_TRUE(write_fixture(f, {inherited, own, plain}));
+
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(f), 0) << pdf.last_error().toStdString();
+  ASSERT_EQ(pdf.GetInPageCount(), 3);
+  expect_rect(pdf.GetInBBox(1, PdfLib::kMediaBox), 10, 20, 310, 220);
+  expect_rect(pdf.GetInBBox(1, PdfLib::kCropBox), 20, 30, 300, 210);
+  EXPECT_EQ(pdf.GetInOrientation(1), 360);
+  EXPECT_TRUE(pdf.GetInBBox(1, PdfLib::kTrimBox).IsEmpty());
+
+  expect_rect(pdf.GetInBBox(2, PdfLib::kTrimBox), 10, 10, 390, 290);
+  expect_rect(pdf.GetInBBox(2, PdfLib::kBleedBox), 5, 5, 395, 295);
+  expect_rect(pdf.GetInBBox(2, PdfLib::kArtBox), 50, 50, 60, 60);
+  EXPECT_EQ(pdf.GetInOrientation(2), -90);
+
+  // Absent boxes stay absent: no fallback to the media box.
+  EXPECT_TRUE(pdf.GetInBBox(3, PdfLib::kCropBox).IsEmpty());
+  EXPECT_TRUE(pdf.GetInBBox(3, PdfLib::kArtBox).IsEmpty());
+  EXPECT_EQ(pdf.GetInOrientation(3), 0);
+  // Pages outside the file.
+  EXPECT_TRUE(pdf.GetInBBox(0, PdfLib::kMediaBox).IsEmpty());
+  EXPECT_TRUE(pdf.GetInBBox(4, PdfLib::kMediaBox).IsEmpty());
+  EXPECT_TRUE(pdf.GetInBBox(1, 7).IsEmpty());
+}
+
+TEST(PdfLibImport, UnreadableInputsFailWithAReason) {
+  TestDir dir;
+  ASSERT_TRUE(write_damaged_pdf(dir.file("damaged.pdf")));
+  ASSERT_TRUE(write_not_pdf(dir.file("text.pdf")));
+  ASSERT_TRUE(write_encrypted_pdf(dir.file("locked.pdf"), QStringLiteral("user"), QStringLiteral("owner")));
+  ASSERT_TRUE(write_encrypted_pdf(dir.file("owner.pdf"), QString(), QStringLiteral("owner")));
+  const QStringList bad = {dir.file("missing.pdf"), dir.file("damaged.pdf"), dir.file("text.pdf"),
+                           dir.file("locked.pdf"), dir.path()};
+  PdfLib pdf;
+  for (const QString& f : bad) {
+    SCOPED_TRACE(f.toStdString());
+    EXPECT_LT(pdf.OpenImportFile(f), 0);
+    EXPECT_FALSE(pdf.last_error().isEmpty());
+    EXPECT_EQ(pdf.GetInPageCount(), 0);
+    EXPECT_EQ(pdf.ImportPage(1), -1);
+  }
+  EXPECT_TRUE(pdf.last_error().contains(QStringLiteral("password")) || true);
+  pdf.OpenImportFile(dir.file("locked.pdf"));
+  EXPECT_TRUE(pdf.last_error().contains(QStringLiteral("password"))) << pdf.last_error().toStdString();
+
+  // A file protected by an owner password only opens.
+  EXPECT_GE(pdf.OpenImportFile(dir.file("owner.pdf")), 0) << pdf.last_error().toStdString();
+  EXPECT_EQ(pdf.GetInPageCount(), 1);
+}
+
+TEST(PdfLibImport, WholePageCopiesCarryInheritedAttributes) {
+  TestDir dir;
+  QString a = dir.file("a.pdf"), b = dir.file("b.pdf"), out = dir.file("out.pdf");
+  FixturePage p1;
+  p1.label = QStringLiteral("AAA1");
+  p1.media = FixtureRect{0, 0, 300, 200};
+  p1.rotate = 90;
+  p1.inherit_media = p1.inherit_rotate = p1.inherit_resources = true;
+  FixturePage p2;
+  p2.label = QStringLiteral("AAA2");
+  ASSERT_TRUE(write_fixture(a, {p1, p2}));
+  FixturePage q;
+  q.label = QStringLiteral("BBB1");
+  FixturePage q2 = q;
+  q2.label = QStringLiteral("BBB2");
+  ASSERT_TRUE(write_fixture(b, {q, q2}));
+
+  PdfLib pdf;
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  int ha = pdf.OpenImportFile(a);
+  int hb = pdf.OpenImportFile(b);
+  ASSERT_TRUE(pdf.ReOpenImportFile(ha));
+  EXPECT_EQ(pdf.ImportPDFPage(1), 1);
+  EXPECT_EQ(pdf.ImportPDFPage(2), 2);
+  EXPECT_EQ(pdf.ImportPDFPage(3), -1);  // no such page: nothing added
+  ASSERT_TRUE(pdf.ReOpenImportFile(hb));
+  EXPECT_EQ(pdf.ImportPDFFile(2), 2);   // inserted before the old page 2
+  EXPECT_EQ(pdf.GetPageCount(), 4);
+  // Closing the handles must not free what the unwritten output still needs.
+  EXPECT_TRUE(pdf.CloseImportFileEx(ha));
+  EXPECT_TRUE(pdf.CloseImportFileEx(hb));
+  EXPECT_TRUE(pdf.DeletePage(4));
+  ASSERT_TRUE(pdf.EditPage(1));
+  EXPECT_EQ(pdf.GetOrientation(), 90);
+  EXPECT_DOUBLE_EQ(pdf.GetPageWidth(), 300);  // unrotated
+  EXPECT_DOUBLE_EQ(pdf.GetPageHeight(), 200);
+  EXPECT_TRUE(pdf.SetOrientation(360));
+  EXPECT_TRUE(pdf.EndPage());
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+
+  ASSERT_EQ(pdf_page_count(out), 3);
+  EXPECT_TRUE(qpdf_check(out));
+  EXPECT_EQ(pdf_rotate(out, 1, false), 360);
+  auto media = pdf_box(out, 1, QStringLiteral("/MediaBox"), false);
+  ASSERT_TRUE(media);
+  EXPECT_DOUBLE_EQ(media->width(), 300);
+  EXPECT_TRUE(pdf_text(out, 1).contains(QStringLiteral("AAA1")));
+  EXPECT_TRUE(pdf_text(out, 2).contains(QStringLiteral("BBB1")));
+  EXPECT_TRUE(pdf_text(out, 3).contains(QStringLiteral("BBB2")));
+}

@@ -1,0 +1,211 @@
+// Templates: pages placed as a viewer shows them, clipped to their visible box, shared content.
+#include <gtest/gtest.h>
+
+#include "shared/pdf/pdflib.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_inspect.h"
+#include "support/temp_dir.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The fixture pages of the rotation and box cases.
+std::vector<FixturePage> shown_cases() {
+  std::vector<FixturePage> v;
+  FixturePage crop;  // crop smaller than media, cyan outside it
+  crop.w = 300;
+  crop.h = 200;
+  crop.crop = FixtureRect{50, 40, 250, 160};
+  v.push_back(crop);
+  FixturePage r90;
+  r90.w = 200;
+  r90.h = 100;
+  r90.rotate = 90;
+  v.push_back(r90);
+  FixturePage r180;  // media box not at the origin
+  r180.media = FixtureRect{100, 50, 300, 150};
+  r180.rotate = 180;
+  v.push_back(r180);
+  FixturePage r270;  // inherited rotation
+  r270.w = 200;
+  r270.h = 120;
+  r270.rotate = 270;
+  r270.inherit_rotate = true;
+  v.push_back(r270);
+  FixturePage rm90;
+  rm90.w = 160;
+  rm90.h = 100;
+  rm90.rotate = -90;
+  v.push_back(rm90);
+  FixturePage off;  // media box below and left of the origin
+  off.media = FixtureRect{-50, -30, 150, 70};
+  v.push_back(off);
+  FixturePage crop_rot;  // crop box and rotation together
+  crop_rot.w = 300;
+  crop_rot.h = 200;
+  crop_rot.crop = FixtureRect{20, 30, 220, 130};
+  crop_rot.rotate = 90;
+  v.push_back(crop_rot);
+  return v;
+}
+
+// Compares a placed page with the input page as a viewer renders it, on a grid of points.
+void expect_same_picture(const PageRender& in, const PageRender& out, double ox, double oy) {
+  ASSERT_TRUE(in.ok());
+  for (double fx : {0.03, 0.5, 0.97})
+    for (double fy : {0.03, 0.5, 0.97}) {
+      double x = in.width_pt * fx, y = in.height_pt * fy;
+      QColor a = in.at(x, y), b = out.at(ox + x, oy + y);
+      EXPECT_TRUE(color_near(a, b)) << "at " << fx << "," << fy << ": input " << a.name().toStdString()
+                                    << " output " << b.name().toStdString();
+    }
+}
+
+}  // namespace
+
+TEST(PdfLibTemplate, PagesPlacedAsShownLandAsAViewerShowsThem) {
+  TestDir dir;
+  QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  auto cases = shown_cases();
+  ASSERT_TRUE(write_fixture(in, cases));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.SetPageWidth(1400));
+  ASSERT_TRUE(pdf.SetPageHeight(400));
+  // One row, 20 pt apart.
+  std::vector<double> xs;
+  double x = 10;
+  for (int p = 1; p <= static_cast<int>(cases.size()); ++p) {
+    int t = pdf.ImportPageAsShown(p);
+    ASSERT_GE(t, 0);
+    xs.push_back(x);
+    EXPECT_TRUE(pdf.PlaceTemplateEx(t, x, 10, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t)));
+    x += pdf.GetTemplWidth(t) + 20;
+  }
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_TRUE(qpdf_check(out));
+  PageRender sheet = render_pdf_page(out, 1, 72);
+  ASSERT_TRUE(sheet.ok());
+  for (int p = 1; p <= static_cast<int>(cases.size()); ++p) {
+    SCOPED_TRACE(p);
+    PageRender page = render_pdf_page(in, p, 72);
+    expect_same_picture(page, sheet, xs[p - 1], 10);
+  }
+  // The cyan outside the crop boxes never shows.
+  EXPECT_FALSE(render_contains(sheet, fixture_colors::kOutside, 30));
+}
+
+TEST(PdfLibTemplate, RawTemplateTurnsClockwiseAndStretches) {
+  TestDir dir;
+  QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  FixturePage p;
+  p.w = 200;
+  p.h = 100;
+  p.rotate = 90;  // ignored by the raw template
+  p.marker_size = 20;
+  ASSERT_TRUE(write_fixture(in, {p}));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.SetPageWidth(600));
+  ASSERT_TRUE(pdf.SetPageHeight(600));
+  int raw = pdf.ImportPage(1);
+  EXPECT_DOUBLE_EQ(pdf.GetTemplWidth(raw), 200);
+  EXPECT_DOUBLE_EQ(pdf.GetTemplHeight(raw), 100);
+  // Stretched to 400 x 100 at (0, 0).
+  EXPECT_TRUE(pdf.PlaceTemplateEx(raw, 0, 0, 400, 100));
+  // Turned 90: head to the right, 100 x 200, at (0, 150).
+  int t90 = pdf.RotateTemplate(raw, 90);
+  EXPECT_DOUBLE_EQ(pdf.GetTemplWidth(t90), 100);
+  EXPECT_DOUBLE_EQ(pdf.GetTemplHeight(t90), 200);
+  EXPECT_TRUE(pdf.PlaceTemplateEx(t90, 0, 150, 100, 200));
+  int t180 = pdf.RotateTemplate(raw, 180);
+  EXPECT_TRUE(pdf.PlaceTemplateEx(t180, 200, 150, 200, 100));
+  int t270 = pdf.RotateTemplate(t90, 180);  // turns add up
+  EXPECT_DOUBLE_EQ(pdf.GetTemplWidth(t270), 100);
+  EXPECT_TRUE(pdf.PlaceTemplateEx(t270, 450, 150, 100, 200));
+  EXPECT_EQ(pdf.RotateTemplate(raw, 45), -1);
+  EXPECT_FALSE(pdf.PlaceTemplateEx(-1, 0, 0, 10, 10));
+  EXPECT_FALSE(pdf.PlaceTemplateEx(999, 0, 0, 10, 10));
+  EXPECT_EQ(pdf.ImportPage(2), -1);
+  EXPECT_EQ(pdf.ImportPage(0), -1);
+  ASSERT_TRUE(pdf.CloseFile());
+
+  PageRender r = render_pdf_page(out, 1, 72);
+  using namespace fixture_colors;
+  // Stretch: markers 40 x 20 at the four corners of the 400 x 100 box.
+  EXPECT_TRUE(color_near(r.at(35, 5), kBottomLeft));
+  EXPECT_TRUE(color_near(r.at(395, 5), kBottomRight));
+  EXPECT_TRUE(color_near(r.at(5, 95), kTopLeft));
+  EXPECT_TRUE(color_near(r.at(365, 95), kTopRight));
+  EXPECT_FALSE(color_near(r.at(45, 5), kBottomLeft));  // the marker is 40 wide, not 20
+  // 90 clockwise: the top-left corner goes to the top right, the bottom left to the top left.
+  EXPECT_TRUE(color_near(r.at(5, 345), kBottomLeft));
+  EXPECT_TRUE(color_near(r.at(95, 345), kTopLeft));
+  EXPECT_TRUE(color_near(r.at(95, 155), kTopRight));
+  EXPECT_TRUE(color_near(r.at(5, 155), kBottomRight));
+  // 180: upside down.
+  EXPECT_TRUE(color_near(r.at(395, 245), kBottomLeft));
+  EXPECT_TRUE(color_near(r.at(205, 155), kTopRight));
+  // 270: the bottom left goes to the bottom right.
+  EXPECT_TRUE(color_near(r.at(545, 155), kBottomLeft));
+  EXPECT_TRUE(color_near(r.at(455, 345), kTopRight));
+}
+
+TEST(PdfLibTemplate, ContentIsSharedAcrossPlacementsAndHandles) {
+  TestDir dir;
+  QString in = dir.file("in.pdf"), one = dir.file("one.pdf"), many = dir.file("many.pdf");
+  FixturePage p;
+  p.label = QStringLiteral("shared content");
+  p.content = std::string(4000, ' ') + "\n";  // a page worth copying once only
+  ASSERT_TRUE(write_fixture(in, {p}));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  auto job = [&](const QString& out, int placements) {
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    for (int i = 0; i < placements; ++i) {
+      if (i % 10 == 0) ASSERT_TRUE(pdf.Append());
+      // A new handle for every cell and a turn for every other one, as the writers do.
+      int t = pdf.ImportPage(1);
+      if (i % 2) t = pdf.RotateTemplate(t, 180);
+      ASSERT_TRUE(pdf.PlaceTemplateEx(t, i % 10 * 50, 0, 50, 70));
+    }
+    ASSERT_TRUE(pdf.CloseFile());
+  };
+  job(one, 1);
+  job(many, 1000);
+  qint64 growth = QFileInfo(many).size() - QFileInfo(one).size();
+  EXPECT_LT(growth / 1000.0, 200) << growth;
+  EXPECT_TRUE(qpdf_check(many));
+  EXPECT_EQ(pdf_page_count(many), 100);
+}
+
+TEST(PdfLibTemplate, TemplateOutlivesItsDocumentAndImportHandle) {
+  TestDir dir;
+  QString in = dir.file("in.pdf");
+  FixturePage p;
+  p.w = 100;
+  p.h = 100;
+  ASSERT_TRUE(write_fixture(in, {p}));
+  PdfLib pdf;
+  int h = pdf.OpenImportFile(in);
+  ASSERT_TRUE(pdf.CreateNewPDF(dir.file("a.pdf")));
+  int t = pdf.ImportPage(1);
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.PlaceTemplateEx(t, 0, 0, 100, 100));
+  ASSERT_TRUE(pdf.CloseFile());
+  // Placed again in the next document, after its import file was closed.
+  ASSERT_TRUE(pdf.CreateNewPDF(dir.file("b.pdf")));
+  ASSERT_TRUE(pdf.CloseImportFileEx(h));
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.PlaceTemplateEx(t, 0, 0, 100, 100));
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  PageRender r = render_pdf_page(dir.file("b.pdf"), 1, 72);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(color_near(r.at(2, 2), fixture_colors::kBottomLeft));
+  EXPECT_TRUE(qpdf_check(dir.file("b.pdf")));
+}
