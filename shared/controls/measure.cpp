@@ -68,6 +68,12 @@ void measure::focusInEvent(QFocusEvent* event) {
 }
 
 void measure::focusOutEvent(QFocusEvent* event) {
+  // Only leaving the field counts: not another program taking over, nor the window closing or being
+  // destroyed (its handlers may already be gone then), nor a context menu.
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+    QLineEdit::focusOutEvent(event);
+    return;
+  }
   const QString tidy = Event_LostFocus(text());
   if (tidy != text()) setText(tidy);
   QLineEdit::focusOutEvent(event);

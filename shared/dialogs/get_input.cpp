@@ -86,7 +86,7 @@ void get_input::PushButton2_Action() { reject(); }
 
 void get_input::PushButton3_Action() {
   const QStringList chosen =
-      Module1::choose_open_files(QString(), QStringLiteral("PDF (*.pdf)"), QString(), false);
+      Module1::choose_open_files(QString(), QStringLiteral("PDF files (*.pdf)"), QString(), false);
   if (chosen.isEmpty() || chosen.first().isEmpty()) return;
   const QString path = QDir::toNativeSeparators(chosen.first());
   const QTextCursor cursor = TextArea1->textCursor();

@@ -3,7 +3,7 @@
 #include "shared/dialogs/get_input.h"
 #include "shared/module1.h"
 
-#include <QApplication>
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -165,9 +165,12 @@ bool get_variables::var_list_CellClick(int row, int column, int x, int y) {
 }
 
 void get_variables::PushButton1_Action() {
-  // A value still being edited in place is taken: moving the focus away commits it.
-  if (QWidget* focus = QApplication::focusWidget(); focus && var_list->isAncestorOf(focus))
-    PushButton1->setFocus();
+  // A value still being edited in place counts as typed.
+  for (int row = 0; row < var_list->rowCount(); ++row) {
+    const QModelIndex index = var_list->model()->index(row, 1);
+    if (QWidget* editor = var_list->indexWidget(index))
+      var_list->itemDelegateForIndex(index)->setModelData(editor, var_list->model(), index);
+  }
   Module1::var_text_template = fill_in(Module1::var_text_template, [this](const QString& name) {
     const qsizetype row = index_of_name(v, name);
     return row < 0 ? QString() : value_at(int(row));

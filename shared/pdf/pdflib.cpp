@@ -116,6 +116,38 @@ private:
   QPDFObjectHandle src_;
 };
 
+// Link annotations of a copied page: QPDF does not follow references into other pages, so a
+// destination page arrives as null. Point it at the copy of that page when the output has one
+// (map: source page -> output page), else drop the destination so no broken link is written.
+void fix_links(QPDFObjectHandle out_page, QPDFObjectHandle src_page,
+               const std::map<QPDFObjGen, QPDFObjectHandle>& map) {
+  QPDFObjectHandle out_annots = out_page.getKey("/Annots");
+  QPDFObjectHandle src_annots = src_page.getKey("/Annots");
+  if (!out_annots.isArray() || !src_annots.isArray()) return;
+  int n = std::min(out_annots.getArrayNItems(), src_annots.getArrayNItems());
+  for (int i = 0; i < n; ++i) {
+    QPDFObjectHandle oa = out_annots.getArrayItem(i), sa = src_annots.getArrayItem(i);
+    if (!oa.isDictionary() || !sa.isDictionary()) continue;
+    auto repair = [&](QPDFObjectHandle out_holder, QPDFObjectHandle src_holder, const char* key) {
+      QPDFObjectHandle od = out_holder.getKey(key), sd = src_holder.getKey(key);
+      if (!od.isArray() || !sd.isArray() || od.getArrayNItems() < 1 || sd.getArrayNItems() < 1) return true;
+      QPDFObjectHandle target = sd.getArrayItem(0);
+      if (!target.isIndirect()) return true;  // a page number (remote go-to): nothing to fix
+      auto it = map.find(target.getObjGen());
+      if (it != map.end()) {
+        od.setArrayItem(0, it->second);
+        return true;
+      }
+      return false;
+    };
+    if (!repair(oa, sa, "/Dest")) oa.removeKey("/Dest");
+    QPDFObjectHandle oact = oa.getKey("/A"), sact = sa.getKey("/A");
+    if (oact.isDictionary() && sact.isDictionary() && oact.getKey("/S").isNameAndEquals("/GoTo") &&
+        !repair(oact, sact, "/D"))
+      oa.removeKey("/A");
+  }
+}
+
 }  // namespace
 
 // ======================================================================================
@@ -320,7 +352,6 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
     QFile::remove(tmp);
     throw;
   }
-  QFile::remove(out_path);
   if (std::rename(tmp_local.constData(), QFile::encodeName(out_path).constData()) != 0) {
     QFile::remove(tmp);
     *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
@@ -541,6 +572,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(d->current->pages[page - 1]), false);
     d->used_files.insert(d->current);
     const auto& all = d->out->getAllPages();
+    fix_links(all.back(), d->current->pages[page - 1], {});
     d->page_origin[all.back().getObjGen()] = {d->current->path, page - 1};
     return static_cast<int>(all.size());
   });
@@ -555,16 +587,22 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
     d->finish_page();
     QPDFPageDocumentHelper doc(*d->out);
     int pos = std::max(1, dest_page);
+    std::map<QPDFObjGen, QPDFObjectHandle> copies;
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
-      auto existing = doc.getAllPages();
+      const auto& existing = d->out->getAllPages();
       QPDFPageObjectHelper src(d->current->pages[i]);
-      if (pos <= static_cast<int>(existing.size()))
-        doc.addPageAt(src, true, existing[pos - 1]);
+      int at = std::min<int>(pos, static_cast<int>(existing.size()) + 1);
+      if (at <= static_cast<int>(existing.size()))
+        doc.addPageAt(src, true, QPDFPageObjectHelper(existing[at - 1]));
       else
         doc.addPage(src, false);
-      const auto& all = d->out->getAllPages();
-      d->page_origin[all[std::min<size_t>(pos, all.size()) - 1].getObjGen()] = {d->current->path, static_cast<int>(i)};
+      QPDFObjectHandle copy = d->out->getAllPages()[at - 1];
+      copies[d->current->pages[i].getObjGen()] = copy;
+      d->page_origin[copy.getObjGen()] = {d->current->path, static_cast<int>(i)};
+      pos = at;
     }
+    for (size_t i = 0; i < d->current->pages.size(); ++i)
+      fix_links(copies[d->current->pages[i].getObjGen()], d->current->pages[i], copies);
     d->used_files.insert(d->current);
     return static_cast<int>(d->current->pages.size());
   });

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QPdfDocument>
 
+#include <qpdf/QPDFPageObjectHelper.hh>
+
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -22,6 +25,212 @@ QImage render_doc(QPdfDocument& doc, int index, double dpi) {
   painter.drawImage(0, 0, raw);
   painter.end();
   return img;
+}
+
+// ---- What a page paints, judged without rendering where possible.
+enum class Verdict { Grey, Colour, Unknown };
+
+// How a colour space is judged.
+enum class SpaceKind { Gray, RGB, CMYK, BlackSeparation, OtherSeparation, DeviceN, Unknown };
+
+struct Space {
+  SpaceKind kind = SpaceKind::Gray;
+  std::vector<bool> black_components;  // DeviceN: which components are the black ink
+};
+
+bool is_black_ink(const std::string& name) { return name == "/Black" || name == "/All" || name == "/None"; }
+
+Space space_of(QPDFObjectHandle cs, QPDFObjectHandle resources, int depth = 0) {
+  Space s;
+  s.kind = SpaceKind::Unknown;
+  if (depth > 4) return s;
+  if (cs.isName()) {
+    std::string n = cs.getName();
+    if (n == "/DeviceGray" || n == "/G" || n == "/CalGray") s.kind = SpaceKind::Gray;
+    else if (n == "/DeviceRGB" || n == "/RGB" || n == "/CalRGB") s.kind = SpaceKind::RGB;
+    else if (n == "/DeviceCMYK" || n == "/CMYK") s.kind = SpaceKind::CMYK;
+    else if (n == "/Pattern") s.kind = SpaceKind::Unknown;
+    else if (resources.isDictionary()) {
+      QPDFObjectHandle dict = resources.getKey("/ColorSpace");
+      if (dict.isDictionary() && dict.hasKey(n)) return space_of(dict.getKey(n), QPDFObjectHandle(), depth + 1);
+    }
+    return s;
+  }
+  if (!cs.isArray() || cs.getArrayNItems() < 1 || !cs.getArrayItem(0).isName()) return s;
+  std::string family = cs.getArrayItem(0).getName();
+  if (family == "/ICCBased") {
+    QPDFObjectHandle stream = cs.getArrayItem(1);
+    int n = stream.isStream() && stream.getDict().getKey("/N").isInteger()
+                ? stream.getDict().getKey("/N").getIntValueAsInt() : 0;
+    s.kind = n == 1 ? SpaceKind::Gray : n == 3 ? SpaceKind::RGB : n == 4 ? SpaceKind::CMYK : SpaceKind::Unknown;
+  } else if (family == "/CalGray") {
+    s.kind = SpaceKind::Gray;
+  } else if (family == "/CalRGB") {
+    s.kind = SpaceKind::RGB;
+  } else if (family == "/Separation") {
+    QPDFObjectHandle name = cs.getArrayItem(1);
+    s.kind = name.isName() && is_black_ink(name.getName()) ? SpaceKind::BlackSeparation : SpaceKind::OtherSeparation;
+  } else if (family == "/DeviceN") {
+    QPDFObjectHandle names = cs.getArrayItem(1);
+    if (names.isArray()) {
+      s.kind = SpaceKind::DeviceN;
+      for (int i = 0; i < names.getArrayNItems(); ++i) {
+        QPDFObjectHandle n = names.getArrayItem(i);
+        s.black_components.push_back(n.isName() && is_black_ink(n.getName()));
+      }
+    }
+  }
+  return s;
+}
+
+Verdict judge(const Space& s, const std::vector<double>& v) {
+  const double eps = 1e-6;
+  switch (s.kind) {
+    case SpaceKind::Gray:
+    case SpaceKind::BlackSeparation:
+      return Verdict::Grey;
+    case SpaceKind::RGB:
+      if (v.size() < 3) return Verdict::Unknown;
+      return std::fabs(v[0] - v[1]) < eps && std::fabs(v[1] - v[2]) < eps ? Verdict::Grey : Verdict::Colour;
+    case SpaceKind::CMYK:
+      if (v.size() < 4) return Verdict::Unknown;
+      if (v[3] >= 1 - eps) return Verdict::Grey;  // full black covers any tint under it
+      return v[0] < eps && v[1] < eps && v[2] < eps ? Verdict::Grey : Verdict::Colour;
+    case SpaceKind::OtherSeparation:
+      return !v.empty() && v[0] < eps ? Verdict::Grey : Verdict::Colour;
+    case SpaceKind::DeviceN:
+      for (size_t i = 0; i < v.size() && i < s.black_components.size(); ++i)
+        if (!s.black_components[i] && v[i] > eps) return Verdict::Colour;
+      return Verdict::Grey;
+    case SpaceKind::Unknown:
+      return Verdict::Unknown;
+  }
+  return Verdict::Unknown;
+}
+
+Verdict image_verdict(QPDFObjectHandle dict, QPDFObjectHandle resources) {
+  QPDFObjectHandle mask = dict.getKey("/ImageMask");
+  if (mask.isBool() && mask.getBoolValue()) return Verdict::Grey;  // painted in the fill colour, judged already
+  mask = dict.getKey("/IM");
+  if (mask.isBool() && mask.getBoolValue()) return Verdict::Grey;
+  QPDFObjectHandle cs = dict.hasKey("/ColorSpace") ? dict.getKey("/ColorSpace") : dict.getKey("/CS");
+  Space s = space_of(cs, resources);
+  if (s.kind == SpaceKind::Gray || s.kind == SpaceKind::BlackSeparation) return Verdict::Grey;
+  return Verdict::Unknown;  // colour pixels may still be neutral: only a render can tell
+}
+
+struct ScanJob {
+  QPDFObjectHandle stream;
+  QPDFObjectHandle resources;
+  Space fill, stroke;
+};
+
+class GreyScan : public QPDFObjectHandle::ParserCallbacks {
+public:
+  GreyScan(QPDFObjectHandle resources, Space fill, Space stroke, std::vector<ScanJob>* forms,
+           std::set<QPDFObjGen>* seen)
+      : res_(resources), fill_(fill), stroke_(stroke), forms_(forms), seen_(seen) {}
+  Verdict verdict = Verdict::Grey;
+
+  void handleObject(QPDFObjectHandle obj, size_t, size_t) override {
+    if (!obj.isOperator()) {
+      operands_.push_back(obj);
+      return;
+    }
+    op(obj.getOperatorValue());
+    operands_.clear();
+    if (verdict == Verdict::Colour) terminateParsing();
+  }
+  void handleEOF() override {}
+
+private:
+  void note(Verdict v) {
+    if (v == Verdict::Colour) verdict = Verdict::Colour;
+    else if (v == Verdict::Unknown && verdict == Verdict::Grey) verdict = Verdict::Unknown;
+  }
+  std::vector<double> numbers() const {
+    std::vector<double> v;
+    for (QPDFObjectHandle o : operands_)
+      if (o.isNumber()) v.push_back(o.getNumericValue());
+    return v;
+  }
+  void op(const std::string& o) {
+    if (o == "g" || o == "G") {
+      (o == "g" ? fill_ : stroke_).kind = SpaceKind::Gray;
+    } else if (o == "rg" || o == "RG") {
+      (o == "rg" ? fill_ : stroke_).kind = SpaceKind::RGB;
+      note(judge(o == "rg" ? fill_ : stroke_, numbers()));
+    } else if (o == "k" || o == "K") {
+      (o == "k" ? fill_ : stroke_).kind = SpaceKind::CMYK;
+      note(judge(o == "k" ? fill_ : stroke_, numbers()));
+    } else if (o == "cs" || o == "CS") {
+      if (!operands_.empty()) (o == "cs" ? fill_ : stroke_) = space_of(operands_.back(), res_);
+    } else if (o == "sc" || o == "scn" || o == "SC" || o == "SCN") {
+      const Space& s = (o[0] == 's') ? fill_ : stroke_;
+      if (!operands_.empty() && operands_.back().isName()) note(Verdict::Unknown);  // a pattern
+      else note(judge(s, numbers()));
+    } else if (o == "sh") {
+      note(Verdict::Unknown);
+    } else if (o == "ID") {
+      QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+      for (size_t i = 0; i + 1 < operands_.size(); i += 2)
+        if (operands_[i].isName()) dict.replaceKey(operands_[i].getName(), operands_[i + 1]);
+      note(image_verdict(dict, res_));
+    } else if (o == "Do") {
+      if (operands_.empty() || !operands_.back().isName() || !res_.isDictionary()) {
+        note(Verdict::Unknown);
+        return;
+      }
+      QPDFObjectHandle xo = res_.getKey("/XObject");
+      QPDFObjectHandle x = xo.isDictionary() ? xo.getKey(operands_.back().getName()) : QPDFObjectHandle();
+      if (!x.isStream()) return;
+      QPDFObjectHandle dict = x.getDict();
+      QPDFObjectHandle sub = dict.getKey("/Subtype");
+      if (sub.isName() && sub.getName() == "/Image") {
+        note(image_verdict(dict, res_));
+      } else if (sub.isName() && sub.getName() == "/Form") {
+        if (seen_->insert(x.getObjGen()).second) {
+          QPDFObjectHandle r = dict.getKey("/Resources");
+          forms_->push_back({x, r.isDictionary() ? r : res_, fill_, stroke_});
+        }
+      } else {
+        note(Verdict::Unknown);
+      }
+    }
+  }
+
+  QPDFObjectHandle res_;
+  Space fill_, stroke_;
+  std::vector<ScanJob>* forms_;
+  std::set<QPDFObjGen>* seen_;
+  std::vector<QPDFObjectHandle> operands_;
+};
+
+Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPDF& pdf) {
+  QPDFPageObjectHelper ph(page);
+  QPDFObjectHandle annots = page.getKey("/Annots");
+  std::vector<ScanJob> work;
+  std::set<QPDFObjGen> seen;
+  Verdict result = Verdict::Grey;
+  QPDFObjectHandle res = ph.getAttribute("/Resources", false);
+  GreyScan top(res, Space{}, Space{}, &work, &seen);
+  ph.parseContents(&top);
+  if (pending_content && !pending_content->empty()) {
+    // The page being drawn: its content is still in the layer's buffer.
+    QPDFObjectHandle tmp = pdf.newStream(*pending_content);
+    tmp.parseAsContents(&top);
+  }
+  result = top.verdict;
+  while (result != Verdict::Colour && !work.empty()) {
+    ScanJob job = work.back();
+    work.pop_back();
+    GreyScan s(job.resources, job.fill, job.stroke, &work, &seen);
+    job.stream.parseAsContents(&s);
+    if (s.verdict == Verdict::Colour) result = Verdict::Colour;
+    else if (s.verdict == Verdict::Unknown) result = Verdict::Unknown;
+  }
+  if (result == Verdict::Grey && annots.isArray() && annots.getArrayNItems() > 0) result = Verdict::Unknown;
+  return result;
 }
 
 }  // namespace
@@ -46,8 +255,38 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
     // Anything else: the output as it stands, written to memory.
     QByteArray bytes;
     QString why;
-    std::string saved_content = d->content;
-    if (!d->write_output(&why, true, &bytes)) return {};
+    // The page being drawn shows what it has so far; its dictionary is put back afterwards.
+    QPDFObjectHandle current_page = d->page_open ? d->page : QPDFObjectHandle();
+    QPDFObjectHandle saved_contents;
+    bool had_contents = false;
+    if (current_page.isDictionary() && !d->content.empty()) {
+      had_contents = current_page.hasKey("/Contents");
+      saved_contents = current_page.getKey("/Contents");
+      std::string tail = d->content + (d->text_open ? "ET\n" : "");
+      for (int i = 0; i < d->q_depth; ++i) tail += "Q\n";
+      QPDFObjectHandle arr = QPDFObjectHandle::newArray();
+      if (d->page_edit && had_contents) {
+        arr.appendItem(d->out->newStream(std::string("q\n")));
+        if (saved_contents.isArray())
+          for (int i = 0; i < saved_contents.getArrayNItems(); ++i) arr.appendItem(saved_contents.getArrayItem(i));
+        else
+          arr.appendItem(saved_contents);
+        tail = "Q\n" + tail;
+      }
+      arr.appendItem(d->out->newStream(tail));
+      current_page.replaceKey("/Contents", arr);
+    }
+    bool written = false;
+    try {
+      written = d->write_output(&why, true, &bytes);
+    } catch (...) {
+      written = false;
+    }
+    if (current_page.isDictionary() && !d->content.empty()) {
+      if (had_contents) current_page.replaceKey("/Contents", saved_contents);
+      else current_page.removeKey("/Contents");
+    }
+    if (!written) return {};
     QBuffer buf(&bytes);
     buf.open(QIODevice::ReadOnly);
     QPdfDocument doc;
@@ -58,6 +297,17 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
 }
 
 bool PdfLib::IsGreyPage(int page) {
+  Verdict v = pdf_guard(d->error, Verdict::Unknown, [&] {
+    if (!d->out) return Verdict::Unknown;
+    const auto& all = d->out->getAllPages();
+    if (page < 1 || page > static_cast<int>(all.size())) return Verdict::Unknown;
+    QPDFObjectHandle pg = all[page - 1];
+    bool current = d->page_open && d->page.getObjGen() == pg.getObjGen();
+    return scan_page(pg, current ? &d->content : nullptr, *d->out);
+  });
+  if (v != Verdict::Unknown) return v == Verdict::Grey;
+  // Shadings, patterns, colour images: judge the pixels. A renderer turns pure black ink into a
+  // slightly warm grey, so a small spread between the channels still counts as neutral.
   QImage img = RenderPagePicture(page, 36);
   if (img.isNull()) return false;
   img = img.convertToFormat(QImage::Format_RGB32);

@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,7 +19,16 @@ void poll(std::shared_ptr<std::function<void(QWidget*)>> act, QPointer<QWidget> 
           std::shared_ptr<QElapsedTimer> clock) {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal && modal != before && modal->isVisible()) {
+    QPointer<QWidget> answered = modal;
     (*act)(modal);
+    // A dialog that `act` left open (a failed assertion inside it, say) is closed a little later,
+    // so the test fails instead of waiting forever.
+    QTimer::singleShot(3000, [answered] {
+      if (!answered || !answered->isVisible()) return;
+      ADD_FAILURE() << "a modal dialog was left open: " << answered->metaObject()->className();
+      if (auto* dialog = qobject_cast<QDialog*>(answered.data())) dialog->reject();
+      else answered->close();
+    });
     return;
   }
   if (clock->elapsed() > 10000) return;

@@ -81,6 +81,7 @@ void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
   QPDFObjectHandle root_pages = pdf.getRoot().getKey("/Pages");
   QPDFObjectHandle kids = QPDFObjectHandle::newArray();
   QPDFObjectHandle shared_res = pdf.makeIndirectObject(resources(pdf));
+  std::vector<QPDFObjectHandle> made;
   for (const FixturePage& p : pages) {
     QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
@@ -98,6 +99,7 @@ void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
     put("/Resources", shared_res, p.inherit_resources);
     page.replaceKey("/Contents", pdf.newStream(page_content(p)));
     QPDFObjectHandle page_ref = pdf.makeIndirectObject(page);
+    made.push_back(page_ref);
     if (any_inherit) {
       inter.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
       inter.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{page_ref}));
@@ -110,6 +112,15 @@ void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
       page_ref.replaceKey("/Parent", root_pages);
       kids.appendItem(page_ref);
     }
+  }
+  for (size_t i = 0; i < pages.size(); ++i) {
+    int target = pages[i].link_to_page;
+    if (target < 1 || target > static_cast<int>(made.size())) continue;
+    QPDFObjectHandle annot = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Border [0 0 0] >>");
+    annot.replaceKey("/Dest", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                  made[target - 1], QPDFObjectHandle::newName("/Fit")}));
+    made[i].replaceKey("/Annots",
+                       QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{pdf.makeIndirectObject(annot)}));
   }
   root_pages.replaceKey("/Kids", kids);
   root_pages.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(pages.size())));

@@ -31,6 +31,7 @@ struct FixturePage {
   bool markers = true;                   // corner squares (and the cyan margin outside a crop box)
   double marker_size = 0;                // 0: 12 % of the shorter side of the visible box
   std::string content;                   // extra raw content, drawn last
+  int link_to_page = 0;                  // 1-based: a link annotation on this page pointing to that page
   // Put these on an intermediate /Pages node instead of the page, so the page inherits them.
   bool inherit_media = false;
   bool inherit_crop = false;

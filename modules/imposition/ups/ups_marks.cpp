@@ -193,6 +193,8 @@ void draw_side_lay(PdfLib& pdf, double osx, double pbm, const Cmyk& line_colour,
 void draw_job_description(PdfLib& pdf, const QString& text, const QString& font, double size,
                           double block_right, double pbm) {
   if (text.isEmpty()) return;
+  // A size of 0 or less gives no readable line; writing it in whatever font was left set would be worse.
+  if (!(size > 0)) return;
   pdf.SetFont(font, PdfLib::kStyleNormal, size, true, kCodePage);
   pdf.SaveGraphicState();
   pdf.TranslateCoords(block_right + mm(5), pbm + mm(5));
@@ -217,6 +219,7 @@ void draw_plate_description(PdfLib& pdf, double osx, const QString& text, const 
     pdf.WriteText(x + mm(5) - pdf.GetTextWidth(letter) / 2, y, letter);
     x += mm(10);
   }
+  if (!(size > 0)) return;  // as for the job description: no size, no line
   pdf.SetFont(font, PdfLib::kStyleNormal, size, true, kCodePage);
   pdf.SetFillColor(0, 0, 0, 1);
   pdf.WriteText((osx - pdf.GetTextWidth(text)) / 2, -mm(20), text);

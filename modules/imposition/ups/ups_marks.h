@@ -65,12 +65,14 @@ void draw_colour_strip(double osx, double block_top, double margin);
 void draw_side_lay(PdfLib& pdf, double osx, double pbm, const Cmyk& line_colour, const QString& font);
 
 // One line of text (tokens already replaced) written up the sheet, starting 5 mm right of
-// `block_right` and 5 mm above `pbm`, black. Empty text draws nothing and sets no font.
+// `block_right` and 5 mm above `pbm`, black. Empty text, or a size of 0 or less, draws nothing
+// and sets no font.
 void draw_job_description(PdfLib& pdf, const QString& text, const QString& font, double size,
                           double block_right, double pbm);
 
 // C, M, Y, K patches (10 mm, white letters) centred across the sheet straddling its lower edge,
-// and the description (tokens already replaced) centred 20 mm below it. Empty text draws nothing.
+// and the description (tokens already replaced) centred 20 mm below it. Empty text draws nothing;
+// a size of 0 or less leaves out the description line but not the patches.
 void draw_plate_description(PdfLib& pdf, double osx, const QString& text, const QString& font, double size);
 
 // What the cut and fold marks of one sheet read.

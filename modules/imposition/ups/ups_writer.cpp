@@ -85,6 +85,8 @@ bool ups::write_pdf(const QString& input) {
     }
   }
 
+  // The program's one PDF object normally exists from start-up; make it if this is the first use.
+  if (!Module1::pdfo) Module1::pdfo = new PdfLib();
   PdfLib& pdf = *Module1::pdfo;
   // Every stop after the document started: end it, and leave no file of the output's name.
   auto stop = [&](const QString& message) {
@@ -325,6 +327,7 @@ bool ups::write_pdf(const QString& input) {
   show_phase(QStringLiteral("Writing PDF."));
   progress->setValue(0);
   progress->hide();
+  progress->setRange(0, 100);  // the frame's own scale for the next writer
   if (!pdf.CloseFile()) {
     const QString reason = pdf.last_error();
     return stop(QStringLiteral("Unable to write ") + out_name + QStringLiteral("\r") + reason);

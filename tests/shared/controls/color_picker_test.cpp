@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "shared/module1_test_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {

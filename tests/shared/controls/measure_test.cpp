@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "shared/module1_test_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +82,19 @@ TEST_F(MeasureTest, LeavingTheFieldAppliesEachClassZeroRule) {
     EXPECT_EQ(plain.text(), c.measure) << "measure " << c.text;
     EXPECT_EQ(signed_field.text(), c.measure_n) << "measure_n " << c.text;
   }
+}
+
+TEST_F(MeasureTest, SwitchingWindowsOrClosingDoesNotCountAsLeaving) {
+  measure field;
+  field.setText("12");
+  for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(&field, &out);
+  }
+  EXPECT_EQ(field.text(), "12");
+  QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(&field, &out);
+  EXPECT_EQ(field.text(), "12.00");
 }
 
 TEST_F(MeasureTest, FocusSelectsTheWholeText) {

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
+#include "shared/module1_test_print.h"
+
 #include <gtest/gtest.h>
 
 TEST(PageList, ExpandsEverySelectionForm) {

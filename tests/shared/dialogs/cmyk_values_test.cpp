@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "shared/module1_test_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {

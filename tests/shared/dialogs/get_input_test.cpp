@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "shared/module1_test_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {

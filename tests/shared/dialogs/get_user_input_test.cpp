@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "shared/module1_test_print.h"
+
 #include <gtest/gtest.h>
 
 TEST(GetUserInput, OkIsTheOnlyWayOutAndStoresTheTextAsTyped) {

@@ -3,9 +3,13 @@
 #include "shared/module1.h"
 #include "support/modal_driver.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include "shared/module1_test_print.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,23 @@ TEST_F(GetVariablesTest, KeyColumnEditsTheValueInTheTextInputDialog) {
   get_variables::instance()->exec();
   EXPECT_EQ(handed_in, "old");
   EXPECT_EQ(Module1::var_text_template, "new (1)/keep");
+}
+
+TEST_F(GetVariablesTest, ValueColumnEditsInPlaceAndOkTakesAnOpenEdit) {
+  Module1::var_text_template = "Sheet {s}";
+  bool opened_dialog = true;
+  when_modal([&](QWidget* w) {
+    auto* d = qobject_cast<get_variables*>(w);
+    d->var_list_CellClick(0, 1, 5, 5);
+    opened_dialog = QApplication::activeModalWidget() != d;
+    auto* editor = qobject_cast<QLineEdit*>(d->var_list->indexWidget(d->var_list->model()->index(0, 1)));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("SRA3");
+    click(d->PushButton1);
+  });
+  get_variables::instance()->exec();
+  EXPECT_FALSE(opened_dialog);
+  EXPECT_EQ(Module1::var_text_template, "Sheet SRA3");
 }
 
 TEST_F(GetVariablesTest, ASecondOpeningShowsOnlyTheNewNames) {

@@ -1,6 +1,11 @@
 // Import files: boxes and rotation as stored, failures with a reason, whole-page copies.
 #include <gtest/gtest.h>
 
+#include <qpdf/QPDF.hh>
+
+#include <QFile>
+#include <QFileInfo>
+
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_inspect.h"
@@ -132,4 +137,50 @@ TEST(PdfLibImport, WholePageCopiesCarryInheritedAttributes) {
   EXPECT_TRUE(pdf_text(out, 1).contains(QStringLiteral("AAA1")));
   EXPECT_TRUE(pdf_text(out, 2).contains(QStringLiteral("BBB1")));
   EXPECT_TRUE(pdf_text(out, 3).contains(QStringLiteral("BBB2")));
+}
+
+TEST(PdfLibImport, LinksToPagesNotCopiedDoNotDragThemAlong) {
+  TestDir dir;
+  QString in = dir.file("links.pdf");
+  std::vector<FixturePage> pages(20);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    // Incompressible weight that an orphan copy would show.
+    std::string filler = "%";
+    uint32_t x = 12345u + static_cast<uint32_t>(i);
+    for (int k = 0; k < 20000; ++k) {
+      x = x * 1664525u + 1013904223u;
+      filler += static_cast<char>('a' + (x >> 24) % 26);
+    }
+    pages[i].content = filler + "\n";
+    pages[i].link_to_page = static_cast<int>(i % 20) + 2 > 20 ? 1 : static_cast<int>(i) + 2;
+  }
+  ASSERT_TRUE(write_fixture(in, pages));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  // One page alone: its link points outside the output.
+  ASSERT_TRUE(pdf.CreateNewPDF(dir.file("one.pdf")));
+  ASSERT_EQ(pdf.ImportPDFPage(1), 1);
+  ASSERT_TRUE(pdf.CloseFile());
+  EXPECT_TRUE(qpdf_check(dir.file("one.pdf")));
+  EXPECT_LT(QFileInfo(dir.file("one.pdf")).size(), 2 * 20000);
+  {
+    QPDF one;
+    one.processFile(QFile::encodeName(dir.file("one.pdf")).constData());
+    QPDFObjectHandle first = one.getAllPages()[0];
+    QPDFObjectHandle annot = first.getKey("/Annots").getArrayItem(0);
+    EXPECT_TRUE(annot.isDictionary());
+    EXPECT_FALSE(annot.hasKey("/Dest"));  // no link to a null page
+  }
+  // The whole file: links stay and point into the output.
+  ASSERT_TRUE(pdf.CreateNewPDF(dir.file("all.pdf")));
+  ASSERT_EQ(pdf.ImportPDFFile(1), 20);
+  ASSERT_TRUE(pdf.CloseFile());
+  EXPECT_TRUE(qpdf_check(dir.file("all.pdf")));
+  EXPECT_GT(QFileInfo(dir.file("all.pdf")).size(), 20 * 10000);
+  QPDF out;
+  out.processFile(QFile::encodeName(dir.file("all.pdf")).constData());
+  std::vector<QPDFObjectHandle> all = out.getAllPages();
+  QPDFObjectHandle dest = all[0].getKey("/Annots").getArrayItem(0).getKey("/Dest");
+  ASSERT_TRUE(dest.isArray());
+  EXPECT_EQ(dest.getArrayItem(0).getObjGen(), all[1].getObjGen());
 }

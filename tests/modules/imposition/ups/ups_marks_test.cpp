@@ -21,6 +21,7 @@ ContentPaint paint_sheet(double osx, double osy, const std::function<void(PdfLib
                          QString* written = nullptr) {
   static TestDir dir;
   static int count = 0;
+  Module1::default_font = QStringLiteral("Helvetica");
   PdfLib pdf;
   PdfLib* before = Module1::pdfo;
   Module1::pdfo = &pdf;
@@ -277,4 +278,23 @@ TEST(UpsMarks, PlateFrameAndPatches) {
     draw_plate_description(pdf, 500, QString(), Module1::default_font, 36);
   });
   EXPECT_TRUE(none.fills.empty());
+}
+
+TEST(UpsMarks, DescriptionsWithoutSizeWriteNothing) {
+  QString path;
+  const ContentPaint p = paint_sheet(600, 600, [&](PdfLib& pdf) {
+    pdf.SetFont(Module1::default_font, PdfLib::kStyleNormal, 5, true, 0x27);  // a font left set earlier
+    draw_job_description(pdf, "JOBLINE", Module1::default_font, 0, 300, 100);
+    draw_plate_description(pdf, 600, "PLATELINE", Module1::default_font, -3);
+  }, false, 0, 0, 0, &path);
+  const QString text = pdf_text(path, 1);
+  EXPECT_FALSE(text.contains("JOBLINE"));
+  EXPECT_FALSE(text.contains("PLATELINE"));
+  EXPECT_EQ(p.fills.size(), 4u);  // the patches still stand
+
+  // With a size the line is there.
+  const ContentPaint q = paint_sheet(600, 600, [&](PdfLib& pdf) {
+    draw_job_description(pdf, "JOBLINE", Module1::default_font, 10, 300, 100);
+  }, false, 0, 0, 0, &path);
+  EXPECT_TRUE(pdf_text(path, 1).contains("JOBLINE"));
 }

@@ -83,8 +83,8 @@ private:
 
 // The colour at the centre of each corner marker of a cell whose shown page is cw × ch, at (x, y).
 struct Corners { QColor bl, br, tl, tr; };
-Corners corners_at(const PageRender& r, double x, double y, double cw, double ch) {
-  const double m = 0.12 * std::min(kA5w, kA5h) / 2;  // half a marker: inside it whichever way it turned
+Corners corners_at(const PageRender& r, double x, double y, double cw, double ch,
+                   double m = 0.12 * std::min(kA5w, kA5h) / 2) {  // half a marker: inside it however turned
   return {r.at(x + m, y + m), r.at(x + cw - m, y + m), r.at(x + m, y + ch - m), r.at(x + cw - m, y + ch - m)};
 }
 void expect_corners(const Corners& c, const QColor& bl, const QColor& br, const QColor& tl, const QColor& tr,
@@ -240,6 +240,7 @@ TEST_F(UpsWriter, UnreadableInputsLeaveNoOutput) {
       {"text.pdf", [](const QString& p) { return write_not_pdf(p); }},
       {"locked.pdf", [](const QString& p) { return write_encrypted_pdf(p, "user", "owner"); }},
       {"missing.pdf", [](const QString&) { return true; }},
+      {"empty.pdf", [](const QString& p) { return write_fixture(p, {}); }},
   };
   for (const auto& c : cases) {
     prompts.log.clear();
@@ -349,5 +350,111 @@ TEST_F(UpsWriter, TwentyFourUpSharesOnePage) {
   EXPECT_EQ(std::set<std::string>(p.form_names.begin(), p.form_names.end()).size(), 1u);
   const qint64 grown = QFileInfo(w->pdf_out).size() - QFileInfo(in).size();
   EXPECT_LT(grown, 4 * 1024) << QFileInfo(w->pdf_out).size();
+  EXPECT_TRUE(qpdf_check(w->pdf_out));
+}
+
+TEST_F(UpsWriter, JobDescriptionWrittenUpTheSheet) {
+  const QString in = fixture("job.pdf", {a5(), a5()});
+  w->job_desc->setText("[filename] [pageof]");
+  w->job_desc_size->setText("10");
+  ASSERT_TRUE(w->write_pdf(in));
+  // Rotated text comes back one word a line.
+  EXPECT_TRUE(pdf_text(w->pdf_out, 1).simplified().contains("job.pdf 1 of 2"));
+  EXPECT_TRUE(pdf_text(w->pdf_out, 2).simplified().contains("job.pdf 2 of 2"));
+  // Our font is embedded (the input's own page brings a reference to a standard font).
+  int ours = 0;
+  for (const FontInfo& f : pdf_fonts(w->pdf_out))
+    if (f.type.startsWith("CID")) {
+      ++ours;
+      EXPECT_TRUE(f.embedded) << f.name.toStdString();
+    }
+  EXPECT_EQ(ours, 1);
+  // The line starts 5 mm right of the block and 5 mm above its bottom, and runs upwards.
+  const double right = w->plm + w->ocol * w->cw + (w->ocol - 1) * w->ogx;
+  const QList<TextWord> words = pdf_words(w->pdf_out, 2);
+  ASSERT_FALSE(words.isEmpty());
+  double xmin = 1e9, xmax = -1e9, ymax = -1e9, ymin = 1e9;
+  for (const TextWord& t : words) {
+    xmin = std::min(xmin, t.xmin); xmax = std::max(xmax, t.xmax);
+    ymin = std::min(ymin, t.ymin); ymax = std::max(ymax, t.ymax);
+  }
+  EXPECT_GT(ymax - ymin, xmax - xmin);  // taller than wide: written up the sheet
+  EXPECT_NEAR(kSra3h - ymax, w->pbm + 14.17, 1.5);
+  EXPECT_LE(xmax, right + 14.17 + 3);  // descenders reach past the baseline
+  EXPECT_GE(xmin, right + 14.17 - 10);
+}
+
+TEST_F(UpsWriter, PlateSheetWithFrameGripperAndDescription) {
+  Module1::default_plate_name = QStringList{"Press"};
+  Module1::default_plate_val = QStringList{
+      "Press:type:plate\rPress:pref_unit:pt\rPress:pl_wd:1000\rPress:pl_ht:1400\rPress:pl_o:60\rPress:pl_g:200"};
+  w->plate_names->addItem("Press");
+  w->plate_names->setCurrentIndex(1);
+  EXPECT_TRUE(w->side_lay->isChecked());
+  w->plate_desc->setText("[filename] [page]");
+  const QString in = fixture("plate.pdf", {a5()});
+  const bool ok = w->write_pdf(in);
+  Module1::default_plate_name.clear();
+  Module1::default_plate_val.clear();
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(qpdf_check(w->pdf_out));
+  const auto media = pdf_box(w->pdf_out, 1, "/MediaBox");
+  ASSERT_TRUE(media);
+  EXPECT_NEAR(media->width(), 1000, 0.01);
+  EXPECT_NEAR(media->height(), 1400, 0.01);
+  EXPECT_DOUBLE_EQ(w->pbm, 200);  // raised to clear the gripper
+  const double dx = (1000 - kSra3w) / 2, dy = 60;
+  const ContentPaint p = read_content(pdf_page_content(w->pdf_out, 1));
+  EXPECT_TRUE(has_segment(p, dx, dy, dx + kSra3w, dy));  // the sheet's outline on the plate
+  std::vector<ContentRect> patches;
+  for (const auto& r : p.fills) if (std::fabs(r.w - 28.35) < 0.01) patches.push_back(r);
+  ASSERT_EQ(patches.size(), 4u);
+  EXPECT_NEAR(patches[0].x, dx + kSra3w / 2 - 56.69, 0.01);
+  EXPECT_NEAR(patches[0].y, dy - 14.17, 0.01);
+  // Copies sit in the shifted frame.
+  const PageRender r = render_pdf_page(w->pdf_out, 1, 72);
+  using namespace fixture_colors;
+  expect_corners(corners_at(r, dx + w->plm, dy + w->pbm, kA5w, kA5h), kBottomLeft, kBottomRight, kTopLeft, kTopRight,
+                 "plate");
+  // The description, centred across the sheet 20 mm below it.
+  EXPECT_TRUE(pdf_text(w->pdf_out, 1).contains("plate.pdf 1"));
+}
+
+TEST_F(UpsWriter, UnwritableOutputIsReported) {
+  // The input's name fits the file system; with "_ups.pdf" in place of ".pdf" it no longer does.
+  const QString name = QString(250, QLatin1Char('a')) + ".pdf";
+  const QString in = fixture(name, {a5()});
+  ASSERT_TRUE(QFileInfo::exists(in));
+  EXPECT_FALSE(w->write_pdf(in));
+  ASSERT_EQ(prompts.messages().size(), 1);
+  const QStringList lines = prompts.messages()[0].split('\r');
+  EXPECT_EQ(lines[0], "Unable to write " + QString(250, QLatin1Char('a')) + "_ups.pdf");
+  EXPECT_EQ(lines.size(), 2);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // only the input
+}
+
+TEST_F(UpsWriter, MixedLayoutAddsTurnedColumn) {
+  using namespace fixture_colors;
+  FixturePage card;
+  card.w = 250; card.h = 160;
+  w->sh_wd->setText("1000"); w->sh_ht->setText("1400");
+  w->prt_wd->setText("960"); w->prt_ht->setText("1350");
+  w->xg->setText("4"); w->yg->setText("6");
+  w->mixed->setChecked(true);
+  EXPECT_FALSE(w->auto_rotate->isChecked());
+  cut_marks(5, 2);
+  const QString in = fixture("mixed.pdf", {card});
+  ASSERT_TRUE(w->write_pdf(in));
+  EXPECT_EQ(w->total, 29);
+  EXPECT_DOUBLE_EQ(w->plm, 38);  // block and extra column centred together
+  const ContentPaint p = read_content(pdf_page_content(w->pdf_out, 1));
+  EXPECT_EQ(p.forms, 29);
+  // The extra column: one gap after the block, centred on the sheet's height, copies turned.
+  const double x = 38 + 3 * 250 + 2 * 4 + 6, y = (1400 - 5 * 250 - 4 * 4) / 2.0;
+  const PageRender r = render_pdf_page(w->pdf_out, 1, 72);
+  expect_corners(corners_at(r, x, y, 160, 250, 8), kTopLeft, kBottomLeft, kTopRight, kBottomRight, "extra");
+  // Its outer side carries marks; the side facing the block does not.
+  EXPECT_TRUE(has_segment(p, x + 160 + 2, y, x + 160 + 7, y));
+  EXPECT_FALSE(has_segment(p, x - 2, y, x - 7, y));
   EXPECT_TRUE(qpdf_check(w->pdf_out));
 }

@@ -1,0 +1,177 @@
+// Rendering output pages and telling black-and-white pages from colour ones.
+#include <gtest/gtest.h>
+
+#include "shared/pdf/pdflib.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_inspect.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+FixturePage painted(const std::string& content) {
+  FixturePage p;
+  p.w = 200;
+  p.h = 200;
+  p.markers = false;
+  p.content = content;
+  return p;
+}
+
+}  // namespace
+
+TEST(PdfLibGrey, ContentScanSortsPages) {
+  TestDir dir;
+  QString in = dir.file("grey.pdf");
+  struct Case {
+    const char* what;
+    std::string content;
+    bool grey;
+  };
+  const std::vector<Case> cases = {
+      {"K only", "0 0 0 1 k 20 20 100 100 re f 0 0 0 0.4 K 4 w 10 10 m 190 190 l S\n", true},
+      {"gray operators", "0.3 g 20 20 100 100 re f 0 G 10 10 m 190 10 l S\n", true},
+      {"RGB grey", "0.5 0.5 0.5 rg 20 20 100 100 re f\n", true},
+      {"rich black", "0.6 0.5 0.4 1 k 20 20 100 100 re f\n", true},
+      {"tiny cyan dot", "0 0 0 1 k 20 20 100 100 re f 1 0 0 0 k 150 150 4 4 re f\n", false},
+      {"2 % magenta", "0 0.02 0 0 k 20 20 100 100 re f\n", false},
+      {"CMY grey", "0.3 0.3 0.3 0 k 20 20 100 100 re f\n", false},
+      {"RGB red text", "BT /FL 20 Tf 1 0 0 rg 20 20 Td (Red) Tj ET\n", false},
+      {"gray space via cs", "/DeviceGray cs 0.2 sc 20 20 50 50 re f\n", true},
+      {"RGB via cs", "/DeviceRGB CS 0.2 0.2 0.3 SC 10 10 m 100 100 l S\n", false},
+      {"empty page", "", true},
+  };
+  std::vector<FixturePage> pages;
+  for (const Case& c : cases) pages.push_back(painted(c.content));
+  pages.back().label = QString();
+  ASSERT_TRUE(write_fixture(in, pages));
+
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF());
+  ASSERT_EQ(pdf.ImportPDFFile(1), static_cast<int>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(pdf.IsGreyPage(static_cast<int>(i + 1)), cases[i].grey) << cases[i].what;
+
+  // Pages placed as templates are scanned through their forms.
+  ASSERT_TRUE(pdf.Append());
+  pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 200, 200);
+  pdf.PlaceTemplateEx(pdf.RotateTemplate(pdf.ImportPage(4), 90), 0, 0, 200, 200);
+  EXPECT_TRUE(pdf.IsGreyPage(pdf.GetPageCount()));
+  pdf.PlaceTemplateEx(pdf.ImportPage(5), 300, 0, 200, 200);
+  EXPECT_FALSE(pdf.IsGreyPage(pdf.GetPageCount()));
+  EXPECT_FALSE(pdf.IsGreyPage(0));
+}
+
+TEST(PdfLibGrey, ShadingsAreJudgedByTheirPixels) {
+  PdfLib pdf;
+  ASSERT_TRUE(pdf.CreateNewPDF());
+  // A black-ink gradient: neutral, although a renderer shows 100 % K slightly warm.
+  ASSERT_TRUE(pdf.Append());
+  pdf.SetPageWidth(200);
+  pdf.SetPageHeight(200);
+  int k = pdf.CreateAxialShading(0, 0, 200, 0, 1, PdfLib::CMYK(0, 0, 0, 0), PdfLib::CMYK(0, 0, 0, 255), true, true);
+  pdf.ApplyShading(k);
+  EXPECT_TRUE(pdf.IsGreyPage(1));
+  ASSERT_TRUE(pdf.Append());
+  pdf.SetPageWidth(200);
+  pdf.SetPageHeight(200);
+  int c = pdf.CreateAxialShading(0, 0, 200, 0, 1, PdfLib::CMYK(0, 0, 0, 0), PdfLib::CMYK(255, 0, 0, 0), true, true);
+  pdf.ApplyShading(c);
+  EXPECT_FALSE(pdf.IsGreyPage(2));
+  EXPECT_TRUE(pdf.IsGreyPage(1));
+}
+
+TEST(PdfLibRender, PlainCopiesAndDrawnPagesRender) {
+  TestDir dir;
+  QString in = dir.file("in.pdf");
+  FixturePage p;
+  p.w = 300;
+  p.h = 200;
+  p.rotate = 90;
+  ASSERT_TRUE(write_fixture(in, {p}));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(dir.file("out.pdf")));
+  ASSERT_EQ(pdf.ImportPDFPage(1), 1);
+  ASSERT_TRUE(pdf.EditPage(1));
+  ASSERT_TRUE(pdf.EndPage());
+  QImage copy = pdf.RenderPagePicture(1);
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(copy.width(), 200);  // as shown: turned
+  EXPECT_EQ(copy.height(), 300);
+  // Top left of the shown page is the page's bottom left (turned clockwise).
+  EXPECT_TRUE(color_near(QColor(copy.pixel(3, 3)), fixture_colors::kBottomLeft));
+
+  ASSERT_TRUE(pdf.Append());
+  pdf.SetPageWidth(100);
+  pdf.SetPageHeight(50);
+  pdf.SetFillColor(0, 1, 1, 0);
+  pdf.Rectangle(0, 0, 50, 50, PdfLib::kFill);
+  QImage drawn = pdf.RenderPagePicture(2, 144);
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(drawn.width(), 200);
+  QColor red = drawn.pixel(20, 50);
+  EXPECT_GT(red.red(), 180);
+  EXPECT_LT(red.green(), 80);
+  EXPECT_TRUE(color_near(QColor(drawn.pixel(180, 50)), Qt::white));
+  EXPECT_TRUE(pdf.RenderPagePicture(3).isNull());
+  // Rendering did not end the page: drawing goes on, and the file is complete.
+  EXPECT_TRUE(pdf.Rectangle(60, 0, 10, 10, PdfLib::kFill));
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_TRUE(qpdf_check(dir.file("out.pdf")));
+  PageRender r = render_pdf_page(dir.file("out.pdf"), 2);
+  EXPECT_GT(r.at(65, 5).red(), 180);
+}
+
+TEST(PdfLibEdit, DrawingOnACopiedPageKeepsItsContentAndResources) {
+  TestDir dir;
+  QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  FixturePage p;
+  p.w = 300;
+  p.h = 300;
+  p.label = QStringLiteral("LABEL");
+  p.content = "q 1 0 0 1 0 0 cm\n";  // an unbalanced q in the input must not swallow our drawing
+  p.inherit_resources = true;
+  ASSERT_TRUE(write_fixture(in, {p, p}));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_EQ(pdf.ImportPDFFile(1), 2);
+  ASSERT_TRUE(pdf.EditPage(2));
+  pdf.SetFillColor(1, 0, 0, 0);
+  pdf.Rectangle(100, 100, 50, 50, PdfLib::kFill);
+  ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 12));
+  pdf.SetFillColor(0, 0, 0, 1);
+  pdf.WriteText(100, 200, QStringLiteral("ADDED"));
+  ASSERT_TRUE(pdf.EndPage());
+  EXPECT_FALSE(pdf.EditPage(3));
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_TRUE(qpdf_check(out));
+  PageRender r = render_pdf_page(out, 2);
+  EXPECT_TRUE(color_near(r.at(3, 3), fixture_colors::kBottomLeft));
+  EXPECT_TRUE(color_near(r.at(125, 125), QColor(0, 170, 235), 70)) << r.at(125, 125).name().toStdString();
+  QString text = pdf_text(out, 2);
+  EXPECT_TRUE(text.contains(QStringLiteral("LABEL")));
+  EXPECT_TRUE(text.contains(QStringLiteral("ADDED")));
+  // The other page, which shared the inherited resources, is unchanged.
+  EXPECT_FALSE(pdf_text(out, 1).contains(QStringLiteral("ADDED")));
+  EXPECT_TRUE(color_near(render_pdf_page(out, 1).at(125, 125), Qt::white));
+}
+
+TEST(PdfLibText, CharactersTheFontLacksComeFromAFallbackFont) {
+  TestDir dir;
+  QString out = dir.file("fb.pdf");
+  PdfLib pdf;
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 20));
+  const QString text = QStringLiteral("a\u2192b\u2713");  // arrows and check marks are not in every Latin font
+  double w = pdf.GetTextWidth(text);
+  ASSERT_TRUE(pdf.WriteText(50, 700, text));
+  ASSERT_TRUE(pdf.CloseFile());
+  EXPECT_TRUE(qpdf_check(out));
+  EXPECT_TRUE(pdf_text(out, 1).contains(text)) << pdf_text(out, 1).toStdString();
+  QList<TextWord> words = pdf_words(out, 1);
+  ASSERT_EQ(words.size(), 1);
+  EXPECT_NEAR(words[0].xmax - words[0].xmin, w, 0.01);
+  EXPECT_GE(pdf_fonts(out).size(), 2);  // the chosen font and a fallback
+}
