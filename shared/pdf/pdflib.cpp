@@ -179,6 +179,8 @@ void PdfLib::Impl::reset_output() {
   shadings.clear();
   gstates.clear();
   fonts.clear();
+  // A later job may write a new file under a path rendered before.
+  render_docs.clear();
 }
 
 bool PdfLib::Impl::need_page(const char* op) {
@@ -372,6 +374,12 @@ bool PdfLib::CreateNewPDF(const QString& path) {
     d->out = std::make_shared<QPDF>();
     d->out->emptyPDF();
     d->out_path = path;
+    // The document is started anyway; the missing folder makes CloseFile fail as well.
+    if (!path.isEmpty() && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+      d->error = QStringLiteral("the folder %1 does not exist")
+                     .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+      return false;
+    }
     return true;
   });
 }
@@ -464,6 +472,8 @@ void PdfLib::FreePDF() {
     d->templates.clear();
     d->render_docs.clear();
     d->color_space = 0;
+    d->font.reset();
+    d->font_size = 0;
     return 0;
   });
 }
@@ -477,6 +487,8 @@ int PdfLib::GetPageCount() const {
 // ---- Import files -------------------------------------------------------------------
 
 int PdfLib::OpenImportFile(const QString& path, int password_type, const QString& password) {
+  // A file that fails leaves no current import file, so the job sees 0 pages.
+  d->current.reset();
   return pdf_guard(d->error, -1, [&]() -> int {
     QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile()) {

@@ -213,6 +213,7 @@ struct Glyph {
 std::vector<Glyph> glyphs_of(const std::shared_ptr<FontFace>& face, const QString& text) {
   std::vector<Glyph> out;
   for (char32_t cp : text.toUcs4()) {
+    if (cp < 0x20 || cp == 0x7F) continue;  // control characters draw nothing
     unsigned gid = FT_Get_Char_Index(face->ft, cp);
     if (gid == 0 && cp > 0x20) {
       if (auto fb = fallback_for(*face, cp)) {

@@ -16,8 +16,8 @@ TEST(PdfLibDocument, UnwritableFolderFailsAndLeavesNoFile) {
   TestDir dir;
   PdfLib pdf;
   QString out = dir.file("no/such/folder/out.pdf");
-  ASSERT_TRUE(pdf.CreateNewPDF(out));
-  ASSERT_TRUE(pdf.Append());
+  EXPECT_FALSE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());  // drawing still goes on; the failure comes again at CloseFile
   EXPECT_FALSE(pdf.CloseFile());
   EXPECT_FALSE(pdf.last_error().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(out));

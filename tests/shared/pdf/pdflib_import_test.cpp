@@ -72,14 +72,15 @@ TEST(PdfLibImport, UnreadableInputsFailWithAReason) {
   const QStringList bad = {dir.file("missing.pdf"), dir.file("damaged.pdf"), dir.file("text.pdf"),
                            dir.file("locked.pdf"), dir.path()};
   PdfLib pdf;
+  ASSERT_TRUE(write_fixture(dir.file("good.pdf"), {FixturePage{}}));
   for (const QString& f : bad) {
+    ASSERT_GE(pdf.OpenImportFile(dir.file("good.pdf")), 0);
     SCOPED_TRACE(f.toStdString());
     EXPECT_LT(pdf.OpenImportFile(f), 0);
     EXPECT_FALSE(pdf.last_error().isEmpty());
     EXPECT_EQ(pdf.GetInPageCount(), 0);
     EXPECT_EQ(pdf.ImportPage(1), -1);
   }
-  EXPECT_TRUE(pdf.last_error().contains(QStringLiteral("password")) || true);
   pdf.OpenImportFile(dir.file("locked.pdf"));
   EXPECT_TRUE(pdf.last_error().contains(QStringLiteral("password"))) << pdf.last_error().toStdString();
 
