@@ -1,6 +1,7 @@
 #include "shared/module_windows.h"
 
 #include "defaults/defaults.h"
+#include "modules/imposition/ups/ups.h"
 
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@ struct Entry {
 const std::map<QString, Entry>& table() {
   static const std::map<QString, Entry> entries = {
       {QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window}},
+      {QStringLiteral("ups"), {[] { ups::instance()->exec(); }, [] { if (ups* w = ups::existing()) w->close(); }}},
   };
   return entries;
 }

@@ -1,0 +1,122 @@
+// The N-up job: checks, one writer run per listed file, the result message, the step chain,
+// the script step and the opening of the result.
+#include "modules/imposition/ups/ups.h"
+
+#include "shared/controls/measure.h"
+#include "shared/frame/drop_button.h"
+#include "shared/module1.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace {
+
+bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+
+// The output a writer makes of an input: beside it, its name cut before ".pdf", "_ups.pdf" added.
+QString expected_output(const QString& input) {
+  const QFileInfo fi(input);
+  QString name = fi.fileName();
+  if (name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) name.chop(4);
+  return fi.dir().filePath(name + QStringLiteral("_ups.pdf"));
+}
+
+} // namespace
+
+bool ups::precheck() {
+  if (auto_->isChecked()) return true;
+  for (measure* f : {sh_wd, sh_ht, prt_wd, prt_ht}) {
+    if (Module1::leading_number(f->text()) == 0) {
+      Module1::msgbox(QStringLiteral("Please specify Sheet size and Print area"));
+      return false;
+    }
+  }
+  return true;
+}
+
+QString ups::open_dialog_title() const { return QStringLiteral("Select PDF files to be modified"); }
+
+bool ups::job_checks() {
+  if (!auto_->isChecked()) {
+    if (!precheck()) return false;
+    if (Module1::leading_number(prt_wd->text()) > Module1::leading_number(sh_wd->text()) ||
+        Module1::leading_number(prt_ht->text()) > Module1::leading_number(sh_ht->text())) {
+      Module1::msgbox(QStringLiteral("Improper Print area"));
+      return false;
+    }
+  } else if (Module1::leading_number(rows->text()) == 0 || Module1::leading_number(columns->text()) == 0) {
+    Module1::msgbox(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
+    return false;
+  }
+  return true;
+}
+
+void ups::do_action() {
+  if (!job_checks()) return;
+
+  auto reset_button = [this] {
+    action_button->setText(action_caption());
+    action_button->set_caption_color(QColor(0, 0, 0));
+    action_button->repaint();
+    hide_progress();
+  };
+
+  QString produced;  // the last output this job wrote
+  for (int i = 0; i < Module1::files.size(); ++i) {
+    pdf_in = Module1::files[i];
+    pdf_file->setText(QString());
+    pdf_file->setText(QFileInfo(pdf_in).fileName());
+    pdf_file->repaint();
+
+    const QString input = pdf_in;
+    pdf_out.clear();  // a writer that gives up early must not leave the last file's output named
+    const QString expected = expected_output(input);
+    const bool ok = run_writer(
+        input, [this, &expected] { return pdf_out.isEmpty() ? expected : pdf_out; },
+        [this, &input]() -> bool {
+          if (turn->isChecked()) return write_turn(input);
+          if (tumble->isChecked()) return write_tumble(input);
+          return write_pdf(input);
+        });
+
+    if (!ok) {
+      reset_button();
+      // The failed file goes no further: it is not handed to the next script step.
+      drop_failed_file(i);
+      return;
+    }
+
+    produced = pdf_out;
+    if (i == Module1::files.size() - 1 && !mode_is("r")) {
+      const QString out_name = QFileInfo(pdf_out).fileName();
+      if (Module1::files.size() == 1) {
+        if (!mixed->isChecked())
+          Module1::msgbox(out_name + QStringLiteral(" file created with ") + QString::number(ocol) +
+                          QStringLiteral(" columns and ") + QString::number(orow) + QStringLiteral(" rows."));
+        else
+          Module1::msgbox(out_name + QStringLiteral(" file created with ") + QString::number(total) +
+                          QStringLiteral(" cards."));
+      } else {
+        Module1::msgbox(QString::number(Module1::files.size()) + QStringLiteral(" files imposed."));
+      }
+    }
+    if (!Module1::run_mode.isEmpty())
+      Module1::files[i] = pdf_out;
+    else
+      reset_button();
+  }
+
+  if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
+  if (mode_is("r") && Module1::wait) {
+    Module1::wait = false;
+    request_close();
+  }
+  if (mode_is("n")) {
+    write_script();
+    reset_button();
+  }
+  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+}

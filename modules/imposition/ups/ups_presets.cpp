@@ -1,0 +1,219 @@
+// Sheet and plate presets, the unit change and the Switch of the N-up window.
+#include "modules/imposition/ups/ups.h"
+
+#include "shared/controls/color_picker.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/measure_n.h"
+#include "shared/frame/unit_label.h"
+#include "shared/module1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace {
+
+// Fields of a setting line "name:key:value" (a value holding ":" is cut there).
+struct setting_line {
+  QString name, key, value;
+};
+
+setting_line parse_line(const QString& line) {
+  const QStringList f = line.split(u':');
+  return {f.value(0), f.value(1), f.value(2)};
+}
+
+int index_of(const QStringList& names, const QString& name) {
+  for (int i = 0; i < names.size(); ++i)
+    if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+// A length written in `unit` ("mm", "in", "cm", "pt"; empty: the preferred unit) in points, exactly.
+double length_in_points(double value, const QString& unit) {
+  const QString u = (unit.isEmpty() ? Module1::pref_unit : unit).toLower();
+  if (u == QLatin1String("mm")) return value / 25.4 * 72;
+  if (u == QLatin1String("cm")) return value / 2.54 * 72;
+  if (u == QLatin1String("in")) return value * 72;
+  if (u == QLatin1String("pt")) return value;
+  return 0;
+}
+
+} // namespace
+
+void ups::init_defaults() {
+  {
+    const QSignalBlocker b1(set_names);
+    const QSignalBlocker b2(plate_names);
+    set_names->clear();
+    set_names->addItem(QStringLiteral("Custom"));
+    plate_names->clear();
+    plate_names->addItem(QStringLiteral("None"));
+    set_names->addItems(Module1::default_group_name);
+    plate_names->addItems(Module1::default_plate_name);
+    // No row selected yet, so that the selections below run the change handlers.
+    set_names->setCurrentIndex(-1);
+    plate_names->setCurrentIndex(-1);
+  }
+  set_names->setCurrentIndex(set_names->count() > 1 ? 1 : 0);
+  plate_names->setCurrentIndex(0);
+}
+
+void ups::load_defaults(const QString& name) {
+  if (name.compare(QLatin1String("Custom"), Qt::CaseInsensitive) == 0) {
+    sh_wd->setText(QStringLiteral("320.00mm"));
+    sh_ht->setText(QStringLiteral("475.00mm"));
+    prt_wd->setText(QStringLiteral("310.00mm"));
+    prt_ht->setText(QStringLiteral("450.00mm"));
+    left_margin->setText(QString());
+    bottom_margin->setText(QString());
+    bleed->setText(QStringLiteral("0.00"));
+    bleed_length->setText(QStringLiteral("1.00mm"));
+    bleed_offset->setText(QStringLiteral("1.00mm"));
+    cut_color_picker->set_color(QStringLiteral("Black"));
+  } else {
+    const int at = index_of(Module1::default_group_name, name);
+    if (at >= 0 && at < Module1::default_group_val.size()) {
+      const QString current = set_names->currentText();
+      QString unit_text;
+      for (const QString& line : Module1::split_line(Module1::default_group_val[at])) {
+        const setting_line l = parse_line(line);
+        if (l.name.compare(current, Qt::CaseInsensitive) != 0) continue;
+        const QString key = l.key.toLower();
+        const QString converted = Module1::convert_units(l.value + unit_text);
+        if (key == QLatin1String("pref_unit")) unit_text = l.value;
+        else if (key == QLatin1String("sh_wd")) sh_wd->setText(converted);
+        else if (key == QLatin1String("sh_ht")) sh_ht->setText(converted);
+        else if (key == QLatin1String("prt_wd")) prt_wd->setText(converted);
+        else if (key == QLatin1String("prt_ht")) prt_ht->setText(converted);
+        else if (key == QLatin1String("left_margin")) left_margin->setText(l.value.isEmpty() ? QString() : converted);
+        else if (key == QLatin1String("bottom_margin")) bottom_margin->setText(l.value.isEmpty() ? QString() : converted);
+        else if (key == QLatin1String("bleed")) bleed->setText(converted);
+        else if (key == QLatin1String("bleed_length")) bleed_length->setText(converted);
+        else if (key == QLatin1String("bleed_offset")) bleed_offset->setText(converted);
+        else if (key == QLatin1String("cut_mark_color")) cut_color_picker->set_color(l.value);
+      }
+    }
+  }
+  columns->setText(QString());
+  rows->setText(QString());
+  sh_wd->selectAll();
+  sh_wd->setFocus();
+}
+
+void ups::load_plate(const QString& name) {
+  if (name.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0) {
+    plate_label->setText(QString());
+    return;
+  }
+  const int at = index_of(Module1::default_plate_name, name);
+  if (at < 0 || at >= Module1::default_plate_val.size()) return;
+  const QString current = plate_names->currentText();
+  QString unit_text;
+  QString width_text;
+  for (const QString& line : Module1::split_line(Module1::default_plate_val[at])) {
+    const setting_line l = parse_line(line);
+    if (l.name.compare(current, Qt::CaseInsensitive) != 0) continue;
+    const QString key = l.key.toLower();
+    // The label shows the converted text; the properties keep the exact length in points, so a
+    // later change of unit cannot make the writers read them in the wrong unit.
+    const QString converted = Module1::convert_units(l.value + unit_text);
+    const double pts = length_in_points(Module1::leading_number(l.value), unit_text);
+    if (key == QLatin1String("pref_unit")) {
+      unit_text = l.value;
+    } else if (key == QLatin1String("pl_wd")) {
+      pl_x = pts;
+      width_text = converted;
+    } else if (key == QLatin1String("pl_ht")) {
+      pl_y = pts;
+      plate_label->setText(width_text + QStringLiteral("x") + converted);
+    } else if (key == QLatin1String("pl_o")) {
+      pl_o = pts;
+    } else if (key == QLatin1String("pl_g")) {
+      pl_g = pts;
+    }
+  }
+}
+
+void ups::load_units() {
+  // The fields are written in the unit in force, which is the preferred unit (the labels may
+  // still show their design text while a step is replayed).
+  const QString old_unit = Module1::pref_unit;
+  const QString new_unit = unit->currentText();
+  for (int i = 0; unit_label(i); ++i) unit_label(i)->setText(new_unit);
+  Module1::pref_unit = new_unit;
+  auto convert = [&old_unit](measure* f) {
+    // "Auto" (Auto Sheet Size) is no length: it stays.
+    if (f->text() == QLatin1String("Auto")) return;
+    f->setText(Module1::convert_units(f->text() + old_unit));
+  };
+  for (measure* f : {sh_wd, sh_ht, prt_wd, prt_ht}) convert(f);
+  for (measure* f : {left_margin, bottom_margin})
+    if (!f->text().isEmpty()) convert(f);
+  for (measure* f : {bleed, bleed_length}) convert(f);
+  convert(bleed_offset);
+  for (measure* f : {xg, yg}) convert(f);
+  if (percent->isChecked()) {
+    if (auto* l = unit_label(6)) l->setText(QStringLiteral("%"));
+  }
+}
+
+void ups::do_switch() {
+  const QString w = sh_wd->text();
+  sh_wd->setText(sh_ht->text());
+  sh_ht->setText(w);
+  const QString pw = prt_wd->text();
+  prt_wd->setText(prt_ht->text());
+  prt_ht->setText(pw);
+  sh_wd->setFocus();
+  sh_wd->selectAll();
+}
+
+void ups::BevelButton1_Action() { do_switch(); }
+
+void ups::set_names_Change() {
+  const int row = set_names->currentIndex();
+  if (row < 0) return;
+  const QString name = set_names->itemText(row);
+  load_defaults(name);
+  if (name.compare(QLatin1String("Custom"), Qt::CaseInsensitive) == 0) {
+    auto_->setEnabled(true);
+  } else {
+    auto_->setChecked(false);
+    auto_->setEnabled(false);
+  }
+}
+
+void ups::plate_names_Change() {
+  const int row = plate_names->currentIndex();
+  if (row < 0) return;
+  const QString name = plate_names->itemText(row);
+  if (name.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0) {
+    plate_label->setText(QString());
+    plate_desc->setText(QString());
+    plate_desc->setEnabled(false);
+    plate_desc_size->setEnabled(false);
+    side_lay->setChecked(false);
+    side_lay->setEnabled(false);
+    sheet_outline->setChecked(false);
+    sheet_outline->setEnabled(false);
+    return;
+  }
+  load_plate(name);
+  r_mark->setChecked(true);
+  plate_desc->setEnabled(true);
+  plate_desc_size->setEnabled(true);
+  side_lay->setChecked(true);
+  side_lay->setEnabled(true);
+  sheet_outline->setChecked(true);
+  sheet_outline->setEnabled(true);
+}
+
+void ups::unit_Change() {
+  const int row = unit->currentIndex();
+  if (row < 1) return;
+  load_units();
+  unit->setCurrentIndex(0);
+}

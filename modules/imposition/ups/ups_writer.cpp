@@ -1,0 +1,368 @@
+// The step-and-repeat sheet writer of the `ups` window and the mark painters it shares with the
+// turning writers. Every input page gets one sheet of its own, filled with copies of that page.
+#include "modules/imposition/ups/ups.h"
+
+#include "modules/imposition/ups/ups_layout.h"
+#include "modules/imposition/ups/ups_marks.h"
+#include "shared/controls/color_picker.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/measure_n.h"
+#include "shared/frame/drop_button.h"
+#include "shared/module1.h"
+#include "shared/pdf/pdflib.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+double number_of(const QLineEdit* field) { return Module1::leading_number(field->text()); }
+
+// A length field in points: preferred unit converted, two decimals, sign dropped.
+double length_of(const QLineEdit* field) {
+  return Module1::leading_number(Module1::points(number_of(field)));
+}
+
+double signed_length_of(const QLineEdit* field) {
+  return Module1::leading_number(Module1::spoints(number_of(field)));
+}
+
+std::optional<double> blank_or_length(const QLineEdit* field) {
+  if (field->text().isEmpty()) return std::nullopt;
+  return length_of(field);
+}
+
+std::optional<double> blank_or_number(const QLineEdit* field) {
+  if (field->text().isEmpty()) return std::nullopt;
+  return number_of(field);
+}
+
+bool is_upright(const QString& pmode) { return pmode.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0; }
+
+// What the cut-mark painters read of the window, as it stands for the current sheet.
+ups_marks::CellMarks cell_marks_of(const ups& u) {
+  ups_marks::CellMarks s;
+  s.cw = u.cw;
+  s.ch = u.ch;
+  s.bl = u.bl;
+  s.bll = u.bll;
+  s.blo = u.blo;
+  s.ocol = u.ocol;
+  s.orow = u.orow;
+  s.aocol = u.aocol;
+  s.aorow = u.aorow;
+  s.back = u.fb.compare(QLatin1String("b"), Qt::CaseInsensitive) == 0;
+  s.upright = is_upright(u.pmode);
+  s.inner = u.inner->isChecked();
+  s.fold_h = ups_marks::fold_count(u.fold_h->text());
+  s.fold_v = ups_marks::fold_count(u.fold_v->text());
+  s.colour = ups_marks::parse_cmyk(u.cut_mark_color->text());
+  return s;
+}
+
+}  // namespace
+
+bool ups::write_pdf(const QString& input) {
+  pdf_in = input;
+  pdf_out = ups_output_path(pdf_in);
+  const QString in_name = QFileInfo(pdf_in).fileName();
+  const QString out_name = QFileInfo(pdf_out).fileName();
+
+  // An earlier output of the same name goes first; when it cannot, nothing else is done.
+  const QFileInfo existing_out(pdf_out);
+  if (existing_out.exists() || existing_out.isSymLink()) {
+    QFile old(pdf_out);
+    if (!old.remove()) {
+      Module1::msgbox(QStringLiteral("Unable to delete existing ") + out_name + QStringLiteral("\r") +
+                      QStringLiteral("I/O Error Code : ") + QString::number(static_cast<int>(old.error())));
+      return false;
+    }
+  }
+
+  // The program's one PDF object normally exists from start-up; make it if this is the first use.
+  if (!Module1::pdfo) Module1::pdfo = new PdfLib();
+  PdfLib& pdf = *Module1::pdfo;
+  // Every stop after the document started: end it, and leave no file of the output's name.
+  auto stop = [&](const QString& message) {
+    Module1::msgbox(message);
+    pdf.FreePDF();
+    if (QFileInfo(pdf_out).exists()) QFile::remove(pdf_out);
+    return false;
+  };
+
+  // Document set-up.
+  pdf.CreateNewPDF(pdf_out);
+  pdf.SetImportFlags(0x8FFFFFFE);
+  pdf.SetUseGlobalImpFiles(true);
+  if (pdf.OpenImportFile(pdf_in, 0, QString()) < 0)
+    return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") + pdf.last_error());
+  const int n = pdf.GetInPageCount();
+  if (n < 1)
+    return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") +
+                QStringLiteral("The file has no pages."));
+
+  // Page sizes, with the duplex pairs checked as they are read.
+  show_phase(QStringLiteral("Reading page sizes."));
+  p_w.clear();
+  p_h.clear();
+  p_r.clear();
+  p_w.append(0);
+  p_h.append(0);
+  p_r.append(0);
+  double w = 0, h = 0;
+  for (int i = 1; i <= n; ++i) {
+    const PdfRect m = pdf.GetInBBox(i, PdfLib::kMediaBox);
+    const PdfRect c = pdf.GetInBBox(i, PdfLib::kCropBox);
+    const UpsPageSize s = ups_page_size(UpsBox{m.Left, m.Bottom, m.Right, m.Top},
+                                        UpsBox{c.Left, c.Bottom, c.Right, c.Top}, pdf.GetInOrientation(i));
+    w = s.w;
+    h = s.h;
+    p_w.append(w);
+    p_h.append(h);
+    p_r.append(s.rotation);
+    if (duplex->isChecked()) {
+      if (i % 2 == 1) {
+        cw = w;
+        ch = h;
+      } else if (std::abs(w - cw) > Module1::size_tol || std::abs(h - ch) > Module1::size_tol) {
+        return stop(QStringLiteral("Pages ") + QString::number(i - 1) + QStringLiteral(" and ") +
+                    QString::number(i) + QStringLiteral(" are of different sizes."));
+      }
+    }
+  }
+
+  // The run's lengths, fixed for every sheet.
+  UpsRunInput run;
+  run.cut_marks = cut_marks->isChecked();
+  if (run.cut_marks) {
+    run.bleed = length_of(bleed);
+    run.bleed_length = length_of(bleed_length);
+    run.bleed_offset = signed_length_of(bleed_offset);
+  }
+  run.xg = length_of(xg);
+  run.yg = length_of(yg);
+  run.auto_size = auto_->isChecked();
+  if (run.auto_size) {
+    run.columns = number_of(columns);
+    run.rows = number_of(rows);
+    run.last_w = w;
+    run.last_h = h;
+  } else {
+    run.sh_wd = length_of(sh_wd);
+    run.sh_ht = length_of(sh_ht);
+    run.prt_wd = length_of(prt_wd);
+    run.prt_ht = length_of(prt_ht);
+  }
+  run.size_tol = Module1::size_tol;
+  const UpsRunLengths lengths = ups_run_lengths(run);
+  bl = lengths.bl;
+  bll = lengths.bll;
+  blo = lengths.blo;
+  ogx = lengths.ogx;
+  ogy = lengths.ogy;
+  osx = lengths.osx;
+  osy = lengths.osy;
+  opx = lengths.opx;
+  opy = lengths.opy;
+
+  show_phase(QStringLiteral("Laying out pages."));
+  progress->setRange(0, n);
+  progress->setValue(0);
+  progress->show();
+
+  const bool plate = plate_names->currentIndex() > 0;
+
+  // One sheet per input page, in order.
+  for (int i = 1; i <= n; ++i) {
+    progress->setValue(i);
+    progress->repaint();
+    int templ = pdf.ImportPage(i);
+    const QString date = Module1::current_date_string();
+
+    UpsLayoutInput li;
+    li.page_w = p_w[i];
+    li.page_h = p_h[i];
+    li.osx = osx;
+    li.osy = osy;
+    li.opx = opx;
+    li.opy = opy;
+    li.bll = bll;
+    li.blo = blo;
+    li.xg = length_of(xg);
+    li.yg = length_of(yg);
+    li.columns = blank_or_number(columns);
+    li.rows = blank_or_number(rows);
+    li.fit_page = fit_page->isChecked();
+    li.percent = percent->isChecked();
+    li.scale_x = li.percent ? blank_or_number(scale_x) : blank_or_length(scale_x);
+    li.scale_y = li.percent ? blank_or_number(scale_y) : blank_or_length(scale_y);
+    li.auto_rotate = auto_rotate->isChecked();
+    li.mixed = mixed->isChecked();
+    li.left_margin = blank_or_length(left_margin);
+    li.bottom_margin = blank_or_length(bottom_margin);
+    li.plate = plate;
+    li.gripper = std::abs(pl_g);
+    li.centre_page = centre_page->isChecked();
+    li.equal_margins = equal_margins->isChecked();
+    const UpsLayout L = ups_layout(li);
+    if (L.stop != UpsLayoutStop::None) return stop(ups_layout_message(L.stop));
+    pmode = L.pmode;
+    ocol = L.ocol;
+    orow = L.orow;
+    rocol = L.rocol;
+    rorow = L.rorow;
+    cw = L.cw;
+    ch = L.ch;
+    ogx = L.ogx;
+    ogy = L.ogy;
+    plm = L.plm;
+    pbm = L.pbm;
+    if (L.extra_columns || L.extra_rows) {
+      aocol = L.aocol;
+      aorow = L.aorow;
+    }
+    total = static_cast<int>(L.total);
+
+    // Sheet set-up and sheet marks, in their order.
+    ups_marks::start_sheet(pdf, osx, osy, plate, std::abs(pl_x), std::abs(pl_y), std::abs(pl_o));
+    if (job_color_picker->currentText().compare(QLatin1String("None"), Qt::CaseInsensitive) != 0)
+      ups_marks::draw_job_colour_bar(pdf, osx, osy, ups_marks::parse_cmyk(job_color->text()));
+    if (sheet_outline->isChecked())
+      ups_marks::draw_sheet_outline(pdf, osx, osy, ups_marks::parse_cmyk(cut_mark_color->text()));
+    if (sheet_centre->isChecked())
+      ups_marks::draw_division_lines(pdf, osx, osy, ocol, orow, ups_marks::parse_cmyk(cut_mark_color->text()));
+    const double block_right = plm + ocol * cw + (ocol - 1) * ogx;
+    const double block_top = pbm + orow * ch + (orow - 1) * ogy;
+    if (r_mark->isChecked()) ups_marks::draw_register_marks(pdf, plm, block_right, osy, length_of(r_offset));
+    if (top_strip->isChecked()) ups_marks::draw_colour_strip(osx, block_top, plm);
+    if (side_lay->isChecked()) draw_side_lay();
+    if (!job_desc->text().isEmpty()) {
+      const QString text = ups_marks::replace_sheet_tokens(job_desc->text(), in_name, date, i, n);
+      ups_marks::draw_job_description(pdf, text, Module1::default_font, number_of(job_desc_size), block_right, pbm);
+    }
+
+    // The copies. A turned page is turned once for the whole sheet; every cell places that template.
+    const int rotation = p_r[i];
+    if (rotation > 0) templ = pdf.RotateTemplate(templ, rotation, false);
+    const double pw = L.w, ph = L.h;
+    const bool back = (i % 2 == 0) && duplex->isChecked();
+    fb = back ? QStringLiteral("b") : QStringLiteral("f");
+    const bool even = (i % 2 == 0);
+    const bool flip = flip_back->isChecked();
+    const bool head_to_head = head->isChecked();
+    const bool marks = cut_marks->isChecked();
+    const bool upright = is_upright(pmode);
+
+    double y = pbm;
+    for (int r = 1; r <= orow; ++r) {
+      double x = back ? osx - plm - cw : plm;
+      for (int c = 1; c <= ocol; ++c) {
+        pdf.SaveGraphicState();
+        pdf.TranslateCoords(x, y);
+        if (upright) {
+          if (even && flip) Module1::page_rotate(180, pw, ph);
+          if (head_to_head && r % 2 == 0) Module1::page_rotate(180, pw, ph);
+        } else {
+          Module1::page_rotate((even && flip) ? 270 : 90, pw, ph);
+          if (head_to_head && c % 2 == 0) Module1::page_rotate(180, pw, ph);
+        }
+        pdf.PlaceTemplateEx(templ, 0, 0, pw, ph);
+        pdf.RestoreGraphicState();
+        if (marks) draw_cut_marks(x, y, c, r);
+        x = back ? x - ogx - cw : x + cw + ogx;
+      }
+      y += ch + ogy;
+    }
+
+    // Extra cells of the mixed layout stand turned by a quarter against the main block.
+    const int extra_turn = back ? (flip ? 90 : 270) : 90;
+    auto place_extra = [&](double x, double y) {
+      pdf.SaveGraphicState();
+      pdf.TranslateCoords(x, y);
+      Module1::page_rotate(extra_turn, pw, ph);
+      pdf.PlaceTemplateEx(templ, 0, 0, pw, ph);
+      pdf.RestoreGraphicState();
+    };
+    if (L.extra_columns) {
+      double x = back ? plm : plm + ocol * cw + (ocol - 1) * ogx + ogy;
+      for (int k = 1; k <= aocol; ++k) {
+        double ey = (osy - aorow * cw - (aorow - 1) * ogx) / 2;
+        for (int j = 1; j <= aorow; ++j) {
+          place_extra(x, ey);
+          if (marks) draw_ac_cut_marks(x, ey, k, j);
+          ey += cw + ogx;
+        }
+        x += ch + ogy;
+      }
+    } else if (L.extra_rows) {
+      double ey = pbm + orow * ch + (orow - 1) * ogy + ogx;
+      const double left = (osx - aocol * ch - (aocol - 1) * ogy) / 2;
+      for (int j = 1; j <= aorow; ++j) {
+        double x = back ? osx - left - ch : left;
+        for (int k = 1; k <= aocol; ++k) {
+          place_extra(x, ey);
+          if (marks) draw_ar_cut_marks(x, ey, k, j);
+          x = back ? x - ch - ogy : x + ch + ogy;
+        }
+        ey += cw + ogx;
+      }
+    }
+
+    // Corner marks, then the patches and the plate description.
+    if (opa->isChecked() || lmark->isChecked()) draw_opa();
+    if (!plate_desc->text().isEmpty()) {
+      const QString text = ups_marks::replace_sheet_tokens(plate_desc->text(), in_name, date, i, n);
+      ups_marks::draw_plate_description(pdf, osx, text, Module1::default_font, number_of(plate_desc_size));
+    }
+  }
+
+  // Write the file.
+  show_phase(QStringLiteral("Writing PDF."));
+  progress->setValue(0);
+  progress->hide();
+  progress->setRange(0, 100);  // the frame's own scale for the next writer
+  if (!pdf.CloseFile()) {
+    const QString reason = pdf.last_error();
+    return stop(QStringLiteral("Unable to write ") + out_name + QStringLiteral("\r") + reason);
+  }
+  pdf.FreePDF();
+  return true;
+}
+
+void ups::draw_cut_marks(double x, double y, int column, int row) {
+  ups_marks::draw_cut_marks(*Module1::pdfo, cell_marks_of(*this), x, y, column, row);
+}
+
+void ups::draw_ac_cut_marks(double x, double y, int column, int row) {
+  ups_marks::draw_ac_cut_marks(*Module1::pdfo, cell_marks_of(*this), x, y, column, row);
+}
+
+void ups::draw_ar_cut_marks(double x, double y, int column, int row) {
+  ups_marks::draw_ar_cut_marks(*Module1::pdfo, cell_marks_of(*this), x, y, column, row);
+}
+
+void ups::draw_side_lay() {
+  ups_marks::draw_side_lay(*Module1::pdfo, osx, pbm, ups_marks::parse_cmyk(cut_mark_color->text()),
+                           Module1::default_font);
+}
+
+void ups::draw_opa() {
+  // The corner marks follow the sheet the writer works on, which is also right under Auto Sheet
+  // Size, where the size fields read "Auto".
+  ups_marks::Opa o;
+  o.w = osx;
+  o.h = osy;
+  o.side = length_of(s_margin);
+  o.top = length_of(t_margin);
+  o.r = Module1::leading_number(Module1::points(number_of(opa_dia) / 2));
+  o.opa = opa->isChecked();
+  o.lmark = lmark->isChecked();
+  if (o.opa) o.white = length_of(w_margin);
+  ups_marks::draw_opa(*Module1::pdfo, o);
+}

@@ -1,0 +1,313 @@
+#include "shared/frame/module_window.h"
+
+#include "help/help_windows.h"
+#include "shared/frame/drop_button.h"
+#include "shared/module1.h"
+#include "shared/pdf/pdflib.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
+
+namespace {
+
+bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
+
+// Keeps the progress bar along the bottom edge inside the action button.
+class progress_placer : public QObject {
+public:
+  progress_placer(QWidget* button, QProgressBar* bar) : QObject(button), button_(button), bar_(bar) {
+    button->installEventFilter(this);
+    place();
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == button_ && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) place();
+    return false;
+  }
+
+private:
+  void place() {
+    const int h = qMax(8, button_->height() / 6);
+    bar_->setGeometry(8, button_->height() - h - 6, qMax(10, button_->width() - 16), h);
+  }
+  QWidget* button_;
+  QProgressBar* bar_;
+};
+
+// Swallows the user's mouse and key input to one window while its job runs; prompts the job
+// shows are other windows and still answer.
+class input_guard : public QObject {
+public:
+  explicit input_guard(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+  ~input_guard() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::Drop:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+        break;
+      default:
+        return false;
+    }
+    auto* w = qobject_cast<QWidget*>(o);
+    return w && (w == window_ || window_->isAncestorOf(w));
+  }
+
+private:
+  QWidget* window_;
+};
+
+} // namespace
+
+module_window::module_window(const QString& window_name, const QString& action_caption, QWidget* parent)
+    : QDialog(parent), name_(window_name), action_caption_(action_caption) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinimizeButtonHint);
+
+  help_button = new QPushButton(QStringLiteral("HELP"), this);
+  help_button->setAutoDefault(false);
+  copyright_label = new QLabel(this);
+  copyright_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Timer1 = new QTimer(this);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(100);
+  script_button = new QPushButton(QStringLiteral("SCRIPT"), this);
+  script_button->setAutoDefault(false);
+  script_button->hide();
+  action_button = new drop_button(action_caption_, this);
+  action_button->setAutoDefault(false);
+  progress = new QProgressBar(action_button);
+  progress->setRange(0, 100);
+  progress->setValue(0);
+  progress->setTextVisible(false);
+  progress->hide();
+  new progress_placer(action_button, progress);
+  pdf_file = new QLineEdit(this);
+  pdf_file->setEnabled(false);
+
+  connect(help_button, &QPushButton::clicked, this, [this] { help_button_Action(); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Action(); });
+  connect(script_button, &QPushButton::clicked, this, [this] { script_button_Action(); });
+  connect(action_button, &QPushButton::clicked, this, [this] { action_button_Action(); });
+  connect(action_button, &drop_button::drag_entered, this,
+          [this](const QMimeData* d) { action_button_DragEnter(d); });
+  connect(action_button, &drop_button::drag_left, this, [this] { action_button_DragExit(); });
+  connect(action_button, &drop_button::files_dropped, this,
+          [this](const QStringList& f) { action_button_DropObject(f); });
+}
+
+module_window::~module_window() = default;
+
+QString module_window::open_dialog_title() const { return QStringLiteral("Select PDF files to be modified"); }
+
+void module_window::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (timer_started_) return;
+  timer_started_ = true;
+  copyright_label->setText(Module1::copyright);
+  on_open();
+  // The opening may have closed the window (a handler refused it); the timer is then moot.
+  if (!closed_) Timer1->start();
+}
+
+void module_window::help_button_Action() { open_help(name_); }
+
+void module_window::Timer1_Action() {
+  if (replaying()) script_button->click();
+}
+
+void module_window::script_button_Action() {
+  if (job_running_) return;
+  if (Module1::files.isEmpty()) return;  // wait for the user to drop or choose files
+  if (Module1::wait) {
+    action_button->setText(QStringLiteral("RESUME"));
+    action_button->repaint();
+    return;
+  }
+  run_job();
+  close();
+}
+
+bool module_window::action_button_DragEnter(const QMimeData* data) {
+  const QStringList files = drop_button::local_files(data);
+  if (files.isEmpty()) return false;
+  const bool pdf = QFileInfo(files.first()).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+  action_button->set_caption_color(pdf ? QColor(0, 255, 0) : QColor(255, 0, 0));
+  return false;
+}
+
+void module_window::action_button_DragExit() { action_button->set_caption_color(QColor(0, 0, 0)); }
+
+void module_window::action_button_DropObject(const QStringList& files) {
+  action_button->set_caption_color(QColor(0, 0, 0));
+  if (job_running_ || files.isEmpty()) return;
+  if (!precheck()) return;
+  Module1::files.clear();
+  for (const QString& f : files) Module1::files << QFileInfo(f).absoluteFilePath();
+  run_job();
+}
+
+void module_window::action_button_Action() {
+  if (job_running_) return;
+  if (!precheck()) return;
+  if (Module1::wait) {
+    run_job();
+    return;
+  }
+  const QStringList chosen = Module1::choose_open_files(open_dialog_title(), QStringLiteral("PDF files (*.pdf *.PDF)"),
+                                                        Module1::desktop_folder(), true);
+  if (chosen.isEmpty()) return;
+  Module1::files.clear();
+  for (const QString& f : chosen) Module1::files << QFileInfo(f).absoluteFilePath();
+  run_job();
+}
+
+void module_window::show_phase(const QString& caption) {
+  action_button->setText(caption);
+  action_button->repaint();
+}
+
+void module_window::show_progress(int value) {
+  progress->setValue(qBound(0, value, 100));
+  if (!progress->isVisible()) progress->show();
+  progress->repaint();
+}
+
+void module_window::hide_progress() {
+  progress->setValue(0);
+  progress->hide();
+}
+
+void module_window::run_job() {
+  if (job_running_) return;
+  job_running_ = true;
+  // Nothing but the job's own prompts may act while it holds the shared PDF object.
+  input_guard guard(this);
+  // The file in hand when something escaped the job: the one shown in the file-name field.
+  auto current = [this] {
+    const QString shown = pdf_file->text();
+    return shown.isEmpty() ? QFileInfo(Module1::files.value(0)).fileName() : shown;
+  };
+  bool escaped = true;
+  try {
+    do_action();
+    escaped = false;
+  } catch (const std::exception& e) {
+    Module1::msgbox(QStringLiteral("Unable to process ") + current() + QStringLiteral("\r") +
+                    QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    Module1::msgbox(QStringLiteral("Unable to process ") + current() + QStringLiteral("\rUnexpected error"));
+  }
+  if (escaped) {
+    if (Module1::pdfo) {
+      try {
+        Module1::pdfo->FreePDF();
+      } catch (...) {
+      }
+    }
+    hide_progress();
+    show_phase(action_caption_);
+  }
+  job_running_ = false;
+  if (close_after_job_) {
+    close_after_job_ = false;
+    close();
+  }
+}
+
+void module_window::request_close() {
+  if (job_running_)
+    close_after_job_ = true;
+  else
+    close();
+}
+
+bool module_window::run_writer(const QString& input, const std::function<QString()>& output,
+                               const std::function<bool()>& writer) {
+  // What the output looked like before, so that a failed run can take back only what it wrote.
+  auto stamp = [](const QString& path) -> QDateTime {
+    QFileInfo fi(path);
+    return fi.exists() ? fi.lastModified() : QDateTime();
+  };
+  const QString before_path = output();
+  const QDateTime before = before_path.isEmpty() ? QDateTime() : stamp(before_path);
+  QString reason;
+  try {
+    return writer();
+  } catch (const std::exception& e) {
+    reason = QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    reason = QStringLiteral("Unexpected error");
+  }
+  if (Module1::pdfo) {
+    try {
+      Module1::pdfo->FreePDF();
+    } catch (...) {
+    }
+  }
+  const QString out = output();
+  if (!out.isEmpty() && QFileInfo(out).absoluteFilePath() != QFileInfo(input).absoluteFilePath() &&
+      QFileInfo::exists(out)) {
+    const bool written_now = out != before_path || !before.isValid() || stamp(out) != before;
+    if (written_now) QFile::remove(out);
+  }
+  Module1::msgbox(QStringLiteral("Unable to process ") + QFileInfo(input).fileName() + QStringLiteral("\r") +
+                  reason);
+  return false;
+}
+
+int module_window::drop_failed_file(int index) {
+  if (index >= 0 && index < Module1::files.size()) Module1::files.removeAt(index);
+  return index;
+}
+
+void module_window::done(int result) {
+  if (job_running_) return;  // the job ends first; it closes the window itself when it must
+  if (!closed_) {
+    closed_ = true;
+    Timer1->stop();
+    on_close();
+    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i) {
+      if (Module1::openwindows[i].compare(name_, Qt::CaseInsensitive) == 0) {
+        Module1::openwindows.removeAt(i);
+        break;
+      }
+    }
+    close_help(name_);
+  }
+  QDialog::done(result);
+}
+
+void module_window::closeEvent(QCloseEvent* event) {
+  if (job_running_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void module_window::keyPressEvent(QKeyEvent* event) {
+  // Return must not press the action button (that would open the file dialog unasked).
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

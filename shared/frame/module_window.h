@@ -1,0 +1,100 @@
+// The frame every file-by-file module window shares: the action button (drop target and file
+// dialog, with its progress bar inside), the hidden script button pressed by a one-shot timer
+// during replay, the help button, the copyright line and the file-name field. A module derives
+// from it, lays these controls out where it wants them and supplies do_action and its checks.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class drop_button;
+
+class module_window : public QDialog {
+  Q_OBJECT
+public:
+  // window_name: the module's name in Module1::openwindows, the help windows and script steps ("ups").
+  // action_caption: the action button's caption at rest ("Impose Pages").
+  module_window(const QString& window_name, const QString& action_caption, QWidget* parent = nullptr);
+  ~module_window() override;
+
+  const QString& window_name() const { return name_; }
+  const QString& action_caption() const { return action_caption_; }
+
+  // ---- Frame controls (created here, laid out by the module)
+  QPushButton* help_button = nullptr;    // "HELP"
+  QLabel* copyright_label = nullptr;     // Module1::copyright, set at open
+  QTimer* Timer1 = nullptr;              // 100 ms, single shot, started when the window is shown
+  QPushButton* script_button = nullptr;  // "SCRIPT", never shown
+  drop_button* action_button = nullptr;  // drop target and file dialog
+  QProgressBar* progress = nullptr;      // inside action_button, hidden at rest, 0..100
+  QLineEdit* pdf_file = nullptr;         // disabled; the file being worked on
+
+  // ---- Frame handlers
+  void help_button_Action();
+  void Timer1_Action();
+  void script_button_Action();
+  bool action_button_DragEnter(const QMimeData* data);   // always false: nothing is refused here
+  void action_button_DragExit();
+  void action_button_DropObject(const QStringList& files);
+  void action_button_Action();
+
+  // ---- What a module supplies
+  // The job over Module1::files.
+  virtual void do_action() = 0;
+  // Checks made before a drop or the dialog touches Module1::files; shows its own message. Default: none.
+  virtual bool precheck() { return true; }
+  // Title of the open dialog.
+  virtual QString open_dialog_title() const;
+
+  // ---- Helpers for jobs and writers
+  bool job_running() const { return job_running_; }
+  // True once the window has closed (it is then only waiting to be discarded).
+  bool is_closed() const { return closed_; }
+  // Shows a phase in the action button's caption and redraws at once (the job holds the main thread).
+  void show_phase(const QString& caption);
+  // Shows the progress bar at the given value (0..100) and redraws it at once.
+  void show_progress(int value);
+  // Hides the progress bar and sets it back to 0.
+  void hide_progress();
+  // Runs one writer on one file. Whatever the writer throws is caught here: the user sees
+  // "Unable to process " + the file's name and the reason, the PDF object is freed and an output
+  // the failed run left at `output` is removed. Returns the writer's result, false after a throw.
+  bool run_writer(const QString& input, const std::function<QString()>& output,
+                  const std::function<bool()>& writer);
+  // Closes the window now, or as soon as the running job has ended.
+  void request_close();
+  // Removes a failed file's entry from Module1::files (so it is never handed on), keeping the
+  // entries before it; returns the index the next file now has.
+  static int drop_failed_file(int index);
+
+  // Close steps run once, by any route of closing: the name leaves Module1::openwindows and the
+  // module's help window closes. Modules add their own through on_close().
+  void done(int result) override;
+
+protected:
+  // Runs do_action with user input excluded and nothing escaping the handler.
+  void run_job();
+  // The module's opening, run once when the window is first shown (before it takes input and
+  // before Timer1 starts); the frame has already put the copyright line in.
+  virtual void on_open() {}
+  virtual void on_close() {}
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  QString name_;
+  QString action_caption_;
+  bool job_running_ = false;
+  bool closed_ = false;
+  bool timer_started_ = false;
+  bool close_after_job_ = false;
+};

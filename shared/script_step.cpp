@@ -1,0 +1,118 @@
+#include "shared/script_step.h"
+
+#include "shared/module1.h"
+
+#include <QTextStream>
+
+namespace script_step {
+
+namespace {
+constexpr QChar kEsc(0x1B);
+}
+
+QString escape_value(const QString& value) {
+  QString out;
+  out.reserve(value.size());
+  for (const QChar c : value) {
+    switch (c.unicode()) {
+      case u'|': out += kEsc; out += u'p'; break;
+      case u'~': out += kEsc; out += u't'; break;
+      case u'\r': out += kEsc; out += u'r'; break;
+      case u'\n': out += kEsc; out += u'n'; break;
+      case 0x1B: out += kEsc; out += u'e'; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+QString unescape_value(const QString& value) {
+  if (!value.contains(kEsc)) return value;
+  QString out;
+  out.reserve(value.size());
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    const QChar c = value[i];
+    if (c != kEsc || i + 1 >= value.size()) {
+      out += c;
+      continue;
+    }
+    switch (value[i + 1].unicode()) {
+      case u'p': out += u'|'; break;
+      case u't': out += u'~'; break;
+      case u'r': out += u'\r'; break;
+      case u'n': out += u'\n'; break;
+      case u'e': out += kEsc; break;
+      default: out += c; out += value[i + 1]; break;  // not one of ours: keep it as it stands
+    }
+    ++i;
+  }
+  return out;
+}
+
+QString parameter_line(const QList<item>& items, bool trailing_bar) {
+  QString line;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    line += items[i].key;
+    line += u'~';
+    line += escape_value(items[i].value);
+    if (trailing_bar || i + 1 < items.size()) line += u'|';
+  }
+  return line;
+}
+
+bool write_step(const QString& window_name, const QList<item>& items, bool trailing_bar) {
+  if (!Module1::script_file_out.is_open() || !Module1::script_file_out.stream) return false;
+  QTextStream& out = *Module1::script_file_out.stream;
+  out << window_name << '\n' << parameter_line(items, trailing_bar) << '\n';
+  out.flush();
+  return out.status() == QTextStream::Ok;
+}
+
+QString read_line(QTextStream& stream) {
+  QString line;
+  while (!stream.atEnd()) {
+    const QString c = stream.read(1);
+    if (c.isEmpty()) break;
+    if (c[0] == u'\n') return line;
+    if (c[0] == u'\r') {
+      // CR LF is one line end; a lone CR ends the line too.
+      const qint64 pos = stream.pos();
+      const QString next = stream.read(1);
+      if (!next.isEmpty() && next[0] != u'\n') stream.seek(pos);
+      return line;
+    }
+    line += c;
+  }
+  return line;
+}
+
+QList<item> parse_parameters(const QString& line, const QStringList& known) {
+  QList<item> out;
+  const QStringList parts = line.split(u'|');
+  for (const QString& part : parts) {
+    const qsizetype first = part.indexOf(u'~');
+    const QString key = first < 0 ? part : part.left(first);
+    QString canonical;
+    for (const QString& k : known) {
+      if (k.compare(key, Qt::CaseInsensitive) == 0) {
+        canonical = k;
+        break;
+      }
+    }
+    if (canonical.isEmpty()) continue;
+    QString raw;
+    if (first >= 0) {
+      const qsizetype second = part.indexOf(u'~', first + 1);
+      raw = second < 0 ? part.mid(first + 1) : part.mid(first + 1, second - first - 1);
+    }
+    out.append(item{canonical, Module1::decode_desc(unescape_value(raw))});
+  }
+  return out;
+}
+
+QList<item> read_parameters(const QStringList& known) {
+  if (!Module1::script_file.stream) return {};
+  return parse_parameters(read_line(*Module1::script_file.stream), known);
+}
+
+} // namespace script_step

@@ -1,0 +1,47 @@
+// Writing and reading the script step of a module window: the step line (the window's name) and
+// one parameter line of items "key~value" joined by "|".
+//
+// Values that hold "|", "~", a carriage return, a line feed or the escape character itself are
+// written with an escape so that they come back intact: the character ESC (U+001B) followed by
+// one letter: "p" for "|", "t" for "~", "r" for CR, "n" for LF, "e" for ESC. A value without those
+// characters is written as it stands, so ordinary steps read exactly as before.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+
+namespace script_step {
+
+struct item {
+  QString key;    // as the window knows it (its own spelling), when read through parse_parameters
+  QString value;  // written: the control's value; read: unescaped and passed through decode_desc
+};
+
+QString escape_value(const QString& value);
+QString unescape_value(const QString& value);
+
+// The parameter line for these items; with trailing_bar every item is followed by "|", otherwise
+// the items are joined by "|".
+QString parameter_line(const QList<item>& items, bool trailing_bar);
+
+// Appends the step (window name line, parameter line) to Module1::script_file_out.
+// False when no recording stream is open.
+bool write_step(const QString& window_name, const QList<item>& items, bool trailing_bar);
+
+// The next line of a stream; a line ends at LF, CR or CR LF. Empty at the end of the stream.
+QString read_line(QTextStream& stream);
+
+// The items of a parameter line, in the order of the line: split at "|", key before the first
+// "~", value up to the second "~" (the rest of the item is dropped), unescaped, then expanded by
+// Module1::decode_desc. Keys are matched to `known` without regard to case and given back in
+// their known spelling; items with unknown keys (the empty last item included) are left out.
+// A key may occur more than once: applying the items in order lets the later one win.
+QList<item> parse_parameters(const QString& line, const QStringList& known);
+
+// Reads the next line of Module1::script_file (an empty line when no stream is open) and parses it.
+QList<item> read_parameters(const QStringList& known);
+
+} // namespace script_step

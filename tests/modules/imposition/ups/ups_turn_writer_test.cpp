@@ -1,0 +1,372 @@
+// The work-and-turn and work-and-tumble writers run end to end on generated pages: which page
+// lands in which cell and which way up, as a printer sees it (render and sample), the refusals
+// that leave no output behind, and where the marks stand.
+#include "modules/imposition/ups/ups.h"
+
+#include "shared/controls/color_picker.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/measure_n.h"
+#include "shared/frame/drop_button.h"
+#include "shared/module1.h"
+#include "shared/pdf/pdflib.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_inspect.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+enum class Writer { Turn, Tumble };
+
+const char* name(Writer w) { return w == Writer::Turn ? "turn" : "tumble"; }
+
+// The page's identity: a grey square at its centre, one grey level per page.
+QColor id_grey(int page) {
+  const int level = 30 + 40 * (page - 1);
+  return QColor(level, level, level);
+}
+
+FixturePage labelled_page(int page, double w, double h, int rotate = 0) {
+  FixturePage p;
+  p.w = w;
+  p.h = h;
+  if (rotate != 0) p.rotate = rotate;
+  p.label = QStringLiteral("P%1").arg(page);
+  p.marker_size = 20;
+  const double g = (30 + 40 * (page - 1)) / 255.0;
+  p.content = QStringLiteral("%1 g %2 %3 40 40 re f")
+                  .arg(g, 0, 'f', 4)
+                  .arg(w / 2 - 20, 0, 'f', 2)
+                  .arg(h / 2 - 20, 0, 'f', 2)
+                  .toStdString();
+  return p;
+}
+
+// Pages 200 x 300 as shown. Page 3 is a landscape box shown upright by /Rotate 90, page 4 the
+// same by /Rotate -90 (which must turn, not stretch).
+std::vector<FixturePage> four_pages() {
+  return {labelled_page(1, 200, 300), labelled_page(2, 200, 300), labelled_page(3, 300, 200, 90),
+          labelled_page(4, 300, 200, -90)};
+}
+
+class TurnWriterTest : public testing::Test {
+protected:
+  void SetUp() override {
+    Module1::pdfo = &lib;
+    Module1::pref_unit = "pt";
+    Module1::size_tol = 1.0;
+    Module1::default_font = "Helvetica";
+    u = ups::instance();
+    reset_controls();
+  }
+  void TearDown() override {
+    u->close();
+    Module1::pdfo = nullptr;
+  }
+
+  // Every option the writers read, set to a plain job on a 420 x 620 sheet.
+  void reset_controls() {
+    u->turn->setChecked(false);
+    u->tumble->setChecked(false);
+    u->auto_->setChecked(false);
+    u->fit_page->setChecked(false);
+    u->percent->setChecked(false);
+    u->auto_rotate->setChecked(true);
+    for (QLineEdit* f : {static_cast<QLineEdit*>(u->xg), static_cast<QLineEdit*>(u->yg)}) f->setText("0");
+    u->sh_wd->setText("420");
+    u->sh_ht->setText("620");
+    u->prt_wd->setText("420");
+    u->prt_ht->setText("620");
+    for (QLineEdit* f : {u->columns, u->rows, u->scale_x, u->scale_y}) f->setText("");
+    u->left_margin->setText("");
+    u->bottom_margin->setText("");
+    u->cut_marks->setChecked(false);
+    u->bleed->setText("0");
+    u->bleed_length->setText("10");
+    u->bleed_offset->setText("3");
+    u->fill_blanks->setChecked(false);
+    u->head->setChecked(false);
+    u->flip_back->setChecked(false);
+    u->opa->setChecked(false);
+    u->lmark->setChecked(false);
+    u->plate_names->setCurrentIndex(0);
+    u->job_color_picker->setCurrentIndex(0);
+    u->sheet_outline->setChecked(false);
+    u->sheet_centre->setChecked(false);
+    u->r_mark->setChecked(false);
+    u->r_offset->setText("10");
+    u->top_strip->setChecked(false);
+    u->side_lay->setChecked(false);
+    u->job_desc->setText("");
+    u->job_desc_size->setText("10");
+    u->plate_desc->setText("");
+    u->cut_mark_color->setText("0 0 0 1");
+  }
+
+  bool run(Writer w, const QString& input) {
+    return w == Writer::Turn ? u->write_turn(input) : u->write_tumble(input);
+  }
+
+  PdfLib lib;
+  ups* u = nullptr;
+  TestDir dir;
+  ScriptedPrompter prompts;
+};
+
+// Corners of a cell counter-clockwise from the lower left, and the markers of a page's corners in
+// the same order.
+const std::array<QColor, 4> kMarkers = {fixture_colors::kBottomLeft, fixture_colors::kBottomRight,
+                                        fixture_colors::kTopRight, fixture_colors::kTopLeft};
+
+// The /Rotate of each page of four_pages(): its markers are drawn before the viewer's turn.
+int page_rotate_of(int page) { return page == 3 ? 90 : page == 4 ? 270 : 0; }
+
+// Which page each cell shows and its net counter-clockwise turn, checked on the render: the
+// centre grey names the page; the four corner markers give the turn. `rotate` is the page's own
+// clockwise /Rotate, which the writer shows as a viewer does.
+void expect_cell(const PageRender& r, double x, double y, double cw, double ch, int page, int turn,
+                 int rotate = 0) {
+  SCOPED_TRACE(testing::Message() << "cell at " << x << "," << y << " page " << page << " turn " << turn);
+  EXPECT_TRUE(color_near(r.at(x + cw / 2, y + ch / 2), id_grey(page), 12)) << r.at(x + cw / 2, y + ch / 2).name().toStdString();
+  const double in = 6;
+  const std::array<std::pair<double, double>, 4> corners = {
+      std::pair{x + in, y + in}, {x + cw - in, y + in}, {x + cw - in, y + ch - in}, {x + in, y + ch - in}};
+  for (int i = 0; i < 4; ++i) {
+    const int lands = ((i + (turn - rotate) / 90) % 4 + 4) % 4;
+    const QColor seen = r.at(corners[lands].first, corners[lands].second);
+    EXPECT_TRUE(color_near(seen, kMarkers[i], 40)) << "marker " << i << " at corner " << lands << " is "
+                                                  << seen.name().toStdString();
+  }
+}
+
+bool blank_cell(const PageRender& r, double x, double y, double cw, double ch) {
+  return color_near(r.at(x + cw / 2, y + ch / 2), Qt::white, 8) && color_near(r.at(x + 6, y + 6), Qt::white, 8);
+}
+
+} // namespace
+
+// Writer x layout x Head-Head x Flip Back: fronts and backs of 4 pages on one 2 x 2 sheet.
+TEST_F(TurnWriterTest, FrontsAndBacksLandTheRightWayUp) {
+  struct Case {
+    Writer writer;
+    bool turned;  // landscape sheet: the turned layout holds more cells
+    bool head, flip;
+    int front, back;  // net turns from the writers' turn table
+  } cases[] = {
+      {Writer::Turn, false, false, false, 0, 0},     {Writer::Turn, false, false, true, 0, 180},
+      {Writer::Turn, false, true, false, 0, 0},      {Writer::Turn, false, true, true, 0, 180},
+      {Writer::Turn, true, false, false, 90, 270},   {Writer::Turn, true, false, true, 90, 90},
+      {Writer::Turn, true, true, false, 270, 90},    {Writer::Turn, true, true, true, 270, 270},
+      {Writer::Tumble, false, false, false, 0, 180}, {Writer::Tumble, false, false, true, 0, 0},
+      {Writer::Tumble, false, true, false, 0, 180},  {Writer::Tumble, false, true, true, 0, 0},
+      {Writer::Tumble, true, false, false, 90, 90},  {Writer::Tumble, true, false, true, 90, 270},
+      {Writer::Tumble, true, true, false, 90, 90},   {Writer::Tumble, true, true, true, 90, 270},
+  };
+  const QString input = dir.file("Leaflet.pdf");
+  ASSERT_TRUE(write_fixture(input, four_pages()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << name(c.writer) << (c.turned ? " turned" : " upright") << " head " << c.head
+                                    << " flip " << c.flip);
+    reset_controls();
+    if (c.turned) {
+      u->sh_wd->setText("620");
+      u->sh_ht->setText("420");
+      u->prt_wd->setText("620");
+      u->prt_ht->setText("420");
+    }
+    u->head->setChecked(c.head);
+    u->flip_back->setChecked(c.flip);
+    ASSERT_TRUE(run(c.writer, input)) << prompts.messages().join("|").toStdString();
+    EXPECT_EQ(u->pdf_out, dir.file("Leaflet_ups.pdf"));
+    EXPECT_EQ(u->ocol, 2);
+    EXPECT_EQ(u->orow, 2);
+    EXPECT_EQ(u->pmode, c.turned ? "L" : "P");
+    EXPECT_EQ(u->action_button->text(), c.writer == Writer::Turn ? "Writing PDF." : "Writing PDF");
+    EXPECT_TRUE(u->progress->isHidden());
+    ASSERT_EQ(pdf_page_count(u->pdf_out), 1);
+    EXPECT_TRUE(qpdf_check(u->pdf_out));
+
+    const PageRender r = render_pdf_page(u->pdf_out, 1, 72);
+    ASSERT_TRUE(r.ok());
+    const double cw = c.turned ? 300 : 200, ch = c.turned ? 200 : 300;
+    // Pages per cell (column, row from the lower left): turn pairs along rows, tumble along columns.
+    const int page_at[2][2] = {{1, c.writer == Writer::Turn ? 3 : 2}, {c.writer == Writer::Turn ? 2 : 3, 4}};
+    for (int col = 0; col < 2; ++col)
+      for (int row = 0; row < 2; ++row) {
+        const bool back = c.writer == Writer::Turn ? col == 1 : row == 1;
+        const int page = page_at[col][row];
+        // The block is centred with 10 points to spare on every side.
+        expect_cell(r, 10 + col * cw, 10 + row * ch, cw, ch, page, back ? c.back : c.front, page_rotate_of(page));
+      }
+  }
+  EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join("|").toStdString();
+}
+
+// 6 pages on 2 x 2: the second sheet carries pages 5 and 6 in its first pair group and leaves
+// the other blank, or repeats pages 1 and 2 with Fill Blanks.
+TEST_F(TurnWriterTest, LastSheetBlankOrFilled) {
+  std::vector<FixturePage> pages;
+  for (int k = 1; k <= 6; ++k) pages.push_back(labelled_page(k, 200, 300));
+  const QString input = dir.file("six.pdf");
+  ASSERT_TRUE(write_fixture(input, pages));
+  for (Writer w : {Writer::Turn, Writer::Tumble})
+    for (bool fill : {false, true}) {
+      SCOPED_TRACE(testing::Message() << name(w) << " fill " << fill);
+      reset_controls();
+      u->fill_blanks->setChecked(fill);
+      ASSERT_TRUE(run(w, input));
+      ASSERT_EQ(pdf_page_count(u->pdf_out), 2);
+      EXPECT_EQ(u->ipage, (QStringList{"1 2 3 4", "5 6 7 8"}));
+      const PageRender r = render_pdf_page(u->pdf_out, 2, 72);
+      // Second pair group: the top row (turn) or the right column (tumble).
+      const double gx = w == Writer::Turn ? 10 : 210, gy = w == Writer::Turn ? 310 : 10;
+      const double bx = w == Writer::Turn ? 210 : 10, by = w == Writer::Turn ? 10 : 310;
+      if (fill) {
+        expect_cell(r, gx, gy, 200, 300, 1, 0);
+      } else {
+        EXPECT_TRUE(blank_cell(r, gx, gy, 200, 300));
+        EXPECT_TRUE(blank_cell(r, 210, 310, 200, 300));
+      }
+      expect_cell(r, 10, 10, 200, 300, 5, 0);
+      expect_cell(r, bx, by, 200, 300, 6, w == Writer::Tumble ? 180 : 0);
+    }
+}
+
+// Refusals: the message, false, and no output of the name left (an older one is gone as well).
+TEST_F(TurnWriterTest, RefusalsLeaveNoOutput) {
+  struct Case {
+    const char* what;
+    Writer writer;
+    std::vector<FixturePage> pages;
+    const char* sheet_w;  // nullptr: the default sheet
+    QString message;
+  };
+  auto wide = [](int page, double extra) { return labelled_page(page, 200 + extra, 300); };
+  const std::vector<Case> cases = {
+      {"odd count", Writer::Turn, {wide(1, 0), wide(2, 0), wide(3, 0)}, nullptr, "Page count is not even."},
+      {"size", Writer::Tumble, {wide(1, 0), wide(2, 0), wide(3, 1.01), wide(4, 0)}, nullptr,
+       "Pages 1 and 3 are of different sizes."},
+      {"turn sheet", Writer::Turn, {wide(1, 0), wide(2, 0)}, "300",
+       "Cannot impose for Work and Turn on this sheet size."},
+      {"tumble sheet", Writer::Tumble, {wide(1, 0), wide(2, 0)}, "100",
+       "Cannot impose for Work and Tumble on this sheet size."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_controls();
+    u->auto_rotate->setChecked(false);
+    if (c.sheet_w) {
+      u->sh_wd->setText(c.sheet_w);
+      u->prt_wd->setText(c.sheet_w);
+    }
+    const QString input = dir.file("job.pdf");
+    ASSERT_TRUE(write_fixture(input, c.pages));
+    QFile old(dir.file("job_ups.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older output");
+    old.close();
+    prompts.log.clear();
+    EXPECT_FALSE(run(c.writer, input));
+    EXPECT_EQ(prompts.messages(), QStringList{c.message});
+    EXPECT_FALSE(QFile::exists(dir.file("job_ups.pdf")));
+  }
+}
+
+TEST_F(TurnWriterTest, SizeToleranceAndUnreadableInput) {
+  const QString input = dir.file("tol.pdf");
+  ASSERT_TRUE(write_fixture(input, {labelled_page(1, 200, 300), labelled_page(2, 201, 299)}));
+  EXPECT_TRUE(run(Writer::Turn, input)) << prompts.messages().join("|").toStdString();
+
+  const QString broken = dir.file("broken.pdf");
+  ASSERT_TRUE(write_damaged_pdf(broken));
+  prompts.log.clear();
+  EXPECT_FALSE(run(Writer::Tumble, broken));
+  ASSERT_EQ(prompts.messages().size(), 1);
+  EXPECT_TRUE(prompts.messages()[0].startsWith("Unable to open broken.pdf\n")) << prompts.messages()[0].toStdString();
+  EXPECT_FALSE(QFile::exists(dir.file("broken_ups.pdf")));
+}
+
+// Cut marks at the cell corners, register marks beside the block at half the sheet's height,
+// and the job description in the writer's size.
+TEST_F(TurnWriterTest, MarksWhereThePartsPutThem) {
+  const QString input = dir.file("marks.pdf");
+  ASSERT_TRUE(write_fixture(input, four_pages()));
+  for (Writer w : {Writer::Turn, Writer::Tumble}) {
+    SCOPED_TRACE(name(w));
+    reset_controls();
+    u->sh_wd->setText("520");
+    u->sh_ht->setText("720");
+    u->prt_wd->setText("520");
+    u->prt_ht->setText("720");
+    u->xg->setText("20");
+    u->yg->setText("20");
+    u->cut_marks->setChecked(true);  // bleed 0, length 10, offset 3: 13 points of room each side
+    u->r_mark->setChecked(true);     // offset 10
+    ASSERT_TRUE(run(w, input)) << prompts.messages().join("|").toStdString();
+    ASSERT_EQ(u->ocol, 2);
+    ASSERT_EQ(u->orow, 2);
+    // Block 420 x 620 centred on 520 x 720: cells at x 50 / 270, y 50 / 370.
+    EXPECT_DOUBLE_EQ(u->plm, 50);
+    EXPECT_DOUBLE_EQ(u->pbm, 50);
+    EXPECT_TRUE(qpdf_check(u->pdf_out));
+    const PageRender r = render_pdf_page(u->pdf_out, 1, 288);
+    auto dark = [&](double x, double y) { return r.at(x, y).lightness() < 200; };
+    // Lower left cell: marks 3 to 13 points left of its left edge at its bottom and top, and
+    // 3 to 13 below its bottom edge at its left and right.
+    EXPECT_TRUE(dark(50 - 8, 50));
+    EXPECT_TRUE(dark(50 - 8, 350));
+    EXPECT_TRUE(dark(50, 50 - 8));
+    EXPECT_TRUE(dark(250, 50 - 8));
+    EXPECT_FALSE(dark(50 - 8, 200));   // no mark between the corners
+    EXPECT_FALSE(dark(50 - 1.5, 50));  // the offset keeps the mark clear of the cell
+    // Top right cell: marks right of its right edge and above its top edge.
+    EXPECT_TRUE(dark(470 + 8, 670));
+    EXPECT_TRUE(dark(470, 670 + 8));
+    // Register marks: centres at (plm - 10, 360) and (right edge + 10, 360), crosses 14.16 long.
+    for (double cx : {40.0, 480.0}) {
+      EXPECT_TRUE(dark(cx, 360));
+      EXPECT_TRUE(dark(cx + 6.5, 360));
+      EXPECT_TRUE(dark(cx, 360 - 6.5));
+      EXPECT_FALSE(dark(cx + 6.5, 360 + 6.5));
+    }
+  }
+}
+
+TEST_F(TurnWriterTest, JobDescriptionSizeDiffersBetweenWriters) {
+  const QString input = dir.file("Leaflet.pdf");
+  ASSERT_TRUE(write_fixture(input, four_pages()));
+  for (Writer w : {Writer::Turn, Writer::Tumble}) {
+    SCOPED_TRACE(name(w));
+    reset_controls();
+    u->sh_wd->setText("520");
+    u->prt_wd->setText("520");
+    u->job_desc->setText("[filename] [pageof]");
+    u->job_desc_size->setText("20");
+    ASSERT_TRUE(run(w, input));
+    const QString text = pdf_text(u->pdf_out, 1);
+    EXPECT_TRUE(text.simplified().contains("Leaflet.pdf 1 of 1")) << text.toStdString();
+    // Written up the sheet 5 mm right of the block (right edge 460): its width across the sheet
+    // is the font's height, which follows the size.
+    const QList<TextWord> words = pdf_words(u->pdf_out, 1);
+    auto it = std::find_if(words.begin(), words.end(), [](const TextWord& t) { return t.text == "Leaflet.pdf"; });
+    ASSERT_NE(it, words.end());
+    EXPECT_GT(it->xmin, 460 + 14.17 - 20 - 1);
+    EXPECT_LT(it->xmax, 460 + 14.17 + 8);
+    const double across = it->xmax - it->xmin;
+    if (w == Writer::Turn)
+      EXPECT_GT(across, 16);
+    else
+      EXPECT_LT(across, 13);
+  }
+}
