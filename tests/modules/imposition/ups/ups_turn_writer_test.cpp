@@ -68,10 +68,11 @@ protected:
     Module1::size_tol = 1.0;
     Module1::default_font = "Helvetica";
     u = ups::instance();
+    u->Event_Open();
     reset_controls();
   }
   void TearDown() override {
-    u->close();
+    delete u;
     Module1::pdfo = nullptr;
   }
 
@@ -293,7 +294,7 @@ TEST_F(TurnWriterTest, SizeToleranceAndUnreadableInput) {
   prompts.log.clear();
   EXPECT_FALSE(run(Writer::Tumble, broken));
   ASSERT_EQ(prompts.messages().size(), 1);
-  EXPECT_TRUE(prompts.messages()[0].startsWith("Unable to open broken.pdf\n")) << prompts.messages()[0].toStdString();
+  EXPECT_TRUE(prompts.messages()[0].startsWith("Unable to open broken.pdf\r")) << prompts.messages()[0].toStdString();
   EXPECT_FALSE(QFile::exists(dir.file("broken_ups.pdf")));
 }
 
@@ -354,6 +355,14 @@ TEST_F(TurnWriterTest, JobDescriptionSizeDiffersBetweenWriters) {
     u->job_desc->setText("[filename] [pageof]");
     u->job_desc_size->setText("20");
     ASSERT_TRUE(run(w, input));
+    // The input's labels use the unembedded standard Helvetica; the writer's own text is embedded.
+    int own_fonts = 0;
+    for (const FontInfo& f : pdf_fonts(u->pdf_out)) {
+      if (f.name == "Helvetica") continue;
+      ++own_fonts;
+      EXPECT_TRUE(f.embedded) << f.name.toStdString();
+    }
+    EXPECT_GE(own_fonts, 1);
     const QString text = pdf_text(u->pdf_out, 1);
     EXPECT_TRUE(text.simplified().contains("Leaflet.pdf 1 of 1")) << text.toStdString();
     // Written up the sheet 5 mm right of the block (right edge 460): its width across the sheet
@@ -368,5 +377,34 @@ TEST_F(TurnWriterTest, JobDescriptionSizeDiffersBetweenWriters) {
       EXPECT_GT(across, 16);
     else
       EXPECT_LT(across, 13);
+  }
+}
+
+// On a plate the page is the plate, the sheet sits centred across it above the plate offset,
+// and only work and turn keeps its bottom margin clear of the gripper.
+TEST_F(TurnWriterTest, OnAPlateOnlyTurnClearsTheGripper) {
+  const QString input = dir.file("plate.pdf");
+  ASSERT_TRUE(write_fixture(input, four_pages()));
+  u->plate_names->addItem("Test plate");
+  for (Writer w : {Writer::Turn, Writer::Tumble}) {
+    SCOPED_TRACE(name(w));
+    reset_controls();
+    u->plate_names->setCurrentIndex(1);
+    u->pl_x = 600;
+    u->pl_y = 800;
+    u->pl_o = 80;  // room for the description 20 mm below the sheet
+    u->pl_g = 100;
+    u->plate_desc->setEnabled(true);
+    u->plate_desc->setText("Plate [pageof]");
+    ASSERT_TRUE(run(w, input)) << prompts.messages().join("|").toStdString();
+    const auto media = pdf_box(u->pdf_out, 1, "/MediaBox");
+    ASSERT_TRUE(media.has_value());
+    EXPECT_DOUBLE_EQ(media->width(), 600);
+    EXPECT_DOUBLE_EQ(media->height(), 800);
+    EXPECT_DOUBLE_EQ(u->pbm, w == Writer::Turn ? 100 : 10);
+    const PageRender r = render_pdf_page(u->pdf_out, 1, 72);
+    expect_cell(r, 90 + 10, 80 + u->pbm, 200, 300, 1, 0);
+    EXPECT_TRUE(pdf_text(u->pdf_out, 1).simplified().contains("Plate 1 of 1"));
+    EXPECT_TRUE(qpdf_check(u->pdf_out));
   }
 }
