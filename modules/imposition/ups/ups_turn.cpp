@@ -14,11 +14,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -39,11 +41,17 @@ double signed_length_of(const QLineEdit* field) {
 
 double number_of(const QLineEdit* field) { return Module1::leading_number(field->text()); }
 
+// Removes a file (or a link, never what it points to) at `path`; true when nothing is left there.
+// A folder of that name is never removed. `code` receives the file system's error number.
 bool remove_file(const QString& path, int* code = nullptr) {
   std::error_code ec;
-  const std::filesystem::path p(path.toStdString());
+  const std::filesystem::path p(QFile::encodeName(path).toStdString());
   const auto st = std::filesystem::symlink_status(p, ec);
   if (ec || !std::filesystem::exists(st)) return true;
+  if (std::filesystem::is_directory(st)) {
+    if (code) *code = EISDIR;
+    return false;
+  }
   std::filesystem::remove(p, ec);
   if (code) *code = ec.value();
   return !ec;

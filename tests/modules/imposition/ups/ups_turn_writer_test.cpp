@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -284,10 +285,21 @@ TEST_F(TurnWriterTest, RefusalsLeaveNoOutput) {
   }
 }
 
-TEST_F(TurnWriterTest, SizeToleranceAndUnreadableInput) {
+TEST_F(TurnWriterTest, ToleranceBlockedOutputAndUnreadableInputs) {
   const QString input = dir.file("tol.pdf");
   ASSERT_TRUE(write_fixture(input, {labelled_page(1, 200, 300), labelled_page(2, 201, 299)}));
   EXPECT_TRUE(run(Writer::Turn, input)) << prompts.messages().join("|").toStdString();
+
+  // An output name taken by a folder: refused with the file system's error code, folder kept.
+  ASSERT_TRUE(QFile::remove(dir.file("tol_ups.pdf")));
+  ASSERT_TRUE(QDir(dir.path()).mkpath("tol_ups.pdf/inside"));
+  prompts.log.clear();
+  EXPECT_FALSE(run(Writer::Turn, input));
+  ASSERT_EQ(prompts.messages().size(), 1);
+  EXPECT_TRUE(prompts.messages()[0].startsWith("Unable to delete existing tol_ups.pdf\rI/O Error Code : "))
+      << prompts.messages()[0].toStdString();
+  EXPECT_NE(prompts.messages()[0].section(": ", 1).toInt(), 0);
+  EXPECT_TRUE(QDir(dir.file("tol_ups.pdf/inside")).exists());
 
   const QString broken = dir.file("broken.pdf");
   ASSERT_TRUE(write_damaged_pdf(broken));
@@ -296,6 +308,14 @@ TEST_F(TurnWriterTest, SizeToleranceAndUnreadableInput) {
   ASSERT_EQ(prompts.messages().size(), 1);
   EXPECT_TRUE(prompts.messages()[0].startsWith("Unable to open broken.pdf\r")) << prompts.messages()[0].toStdString();
   EXPECT_FALSE(QFile::exists(dir.file("broken_ups.pdf")));
+
+  // No pages: refused the same way, never laid out from an earlier file's sizes.
+  const QString empty = dir.file("empty.pdf");
+  ASSERT_TRUE(write_fixture(empty, {}));
+  prompts.log.clear();
+  EXPECT_FALSE(run(Writer::Turn, empty));
+  EXPECT_EQ(prompts.messages(), QStringList{"Unable to open empty.pdf\rThe file has no pages."});
+  EXPECT_FALSE(QFile::exists(dir.file("empty_ups.pdf")));
 }
 
 // Cut marks at the cell corners, register marks beside the block at half the sheet's height,
