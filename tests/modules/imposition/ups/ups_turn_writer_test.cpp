@@ -334,6 +334,9 @@ TEST_F(TurnWriterTest, MarksWhereThePartsPutThem) {
     u->yg->setText("20");
     u->cut_marks->setChecked(true);  // bleed 0, length 10, offset 3: 13 points of room each side
     u->r_mark->setChecked(true);     // offset 10
+    u->job_color_picker->setCurrentIndex(1);  // "Black"
+    u->sheet_centre->setChecked(true);
+    u->top_strip->setChecked(true);
     ASSERT_TRUE(run(w, input)) << prompts.messages().join("|").toStdString();
     ASSERT_EQ(u->ocol, 2);
     ASSERT_EQ(u->orow, 2);
@@ -361,6 +364,14 @@ TEST_F(TurnWriterTest, MarksWhereThePartsPutThem) {
       EXPECT_TRUE(dark(cx, 360 - 6.5));
       EXPECT_FALSE(dark(cx + 6.5, 360 + 6.5));
     }
+    // Job colour bar 5 mm wide along the right edge, centre line in the middle gutter, colour
+    // strip 5 mm above the block with its first square 5 mm right of the middle.
+    EXPECT_TRUE(dark(520 - 7, 20));
+    EXPECT_FALSE(dark(520 - 16, 20));
+    EXPECT_TRUE(dark(260, 20));
+    EXPECT_FALSE(dark(262, 20));
+    EXPECT_TRUE(r.at(260 + 19.8, 670 + 14.17) != QColor(Qt::white));
+    EXPECT_TRUE(r.at(260 + 19.8, 670 + 14.17 + 8) == QColor(Qt::white));
   }
 }
 
