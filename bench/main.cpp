@@ -2,10 +2,15 @@
 //   vorante_bench [--dir FOLDER] [--heavy]
 // Generates a 500-page A4 input (vector lines, text and a small image per page) in FOLDER
 // (default: a new folder under /tmp) and runs: 8-up step-and-repeat with marks, colour strip and
-// text; 8 distinct pages per sheet; merge and split through whole-page copies; the grey-page scan.
+// text; the N-up window's own writer on the same input; 8 distinct pages per sheet; merge and
+// split through whole-page copies; the grey-page scan.
 // --heavy also generates a ~450 MB input (a 0.9 MB image on every page) and runs the 8-up job on it.
+#include "modules/imposition/ups/ups.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/measure_n.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/prompter.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -16,7 +21,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -27,6 +34,17 @@
 namespace {
 
 const double kA4W = 595.28, kA4H = 841.89;
+
+// Messages of a job go to the console: nothing may wait for a click here.
+class ConsolePrompter final : public Prompter {
+public:
+  void message(const QString& text) override { std::printf("  message: %s\n", text.toUtf8().constData()); }
+  bool yes_no(const QString&) override { return false; }
+  QStringList open_files(const QString&, const QString&, const QString&, bool) override { return {}; }
+  QString save_file(const QString&, const QString&, const QString&) override { return {}; }
+  QString folder(const QString&, const QString&) override { return {}; }
+  void open_document(const QString&) override {}
+};
 
 // Peak resident memory since the last reset, in MB.
 double peak_rss_mb() {
@@ -171,7 +189,7 @@ Result step_and_repeat(PdfLib& pdf, const QString& in, const QString& out, const
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   QStringList args = app.arguments();
   bool heavy = args.contains(QStringLiteral("--heavy"));
   QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vorante_bench_XXXXXX"));
@@ -196,6 +214,35 @@ int main(int argc, char** argv) {
                         QStringLiteral("big: 500 sheets x 8, pages only (no marks, strip, text)"), false));
   std::printf("  output/input: %.3f\n", mib(file("nup_plain.pdf")) / mib(file("big.pdf")));
 
+  {
+    // The step-and-repeat window's own writer, set up as a user would: A4 8-up on a 900 x 640 mm
+    // sheet, cut marks and a job description on every sheet.
+    ConsolePrompter console;
+    set_prompter(&console);
+    Module1::pref_unit = QStringLiteral("mm");
+    Module1::size_tol = 1.0;
+    Module1::default_font = QStringLiteral("Helvetica");
+    ups* w = ups::instance();
+    w->Event_Open();
+    w->sh_wd->setText(QStringLiteral("900"));
+    w->sh_ht->setText(QStringLiteral("640"));
+    w->prt_wd->setText(QStringLiteral("880"));
+    w->prt_ht->setText(QStringLiteral("620"));
+    w->cut_marks->setChecked(true);
+    w->bleed_length->setText(QStringLiteral("3"));
+    w->bleed_offset->setText(QStringLiteral("3"));
+    w->duplex->setChecked(false);
+    w->job_desc->setText(QStringLiteral("[filename] [pageof] [date]"));
+    reset_peak_rss();
+    t.start();
+    const bool ok = w->write_pdf(file("big.pdf"));
+    const double seconds = t.elapsed() / 1000.0;
+    print({QStringLiteral("big: N-up window, 8-up (%1 per sheet), cut marks, description").arg(w->total), seconds,
+           mib(w->pdf_out), peak_rss_mb()});
+    if (ok) std::printf("  output/input: %.3f\n", mib(w->pdf_out) / mib(file("big.pdf")));
+    delete w;
+    set_prompter(nullptr);
+  }
   {
     reset_peak_rss();
     t.start();

@@ -62,8 +62,8 @@ public:
   int rorow = 0;         // rows that fit with the page turned
   int rocol = 0;         // columns that fit with the page turned
   // Plate of the chosen plate setting, in POINTS (converted once when the plate is chosen, so a
-  // later unit change cannot make them be read in the wrong unit). 0 while the plate is "None"
-  // has never been left.
+  // later unit change cannot make them be read in the wrong unit). 0 until a plate setting is
+  // chosen; choosing "None" keeps them, and the writers use them only while a plate is chosen.
   double pl_y = 0;       // plate height
   double pl_x = 0;       // plate width
   double pl_g = 0;       // plate gripper

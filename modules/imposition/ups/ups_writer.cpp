@@ -74,7 +74,7 @@ bool ups::write_pdf(const QString& input) {
   const QString in_name = QFileInfo(pdf_in).fileName();
   const QString out_name = QFileInfo(pdf_out).fileName();
 
-  // 1. An earlier output of the same name goes first; when it cannot, nothing else is done.
+  // An earlier output of the same name goes first; when it cannot, nothing else is done.
   const QFileInfo existing_out(pdf_out);
   if (existing_out.exists() || existing_out.isSymLink()) {
     QFile old(pdf_out);
@@ -96,7 +96,7 @@ bool ups::write_pdf(const QString& input) {
     return false;
   };
 
-  // 2. Document set-up.
+  // Document set-up.
   pdf.CreateNewPDF(pdf_out);
   pdf.SetImportFlags(0x8FFFFFFE);
   pdf.SetUseGlobalImpFiles(true);
@@ -107,7 +107,7 @@ bool ups::write_pdf(const QString& input) {
     return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") +
                 QStringLiteral("The file has no pages."));
 
-  // 3. Page sizes, with the duplex pairs checked as they are read.
+  // Page sizes, with the duplex pairs checked as they are read.
   show_phase(QStringLiteral("Reading page sizes."));
   p_w.clear();
   p_h.clear();
@@ -137,7 +137,7 @@ bool ups::write_pdf(const QString& input) {
     }
   }
 
-  // 4. The run's lengths.
+  // The run's lengths, fixed for every sheet.
   UpsRunInput run;
   run.cut_marks = cut_marks->isChecked();
   if (run.cut_marks) {
@@ -171,20 +171,19 @@ bool ups::write_pdf(const QString& input) {
   opx = lengths.opx;
   opy = lengths.opy;
 
-  // 5.
   show_phase(QStringLiteral("Laying out pages."));
   progress->setRange(0, n);
   progress->setValue(0);
   progress->show();
 
-  const QString date = Module1::current_date_string();
   const bool plate = plate_names->currentIndex() > 0;
 
-  // 6. One sheet per input page.
+  // One sheet per input page, in order.
   for (int i = 1; i <= n; ++i) {
     progress->setValue(i);
     progress->repaint();
     int templ = pdf.ImportPage(i);
+    const QString date = Module1::current_date_string();
 
     UpsLayoutInput li;
     li.page_w = p_w[i];
@@ -323,7 +322,7 @@ bool ups::write_pdf(const QString& input) {
     }
   }
 
-  // 7. Write the file.
+  // Write the file.
   show_phase(QStringLiteral("Writing PDF."));
   progress->setValue(0);
   progress->hide();

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -261,4 +263,30 @@ TEST_F(FrameTest, NothingEscapesTheJobHandler) {
   EXPECT_EQ(prompts.messages(), QStringList({"Unable to process brochure.pdf\rbad page tree"}));
   EXPECT_FALSE(w->job_running());
   EXPECT_FALSE(w->isVisible());
+}
+
+// Straight to the widget's event handling: outside a real drag the application does not route
+// drop events.
+static void deliver(QWidget* widget, QEvent* event) { static_cast<QObject*>(widget)->event(event); }
+
+TEST_F(FrameTest, RealDragAndDropEventsReachTheHandlers) {
+  w->show();
+  std::unique_ptr<QMimeData> data(files_mime({"/d/a.ai", "/d/b.pdf"}));
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  deliver(w->action_button, &enter);
+  EXPECT_EQ(w->action_button->caption_color(), QColor(255, 0, 0));  // the first file decides the colour
+  QDragLeaveEvent leave;
+  deliver(w->action_button, &leave);
+  EXPECT_EQ(w->action_button->caption_color(), QColor(0, 0, 0));
+
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  deliver(w->action_button, &drop);
+  ASSERT_EQ(w->jobs, 1);
+  EXPECT_EQ(Module1::files, QStringList({"/d/b.pdf"}));  // only the PDF is taken
+
+  std::unique_ptr<QMimeData> none(files_mime({"/d/a.ai"}));
+  QDropEvent refused(QPointF(5, 5), Qt::CopyAction, none.get(), Qt::LeftButton, Qt::NoModifier);
+  deliver(w->action_button, &refused);
+  EXPECT_EQ(w->jobs, 1);
+  EXPECT_EQ(Module1::files, QStringList({"/d/b.pdf"}));
 }

@@ -252,3 +252,58 @@ TEST_F(UpsDriver, MillimetreStepReplayedUnderInchesGivesTheSameSheet) {
   EXPECT_NEAR(replayed_box->height(), recorded_box->height(), 1.0);
   EXPECT_NEAR(recorded_box->width(), 500 / 25.4 * 72, 0.5);
 }
+
+// A job recorded and then replayed from its step into a fresh window writes the same sheets.
+TEST_F(UpsDriver, ReplayedStepsWriteWhatTheRecordedJobWrote) {
+  struct Case {
+    const char* name;
+    std::function<void(ups*)> set;
+  } cases[] = {
+      {"turn, head unticked", [](ups* w) { w->turn->setChecked(true); w->head->setChecked(false); }},
+      {"tumble", [](ups* w) { w->tumble->setChecked(true); }},
+      {"auto sheet size", [](ups* w) {
+         w->rows->setText("2");
+         w->columns->setText("3");
+         w->auto_->setChecked(true);
+       }},
+      {"centred, inner marks", [](ups* w) { w->centre_page->setChecked(true); w->fold_h->setText("1"); }},
+  };
+  FixturePage p;
+  p.w = 595.28;  // landscape: the turning writers lay it on its side, where Head-Head counts
+  p.h = 419.53;
+  const QString in = dir.file("pair.pdf");
+  ASSERT_TRUE(write_fixture(in, {p, p}));
+  for (const Case& c : cases) {
+    Module1::openwindows.clear();
+    ups* w = open();
+    c.set(w);
+    start_recording();
+    Module1::files = {in};
+    w->do_action();
+    QFile first(out(in));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << c.name;
+    const QByteArray recorded_bytes = first.readAll();
+    first.close();
+    recorded();
+    delete w;
+    QFile::remove(out(in));
+
+    Module1::openwindows.clear();
+    Module1::run_mode = "r";
+    Module1::files = {in};
+    Module1::script_file.file = std::make_unique<QFile>(dir.file("rec.sts"));
+    ASSERT_TRUE(Module1::script_file.file->open(QIODevice::ReadOnly));
+    Module1::script_file.stream = std::make_unique<QTextStream>(Module1::script_file.file.get());
+    script_step::read_line(*Module1::script_file.stream);
+    ups* r = open();
+    r->script_button_Action();
+    Module1::script_file.close();
+    QFile second(out(in));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly)) << c.name;
+    EXPECT_TRUE(second.readAll() == recorded_bytes) << c.name;
+    second.close();
+    QFile::remove(out(in));
+    Module1::run_mode.clear();
+  }
+  EXPECT_TRUE(prompts.messages().filter("Unable").isEmpty()) << prompts.messages().join(" / ").toStdString();
+}

@@ -7,6 +7,7 @@
 #include "shared/dialogs/get_input.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
+#include "shared/module_windows.h"
 #include "support/modal_driver.h"
 
 #include <QCheckBox>
@@ -400,4 +401,14 @@ TEST_F(UpsWindow, JobLabelOpensTheDescriptionEditor) {
   when_modal([](QWidget* d) { click(qobject_cast<get_input*>(d)->PushButton2); });
   w->Label38_MouseDown(0, 0);
   EXPECT_EQ(w->job_desc->text(), "[filename] (copy)");
+}
+
+TEST_F(UpsWindow, RegisteredWithTheLauncher) {
+  EXPECT_TRUE(module_window_available("ups"));
+  QPointer<ups> w = open();
+  close_module_window("ups");
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(Module1::openwindows.isEmpty());
+  EXPECT_EQ(ups::existing(), nullptr);
+  EXPECT_NE(ups::instance(), w.data());  // the next opening builds a new window
 }
