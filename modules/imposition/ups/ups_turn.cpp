@@ -14,11 +14,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -39,19 +41,31 @@ double signed_length_of(const QLineEdit* field) {
 
 double number_of(const QLineEdit* field) { return Module1::leading_number(field->text()); }
 
+// Removes a file (or a link, never what it points to) at `path`; true when nothing is left there.
+// A folder of that name is never removed. `code` receives the file system's error number.
 bool remove_file(const QString& path, int* code = nullptr) {
   std::error_code ec;
-  const std::filesystem::path p(path.toStdString());
+  const std::filesystem::path p(QFile::encodeName(path).toStdString());
   const auto st = std::filesystem::symlink_status(p, ec);
   if (ec || !std::filesystem::exists(st)) return true;
+  if (std::filesystem::is_directory(st)) {
+    if (code) *code = EISDIR;
+    return false;
+  }
   std::filesystem::remove(p, ec);
   if (code) *code = ec.value();
   return !ec;
 }
 
+// The program's one PDF object; made here if nothing made it yet.
+PdfLib& library() {
+  if (!Module1::pdfo) Module1::pdfo = new PdfLib();
+  return *Module1::pdfo;
+}
+
 class TurnRun {
 public:
-  TurnRun(ups& window, Kind kind) : u(window), kind(kind), pdf(*Module1::pdfo) {}
+  TurnRun(ups& window, Kind kind) : u(window), kind(kind), pdf(library()) {}
   bool run(const QString& input);
 
 private:
@@ -106,12 +120,12 @@ bool TurnRun::run(const QString& input) {
 
   pdf.CreateNewPDF(u.pdf_out);
   if (pdf.OpenImportFile(input, 0, QString()) < 0) {
-    Module1::msgbox(QStringLiteral("Unable to open ") + in_name + QChar('\n') + pdf.last_error());
+    Module1::msgbox(QStringLiteral("Unable to open ") + in_name + QChar(13) + pdf.last_error());
     return abort();
   }
   n = pdf.GetInPageCount();
   if (n <= 0) {
-    Module1::msgbox(QStringLiteral("Unable to open ") + in_name + QChar('\n') +
+    Module1::msgbox(QStringLiteral("Unable to open ") + in_name + QChar(13) +
                     QStringLiteral("The file has no pages."));
     return abort();
   }
@@ -137,12 +151,13 @@ bool TurnRun::run(const QString& input) {
 
   u.show_phase(kind == Kind::Turn ? QStringLiteral("Writing PDF.") : QStringLiteral("Writing PDF"));
   set_progress(0, -1, false);
+  u.progress->setRange(0, 100);  // the frame's own scale for the next writer
   const bool written = pdf.CloseFile();
   const QString why = pdf.last_error();
   pdf.FreePDF();
   if (!written) {
     remove_file(u.pdf_out);
-    Module1::msgbox(QStringLiteral("Unable to write ") + out_name + QChar('\n') + why);
+    Module1::msgbox(QStringLiteral("Unable to write ") + out_name + QChar(13) + why);
     return false;
   }
   return true;

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -68,10 +69,11 @@ protected:
     Module1::size_tol = 1.0;
     Module1::default_font = "Helvetica";
     u = ups::instance();
+    u->Event_Open();
     reset_controls();
   }
   void TearDown() override {
-    u->close();
+    delete u;
     Module1::pdfo = nullptr;
   }
 
@@ -283,18 +285,37 @@ TEST_F(TurnWriterTest, RefusalsLeaveNoOutput) {
   }
 }
 
-TEST_F(TurnWriterTest, SizeToleranceAndUnreadableInput) {
+TEST_F(TurnWriterTest, ToleranceBlockedOutputAndUnreadableInputs) {
   const QString input = dir.file("tol.pdf");
   ASSERT_TRUE(write_fixture(input, {labelled_page(1, 200, 300), labelled_page(2, 201, 299)}));
   EXPECT_TRUE(run(Writer::Turn, input)) << prompts.messages().join("|").toStdString();
+
+  // An output name taken by a folder: refused with the file system's error code, folder kept.
+  ASSERT_TRUE(QFile::remove(dir.file("tol_ups.pdf")));
+  ASSERT_TRUE(QDir(dir.path()).mkpath("tol_ups.pdf/inside"));
+  prompts.log.clear();
+  EXPECT_FALSE(run(Writer::Turn, input));
+  ASSERT_EQ(prompts.messages().size(), 1);
+  EXPECT_TRUE(prompts.messages()[0].startsWith("Unable to delete existing tol_ups.pdf\rI/O Error Code : "))
+      << prompts.messages()[0].toStdString();
+  EXPECT_NE(prompts.messages()[0].section(": ", 1).toInt(), 0);
+  EXPECT_TRUE(QDir(dir.file("tol_ups.pdf/inside")).exists());
 
   const QString broken = dir.file("broken.pdf");
   ASSERT_TRUE(write_damaged_pdf(broken));
   prompts.log.clear();
   EXPECT_FALSE(run(Writer::Tumble, broken));
   ASSERT_EQ(prompts.messages().size(), 1);
-  EXPECT_TRUE(prompts.messages()[0].startsWith("Unable to open broken.pdf\n")) << prompts.messages()[0].toStdString();
+  EXPECT_TRUE(prompts.messages()[0].startsWith("Unable to open broken.pdf\r")) << prompts.messages()[0].toStdString();
   EXPECT_FALSE(QFile::exists(dir.file("broken_ups.pdf")));
+
+  // No pages: refused the same way, never laid out from an earlier file's sizes.
+  const QString empty = dir.file("empty.pdf");
+  ASSERT_TRUE(write_fixture(empty, {}));
+  prompts.log.clear();
+  EXPECT_FALSE(run(Writer::Turn, empty));
+  EXPECT_EQ(prompts.messages(), QStringList{"Unable to open empty.pdf\rThe file has no pages."});
+  EXPECT_FALSE(QFile::exists(dir.file("empty_ups.pdf")));
 }
 
 // Cut marks at the cell corners, register marks beside the block at half the sheet's height,
@@ -313,6 +334,9 @@ TEST_F(TurnWriterTest, MarksWhereThePartsPutThem) {
     u->yg->setText("20");
     u->cut_marks->setChecked(true);  // bleed 0, length 10, offset 3: 13 points of room each side
     u->r_mark->setChecked(true);     // offset 10
+    u->job_color_picker->setCurrentIndex(1);  // "Black"
+    u->sheet_centre->setChecked(true);
+    u->top_strip->setChecked(true);
     ASSERT_TRUE(run(w, input)) << prompts.messages().join("|").toStdString();
     ASSERT_EQ(u->ocol, 2);
     ASSERT_EQ(u->orow, 2);
@@ -340,6 +364,14 @@ TEST_F(TurnWriterTest, MarksWhereThePartsPutThem) {
       EXPECT_TRUE(dark(cx, 360 - 6.5));
       EXPECT_FALSE(dark(cx + 6.5, 360 + 6.5));
     }
+    // Job colour bar 5 mm wide along the right edge, centre line in the middle gutter, colour
+    // strip 5 mm above the block with its first square 5 mm right of the middle.
+    EXPECT_TRUE(dark(520 - 7, 20));
+    EXPECT_FALSE(dark(520 - 16, 20));
+    EXPECT_TRUE(dark(260, 20));
+    EXPECT_FALSE(dark(262, 20));
+    EXPECT_TRUE(r.at(260 + 19.8, 670 + 14.17) != QColor(Qt::white));
+    EXPECT_TRUE(r.at(260 + 19.8, 670 + 14.17 + 8) == QColor(Qt::white));
   }
 }
 
@@ -354,6 +386,14 @@ TEST_F(TurnWriterTest, JobDescriptionSizeDiffersBetweenWriters) {
     u->job_desc->setText("[filename] [pageof]");
     u->job_desc_size->setText("20");
     ASSERT_TRUE(run(w, input));
+    // The input's labels use the unembedded standard Helvetica; the writer's own text is embedded.
+    int own_fonts = 0;
+    for (const FontInfo& f : pdf_fonts(u->pdf_out)) {
+      if (f.name == "Helvetica") continue;
+      ++own_fonts;
+      EXPECT_TRUE(f.embedded) << f.name.toStdString();
+    }
+    EXPECT_GE(own_fonts, 1);
     const QString text = pdf_text(u->pdf_out, 1);
     EXPECT_TRUE(text.simplified().contains("Leaflet.pdf 1 of 1")) << text.toStdString();
     // Written up the sheet 5 mm right of the block (right edge 460): its width across the sheet
@@ -368,5 +408,34 @@ TEST_F(TurnWriterTest, JobDescriptionSizeDiffersBetweenWriters) {
       EXPECT_GT(across, 16);
     else
       EXPECT_LT(across, 13);
+  }
+}
+
+// On a plate the page is the plate, the sheet sits centred across it above the plate offset,
+// and only work and turn keeps its bottom margin clear of the gripper.
+TEST_F(TurnWriterTest, OnAPlateOnlyTurnClearsTheGripper) {
+  const QString input = dir.file("plate.pdf");
+  ASSERT_TRUE(write_fixture(input, four_pages()));
+  u->plate_names->addItem("Test plate");
+  for (Writer w : {Writer::Turn, Writer::Tumble}) {
+    SCOPED_TRACE(name(w));
+    reset_controls();
+    u->plate_names->setCurrentIndex(1);
+    u->pl_x = 600;
+    u->pl_y = 800;
+    u->pl_o = 80;  // room for the description 20 mm below the sheet
+    u->pl_g = 100;
+    u->plate_desc->setEnabled(true);
+    u->plate_desc->setText("Plate [pageof]");
+    ASSERT_TRUE(run(w, input)) << prompts.messages().join("|").toStdString();
+    const auto media = pdf_box(u->pdf_out, 1, "/MediaBox");
+    ASSERT_TRUE(media.has_value());
+    EXPECT_DOUBLE_EQ(media->width(), 600);
+    EXPECT_DOUBLE_EQ(media->height(), 800);
+    EXPECT_DOUBLE_EQ(u->pbm, w == Writer::Turn ? 100 : 10);
+    const PageRender r = render_pdf_page(u->pdf_out, 1, 72);
+    expect_cell(r, 90 + 10, 80 + u->pbm, 200, 300, 1, 0);
+    EXPECT_TRUE(pdf_text(u->pdf_out, 1).simplified().contains("Plate 1 of 1"));
+    EXPECT_TRUE(qpdf_check(u->pdf_out));
   }
 }
