@@ -56,6 +56,8 @@ PdfRect rect_of(QPDFObjectHandle box) {
   PdfRect r;
   if (!box.isRectangle()) return r;
   auto q = box.getArrayAsRectangle();
+  // A number too long for a double reads as infinite: such a box is as malformed as a missing one.
+  if (!std::isfinite(q.llx) || !std::isfinite(q.lly) || !std::isfinite(q.urx) || !std::isfinite(q.ury)) return r;
   r.Left = std::min(q.llx, q.urx);
   r.Right = std::max(q.llx, q.urx);
   r.Bottom = std::min(q.lly, q.ury);
@@ -103,6 +105,18 @@ QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2) {
   return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
       QPDFObjectHandle::newReal(std::min(x1, x2), 4, true), QPDFObjectHandle::newReal(std::min(y1, y2), 4, true),
       QPDFObjectHandle::newReal(std::max(x1, x2), 4, true), QPDFObjectHandle::newReal(std::max(y1, y2), 4, true)});
+}
+
+// A whole-page copy must have a media box. Where the input page has none that is usable, give it
+// the one viewers assume: its crop box, else US Letter.
+void ensure_media_box(QPDFObjectHandle page) {
+  PdfRect m = page_box(page, PdfLib::kMediaBox);
+  if (m.Width() > 0 && m.Height() > 0) return;
+  PdfRect c = page_box(page, PdfLib::kCropBox);
+  if (c.Width() > 0 && c.Height() > 0)
+    page.replaceKey("/MediaBox", rect_array(c.Left, c.Bottom, c.Right, c.Top));
+  else
+    page.replaceKey("/MediaBox", rect_array(0, 0, 612, 792));
 }
 
 // Copies the still-encoded data of one stream into another, at write time.
@@ -511,7 +525,9 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
                        .arg(fi.fileName(), QString::fromUtf8(e.getMessageDetail().c_str()));
       return -1;
     }
-    f->pages = f->pdf->getAllPages();
+    // A page object that cannot be read comes back as null: it is no page.
+    for (QPDFObjectHandle pg : f->pdf->getAllPages())
+      if (pg.isDictionary()) f->pages.push_back(pg);
     if (f->pages.empty()) {
       d->error = QStringLiteral("the file %1 has no pages").arg(fi.fileName());
       // Still a PDF: keep it open with no pages, as a damaged one would give.
@@ -585,6 +601,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(d->current->pages[page - 1]), false);
     d->used_files.insert(d->current);
     const auto& all = d->out->getAllPages();
+    ensure_media_box(all.back());
     fix_links(all.back(), d->current->pages[page - 1], {});
     d->page_origin[all.back().getObjGen()] = {d->current->path, page - 1};
     return static_cast<int>(all.size());
@@ -610,6 +627,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       else
         doc.addPage(src, false);
       QPDFObjectHandle copy = d->out->getAllPages()[at - 1];
+      ensure_media_box(copy);
       copies[d->current->pages[i].getObjGen()] = copy;
       d->page_origin[copy.getObjGen()] = {d->current->path, static_cast<int>(i)};
       pos = at;

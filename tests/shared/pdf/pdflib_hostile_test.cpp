@@ -1,0 +1,205 @@
+// Damaged and hostile inputs: every call answers (a failure or a sound result), none throws or
+// crashes, and whatever the layer writes is a valid file.
+#include <gtest/gtest.h>
+
+#include "shared/pdf/pdflib.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_inspect.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A PDF from raw object bodies (object i + 1 = objs[i]), with a correct cross-reference table,
+// catalog = object 1. Stream objects carry their own "stream ... endstream".
+QByteArray raw_pdf(const std::vector<std::string>& objs) {
+  std::string s = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objs.size(); ++i) {
+    offsets.push_back(s.size());
+    s += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+  }
+  size_t xref = s.size();
+  s += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    s += line;
+  }
+  s += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+       std::to_string(xref) + "\n%%EOF\n";
+  return QByteArray::fromStdString(s);
+}
+
+std::string stream(const std::string& data, const std::string& extra = "") {
+  return "<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A one-page file whose page dictionary holds the given entries (object 3), content object 4.
+QByteArray one_page(const std::string& page_entries, const std::string& content_obj = stream("0 0 0 1 k 10 10 50 50 re f")) {
+  return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R " + page_entries + " >>", content_obj});
+}
+
+struct Hostile {
+  const char* what;
+  QByteArray bytes;
+};
+
+std::vector<Hostile> hostile_files(const QByteArray& good) {
+  std::vector<Hostile> v;
+  v.push_back({"truncated", good.left(good.size() / 2)});
+  v.push_back({"truncated early", good.left(40)});
+  v.push_back({"page tree loop",
+               raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                        "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+                        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", stream("0 g 0 0 10 10 re f")})});
+  v.push_back({"parent loop",
+               raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 5 0 R >>",
+                        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", stream("0 g 0 0 10 10 re f"),
+                        "<< /Type /Pages /Kids [2 0 R] /Count 1 /Parent 2 0 R >>"})});
+  v.push_back({"contents is a dictionary", one_page("/MediaBox [0 0 200 200] /Contents 4 0 R", "<< /Foo 1 >>")});
+  v.push_back({"contents is a number", one_page("/MediaBox [0 0 200 200] /Contents 4 0 R", "42")});
+  v.push_back({"contents array with a non-stream",
+               raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents [4 0 R 5 0 R 6 0 R] >>",
+                        stream("0 g 0 0 10 10 re f"), "(text)", "null"})});
+  v.push_back({"contents missing", one_page("/MediaBox [0 0 200 200]")});
+  v.push_back({"huge rotate", one_page("/MediaBox [0 0 200 100] /Rotate 99999999999999999 /Contents 4 0 R")});
+  v.push_back({"huge real rotate", one_page("/MediaBox [0 0 200 100] /Rotate 1" + std::string(400, '0') +
+                                            ".5 /Contents 4 0 R")});
+  v.push_back({"rotate not a number", one_page("/MediaBox [0 0 200 100] /Rotate /Ninety /Contents 4 0 R")});
+  v.push_back({"odd rotate", one_page("/MediaBox [0 0 200 100] /Rotate 45 /Contents 4 0 R")});
+  v.push_back({"negative media box", one_page("/MediaBox [0 0 -200 -100] /Contents 4 0 R")});
+  v.push_back({"empty media box", one_page("/MediaBox [10 10 10 10] /Contents 4 0 R")});
+  v.push_back({"huge media box", one_page("/MediaBox [0 0 1" + std::string(400, '0') + ".5 100] /Contents 4 0 R")});
+  v.push_back({"media box of names", one_page("/MediaBox [/a /b /c /d] /Contents 4 0 R")});
+  v.push_back({"media box too short", one_page("/MediaBox [0 0 100] /Contents 4 0 R")});
+  v.push_back({"missing media box", one_page("/Contents 4 0 R")});
+  v.push_back({"missing media box with crop", one_page("/CropBox [0 0 100 100] /Contents 4 0 R")});
+  v.push_back({"tiny crop box", one_page("/MediaBox [0 0 200 100] /CropBox [0 0 0.5 0.5] /Contents 4 0 R")});
+  v.push_back({"resources not a dictionary", one_page("/MediaBox [0 0 200 100] /Resources 7 /Contents 4 0 R")});
+  v.push_back({"content with a bad length",
+               one_page("/MediaBox [0 0 200 100] /Contents 4 0 R", "<< /Length 9999 >>\nstream\n0 g 0 0 9 9 re f\nendstream")});
+  v.push_back({"content with an unknown filter",
+               one_page("/MediaBox [0 0 200 100] /Contents 4 0 R", stream("xyz", " /Filter /NoSuchDecode"))});
+  v.push_back({"content with broken flate",
+               one_page("/MediaBox [0 0 200 100] /Contents 4 0 R", stream("\x78\x9c garbage", " /Filter /FlateDecode"))});
+  v.push_back({"garbage operators",
+               one_page("/MediaBox [0 0 200 100] /Contents 4 0 R", stream("1 0 0 rg ] ) >> BI ID EI Do sh 0 0 re f"))});
+  v.push_back({"self-referencing form",
+               raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                        "/Resources << /XObject << /X 5 0 R >> >> >>",
+                        stream("/X Do"),
+                        stream("/X Do 0 1 0 0 k 0 0 5 5 re f",
+                               " /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /X 5 0 R >> >>")})});
+  v.push_back({"page that cannot be read", one_page("/MediaBox [0 0 1" + std::string(400, '0') + " 100] /Contents 4 0 R")});
+  v.push_back({"page is null",
+               raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", "null",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"})});
+  v.push_back({"no pages at all", raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"})});
+  v.push_back({"catalog without pages", raw_pdf({"<< /Type /Catalog >>"})});
+  return v;
+}
+
+}  // namespace
+
+TEST(PdfLibHostile, EveryCallAnswersAndWhatIsWrittenIsValid) {
+  TestDir dir;
+  QString good_path = dir.file("good.pdf");
+  FixturePage p;
+  p.w = 200;
+  p.h = 100;
+  ASSERT_TRUE(write_fixture(good_path, {p, p, p}));
+  QFile g(good_path);
+  ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+  const QByteArray good = g.readAll();
+
+  PdfLib pdf;
+  int n = 0;
+  for (const Hostile& h : hostile_files(good)) {
+    SCOPED_TRACE(h.what);
+    QString in = dir.file(QStringLiteral("in%1.pdf").arg(n));
+    QString out = dir.file(QStringLiteral("out%1.pdf").arg(n));
+    QString whole = dir.file(QStringLiteral("whole%1.pdf").arg(n));
+    ++n;
+    {
+      QFile f(in);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(h.bytes);
+    }
+    int handle = pdf.OpenImportFile(in);
+    int pages = pdf.GetInPageCount();
+    if (handle < 0) {
+      EXPECT_EQ(pages, 0);
+      EXPECT_FALSE(pdf.last_error().isEmpty());
+    }
+    // Sheets with every page placed as a template, as shown and raw.
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    ASSERT_TRUE(pdf.Append());
+    pdf.SetPageWidth(800);
+    pdf.SetPageHeight(800);
+    for (int k = 0; k <= pages + 1; ++k) {
+      for (int box = 0; box <= 4; ++box) {
+        PdfRect r = pdf.GetInBBox(k, box);
+        EXPECT_TRUE(std::isfinite(r.Left) && std::isfinite(r.Bottom) && std::isfinite(r.Right) && std::isfinite(r.Top));
+        EXPECT_LE(r.Left, r.Right);
+        EXPECT_LE(r.Bottom, r.Top);
+      }
+      pdf.GetInOrientation(k);
+      int t = pdf.ImportPageAsShown(k);
+      int raw = pdf.ImportPage(k);
+      if (t >= 0) {
+        EXPECT_GT(pdf.GetTemplWidth(t), 0);
+        EXPECT_TRUE(std::isfinite(pdf.GetTemplWidth(t)) && std::isfinite(pdf.GetTemplHeight(t)));
+        pdf.PlaceTemplateEx(t, 10, 10, 100, 100);
+        pdf.PlaceTemplateEx(pdf.RotateTemplate(raw, 90), 200, 10, 100, 100);
+      }
+    }
+    pdf.IsGreyPage(1);
+    pdf.RenderPagePicture(1);
+    if (pdf.CloseFile()) {
+      EXPECT_TRUE(qpdf_check(out));
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(out));
+    }
+    // Whole-page copies.
+    if (handle >= 0) {
+      ASSERT_TRUE(pdf.CreateNewPDF(whole));
+      pdf.ImportPDFFile(1);
+      for (int k = 1; k <= pages; ++k) pdf.ImportPDFPage(k);
+      for (int k = 1; k <= pdf.GetPageCount(); ++k) {
+        pdf.IsGreyPage(k);
+        pdf.RenderPagePicture(k, 10);
+        if (pdf.EditPage(k)) {
+          pdf.GetPageWidth();
+          pdf.GetOrientation();
+          pdf.Rectangle(0, 0, 5, 5, PdfLib::kFill);
+          pdf.EndPage();
+        }
+      }
+      if (pdf.CloseFile()) {
+        // Every page of the copy is a page with a usable media box, whatever the input had.
+        EXPECT_EQ(pdf_page_count(whole), 2 * pages);
+        for (int k = 1; k <= 2 * pages; ++k) {
+          auto media = pdf_box(whole, k, QStringLiteral("/MediaBox"));
+          ASSERT_TRUE(media) << k;
+          EXPECT_GT(std::fabs(media->width()), 0);  // corners in any order
+          EXPECT_GT(std::fabs(media->height()), 0);
+        }
+        QString report;
+        if (!qpdf_check(in)) continue;  // damaged content is copied as it is
+        EXPECT_TRUE(qpdf_check(whole, &report)) << report.toStdString();
+      } else {
+        EXPECT_FALSE(QFileInfo::exists(whole));
+      }
+    }
+  }
+}
