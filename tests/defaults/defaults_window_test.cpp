@@ -1,3 +1,4 @@
+#include "app/file_types.h"
 #include "defaults/defaults.h"
 #include "defaults/defaults_text.h"
 #include "shared/controls/color_picker.h"
@@ -428,6 +429,8 @@ TEST_F(DefaultsWindow, ExportThenImportGivesTheSameSettings) {
   EXPECT_EQ(rows(w->paper_names), names);
   EXPECT_EQ(rows(w->plate_names), pnames);
   EXPECT_TRUE(w->save_button->isEnabled());
+  // Both choosers offer text files by the program's text file type (".txt", ".asc", ...).
+  EXPECT_EQ(prompter.filters, QStringList({FileTypes1::text_filter(), FileTypes1::text_filter()}));
 
   // Cancelling either dialog changes nothing and says nothing.
   const int messages = prompter.messages().size();
