@@ -254,7 +254,8 @@ void defaults::build_controls() {
   help_button->setAutoDefault(false);
   connect(help_button, &QPushButton::clicked, this, [this] { help_button_Action(); });
 
-  Label2 = make_label(this, Module1::copyright, 705, 560, 141, 20, Qt::AlignRight | Qt::AlignVCenter);
+  // Right edge at 846 as laid out; wide enough for the whole copyright line.
+  Label2 = make_label(this, Module1::copyright, 546, 560, 300, 20, Qt::AlignRight | Qt::AlignVCenter);
 
   // Keyboard order: the setting fields first, as laid out.
   setTabOrder(sh_wd, sh_ht);

@@ -1,4 +1,5 @@
 #include "defaults/defaults.h"
+#include "help/help_ups.h"
 #include "help/help_window.h"
 #include "help/help_windows.h"
 #include "shared/module1.h"
@@ -157,5 +158,30 @@ TEST(HelpWindows, ClosingTheModuleWindowClosesItsHelpWindow) {
   EXPECT_TRUE(help_was_open);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(help_window_for("defaults"), nullptr);
+  EXPECT_EQ(defaults::existing(), nullptr);
+}
+
+TEST(HelpWindows, CopyrightLineIsShownWholeWithItsRightEdgeAsLaidOut) {
+  // The help windows and the defaults window show the program's copyright line in a label
+  // right-aligned to the layout's edge; the whole line must fit, not just its end.
+  ScriptedPrompter prompter;
+  Module1::copyright = QString::fromUtf8("Copyright \u00A9 2026 The VORANTE authors");
+  Module1::pref_unit = "mm";
+  help_ups* help = help_ups::instance();
+  defaults* window = defaults::instance();
+  const struct {
+    QLabel* label;
+    int right;
+  } cases[] = {{help->copyright_label, 580}, {window->Label2, 846}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.right);
+    EXPECT_EQ(c.label->text(), Module1::copyright);
+    EXPECT_EQ(c.label->geometry().right() + 1, c.right);
+    EXPECT_GE(c.label->width(), c.label->fontMetrics().horizontalAdvance(c.label->text()));
+  }
+  help->close();
+  window->save_button->setEnabled(false);  // nothing to save: closes without a question
+  defaults::close_window();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(defaults::existing(), nullptr);
 }
