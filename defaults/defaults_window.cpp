@@ -14,8 +14,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -38,8 +40,27 @@ QLabel* make_label(QWidget* parent, const QString& text, int x, int y, int w, in
   return label;
 }
 
+// The platform draws each cell (background, selection, text); a thin black line then marks the
+// cell's left and top edges, so the rows read as a ruled list.
+class ruled_cell_delegate final : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    // A hairline: one device pixel, solid black (a quarter-point pen would only grey the pixels).
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(QColor(0, 0, 0), 0));
+    const QRect r = option.rect;
+    painter->drawLine(r.bottomLeft(), r.topLeft());
+    painter->drawLine(r.topLeft(), r.topRight());
+    painter->restore();
+  }
+};
+
 QTreeWidget* make_list(QWidget* parent, const QString& heading, int x, int y) {
   auto* list = new QTreeWidget(parent);
+  list->setItemDelegate(new ruled_cell_delegate(list));
   list->setColumnCount(1);
   list->setHeaderLabels({heading});
   list->setRootIsDecorated(false);

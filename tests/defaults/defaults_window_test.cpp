@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,23 @@ TEST_F(DefaultsWindow, OpensOnFirstSettingInItsOwnUnitWithoutDrift) {
   EXPECT_EQ(Module1::pref_unit, "in");
   EXPECT_FALSE(Module1::openwindows.contains("defaults"));
   EXPECT_EQ(defaults::existing(), nullptr);
+}
+
+TEST_F(DefaultsWindow, SettingListRulesEachCellOnItsLeftAndTopEdges) {
+  write_defaults({sheet_block("A4", "mm", "210.00", "297.00"), sheet_block("A3", "mm", "297.00", "420.00")});
+  defaults* w = open();
+  w->show();
+  QWidget* viewport = w->paper_names->viewport();
+  const QImage image = viewport->grab().toImage();
+  const QRect cell = w->paper_names->visualItemRect(w->paper_names->topLevelItem(1));  // not selected
+  ASSERT_FALSE(cell.isEmpty());
+  const qreal dpr = image.devicePixelRatio();
+  auto at = [&](int x, int y) { return QColor(image.pixel(qRound(x * dpr), qRound(y * dpr))); };
+  auto dark = [](const QColor& c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
+  EXPECT_TRUE(dark(at(cell.left(), cell.center().y())));        // left edge
+  EXPECT_TRUE(dark(at(cell.right() - 5, cell.top())));          // top edge
+  EXPECT_FALSE(dark(at(cell.right() - 5, cell.center().y())));  // the cell itself keeps its background
+  w->hide();
 }
 
 TEST_F(DefaultsWindow, NoSettingsOpensWithNewSettingValuesInPreferredUnit) {
