@@ -173,6 +173,12 @@ void defaults::build_controls() {
   connect(UpDownArrows1_up, &QToolButton::clicked, this, [this] { UpDownArrows1_Up(); });
   connect(UpDownArrows1_down, &QToolButton::clicked, this, [this] { UpDownArrows1_Down(); });
 
+  Canvas1 = new QWidget(this);
+  Canvas1->setObjectName(QStringLiteral("Canvas1"));
+  Canvas1->setAttribute(Qt::WA_TranslucentBackground);
+  Canvas1->setFocusPolicy(Qt::NoFocus);
+  Canvas1->setGeometry(785, 60, 50, 50);
+
   add_button = new QPushButton(QStringLiteral("Add/Update Setting"), this);
   add_button->setGeometry(501, 450, 250, 20);
   add_button->setAutoDefault(false);
@@ -243,6 +249,16 @@ void defaults::build_controls() {
   del_plate = new QPushButton(QStringLiteral("Delete Plate Size"), this);
   del_plate->setGeometry(54, 415, 140, 20);
   del_plate->hide();
+  // The plate list's arrows: hidden with the list, so plate settings are never reordered here.
+  UpDownArrows2 = new QWidget(this);
+  UpDownArrows2->setObjectName(QStringLiteral("UpDownArrows2"));
+  UpDownArrows2->setGeometry(70, 94, 13, 23);
+  for (int i = 0; i < 2; ++i) {
+    auto* arrow = new QToolButton(UpDownArrows2);
+    arrow->setArrowType(i == 0 ? Qt::UpArrow : Qt::DownArrow);
+    arrow->setGeometry(0, i * 12, 13, 11);
+  }
+  UpDownArrows2->hide();
 
   export_button = new QPushButton(QStringLiteral("Export Defaults"), this);
   export_button->setGeometry(119, 504, 140, 30);

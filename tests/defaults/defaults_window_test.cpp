@@ -164,6 +164,8 @@ TEST_F(DefaultsWindow, PlateSettingOnlyDisablesSheetPart) {
   EXPECT_FALSE(w->bleed_offset->isEnabled());
   EXPECT_FALSE(w->cut_color_picker->isEnabled());
   EXPECT_FALSE(w->plate_names->isVisibleTo(w));
+  EXPECT_FALSE(w->UpDownArrows2->isVisibleTo(w));  // the plate list and its arrows stay hidden
+  EXPECT_TRUE(w->Canvas1->isVisibleTo(w));
   // One more letter: no setting of that name, the sheet part comes back with new-setting values.
   w->set_name->setText("Plate 1x");
   EXPECT_TRUE(w->sh_wd->isEnabled());
