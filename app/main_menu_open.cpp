@@ -2,6 +2,7 @@
 
 #include "app/app_info.h"
 #include "app/pdf_object.h"
+#include "app/system_fonts.h"
 #include "shared/module1.h"
 
 #include <QComboBox>
@@ -93,7 +94,7 @@ void main_menu::fill_unit_menu() {
 }
 
 void main_menu::fill_fonts() {
-  Module1::fonts = QFontDatabase::families();
+  Module1::fonts = system_font_families();
   Module1::font_types.clear();
   if (Module1::default_font.isEmpty()) {
     for (const char* candidate : {"Helvetica", "Arial", "Courier"}) {

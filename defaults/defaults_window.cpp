@@ -1,4 +1,5 @@
 // The defaults window: its controls and the handlers of the setting fields, the list and the units.
+#include "app/system_fonts.h"
 #include "defaults/defaults.h"
 #include "defaults/defaults_text.h"
 #include "help/help_windows.h"
@@ -372,7 +373,7 @@ void defaults::Event_Open() {
   // as the system writes it.
   {
     QStringList families = Module1::fonts;
-    if (families.isEmpty()) families = QFontDatabase::families();
+    if (families.isEmpty()) families = system_font_families();
     QSignalBlocker block(font_menu);
     font_menu->clear();
     font_menu->addItems(families);

@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "app/system_fonts.h"
 
 #include "app/app_info.h"
 #include "app/logo.h"
@@ -219,4 +220,19 @@ TEST_F(AppTest, DefaultFontIsTheFirstStandardFamilyTheSystemReallyHas) {
     }
   }
   EXPECT_EQ(Module1::default_font, Module1::fonts.value(0));
+}
+
+TEST(SystemFonts, FoundryMarksAreDroppedAndEachFamilyListedOnce) {
+  // Qt names a family that several foundries supply "Name [Foundry]"; the font list offers names
+  // a font can be asked for by, each once, in the system's order.
+  EXPECT_EQ(plain_font_families({"C059 [UKWN]", "C059 [urw]", "DejaVu Sans", "Nimbus Sans [URW ]", "nimbus sans",
+                                 "Odd [Name] Font", "Sans Serif"}),
+            (QStringList{"C059", "DejaVu Sans", "Nimbus Sans", "Odd [Name] Font", "Sans Serif"}));
+}
+
+TEST_F(AppTest, SystemFontListHoldsPlainFamilyNames) {
+  start();
+  ASSERT_FALSE(Module1::fonts.isEmpty());
+  EXPECT_EQ(Module1::fonts.filter(QStringLiteral(" [")), QStringList());
+  EXPECT_EQ(Module1::fonts.removeDuplicates(), 0);
 }
