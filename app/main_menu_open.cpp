@@ -105,6 +105,15 @@ void main_menu::fill_fonts() {
     }
     if (Module1::default_font.isEmpty() && !Module1::fonts.isEmpty()) Module1::default_font = Module1::fonts.first();
   }
+  // A default font that the PDF layer draws under its own name (Helvetica through its metric twin,
+  // say) is offered in the font menus too; otherwise the first menu that shows the default would
+  // replace it with whatever font happens to come first.
+  if (!Module1::default_font.isEmpty() && !Module1::fonts.contains(Module1::default_font, Qt::CaseInsensitive) &&
+      pdf_layer_has_font(Module1::default_font)) {
+    qsizetype at = 0;
+    while (at < Module1::fonts.size() && Module1::fonts[at].compare(Module1::default_font, Qt::CaseInsensitive) < 0) ++at;
+    Module1::fonts.insert(at, Module1::default_font);
+  }
   Module1::font_types = {QStringLiteral("Normal"), QStringLiteral("Bold"), QStringLiteral("Italic"),
                          QStringLiteral("BoldItalic")};
   if (Module1::default_style.isEmpty()) Module1::default_style = Module1::font_types.first();
