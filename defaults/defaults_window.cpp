@@ -757,8 +757,10 @@ void defaults::style_menu_Change() {
 }
 
 void defaults::font_size_TextChange() {
-  const double v = Module1::leading_number(font_size->text());
-  Module1::default_size = std::isfinite(v) ? static_cast<qint64>(std::trunc(v)) : 0;
+  const double v = std::trunc(Module1::leading_number(font_size->text()));
+  // Whole part of the number typed; a number beyond the integer range is held at its end.
+  constexpr double top = 9.2e18;
+  Module1::default_size = !std::isfinite(v) ? 0 : v >= top ? qint64(top) : v <= -top ? -qint64(top) : qint64(v);
   save_button->setEnabled(true);
 }
 

@@ -421,6 +421,18 @@ TEST_F(DefaultsWindow, QuitWithoutSavingBothAnswers) {
   EXPECT_EQ(Module1::default_size, 12);  // the edit stays in memory until the next opening
 }
 
+TEST_F(DefaultsWindow, FontSizeFieldStoresTheWholeNumberTyped) {
+  defaults* w = open();
+  const struct { const char* typed; qint64 size; } cases[] = {
+      {"12.9", 12}, {"-3.5", -3}, {"0", 0}, {"abc", 0}, {"", 0}, {"14pt", 14},
+      {"1e30", qint64(9.2e18)}, {"-1e30", -qint64(9.2e18)}};  // no overflow past the integer range
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    w->font_size->setText(c.typed);
+    EXPECT_EQ(Module1::default_size, c.size);
+  }
+}
+
 TEST_F(DefaultsWindow, ExportThenImportGivesTheSameSettings) {
   write_defaults({sheet_block("A4", "mm", "210.00", "297.00"), sheet_block("B", "in", "12.60", "18.70", "Custom")},
                  {plate_block("P1"), plate_block("P2")});
