@@ -2,6 +2,7 @@
 
 #include "app/app_info.h"
 #include "app/pdf_object.h"
+#include "app/system_fonts.h"
 #include "shared/module1.h"
 
 #include <QComboBox>
@@ -93,7 +94,7 @@ void main_menu::fill_unit_menu() {
 }
 
 void main_menu::fill_fonts() {
-  Module1::fonts = QFontDatabase::families();
+  Module1::fonts = system_font_families();
   Module1::font_types.clear();
   if (Module1::default_font.isEmpty()) {
     for (const char* candidate : {"Helvetica", "Arial", "Courier"}) {
@@ -103,6 +104,15 @@ void main_menu::fill_fonts() {
       }
     }
     if (Module1::default_font.isEmpty() && !Module1::fonts.isEmpty()) Module1::default_font = Module1::fonts.first();
+  }
+  // A default font that the PDF layer draws under its own name (Helvetica through its metric twin,
+  // say) is offered in the font menus too; otherwise the first menu that shows the default would
+  // replace it with whatever font happens to come first.
+  if (!Module1::default_font.isEmpty() && !Module1::fonts.contains(Module1::default_font, Qt::CaseInsensitive) &&
+      pdf_layer_has_font(Module1::default_font)) {
+    qsizetype at = 0;
+    while (at < Module1::fonts.size() && Module1::fonts[at].compare(Module1::default_font, Qt::CaseInsensitive) < 0) ++at;
+    Module1::fonts.insert(at, Module1::default_font);
   }
   Module1::font_types = {QStringLiteral("Normal"), QStringLiteral("Bold"), QStringLiteral("Italic"),
                          QStringLiteral("BoldItalic")};

@@ -1,9 +1,9 @@
 #include "app/pdf_object.h"
 
+#include "app/system_fonts.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 
-#include <QFontDatabase>
 
 void create_pdf_object(const QString& start_pdf) {
   if (Module1::pdfo) return;  // one object for the whole run, never replaced
@@ -15,5 +15,5 @@ void create_pdf_object(const QString& start_pdf) {
 bool pdf_layer_has_font(const QString& family) {
   if (Module1::pdfo && Module1::pdfo->HasFont(family)) return true;
   // A family installed under exactly that name is usable whatever the layer says.
-  return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+  return system_font_families().contains(family, Qt::CaseInsensitive);
 }

@@ -66,6 +66,8 @@ public:
   QLineEdit* pl_g = nullptr;
   QTreeWidget* plate_names = nullptr;
   QPushButton* del_plate = nullptr;
+  QWidget* UpDownArrows2 = nullptr;  // beside the hidden plate list; hidden like it
+  QWidget* Canvas1 = nullptr;        // transparent picture area at the top right; nothing draws in it
 
   // The unit labels by index (0-3 beside the sheet fields, 4-5 beside the hidden plate fields);
   // nullptr for an index with no member.

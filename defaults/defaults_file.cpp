@@ -1,6 +1,7 @@
 // The defaults window's file side: saving, reading, clearing, export and import.
 #include "defaults/defaults.h"
 #include "defaults/defaults_text.h"
+#include "app/file_types.h"
 #include "shared/module1.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QWidget>
 
 namespace {
-
-const QString kTextFilter = QStringLiteral("Text files (*.txt);;All files (*)");
 
 QString defaults_path() {
   if (!Module1::defaults_folder.isEmpty()) return Module1::defaults_folder;
@@ -106,7 +105,7 @@ void defaults::clear_button_Action() {
 void defaults::export_button_Action() {
   QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
-  const QString path = Module1::choose_save_file(QStringLiteral("Export Defaults"), kTextFilter,
+  const QString path = Module1::choose_save_file(QStringLiteral("Export Defaults"), FileTypes1::text_filter(),
                                                  QDir(start).filePath(QStringLiteral("vorante defaults.txt")));
   if (path.isEmpty()) return;
   const QByteArray bytes = defaults_text::write(Module1::default_font, Module1::default_style, Module1::default_size,
@@ -116,7 +115,7 @@ void defaults::export_button_Action() {
 }
 
 void defaults::import_button_Action() {
-  const QStringList chosen = Module1::choose_open_files(QStringLiteral("Import Defaults"), kTextFilter,
+  const QStringList chosen = Module1::choose_open_files(QStringLiteral("Import Defaults"), FileTypes1::text_filter(),
                                                         QDir::homePath(), false);
   if (chosen.isEmpty()) return;
   QString text;

@@ -1,4 +1,5 @@
 // The defaults window: its controls and the handlers of the setting fields, the list and the units.
+#include "app/system_fonts.h"
 #include "defaults/defaults.h"
 #include "defaults/defaults_text.h"
 #include "help/help_windows.h"
@@ -14,8 +15,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -38,8 +41,27 @@ QLabel* make_label(QWidget* parent, const QString& text, int x, int y, int w, in
   return label;
 }
 
+// The platform draws each cell (background, selection, text); a thin black line then marks the
+// cell's left and top edges, so the rows read as a ruled list.
+class ruled_cell_delegate final : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    // A hairline: one device pixel, solid black (a quarter-point pen would only grey the pixels).
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(QColor(0, 0, 0), 0));
+    const QRect r = option.rect;
+    painter->drawLine(r.bottomLeft(), r.topLeft());
+    painter->drawLine(r.topLeft(), r.topRight());
+    painter->restore();
+  }
+};
+
 QTreeWidget* make_list(QWidget* parent, const QString& heading, int x, int y) {
   auto* list = new QTreeWidget(parent);
+  list->setItemDelegate(new ruled_cell_delegate(list));
   list->setColumnCount(1);
   list->setHeaderLabels({heading});
   list->setRootIsDecorated(false);
@@ -152,6 +174,12 @@ void defaults::build_controls() {
   connect(UpDownArrows1_up, &QToolButton::clicked, this, [this] { UpDownArrows1_Up(); });
   connect(UpDownArrows1_down, &QToolButton::clicked, this, [this] { UpDownArrows1_Down(); });
 
+  Canvas1 = new QWidget(this);
+  Canvas1->setObjectName(QStringLiteral("Canvas1"));
+  Canvas1->setAttribute(Qt::WA_TranslucentBackground);
+  Canvas1->setFocusPolicy(Qt::NoFocus);
+  Canvas1->setGeometry(785, 60, 50, 50);
+
   add_button = new QPushButton(QStringLiteral("Add/Update Setting"), this);
   add_button->setGeometry(501, 450, 250, 20);
   add_button->setAutoDefault(false);
@@ -222,6 +250,16 @@ void defaults::build_controls() {
   del_plate = new QPushButton(QStringLiteral("Delete Plate Size"), this);
   del_plate->setGeometry(54, 415, 140, 20);
   del_plate->hide();
+  // The plate list's arrows: hidden with the list, so plate settings are never reordered here.
+  UpDownArrows2 = new QWidget(this);
+  UpDownArrows2->setObjectName(QStringLiteral("UpDownArrows2"));
+  UpDownArrows2->setGeometry(70, 94, 13, 23);
+  for (int i = 0; i < 2; ++i) {
+    auto* arrow = new QToolButton(UpDownArrows2);
+    arrow->setArrowType(i == 0 ? Qt::UpArrow : Qt::DownArrow);
+    arrow->setGeometry(0, i * 12, 13, 11);
+  }
+  UpDownArrows2->hide();
 
   export_button = new QPushButton(QStringLiteral("Export Defaults"), this);
   export_button->setGeometry(119, 504, 140, 30);
@@ -254,7 +292,8 @@ void defaults::build_controls() {
   help_button->setAutoDefault(false);
   connect(help_button, &QPushButton::clicked, this, [this] { help_button_Action(); });
 
-  Label2 = make_label(this, Module1::copyright, 705, 560, 141, 20, Qt::AlignRight | Qt::AlignVCenter);
+  // Right edge at 846 as laid out; wide enough for the whole copyright line.
+  Label2 = make_label(this, Module1::copyright, 546, 560, 300, 20, Qt::AlignRight | Qt::AlignVCenter);
 
   // Keyboard order: the setting fields first, as laid out.
   setTabOrder(sh_wd, sh_ht);
@@ -334,7 +373,7 @@ void defaults::Event_Open() {
   // as the system writes it.
   {
     QStringList families = Module1::fonts;
-    if (families.isEmpty()) families = QFontDatabase::families();
+    if (families.isEmpty()) families = system_font_families();
     QSignalBlocker block(font_menu);
     font_menu->clear();
     font_menu->addItems(families);
@@ -718,8 +757,10 @@ void defaults::style_menu_Change() {
 }
 
 void defaults::font_size_TextChange() {
-  const double v = Module1::leading_number(font_size->text());
-  Module1::default_size = std::isfinite(v) ? static_cast<qint64>(std::trunc(v)) : 0;
+  const double v = std::trunc(Module1::leading_number(font_size->text()));
+  // Whole part of the number typed; a number beyond the integer range is held at its end.
+  constexpr double top = 9.2e18;
+  Module1::default_size = !std::isfinite(v) ? 0 : v >= top ? qint64(top) : v <= -top ? -qint64(top) : qint64(v);
   save_button->setEnabled(true);
 }
 

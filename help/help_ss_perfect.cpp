@@ -19,7 +19,7 @@ const char* const help_ss_perfect::text =
     "\n"
     "4. Drag and drop the PDF file onto the action button, which reads \"Saddle Stitch to Perfect\" or \"Section Sewed Perfect to Perfect\" after the chosen type, or click the button to select the PDF file.\n"
     "\n"
-    "5. The output PDF file is written beside the input file and named after it, with a suffix added to the input file's name.";
+    "5. The output PDF file is written beside the input file and named after it, with \"_perfect\" added to the input file's name.";
 
 help_ss_perfect::help_ss_perfect() : help_window(QStringLiteral("EXTRACT - Help"), QString::fromUtf8(text), 14) {}
 

@@ -23,7 +23,8 @@ help_window::help_window(const QString& title, const QString& text, int text_top
 
   copyright_label = new QLabel(this);
   copyright_label->setObjectName(QStringLiteral("copyright_label"));
-  copyright_label->setGeometry(439, 380, 141, 20);
+  // Right edge under the text area's (580); wide enough for the whole copyright line.
+  copyright_label->setGeometry(280, 380, 300, 20);
   copyright_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   copyright_label->setTextInteractionFlags(Qt::NoTextInteraction);
 

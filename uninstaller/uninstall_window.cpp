@@ -1,5 +1,6 @@
 #include "uninstaller/uninstall_window.h"
 #include "uninstaller/uninstall.h"
+#include "app/logo.h"
 
 #include <QFont>
 #include <QLabel>
@@ -69,8 +70,7 @@ uninstall::uninstall() : QDialog(nullptr) {
 void uninstall::Event_Open() {
   actual_product_name = QLatin1String(uninstaller::product_name);
   Label2->setText(actual_product_name + QStringLiteral(" installation files ?"));
-  const QIcon icon = windowIcon();
-  if (!icon.isNull()) Canvas1->setPixmap(icon.pixmap(50, 50));
+  Canvas1->setPixmap(VORANTESmall());
   setWindowTitle(actual_product_name + QStringLiteral(" Unistaller"));
 }
 

@@ -1,8 +1,10 @@
 #include "app/app_fixture.h"
+#include "app/system_fonts.h"
 
 #include "app/app_info.h"
 #include "app/logo.h"
 #include "app/pdf_object.h"
+#include "defaults/defaults.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/module1.h"
 
@@ -219,4 +221,35 @@ TEST_F(AppTest, DefaultFontIsTheFirstStandardFamilyTheSystemReallyHas) {
     }
   }
   EXPECT_EQ(Module1::default_font, Module1::fonts.value(0));
+}
+
+TEST(SystemFonts, FoundryMarksAreDroppedAndEachFamilyListedOnce) {
+  // Qt names a family that several foundries supply "Name [Foundry]"; the font list offers names
+  // a font can be asked for by, each once, in the system's order.
+  EXPECT_EQ(plain_font_families({"C059 [UKWN]", "C059 [urw]", "DejaVu Sans", "Nimbus Sans [URW ]", "nimbus sans",
+                                 "Odd [Name] Font", "Sans Serif"}),
+            (QStringList{"C059", "DejaVu Sans", "Nimbus Sans", "Odd [Name] Font", "Sans Serif"}));
+}
+
+TEST_F(AppTest, SystemFontListHoldsPlainFamilyNames) {
+  start();
+  ASSERT_FALSE(Module1::fonts.isEmpty());
+  EXPECT_EQ(Module1::fonts.filter(QStringLiteral(" [")), QStringList());
+  EXPECT_EQ(Module1::fonts.removeDuplicates(), 0);
+}
+
+TEST_F(AppTest, DefaultFontIsOfferedInTheFontMenusAndSurvivesTheDefaultsWindow) {
+  start();
+  const QString font = Module1::default_font;
+  ASSERT_FALSE(font.isEmpty());
+  if (!pdf_layer_has_font(font)) GTEST_SKIP() << "no font the PDF layer can draw";
+  EXPECT_TRUE(Module1::fonts.contains(font, Qt::CaseInsensitive));
+  // Opening the defaults window selects the default font in its menu; it must not fall back to the
+  // list's first font.
+  defaults* d = defaults::instance();
+  d->Event_Open();
+  EXPECT_EQ(Module1::default_font.compare(font, Qt::CaseInsensitive), 0);
+  EXPECT_FALSE(d->save_button->isEnabled());
+  d->close();
+  flush_deletes();
 }

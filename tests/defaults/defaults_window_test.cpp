@@ -1,3 +1,4 @@
+#include "app/file_types.h"
 #include "defaults/defaults.h"
 #include "defaults/defaults_text.h"
 #include "shared/controls/color_picker.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +119,23 @@ TEST_F(DefaultsWindow, OpensOnFirstSettingInItsOwnUnitWithoutDrift) {
   EXPECT_EQ(defaults::existing(), nullptr);
 }
 
+TEST_F(DefaultsWindow, SettingListRulesEachCellOnItsLeftAndTopEdges) {
+  write_defaults({sheet_block("A4", "mm", "210.00", "297.00"), sheet_block("A3", "mm", "297.00", "420.00")});
+  defaults* w = open();
+  w->show();
+  QWidget* viewport = w->paper_names->viewport();
+  const QImage image = viewport->grab().toImage();
+  const QRect cell = w->paper_names->visualItemRect(w->paper_names->topLevelItem(1));  // not selected
+  ASSERT_FALSE(cell.isEmpty());
+  const qreal dpr = image.devicePixelRatio();
+  auto at = [&](int x, int y) { return QColor(image.pixel(qRound(x * dpr), qRound(y * dpr))); };
+  auto dark = [](const QColor& c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
+  EXPECT_TRUE(dark(at(cell.left(), cell.center().y())));        // left edge
+  EXPECT_TRUE(dark(at(cell.right() - 5, cell.top())));          // top edge
+  EXPECT_FALSE(dark(at(cell.right() - 5, cell.center().y())));  // the cell itself keeps its background
+  w->hide();
+}
+
 TEST_F(DefaultsWindow, NoSettingsOpensWithNewSettingValuesInPreferredUnit) {
   Module1::pref_unit = "in";
   Module1::default_size = 0;
@@ -145,6 +164,8 @@ TEST_F(DefaultsWindow, PlateSettingOnlyDisablesSheetPart) {
   EXPECT_FALSE(w->bleed_offset->isEnabled());
   EXPECT_FALSE(w->cut_color_picker->isEnabled());
   EXPECT_FALSE(w->plate_names->isVisibleTo(w));
+  EXPECT_FALSE(w->UpDownArrows2->isVisibleTo(w));  // the plate list and its arrows stay hidden
+  EXPECT_TRUE(w->Canvas1->isVisibleTo(w));
   // One more letter: no setting of that name, the sheet part comes back with new-setting values.
   w->set_name->setText("Plate 1x");
   EXPECT_TRUE(w->sh_wd->isEnabled());
@@ -400,6 +421,18 @@ TEST_F(DefaultsWindow, QuitWithoutSavingBothAnswers) {
   EXPECT_EQ(Module1::default_size, 12);  // the edit stays in memory until the next opening
 }
 
+TEST_F(DefaultsWindow, FontSizeFieldStoresTheWholeNumberTyped) {
+  defaults* w = open();
+  const struct { const char* typed; qint64 size; } cases[] = {
+      {"12.9", 12}, {"-3.5", -3}, {"0", 0}, {"abc", 0}, {"", 0}, {"14pt", 14},
+      {"1e30", qint64(9.2e18)}, {"-1e30", -qint64(9.2e18)}};  // no overflow past the integer range
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    w->font_size->setText(c.typed);
+    EXPECT_EQ(Module1::default_size, c.size);
+  }
+}
+
 TEST_F(DefaultsWindow, ExportThenImportGivesTheSameSettings) {
   write_defaults({sheet_block("A4", "mm", "210.00", "297.00"), sheet_block("B", "in", "12.60", "18.70", "Custom")},
                  {plate_block("P1"), plate_block("P2")});
@@ -428,6 +461,8 @@ TEST_F(DefaultsWindow, ExportThenImportGivesTheSameSettings) {
   EXPECT_EQ(rows(w->paper_names), names);
   EXPECT_EQ(rows(w->plate_names), pnames);
   EXPECT_TRUE(w->save_button->isEnabled());
+  // Both choosers offer text files by the program's text file type (".txt", ".asc", ...).
+  EXPECT_EQ(prompter.filters, QStringList({FileTypes1::text_filter(), FileTypes1::text_filter()}));
 
   // Cancelling either dialog changes nothing and says nothing.
   const int messages = prompter.messages().size();

@@ -1,4 +1,5 @@
 #include "defaults/defaults.h"
+#include "help/help_ups.h"
 #include "help/help_window.h"
 #include "help/help_windows.h"
 #include "shared/module1.h"
@@ -16,27 +17,28 @@
 
 namespace {
 
-struct Member { const char* window; const char* title; int top; int uses; int steps; };
+// output: the suffix the module adds to the input file's name for its output ("" for none).
+struct Member { const char* window; const char* title; int top; int uses; int steps; const char* output; };
 const Member kMembers[] = {
-    {"ups", "MULTIPLE COPIES - Help", 20, 3, 12},
-    {"centre_pin", "CENTRE PIN & SECTIONS- Help", 14, 2, 9},
-    {"single_copy", "SINGLE COPY - Help", 14, 2, 13},
-    {"tile", "TILE - Help", 14, 1, 7},
-    {"ss_perfect", "EXTRACT - Help", 14, 2, 5},
-    {"split", "SPLIT - Help", 14, 1, 9},
-    {"resize", "RESIZE - Help", 14, 3, 8},
-    {"scale", "SCALE - Help", 14, 2, 9},
-    {"rotate", "ROTATE - Help", 14, 3, 4},
-    {"join", "JOIN - Help", 20, 3, 9},
-    {"combine", "COMBINE - Help", 14, 10, 6},
-    {"page", "PAGES - Help", 14, 4, 3},
-    {"duplicate", "DUPLICATE - Help", 14, 1, 5},
-    {"blank_page", "BLANK PAGE - Help", 14, 1, 3},
-    {"blank_pdf", "BLANK PDF - Help", 14, 1, 4},
-    {"add_text", "ADD TEXT - Help", 14, 3, 12},
-    {"pdf_info", "HELP PDF INFO - Help", 14, 1, 2},
-    {"defaults", "DEFAULTS - Help", 14, 1, 11},
-    {"script", "SCRIPTS - Help", 14, 2, 6},
+    {"ups", "MULTIPLE COPIES - Help", 20, 3, 12, "_ups"},
+    {"centre_pin", "CENTRE PIN & SECTIONS- Help", 14, 2, 9, "_imposed"},
+    {"single_copy", "SINGLE COPY - Help", 14, 2, 13, "_single"},
+    {"tile", "TILE - Help", 14, 1, 7, "_tile"},
+    {"ss_perfect", "EXTRACT - Help", 14, 2, 5, "_perfect"},
+    {"split", "SPLIT - Help", 14, 1, 9, "_split"},
+    {"resize", "RESIZE - Help", 14, 3, 8, "_resized"},
+    {"scale", "SCALE - Help", 14, 2, 9, "_scaled"},
+    {"rotate", "ROTATE - Help", 14, 3, 4, "_rotated"},
+    {"join", "JOIN - Help", 20, 3, 9, "_joined"},
+    {"combine", "COMBINE - Help", 14, 10, 6, "_Combined"},
+    {"page", "PAGES - Help", 14, 4, 3, "_Even"},
+    {"duplicate", "DUPLICATE - Help", 14, 1, 5, "_duplicated"},
+    {"blank_page", "BLANK PAGE - Help", 14, 1, 3, "_blank"},
+    {"blank_pdf", "BLANK PDF - Help", 14, 1, 4, ""},
+    {"add_text", "ADD TEXT - Help", 14, 3, 12, "_text"},
+    {"pdf_info", "HELP PDF INFO - Help", 14, 1, 2, ""},
+    {"defaults", "DEFAULTS - Help", 14, 1, 11, ""},
+    {"script", "SCRIPTS - Help", 14, 2, 6, ""},
 };
 
 // The numbers of the top-level numbered points of a section of a help text.
@@ -100,6 +102,8 @@ TEST(HelpWindows, EveryMemberFromOneTable) {
     EXPECT_EQ(points(text.left(note > 0 ? note : how)), one_to(m.uses));
     EXPECT_EQ(points(text.mid(how)), one_to(m.steps));
     EXPECT_FALSE(text.contains("  \n"));
+    // The last step names the output as the module writes it.
+    if (*m.output) EXPECT_TRUE(text.mid(text.lastIndexOf("\n\n")).contains(QString("\"%1\"").arg(m.output)));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(help_window_for(m.window), nullptr);
   }
@@ -157,5 +161,30 @@ TEST(HelpWindows, ClosingTheModuleWindowClosesItsHelpWindow) {
   EXPECT_TRUE(help_was_open);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(help_window_for("defaults"), nullptr);
+  EXPECT_EQ(defaults::existing(), nullptr);
+}
+
+TEST(HelpWindows, CopyrightLineIsShownWholeWithItsRightEdgeAsLaidOut) {
+  // The help windows and the defaults window show the program's copyright line in a label
+  // right-aligned to the layout's edge; the whole line must fit, not just its end.
+  ScriptedPrompter prompter;
+  Module1::copyright = QString::fromUtf8("Copyright \u00A9 2026 The VORANTE authors");
+  Module1::pref_unit = "mm";
+  help_ups* help = help_ups::instance();
+  defaults* window = defaults::instance();
+  const struct {
+    QLabel* label;
+    int right;
+  } cases[] = {{help->copyright_label, 580}, {window->Label2, 846}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.right);
+    EXPECT_EQ(c.label->text(), Module1::copyright);
+    EXPECT_EQ(c.label->geometry().right() + 1, c.right);
+    EXPECT_GE(c.label->width(), c.label->fontMetrics().horizontalAdvance(c.label->text()));
+  }
+  help->close();
+  window->save_button->setEnabled(false);  // nothing to save: closes without a question
+  defaults::close_window();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(defaults::existing(), nullptr);
 }

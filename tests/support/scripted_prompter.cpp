@@ -18,12 +18,14 @@ bool ScriptedPrompter::yes_no(const QString& question) {
   log << QStringLiteral("ask: ") + question;
   return yes_no_answers.isEmpty() ? false : yes_no_answers.takeFirst();
 }
-QStringList ScriptedPrompter::open_files(const QString& title, const QString&, const QString&, bool) {
+QStringList ScriptedPrompter::open_files(const QString& title, const QString& name_filter, const QString&, bool) {
   log << QStringLiteral("open: ") + title;
+  filters << name_filter;
   return open_answers.isEmpty() ? QStringList() : open_answers.takeFirst();
 }
-QString ScriptedPrompter::save_file(const QString& title, const QString&, const QString&) {
+QString ScriptedPrompter::save_file(const QString& title, const QString& name_filter, const QString&) {
   log << QStringLiteral("save: ") + title;
+  filters << name_filter;
   return save_answers.isEmpty() ? QString() : save_answers.takeFirst();
 }
 QString ScriptedPrompter::folder(const QString& title, const QString&) {

@@ -21,6 +21,8 @@ public:
   // What was asked, in order. Each entry is prefixed with its kind:
   // "msg: ", "ask: ", "open: " (the title), "save: ", "folder: ", "doc: " (the opened path).
   QStringList log;
+  // The name filter of each file chooser, in the order they were shown.
+  QStringList filters;
   QStringList messages() const;   // the texts of the message boxes only
   QStringList questions() const;  // the texts of the Yes/No questions only
   QStringList opened() const;     // documents opened in their default application

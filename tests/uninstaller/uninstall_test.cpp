@@ -123,6 +123,7 @@ TEST(Uninstaller, WindowAsksAndQuitDeletesNothing) {
   EXPECT_EQ(w->windowTitle(), "VORANTE Unistaller");
   EXPECT_EQ(w->Label1->text(), "Are you sure you wish to delete");
   EXPECT_EQ(w->Label2->text(), "VORANTE installation files ?");
+  EXPECT_FALSE(w->Canvas1->pixmap().isNull());  // the product's small logo
   EXPECT_EQ(w->folder, folder);
   w->PushButton2->click();  // QUIT
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
