@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 using pdfimpl::Mat;
 using pdfimpl::num;
@@ -105,6 +106,92 @@ QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2) {
   return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
       QPDFObjectHandle::newReal(std::min(x1, x2), 4, true), QPDFObjectHandle::newReal(std::min(y1, y2), 4, true),
       QPDFObjectHandle::newReal(std::max(x1, x2), 4, true), QPDFObjectHandle::newReal(std::max(y1, y2), 4, true)});
+}
+
+// QPDF walks page trees and the objects it copies recursively, so a hostile file with a chain of
+// tens of thousands of nested objects would overflow the stack. Such files are refused before QPDF
+// walks them; real files nest a few dozen levels at most.
+constexpr int kMaxNesting = 1000;
+
+// True when the page tree under the catalog nests no deeper than kMaxNesting.
+bool page_tree_ok(QPDF& pdf) {
+  QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+  std::vector<std::pair<QPDFObjectHandle, int>> todo{{root, 1}};
+  std::set<QPDFObjGen> seen;
+  while (!todo.empty()) {
+    auto [node, depth] = todo.back();
+    todo.pop_back();
+    if (depth > kMaxNesting) return false;
+    if (node.isIndirect() && !seen.insert(node.getObjGen()).second) continue;
+    QPDFObjectHandle kids = node.isDictionary() ? node.getKey("/Kids") : QPDFObjectHandle();
+    if (!kids.isArray()) continue;
+    for (QPDFObjectHandle kid : kids.aitems()) todo.emplace_back(kid, depth + 1);
+  }
+  return true;
+}
+
+// True when no chain of objects that a copy of the page follows is longer than kMaxNesting.
+// heights memoises, per file, the longest chain below each indirect object already walked.
+bool copy_depth_ok(QPDFObjectHandle page, std::map<QPDFObjGen, int>& heights) {
+  struct Frame {
+    QPDFObjectHandle obj;
+    std::vector<QPDFObjectHandle> children;
+    size_t next = 0;
+    int height = 0;
+  };
+  auto children_of = [&](QPDFObjectHandle o, bool top) {
+    std::vector<QPDFObjectHandle> v;
+    if (o.isStream()) o = o.getDict();
+    if (o.isArray()) {
+      v = o.getArrayAsVector();
+    } else if (o.isDictionary()) {
+      // Other pages are not followed by a copy, and /Parent leads back up.
+      if (!top && o.isPageObject()) return v;
+      for (auto& [key, value] : o.getDictAsMap())
+        if (key != "/Parent") v.push_back(value);
+    }
+    return v;
+  };
+  std::set<QPDFObjGen> on_path;
+  std::vector<Frame> stack;
+  std::vector<QPDFObjectHandle> top = children_of(page, true);
+  // Resources inherited from the page tree are copied with the page as well.
+  top.push_back(QPDFPageObjectHelper(page).getAttribute("/Resources", false));
+  stack.push_back({page, std::move(top)});
+  if (page.isIndirect()) on_path.insert(page.getObjGen());
+  int result = 0;
+  while (!stack.empty()) {
+    if (static_cast<int>(stack.size()) > kMaxNesting) return false;
+    Frame& f = stack.back();
+    if (f.next < f.children.size()) {
+      QPDFObjectHandle c = f.children[f.next++];
+      if (c.isIndirect()) {
+        QPDFObjGen og = c.getObjGen();
+        auto memo = heights.find(og);
+        if (memo != heights.end()) {
+          f.height = std::max(f.height, memo->second + 1);
+          continue;
+        }
+        if (on_path.count(og)) continue;  // a loop: QPDF stops there too
+        on_path.insert(og);
+      } else if (!c.isArray() && !c.isDictionary() && !c.isStream()) {
+        continue;
+      }
+      std::vector<QPDFObjectHandle> kids = children_of(c, false);
+      stack.push_back({c, std::move(kids)});
+      continue;
+    }
+    int h = f.height;
+    QPDFObjectHandle done = f.obj;
+    stack.pop_back();
+    if (done.isIndirect()) {
+      on_path.erase(done.getObjGen());
+      heights[done.getObjGen()] = h;
+    }
+    if (stack.empty()) result = h;
+    else stack.back().height = std::max(stack.back().height, h + 1);
+  }
+  return result <= kMaxNesting;
 }
 
 // A whole-page copy must have a media box. Where the input page has none that is usable, give it
@@ -270,6 +357,8 @@ QPDFObjectHandle PdfLib::Impl::base_form_in_source(ImportFile& f, int index) {
   auto it = f.forms.find(index);
   if (it != f.forms.end()) return it->second;
   QPDFObjectHandle pg = f.pages[index];
+  if (!copy_depth_ok(pg, f.heights))
+    throw std::runtime_error("page " + std::to_string(index + 1) + " is damaged (its objects nest too deeply)");
   QPDFPageObjectHelper ph(pg);
   QPDFObjectHandle form;
   QPDFObjectHandle contents = pg.getKey("/Contents");
@@ -525,6 +614,10 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
                        .arg(fi.fileName(), QString::fromUtf8(e.getMessageDetail().c_str()));
       return -1;
     }
+    if (!page_tree_ok(*f->pdf)) {
+      d->error = QStringLiteral("the file %1 is damaged (its page tree nests too deeply)").arg(fi.fileName());
+      return -1;
+    }
     // A page object that cannot be read comes back as null: it is no page.
     for (QPDFObjectHandle pg : f->pdf->getAllPages())
       if (pg.isDictionary()) f->pages.push_back(pg);
@@ -597,6 +690,10 @@ int PdfLib::ImportPDFPage(int page, double, double) {
       d->error = QStringLiteral("ImportPDFPage: no page %1").arg(page);
       return -1;
     }
+    if (!copy_depth_ok(d->current->pages[page - 1], d->current->heights)) {
+      d->error = QStringLiteral("ImportPDFPage: page %1 is damaged (its objects nest too deeply)").arg(page);
+      return -1;
+    }
     d->finish_page();
     QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(d->current->pages[page - 1]), false);
     d->used_files.insert(d->current);
@@ -614,6 +711,11 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       d->error = QStringLiteral("ImportPDFFile: no output or no import file");
       return -1;
     }
+    for (size_t i = 0; i < d->current->pages.size(); ++i)
+      if (!copy_depth_ok(d->current->pages[i], d->current->heights)) {
+        d->error = QStringLiteral("ImportPDFFile: page %1 is damaged (its objects nest too deeply)").arg(i + 1);
+        return -1;
+      }
     d->finish_page();
     QPDFPageDocumentHelper doc(*d->out);
     int pos = std::max(1, dest_page);

@@ -52,6 +52,7 @@ struct PdfLib::Impl {
     std::vector<QPDFObjectHandle> pages;
     QString path;
     std::map<int, QPDFObjectHandle> forms;  // page index -> form XObject in the source document
+    std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
   };
   std::map<int, std::shared_ptr<ImportFile>> imports;
   std::shared_ptr<ImportFile> current;

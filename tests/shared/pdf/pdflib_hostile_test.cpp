@@ -203,3 +203,43 @@ TEST(PdfLibHostile, EveryCallAnswersAndWhatIsWrittenIsValid) {
     }
   }
 }
+
+TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedNotFollowed) {
+  // Chains long enough to overflow the stack of a recursive walk.
+  const int n = 60000;
+  TestDir dir;
+  std::vector<std::string> tree = {"<< /Type /Catalog /Pages 2 0 R >>"};
+  for (int i = 0; i < n; ++i)
+    tree.push_back("<< /Type /Pages /Kids [" + std::to_string(i + 3) + " 0 R] /Count 1" +
+                   (i ? " /Parent " + std::to_string(i + 1) + " 0 R" : std::string()) + " >>");
+  tree.push_back("<< /Type /Page /Parent " + std::to_string(n + 1) + " 0 R /MediaBox [0 0 100 100] >>");
+  std::vector<std::string> chain = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
+                                    "/Resources << /Properties << /P 5 0 R >> >> >>",
+                                    stream("0 g 0 0 9 9 re f")};
+  for (int i = 0; i < n; ++i) chain.push_back("<< /Next " + std::to_string(i + 6) + " 0 R >>");
+  chain.push_back("<< >>");
+  for (auto [name, objs] : {std::pair{"tree.pdf", &tree}, std::pair{"chain.pdf", &chain}}) {
+    SCOPED_TRACE(name);
+    QString in = dir.file(QString::fromLatin1(name));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(raw_pdf(*objs));
+    f.close();
+    PdfLib pdf;
+    int h = pdf.OpenImportFile(in);
+    ASSERT_TRUE(pdf.CreateNewPDF(dir.file(QStringLiteral("out.pdf"))));
+    ASSERT_TRUE(pdf.Append());
+    if (h < 0) {
+      EXPECT_FALSE(pdf.last_error().isEmpty());
+    } else {
+      EXPECT_FALSE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
+      EXPECT_EQ(pdf.ImportPDFPage(1), -1);
+      EXPECT_EQ(pdf.ImportPDFFile(1), -1);
+      EXPECT_FALSE(pdf.last_error().isEmpty());
+    }
+    EXPECT_EQ(pdf.GetPageCount(), 1);
+    ASSERT_TRUE(pdf.CloseFile());
+    EXPECT_TRUE(qpdf_check(dir.file(QStringLiteral("out.pdf"))));
+  }
+}
