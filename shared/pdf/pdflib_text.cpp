@@ -331,12 +331,15 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
       " /Descent " + num(f.ft->descender * k) + " /CapHeight " + num(cap * k) + " /StemV 80 >>");
   desc.replaceKey(f.cff ? "/FontFile3" : "/FontFile2", file);
 
+  // Glyphs missing from /W (only .notdef: a character no font has) take /DW, its own advance,
+  // as GetTextWidth counts it.
   std::string w = "[";
   for (auto& [gid, cp] : use.gid_to_unicode) w += std::to_string(gid) + " [" + num(f.advance(gid) * k) + "] ";
   w += "]";
   QPDFObjectHandle cid = QPDFObjectHandle::parse(
       std::string("<< /Type /Font /Subtype ") + (f.cff ? "/CIDFontType0" : "/CIDFontType2") + " /BaseFont " +
-      base + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 0 /W " + w + " >>");
+      base + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW " +
+      num(f.advance(0) * k) + " /W " + w + " >>");
   if (!f.cff) cid.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newName("/Identity"));
   cid.replaceKey("/FontDescriptor", pdf.makeIndirectObject(desc));
 

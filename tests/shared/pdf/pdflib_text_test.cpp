@@ -184,3 +184,23 @@ TEST(PdfLibText, OpacityStatesAreSharedAndGroupThePage) {
   EXPECT_TRUE(group.contains(QStringLiteral("/Transparency")) && group.contains(QStringLiteral("/DeviceCMYK")))
       << group.toStdString();
 }
+
+TEST(PdfLibText, CharactersNoFontHasKeepTheMeasuredAdvance) {
+  TestDir dir;
+  QString out = dir.file("notdef.pdf");
+  PdfLib pdf;
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 30));
+  // Private-use characters: drawn as the font's missing-glyph box.
+  const QString text = QStringLiteral("AB") + QChar(0xE000) + QChar(0xE001) + QStringLiteral("CD");
+  double width = pdf.GetTextWidth(text);
+  EXPECT_GT(width, pdf.GetTextWidth(QStringLiteral("ABCD")));
+  ASSERT_TRUE(pdf.WriteText(10, 700, text));
+  ASSERT_TRUE(pdf.CloseFile());
+  QList<TextWord> words = pdf_words(out, 1);
+  ASSERT_FALSE(words.isEmpty());
+  EXPECT_NEAR(words.first().xmin, 10, 0.01);
+  EXPECT_NEAR(words.last().xmax - words.first().xmin, width, 0.01);
+  EXPECT_TRUE(qpdf_check(out));
+}
