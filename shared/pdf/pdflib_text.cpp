@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_CID_H
 #include FT_TRUETYPE_TABLES_H
 #include <hb-subset.h>
 #include <hb.h>
@@ -85,6 +86,12 @@ std::shared_ptr<FontFace> load_face(const std::string& file, int index) {
   hb_blob_t* cff = hb_face_reference_table(f->hb, HB_TAG('C', 'F', 'F', ' '));
   f->cff = hb_blob_get_length(cff) > 0;
   hb_blob_destroy(cff);
+  if (f->cff) {
+    // Text is written with glyph ids as codes; a CID-keyed CFF would read them as CIDs and show
+    // other glyphs. Such fonts (CJK OpenType fonts mostly) are passed over for the next match.
+    FT_Bool cid_keyed = 0;
+    if (FT_Get_CID_Is_Internally_CID_Keyed(f->ft, &cid_keyed) == 0 && cid_keyed) return nullptr;
+  }
   if (!f->cff) {
     // Only TrueType and CFF outlines can be embedded (not CFF2 or bitmap-only fonts).
     hb_blob_t* glyf = hb_face_reference_table(f->hb, HB_TAG('g', 'l', 'y', 'f'));
