@@ -7,6 +7,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -447,7 +448,9 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
   // A temporary name beside the target, so the rename stays on one file system.
   QString tmp;
   for (int i = 0;; ++i) {
-    tmp = QDir(dir).filePath(QStringLiteral(".%1.%2.tmp").arg(fi.fileName()).arg(i));
+    // Short whatever the target's name, which may already be as long as a name can be.
+    tmp = QDir(dir).filePath(
+        QStringLiteral(".vorante-%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(i));
     if (!QFileInfo::exists(tmp)) break;
   }
   QByteArray tmp_local = QFile::encodeName(tmp);

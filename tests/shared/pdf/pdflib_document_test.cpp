@@ -57,6 +57,17 @@ TEST(PdfLibDocument, WritingOverAnOpenInputKeepsItIntact) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left
 }
 
+TEST(PdfLibDocument, TargetNameAsLongAsTheFileSystemAllows) {
+  TestDir dir;
+  QString out = dir.file(QString(251, QLatin1Char('a')) + QStringLiteral(".pdf"));  // 255 bytes
+  PdfLib pdf;
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_EQ(pdf_page_count(out), 1);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 TEST(PdfLibDocument, PageSizesBoxesAndRefusals) {
   TestDir dir;
   QString out = dir.file("out.pdf");
