@@ -119,17 +119,40 @@ Verdict image_verdict(QPDFObjectHandle dict, QPDFObjectHandle resources) {
   return Verdict::Unknown;  // colour pixels may still be neutral: only a render can tell
 }
 
+// The colour state the scan follows: the spaces and what their current values show.
+struct PaintState {
+  Space fill, stroke;
+  Verdict fill_verdict = Verdict::Grey, stroke_verdict = Verdict::Grey;
+  int text_mode = 0;
+};
+
 struct ScanJob {
   QPDFObjectHandle stream;
   QPDFObjectHandle resources;
-  Space fill, stroke;
+  PaintState state;
 };
 
+// The colour a space starts with when selected by cs/CS: black, or full tint of each ink.
+std::vector<double> initial_values(const Space& s) {
+  switch (s.kind) {
+    case SpaceKind::Gray: return {0};
+    case SpaceKind::RGB: return {0, 0, 0};
+    case SpaceKind::CMYK: return {0, 0, 0, 1};
+    case SpaceKind::BlackSeparation:
+    case SpaceKind::OtherSeparation: return {1};
+    case SpaceKind::DeviceN: return std::vector<double>(s.black_components.size(), 1.0);
+    case SpaceKind::Unknown: return {};
+  }
+  return {};
+}
+
+// Judges what a page paints: a colour counts when a painting operator uses it, not when it is set,
+// and q/Q restore the colours as a viewer does.
 class GreyScan : public QPDFObjectHandle::ParserCallbacks {
 public:
-  GreyScan(QPDFObjectHandle resources, Space fill, Space stroke, std::vector<ScanJob>* forms,
+  GreyScan(QPDFObjectHandle resources, const PaintState& state, std::vector<ScanJob>* forms,
            std::set<QPDFObjGen>* seen)
-      : res_(resources), fill_(fill), stroke_(stroke), forms_(forms), seen_(seen) {}
+      : res_(resources), st_(state), forms_(forms), seen_(seen) {}
   Verdict verdict = Verdict::Grey;
 
   void handleObject(QPDFObjectHandle obj, size_t, size_t) override {
@@ -154,28 +177,64 @@ private:
       if (o.isNumber()) v.push_back(o.getNumericValue());
     return v;
   }
+  void set_colour(bool fill, SpaceKind kind) {
+    Space& s = fill ? st_.fill : st_.stroke;
+    s = Space{};
+    s.kind = kind;
+    (fill ? st_.fill_verdict : st_.stroke_verdict) = judge(s, numbers());
+  }
+  void paint(bool fill, bool stroke) {
+    if (fill) note(st_.fill_verdict);
+    if (stroke) note(st_.stroke_verdict);
+  }
+  void paint_text() {
+    // Text modes: 0 fill, 1 stroke, 2 both, 3 invisible; 4-7 the same and clip.
+    int m = st_.text_mode % 4;
+    paint(m == 0 || m == 2, m == 1 || m == 2);
+  }
   void op(const std::string& o) {
-    if (o == "g" || o == "G") {
-      (o == "g" ? fill_ : stroke_).kind = SpaceKind::Gray;
+    if (o == "q") {
+      saved_.push_back(st_);
+    } else if (o == "Q") {
+      if (!saved_.empty()) {
+        st_ = saved_.back();
+        saved_.pop_back();
+      }
+    } else if (o == "g" || o == "G") {
+      set_colour(o == "g", SpaceKind::Gray);
     } else if (o == "rg" || o == "RG") {
-      (o == "rg" ? fill_ : stroke_).kind = SpaceKind::RGB;
-      note(judge(o == "rg" ? fill_ : stroke_, numbers()));
+      set_colour(o == "rg", SpaceKind::RGB);
     } else if (o == "k" || o == "K") {
-      (o == "k" ? fill_ : stroke_).kind = SpaceKind::CMYK;
-      note(judge(o == "k" ? fill_ : stroke_, numbers()));
+      set_colour(o == "k", SpaceKind::CMYK);
     } else if (o == "cs" || o == "CS") {
-      if (!operands_.empty()) (o == "cs" ? fill_ : stroke_) = space_of(operands_.back(), res_);
+      if (operands_.empty()) return;
+      bool fill = o == "cs";
+      Space& s = fill ? st_.fill : st_.stroke;
+      s = space_of(operands_.back(), res_);
+      (fill ? st_.fill_verdict : st_.stroke_verdict) = judge(s, initial_values(s));
     } else if (o == "sc" || o == "scn" || o == "SC" || o == "SCN") {
-      const Space& s = (o[0] == 's') ? fill_ : stroke_;
-      if (!operands_.empty() && operands_.back().isName()) note(Verdict::Unknown);  // a pattern
-      else note(judge(s, numbers()));
+      bool fill = o[0] == 's';
+      Verdict& v = fill ? st_.fill_verdict : st_.stroke_verdict;
+      if (!operands_.empty() && operands_.back().isName()) v = Verdict::Unknown;  // a pattern
+      else v = judge(fill ? st_.fill : st_.stroke, numbers());
+    } else if (o == "Tr") {
+      std::vector<double> v = numbers();
+      if (!v.empty()) st_.text_mode = static_cast<int>(v[0]);
+    } else if (o == "f" || o == "F" || o == "f*") {
+      paint(true, false);
+    } else if (o == "S" || o == "s") {
+      paint(false, true);
+    } else if (o == "B" || o == "B*" || o == "b" || o == "b*") {
+      paint(true, true);
+    } else if (o == "Tj" || o == "TJ" || o == "'" || o == "\"") {
+      paint_text();
     } else if (o == "sh") {
       note(Verdict::Unknown);
     } else if (o == "ID") {
       QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
       for (size_t i = 0; i + 1 < operands_.size(); i += 2)
         if (operands_[i].isName()) dict.replaceKey(operands_[i].getName(), operands_[i + 1]);
-      note(image_verdict(dict, res_));
+      image(dict);
     } else if (o == "Do") {
       if (operands_.empty() || !operands_.back().isName() || !res_.isDictionary()) {
         note(Verdict::Unknown);
@@ -187,20 +246,32 @@ private:
       QPDFObjectHandle dict = x.getDict();
       QPDFObjectHandle sub = dict.getKey("/Subtype");
       if (sub.isName() && sub.getName() == "/Image") {
-        note(image_verdict(dict, res_));
+        image(dict);
       } else if (sub.isName() && sub.getName() == "/Form") {
         if (seen_->insert(x.getObjGen()).second) {
           QPDFObjectHandle r = dict.getKey("/Resources");
-          forms_->push_back({x, r.isDictionary() ? r : res_, fill_, stroke_});
+          forms_->push_back({x, r.isDictionary() ? r : res_, st_});
         }
       } else {
         note(Verdict::Unknown);
       }
     }
   }
+  void image(QPDFObjectHandle dict) {
+    // A stencil mask paints in the fill colour.
+    for (const char* key : {"/ImageMask", "/IM"}) {
+      QPDFObjectHandle mask = dict.getKey(key);
+      if (mask.isBool() && mask.getBoolValue()) {
+        paint(true, false);
+        return;
+      }
+    }
+    note(image_verdict(dict, res_));
+  }
 
   QPDFObjectHandle res_;
-  Space fill_, stroke_;
+  PaintState st_;
+  std::vector<PaintState> saved_;
   std::vector<ScanJob>* forms_;
   std::set<QPDFObjGen>* seen_;
   std::vector<QPDFObjectHandle> operands_;
@@ -213,7 +284,7 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
   std::set<QPDFObjGen> seen;
   Verdict result = Verdict::Grey;
   QPDFObjectHandle res = ph.getAttribute("/Resources", false);
-  GreyScan top(res, Space{}, Space{}, &work, &seen);
+  GreyScan top(res, PaintState{}, &work, &seen);
   ph.parseContents(&top);
   if (pending_content && !pending_content->empty()) {
     // The page being drawn: its content is still in the layer's buffer.
@@ -224,7 +295,7 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
   while (result != Verdict::Colour && !work.empty()) {
     ScanJob job = work.back();
     work.pop_back();
-    GreyScan s(job.resources, job.fill, job.stroke, &work, &seen);
+    GreyScan s(job.resources, job.state, &work, &seen);
     job.stream.parseAsContents(&s);
     if (s.verdict == Verdict::Colour) result = Verdict::Colour;
     else if (s.verdict == Verdict::Unknown) result = Verdict::Unknown;
