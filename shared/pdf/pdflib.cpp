@@ -541,6 +541,11 @@ bool PdfLib::SetBBox(int box, double x1, double y1, double x2, double y2) {
     if (!key || !d->need_page("SetBBox")) return false;
     for (double v : {x1, y1, x2, y2})
       if (!std::isfinite(v)) return false;
+    // A box without area is invalid; the page keeps the box it had.
+    if (x1 == x2 || y1 == y2) {
+      d->error = QStringLiteral("SetBBox: the box has no area");
+      return false;
+    }
     d->page.replaceKey(key, rect_array(x1, y1, x2, y2));
     return true;
   });

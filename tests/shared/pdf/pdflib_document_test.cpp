@@ -83,6 +83,8 @@ TEST(PdfLibDocument, PageSizesBoxesAndRefusals) {
   EXPECT_TRUE(pdf.SetBBox(PdfLib::kCropBox, 490, 290, 10, 10));
   EXPECT_TRUE(pdf.SetBBox(PdfLib::kTrimBox, 20, 20, 480, 280));
   EXPECT_FALSE(pdf.SetBBox(9, 0, 0, 1, 1));
+  EXPECT_FALSE(pdf.SetBBox(PdfLib::kMediaBox, 0, 0, 0, 300));  // no area: refused, the page keeps its box
+  EXPECT_FALSE(pdf.SetBBox(PdfLib::kTrimBox, 0, 50, 100, 50));
   EXPECT_DOUBLE_EQ(pdf.GetPageWidth(), 480);
   EXPECT_EQ(pdf.GetPageCount(), 1);
   ASSERT_TRUE(pdf.Append());  // stays A4
