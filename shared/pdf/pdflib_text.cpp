@@ -147,7 +147,9 @@ std::shared_ptr<FontFace> resolve(const QString& family, int64_t style, QStringL
           FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
         std::string fmt(reinterpret_cast<const char*>(format));
         FcPatternGetInteger(m, FC_INDEX, 0, &index);
-        if (fmt == "TrueType" || fmt == "CFF") {
+        // A named instance of a variable font (index above 0xFFFF) would be measured in its own
+        // weight but embedded as the default instance: pass it over.
+        if ((fmt == "TrueType" || fmt == "CFF") && (index >> 16) == 0) {
           found = load_face(reinterpret_cast<const char*>(file), index);
           if (found && match_families) {
             FcChar8* f = nullptr;
@@ -206,6 +208,7 @@ std::shared_ptr<FontFace> fallback_for(const FontFace& base, char32_t cp) {
       std::string fmt(reinterpret_cast<const char*>(format));
       if (fmt != "TrueType" && fmt != "CFF") continue;
       FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+      if ((index >> 16) != 0) continue;  // a named instance of a variable font, as in resolve()
       auto f = load_face(reinterpret_cast<const char*>(file), index);
       if (f && FT_Get_Char_Index(f->ft, cp) != 0) found = f;
     }
