@@ -143,7 +143,8 @@ public:
   bool SetExtGState(int handle);
 
   // ---- Rendering
-  QImage RenderPagePicture(int page, double dpi = 72.0);  // a page of the output document
+  // A page of the output document; pages too large for 40 million pixels come at a lower dpi.
+  QImage RenderPagePicture(int page, double dpi = 72.0);
   // Nothing on the page shows a hue: decided from what the page paints (grey, equal RGB, CMYK
   // without C, M, Y or with full K, black separations, grey images), rendered only where that
   // cannot decide (shadings, patterns, colour images, annotations).

@@ -12,9 +12,16 @@
 
 namespace {
 
+// The most pixels a render may have (about 160 MB): a sheet of the largest size a PDF allows would
+// take gigabytes at 72 dpi, so such pages are rendered at a lower resolution instead.
+constexpr double kMaxRenderPixels = 40e6;
+
 QImage render_doc(QPdfDocument& doc, int index, double dpi) {
   QSizeF pts = doc.pagePointSize(index);
   if (pts.isEmpty()) return {};
+  const double pixels = pts.width() * pts.height() * (dpi / 72.0) * (dpi / 72.0);
+  if (!(pixels <= kMaxRenderPixels)) dpi *= std::sqrt(kMaxRenderPixels / pixels);
+  if (!(dpi > 0)) return {};
   QSize px(std::max(1, static_cast<int>(std::lround(pts.width() * dpi / 72.0))),
            std::max(1, static_cast<int>(std::lround(pts.height() * dpi / 72.0))));
   // Unpainted areas come back transparent: show them on white paper.

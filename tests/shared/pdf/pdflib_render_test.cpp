@@ -198,3 +198,23 @@ TEST(PdfLibText, CharactersTheFontLacksComeFromAFallbackFont) {
   EXPECT_NEAR(words[0].xmax - words[0].xmin, w, 0.01);
   EXPECT_GE(pdf_fonts(out).size(), 2);  // the chosen font and a fallback
 }
+
+TEST(PdfLibRender, TheLargestPageRendersWithinBoundedMemory) {
+  // 14,400 pt square, the largest page PDF allows: at 72 dpi 207 million pixels (1.6 GB with the
+  // paper copy). The picture comes smaller instead, in the page's proportions.
+  PdfLib pdf;
+  ASSERT_TRUE(pdf.CreateNewPDF());
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.SetPageWidth(14400));
+  ASSERT_TRUE(pdf.SetPageHeight(7200));
+  pdf.SetFillColor(1, 0, 0, 0);
+  pdf.Rectangle(0, 0, 7200, 7200, PdfLib::kFill);
+  QImage img = pdf.RenderPagePicture(1);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_LE(static_cast<double>(img.width()) * img.height(), 40e6);
+  EXPECT_NEAR(static_cast<double>(img.width()) / img.height(), 2.0, 0.01);
+  QColor left(img.pixel(img.width() / 4, img.height() / 2)), right(img.pixel(img.width() * 3 / 4, img.height() / 2));
+  EXPECT_LT(left.red(), 100);  // cyan half
+  EXPECT_EQ(right, QColor(Qt::white));
+  EXPECT_FALSE(pdf.IsGreyPage(1));
+}
