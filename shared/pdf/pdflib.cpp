@@ -275,6 +275,7 @@ void PdfLib::Impl::reset_output() {
   reset_page();
   // Handles into the document go before the document itself.
   out_forms.clear();
+  layers_carried.clear();
   page_origin.clear();
   shadings.clear();
   gstates.clear();
@@ -387,6 +388,48 @@ QPDFObjectHandle PdfLib::Impl::base_form_in_source(ImportFile& f, int index) {
   return form;
 }
 
+// Optional content: a page may draw on layers that its file hides (a die line, say). Without the
+// file's layer list the output would show every layer, so the list and the hidden states are
+// carried into the output, once per file and document.
+void PdfLib::Impl::carry_layers(ImportFile& f) {
+  if (!layers_carried.insert(&f).second) return;
+  QPDFObjectHandle src = f.pdf->getRoot().getKey("/OCProperties");
+  QPDFObjectHandle src_ocgs = src.isDictionary() ? src.getKey("/OCGs") : QPDFObjectHandle();
+  if (!src_ocgs.isArray()) return;
+  // Layers are plain dictionaries; anything else in the list is skipped.
+  auto copy = [&](QPDFObjectHandle o) -> QPDFObjectHandle {
+    if (!o.isIndirect() || !o.isDictionary() || !copy_depth_ok(o, f.heights)) return QPDFObjectHandle();
+    return out->copyForeignObject(o);
+  };
+  QPDFObjectHandle root = out->getRoot();
+  QPDFObjectHandle oc = root.getKey("/OCProperties");
+  if (!oc.isDictionary()) {
+    oc = QPDFObjectHandle::parse("<< /OCGs [] /D << /Order [] /OFF [] >> >>");
+    root.replaceKey("/OCProperties", oc);
+  }
+  QPDFObjectHandle ocgs = oc.getKey("/OCGs"), dflt = oc.getKey("/D");
+  QPDFObjectHandle order = dflt.getKey("/Order"), off = dflt.getKey("/OFF");
+  QPDFObjectHandle src_d = src.getKey("/D");
+  std::set<QPDFObjGen> on, hidden;
+  if (src_d.isDictionary()) {
+    for (const char* key : {"/ON", "/OFF"}) {
+      QPDFObjectHandle list = src_d.getKey(key);
+      if (list.isArray())
+        for (QPDFObjectHandle o : list.aitems())
+          if (o.isIndirect()) (key[2] == 'N' ? on : hidden).insert(o.getObjGen());
+    }
+  }
+  // With /BaseState /OFF every layer not listed as on starts hidden.
+  const bool base_off = src_d.isDictionary() && src_d.getKey("/BaseState").isNameAndEquals("/OFF");
+  for (QPDFObjectHandle o : src_ocgs.aitems()) {
+    QPDFObjectHandle c = copy(o);
+    if (!c.isDictionary()) continue;
+    ocgs.appendItem(c);
+    order.appendItem(c);
+    if (hidden.count(o.getObjGen()) || (base_off && !on.count(o.getObjGen()))) off.appendItem(c);
+  }
+}
+
 QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
   auto key = std::make_tuple(t.file.get(), t.page, t.turns);
   auto it = out_forms.find(key);
@@ -395,6 +438,7 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
   if (t.turns == 0) {
     form = out->copyForeignObject(base_form_in_source(*t.file, t.page));
     used_files.insert(t.file);
+    carry_layers(*t.file);
   } else {
     Template base = t;
     base.turns = 0;
@@ -705,6 +749,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     d->finish_page();
     QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(d->current->pages[page - 1]), false);
     d->used_files.insert(d->current);
+    d->carry_layers(*d->current);
     const auto& all = d->out->getAllPages();
     ensure_media_box(all.back());
     fix_links(all.back(), d->current->pages[page - 1], {});
@@ -745,6 +790,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
     for (size_t i = 0; i < d->current->pages.size(); ++i)
       fix_links(copies[d->current->pages[i].getObjGen()], d->current->pages[i], copies);
     d->used_files.insert(d->current);
+    d->carry_layers(*d->current);
     return static_cast<int>(d->current->pages.size());
   });
 }

@@ -71,6 +71,7 @@ struct PdfLib::Impl {
   std::shared_ptr<QPDF> out;
   QString out_path;
   std::set<std::shared_ptr<ImportFile>> used_files;   // kept alive until the output is written
+  std::set<const ImportFile*> layers_carried;          // files whose layer list the output has
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> out_forms;
   std::map<QPDFObjGen, std::pair<QString, int>> page_origin;  // plain copies of input pages
   std::vector<QPDFObjectHandle> shadings;
@@ -117,6 +118,7 @@ struct PdfLib::Impl {
   void add_resource(const char* category, const std::string& name, QPDFObjectHandle obj);
   QPDFObjectHandle form_for(const Template& t);
   QPDFObjectHandle base_form_in_source(ImportFile& f, int page);
+  void carry_layers(ImportFile& f);
   void build_fonts();           // pdflib_text.cpp
   bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);
   void fail(const QString& why) { error = why; }

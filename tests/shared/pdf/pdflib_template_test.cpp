@@ -7,6 +7,9 @@
 #include "support/temp_dir.h"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <QFile>
 #include <QFileInfo>
@@ -281,4 +284,61 @@ TEST(PdfLibTemplate, ClippedHalfAndMirroredCopy) {
   EXPECT_TRUE(color_near(r.at(495, 155), kBottomLeft));
   EXPECT_TRUE(color_near(r.at(305, 155), kBottomRight));
   EXPECT_TRUE(color_near(r.at(305, 245), kTopRight));
+}
+
+TEST(PdfLibTemplate, LayersHiddenInTheInputStayHidden) {
+  // A page with a red square on a layer that the file hides, and a blue one on a visible layer.
+  TestDir dir;
+  QString in = dir.file("layers.pdf"), out = dir.file("out.pdf"), whole = dir.file("whole.pdf");
+  {
+    QPDF src;
+    src.emptyPDF();
+    QPDFObjectHandle hidden = src.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Die line) >>"));
+    QPDFObjectHandle shown = src.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Art) >>"));
+    QPDFObjectHandle page = src.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Page /MediaBox [0 0 200 100] /Resources << /Properties << >> >> >>"));
+    page.getKey("/Resources").getKey("/Properties").replaceKey("/H", hidden);
+    page.getKey("/Resources").getKey("/Properties").replaceKey("/S", shown);
+    page.replaceKey("/Contents", src.newStream(std::string(
+        "/OC /H BDC 1 0 0 rg 0 0 100 100 re f EMC /OC /S BDC 0 0 1 rg 100 0 100 100 re f EMC\n")));
+    QPDFPageDocumentHelper(src).addPage(QPDFPageObjectHelper(page), false);
+    QPDFObjectHandle oc = QPDFObjectHandle::newDictionary();
+    oc.replaceKey("/OCGs", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{hidden, shown}));
+    QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+    d.replaceKey("/OFF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{hidden}));
+    oc.replaceKey("/D", d);
+    src.getRoot().replaceKey("/OCProperties", oc);
+    QPDFWriter w(src, QFile::encodeName(in).constData());
+    w.write();
+  }
+  PageRender input = render_pdf_page(in, 1);
+  ASSERT_TRUE(input.ok());
+  ASSERT_TRUE(color_near(input.at(50, 50), Qt::white));  // the viewer hides the layer
+  ASSERT_TRUE(color_near(input.at(150, 50), Qt::blue));
+
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  pdf.SetPageWidth(400);
+  pdf.SetPageHeight(100);
+  int t = pdf.ImportPage(1);
+  ASSERT_TRUE(pdf.PlaceTemplateEx(t, 0, 0, 200, 100));
+  ASSERT_TRUE(pdf.PlaceTemplateEx(t, 200, 0, 200, 100));
+  ASSERT_TRUE(pdf.CloseFile());
+  ASSERT_TRUE(pdf.CreateNewPDF(whole));
+  ASSERT_EQ(pdf.ImportPDFFile(1), 1);
+  ASSERT_EQ(pdf.ImportPDFPage(1), 2);
+  ASSERT_TRUE(pdf.CloseFile());
+  for (const QString& f : {out, whole}) {
+    SCOPED_TRACE(f.toStdString());
+    EXPECT_TRUE(qpdf_check(f));
+    PageRender r = render_pdf_page(f, 1);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(color_near(r.at(50, 50), Qt::white)) << r.at(50, 50).name().toStdString();
+    EXPECT_TRUE(color_near(r.at(150, 50), Qt::blue));
+  }
+  PageRender sheet = render_pdf_page(out, 1);
+  EXPECT_TRUE(color_near(sheet.at(250, 50), Qt::white));
+  EXPECT_TRUE(color_near(sheet.at(350, 50), Qt::blue));
 }
