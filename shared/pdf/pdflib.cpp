@@ -250,6 +250,26 @@ void fix_links(QPDFObjectHandle out_page, QPDFObjectHandle src_page,
   }
 }
 
+// Links on the output's pages that lead to a deleted page: removed, as the page is gone and a link
+// would keep it (with all it draws) in the file as an unseen orphan.
+void drop_links_to(QPDF& out, QPDFObjGen gone) {
+  auto leads_there = [&](QPDFObjectHandle dest) {
+    return dest.isArray() && dest.getArrayNItems() > 0 && dest.getArrayItem(0).isIndirect() &&
+           dest.getArrayItem(0).getObjGen() == gone;
+  };
+  for (QPDFObjectHandle pg : out.getAllPages()) {
+    QPDFObjectHandle annots = pg.getKey("/Annots");
+    if (!annots.isArray()) continue;
+    for (QPDFObjectHandle a : annots.aitems()) {
+      if (!a.isDictionary()) continue;
+      if (leads_there(a.getKey("/Dest"))) a.removeKey("/Dest");
+      QPDFObjectHandle act = a.getKey("/A");
+      if (act.isDictionary() && act.getKey("/S").isNameAndEquals("/GoTo") && leads_there(act.getKey("/D")))
+        a.removeKey("/A");
+    }
+  }
+}
+
 }  // namespace
 
 // ======================================================================================
@@ -804,6 +824,7 @@ bool PdfLib::DeletePage(int page) {
     if (d->page_open && d->page.getObjGen() == pg.getObjGen()) d->reset_page();
     d->page_origin.erase(pg.getObjGen());
     QPDFPageDocumentHelper(*d->out).removePage(QPDFPageObjectHelper(pg));
+    drop_links_to(*d->out, pg.getObjGen());
     return true;
   });
 }

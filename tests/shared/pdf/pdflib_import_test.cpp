@@ -172,6 +172,14 @@ TEST(PdfLibImport, LinksToPagesNotCopiedDoNotDragThemAlong) {
     EXPECT_TRUE(annot.isDictionary());
     EXPECT_FALSE(annot.hasKey("/Dest"));  // no link to a null page
   }
+  // The whole file less the pages other pages link to: the deleted pages do not stay in the file.
+  ASSERT_TRUE(pdf.CreateNewPDF(dir.file("some.pdf")));
+  ASSERT_EQ(pdf.ImportPDFFile(1), 20);
+  for (int k = 20; k >= 2; --k) ASSERT_TRUE(pdf.DeletePage(k));
+  ASSERT_TRUE(pdf.CloseFile());
+  EXPECT_TRUE(qpdf_check(dir.file("some.pdf")));
+  EXPECT_EQ(pdf_page_count(dir.file("some.pdf")), 1);
+  EXPECT_LT(QFileInfo(dir.file("some.pdf")).size(), 2 * 20000);
   // The whole file: links stay and point into the output.
   ASSERT_TRUE(pdf.CreateNewPDF(dir.file("all.pdf")));
   ASSERT_EQ(pdf.ImportPDFFile(1), 20);
