@@ -93,6 +93,8 @@ std::vector<Hostile> hostile_files(const QByteArray& good) {
                one_page("/MediaBox [0 0 200 100] /Contents 4 0 R", stream("\x78\x9c garbage", " /Filter /FlateDecode"))});
   v.push_back({"garbage operators",
                one_page("/MediaBox [0 0 200 100] /Contents 4 0 R", stream("1 0 0 rg ] ) >> BI ID EI Do sh 0 0 re f"))});
+  v.push_back({"deeply nested operands", one_page("/MediaBox [0 0 200 100] /Contents 4 0 R",
+                                                  stream(std::string(100000, '[') + " 1 0 0 rg 0 0 9 9 re f"))});
   v.push_back({"self-referencing form",
                raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
