@@ -111,8 +111,9 @@ QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2) {
 
 // QPDF walks page trees and the objects it copies recursively, so a hostile file with a chain of
 // tens of thousands of nested objects would overflow the stack. Such files are refused before QPDF
-// walks them; real files nest a few dozen levels at most.
-constexpr int kMaxNesting = 1000;
+// walks them. Real files nest a few dozen levels; article threads chain their beads, so a few
+// thousand are allowed (QPDF itself copes with some twenty thousand).
+constexpr int kMaxNesting = 5000;
 
 // True when the page tree under the catalog nests no deeper than kMaxNesting.
 bool page_tree_ok(QPDF& pdf) {
