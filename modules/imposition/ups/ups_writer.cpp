@@ -280,8 +280,11 @@ bool ups::write_pdf(const QString& input) {
       y += ch + ogy;
     }
 
-    // Extra cells of the mixed layout stand turned by a quarter against the main block.
-    const int extra_turn = back ? (flip ? 90 : 270) : 90;
+    // Extra cells of the mixed layout stand turned by a quarter against the main block. Beside an
+    // upright block they are turned; beside a turned block (a script step may tick both Auto Rotate
+    // and Mixed Layout) they are upright cells, w wide and h high, and a quarter turn would push the
+    // copy out of its cell, so they take the upright block's turns instead.
+    const int extra_turn = upright ? (back ? (flip ? 90 : 270) : 90) : ((even && flip) ? 180 : 0);
     auto place_extra = [&](double x, double y) {
       pdf.SaveGraphicState();
       pdf.TranslateCoords(x, y);

@@ -458,3 +458,37 @@ TEST_F(UpsWriter, MixedLayoutAddsTurnedColumn) {
   EXPECT_FALSE(has_segment(p, x - 2, y, x - 7, y));
   EXPECT_TRUE(qpdf_check(w->pdf_out));
 }
+
+TEST_F(UpsWriter, MixedBesideTurnedBlockKeepsExtraCopiesInTheirCells) {
+  using namespace fixture_colors;
+  // A script step may tick Auto Rotate after Mixed Layout: the block turns, and the row left over
+  // above it holds upright cells, 400 wide and 260 high.
+  FixturePage card;
+  card.w = 400; card.h = 260;
+  sheet(1100, 1550);
+  w->mixed->setChecked(true);
+  w->auto_rotate->setChecked(true);
+  w->duplex->setChecked(true);
+  w->flip_back->setChecked(true);
+  const QString in = fixture("turnedmix.pdf", {card, card});
+  ASSERT_TRUE(w->write_pdf(in));
+  EXPECT_EQ(w->pmode, "l");
+  EXPECT_EQ(w->aocol, 2);
+  EXPECT_EQ(w->aorow, 1);
+  EXPECT_EQ(w->total, 14);
+  const double y = w->pbm + 3 * 400, left = (1100 - 2 * 400) / 2.0;
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    const PageRender r = render_pdf_page(w->pdf_out, page, 72);
+    for (int k = 0; k < 2; ++k) {
+      const Corners c = corners_at(r, left + k * 400, y, 400, 260, 8);
+      if (page == 1)
+        expect_corners(c, kBottomLeft, kBottomRight, kTopLeft, kTopRight, "extra upright");
+      else  // an even page with Flip Back Side: half turned, as the upright copies of a block are
+        expect_corners(c, kTopRight, kTopLeft, kBottomRight, kBottomLeft, "extra flipped");
+    }
+    // Nothing of a copy stands above the extra row.
+    EXPECT_TRUE(color_near(r.at(left + 130, y + 260 + 40), QColor(255, 255, 255)));
+  }
+  EXPECT_TRUE(qpdf_check(w->pdf_out));
+}
