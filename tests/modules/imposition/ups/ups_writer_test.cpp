@@ -492,3 +492,26 @@ TEST_F(UpsWriter, MixedBesideTurnedBlockKeepsExtraCopiesInTheirCells) {
   }
   EXPECT_TRUE(qpdf_check(w->pdf_out));
 }
+
+TEST_F(UpsWriter, PlateInMillimetresToTheHundredth) {
+  // A 1030 × 790 mm plate, 20 mm offset, 400 mm gripper, and a 1000 × 700 mm sheet.
+  Module1::pref_unit = "mm";
+  Module1::default_plate_name = QStringList{"Big"};
+  Module1::default_plate_val = QStringList{
+      "Big:type:plate\rBig:pref_unit:mm\rBig:pl_wd:1030\rBig:pl_ht:790\rBig:pl_o:20\rBig:pl_g:400"};
+  w->plate_names->addItem("Big");
+  w->plate_names->setCurrentIndex(1);
+  sheet(1000, 700);
+  const QString in = fixture("bigplate.pdf", {a5()});
+  const bool ok = w->write_pdf(in);
+  Module1::default_plate_name.clear();
+  Module1::default_plate_val.clear();
+  ASSERT_TRUE(ok) << prompts.log.join(" | ").toStdString();
+  const auto media = pdf_box(w->pdf_out, 1, "/MediaBox");
+  ASSERT_TRUE(media);
+  EXPECT_NEAR(media->width(), 2919.69, 1e-6);
+  EXPECT_NEAR(media->height(), 2239.37, 1e-6);
+  EXPECT_DOUBLE_EQ(w->pbm, 1133.86);  // the gripper, in points to two decimals
+  const ContentPaint p = read_content(pdf_page_content(w->pdf_out, 1));
+  EXPECT_TRUE(has_segment(p, 42.52, 56.69, 42.52 + 2834.65, 56.69, 1e-6));  // the sheet's outline
+}
