@@ -256,15 +256,18 @@ TEST_F(UpsWriter, UnreadableInputsLeaveNoOutput) {
 }
 
 TEST_F(UpsWriter, DuplexSizeCheck) {
-  struct Case { double w2; bool duplex; bool ok; };
-  const Case cases[] = {{595.9, true, true}, {596.0, true, true}, {596.5, true, false}, {700, false, true}};
+  // w3: the third page's width (0: as page 2); an odd last page is compared with nothing.
+  struct Case { double w2; bool duplex; bool ok; double w3 = 0; };
+  const Case cases[] = {{595.9, true, true}, {596.0, true, true}, {596.5, true, false}, {700, false, true},
+                        {595.9, true, true, 700}};
   for (const auto& c : cases) {
     prompts.log.clear();
-    FixturePage p1, p2;
+    FixturePage p1, p2, p3;
     p1.w = 595; p1.h = 842;
     p2.w = c.w2; p2.h = 842;
+    p3.w = c.w3 > 0 ? c.w3 : c.w2; p3.h = 842;
     w->duplex->setChecked(c.duplex);
-    const QString in = fixture("pair.pdf", {p1, p2, p2});
+    const QString in = fixture("pair.pdf", {p1, p2, p3});
     EXPECT_EQ(w->write_pdf(in), c.ok) << c.w2;
     if (c.ok) {
       EXPECT_EQ(pdf_page_count(w->pdf_out), 3);
@@ -514,4 +517,48 @@ TEST_F(UpsWriter, PlateInMillimetresToTheHundredth) {
   EXPECT_DOUBLE_EQ(w->pbm, 1133.86);  // the gripper, in points to two decimals
   const ContentPaint p = read_content(pdf_page_content(w->pdf_out, 1));
   EXPECT_TRUE(has_segment(p, 42.52, 56.69, 42.52 + 2834.65, 56.69, 1e-6));  // the sheet's outline
+}
+
+TEST_F(UpsWriter, A5TwoByTwoOnA3ByTheTolerance) {
+  // Two A5 heights (1190.56) exceed A3 (1190.55): the copies fit through the size tolerance. Cut
+  // marks whose length and offset sum to 0 take no room, so the block stays 2 × 2.
+  Module1::pref_unit = "mm";
+  w->sh_wd->setText("297");
+  w->sh_ht->setText("420");
+  w->prt_wd->setText("297");
+  w->prt_ht->setText("420");
+  cut_marks(3, -3);
+  // A copy turned a quarter anticlockwise shows the page's top left at the cell's bottom left.
+  auto quarter = [](const Corners& c) { return Corners{c.tl, c.bl, c.tr, c.br}; };
+  auto half = [](const Corners& c) { return Corners{c.tr, c.tl, c.br, c.bl}; };
+  struct Case { std::optional<int> rotate; bool head; };
+  const Case cases[] = {{std::nullopt, false}, {std::nullopt, true}, {90, false}, {90, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rotate " << c.rotate.value_or(0) << " head " << c.head);
+    w->head->setChecked(c.head);
+    const QString in = fixture(QStringLiteral("a3_%1.pdf").arg(++n), {a5(c.rotate)});
+    ASSERT_TRUE(w->write_pdf(in)) << prompts.log.join(" | ").toStdString();
+    ASSERT_EQ(w->ocol, 2);
+    ASSERT_EQ(w->orow, 2);
+    const bool turned = c.rotate.has_value();
+    EXPECT_EQ(w->pmode, turned ? "l" : "p");
+    const PageRender view = render_pdf_page(in, 1, 72);
+    const double sw = turned ? kA5h : kA5w, sh = turned ? kA5w : kA5h;
+    const Corners shown = corners_at(view, 0, 0, sw, sh);
+    const PageRender r = render_pdf_page(w->pdf_out, 1, 72);
+    for (int row = 1; row <= 2; ++row)
+      for (int col = 1; col <= 2; ++col) {
+        Corners want = turned ? quarter(shown) : shown;
+        if (c.head && (turned ? col : row) == 2) want = half(want);
+        const double x = w->plm + (col - 1) * w->cw, y = w->pbm + (row - 1) * w->ch;
+        expect_corners(corners_at(r, x, y, w->cw, w->ch), want.bl, want.br, want.tl, want.tr,
+                       "cell " + std::to_string(col) + "," + std::to_string(row));
+      }
+    // The lower-left mark: on the bottom trim line, from 3 mm inside the cell back to its edge.
+    const ContentPaint p = read_content(pdf_page_content(w->pdf_out, 1));
+    EXPECT_TRUE(has_segment(p, w->plm + 8.5, w->pbm, w->plm, w->pbm));
+    EXPECT_TRUE(has_segment(p, w->plm, w->pbm + 8.5, w->plm, w->pbm));
+    EXPECT_TRUE(qpdf_check(w->pdf_out));
+  }
 }
