@@ -562,3 +562,25 @@ TEST_F(UpsWriter, A5TwoByTwoOnA3ByTheTolerance) {
     EXPECT_TRUE(qpdf_check(w->pdf_out));
   }
 }
+
+TEST_F(UpsWriter, LayoutFieldsReadInThePreferredUnitWithoutSign) {
+  // Millimetres: a margin typed as −5 counts as 5 mm (14.17), a gutter of −2 as 2 mm (5.67).
+  Module1::pref_unit = "mm";
+  w->sh_wd->setText("320");
+  w->sh_ht->setText("450");
+  w->prt_wd->setText("310");
+  w->prt_ht->setText("440");
+  w->left_margin->setText("-5");
+  w->bottom_margin->setText("10");
+  w->xg->setText("-2");
+  w->yg->setText("3");
+  const QString in = fixture("fields.pdf", {a5()});
+  ASSERT_TRUE(w->write_pdf(in)) << prompts.log.join(" | ").toStdString();
+  EXPECT_EQ(w->pmode, "p");
+  EXPECT_DOUBLE_EQ(w->plm, 14.17);
+  EXPECT_DOUBLE_EQ(w->pbm, 28.35);
+  EXPECT_DOUBLE_EQ(w->ogx, 5.67);
+  EXPECT_DOUBLE_EQ(w->ogy, 8.5);
+  EXPECT_DOUBLE_EQ(w->osx, 907.09);
+  EXPECT_DOUBLE_EQ(w->opx, 878.74 + 1.0);
+}
