@@ -584,3 +584,44 @@ TEST_F(UpsWriter, LayoutFieldsReadInThePreferredUnitWithoutSign) {
   EXPECT_DOUBLE_EQ(w->osx, 907.09);
   EXPECT_DOUBLE_EQ(w->opx, 878.74 + 1.0);
 }
+
+TEST_F(UpsWriter, SheetMarksBeforeCopiesCornerMarksAndPatchesAfter) {
+  // The sheet's own marks lie under the copies; each cell's cut marks follow that cell; OPA
+  // targets, patches and the plate description lie over the copies.
+  const QString in = fixture("order.pdf", {a5()});
+  w->job_color_picker->setCurrentIndex(w->job_color_picker->findText("Cyan"));
+  w->sheet_outline->setChecked(true);
+  w->sheet_centre->setChecked(true);
+  w->r_mark->setChecked(true);
+  w->top_strip->setChecked(true);
+  w->side_lay->setChecked(true);
+  w->job_desc->setText("Job");
+  ASSERT_TRUE(w->write_pdf(in));
+  QByteArray c = pdf_page_content(w->pdf_out, 1);
+  const qsizetype first_copy = c.indexOf(" Do");
+  ASSERT_GT(first_copy, 0);
+  for (const char* op : {" re\n", "\nS\n", "\nf\n", "BT"}) {
+    EXPECT_GE(c.indexOf(op), 0) << op;
+    EXPECT_LT(c.lastIndexOf(op), first_copy) << op;
+  }
+
+  for (auto* box : {w->sheet_outline, w->sheet_centre, w->r_mark, w->top_strip, w->side_lay}) box->setChecked(false);
+  w->job_color_picker->setCurrentIndex(0);
+  w->job_desc->clear();
+  cut_marks(8.5, 8.5);
+  w->opa->setChecked(true);
+  w->plate_desc->setText("Plate");
+  ASSERT_TRUE(w->write_pdf(in));
+  c = pdf_page_content(w->pdf_out, 1);
+  const qsizetype last_copy = c.lastIndexOf(" Do");
+  ASSERT_GT(last_copy, 0);
+  EXPECT_GT(c.indexOf("BT"), last_copy);
+  EXPECT_GT(c.indexOf(" re\n"), last_copy);
+  EXPECT_GT(c.indexOf("0 0 0 0 k"), last_copy);
+  // Between two copies stand the first copy's cut marks.
+  for (qsizetype at = c.indexOf(" Do"), next; (next = c.indexOf(" Do", at + 1)) > 0; at = next) {
+    const qsizetype marks = c.indexOf("\nS\n", at);
+    EXPECT_GT(marks, at);
+    EXPECT_LT(marks, next);
+  }
+}
