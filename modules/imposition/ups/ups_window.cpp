@@ -462,6 +462,13 @@ void ups::build_controls() {
   pageLayout->addWidget(Label11);
 
   progress->hide();
+  // The boxes the turning and centring options show and hide keep their room while hidden, so
+  // that nothing else in the window moves when they appear.
+  for (QWidget* w : {static_cast<QWidget*>(sheet_centre), static_cast<QWidget*>(fill_blanks)}) {
+    QSizePolicy sp = w->sizePolicy();
+    sp.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(sp);
+  }
   // The copyright line sits under the panel at the right; the frame made it right-aligned.
 }
 

@@ -10,6 +10,7 @@
 #include "shared/module_windows.h"
 #include "support/modal_driver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -216,6 +217,27 @@ TEST_F(UpsWindow, PlacementAndTurningRules) {
     EXPECT_EQ(check_states(w, c.expected), "") << c.clicks;
     delete w;
   }
+}
+
+// The boxes that turning and centring show and hide keep their room: nothing else moves.
+TEST_F(UpsWindow, ShowingTheTurningCompanionsMovesNothing) {
+  ups* w = open();
+  QApplication::processEvents();
+  auto places = [w] {
+    QList<QRect> out;
+    for (QWidget* c : std::initializer_list<QWidget*>{w->opa, w->lmark, w->w_margin, w->rows, w->columns, w->xg,
+                                                      w->job_desc, w->mixed, w->turn, w->tumble, w->pdf_file})
+      out << QRect(c->mapTo(w, QPoint(0, 0)), c->size());
+    return out;
+  };
+  const QList<QRect> before = places();
+  w->turn->setChecked(true);
+  QApplication::processEvents();
+  ASSERT_TRUE(w->fill_blanks->isVisible() && w->sheet_centre->isVisible());
+  EXPECT_EQ(places(), before);
+  w->turn->setChecked(false);
+  QApplication::processEvents();
+  EXPECT_EQ(places(), before);
 }
 
 TEST_F(UpsWindow, OpaAndLMarkLabelsAndWhiteMargin) {
