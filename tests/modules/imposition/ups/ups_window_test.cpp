@@ -219,6 +219,32 @@ TEST_F(UpsWindow, PlacementAndTurningRules) {
   }
 }
 
+// Under a desktop font larger than the default no caption is cut: the window grows instead.
+TEST_F(UpsWindow, NoCaptionIsCutUnderLargerFonts) {
+  const QFont original = QApplication::font();
+  for (int size : {original.pointSize(), 10, 11, 13}) {
+    QFont f = original;
+    f.setPointSize(size);
+    QApplication::setFont(f);
+    ups* w = open();
+    w->turn->setChecked(true);  // the boxes that appear with it too
+    w->lmark->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_GE(w->width(), 900);
+    EXPECT_GE(w->height(), 600);
+    if (size == original.pointSize()) EXPECT_EQ(w->size(), QSize(900, 600));
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (!c->isVisible() || !(qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c))) continue;
+      const QSize need = c->minimumSizeHint();
+      EXPECT_TRUE(c->width() >= need.width() && c->height() >= need.height())
+          << size << "pt: " << c->metaObject()->className() << " \"" << (qobject_cast<QLabel*>(c) ? qobject_cast<QLabel*>(c)->text() : qobject_cast<QAbstractButton*>(c)->text()).toStdString()
+          << "\" " << c->width() << "x" << c->height() << " < " << need.width() << "x" << need.height();
+    }
+    delete w;
+  }
+  QApplication::setFont(original);
+}
+
 // The boxes that turning and centring show and hide keep their room: nothing else moves.
 TEST_F(UpsWindow, ShowingTheTurningCompanionsMovesNothing) {
   ups* w = open();
