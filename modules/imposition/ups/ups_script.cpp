@@ -86,9 +86,9 @@ QString recorded_value(const control& c) {
 void apply_value(const control& c, const QString& value) {
   if (auto* const* p = std::get_if<QComboBox*>(&c)) {
     // A row that the pop-up does not hold (settings removed since the recording) selects nothing new.
+    // Range first: a huge number from a hand-written step must not reach the integer conversion.
     const double n = Module1::leading_number(value);
-    const qint64 row = static_cast<qint64>(n);  // toward zero
-    if (row >= 0 && row < (*p)->count()) (*p)->setCurrentIndex(int(row));
+    if (n > -1 && n < (*p)->count()) (*p)->setCurrentIndex(int(n));  // toward zero
   } else if (auto* const* b = std::get_if<QCheckBox*>(&c)) {
     (*b)->setChecked(Module1::true_false(value));
   } else if (auto* const* m = std::get_if<measure*>(&c)) {

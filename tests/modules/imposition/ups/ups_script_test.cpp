@@ -264,6 +264,12 @@ TEST_F(UpsScript, OldStepsWithoutUnitsReadAsBefore) {
   EXPECT_EQ(r->sh_ht->text(), "");     // an item without "~" applies the empty value
   EXPECT_EQ(r->rows->text(), "2.7");
   EXPECT_EQ(r->plate_names->currentIndex(), 0);  // a row the pop-up does not hold changes nothing
+
+  write_raw("ups\nunit~1e300|cut_color_picker~-0.5|job_color_picker~2.9|\n");
+  r = replay();
+  EXPECT_EQ(r->unit->currentIndex(), 0);
+  EXPECT_EQ(r->cut_color_picker->currentText(), "None");  // -0.5 goes toward zero: the first row
+  EXPECT_EQ(r->job_color_picker->currentIndex(), 2);
 }
 
 TEST_F(UpsScript, StepLinesEndingInCrAlone) {
