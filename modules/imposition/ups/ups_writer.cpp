@@ -43,9 +43,6 @@ std::optional<double> blank_or_number(const QLineEdit* field) {
   return number_of(field);
 }
 
-// A plate length as the writer uses it: points to two decimals, like every other length it reads.
-double plate_points(double points) { return std::round(std::abs(points) * 100) / 100; }
-
 bool is_upright(const QString& pmode) { return pmode.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0; }
 
 // What the cut-mark painters read of the window, as it stands for the current sheet.
@@ -210,7 +207,7 @@ bool ups::write_pdf(const QString& input) {
     li.left_margin = blank_or_length(left_margin);
     li.bottom_margin = blank_or_length(bottom_margin);
     li.plate = plate;
-    li.gripper = plate_points(pl_g);
+    li.gripper = ups_plate_points(pl_g);
     li.centre_page = centre_page->isChecked();
     li.equal_margins = equal_margins->isChecked();
     const UpsLayout L = ups_layout(li);
@@ -233,8 +230,8 @@ bool ups::write_pdf(const QString& input) {
     total = static_cast<int>(L.total);
 
     // Sheet set-up and sheet marks, in their order.
-    ups_marks::start_sheet(pdf, osx, osy, plate, plate_points(pl_x), plate_points(pl_y),
-                           plate_points(pl_o));
+    ups_marks::start_sheet(pdf, osx, osy, plate, ups_plate_points(pl_x), ups_plate_points(pl_y),
+                           ups_plate_points(pl_o));
     if (job_color_picker->currentText().compare(QLatin1String("None"), Qt::CaseInsensitive) != 0)
       ups_marks::draw_job_colour_bar(pdf, osx, osy, ups_marks::parse_cmyk(job_color->text()));
     if (sheet_outline->isChecked())
