@@ -18,19 +18,6 @@
 
 namespace {
 
-void add_sheet(const QString& name, const QStringList& lines) {
-  Module1::default_group_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_group_val << block.join('\r');
-}
-
-void add_plate(const QString& name, const QStringList& lines) {
-  Module1::default_plate_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_plate_val << block.join('\r');
-}
 
 // Everything a user can see or a writer can read of the window, one line per control.
 QStringList snapshot(ups* w) {

@@ -29,19 +29,6 @@ QStringList rows_of(QComboBox* c) {
   return out;
 }
 
-void add_sheet(const QString& name, const QStringList& lines) {
-  Module1::default_group_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_group_val << block.join('\r');
-}
-
-void add_plate(const QString& name, const QStringList& lines) {
-  Module1::default_plate_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_plate_val << block.join('\r');
-}
 
 } // namespace
 
