@@ -239,3 +239,5 @@ QString ups_layout_message(UpsLayoutStop stop) {
   }
   return QString();
 }
+
+double ups_plate_points(double points) { return std::round(std::abs(points) * 100) / 100; }

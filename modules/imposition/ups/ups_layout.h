@@ -9,6 +9,9 @@
 // "<name before the first .pdf, any case>_ups.pdf" in the input's folder.
 QString ups_output_path(const QString& input_path);
 
+// A plate length as the sheet writers use it: points to two decimals, like every other length they read.
+double ups_plate_points(double points);
+
 // A page rotation as a viewer applies it: 0, 90, 180 or 270 (anything not a multiple of 90 is 0).
 int ups_normal_rotation(int rotation);
 

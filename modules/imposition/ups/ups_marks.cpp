@@ -95,9 +95,13 @@ void start_sheet(PdfLib& pdf, double osx, double osy, bool plate, double plate_w
   pdf.Append();
   pdf.SetColorSpace(1);
   if (plate) {
-    pdf.SetPageWidth(plate_w);
-    pdf.SetPageHeight(plate_h);
-    pdf.TranslateCoords((plate_w - osx) / 2, plate_offset);
+    // A plate setting without a width or height cannot size the page (the library would keep its
+    // A4 default): the sheet, raised by the offset, stands in for the missing side.
+    const double w = plate_w > 0 ? plate_w : osx;
+    const double h = plate_h > 0 ? plate_h : osy + plate_offset;
+    pdf.SetPageWidth(w);
+    pdf.SetPageHeight(h);
+    pdf.TranslateCoords((w - osx) / 2, plate_offset);
   } else {
     pdf.SetPageWidth(osx);
     pdf.SetPageHeight(osy);

@@ -9,6 +9,7 @@
 #include "shared/script_step.h"
 
 #include <QCheckBox>
+#include <QByteArray>
 #include <QComboBox>
 #include <QLineEdit>
 #include <variant>
@@ -65,6 +66,16 @@ QString length_value(const QString& text) {
   return text + Module1::pref_unit;
 }
 
+// The scale fields are plain text fields, but they hold lengths in the preferred unit while "%"
+// is unticked: those are recorded with their unit too, and turned into the unit in force on replay.
+bool is_scale_key(const char* key) { return qstrcmp(key, "scale_x") == 0 || qstrcmp(key, "scale_y") == 0; }
+
+bool ends_in_unit(const QString& text) {
+  for (const char* u : {"mm", "cm", "in", "pt"})
+    if (text.size() > 2 && text.endsWith(QLatin1String(u), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
 QString recorded_value(const control& c) {
   if (auto* const* p = std::get_if<QComboBox*>(&c)) return QString::number((*p)->currentIndex());
   if (auto* const* b = std::get_if<QCheckBox*>(&c)) return Module1::one_zero((*b)->isChecked());
@@ -75,9 +86,9 @@ QString recorded_value(const control& c) {
 void apply_value(const control& c, const QString& value) {
   if (auto* const* p = std::get_if<QComboBox*>(&c)) {
     // A row that the pop-up does not hold (settings removed since the recording) selects nothing new.
+    // Range first: a huge number from a hand-written step must not reach the integer conversion.
     const double n = Module1::leading_number(value);
-    const qint64 row = static_cast<qint64>(n);  // toward zero
-    if (row >= 0 && row < (*p)->count()) (*p)->setCurrentIndex(int(row));
+    if (n > -1 && n < (*p)->count()) (*p)->setCurrentIndex(int(n));  // toward zero
   } else if (auto* const* b = std::get_if<QCheckBox*>(&c)) {
     (*b)->setChecked(Module1::true_false(value));
   } else if (auto* const* m = std::get_if<measure*>(&c)) {
@@ -92,7 +103,11 @@ void apply_value(const control& c, const QString& value) {
 
 void ups::write_script() {
   QList<script_step::item> items;
-  for (const entry& e : step_controls(this)) items.append({QString::fromLatin1(e.key), recorded_value(e.c)});
+  for (const entry& e : step_controls(this)) {
+    QString value = recorded_value(e.c);
+    if (is_scale_key(e.key) && !percent->isChecked()) value = length_value(value);
+    items.append({QString::fromLatin1(e.key), value});
+  }
   script_step::write_step(QStringLiteral("ups"), items, true);
 }
 
@@ -122,6 +137,10 @@ void ups::load_script() {
     if (it.key == QLatin1String("auto")) {
       have_auto = true;
       auto_value = it.value;
+      continue;
+    }
+    if (is_scale_key(e->key) && ends_in_unit(it.value)) {
+      apply_value(e->c, Module1::convert_units(it.value));
       continue;
     }
     const qsizetype k = again_keys.indexOf(it.key);

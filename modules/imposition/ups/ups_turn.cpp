@@ -225,7 +225,7 @@ bool TurnRun::lay_out() {
   in.bottom_margin_given = !u.bottom_margin->text().isEmpty();
   in.bottom_margin = length_of(u.bottom_margin);
   in.plate = kind == Kind::Turn && u.plate_names->currentIndex() > 0;
-  in.gripper = std::abs(u.pl_g);
+  in.gripper = ups_plate_points(u.pl_g);
   in.hand_w = hand_w;
   in.hand_h = hand_h;
   in.page_w = u.p_w.value(1);
@@ -319,8 +319,8 @@ void TurnRun::sheet_cells(int sheet) {
 void TurnRun::sheet_start(int sheet) {
   set_progress(sheet, -1, true);
   // The plate values are held in points; their sign never counts.
-  ups_marks::start_sheet(pdf, u.osx, u.osy, u.plate_names->currentIndex() > 0, std::abs(u.pl_x),
-                         std::abs(u.pl_y), std::abs(u.pl_o));
+  ups_marks::start_sheet(pdf, u.osx, u.osy, u.plate_names->currentIndex() > 0, ups_plate_points(u.pl_x),
+                         ups_plate_points(u.pl_y), ups_plate_points(u.pl_o));
   if (u.job_color_picker->currentText().compare(QLatin1String("None"), Qt::CaseInsensitive) != 0)
     ups_marks::draw_job_colour_bar(pdf, u.osx, u.osy, ups_marks::parse_cmyk(u.job_color->text()));
   if (u.sheet_outline->isChecked())

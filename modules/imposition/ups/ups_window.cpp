@@ -95,7 +95,8 @@ ups::ups(QWidget* parent) : module_window(QStringLiteral("ups"), QStringLiteral(
   setWindowTitle(QStringLiteral("MULTIPLE COPIES"));
   build_controls();
   connect_handlers();
-  setFixedSize(900, 600);
+  // 900 x 600, or more where the desktop's font needs it: a larger font must not clip captions.
+  setFixedSize(QSize(900, 600).expandedTo(minimumSizeHint()));
 }
 
 ups::~ups() {
@@ -128,7 +129,8 @@ void ups::build_controls() {
   for (int i = 0; i < 12; ++i) {
     auto* l = new ::unit_label(i, QStringLiteral("mm"), page);
     l->setAlignment(i <= 6 ? kCentre : (Qt::AlignLeft | Qt::AlignVCenter));
-    l->setFixedWidth(28);
+    // Room for the widest unit ("mm") in the window's font.
+    l->setFixedWidth(qMax(28, l->fontMetrics().horizontalAdvance(QStringLiteral("mm")) + 6));
     unit_labels_[size_t(i)] = l;
   }
 
@@ -136,6 +138,7 @@ void ups::build_controls() {
   pageLayout->setContentsMargins(8, 6, 8, 6);
   pageLayout->setSpacing(4);
   auto* halves = new QHBoxLayout;
+  halves->setSpacing(18);  // keeps the two halves apart under any font
   pageLayout->addLayout(halves, 1);
 
   // ---- Left half: units, plate, sheet presets, sizes, bleed, cut marks, colours, OPA group.
@@ -260,27 +263,27 @@ void ups::build_controls() {
   opalabel4 = make_label(QStringLiteral("OPA Dia"), page, kRight);
   opa_dia = make_field<measure>(QStringLiteral("4"), page);
   left->addWidget(opa, r, 0);
-  left->addWidget(opalabel4, r, 1);
-  left->addWidget(opa_dia, r, 2, 1, 2);
+  left->addWidget(opalabel4, r, 1, 1, 2);
+  left->addWidget(opa_dia, r, 3);
   left->addWidget(unit_labels_[10], r, 4);
   ++r;
   opalabel1 = make_label(QStringLiteral("Side Margin"), page, kRight);
   s_margin = make_field<measure>(QStringLiteral("3"), page);
   left->addWidget(lmark, r, 0);
-  left->addWidget(opalabel1, r, 1);
-  left->addWidget(s_margin, r, 2, 1, 2);
+  left->addWidget(opalabel1, r, 1, 1, 2);
+  left->addWidget(s_margin, r, 3);
   left->addWidget(unit_labels_[7], r, 4);
   ++r;
   opalabel2 = make_label(QStringLiteral("Top Margin"), page, kRight);
   t_margin = make_field<measure>(QStringLiteral("13.5"), page);
-  left->addWidget(opalabel2, r, 1);
-  left->addWidget(t_margin, r, 2, 1, 2);
+  left->addWidget(opalabel2, r, 1, 1, 2);
+  left->addWidget(t_margin, r, 3);
   left->addWidget(unit_labels_[8], r, 4);
   ++r;
   opalabel3 = make_label(QStringLiteral("White Margin"), page, kRight);
   w_margin = make_field<measure>(QStringLiteral("2"), page);
-  left->addWidget(opalabel3, r, 1);
-  left->addWidget(w_margin, r, 2, 1, 2);
+  left->addWidget(opalabel3, r, 1, 1, 2);
+  left->addWidget(w_margin, r, 3);
   left->addWidget(unit_labels_[9], r, 4);
   ++r;
   for (QLabel* l : {opalabel1, opalabel2, opalabel3, opalabel4}) l->setAttribute(Qt::WA_TranslucentBackground);
@@ -357,12 +360,12 @@ void ups::build_controls() {
   r_mark = make_box(QStringLiteral("Side Reg. Mark Offset"), page, false);
   r_offset = make_field<measure>(QString(), page);
   top_strip = make_box(QStringLiteral("Top Color Strip"), page, false);
-  right->addWidget(centre_page, r, 0, 1, 2);
-  right->addWidget(equal_margins, r, 2, 1, 2);
-  right->addWidget(r_mark, r, 4);
-  right->addWidget(r_offset, r, 5);
-  right->addWidget(unit_labels_[11], r, 6);
-  right->addWidget(top_strip, r, 7);
+  right->addWidget(centre_page, r, 0, 1, 3);
+  right->addWidget(equal_margins, r, 3, 1, 2);
+  right->addWidget(r_mark, r, 5);
+  right->addWidget(r_offset, r, 6);
+  right->addWidget(unit_labels_[11], r, 7);
+  right->addWidget(top_strip, r, 8);
   r_mark->hide();
   r_offset->hide();
   unit_labels_[11]->hide();
@@ -377,7 +380,8 @@ void ups::build_controls() {
     Label38->setCursor(Qt::PointingHandCursor);
     Label38->setAttribute(Qt::WA_TranslucentBackground);
   }
-  job_desc = make_field<QLineEdit>(QString(), page, false, 300);
+  job_desc = new QLineEdit(page);
+  job_desc->setMinimumWidth(150);
   job_desc_size = make_field<QLineEdit>(QStringLiteral("10"), page, true, 40);
   right->addWidget(Label38, r, 0);
   right->addWidget(job_desc, r, 1, 1, 4);
@@ -395,7 +399,8 @@ void ups::build_controls() {
     Label37->setPalette(pal);
     Label37->setAttribute(Qt::WA_TranslucentBackground);
   }
-  plate_desc = make_field<QLineEdit>(QString(), page, false, 300);
+  plate_desc = new QLineEdit(page);
+  plate_desc->setMinimumWidth(150);
   plate_desc_size = make_field<QLineEdit>(QStringLiteral("36"), page, true, 40);
   right->addWidget(Label37, r, 0);
   right->addWidget(plate_desc, r, 1, 1, 4);
@@ -462,6 +467,13 @@ void ups::build_controls() {
   pageLayout->addWidget(Label11);
 
   progress->hide();
+  // The boxes the turning and centring options show and hide keep their room while hidden, so
+  // that nothing else in the window moves when they appear.
+  for (QWidget* w : {static_cast<QWidget*>(sheet_centre), static_cast<QWidget*>(fill_blanks)}) {
+    QSizePolicy sp = w->sizePolicy();
+    sp.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(sp);
+  }
   // The copyright line sits under the panel at the right; the frame made it right-aligned.
 }
 

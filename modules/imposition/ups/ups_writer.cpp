@@ -207,7 +207,7 @@ bool ups::write_pdf(const QString& input) {
     li.left_margin = blank_or_length(left_margin);
     li.bottom_margin = blank_or_length(bottom_margin);
     li.plate = plate;
-    li.gripper = std::abs(pl_g);
+    li.gripper = ups_plate_points(pl_g);
     li.centre_page = centre_page->isChecked();
     li.equal_margins = equal_margins->isChecked();
     const UpsLayout L = ups_layout(li);
@@ -230,7 +230,8 @@ bool ups::write_pdf(const QString& input) {
     total = static_cast<int>(L.total);
 
     // Sheet set-up and sheet marks, in their order.
-    ups_marks::start_sheet(pdf, osx, osy, plate, std::abs(pl_x), std::abs(pl_y), std::abs(pl_o));
+    ups_marks::start_sheet(pdf, osx, osy, plate, ups_plate_points(pl_x), ups_plate_points(pl_y),
+                           ups_plate_points(pl_o));
     if (job_color_picker->currentText().compare(QLatin1String("None"), Qt::CaseInsensitive) != 0)
       ups_marks::draw_job_colour_bar(pdf, osx, osy, ups_marks::parse_cmyk(job_color->text()));
     if (sheet_outline->isChecked())
@@ -280,8 +281,11 @@ bool ups::write_pdf(const QString& input) {
       y += ch + ogy;
     }
 
-    // Extra cells of the mixed layout stand turned by a quarter against the main block.
-    const int extra_turn = back ? (flip ? 90 : 270) : 90;
+    // Extra cells of the mixed layout stand turned by a quarter against the main block. Beside an
+    // upright block they are turned; beside a turned block (a script step may tick both Auto Rotate
+    // and Mixed Layout) they are upright cells, w wide and h high, and a quarter turn would push the
+    // copy out of its cell, so they take the upright block's turns instead.
+    const int extra_turn = upright ? (back ? (flip ? 90 : 270) : 90) : ((even && flip) ? 180 : 0);
     auto place_extra = [&](double x, double y) {
       pdf.SaveGraphicState();
       pdf.TranslateCoords(x, y);

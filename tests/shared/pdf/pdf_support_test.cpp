@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pdf_fixtures.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_probe.h"
 #include "support/temp_dir.h"
 
 TEST(PdfSupport, FixtureBoxesRotateInheritanceAndMarkers) {

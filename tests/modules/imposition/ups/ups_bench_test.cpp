@@ -7,7 +7,7 @@
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_probe.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 

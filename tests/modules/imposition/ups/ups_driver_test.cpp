@@ -8,7 +8,7 @@
 #include "shared/pdf/pdflib.h"
 #include "shared/script_step.h"
 #include "support/pdf_fixtures.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_probe.h"
 #include "support/temp_dir.h"
 
 #include <QCheckBox>

@@ -289,3 +289,14 @@ TEST(UpsLayout, MixedMarginsGripperCentring) {
   EXPECT_DOUBLE_EQ(L.ogy, 120 / 9.0);
   EXPECT_DOUBLE_EQ(L.pbm, L.ogy);
 }
+
+TEST(UpsPlatePoints, HundredthsWithoutSign) {
+  struct Case { double in, out; };
+  const Case cases[] = {
+      {2919.6850393, 2919.69},  // 1030 mm
+      {-1133.8582677, 1133.86}, // 400 mm gripper, sign dropped
+      {0, 0},
+      {36, 36},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ups_plate_points(c.in), c.out) << c.in;
+}

@@ -2,7 +2,7 @@
 
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_probe.h"
 #include "support/temp_dir.h"
 #include "tests/modules/imposition/ups/content_reader.h"
 
@@ -272,6 +272,14 @@ TEST(UpsMarks, PlateFrameAndPatches) {
   EXPECT_EQ(patches[2].yy, 1);
   EXPECT_EQ(patches[3].k, 1);
   EXPECT_NEAR(patches[3].x - patches[0].x, 3 * 28.35, 0.01);
+
+  // A plate setting that gives no height: the page is not left at the library's default size.
+  QString partial;
+  paint_sheet(500, 700, [](PdfLib&) {}, true, 600, 0, 40, &partial);
+  const auto partial_box = pdf_box(partial, 1, "/MediaBox");
+  ASSERT_TRUE(partial_box);
+  EXPECT_NEAR(partial_box->width(), 600, 0.01);
+  EXPECT_NEAR(partial_box->height(), 740, 0.01);
 
   // An empty description: no patches.
   const ContentPaint none = paint_sheet(500, 500, [&](PdfLib& pdf) {

@@ -18,19 +18,6 @@
 
 namespace {
 
-void add_sheet(const QString& name, const QStringList& lines) {
-  Module1::default_group_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_group_val << block.join('\r');
-}
-
-void add_plate(const QString& name, const QStringList& lines) {
-  Module1::default_plate_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_plate_val << block.join('\r');
-}
 
 // Everything a user can see or a writer can read of the window, one line per control.
 QStringList snapshot(ups* w) {
@@ -221,6 +208,41 @@ TEST_F(UpsScript, MillimetreStepUnderInchesKeepsTheSizes) {
   EXPECT_EQ(r->t_margin->text(), "0.49");
 }
 
+// The scale fields hold lengths while "%" is unticked and percentages while it is ticked.
+TEST_F(UpsScript, ScaleLengthsKeepTheirSizeUnderAnotherUnit) {
+  struct Case {
+    bool percent;
+    const char* x;
+    const char* y;
+    const char* replayed_x;
+    const char* replayed_y;
+  } cases[] = {
+      {false, "100", "", "3.94", ""},
+      {false, "100", "50.8", "3.94", "2.00"},
+      {true, "50", "75", "50", "75"},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(path);
+    Module1::run_mode.clear();
+    Module1::pref_unit = "mm";
+    ups* w = open();
+    w->percent->setChecked(c.percent);
+    w->scale_x->setText(c.x);
+    w->scale_y->setText(c.y);
+    record(w);
+    Module1::pref_unit = "in";
+    ups* r = replay();
+    EXPECT_EQ(r->scale_x->text(), c.replayed_x) << c.x;
+    EXPECT_EQ(r->scale_y->text(), c.replayed_y) << c.y;
+    EXPECT_EQ(r->percent->isChecked(), c.percent);
+    Module1::script_file.close();
+    delete r;
+  }
+  // An old step without units reads as before.
+  write_raw("ups\nscale_x~100|\n");
+  EXPECT_EQ(replay()->scale_x->text(), "100");
+}
+
 TEST_F(UpsScript, OldStepsWithoutUnitsReadAsBefore) {
   write_raw("ups\r\nsh_wd~320.00|sh_ht~475.00|SH_WD~100|rows~2.7|plate_names~9|set_names~0|bogus~1|sh_ht\r\n");
   Module1::pref_unit = "in";
@@ -229,6 +251,12 @@ TEST_F(UpsScript, OldStepsWithoutUnitsReadAsBefore) {
   EXPECT_EQ(r->sh_ht->text(), "");     // an item without "~" applies the empty value
   EXPECT_EQ(r->rows->text(), "2.7");
   EXPECT_EQ(r->plate_names->currentIndex(), 0);  // a row the pop-up does not hold changes nothing
+
+  write_raw("ups\nunit~1e300|cut_color_picker~-0.5|job_color_picker~2.9|\n");
+  r = replay();
+  EXPECT_EQ(r->unit->currentIndex(), 0);
+  EXPECT_EQ(r->cut_color_picker->currentText(), "None");  // -0.5 goes toward zero: the first row
+  EXPECT_EQ(r->job_color_picker->currentIndex(), 2);
 }
 
 TEST_F(UpsScript, StepLinesEndingInCrAlone) {

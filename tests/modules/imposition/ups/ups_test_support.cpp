@@ -29,6 +29,20 @@ QWidget* find(ups* w, const QString& name) {
 
 } // namespace
 
+void add_sheet(const QString& name, const QStringList& lines) {
+  Module1::default_group_name << name;
+  QStringList block;
+  for (const QString& l : lines) block << name + ":" + l;
+  Module1::default_group_val << block.join('\r');
+}
+
+void add_plate(const QString& name, const QStringList& lines) {
+  Module1::default_plate_name << name;
+  QStringList block;
+  for (const QString& l : lines) block << name + ":" + l;
+  Module1::default_plate_val << block.join('\r');
+}
+
 QString control_state(ups* w, const QString& name) {
   QWidget* c = find(w, name);
   if (!c) return QStringLiteral("?");

@@ -10,6 +10,10 @@
 #include <QPointer>
 #include <QWidget>
 
+// Adds a sheet or plate setting to the global lists, its lines prefixed with its name as in the defaults file.
+void add_sheet(const QString& name, const QStringList& lines);
+void add_plate(const QString& name, const QStringList& lines);
+
 class UpsTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -10,7 +10,7 @@
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_probe.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -32,11 +32,10 @@ enum class Writer { Turn, Tumble };
 
 const char* name(Writer w) { return w == Writer::Turn ? "turn" : "tumble"; }
 
-// The page's identity: a grey square at its centre, one grey level per page.
-QColor id_grey(int page) {
-  const int level = 30 + 40 * (page - 1);
-  return QColor(level, level, level);
-}
+// The page's identity: a grey square at its centre, one grey level per page (pages 1 to 8).
+int id_level(int page) { return 30 + 28 * (page - 1); }
+
+QColor id_grey(int page) { return QColor(id_level(page), id_level(page), id_level(page)); }
 
 FixturePage labelled_page(int page, double w, double h, int rotate = 0) {
   FixturePage p;
@@ -45,7 +44,7 @@ FixturePage labelled_page(int page, double w, double h, int rotate = 0) {
   if (rotate != 0) p.rotate = rotate;
   p.label = QStringLiteral("P%1").arg(page);
   p.marker_size = 20;
-  const double g = (30 + 40 * (page - 1)) / 255.0;
+  const double g = id_level(page) / 255.0;
   p.content = QStringLiteral("%1 g %2 %3 40 40 re f")
                   .arg(g, 0, 'f', 4)
                   .arg(w / 2 - 20, 0, 'f', 2)
@@ -437,5 +436,74 @@ TEST_F(TurnWriterTest, OnAPlateOnlyTurnClearsTheGripper) {
     expect_cell(r, 90 + 10, 80 + u->pbm, 200, 300, 1, 0);
     EXPECT_TRUE(pdf_text(u->pdf_out, 1).simplified().contains("Plate 1 of 1"));
     EXPECT_TRUE(qpdf_check(u->pdf_out));
+  }
+}
+
+// A pair group longer than one pair: the fronts run from the outside in, each back in the mirror
+// cell of its front (a row of 4 for work and turn, a column of 4 for work and tumble), 8 pages on
+// two sheets.
+TEST_F(TurnWriterTest, BacksStandInTheMirrorCellOfALongPairGroup) {
+  std::vector<FixturePage> pages;
+  for (int k = 1; k <= 8; ++k) pages.push_back(labelled_page(k, 200, 300));
+  const QString input = dir.file("long.pdf");
+  ASSERT_TRUE(write_fixture(input, pages));
+  for (Writer w : {Writer::Turn, Writer::Tumble})
+    for (bool flip : {false, true}) {
+      SCOPED_TRACE(testing::Message() << name(w) << " flip " << flip);
+      reset_controls();
+      u->auto_rotate->setChecked(false);
+      const QString sw = w == Writer::Turn ? "820" : "220", sh = w == Writer::Turn ? "320" : "1220";
+      u->sh_wd->setText(sw);
+      u->prt_wd->setText(sw);
+      u->sh_ht->setText(sh);
+      u->prt_ht->setText(sh);
+      u->flip_back->setChecked(flip);
+      ASSERT_TRUE(run(w, input)) << prompts.messages().join("|").toStdString();
+      ASSERT_EQ(u->ocol, w == Writer::Turn ? 4 : 1);
+      ASSERT_EQ(u->orow, w == Writer::Turn ? 1 : 4);
+      EXPECT_EQ(u->ipage, (QStringList{"1 3 4 2", "5 7 8 6"}));
+      ASSERT_EQ(pdf_page_count(u->pdf_out), 2);
+      const int order[2][4] = {{1, 3, 4, 2}, {5, 7, 8, 6}};
+      for (int sheet = 0; sheet < 2; ++sheet) {
+        const PageRender r = render_pdf_page(u->pdf_out, sheet + 1, 72);
+        ASSERT_TRUE(r.ok());
+        for (int i = 0; i < 4; ++i) {
+          // Cells 3 and 4 of the group are the backs: upside down in work and tumble, and with
+          // Flip Back Side turned half round from there.
+          const bool back = i >= 2;
+          const int turn = back ? ((w == Writer::Tumble ? 180 : 0) + (flip ? 180 : 0)) % 360 : 0;
+          const double x = w == Writer::Turn ? 10 + 200 * i : 10, y = w == Writer::Turn ? 10 : 10 + 300 * i;
+          expect_cell(r, x, y, 200, 300, order[sheet][i], turn);
+        }
+      }
+    }
+}
+
+// Three sheets: the bar counts the sheet passes 0, 1 and 2 out of 2, then hides at 0.
+TEST_F(TurnWriterTest, ProgressCountsTheSheets) {
+  std::vector<FixturePage> pages;
+  for (int k = 1; k <= 12; ++k) pages.push_back(labelled_page(k % 8 + 1, 200, 300));
+  const QString input = dir.file("twelve.pdf");
+  ASSERT_TRUE(write_fixture(input, pages));
+  for (Writer w : {Writer::Turn, Writer::Tumble}) {
+    SCOPED_TRACE(name(w));
+    reset_controls();
+    u->progress->setRange(0, 100);
+    u->progress->setValue(50);
+    QList<std::pair<int, int>> seen;  // value and maximum at every change of the value
+    const auto c = QObject::connect(u->progress, &QProgressBar::valueChanged,
+                                    [&](int v) { seen.append({v, u->progress->maximum()}); });
+    ASSERT_TRUE(run(w, input)) << prompts.messages().join("|").toStdString();
+    QObject::disconnect(c);
+    ASSERT_EQ(u->ipage.size(), 3);
+    // While sizes are read the maximum is the page count; during the passes the highest sheet index.
+    ASSERT_GE(seen.size(), 4);
+    EXPECT_EQ(seen[0], (std::pair<int, int>{0, 12}));
+    EXPECT_TRUE(seen.contains(std::pair<int, int>{1, 2}));
+    EXPECT_TRUE(seen.contains(std::pair<int, int>{2, 2}));
+    EXPECT_EQ(seen.last().first, 0);
+    for (const auto& v : seen) EXPECT_TRUE(v.second == 12 || v.second == 2 || v.first == 0) << v.first << "/" << v.second;
+    EXPECT_EQ(u->progress->value(), 0);
+    EXPECT_TRUE(u->progress->isHidden());
   }
 }

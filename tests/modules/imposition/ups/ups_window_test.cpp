@@ -10,6 +10,7 @@
 #include "shared/module_windows.h"
 #include "support/modal_driver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -28,19 +29,6 @@ QStringList rows_of(QComboBox* c) {
   return out;
 }
 
-void add_sheet(const QString& name, const QStringList& lines) {
-  Module1::default_group_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_group_val << block.join('\r');
-}
-
-void add_plate(const QString& name, const QStringList& lines) {
-  Module1::default_plate_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_plate_val << block.join('\r');
-}
 
 } // namespace
 
@@ -218,6 +206,53 @@ TEST_F(UpsWindow, PlacementAndTurningRules) {
   }
 }
 
+// Under a desktop font larger than the default no caption is cut: the window grows instead.
+TEST_F(UpsWindow, NoCaptionIsCutUnderLargerFonts) {
+  const QFont original = QApplication::font();
+  for (int size : {original.pointSize(), 10, 11, 13}) {
+    QFont f = original;
+    f.setPointSize(size);
+    QApplication::setFont(f);
+    ups* w = open();
+    w->turn->setChecked(true);  // the boxes that appear with it too
+    w->lmark->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_GE(w->width(), 900);
+    EXPECT_GE(w->height(), 600);
+    if (size == original.pointSize() && size <= 10) EXPECT_EQ(w->size(), QSize(900, 600));
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (!c->isVisible() || !(qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c))) continue;
+      const QSize need = c->minimumSizeHint();
+      EXPECT_TRUE(c->width() >= need.width() && c->height() >= need.height())
+          << size << "pt: " << c->metaObject()->className() << " \"" << (qobject_cast<QLabel*>(c) ? qobject_cast<QLabel*>(c)->text() : qobject_cast<QAbstractButton*>(c)->text()).toStdString()
+          << "\" " << c->width() << "x" << c->height() << " < " << need.width() << "x" << need.height();
+    }
+    delete w;
+  }
+  QApplication::setFont(original);
+}
+
+// The boxes that turning and centring show and hide keep their room: nothing else moves.
+TEST_F(UpsWindow, ShowingTheTurningCompanionsMovesNothing) {
+  ups* w = open();
+  QApplication::processEvents();
+  auto places = [w] {
+    QList<QRect> out;
+    for (QWidget* c : std::initializer_list<QWidget*>{w->opa, w->lmark, w->w_margin, w->rows, w->columns, w->xg,
+                                                      w->job_desc, w->mixed, w->turn, w->tumble, w->pdf_file})
+      out << QRect(c->mapTo(w, QPoint(0, 0)), c->size());
+    return out;
+  };
+  const QList<QRect> before = places();
+  w->turn->setChecked(true);
+  QApplication::processEvents();
+  ASSERT_TRUE(w->fill_blanks->isVisible() && w->sheet_centre->isVisible());
+  EXPECT_EQ(places(), before);
+  w->turn->setChecked(false);
+  QApplication::processEvents();
+  EXPECT_EQ(places(), before);
+}
+
 TEST_F(UpsWindow, OpaAndLMarkLabelsAndWhiteMargin) {
   ups* w = open();
   w->lmark->setChecked(true);
@@ -366,6 +401,50 @@ TEST_F(UpsWindow, PlateLabelInInchesAndOddSettings) {
   EXPECT_NEAR(w->pl_x, 1030 / 25.4 * 72, 1e-9);
   w->plate_names->setCurrentIndex(3);
   EXPECT_EQ(w->plate_label->text(), "x15.75");
+}
+
+// Sheet and plate settings that are odd in name or in the order of their lines.
+TEST_F(UpsWindow, OddSheetAndPlateSettings) {
+  add_sheet("custom", {"pref_unit:mm", "sh_wd:100"});                        // 1: the Custom values
+  add_sheet("Twin", {"pref_unit:mm", "sh_wd:200"});                          // 2
+  add_sheet("Twin", {"pref_unit:mm", "sh_wd:300"});                          // 3: never applied
+  add_sheet("Late", {"sh_wd:12", "pref_unit:mm", "sh_ht:10"});               // 4: unit after a length
+  add_sheet("Empty", {"pref_unit:mm", "bleed:", "left_margin:", "bottom_margin:"});  // 5
+  add_sheet("NoUnit", {"bleed:", "bottom_margin:"});                         // 6
+  add_plate("NONE", {"pref_unit:mm", "pl_wd:1", "pl_ht:1"});
+  add_plate("NoHeight", {"pref_unit:mm", "pl_wd:520", "pl_o:10"});
+  add_plate("Full", {"pref_unit:mm", "pl_wd:520", "pl_ht:400"});
+  Module1::pref_unit = "in";
+  ups* w = open();
+  EXPECT_EQ(w->set_names->currentText(), "custom");
+  EXPECT_EQ(w->sh_wd->text(), "12.60");  // Custom's 320 mm, not the setting's own 100
+  EXPECT_EQ(w->prt_wd->text(), "12.20");
+  w->set_names->setCurrentIndex(3);
+  EXPECT_EQ(w->sh_wd->text(), "7.87");  // the first "Twin": 200 mm
+  w->set_names->setCurrentIndex(4);
+  EXPECT_EQ(w->sh_wd->text(), "12.00");  // before the unit line: taken in the preferred unit
+  EXPECT_EQ(w->sh_ht->text(), "0.39");
+  w->left_margin->setText("1");
+  w->bottom_margin->setText("1");
+  w->set_names->setCurrentIndex(5);
+  EXPECT_EQ(w->bleed->text(), "");
+  EXPECT_EQ(w->left_margin->text(), "");
+  EXPECT_EQ(w->bottom_margin->text(), "");
+  w->bottom_margin->setText("1");
+  w->set_names->setCurrentIndex(6);
+  EXPECT_EQ(w->bleed->text(), "0");
+  EXPECT_EQ(w->bottom_margin->text(), "");
+
+  w->plate_names->setCurrentIndex(3);
+  EXPECT_EQ(w->plate_label->text(), "20.47x15.75");
+  w->plate_names->setCurrentIndex(1);  // a plate named "None" in any case applies nothing
+  EXPECT_EQ(w->plate_label->text(), "");
+  EXPECT_NEAR(w->pl_x, 520 / 25.4 * 72, 1e-9);
+  EXPECT_EQ(check_states(w, "side_lay=-d sheet_outline=-d plate_desc=d"), "");
+  w->plate_names->setCurrentIndex(3);
+  w->plate_names->setCurrentIndex(2);  // no height line: the label stays, the other keys apply
+  EXPECT_EQ(w->plate_label->text(), "20.47x15.75");
+  EXPECT_NEAR(w->pl_o, 10 / 25.4 * 72, 1e-9);
 }
 
 TEST_F(UpsWindow, ColourChoosersFillTheirTextFields) {

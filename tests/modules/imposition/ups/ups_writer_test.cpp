@@ -9,7 +9,7 @@
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_probe.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "tests/modules/imposition/ups/content_reader.h"
@@ -256,15 +256,18 @@ TEST_F(UpsWriter, UnreadableInputsLeaveNoOutput) {
 }
 
 TEST_F(UpsWriter, DuplexSizeCheck) {
-  struct Case { double w2; bool duplex; bool ok; };
-  const Case cases[] = {{595.9, true, true}, {596.0, true, true}, {596.5, true, false}, {700, false, true}};
+  // w3: the third page's width (0: as page 2); an odd last page is compared with nothing.
+  struct Case { double w2; bool duplex; bool ok; double w3 = 0; };
+  const Case cases[] = {{595.9, true, true}, {596.0, true, true}, {596.5, true, false}, {700, false, true},
+                        {595.9, true, true, 700}};
   for (const auto& c : cases) {
     prompts.log.clear();
-    FixturePage p1, p2;
+    FixturePage p1, p2, p3;
     p1.w = 595; p1.h = 842;
     p2.w = c.w2; p2.h = 842;
+    p3.w = c.w3 > 0 ? c.w3 : c.w2; p3.h = 842;
     w->duplex->setChecked(c.duplex);
-    const QString in = fixture("pair.pdf", {p1, p2, p2});
+    const QString in = fixture("pair.pdf", {p1, p2, p3});
     EXPECT_EQ(w->write_pdf(in), c.ok) << c.w2;
     if (c.ok) {
       EXPECT_EQ(pdf_page_count(w->pdf_out), 3);
@@ -457,4 +460,168 @@ TEST_F(UpsWriter, MixedLayoutAddsTurnedColumn) {
   EXPECT_TRUE(has_segment(p, x + 160 + 2, y, x + 160 + 7, y));
   EXPECT_FALSE(has_segment(p, x - 2, y, x - 7, y));
   EXPECT_TRUE(qpdf_check(w->pdf_out));
+}
+
+TEST_F(UpsWriter, MixedBesideTurnedBlockKeepsExtraCopiesInTheirCells) {
+  using namespace fixture_colors;
+  // A script step may tick Auto Rotate after Mixed Layout: the block turns, and the row left over
+  // above it holds upright cells, 400 wide and 260 high.
+  FixturePage card;
+  card.w = 400; card.h = 260;
+  sheet(1100, 1550);
+  w->mixed->setChecked(true);
+  w->auto_rotate->setChecked(true);
+  w->duplex->setChecked(true);
+  w->flip_back->setChecked(true);
+  const QString in = fixture("turnedmix.pdf", {card, card});
+  ASSERT_TRUE(w->write_pdf(in));
+  EXPECT_EQ(w->pmode, "l");
+  EXPECT_EQ(w->aocol, 2);
+  EXPECT_EQ(w->aorow, 1);
+  EXPECT_EQ(w->total, 14);
+  const double y = w->pbm + 3 * 400, left = (1100 - 2 * 400) / 2.0;
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    const PageRender r = render_pdf_page(w->pdf_out, page, 72);
+    for (int k = 0; k < 2; ++k) {
+      const Corners c = corners_at(r, left + k * 400, y, 400, 260, 8);
+      if (page == 1)
+        expect_corners(c, kBottomLeft, kBottomRight, kTopLeft, kTopRight, "extra upright");
+      else  // an even page with Flip Back Side: half turned, as the upright copies of a block are
+        expect_corners(c, kTopRight, kTopLeft, kBottomRight, kBottomLeft, "extra flipped");
+    }
+    // Nothing of a copy stands above the extra row.
+    EXPECT_TRUE(color_near(r.at(left + 130, y + 260 + 40), QColor(255, 255, 255)));
+  }
+  EXPECT_TRUE(qpdf_check(w->pdf_out));
+}
+
+TEST_F(UpsWriter, PlateInMillimetresToTheHundredth) {
+  // A 1030 × 790 mm plate, 20 mm offset, 400 mm gripper, and a 1000 × 700 mm sheet.
+  Module1::pref_unit = "mm";
+  Module1::default_plate_name = QStringList{"Big"};
+  Module1::default_plate_val = QStringList{
+      "Big:type:plate\rBig:pref_unit:mm\rBig:pl_wd:1030\rBig:pl_ht:790\rBig:pl_o:20\rBig:pl_g:400"};
+  w->plate_names->addItem("Big");
+  w->plate_names->setCurrentIndex(1);
+  sheet(1000, 700);
+  const QString in = fixture("bigplate.pdf", {a5()});
+  const bool ok = w->write_pdf(in);
+  Module1::default_plate_name.clear();
+  Module1::default_plate_val.clear();
+  ASSERT_TRUE(ok) << prompts.log.join(" | ").toStdString();
+  const auto media = pdf_box(w->pdf_out, 1, "/MediaBox");
+  ASSERT_TRUE(media);
+  EXPECT_NEAR(media->width(), 2919.69, 1e-6);
+  EXPECT_NEAR(media->height(), 2239.37, 1e-6);
+  EXPECT_DOUBLE_EQ(w->pbm, 1133.86);  // the gripper, in points to two decimals
+  const ContentPaint p = read_content(pdf_page_content(w->pdf_out, 1));
+  EXPECT_TRUE(has_segment(p, 42.52, 56.69, 42.52 + 2834.65, 56.69, 1e-6));  // the sheet's outline
+}
+
+TEST_F(UpsWriter, A5TwoByTwoOnA3ByTheTolerance) {
+  // Two A5 heights (1190.56) exceed A3 (1190.55): the copies fit through the size tolerance. Cut
+  // marks whose length and offset sum to 0 take no room, so the block stays 2 × 2.
+  Module1::pref_unit = "mm";
+  w->sh_wd->setText("297");
+  w->sh_ht->setText("420");
+  w->prt_wd->setText("297");
+  w->prt_ht->setText("420");
+  cut_marks(3, -3);
+  // A copy turned a quarter anticlockwise shows the page's top left at the cell's bottom left.
+  auto quarter = [](const Corners& c) { return Corners{c.tl, c.bl, c.tr, c.br}; };
+  auto half = [](const Corners& c) { return Corners{c.tr, c.tl, c.br, c.bl}; };
+  struct Case { std::optional<int> rotate; bool head; };
+  const Case cases[] = {{std::nullopt, false}, {std::nullopt, true}, {90, false}, {90, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rotate " << c.rotate.value_or(0) << " head " << c.head);
+    w->head->setChecked(c.head);
+    const QString in = fixture(QStringLiteral("a3_%1.pdf").arg(++n), {a5(c.rotate)});
+    ASSERT_TRUE(w->write_pdf(in)) << prompts.log.join(" | ").toStdString();
+    ASSERT_EQ(w->ocol, 2);
+    ASSERT_EQ(w->orow, 2);
+    const bool turned = c.rotate.has_value();
+    EXPECT_EQ(w->pmode, turned ? "l" : "p");
+    const PageRender view = render_pdf_page(in, 1, 72);
+    const double sw = turned ? kA5h : kA5w, sh = turned ? kA5w : kA5h;
+    const Corners shown = corners_at(view, 0, 0, sw, sh);
+    const PageRender r = render_pdf_page(w->pdf_out, 1, 72);
+    for (int row = 1; row <= 2; ++row)
+      for (int col = 1; col <= 2; ++col) {
+        Corners want = turned ? quarter(shown) : shown;
+        if (c.head && (turned ? col : row) == 2) want = half(want);
+        const double x = w->plm + (col - 1) * w->cw, y = w->pbm + (row - 1) * w->ch;
+        expect_corners(corners_at(r, x, y, w->cw, w->ch), want.bl, want.br, want.tl, want.tr,
+                       "cell " + std::to_string(col) + "," + std::to_string(row));
+      }
+    // The lower-left mark: on the bottom trim line, from 3 mm inside the cell back to its edge.
+    const ContentPaint p = read_content(pdf_page_content(w->pdf_out, 1));
+    EXPECT_TRUE(has_segment(p, w->plm + 8.5, w->pbm, w->plm, w->pbm));
+    EXPECT_TRUE(has_segment(p, w->plm, w->pbm + 8.5, w->plm, w->pbm));
+    EXPECT_TRUE(qpdf_check(w->pdf_out));
+  }
+}
+
+TEST_F(UpsWriter, LayoutFieldsReadInThePreferredUnitWithoutSign) {
+  // Millimetres: a margin typed as −5 counts as 5 mm (14.17), a gutter of −2 as 2 mm (5.67).
+  Module1::pref_unit = "mm";
+  w->sh_wd->setText("320");
+  w->sh_ht->setText("450");
+  w->prt_wd->setText("310");
+  w->prt_ht->setText("440");
+  w->left_margin->setText("-5");
+  w->bottom_margin->setText("10");
+  w->xg->setText("-2");
+  w->yg->setText("3");
+  const QString in = fixture("fields.pdf", {a5()});
+  ASSERT_TRUE(w->write_pdf(in)) << prompts.log.join(" | ").toStdString();
+  EXPECT_EQ(w->pmode, "p");
+  EXPECT_DOUBLE_EQ(w->plm, 14.17);
+  EXPECT_DOUBLE_EQ(w->pbm, 28.35);
+  EXPECT_DOUBLE_EQ(w->ogx, 5.67);
+  EXPECT_DOUBLE_EQ(w->ogy, 8.5);
+  EXPECT_DOUBLE_EQ(w->osx, 907.09);
+  EXPECT_DOUBLE_EQ(w->opx, 878.74 + 1.0);
+}
+
+TEST_F(UpsWriter, SheetMarksBeforeCopiesCornerMarksAndPatchesAfter) {
+  // The sheet's own marks lie under the copies; each cell's cut marks follow that cell; OPA
+  // targets, patches and the plate description lie over the copies.
+  const QString in = fixture("order.pdf", {a5()});
+  w->job_color_picker->setCurrentIndex(w->job_color_picker->findText("Cyan"));
+  w->sheet_outline->setChecked(true);
+  w->sheet_centre->setChecked(true);
+  w->r_mark->setChecked(true);
+  w->top_strip->setChecked(true);
+  w->side_lay->setChecked(true);
+  w->job_desc->setText("Job");
+  ASSERT_TRUE(w->write_pdf(in));
+  QByteArray c = pdf_page_content(w->pdf_out, 1);
+  const qsizetype first_copy = c.indexOf(" Do");
+  ASSERT_GT(first_copy, 0);
+  for (const char* op : {" re\n", "\nS\n", "\nf\n", "BT"}) {
+    EXPECT_GE(c.indexOf(op), 0) << op;
+    EXPECT_LT(c.lastIndexOf(op), first_copy) << op;
+  }
+
+  for (auto* box : {w->sheet_outline, w->sheet_centre, w->r_mark, w->top_strip, w->side_lay}) box->setChecked(false);
+  w->job_color_picker->setCurrentIndex(0);
+  w->job_desc->clear();
+  cut_marks(8.5, 8.5);
+  w->opa->setChecked(true);
+  w->plate_desc->setText("Plate");
+  ASSERT_TRUE(w->write_pdf(in));
+  c = pdf_page_content(w->pdf_out, 1);
+  const qsizetype last_copy = c.lastIndexOf(" Do");
+  ASSERT_GT(last_copy, 0);
+  EXPECT_GT(c.indexOf("BT"), last_copy);
+  EXPECT_GT(c.indexOf(" re\n"), last_copy);
+  EXPECT_GT(c.indexOf("0 0 0 0 k"), last_copy);
+  // Between two copies stand the first copy's cut marks.
+  for (qsizetype at = c.indexOf(" Do"), next; (next = c.indexOf(" Do", at + 1)) > 0; at = next) {
+    const qsizetype marks = c.indexOf("\nS\n", at);
+    EXPECT_GT(marks, at);
+    EXPECT_LT(marks, next);
+  }
 }

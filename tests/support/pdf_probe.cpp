@@ -1,4 +1,4 @@
-#include "support/pdf_inspect.h"
+#include "support/pdf_probe.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
