@@ -146,8 +146,8 @@ public:
   // A page of the output document; pages too large for 40 million pixels come at a lower dpi.
   QImage RenderPagePicture(int page, double dpi = 72.0);
   // Nothing on the page shows a hue: decided from what the page paints (grey, equal RGB, CMYK
-  // without C, M, Y or with full K, black separations, grey images), rendered only where that
-  // cannot decide (shadings, patterns, colour images, annotations).
+  // without C, M, Y or with full K, black separations, grey images, and the appearances of
+  // annotations that print), rendered only where that cannot decide (shadings, patterns, colour images).
   bool IsGreyPage(int page);
 
   struct Impl;  // opaque: defined by the implementation files

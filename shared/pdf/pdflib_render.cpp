@@ -299,6 +299,25 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
     tmp.parseAsContents(&top);
   }
   result = top.verdict;
+  // Annotations that print are judged by their appearance, as the forms they are: the renderer
+  // leaves annotations out, so it could not see them. Those that do not print do not count.
+  if (annots.isArray()) {
+    for (QPDFObjectHandle a : annots.aitems()) {
+      if (!a.isDictionary()) continue;
+      QPDFObjectHandle f = a.getKey("/F");
+      const int flags = f.isInteger() ? f.getIntValueAsInt() : 0;
+      if (!(flags & 4) || (flags & 2)) continue;  // no Print flag, or Hidden
+      QPDFObjectHandle ap = a.getKey("/AP");
+      QPDFObjectHandle n = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle();
+      if (n.isDictionary()) {  // appearance states: the one /AS selects
+        QPDFObjectHandle as = a.getKey("/AS");
+        n = as.isName() ? n.getKey(as.getName()) : QPDFObjectHandle();
+      }
+      if (!n.isStream() || !seen.insert(n.getObjGen()).second) continue;
+      QPDFObjectHandle r = n.getDict().getKey("/Resources");
+      work.push_back({n, r.isDictionary() ? r : QPDFObjectHandle::newDictionary(), PaintState{}});
+    }
+  }
   while (result != Verdict::Colour && !work.empty()) {
     ScanJob job = work.back();
     work.pop_back();
@@ -307,7 +326,6 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
     if (s.verdict == Verdict::Colour) result = Verdict::Colour;
     else if (s.verdict == Verdict::Unknown) result = Verdict::Unknown;
   }
-  if (result == Verdict::Grey && annots.isArray() && annots.getArrayNItems() > 0) result = Verdict::Unknown;
   return result;
 }
 

@@ -6,6 +6,13 @@
 #include "support/pdf_probe.h"
 #include "support/temp_dir.h"
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QFile>
+
 namespace {
 
 FixturePage painted(const std::string& content) {
@@ -217,4 +224,49 @@ TEST(PdfLibRender, TheLargestPageRendersWithinBoundedMemory) {
   EXPECT_LT(left.red(), 100);  // cyan half
   EXPECT_EQ(right, QColor(Qt::white));
   EXPECT_FALSE(pdf.IsGreyPage(1));
+}
+
+TEST(PdfLibGrey, PrintedAnnotationsCount) {
+  // K-only pages carrying an annotation whose appearance is red: printed (flag 4), hidden (flags 4
+  // and 2) or screen-only (no print flag); and one whose appearance is grey.
+  TestDir dir;
+  QString in = dir.file("annots.pdf");
+  struct Case {
+    const char* what;
+    int flags;
+    const char* appearance;
+    bool grey;
+  };
+  const Case cases[] = {{"printed red stamp", 4, "1 0 0 rg 0 0 50 50 re f", false},
+                        {"hidden red stamp", 6, "1 0 0 rg 0 0 50 50 re f", true},
+                        {"screen-only red note", 0, "1 0 0 rg 0 0 50 50 re f", true},
+                        {"printed grey stamp", 4, "0.5 g 0 0 50 50 re f", true}};
+  {
+    QPDF src;
+    src.emptyPDF();
+    for (const Case& c : cases) {
+      QPDFObjectHandle ap = src.newStream(std::string(c.appearance));
+      ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+      ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+      ap.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 50 50]"));
+      QPDFObjectHandle annot = src.makeIndirectObject(QPDFObjectHandle::parse(
+          "<< /Type /Annot /Subtype /Stamp /Rect [20 20 70 70] /F " + std::to_string(c.flags) + " >>"));
+      QPDFObjectHandle aps = QPDFObjectHandle::newDictionary();
+      aps.replaceKey("/N", ap);
+      annot.replaceKey("/AP", aps);
+      QPDFObjectHandle page = src.makeIndirectObject(
+          QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 200] /Resources << >> >>"));
+      page.replaceKey("/Contents", src.newStream(std::string("0 0 0 1 k 100 100 50 50 re f\n")));
+      page.replaceKey("/Annots", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{annot}));
+      QPDFPageDocumentHelper(src).addPage(QPDFPageObjectHelper(page), false);
+    }
+    QPDFWriter w(src, QFile::encodeName(in).constData());
+    w.write();
+  }
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF());
+  ASSERT_EQ(pdf.ImportPDFFile(1), static_cast<int>(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(pdf.IsGreyPage(static_cast<int>(i + 1)), cases[i].grey) << cases[i].what;
 }
