@@ -1,6 +1,8 @@
 // PdfLib: output documents, import files, boxes, whole-page copies and templates.
 #include "shared/pdf/pdflib_impl.h"
 
+#include <qpdf/Constants.h>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -404,6 +406,32 @@ QPDFObjectHandle PdfLib::Impl::base_form_in_source(ImportFile& f, int index) {
   PdfRect b = effective_box(pg);
   QPDFObjectHandle dict = form.getDict();
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
+  // Annotations that print (stamps, filled-in form fields) are part of what the page prints: their
+  // appearances are drawn over the page content, as flattening would.
+  std::string shown;
+  QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+  const int rotate = ((raw_rotate(pg) % 360) + 360) % 360;
+  for (QPDFAnnotationObjectHelper& a : ph.getAnnotations()) {
+    QPDFObjectHandle ap = a.getAppearanceStream("/N");
+    if (!ap.isStream()) continue;
+    std::string name = "/Va" + std::to_string(xobjects.getKeys().size());
+    std::string c = a.getPageContentForAppearance(name, rotate, an_print, an_invisible | an_hidden);
+    if (c.empty()) continue;
+    xobjects.replaceKey(name, ap);
+    shown += c;
+  }
+  if (!shown.empty()) {
+    // The page content stays as it is, drawn by an outer form that adds the appearances.
+    xobjects.replaceKey("/Vp", form);
+    form = f.pdf->newStream("q /Vp Do Q\n" + shown);
+    dict = form.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
+    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+    res.replaceKey("/XObject", xobjects);
+    dict.replaceKey("/Resources", res);
+  }
   dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[1 0 0 1 " + num(-b.Left) + " " + num(-b.Bottom) + "]"));
   f.forms[index] = form;
   return form;

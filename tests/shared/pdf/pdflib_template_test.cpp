@@ -342,3 +342,52 @@ TEST(PdfLibTemplate, LayersHiddenInTheInputStayHidden) {
   EXPECT_TRUE(color_near(sheet.at(250, 50), Qt::white));
   EXPECT_TRUE(color_near(sheet.at(350, 50), Qt::blue));
 }
+
+TEST(PdfLibTemplate, AnnotationsThatPrintArePlacedWithThePage) {
+  // A turned page with a green stamp that prints and a red note that does not.
+  TestDir dir;
+  QString in = dir.file("stamps.pdf"), out = dir.file("out.pdf");
+  {
+    QPDF src;
+    src.emptyPDF();
+    auto appearance = [&](const char* colour) {
+      QPDFObjectHandle ap = src.newStream(std::string(colour) + " rg 0 0 10 10 re f");
+      ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+      ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+      ap.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 10 10]"));
+      QPDFObjectHandle aps = QPDFObjectHandle::newDictionary();
+      aps.replaceKey("/N", ap);
+      return aps;
+    };
+    QPDFObjectHandle stamp = src.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Stamp /Rect [20 20 60 60] /F 4 >>"));
+    stamp.replaceKey("/AP", appearance("0 1 0"));
+    QPDFObjectHandle note = src.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Square /Rect [140 20 180 60] /F 0 >>"));
+    note.replaceKey("/AP", appearance("1 0 0"));
+    QPDFObjectHandle page = src.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 100] /Rotate 90 /Resources << >> >>"));
+    page.replaceKey("/Contents", src.newStream(std::string("0 0 1 rg 100 0 100 100 re f\n")));
+    page.replaceKey("/Annots", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{stamp, note}));
+    QPDFPageDocumentHelper(src).addPage(QPDFPageObjectHelper(page), false);
+    QPDFWriter w(src, QFile::encodeName(in).constData());
+    w.write();
+  }
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  pdf.SetPageWidth(300);
+  pdf.SetPageHeight(300);
+  ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 200, 100));
+  ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPageAsShown(1), 200, 0, 100, 200));
+  ASSERT_TRUE(pdf.CloseFile());
+  EXPECT_TRUE(qpdf_check(out));
+  PageRender r = render_pdf_page(out, 1);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(color_near(r.at(40, 40), Qt::green)) << r.at(40, 40).name().toStdString();
+  EXPECT_TRUE(color_near(r.at(160, 40), Qt::blue)) << r.at(160, 40).name().toStdString();  // no red note
+  // Turned 90 clockwise: page point (u, v) shows at (200 + v, 200 - u).
+  EXPECT_TRUE(color_near(r.at(240, 160), Qt::green)) << r.at(240, 160).name().toStdString();
+  EXPECT_TRUE(color_near(r.at(240, 40), Qt::blue)) << r.at(240, 40).name().toStdString();
+}
