@@ -299,6 +299,7 @@ void PdfLib::Impl::reset_output() {
   // Handles into the document go before the document itself.
   out_forms.clear();
   layers_carried.clear();
+  has_annotations = false;
   page_origin.clear();
   shadings.clear();
   gstates.clear();
@@ -801,6 +802,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     d->carry_layers(*d->current);
     const auto& all = d->out->getAllPages();
     ensure_media_box(all.back());
+    if (QPDFObjectHandle(all.back()).hasKey("/Annots")) d->has_annotations = true;
     fix_links(all.back(), d->current->pages[page - 1], {});
     d->page_origin[all.back().getObjGen()] = {d->current->path, page - 1};
     return static_cast<int>(all.size());
@@ -832,6 +834,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
         doc.addPage(src, false);
       QPDFObjectHandle copy = d->out->getAllPages()[at - 1];
       ensure_media_box(copy);
+      if (copy.hasKey("/Annots")) d->has_annotations = true;
       copies[d->current->pages[i].getObjGen()] = copy;
       d->page_origin[copy.getObjGen()] = {d->current->path, static_cast<int>(i)};
       pos = at;
@@ -853,7 +856,7 @@ bool PdfLib::DeletePage(int page) {
     if (d->page_open && d->page.getObjGen() == pg.getObjGen()) d->reset_page();
     d->page_origin.erase(pg.getObjGen());
     QPDFPageDocumentHelper(*d->out).removePage(QPDFPageObjectHelper(pg));
-    drop_links_to(*d->out, pg.getObjGen());
+    if (d->has_annotations) drop_links_to(*d->out, pg.getObjGen());
     return true;
   });
 }

@@ -72,6 +72,7 @@ struct PdfLib::Impl {
   QString out_path;
   std::set<std::shared_ptr<ImportFile>> used_files;   // kept alive until the output is written
   std::set<const ImportFile*> layers_carried;          // files whose layer list the output has
+  bool has_annotations = false;                        // a copied page brought annotations
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> out_forms;
   std::map<QPDFObjGen, std::pair<QString, int>> page_origin;  // plain copies of input pages
   std::vector<QPDFObjectHandle> shadings;
