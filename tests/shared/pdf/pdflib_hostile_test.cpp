@@ -4,7 +4,7 @@
 
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_probe.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
