@@ -19,9 +19,11 @@ FileType make(const char* name, const char* extensions, const char* mac_type, co
   return t;
 }
 
+// File dialogs match patterns with the file system's case rules; on Linux "*.pdf" would hide "JOB.PDF",
+// which drops and the extension test accept. Each extension is offered in both cases.
 QString patterns(const FileType& t) {
   QStringList out;
-  for (const QString& ext : t.extensions) out << QLatin1Char('*') + ext;
+  for (const QString& ext : t.extensions) out << QLatin1Char('*') + ext << QLatin1Char('*') + ext.toUpper();
   return out.join(QLatin1Char(' '));
 }
 

@@ -1,5 +1,7 @@
 #include "shared/dialogs/get_input.h"
 
+#include "app/file_types.h"
+
 #include "shared/module1.h"
 
 #include <QCheckBox>
@@ -86,7 +88,7 @@ void get_input::PushButton2_Action() { reject(); }
 
 void get_input::PushButton3_Action() {
   const QStringList chosen =
-      Module1::choose_open_files(QString(), QStringLiteral("PDF files (*.pdf)"), QString(), false);
+      Module1::choose_open_files(QString(), FileTypes1::pdf_filter(), QString(), false);
   if (chosen.isEmpty() || chosen.first().isEmpty()) return;
   const QString path = QDir::toNativeSeparators(chosen.first());
   const QTextCursor cursor = TextArea1->textCursor();

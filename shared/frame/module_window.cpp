@@ -1,4 +1,5 @@
 #include "shared/frame/module_window.h"
+#include "app/file_types.h"
 
 #include "help/help_windows.h"
 #include "shared/frame/drop_button.h"
@@ -171,7 +172,7 @@ void module_window::action_button_Action() {
     run_job();
     return;
   }
-  const QStringList chosen = Module1::choose_open_files(open_dialog_title(), QStringLiteral("PDF files (*.pdf *.PDF)"),
+  const QStringList chosen = Module1::choose_open_files(open_dialog_title(), FileTypes1::pdf_filter(),
                                                         Module1::desktop_folder(), true);
   if (chosen.isEmpty()) return;
   Module1::files.clear();

@@ -6,11 +6,11 @@ TEST(FileTypes, NamesExtensionsAndFilters) {
   EXPECT_EQ(FileTypes1::All(), "application/pdf;text/plain;template;script;image/jpeg");
   EXPECT_EQ(FileTypes1::Pdf().mac_type, "PDF ");
   EXPECT_EQ(FileTypes1::Text().extensions.size(), 17);
-  EXPECT_EQ(FileTypes1::pdf_filter(), "PDF files (*.pdf)");
-  EXPECT_EQ(FileTypes1::script_filter(), "Scripts (*.sts)");
-  EXPECT_TRUE(FileTypes1::script_import_filter().startsWith("Scripts (*.sts)"));
-  EXPECT_TRUE(FileTypes1::all_filter().startsWith("All supported files (*.pdf *.asc"));
-  EXPECT_TRUE(FileTypes1::all_filter().contains("*.stp *.sts *.jfif"));
+  EXPECT_EQ(FileTypes1::pdf_filter(), "PDF files (*.pdf *.PDF)");
+  EXPECT_EQ(FileTypes1::script_filter(), "Scripts (*.sts *.STS)");
+  EXPECT_TRUE(FileTypes1::script_import_filter().startsWith("Scripts (*.sts *.STS)"));
+  EXPECT_TRUE(FileTypes1::all_filter().startsWith("All supported files (*.pdf *.PDF *.asc *.ASC"));
+  EXPECT_TRUE(FileTypes1::all_filter().contains("*.stp *.STP *.sts *.STS *.jfif"));
 }
 
 TEST(FileTypes, MatchingByExtension) {
