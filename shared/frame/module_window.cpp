@@ -1,6 +1,6 @@
 #include "shared/frame/module_window.h"
-#include "app/file_types.h"
 
+#include "app/file_types.h"
 #include "help/help_windows.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
