@@ -153,6 +153,8 @@ void get_folder_list(const QString& folder);
 void scan_defaults();
 
 // ---- Drawing through the PDF object
+// The program's one PDF object: made at start-up, or here on first use (jobs run without the main window in tests).
+PdfLib& pdf_object();
 void cmyk_strip(double x, double y, double angle, double margin);
 void page_rotate(int angle, double w, double h);
 

@@ -37,6 +37,12 @@ double pts(const QString& text) { return Module1::leading_number(text); }
 
 namespace Module1 {
 
+PdfLib& pdf_object() {
+  if (!pdfo) pdfo = new PdfLib();
+  return *pdfo;
+}
+
+
 void cmyk_strip(double x, double y, double angle, double margin) {
   if (!pdfo) return;
   PdfLib& p = *pdfo;

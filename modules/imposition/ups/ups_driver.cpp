@@ -1,6 +1,7 @@
 // The N-up job: checks, one writer run per listed file, the result message, the step chain,
 // the script step and the opening of the result.
 #include "modules/imposition/ups/ups.h"
+#include "modules/imposition/ups/ups_layout.h"
 
 #include "shared/controls/measure.h"
 #include "shared/frame/drop_button.h"
@@ -15,14 +16,6 @@
 namespace {
 
 bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
-
-// The output a writer makes of an input: beside it, its name cut before ".pdf", "_ups.pdf" added.
-QString expected_output(const QString& input) {
-  const QFileInfo fi(input);
-  QString name = fi.fileName();
-  if (name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) name.chop(4);
-  return fi.dir().filePath(name + QStringLiteral("_ups.pdf"));
-}
 
 } // namespace
 
@@ -73,7 +66,7 @@ void ups::do_action() {
 
     const QString input = pdf_in;
     pdf_out.clear();  // a writer that gives up early must not leave the last file's output named
-    const QString expected = expected_output(input);
+    const QString expected = ups_output_path(input);
     const bool ok = run_writer(
         input, [this, &expected] { return pdf_out.isEmpty() ? expected : pdf_out; },
         [this, &input]() -> bool {

@@ -10,6 +10,8 @@
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
+#include "modules/imposition/ups/ups_fields.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
@@ -20,52 +22,16 @@
 #include <QProgressBar>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
 using ups_turn::Kind;
 
-// A length field in points: its leading number in the preferred unit, two decimals, sign dropped.
-double length_of(const QLineEdit* field) {
-  return Module1::leading_number(Module1::points(Module1::leading_number(field->text())));
-}
-
-double signed_length_of(const QLineEdit* field) {
-  return Module1::leading_number(Module1::spoints(Module1::leading_number(field->text())));
-}
-
-double number_of(const QLineEdit* field) { return Module1::leading_number(field->text()); }
-
-// Removes a file (or a link, never what it points to) at `path`; true when nothing is left there.
-// A folder of that name is never removed. `code` receives the file system's error number.
-bool remove_file(const QString& path, int* code = nullptr) {
-  std::error_code ec;
-  const std::filesystem::path p(QFile::encodeName(path).toStdString());
-  const auto st = std::filesystem::symlink_status(p, ec);
-  if (ec || !std::filesystem::exists(st)) return true;
-  if (std::filesystem::is_directory(st)) {
-    if (code) *code = EISDIR;
-    return false;
-  }
-  std::filesystem::remove(p, ec);
-  if (code) *code = ec.value();
-  return !ec;
-}
-
-// The program's one PDF object; made here if nothing made it yet.
-PdfLib& library() {
-  if (!Module1::pdfo) Module1::pdfo = new PdfLib();
-  return *Module1::pdfo;
-}
-
 class TurnRun {
 public:
-  TurnRun(ups& window, Kind kind) : u(window), kind(kind), pdf(library()) {}
+  TurnRun(ups& window, Kind kind) : u(window), kind(kind), pdf(Module1::pdf_object()) {}
   bool run(const QString& input);
 
 private:
@@ -101,7 +67,7 @@ void TurnRun::set_progress(int value, int maximum, bool visible) {
 bool TurnRun::abort() {
   // The output was never written: drop the document and whatever the path holds.
   pdf.FreePDF();
-  remove_file(u.pdf_out);
+  remove_output(u.pdf_out);
   return false;
 }
 
@@ -111,12 +77,7 @@ bool TurnRun::run(const QString& input) {
   const QString in_name = QFileInfo(input).fileName();
   const QString out_name = QFileInfo(u.pdf_out).fileName();
 
-  int code = 0;
-  if (!remove_file(u.pdf_out, &code)) {
-    Module1::msgbox(QStringLiteral("Unable to delete existing ") + out_name + QChar(13) +
-                    QStringLiteral("I/O Error Code : ") + QString::number(code));
-    return false;
-  }
+  if (!delete_existing_output(u.pdf_out)) return false;
 
   pdf.CreateNewPDF(u.pdf_out);
   if (pdf.OpenImportFile(input, 0, QString()) < 0) {
@@ -156,7 +117,7 @@ bool TurnRun::run(const QString& input) {
   const QString why = pdf.last_error();
   pdf.FreePDF();
   if (!written) {
-    remove_file(u.pdf_out);
+    remove_output(u.pdf_out);
     Module1::msgbox(QStringLiteral("Unable to write ") + out_name + QChar(13) + why);
     return false;
   }
@@ -197,33 +158,33 @@ bool TurnRun::read_pages(int count) {
 bool TurnRun::lay_out() {
   ups_turn::LayoutInput in;
   in.kind = kind;
-  in.gutter_x = length_of(u.xg);
-  in.gutter_y = length_of(u.yg);
+  in.gutter_x = ups_length_of(u.xg);
+  in.gutter_y = ups_length_of(u.yg);
   in.cut_marks = u.cut_marks->isChecked();
-  in.bleed = length_of(u.bleed);
-  in.mark_length = length_of(u.bleed_length);
-  in.mark_offset = signed_length_of(u.bleed_offset);
+  in.bleed = ups_length_of(u.bleed);
+  in.mark_length = ups_length_of(u.bleed_length);
+  in.mark_offset = ups_signed_length_of(u.bleed_offset);
   in.auto_sheet = u.auto_->isChecked();
-  in.sheet_w = length_of(u.sh_wd);
-  in.sheet_h = length_of(u.sh_ht);
-  in.print_w = length_of(u.prt_wd);
-  in.print_h = length_of(u.prt_ht);
+  in.sheet_w = ups_length_of(u.sh_wd);
+  in.sheet_h = ups_length_of(u.sh_ht);
+  in.print_w = ups_length_of(u.prt_wd);
+  in.print_h = ups_length_of(u.prt_ht);
   in.size_tol = Module1::size_tol;
   in.columns_given = !u.columns->text().isEmpty();
-  in.columns = number_of(u.columns);
+  in.columns = ups_number_of(u.columns);
   in.rows_given = !u.rows->text().isEmpty();
-  in.rows = number_of(u.rows);
+  in.rows = ups_number_of(u.rows);
   in.fit_page = u.fit_page->isChecked();
   in.percent = u.percent->isChecked();
   in.scale_x_given = !u.scale_x->text().isEmpty();
   in.scale_y_given = !u.scale_y->text().isEmpty();
-  in.scale_x = in.percent ? number_of(u.scale_x) : length_of(u.scale_x);
-  in.scale_y = in.percent ? number_of(u.scale_y) : length_of(u.scale_y);
+  in.scale_x = in.percent ? ups_number_of(u.scale_x) : ups_length_of(u.scale_x);
+  in.scale_y = in.percent ? ups_number_of(u.scale_y) : ups_length_of(u.scale_y);
   in.auto_rotate = u.auto_rotate->isChecked();
   in.left_margin_given = !u.left_margin->text().isEmpty();
-  in.left_margin = length_of(u.left_margin);
+  in.left_margin = ups_length_of(u.left_margin);
   in.bottom_margin_given = !u.bottom_margin->text().isEmpty();
-  in.bottom_margin = length_of(u.bottom_margin);
+  in.bottom_margin = ups_length_of(u.bottom_margin);
   in.plate = kind == Kind::Turn && u.plate_names->currentIndex() > 0;
   in.gripper = ups_plate_points(u.pl_g);
   in.hand_w = hand_w;
@@ -335,13 +296,13 @@ double TurnRun::block_top() const { return u.pbm + u.orow * u.ch + (u.orow - 1) 
 
 void TurnRun::sheet_marks(int sheet) {
   if (u.r_mark->isChecked())
-    ups_marks::draw_register_marks(pdf, u.plm, block_right(), u.osy, length_of(u.r_offset));
+    ups_marks::draw_register_marks(pdf, u.plm, block_right(), u.osy, ups_length_of(u.r_offset));
   if (u.top_strip->isChecked()) ups_marks::draw_colour_strip(u.osx, block_top(), u.plm);
   if (u.side_lay->isChecked()) u.draw_side_lay();
   const QString desc = u.job_desc->text();
   if (!desc.isEmpty()) {
     // Work and tumble always sets its job description in 10 points.
-    const double size = kind == Kind::Turn ? number_of(u.job_desc_size) : 10.0;
+    const double size = kind == Kind::Turn ? ups_number_of(u.job_desc_size) : 10.0;
     ups_marks::draw_job_description(pdf, tokens(desc, sheet), Module1::default_font, size, block_right(),
                                     u.pbm);
   }
@@ -351,7 +312,7 @@ void TurnRun::plate_texts(int sheet) {
   const QString desc = u.plate_desc->text();
   if (desc.isEmpty()) return;
   ups_marks::draw_plate_description(pdf, u.osx, tokens(desc, sheet), Module1::default_font,
-                                    number_of(u.plate_desc_size));
+                                    ups_number_of(u.plate_desc_size));
 }
 
 } // namespace

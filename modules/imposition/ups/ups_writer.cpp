@@ -9,6 +9,8 @@
 #include "shared/controls/measure_n.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
+#include "modules/imposition/ups/ups_fields.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
@@ -22,25 +24,14 @@
 
 namespace {
 
-double number_of(const QLineEdit* field) { return Module1::leading_number(field->text()); }
-
-// A length field in points: preferred unit converted, two decimals, sign dropped.
-double length_of(const QLineEdit* field) {
-  return Module1::leading_number(Module1::points(number_of(field)));
-}
-
-double signed_length_of(const QLineEdit* field) {
-  return Module1::leading_number(Module1::spoints(number_of(field)));
-}
-
 std::optional<double> blank_or_length(const QLineEdit* field) {
   if (field->text().isEmpty()) return std::nullopt;
-  return length_of(field);
+  return ups_length_of(field);
 }
 
 std::optional<double> blank_or_number(const QLineEdit* field) {
   if (field->text().isEmpty()) return std::nullopt;
-  return number_of(field);
+  return ups_number_of(field);
 }
 
 bool is_upright(const QString& pmode) { return pmode.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0; }
@@ -75,24 +66,14 @@ bool ups::write_pdf(const QString& input) {
   const QString out_name = QFileInfo(pdf_out).fileName();
 
   // An earlier output of the same name goes first; when it cannot, nothing else is done.
-  const QFileInfo existing_out(pdf_out);
-  if (existing_out.exists() || existing_out.isSymLink()) {
-    QFile old(pdf_out);
-    if (!old.remove()) {
-      Module1::msgbox(QStringLiteral("Unable to delete existing ") + out_name + QStringLiteral("\r") +
-                      QStringLiteral("I/O Error Code : ") + QString::number(static_cast<int>(old.error())));
-      return false;
-    }
-  }
+  if (!delete_existing_output(pdf_out)) return false;
 
-  // The program's one PDF object normally exists from start-up; make it if this is the first use.
-  if (!Module1::pdfo) Module1::pdfo = new PdfLib();
-  PdfLib& pdf = *Module1::pdfo;
+  PdfLib& pdf = Module1::pdf_object();
   // Every stop after the document started: end it, and leave no file of the output's name.
   auto stop = [&](const QString& message) {
     Module1::msgbox(message);
     pdf.FreePDF();
-    if (QFileInfo(pdf_out).exists()) QFile::remove(pdf_out);
+    remove_output(pdf_out);
     return false;
   };
 
@@ -141,23 +122,23 @@ bool ups::write_pdf(const QString& input) {
   UpsRunInput run;
   run.cut_marks = cut_marks->isChecked();
   if (run.cut_marks) {
-    run.bleed = length_of(bleed);
-    run.bleed_length = length_of(bleed_length);
-    run.bleed_offset = signed_length_of(bleed_offset);
+    run.bleed = ups_length_of(bleed);
+    run.bleed_length = ups_length_of(bleed_length);
+    run.bleed_offset = ups_signed_length_of(bleed_offset);
   }
-  run.xg = length_of(xg);
-  run.yg = length_of(yg);
+  run.xg = ups_length_of(xg);
+  run.yg = ups_length_of(yg);
   run.auto_size = auto_->isChecked();
   if (run.auto_size) {
-    run.columns = number_of(columns);
-    run.rows = number_of(rows);
+    run.columns = ups_number_of(columns);
+    run.rows = ups_number_of(rows);
     run.last_w = w;
     run.last_h = h;
   } else {
-    run.sh_wd = length_of(sh_wd);
-    run.sh_ht = length_of(sh_ht);
-    run.prt_wd = length_of(prt_wd);
-    run.prt_ht = length_of(prt_ht);
+    run.sh_wd = ups_length_of(sh_wd);
+    run.sh_ht = ups_length_of(sh_ht);
+    run.prt_wd = ups_length_of(prt_wd);
+    run.prt_ht = ups_length_of(prt_ht);
   }
   run.size_tol = Module1::size_tol;
   const UpsRunLengths lengths = ups_run_lengths(run);
@@ -194,8 +175,8 @@ bool ups::write_pdf(const QString& input) {
     li.opy = opy;
     li.bll = bll;
     li.blo = blo;
-    li.xg = length_of(xg);
-    li.yg = length_of(yg);
+    li.xg = ups_length_of(xg);
+    li.yg = ups_length_of(yg);
     li.columns = blank_or_number(columns);
     li.rows = blank_or_number(rows);
     li.fit_page = fit_page->isChecked();
@@ -240,12 +221,12 @@ bool ups::write_pdf(const QString& input) {
       ups_marks::draw_division_lines(pdf, osx, osy, ocol, orow, ups_marks::parse_cmyk(cut_mark_color->text()));
     const double block_right = plm + ocol * cw + (ocol - 1) * ogx;
     const double block_top = pbm + orow * ch + (orow - 1) * ogy;
-    if (r_mark->isChecked()) ups_marks::draw_register_marks(pdf, plm, block_right, osy, length_of(r_offset));
+    if (r_mark->isChecked()) ups_marks::draw_register_marks(pdf, plm, block_right, osy, ups_length_of(r_offset));
     if (top_strip->isChecked()) ups_marks::draw_colour_strip(osx, block_top, plm);
     if (side_lay->isChecked()) draw_side_lay();
     if (!job_desc->text().isEmpty()) {
       const QString text = ups_marks::replace_sheet_tokens(job_desc->text(), in_name, date, i, n);
-      ups_marks::draw_job_description(pdf, text, Module1::default_font, number_of(job_desc_size), block_right, pbm);
+      ups_marks::draw_job_description(pdf, text, Module1::default_font, ups_number_of(job_desc_size), block_right, pbm);
     }
 
     // The copies. A turned page is turned once for the whole sheet; every cell places that template.
@@ -322,7 +303,7 @@ bool ups::write_pdf(const QString& input) {
     if (opa->isChecked() || lmark->isChecked()) draw_opa();
     if (!plate_desc->text().isEmpty()) {
       const QString text = ups_marks::replace_sheet_tokens(plate_desc->text(), in_name, date, i, n);
-      ups_marks::draw_plate_description(pdf, osx, text, Module1::default_font, number_of(plate_desc_size));
+      ups_marks::draw_plate_description(pdf, osx, text, Module1::default_font, ups_number_of(plate_desc_size));
     }
   }
 
@@ -362,11 +343,11 @@ void ups::draw_opa() {
   ups_marks::Opa o;
   o.w = osx;
   o.h = osy;
-  o.side = length_of(s_margin);
-  o.top = length_of(t_margin);
-  o.r = Module1::leading_number(Module1::points(number_of(opa_dia) / 2));
+  o.side = ups_length_of(s_margin);
+  o.top = ups_length_of(t_margin);
+  o.r = Module1::leading_number(Module1::points(ups_number_of(opa_dia) / 2));
   o.opa = opa->isChecked();
   o.lmark = lmark->isChecked();
-  if (o.opa) o.white = length_of(w_margin);
+  if (o.opa) o.white = ups_length_of(w_margin);
   ups_marks::draw_opa(*Module1::pdfo, o);
 }

@@ -1,0 +1,11 @@
+// How the sheet writers read the window's number and length fields.
+#pragma once
+
+class QLineEdit;
+
+// The field's leading number, as typed.
+double ups_number_of(const QLineEdit* field);
+// A length field in points: the preferred unit converted, two decimals, sign dropped.
+double ups_length_of(const QLineEdit* field);
+// The same with its sign kept.
+double ups_signed_length_of(const QLineEdit* field);

@@ -1,0 +1,32 @@
+#include "shared/output_file.h"
+
+#include "shared/module1.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+bool remove_output(const QString& path, int* code) {
+  std::error_code ec;
+  const std::filesystem::path p(QFile::encodeName(path).toStdString());
+  const auto st = std::filesystem::symlink_status(p, ec);
+  if (ec || !std::filesystem::exists(st)) return true;
+  if (std::filesystem::is_directory(st)) {
+    if (code) *code = EISDIR;
+    return false;
+  }
+  std::filesystem::remove(p, ec);
+  if (code) *code = ec.value();
+  return !ec;
+}
+
+bool delete_existing_output(const QString& path) {
+  int code = 0;
+  if (remove_output(path, &code)) return true;
+  Module1::msgbox(QStringLiteral("Unable to delete existing ") + QFileInfo(path).fileName() + QChar(13) +
+                  QStringLiteral("I/O Error Code : ") + QString::number(code));
+  return false;
+}

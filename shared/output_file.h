@@ -1,0 +1,12 @@
+// Clearing the way for a job's output file.
+#pragma once
+
+#include <QString>
+
+// Removes the file or link at `path` (never what a link points to, never a folder); true when nothing
+// is left there. `code` receives the file system's error number when it fails.
+bool remove_output(const QString& path, int* code = nullptr);
+
+// Deletes an earlier output before a writer starts. When it cannot, shows "Unable to delete existing "
+// with the file's name and the error code, and gives false: the writer then does nothing else.
+bool delete_existing_output(const QString& path);
