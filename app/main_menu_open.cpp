@@ -4,27 +4,20 @@
 #include "app/pdf_object.h"
 #include "app/system_fonts.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QSaveFile>
 #include <QTabWidget>
 
 namespace {
 
 // The start PDF goes to a temporary file first, so an interrupted write never leaves a broken one.
 void write_start_pdf(const QString& path) {
-  const QByteArray bytes = QByteArray::fromHex(Module1::startpdf.toLatin1());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return;
-  }
-  file.commit();
+  write_file_safely(path, QByteArray::fromHex(Module1::startpdf.toLatin1()));
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "app/main_menu.h"
 
 #include "shared/module1.h"
+#include "shared/output_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 
 namespace {
 
@@ -114,9 +114,8 @@ bool main_menu::write_preferences() {
                        tolerance_->text() + QStringLiteral("|view_imposed~") +
                        Module1::one_zero(Module1::view_imposed) + QLatin1Char('\n');
   // Written beside the old file and renamed over it: the old preferences stay until the new ones are complete.
-  QSaveFile file(Module1::pref_folder);
-  const QByteArray bytes = line.toUtf8();
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-  Module1::msgbox(QStringLiteral("Unable to write ") + Module1::pref_folder + QLatin1Char('\n') + file.errorString());
+  QString reason;
+  if (write_file_safely(Module1::pref_folder, line.toUtf8(), &reason)) return true;
+  Module1::msgbox(QStringLiteral("Unable to write ") + Module1::pref_folder + QLatin1Char('\n') + reason);
   return false;
 }

@@ -3,13 +3,13 @@
 #include "defaults/defaults_text.h"
 #include "app/file_types.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -38,10 +38,8 @@ bool read_text(const QString& path, QString* text) {
 
 bool defaults::write_file(const QString& path, const QByteArray& bytes) {
   // Written beside the target and renamed over it, so a failure leaves the old file whole.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
+  QString reason;
+  if (!write_file_safely(path, bytes, &reason)) {
     Module1::msgbox(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + u'\n' + reason);
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <filesystem>
@@ -21,6 +22,14 @@ bool remove_output(const QString& path, int* code) {
   std::filesystem::remove(p, ec);
   if (code) *code = ec.value();
   return !ec;
+}
+
+bool write_file_safely(const QString& path, const QByteArray& bytes, QString* reason) {
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+  if (reason) *reason = file.errorString();
+  file.cancelWriting();
+  return false;
 }
 
 bool delete_existing_output(const QString& path) {

@@ -7,6 +7,10 @@
 // is left there. `code` receives the file system's error number when it fails.
 bool remove_output(const QString& path, int* code = nullptr);
 
+// Writes `bytes` to a temporary file beside `path` and renames it over `path`, so a failure leaves the
+// old file whole. On failure `reason` (when given) says why.
+bool write_file_safely(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+
 // Deletes an earlier output before a writer starts. When it cannot, shows "Unable to delete existing "
 // with the file's name and the error code, and gives false: the writer then does nothing else.
 bool delete_existing_output(const QString& path);
