@@ -2,6 +2,7 @@
 // that keep the placement, turning, mark and description options consistent.
 #include "modules/imposition/ups/ups.h"
 
+#include "app/logo.h"
 #include "help/help_windows.h"
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"
@@ -32,24 +33,6 @@ namespace {
 QPointer<ups> g_instance;
 
 bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
-
-// The program's small emblem: four copies of a page stepped on a sheet.
-QPixmap emblem() {
-  QPixmap pm(50, 50);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(60, 60, 60), 1.5));
-  p.setBrush(QColor(245, 245, 245));
-  p.drawRoundedRect(QRectF(3, 3, 44, 44), 4, 4);
-  const QColor inks[4] = {QColor(0, 174, 239), QColor(236, 0, 140), QColor(255, 221, 0), QColor(35, 31, 32)};
-  for (int i = 0; i < 4; ++i) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(inks[i]);
-    p.drawRect(QRectF(9 + (i % 2) * 17, 9 + (i / 2) * 17, 15, 15));
-  }
-  return pm;
-}
 
 QLabel* make_label(const QString& text, QWidget* parent, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter,
                    int point_size = 0) {
@@ -297,7 +280,7 @@ void ups::build_controls() {
 
   Canvas1 = new QLabel(page);
   Canvas1->setFixedSize(50, 50);
-  Canvas1->setPixmap(emblem());
+  Canvas1->setPixmap(VORANTESmall().scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   Canvas1->setAttribute(Qt::WA_TranslucentBackground);
   right->addWidget(Canvas1, r, 5, 2, 1, Qt::AlignRight | Qt::AlignTop);
 
