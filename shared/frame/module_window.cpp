@@ -185,8 +185,9 @@ void module_window::show_phase(const QString& caption) {
   action_button->repaint();
 }
 
-void module_window::show_progress(int value) {
-  progress->setValue(qBound(0, value, 100));
+void module_window::show_progress(int value, int maximum) {
+  if (maximum >= 0) progress->setRange(0, maximum);
+  progress->setValue(qBound(progress->minimum(), value, progress->maximum()));
   if (!progress->isVisible()) progress->show();
   progress->repaint();
 }
@@ -194,6 +195,7 @@ void module_window::show_progress(int value) {
 void module_window::hide_progress() {
   progress->setValue(0);
   progress->hide();
+  progress->setRange(0, 100);
 }
 
 void module_window::run_job() {

@@ -34,7 +34,7 @@ public:
   QTimer* Timer1 = nullptr;              // 100 ms, single shot, started when the window is shown
   QPushButton* script_button = nullptr;  // "SCRIPT", never shown
   drop_button* action_button = nullptr;  // drop target and file dialog
-  QProgressBar* progress = nullptr;      // inside action_button, hidden at rest, 0..100
+  QProgressBar* progress = nullptr;      // inside action_button, hidden at rest, 0..100 unless a job sets a count
   QLineEdit* pdf_file = nullptr;         // disabled; the file being worked on
 
   // ---- Frame handlers
@@ -60,9 +60,10 @@ public:
   bool is_closed() const { return closed_; }
   // Shows a phase in the action button's caption and redraws at once (the job holds the main thread).
   void show_phase(const QString& caption);
-  // Shows the progress bar at the given value (0..100) and redraws it at once.
-  void show_progress(int value);
-  // Hides the progress bar and sets it back to 0.
+  // Shows the progress bar at the given value and redraws it at once. A `maximum` of 0 or more makes the
+  // bar count to it (pages, sheets); otherwise it keeps its scale (0..100 at rest).
+  void show_progress(int value, int maximum = -1);
+  // Hides the progress bar, sets it back to 0 and to its resting scale 0..100 for the next job.
   void hide_progress();
   // Runs one writer on one file. Whatever the writer throws is caught here: the user sees
   // "Unable to process " + the file's name and the reason, the PDF object is freed and an output

@@ -46,7 +46,6 @@ private:
   QString tokens(const QString& text, int sheet) const;
   double block_right() const;
   double block_top() const;
-  void set_progress(int value, int maximum, bool visible);
 
   ups& u;
   Kind kind;
@@ -56,13 +55,6 @@ private:
   int r = 0;              // page 1's rotation
   double hand_w = 0, hand_h = 0;  // size of the last page measured
 };
-
-void TurnRun::set_progress(int value, int maximum, bool visible) {
-  if (maximum >= 0) u.progress->setMaximum(maximum);
-  u.progress->setValue(value);
-  u.progress->setVisible(visible);
-  u.progress->repaint();
-}
 
 bool TurnRun::abort() {
   // The output was never written: drop the document and whatever the path holds.
@@ -96,13 +88,13 @@ bool TurnRun::run(const QString& input) {
   }
 
   u.show_phase(QStringLiteral("Reading page sizes."));
-  set_progress(0, n, true);
+  u.show_progress(0, n);
   if (!read_pages(n)) return abort();
   if (!lay_out()) return abort();
   build_pool();
 
   u.show_phase(QStringLiteral("Laying out pages."));
-  set_progress(0, int(u.ipage.size()) - 1, true);
+  u.show_progress(0, int(u.ipage.size()) - 1);
   for (int s = 0; s < u.ipage.size(); ++s) {
     sheet_start(s);
     sheet_marks(s);
@@ -111,8 +103,7 @@ bool TurnRun::run(const QString& input) {
   }
 
   u.show_phase(kind == Kind::Turn ? QStringLiteral("Writing PDF.") : QStringLiteral("Writing PDF"));
-  set_progress(0, -1, false);
-  u.progress->setRange(0, 100);  // the frame's own scale for the next writer
+  u.hide_progress();
   const bool written = pdf.CloseFile();
   const QString why = pdf.last_error();
   pdf.FreePDF();
@@ -278,7 +269,7 @@ void TurnRun::sheet_cells(int sheet) {
 // ---- Sheet furniture, drawn with the painters the step-and-repeat writer uses
 
 void TurnRun::sheet_start(int sheet) {
-  set_progress(sheet, -1, true);
+  u.show_progress(sheet);
   // The plate values are held in points; their sign never counts.
   ups_marks::start_sheet(pdf, u.osx, u.osy, u.plate_names->currentIndex() > 0, ups_plate_points(u.pl_x),
                          ups_plate_points(u.pl_y), ups_plate_points(u.pl_o));

@@ -153,16 +153,13 @@ bool ups::write_pdf(const QString& input) {
   opy = lengths.opy;
 
   show_phase(QStringLiteral("Laying out pages."));
-  progress->setRange(0, n);
-  progress->setValue(0);
-  progress->show();
+  show_progress(0, n);
 
   const bool plate = plate_names->currentIndex() > 0;
 
   // One sheet per input page, in order.
   for (int i = 1; i <= n; ++i) {
-    progress->setValue(i);
-    progress->repaint();
+    show_progress(i);
     int templ = pdf.ImportPage(i);
     const QString date = Module1::current_date_string();
 
@@ -309,9 +306,7 @@ bool ups::write_pdf(const QString& input) {
 
   // Write the file.
   show_phase(QStringLiteral("Writing PDF."));
-  progress->setValue(0);
-  progress->hide();
-  progress->setRange(0, 100);  // the frame's own scale for the next writer
+  hide_progress();
   if (!pdf.CloseFile()) {
     const QString reason = pdf.last_error();
     return stop(QStringLiteral("Unable to write ") + out_name + QStringLiteral("\r") + reason);
