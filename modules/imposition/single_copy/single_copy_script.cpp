@@ -126,7 +126,19 @@ QString recorded_value(const control& c, bool percent) {
   return std::get<QLineEdit*>(c)->text();
 }
 
-void apply_value(const control& c, const QString& value) {
+// A length recorded in the unit in force is set as it was written ("6mm" under "mm" gives "6"), so
+// the replayed window reads exactly as recorded; any other unit is converted.
+QString in_unit_in_force(const QString& value) {
+  const QString u = unit_at_end(value);
+  if (!u.isEmpty() && u.compare(Module1::pref_unit, Qt::CaseInsensitive) == 0) return value.left(value.size() - 2);
+  return value;
+}
+
+void apply_value(const control& c, const QString& recorded) {
+  const QString value = std::holds_alternative<QComboBox*>(c) || std::holds_alternative<QCheckBox*>(c) ||
+                                std::holds_alternative<QLineEdit*>(c)
+                            ? recorded
+                            : in_unit_in_force(recorded);
   if (auto* const* p = std::get_if<QComboBox*>(&c)) {
     // A row the pop-up does not hold (settings removed since the recording, a hand-edited step)
     // keeps the selection. Range first: a huge number must not reach the integer conversion.

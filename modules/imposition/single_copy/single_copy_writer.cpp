@@ -2,6 +2,7 @@
 // sheet side with its sheet marks, job text, cells, corner marks and plate text.
 #include "modules/imposition/single_copy/single_copy.h"
 
+#include "modules/imposition/marks/sheet_texts.h"
 #include "modules/imposition/single_copy/single_copy_layout.h"
 #include "modules/imposition/ups/ups_fields.h"
 #include "modules/imposition/ups/ups_layout.h"
@@ -216,8 +217,10 @@ bool single_copy::write_pdf() {
   const double block_top = pbm + orow * ch + (orow - 1) * ogy;
   const double pw = L.w, ph = L.h;
   QHash<qint64, int> templates;  // one template per input page: its content is stored once
+  // One output file per input: "[stack]" reads 1 and "[stackpage]" nothing.
   auto tokens = [&](const QString& text, qint64 page) {
-    return marks::replace_sheet_tokens(text, in_name, date, page, sides);
+    return sheet_marks::replace_tokens_any_case(
+        text, sheet_marks::SheetTokens{in_name, date, page, sides, QStringLiteral("1"), QString()});
   };
 
   for (qint64 i = 1; i <= sides; ++i) {
@@ -232,8 +235,10 @@ bool single_copy::write_pdf() {
     if (side_lay->isChecked()) draw_side_lay();
 
     if (!job_desc->text().isEmpty())
-      marks::draw_job_description(pdf, tokens(job_desc->text(), i), Module1::default_font,
-                                  ups_number_of(job_desc_size), block_right, pbm);
+      sheet_marks::draw_job_text(pdf, tokens(job_desc->text(), i), Module1::default_font, ups_number_of(job_desc_size),
+                                 block_right, pbm, blo, bll,
+                                 job_location->currentIndex() == 0 ? sheet_marks::JobTextPlace::RightSide
+                                                                   : sheet_marks::JobTextPlace::Below);
 
     const bool back = is_duplex && i % 2 == 0;
     const bool odd = i % 2 == 1;

@@ -171,8 +171,8 @@ TEST(SingleCopyLayout, RefusalsNeverGiveEndlessOrNonFiniteCounts) {
   const Case cases[] = {
       {"fit to page without counts", [](ScLayoutInput& in) { in.fit_to_page = true; }, ScLayoutStop::NeedRowsOrColumns},
       {"print area narrower than a page", [](ScLayoutInput& in) { in.prt_wd = 100; in.rotate = ScRotate::None; }, ScLayoutStop::SheetTooSmall},
-      {"columns 0", [](ScLayoutInput& in) { in.columns = 0; }, ScLayoutStop::SheetTooSmall},
-      {"columns -3", [](ScLayoutInput& in) { in.columns = -3; in.rows = 1; }, ScLayoutStop::SheetTooSmall},
+      {"columns 0", [](ScLayoutInput& in) { in.columns = 0; in.rotate = ScRotate::None; }, ScLayoutStop::SheetTooSmall},
+      {"columns -3", [](ScLayoutInput& in) { in.columns = -3; in.rows = 1; in.rotate = ScRotate::Forced; }, ScLayoutStop::SheetTooSmall},
       {"scale 0 %", [](ScLayoutInput& in) { in.scale_x = 0; in.percent = true; }, ScLayoutStop::SheetTooSmall},
       {"negative gutter eats the page", [](ScLayoutInput& in) { in.xg = -600; in.yg = -900; }, ScLayoutStop::SheetTooSmall},
       {"fit to 0 sheets", [](ScLayoutInput& in) { in.fit_page = true; in.no_pg = 0; in.page_count = 10; }, ScLayoutStop::NeedSheetCount},

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointF>
 #include <functional>
 #include <memory>
 #include <set>
@@ -75,8 +76,7 @@ struct Corners {
   QColor bl, br, tl, tr;
 };
 
-// The corners of a shown page after Module1::page_rotate turns it by `turn` degrees (clockwise
-// as seen on the sheet).
+// The corners of a shown page after Module1::page_rotate turns it by `turn` degrees (anticlockwise).
 Corners turned(const Corners& c, int turn) {
   switch (((-turn % 360) + 360) % 360) {
     case 90: return {c.br, c.tr, c.bl, c.tl};
@@ -88,14 +88,6 @@ Corners turned(const Corners& c, int turn) {
 
 Corners corners_at(const PageRender& r, double x, double y, double cw, double ch, double m) {
   return {r.at(x + m, y + m), r.at(x + cw - m, y + m), r.at(x + m, y + ch - m), r.at(x + cw - m, y + ch - m)};
-}
-
-int count_near(const PageRender& r, const QColor& c) {
-  int n = 0;
-  for (int y = 0; y < r.image.height(); ++y)
-    for (int x = 0; x < r.image.width(); ++x)
-      if (color_near(r.image.pixelColor(x, y), c, 30)) ++n;
-  return n;
 }
 
 QString corner_text(const Corners& c) {
@@ -180,13 +172,17 @@ TEST_F(SingleCopyWriter, EveryCellShowsItsPageAsAViewerDoesTurnedByTheTable) {
       }
       const PageRender r = render_pdf_page(w->pdf_out, i, 72);
       ASSERT_TRUE(r.ok());
-      // A template that leaked its media box would show a band of cyan; a corner pixel tinted by
-      // anti-aliasing is no leak.
-      EXPECT_LT(count_near(r, kOutside), 8) << "page " << i;
+      // A template that leaked its media box would show cyan around the cell (the margins of the
+      // cropped page are 30 and 40 pt); sampled 3 pt out, clear of the renderer's edge pixels.
       const double x0 = (c.duplex && i % 2 == 0) ? w->plmb : w->plm;
       for (int k = 0; k < cells; ++k) {
         const Corners got = corners_at(r, x0 + k * (w->cw + w->ogx), w->pbm, w->cw, w->ch, 0.06 * std::min(sw, sh));
         const Corners want = turned(shown, turn);
+        const double cx = x0 + k * (w->cw + w->ogx), cy = w->pbm;
+        for (const QPointF& at : {QPointF(cx - 3, cy + w->ch / 2), QPointF(cx + w->cw + 3, cy + w->ch / 2),
+                                  QPointF(cx + w->cw / 2, cy - 3), QPointF(cx + w->cw / 2, cy + w->ch + 3),
+                                  QPointF(cx - 3, cy - 3), QPointF(cx + w->cw + 3, cy + w->ch + 3)})
+          EXPECT_FALSE(color_near(r.at(at.x(), at.y()), kOutside)) << "page " << i << " cell " << k;
         EXPECT_TRUE(near_all(got, want)) << "page " << i << " cell " << k << ": got " << corner_text(got).toStdString()
                                          << " want " << corner_text(want).toStdString();
       }
@@ -362,7 +358,13 @@ TEST_F(SingleCopyWriter, PlateSheetAndCornerMarks) {
   w->prt_wd->setText("600");
   w->prt_ht->setText("420");
   w->side_lay->setChecked(false);
+  w->rows->setText("1");
+  w->columns->setText("1");
+  w->auto_rotate->setChecked(false);
   w->opa->setChecked(true);
+  w->s_margin->setText("3");  // the window opened under "pt"
+  w->t_margin->setText("12.5");
+  w->opa_dia->setText("4");
   FixturePage p = a5();
   p.markers = false;
   ASSERT_TRUE(impose(fixture("plate.pdf", {p}))) << prompts.messages().join(" / ").toStdString();
@@ -393,7 +395,8 @@ TEST_F(SingleCopyWriter, JobTextTokensAndPlaces) {
   ASSERT_TRUE(impose(fixture("job.pdf", {p, p, p})));
   ASSERT_EQ(pdf_page_count(w->pdf_out), 2);
   EXPECT_TRUE(pdf_text(w->pdf_out, 2).simplified().contains("job.pdf 2/2 of 2 1/")) << pdf_text(w->pdf_out, 2).toStdString();
-  for (const FontInfo& f : pdf_fonts(w->pdf_out)) EXPECT_TRUE(f.embedded) << f.name.toStdString() << " " << f.type.toStdString();
+  for (const FontInfo& f : pdf_fonts(w->pdf_out))
+    if (f.type.startsWith("CID")) EXPECT_TRUE(f.embedded) << f.name.toStdString();  // ours, not the input's
 
   // "Bottom Right": the line ends at the block's right edge less offset and length, below the block.
   w->job_location->setCurrentIndex(1);
