@@ -2,28 +2,27 @@
 // sheet side with its sheet marks, job text, cells, corner marks and plate text.
 #include "modules/imposition/single_copy/single_copy.h"
 
+#include "modules/imposition/marks/sheet_marks.h"
 #include "modules/imposition/marks/sheet_texts.h"
 #include "modules/imposition/single_copy/single_copy_layout.h"
 #include "modules/imposition/ups/ups_fields.h"
-#include "modules/imposition/ups/ups_layout.h"
-#include "modules/imposition/ups/ups_marks.h"
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
 #include <cmath>
 #include <optional>
 
-namespace marks = ups_marks;
+namespace marks = sheet_marks;
 
 namespace {
 
@@ -51,17 +50,10 @@ bool is_named(const QString& text, const char* name) {
   return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-QString output_name_for(const QString& input) {
-  const QFileInfo info(input);
-  const QString name = info.fileName();
-  const qsizetype at = name.indexOf(QLatin1String(".pdf"), 0, Qt::CaseInsensitive);
-  return QDir(info.absolutePath()).filePath((at < 0 ? name : name.left(at)) + QStringLiteral("_single.pdf"));
-}
-
 }  // namespace
 
 bool single_copy::write_pdf() {
-  pdf_out = output_name_for(pdf_in);
+  pdf_out = output_path(pdf_in, QStringLiteral("_single.pdf"));
   file_count = 0;
   const QString in_name = QFileInfo(pdf_in).fileName();
   const QString out_name = QFileInfo(pdf_out).fileName();
@@ -93,10 +85,7 @@ bool single_copy::write_pdf() {
   show_phase(QStringLiteral("Reading page sizes."));
   double w = 0, h = 0;
   for (int p = 1; p <= n; ++p) {
-    const PdfRect m = pdf.GetInBBox(p, PdfLib::kMediaBox);
-    const PdfRect c = pdf.GetInBBox(p, PdfLib::kCropBox);
-    const UpsPageSize s = ups_page_size(UpsBox{m.Left, m.Bottom, m.Right, m.Top},
-                                        UpsBox{c.Left, c.Bottom, c.Right, c.Top}, pdf.GetInOrientation(p));
+    const PageSize s = shown_page_size(pdf, p);
     w = s.w;
     h = s.h;
     if (p > 1 && (std::abs(w - p_w[1]) > Module1::size_tol || std::abs(h - p_h[1]) > Module1::size_tol))
@@ -277,7 +266,7 @@ bool single_copy::write_pdf() {
     if (opa->isChecked() || lmark->isChecked()) draw_opa();
     if (!plate_desc->text().isEmpty())
       marks::draw_plate_description(pdf, osx, tokens(plate_desc->text(), i), Module1::default_font,
-                                    ups_number_of(plate_desc_size));
+                                    ups_number_of(plate_desc_size), true);
   }
 
   // ---- Closing.

@@ -8,6 +8,7 @@
 #include "shared/dialogs/get_input.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
+#include "shared/window_registry.h"
 #include "support/modal_driver.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -284,4 +286,25 @@ TEST_F(SingleCopyWindow, SizeCheckAndDialog) {
   w->action_button->click();  // cancelled dialog keeps the list
   EXPECT_EQ(Module1::files, QStringList{"/keep.pdf"});
   EXPECT_TRUE(prompts.log.contains("open: Select PDF files to be imposed for Single Copy"));
+}
+
+TEST_F(SingleCopyWindow, RegisteredAndHelpMatchesTheCaptions) {
+  EXPECT_TRUE(window_registry::available("single_copy"));
+  QPointer<single_copy> w = open();
+  // Every caption the help text names in quotes is one the window shows.
+  const QString help = QString::fromUtf8(help_single::text);
+  const QStringList named = {"Cut & Stack", "Center Individual page", "Equal Margins", "Duplex", "Flip Back",
+                             "Auto Rotate", "Cut Marks", "Impose Single Copy", "Repeat Off", "Repeat On",
+                             "Page Wise", "Column Wise", "Row Wise"};
+  for (const QString& caption : named) EXPECT_TRUE(help.contains("\"" + caption + "\"")) << caption.toStdString();
+  QStringList shown;
+  for (QCheckBox* b : w->findChildren<QCheckBox*>()) shown << b->text().replace("&&", "&");
+  for (int i = 0; i < w->repeat->count(); ++i) shown << w->repeat->itemText(i);
+  shown << w->action_button->text();
+  for (const QString& caption : named) EXPECT_TRUE(shown.contains(caption)) << caption.toStdString();
+
+  window_registry::close("single_copy");
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(Module1::openwindows.isEmpty());
+  EXPECT_EQ(single_copy::existing(), nullptr);
 }

@@ -10,7 +10,7 @@
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/temp_dir.h"
-#include "tests/modules/imposition/ups/content_reader.h"
+#include "support/content_reader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
