@@ -475,3 +475,45 @@ TEST_F(SingleCopyWriter, DriverGoesOnAfterAFailedFile) {
   w->do_action();
   EXPECT_EQ(prompts.messages(), QStringList{"Imposed PDF one_single.pdf created."});
 }
+
+TEST_F(SingleCopyWriter, UnwritableOutputIsReported) {
+  // The input's name fits the file system; with "_single.pdf" in place of ".pdf" it no longer does.
+  const QString stem(248, QLatin1Char('a'));
+  const QString in = fixture(stem + ".pdf", {a5()});
+  ASSERT_TRUE(QFileInfo::exists(in));
+  sheet(kA5w + 20, kA5h + 20);
+  EXPECT_FALSE(impose(in));
+  ASSERT_EQ(prompts.messages().size(), 1);
+  const QStringList lines = prompts.messages()[0].split('\r');
+  EXPECT_EQ(lines[0], "Unable to write " + stem + "_single.pdf");
+  EXPECT_EQ(lines.size(), 2);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // only the input
+}
+
+TEST_F(SingleCopyWriter, SheetCountFitLeavesItsScaleInTheWindow) {
+  // 16 A4 pages, duplex, onto 1 sheet of 320 x 475 mm: 49 % and 3 x 3 cells.
+  Module1::pref_unit = "mm";
+  w->sh_wd->setText("320");
+  w->sh_ht->setText("475");
+  w->prt_wd->setText("315");
+  w->prt_ht->setText("450");
+  w->cut_marks->setChecked(true);
+  w->bleed->setText("0");
+  w->bleed_length->setText("1");
+  w->bleed_offset->setText("1");
+  w->duplex->setChecked(true);
+  w->fit_page->setChecked(true);
+  w->no_pg->setText("1");
+  w->duplex->setChecked(true);  // an odd sheet count cleared it
+  w->repeat->setCurrentIndex(1);
+  FixturePage a4;
+  a4.w = 595;
+  a4.h = 842;
+  a4.markers = false;
+  ASSERT_TRUE(impose(fixture("fit.pdf", std::vector<FixturePage>(16, a4)))) << prompts.messages().join("/").toStdString();
+  EXPECT_EQ(w->scale_x->text(), "49");
+  EXPECT_TRUE(w->percent->isChecked());
+  EXPECT_EQ(w->ocol, 3);
+  EXPECT_EQ(w->orow, 3);
+  EXPECT_EQ(pdf_page_count(w->pdf_out), 2);
+}
