@@ -49,6 +49,13 @@ bool single_copy::job_checks() {
 void single_copy::do_action() {
   if (!job_checks()) return;
 
+  auto reset_button = [this] {
+    action_button->setText(action_caption());
+    action_button->set_caption_color(QColor(0, 0, 0));
+    action_button->repaint();
+    hide_progress();
+  };
+
   int imposed = 0;
   QString produced;  // the last output this job wrote
   for (int i = 0; i < Module1::files.size(); ++i) {
@@ -73,10 +80,7 @@ void single_copy::do_action() {
       }
     }
     if (Module1::run_mode.isEmpty()) {
-      action_button->setText(action_caption());
-      action_button->set_caption_color(QColor(0, 0, 0));
-      action_button->repaint();
-      hide_progress();
+      reset_button();
     } else if (ok) {
       Module1::files[i] = pdf_out;
     }
@@ -89,6 +93,10 @@ void single_copy::do_action() {
     Module1::wait = false;
     request_close();
   }
-  if (mode_is("n")) write_script();
+  if (mode_is("n")) {
+    write_script();
+    // The window stays open while a script is recorded: it must not keep the writer's last caption.
+    reset_button();
+  }
   if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
 }
