@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointF>
+#include <QRegularExpression>
 #include <functional>
 #include <memory>
 #include <set>
@@ -516,4 +517,41 @@ TEST_F(SingleCopyWriter, SheetCountFitLeavesItsScaleInTheWindow) {
   EXPECT_EQ(w->ocol, 3);
   EXPECT_EQ(w->orow, 3);
   EXPECT_EQ(pdf_page_count(w->pdf_out), 2);
+}
+
+TEST_F(SingleCopyWriter, GutterListsAndBlankCells) {
+  // Four cells across with gaps 5, 8, 12; the back reads the list backwards from its own left margin.
+  FixturePage p;
+  p.w = 100;
+  p.h = 100;
+  p.markers = false;
+  sheet(600, 200);
+  w->rows->setText("1");
+  w->columns->setText("4");
+  w->auto_rotate->setChecked(false);
+  w->xg->setText("5,8,12");
+  w->duplex->setChecked(true);
+  w->cut_stack->setChecked(false);
+  prompts.yes_no_answers = {true};
+  ASSERT_TRUE(impose(fixture("g.pdf", std::vector<FixturePage>(7, p))));  // 7 of 8 positions: one blank
+  EXPECT_EQ(prompts.questions(), QStringList{"Add 1 pages at end and proceed ?"});
+  auto placed_x = [this](int page) {
+    QList<double> xs;
+    const QString content = QString::fromLatin1(pdf_page_content(w->pdf_out, page));
+    const QRegularExpression placed(QStringLiteral("1 0 0 1 (\\S+) (\\S+) cm\\s+q [^\\n]* Do Q"));
+    for (auto it = placed.globalMatch(content); it.hasNext();) xs << it.next().captured(1).toDouble();
+    return xs;
+  };
+  const double plm = (600 - 400 - 25) / 2.0;
+  const QList<double> front = placed_x(1), back = placed_x(2);
+  ASSERT_EQ(front.size(), 4);
+  EXPECT_NEAR(front[1] - front[0], 105, 0.01);
+  EXPECT_NEAR(front[2] - front[1], 108, 0.01);
+  EXPECT_NEAR(front[3] - front[2], 112, 0.01);
+  EXPECT_NEAR(front[0], plm, 0.01);
+  // The back reads 0 6 4 2 (mirrored): its leftmost cell, behind the front's last, stays blank.
+  ASSERT_EQ(back.size(), 3);
+  EXPECT_NEAR(back[0], (600 - 400 - 25 - plm) + 100 + 12, 0.01);
+  EXPECT_NEAR(back[1] - back[0], 108, 0.01);
+  EXPECT_NEAR(back[2] - back[1], 105, 0.01);
 }
