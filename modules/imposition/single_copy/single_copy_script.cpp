@@ -91,12 +91,7 @@ QList<entry> step_controls(single_copy* w) {
   };
 }
 
-// A length is recorded with the unit it is written in; texts that are no plain number ("Auto",
-// empty) are recorded as they stand.
-QString with_unit(const QString& text) {
-  if (text.isEmpty() || !text.back().isDigit()) return text;
-  return text + Module1::pref_unit;
-}
+using script_step::length_value;
 
 // The unit a recorded text ends in ("mm", "cm", "in", "pt", any case), or empty.
 QString unit_at_end(const QString& text) {
@@ -120,9 +115,9 @@ QString replayed_gutters(const QString& value) {
 QString recorded_value(const control& c, bool percent) {
   if (auto* const* p = std::get_if<QComboBox*>(&c)) return QString::number((*p)->currentIndex());
   if (auto* const* b = std::get_if<QCheckBox*>(&c)) return Module1::one_zero((*b)->isChecked());
-  if (auto* const* m = std::get_if<measure*>(&c)) return with_unit((*m)->text());
-  if (auto* g = std::get_if<gutter_field>(&c)) return with_unit(g->f->text());
-  if (auto* s = std::get_if<scale_field>(&c)) return percent ? s->f->text() : with_unit(s->f->text());
+  if (auto* const* m = std::get_if<measure*>(&c)) return length_value((*m)->text());
+  if (auto* g = std::get_if<gutter_field>(&c)) return length_value(g->f->text());
+  if (auto* s = std::get_if<scale_field>(&c)) return percent ? s->f->text() : length_value(s->f->text());
   return std::get<QLineEdit*>(c)->text();
 }
 
