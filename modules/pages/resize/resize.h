@@ -10,6 +10,7 @@
 
 #include "shared/frame/module_window.h"
 
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -103,6 +104,11 @@ public:
   void write_script();
   QString open_dialog_title() const override;
 
+  // A length field in points to the hundredth, sign kept: its number in the preferred unit, or,
+  // while the field still shows what a replayed step put there, the recorded length itself (a step
+  // recorded in millimetres and replayed under inches keeps its size, not the two-decimal inches).
+  double length_points(const QLineEdit* field) const;
+
 protected:
   void on_open() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,5 +121,11 @@ private:
   bool job_checks();
 
   std::array<QRadioButton*, 4> sides_{};
+  struct replayed_length {
+    const QLineEdit* field;
+    QString text;   // what the field showed after the replay set it
+    double points;  // the recorded length
+  };
+  QList<replayed_length> replayed_;
   std::array<QRadioButton*, 9> anchor_{};
 };

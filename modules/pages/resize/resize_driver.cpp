@@ -14,11 +14,13 @@ namespace {
 
 bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
 
-double field_points(const QLineEdit* f) {
-  return Module1::leading_number(Module1::spoints(Module1::leading_number(f->text())));
-}
-
 } // namespace
+
+double resize::length_points(const QLineEdit* field) const {
+  for (const replayed_length& r : replayed_)
+    if (r.field == field && r.text == field->text()) return r.points;
+  return Module1::leading_number(Module1::spoints(Module1::leading_number(field->text())));
+}
 
 bool resize::job_checks() {
   if (!as_bleed->isChecked() && !set_size->isChecked()) {
@@ -32,7 +34,7 @@ bool resize::job_checks() {
   }
   // A typed size of 0 or less would give pages the PDF layer refuses; nothing is started then.
   if (set_size->isChecked() && !max->isChecked() && !min->isChecked() &&
-      (!(field_points(leftm) > 0) || !(field_points(rightm) > 0))) {
+      (!(length_points(leftm) > 0) || !(length_points(rightm) > 0))) {
     Module1::msgbox(QStringLiteral("Width and Height must be greater than 0."));
     return false;
   }

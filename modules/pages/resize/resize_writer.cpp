@@ -16,14 +16,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <cmath>
 
 namespace {
-
-// A length field as the writers read it: its leading number in the preferred unit, in points to
-// the hundredth, sign kept.
-double field_points(const QLineEdit* f) {
-  return Module1::leading_number(Module1::spoints(Module1::leading_number(f->text())));
-}
 
 int draw_whole(int lo, int hi) { return int(QRandomGenerator::global()->bounded(lo, hi + 1)); }
 
@@ -123,11 +118,11 @@ bool resize::write_pdf() {
   PdfLib& pdf = r.pdf;
 
   ResizeMargins typed;
-  typed.top = field_points(topm);
-  typed.bottom = field_points(bottomm);
-  typed.right = field_points(rightm);
-  typed.left = field_points(leftm);
-  const double cut = Module1::leading_number(Module1::points(Module1::leading_number(cut_mark_length->text())));
+  typed.top = length_points(topm);
+  typed.bottom = length_points(bottomm);
+  typed.right = length_points(rightm);
+  typed.left = length_points(leftm);
+  const double cut = std::fabs(length_points(cut_mark_length));
   const double offset = Module1::leading_number(Module1::mm(1));
   const QString list = pg_no->pages(r.pages);
 
@@ -179,10 +174,10 @@ bool resize::write_pdf_bleed() {
   if (!r.start()) return false;
   PdfLib& pdf = r.pdf;
 
-  const double t = field_points(topm);
-  const double rt = field_points(rightm);
-  const double b = field_points(bottomm);
-  const double l = field_points(leftm);
+  const double t = length_points(topm);
+  const double rt = length_points(rightm);
+  const double b = length_points(bottomm);
+  const double l = length_points(leftm);
   const QString list = pg_no->pages(r.pages);
   PdfMatrix matrix;
 
@@ -242,8 +237,8 @@ bool resize::write_pdf_set() {
     leftm->repaint();
     rightm->repaint();
   } else {
-    tw = field_points(leftm);
-    th = field_points(rightm);
+    tw = length_points(leftm);
+    th = length_points(rightm);
   }
   const QString list = pg_no->pages(r.pages);
   show_phase(QStringLiteral("Resizing PDF pages"));

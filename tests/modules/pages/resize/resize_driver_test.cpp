@@ -187,8 +187,9 @@ TEST_F(ResizeDriver, ReplayUnderAnotherUnitGivesTheSamePages) {
   w->script_button_Action();
   EXPECT_TRUE(prompts.messages().isEmpty());
   EXPECT_EQ(Module1::files, QStringList({out(in)}));
-  // 0.39 in is 28.08 pt: the recorded 10 mm (28.35 pt) to the hundredth of an inch.
-  EXPECT_NEAR(pdf_box(out(in), 1, "/MediaBox")->width(), 300 + 28.08, 0.01);
+  // The field shows 0.39 in, but the job keeps the recorded 10 mm (28.35 pt) on the left; the
+  // right margin was recorded empty.
+  EXPECT_NEAR(pdf_box(out(in), 1, "/MediaBox")->width(), 300 + 28.35, 0.001);
 }
 
 TEST_F(ResizeDriver, ReplayedSetSizeSteps) {
