@@ -3,6 +3,7 @@
 #include "defaults/defaults.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/resize/resize.h"
+#include "modules/pages/scale/scale.h"
 
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@ const std::map<QString, Entry>& table() {
   static const std::map<QString, Entry> entries = {
       {QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window}},
       {QStringLiteral("ups"), {[] { ups::instance()->exec(); }, [] { if (ups* w = ups::existing()) w->close(); }}},
+      {QStringLiteral("scale"), {[] { scale::instance()->exec(); }, [] { if (scale* w = scale::existing()) w->close(); }}},
       {QStringLiteral("resize"), {[] { resize::instance()->exec(); }, [] { if (resize* w = resize::existing()) w->close(); }}},
   };
   return entries;
