@@ -2,8 +2,6 @@
 
 #include "shared/module1.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 
 ResizeMarginPage resize_margin_page(double page_w, double page_h, const ResizeMargins& m, double cut_length,
@@ -104,12 +102,4 @@ QString resize_caption(const QString& desc, const QString& file_name, const QStr
 
 bool resize_page_selected(bool all_pages, const QString& list, int page) {
   return all_pages || list.contains(QLatin1Char(',') + QString::number(page) + QLatin1Char(','));
-}
-
-QString resize_output_path(const QString& input_path, const QString& suffix) {
-  const QFileInfo fi(input_path);
-  QString name = fi.fileName();
-  const qsizetype at = name.indexOf(QLatin1String(".pdf"), 0, Qt::CaseInsensitive);
-  if (at >= 0) name.truncate(at);
-  return fi.dir().filePath(name + suffix);
 }

@@ -62,7 +62,3 @@ QString resize_caption(const QString& desc, const QString& file_name, const QStr
 
 // True when page i is in the expanded list (",1,3,") or every page is chosen.
 bool resize_page_selected(bool all_pages, const QString& list, int page);
-
-// The output beside the input: its name up to the first ".pdf" (any case; the whole name when it
-// holds none) followed by `suffix`.
-QString resize_output_path(const QString& input_path, const QString& suffix);

@@ -4,11 +4,11 @@
 #include "modules/pages/resize/resize.h"
 #include "modules/pages/resize/resize_layout.h"
 
-#include "modules/imposition/ups/ups_layout.h"
 #include "shared/controls/measure_n.h"
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
@@ -49,10 +49,7 @@ public:
   // Imports page i as shown and gives its size by the page geometry rule; false after the message.
   bool import(int i, int& templ, double& w, double& h) {
     templ = pdf.ImportPageAsShown(i);
-    const PdfRect m = pdf.GetInBBox(i, PdfLib::kMediaBox);
-    const PdfRect c = pdf.GetInBBox(i, PdfLib::kCropBox);
-    const UpsPageSize s = ups_page_size(UpsBox{m.Left, m.Bottom, m.Right, m.Top},
-                                        UpsBox{c.Left, c.Bottom, c.Right, c.Top}, pdf.GetInOrientation(i));
+    const PageSize s = shown_page_size(pdf, i);
     w = s.w;
     h = s.h;
     if (templ < 0 || !(w > 0) || !(h > 0))
@@ -111,7 +108,7 @@ void fill_rects(PdfLib& pdf, const std::array<double, 4>& c, const QList<ResizeR
 } // namespace
 
 bool resize::write_pdf() {
-  pdf_out = resize_output_path(pdf_in, QStringLiteral("_resized.pdf"));
+  pdf_out = output_path(pdf_in, QStringLiteral("_resized.pdf"));
   if (!delete_existing_output(pdf_out)) return false;
   run r(pdf_in, pdf_out);
   if (!r.start()) return false;
@@ -168,7 +165,7 @@ bool resize::write_pdf() {
 }
 
 bool resize::write_pdf_bleed() {
-  pdf_out = resize_output_path(pdf_in, QStringLiteral("_bleed.pdf"));
+  pdf_out = output_path(pdf_in, QStringLiteral("_bleed.pdf"));
   if (!delete_existing_output(pdf_out)) return false;
   run r(pdf_in, pdf_out);
   if (!r.start()) return false;
@@ -204,7 +201,7 @@ bool resize::write_pdf_bleed() {
 }
 
 bool resize::write_pdf_set() {
-  pdf_out = resize_output_path(pdf_in, QStringLiteral("_resized.pdf"));
+  pdf_out = output_path(pdf_in, QStringLiteral("_resized.pdf"));
   if (!delete_existing_output(pdf_out)) return false;
   show_phase(QStringLiteral("Reading PDF"));
   run r(pdf_in, pdf_out);
@@ -215,10 +212,7 @@ bool resize::write_pdf_set() {
   if (max->isChecked() || min->isChecked()) {
     // Every page counts, also those outside the selection; the four extremes are independent.
     for (int p = 1; p <= r.pages; ++p) {
-      const PdfRect mb = pdf.GetInBBox(p, PdfLib::kMediaBox);
-      const PdfRect cb = pdf.GetInBBox(p, PdfLib::kCropBox);
-      const UpsPageSize s = ups_page_size(UpsBox{mb.Left, mb.Bottom, mb.Right, mb.Top},
-                                          UpsBox{cb.Left, cb.Bottom, cb.Right, cb.Top}, pdf.GetInOrientation(p));
+      const PageSize s = shown_page_size(pdf, p);
       if (p == 1) {
         min_wd = max_wd = s.w;
         min_ht = max_ht = s.h;

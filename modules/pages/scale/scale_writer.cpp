@@ -3,12 +3,12 @@
 #include "modules/pages/scale/scale.h"
 #include "modules/pages/scale/scale_geometry.h"
 
-#include "modules/imposition/ups/ups_layout.h"
 #include "modules/pages/resize/resize_layout.h"
 #include "shared/controls/color_picker.h"
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
@@ -24,13 +24,6 @@ double length_points(const QLineEdit* f) {
   return Module1::leading_number(Module1::spoints(Module1::leading_number(f->text())));
 }
 
-UpsPageSize shown_size(PdfLib& pdf, int page) {
-  const PdfRect m = pdf.GetInBBox(page, PdfLib::kMediaBox);
-  const PdfRect c = pdf.GetInBBox(page, PdfLib::kCropBox);
-  return ups_page_size(UpsBox{m.Left, m.Bottom, m.Right, m.Top}, UpsBox{c.Left, c.Bottom, c.Right, c.Top},
-                       pdf.GetInOrientation(page));
-}
-
 // Writes a size field without running its handler: the job's options were taken when it started.
 void show_in(QLineEdit* field, const QString& text) {
   const QSignalBlocker block(field);
@@ -41,7 +34,7 @@ void show_in(QLineEdit* field, const QString& text) {
 } // namespace
 
 bool scale::write_pdf() {
-  pdf_out = resize_output_path(pdf_in, QStringLiteral("_scaled.pdf"));
+  pdf_out = output_path(pdf_in, QStringLiteral("_scaled.pdf"));
   const QString in_name = QFileInfo(pdf_in).fileName();
   const QString out_name = QFileInfo(pdf_out).fileName();
   PdfLib& pdf = Module1::pdf_object();
@@ -84,7 +77,7 @@ bool scale::write_pdf() {
   ScaleTarget extreme;
   if (!percent && (largest || smallest)) {
     for (int p = 1; p <= n; ++p) {
-      const UpsPageSize s = shown_size(pdf, p);
+      const PageSize s = shown_page_size(pdf, p);
       if (!(s.w > 0) || !(s.h > 0)) return no_size(p);
       if (p == 1) {
         max_wd = min_wd = s.w;
@@ -107,7 +100,7 @@ bool scale::write_pdf() {
   for (int p = 1; p <= n; ++p) {
     const bool selected = sides(0)->isChecked() || list.contains(QLatin1Char(',') + QString::number(p) + QLatin1Char(','));
     const int templ = pdf.ImportPageAsShown(p);
-    const UpsPageSize s = shown_size(pdf, p);
+    const PageSize s = shown_page_size(pdf, p);
     if (templ < 0 || !(s.w > 0) || !(s.h > 0)) return no_size(p);
 
     ScalePage page;

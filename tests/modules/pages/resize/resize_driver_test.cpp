@@ -9,7 +9,7 @@
 #include "shared/controls/measure_n.h"
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
-#include "shared/module_windows.h"
+#include "shared/window_registry.h"
 #include "shared/script_step.h"
 #include "support/pdf_probe.h"
 
@@ -205,7 +205,7 @@ TEST_F(ResizeDriver, ReplayedSetSizeSteps) {
 }
 
 TEST_F(ResizeDriver, RegisteredWithHelpThatNamesTheCaptions) {
-  EXPECT_TRUE(module_window_available("resize"));
+  EXPECT_TRUE(window_registry::available("resize"));
   resize* w = open();
   EXPECT_EQ(w->windowTitle(), "Resize Pages");
   EXPECT_EQ(w->size(), QSize(900, 600));

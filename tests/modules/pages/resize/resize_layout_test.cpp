@@ -141,11 +141,8 @@ TEST(ResizeLayout, CaptionTokensInAnyCase) {
   EXPECT_EQ(resize_caption("[filename]", "x[page].pdf", "d", 3), "x[page].pdf");
 }
 
-TEST(ResizeLayout, SelectionAndOutputName) {
+TEST(ResizeLayout, Selection) {
   EXPECT_TRUE(resize_page_selected(false, ",1,", 1));
   EXPECT_FALSE(resize_page_selected(false, ",1,", 11));
   EXPECT_TRUE(resize_page_selected(true, ",1,", 11));
-  EXPECT_EQ(resize_output_path("/d/Job.PDF", "_bleed.pdf"), "/d/Job_bleed.pdf");
-  EXPECT_EQ(resize_output_path("/d/a.pdf.v2.pdf", "_resized.pdf"), "/d/a_resized.pdf");
-  EXPECT_EQ(resize_output_path("/d/plain", "_bleed.pdf"), "/d/plain_bleed.pdf");
 }

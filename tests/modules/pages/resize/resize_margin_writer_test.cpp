@@ -7,7 +7,7 @@
 #include "shared/controls/measure_n.h"
 #include "shared/controls/page_list.h"
 #include "support/pdf_probe.h"
-#include "tests/modules/imposition/ups/content_reader.h"
+#include "support/content_reader.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
 #include "support/pdf_probe.h"
-#include "tests/modules/pages/resize/resize_test_support.h"
+#include "modules/pages/resize/resize_test_support.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
