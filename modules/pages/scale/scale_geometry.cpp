@@ -77,7 +77,12 @@ ScalePage scale_page(double pw, double ph, const ScaleTarget& target, const Scal
     const double side = along_width ? std::fabs(*target.width) : std::fabs(target.height.value_or(0));
     const double step = along_width ? pw : ph;
     // A hair of tolerance, so that a side of exactly n pages is not cut to n - 1 by rounding.
-    const long n = step > 0 ? long(std::floor(side / step + 1e-9)) : 0;
+    const double count = step > 0 ? std::floor(side / step + 1e-9) : 0;
+    if (!(count <= kScaleMaxCopies)) {
+      p.too_many_copies = true;
+      return p;
+    }
+    const long n = long(count);
     for (long j = 0; j < n; ++j)
       p.placements << (along_width ? ScaleBox{j * pw, 0, pw, ph} : ScaleBox{0, j * ph, pw, ph});
   } else {

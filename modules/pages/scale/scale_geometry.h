@@ -26,8 +26,13 @@ struct ScaleBox {
   double x = 0, y = 0, w = 0, h = 0;
 };
 
+// Most copies "Repeat to size" may place on one page; more is refused (a huge width over a tiny
+// page would otherwise stall the job).
+constexpr long kScaleMaxCopies = 100000;
+
 struct ScalePage {
   double w = 0, h = 0;          // the output page
+  bool too_many_copies = false; // "Repeat to size" would need more than kScaleMaxCopies: nothing placed
   QList<ScaleBox> placements;   // where the page is drawn, in order (several for "Repeat to size")
   QList<ScaleBox> bands;        // colour bands, drawn before the page
 };

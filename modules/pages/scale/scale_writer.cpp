@@ -118,6 +118,9 @@ bool scale::write_pdf() {
       }
       page = scale_page(s.w, s.h, target, options);
     }
+    if (page.too_many_copies)
+      return stop(QStringLiteral("Unable to process ") + in_name + QStringLiteral("\rPage ") + QString::number(p) +
+                  QStringLiteral(" would need more than %1 copies.").arg(kScaleMaxCopies));
     if (!(page.w > 0) || !(page.h > 0))
       return stop(QStringLiteral("Unable to process ") + in_name + QStringLiteral("\rPage ") + QString::number(p) +
                   QStringLiteral(" would have no width or height."));

@@ -119,13 +119,21 @@ TEST_F(ResizeDriver, BadFilesAreNotWrittenHandedOnOrCounted) {
     QFile f(empty);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
+  FixturePage flat;
+  flat.w = 300;
+  flat.h = 0;
+  flat.markers = false;
+  const QString sizeless = dir.file("sizeless.pdf");
+  ASSERT_TRUE(write_fixture(sizeless, {flat}));
   start_recording();
   resize* w = open();
   w->leftm->setText("10");
-  drop(w, {a, bad, c});
-  ASSERT_EQ(prompts.messages().size(), 2);
+  drop(w, {a, bad, sizeless, c});
+  ASSERT_EQ(prompts.messages().size(), 3);
   EXPECT_TRUE(prompts.messages()[0].startsWith("Unable to open bad.pdf\r"));
-  EXPECT_EQ(prompts.messages()[1], "2 files resized");
+  EXPECT_EQ(prompts.messages()[1], "Unable to open sizeless.pdf\rPage 1 has no usable size.");
+  EXPECT_EQ(prompts.messages()[2], "2 files resized");
+  EXPECT_FALSE(QFile::exists(out(sizeless)));
   EXPECT_FALSE(QFile::exists(out(bad)));
   EXPECT_EQ(Module1::files, QStringList({out(a), out(c)}));
   EXPECT_EQ(recorded().count("\n"), 2);

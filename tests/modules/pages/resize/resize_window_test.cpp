@@ -9,6 +9,8 @@
 #include "shared/frame/drop_button.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +75,11 @@ TEST_F(ResizeWindow, ReturnCopiesAMarginToTheOtherThree) {
   EXPECT_EQ(w->topm->text(), "");
   w->margin_KeyDown(w->leftm, Qt::Key_Return);
   for (measure_n* f : {w->topm, w->bottomm, w->rightm}) EXPECT_EQ(f->text(), "3.00");
+  // A real Return pressed in a field reaches the handler.
+  w->rightm->setText("4.00");
+  QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QCoreApplication::sendEvent(w->rightm, &ret);
+  for (measure_n* f : {w->topm, w->bottomm, w->leftm}) EXPECT_EQ(f->text(), "4.00");
   w->bottomm->setText("");
   w->margin_KeyDown(w->bottomm, Qt::Key_Return);
   for (measure_n* f : {w->topm, w->leftm, w->rightm}) EXPECT_EQ(f->text(), "");

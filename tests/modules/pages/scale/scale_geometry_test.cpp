@@ -85,3 +85,10 @@ TEST(ScaleGeometry, UnselectedPagesKeepTheirSize) {
   ASSERT_EQ(p.placements.size(), 1);
   expect_box(p.placements[0], {0, 0, 300, 400}, "own size");
 }
+
+TEST(ScaleGeometry, RepeatCountsAreBounded) {
+  const ScalePage p = scale_page(1, 1, {1e9, {}}, ScaleOptions{false, false, false, true, false, false});
+  EXPECT_TRUE(p.too_many_copies);
+  EXPECT_TRUE(p.placements.isEmpty());
+  EXPECT_FALSE(scale_page(1, 1, {100000, {}}, ScaleOptions{false, false, false, true, false, false}).too_many_copies);
+}
