@@ -5,6 +5,7 @@
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure_n.h"
 #include "shared/controls/page_list.h"
+#include "support/content_reader.h"
 #include "support/pdf_probe.h"
 
 #include <QCheckBox>
@@ -86,6 +87,10 @@ TEST_F(ResizeBleed, MirrorsContinueThePictureWithoutSeams) {
       {-1, 0, 0, -1, 10, 10},  {-1, 0, 0, -1, 1210, 10},  {-1, 0, 0, -1, 1210, 1610}, {-1, 0, 0, -1, 10, 1610},
   };
   EXPECT_EQ(ms, expected);
+  // All nine drawings come from the one imported page.
+  const ContentPaint paint = read_content(pdf_page_content(o, 1));
+  ASSERT_EQ(paint.form_names.size(), 9u);
+  for (const std::string& name : paint.form_names) EXPECT_EQ(name, paint.form_names.front());
 
   for (double dpi : {72.0, 144.0}) {
     const PageRender r = render_pdf_page(o, 1, dpi);

@@ -200,6 +200,21 @@ TEST_F(ResizeDriver, ReplayUnderAnotherUnitGivesTheSamePages) {
   EXPECT_NEAR(pdf_box(out(in), 1, "/MediaBox")->width(), 300 + 28.35, 0.001);
 }
 
+TEST_F(ResizeDriver, AWaitingReplayResumesWithoutADialog) {
+  const QString in = pages("a.pdf", 300, 400);
+  Module1::files = {in};
+  Module1::wait = true;
+  resize* w = replay("leftm~10pt");
+  w->script_button_Action();
+  EXPECT_EQ(w->action_button->text(), "RESUME");
+  w->action_button_Action();
+  EXPECT_TRUE(prompts.log.filter("open: ").isEmpty()) << "no file dialog";
+  EXPECT_TRUE(prompts.messages().isEmpty());
+  EXPECT_NEAR(pdf_box(out(in), 1, "/MediaBox")->width(), 310, 0.001);
+  EXPECT_FALSE(Module1::wait);
+  EXPECT_EQ(resize::existing(), nullptr);
+}
+
 TEST_F(ResizeDriver, ReplayedSetSizeSteps) {
   resize* w = replay("as_bleed~1|set_size~1|max~1|min~1|anchor~0,0,0,0,0,0,0,0,1,1,1|sides~0,0,1,0,1");
   EXPECT_TRUE(w->set_size->isChecked());

@@ -136,6 +136,22 @@ TEST_F(ScaleDriver, RecordedLineAndReplayUnderInches) {
   EXPECT_EQ(Module1::files, QStringList({out(in)}));
 }
 
+TEST_F(ScaleDriver, AWaitingReplayResumesWithoutADialog) {
+  const QString in = pages("a.pdf", 612, 792);
+  Module1::files = {in};
+  Module1::wait = true;
+  scale* w = replay("s_width~100mm");
+  w->script_button->click();  // the timer's press
+  EXPECT_EQ(w->action_button->text(), "RESUME");
+  EXPECT_FALSE(QFile::exists(out(in)));
+  w->action_button_Action();
+  EXPECT_TRUE(prompts.log.filter("open: ").isEmpty()) << "no file dialog";
+  EXPECT_TRUE(QFile::exists(out(in)));
+  EXPECT_FALSE(Module1::wait);
+  EXPECT_EQ(scale::existing(), nullptr) << "the window closed itself";
+  EXPECT_EQ(Module1::files, QStringList({out(in)}));
+}
+
 TEST_F(ScaleDriver, EverySettingRoundTrips) {
   const std::function<void(scale*)> setups[] = {
       [](scale* w) {
