@@ -38,8 +38,7 @@ void scale::write_script() {
   // Lengths carry their unit so that a replay under another unit keeps the size; percentages and
   // texts that are no number stand as they are.
   auto length = [this](const QLineEdit* f) {
-    const QString t = f->text();
-    return values->isChecked() && !t.isEmpty() && t.back().isDigit() ? t + Module1::pref_unit : t;
+    return values->isChecked() ? script_step::length_value(f->text()) : f->text();
   };
   QStringList side_states;
   for (int i = 0; i < 4; ++i) side_states << Module1::one_zero(sides(i)->isChecked());
