@@ -7,6 +7,8 @@
 #include "modules/info/pdf_info/pdf_info.h"
 #include "modules/pages/blank_pdf/blank_pdf.h"
 #include "modules/pages/list_pdf/list_pdf.h"
+#include "modules/pages/resize/resize.h"
+#include "modules/pages/scale/scale.h"
 #include "shared/window_registry.h"
 
 namespace {
@@ -35,4 +37,6 @@ void register_windows() {
   window_registry::add(QStringLiteral("pdf_info"), entry_of<pdf_info>());
   window_registry::add(QStringLiteral("blank_pdf"), entry_of<blank_pdf>());
   window_registry::add(QStringLiteral("list_pdf"), entry_of<list_pdf>());
+  window_registry::add(QStringLiteral("resize"), entry_of<resize>());
+  window_registry::add(QStringLiteral("scale"), entry_of<scale>());
 }
