@@ -65,6 +65,6 @@ JoinPage join_place(const JoinEntry& entry, const QList<double>& width, const QL
                     JoinLayout layout, double gutter, double margin);
 
 // ---- Cut marks
-// The sides of a placed page that get marks (bits of JoinSides).
+// The sides of a placed page that get marks (bits of JoinSides; the same bits as the mark painter's).
 enum JoinSides { JoinBottom = 1, JoinTop = 2, JoinLeft = 4, JoinRight = 8 };
 int join_mark_sides(JoinLayout layout, int slot, int slot_count);
