@@ -29,6 +29,9 @@ void join::do_action() {
   int joined = 0;
   for (int i = 0; i < Module1::files.size();) {
     pdf_in = Module1::files[i];
+    pdf_file->setText(QString());
+    // An entry an earlier step left without a file ends the job here, silently.
+    if (pdf_in.isEmpty()) return;
     pdf_file->setText(QFileInfo(pdf_in).fileName());
     pdf_file->repaint();
     show_phase(QStringLiteral("Reading PDF"));

@@ -55,6 +55,16 @@ TEST_F(JoinDriver, MessagesForOneAndSeveralFilesAndAFailureAmongThem) {
   ASSERT_EQ(prompts.messages().size(), 1);
   EXPECT_TRUE(prompts.messages()[0].startsWith("Join pages: \"x\""));
   EXPECT_FALSE(QFile::exists(out(a)));
+
+  // An entry without a file ends the job there, silently.
+  prompts.log.clear();
+  QFile::remove(out(c));
+  w->jpages->setText("2");
+  Module1::files = {a, QString(), c};
+  w->do_action();
+  EXPECT_TRUE(prompts.messages().isEmpty());
+  EXPECT_TRUE(QFile::exists(out(a)));
+  EXPECT_FALSE(QFile::exists(out(c)));
 }
 
 TEST_F(JoinDriver, ReplayWithFilesWithAWaitAndWithout) {

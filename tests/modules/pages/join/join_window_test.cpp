@@ -8,6 +8,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
+#include "shared/window_registry.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -155,7 +156,8 @@ TEST_F(JoinWindow, Interlocks) {
   }
 }
 
-TEST_F(JoinWindow, HelpTextMatchesTheCaptions) {
+TEST_F(JoinWindow, HelpTextMatchesTheCaptionsAndTheLauncherReachesTheWindow) {
+  EXPECT_TRUE(window_registry::available("join"));  // the launcher's button enables itself by this
   join* w = open();
   const QString help = QString::fromUtf8(help_join::text);
   for (const QString& caption : {w->facing->text(), w->cover->text(), w->hor_ver(0)->text(), w->hor_ver(1)->text(),
