@@ -36,10 +36,9 @@ QLabel* label(QWidget* page, const QString& text, int x, int y, int width, Qt::A
               int point_size = 0) {
   auto* l = new QLabel(text, page);
   l->setAlignment(align | Qt::AlignVCenter);
-  l->setWordWrap(point_size > 0 && width > 400);
   if (point_size > 0) {
     QFont f = l->font();
-    f.setPointSize(point_size);
+    f.setPixelSize(point_size);
     l->setFont(f);
   }
   place(l, x, y, width, 20);
@@ -107,7 +106,7 @@ void join::build_controls() {
   place(pdf_file, 349, 404, 299, 22);
   Label1 = label(page, QStringLiteral("PDF Filename"), 238, 404, 100, right);
   Label11 = label(page, QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
-                  252, 512, 396, centre, 11);
+                  98, 512, 704, centre, 11);
   jpages = field<QLineEdit>(page, QString(), 346, 92, 208, Qt::AlignLeft);
   Label20 = label(page, QStringLiteral("Join pages"), 252, 92, 85, right);
 
@@ -129,6 +128,9 @@ void join::build_controls() {
                   QStringLiteral("e.g 3 for every 3 pages or 1,3,4 for joining pages 1,3 & 4 or 1,2,3;4,5,6 for joining "
                                  "pages 1,2 & 3 and 4,5 & 6 or blank for joining all pages"),
                   98, 116, 704, centre, 10);
+  // Two lines where the system font needs them, above the rotation hint.
+  Label21->setWordWrap(true);
+  place(Label21, 98, 106, 704, 28);
   gutter = field<measure>(page, QStringLiteral("0"), 394, 345, 40, right);
   Label23 = label(page, QStringLiteral("Gutter"), 346, 345, 41);
   constant_start = box(page, QStringLiteral("Join last page before each page"), 346, 188, 226, false);
@@ -156,7 +158,7 @@ void join::build_controls() {
   Label22 = label(page,
                   QStringLiteral("You can specifiy rotation of 90,180 or 270 for a page. e.g. To rotate page 3 by 90, "
                                  "specifying the page as 3R90"),
-                  98, 133, 704, centre, 10);
+                  98, 135, 704, centre, 10);
   Label26 = label(page, QStringLiteral("or 1,5-10,20"), 591, 304, 215, Qt::AlignLeft, 10);
   Label25 = label(page, QStringLiteral("e.g. blank for all pages or Odd or Even"), 591, 284, 227, Qt::AlignLeft, 10);
   mpages = field<page_list>(page, QString(), 424, 284, 160, Qt::AlignLeft);
