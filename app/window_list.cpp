@@ -4,6 +4,7 @@
 #include "help/help_windows.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/join/join.h"
+#include "modules/pages/split/split.h"
 #include "shared/window_registry.h"
 
 namespace {
@@ -29,4 +30,5 @@ void register_windows() {
   window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
   window_registry::add(QStringLiteral("ups"), entry_of<ups>());
   window_registry::add(QStringLiteral("join"), entry_of<join>());
+  window_registry::add(QStringLiteral("split"), entry_of<split>());
 }
