@@ -19,13 +19,6 @@ const QStringList kKeys = {"jpages",         "left_right",   "right_left", "faci
                            "template_f",     "mpages",       "hor_ver",    "gutter",   "bleed",
                            "cut_marks",      "stroke_color_picker", "stroke_col"};
 
-// A length is recorded with the unit it is shown in, so that a replay under another preferred unit
-// keeps it; a text that is no plain number is recorded as it stands.
-QString length_value(const QString& text) {
-  if (text.isEmpty() || !text.back().isDigit()) return text;
-  return text + Module1::pref_unit;
-}
-
 // A recorded length with its unit, in the unit in force now. Four decimals, so that a length
 // recorded in millimetres gives the same points under inches (two decimals of an inch would not).
 QString replayed_length(const QString& value) {
@@ -59,9 +52,9 @@ void join::write_script() {
   add("hor_ver", Module1::one_zero(hor_ver(0)->isChecked()) + QLatin1Char(',') +
                      Module1::one_zero(hor_ver(1)->isChecked()) + QLatin1Char(',') +
                      Module1::one_zero(hor_ver(2)->isChecked()));
-  add("gutter", length_value(gutter->text()));
-  add("bleed", length_value(bleed->text()));
-  add("cut_marks", length_value(bleed_len->text()));
+  add("gutter", script_step::length_value(gutter->text()));
+  add("bleed", script_step::length_value(bleed->text()));
+  add("cut_marks", script_step::length_value(bleed_len->text()));
   add("stroke_color_picker", QString::number(stroke_color_picker->currentIndex()));
   add("stroke_col", stroke_col->text());
   script_step::write_step(QStringLiteral("join"), items, false);

@@ -26,12 +26,6 @@ QString flags(std::initializer_list<QAbstractButton*> members) {
   return f.join(QLatin1Char(','));
 }
 
-// A length recorded with the unit it was shown in; a text that is no plain number stays as it is.
-QString length_value(const QString& text) {
-  if (text.isEmpty() || !text.back().isDigit()) return text;
-  return text + Module1::pref_unit;
-}
-
 // A recorded length in the unit in force: the text as typed when the unit is the same, else
 // converted with four decimals so that the points come out the same.
 QString replayed_length(const QString& value) {
@@ -50,7 +44,7 @@ QString replayed_length(const QString& value) {
 void split::write_script() {
   QStringList rows = part_rows();
   if (val_type_button(2)->isChecked())
-    for (QString& r : rows) r = length_value(r);
+    for (QString& r : rows) r = script_step::length_value(r);
   QList<script_step::item> items;
   auto add = [&items](const char* key, const QString& value) { items.append({QString::fromLatin1(key), value}); };
   add("hor_ver", flags({hor_ver(0), hor_ver(1)}));
@@ -58,9 +52,9 @@ void split::write_script() {
   add("val_type_button", flags({val_type_button(0), val_type_button(1), val_type_button(2)}));
   add("parts", rows.join(QLatin1Char(',')));
   add("cover", Module1::one_zero(cover->isChecked()));
-  add("olap", length_value(olap->text()));
+  add("olap", script_step::length_value(olap->text()));
   add("font_size", font_size->text());
-  add("margin", length_value(margin->text()));
+  add("margin", script_step::length_value(margin->text()));
   add("desc", desc->text());
   add("sides", flags({sides(0), sides(1), sides(2), sides(3)}));
   add("pg_no", pg_no->text());
