@@ -447,7 +447,10 @@ JoinPage join_place(const JoinEntry& entry, const QList<double>& width, const QL
     }
   }
   if (!(W > 0) || !(H > 0)) {
-    out.error = QStringLiteral("Join pages: the gutter leaves the joined page no size.");
+    // A gutter too negative, or an entry of row breaks alone ("^").
+    out.error = gutter < 0 ? QStringLiteral("Join pages: the gutter leaves the joined page no size.")
+                           : QStringLiteral("Join pages: \"") + join_entry_text(entry) +
+                                 QStringLiteral("\" places no page and has no size.");
     return out;
   }
   out.width = W + 2 * margin;

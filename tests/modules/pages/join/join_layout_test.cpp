@@ -221,6 +221,10 @@ TEST(JoinPlace, GutterThatLeavesNoSizeIsRefused) {
   EXPECT_FALSE(join_place(e, w, h, JoinLayout::Vertical, -400, 0).error.isEmpty());
   EXPECT_TRUE(join_place(e, w, h, JoinLayout::Horizontal, -50, 0).error.isEmpty());
   EXPECT_DOUBLE_EQ(join_place(e, w, h, JoinLayout::Horizontal, -50, 0).width, 150);
+  // Row breaks alone place nothing.
+  const JoinEntry breaks = join_sheet_list(2, typed("^;1")).entries.value(0);
+  EXPECT_EQ(join_place(breaks, w, h, JoinLayout::Horizontal, 0, 0).error,
+            "Join pages: \"^\" places no page and has no size.");
   // An empty entry is one blank place of the last page's size.
   const JoinEntry blank = join_sheet_list(2, typed("1;")).entries.value(1);
   const JoinPage p = join_place(blank, w, h, JoinLayout::Horizontal, 0, 0);
