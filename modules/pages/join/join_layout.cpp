@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -455,6 +456,10 @@ JoinPage join_place(const JoinEntry& entry, const QList<double>& width, const QL
   }
   out.width = W + 2 * margin;
   out.height = rows * H + 2 * margin;
+  if (!std::isfinite(out.width) || !std::isfinite(out.height)) {
+    out.error = QStringLiteral("Join pages: the gutter or the mark length makes the joined page too large.");
+    return out;
+  }
 
   double x = margin, y = margin;
   for (qsizetype i = 0; i < n; ++i) {

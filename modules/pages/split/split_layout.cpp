@@ -96,7 +96,8 @@ SplitPlan split_plan(const SplitInput& in) {
     part.x = x + dx;
     part.y = y + dy + in.margin;
     // A dropped row keeps its place; a part of no size (and no overlap) has no page to write.
-    part.written = !e.startsWith(QLatin1Char('-')) && s + in.overlap > 0.005;
+    part.written = !e.startsWith(QLatin1Char('-')) && s + in.overlap > 0.005 && std::isfinite(part.page_w) &&
+                   std::isfinite(part.page_h);
     plan.parts.append(part);
 
     if (in.first_side) {

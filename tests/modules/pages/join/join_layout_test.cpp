@@ -221,6 +221,7 @@ TEST(JoinPlace, GutterThatLeavesNoSizeIsRefused) {
   EXPECT_FALSE(join_place(e, w, h, JoinLayout::Vertical, -400, 0).error.isEmpty());
   EXPECT_TRUE(join_place(e, w, h, JoinLayout::Horizontal, -50, 0).error.isEmpty());
   EXPECT_DOUBLE_EQ(join_place(e, w, h, JoinLayout::Horizontal, -50, 0).width, 150);
+  EXPECT_FALSE(join_place(e, w, h, JoinLayout::Horizontal, 1e308, 1e308).error.isEmpty());
   // Row breaks alone place nothing.
   const JoinEntry breaks = join_sheet_list(2, typed("^;1")).entries.value(0);
   EXPECT_EQ(join_place(breaks, w, h, JoinLayout::Horizontal, 0, 0).error,

@@ -116,6 +116,9 @@ TEST_F(SplitLayout, PartsOfNoSizeWriteNoPage) {
   p = split_plan(input(600, 400, {"0", "100"}, 1, true, true, 10));
   EXPECT_TRUE(p.parts[0].written);
   EXPECT_DOUBLE_EQ(p.parts[0].page_w, 10);
+  // An overlap no page can hold writes nothing.
+  p = split_plan(input(600, 400, {"1"}, 0, true, true, 1e308 * 10));
+  EXPECT_FALSE(p.parts[0].written);
   // No rows: no parts.
   EXPECT_TRUE(split_plan(input(600, 400, {}, 0)).parts.isEmpty());
 }
