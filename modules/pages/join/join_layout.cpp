@@ -173,7 +173,7 @@ QString items_error(const QStringList& items) {
   return QString();
 }
 
-// The typed layout decides (rules 9 to 12): its file-independent errors.
+// When the typed layout decides (no option applies): its errors whatever the file holds.
 QString typed_error(const QString& jpages) {
   const QString t = jpages.trimmed();
   if (t.isEmpty()) return QString();
@@ -210,7 +210,8 @@ bool option_rule_applies(const JoinLayoutOptions& o) {
          o.constant_end || o.template_oe || o.template_oe_f || o.template_bg || o.template_f;
 }
 
-// Rules 1 to 8: the options.
+// The options, in their order: facing pages, alternating pairs, constant pages, templates. The first
+// that gives any entry decides the whole list.
 QList<JoinEntry> option_rules(qint64 n, const JoinLayoutOptions& o) {
   QList<JoinEntry> list;
   if (o.facing) {
@@ -272,7 +273,8 @@ QList<JoinEntry> option_rules(qint64 n, const JoinLayoutOptions& o) {
   return list;
 }
 
-// Rule 9: the pattern repeated with rising page numbers. Empty when no number of it fits the file.
+// A repeating layout: the pattern repeated with rising page numbers. Empty when no number of it fits
+// the file.
 QList<JoinEntry> repeating(qint64 n, const QString& jpages) {
   const QString pattern = jpages.left(jpages.indexOf(QLatin1String("...")));
   QList<QList<Item>> groups;
