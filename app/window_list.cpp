@@ -6,9 +6,11 @@
 #include "modules/imposition/ups/ups.h"
 #include "modules/info/pdf_info/pdf_info.h"
 #include "modules/pages/blank_pdf/blank_pdf.h"
+#include "modules/pages/join/join.h"
 #include "modules/pages/list_pdf/list_pdf.h"
 #include "modules/pages/resize/resize.h"
 #include "modules/pages/scale/scale.h"
+#include "modules/pages/split/split.h"
 #include "shared/window_registry.h"
 
 namespace {
@@ -39,4 +41,6 @@ void register_windows() {
   window_registry::add(QStringLiteral("list_pdf"), entry_of<list_pdf>());
   window_registry::add(QStringLiteral("resize"), entry_of<resize>());
   window_registry::add(QStringLiteral("scale"), entry_of<scale>());
+  window_registry::add(QStringLiteral("join"), entry_of<join>());
+  window_registry::add(QStringLiteral("split"), entry_of<split>());
 }
