@@ -1,8 +1,12 @@
 #include "app/window_list.h"
 
+#include "app/main_menu.h"
+
 #include "defaults/defaults.h"
 #include "help/help_windows.h"
 #include "modules/imposition/ups/ups.h"
+#include "script/script.h"
+#include "script/script_main_window.h"
 #include "shared/window_registry.h"
 
 namespace {
@@ -27,4 +31,8 @@ void register_windows() {
   // One line per window.
   window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
   window_registry::add(QStringLiteral("ups"), entry_of<ups>());
+  window_registry::add(QStringLiteral("script"), entry_of<script>());
+  // The script window presses the main window's script-control buttons and shows its recording state.
+  script_main_window::install({[]() -> QWidget* { return main_menu::exists() ? main_menu::instance() : nullptr; },
+                               [] { if (main_menu::exists()) main_menu::instance()->show_recording_state(); }});
 }
