@@ -154,6 +154,7 @@ void script::add_button_Action() {
     Module1::msgbox(name + QStringLiteral(" script already exists."));
     return;
   }
+  QDir().mkpath(Module1::scripts_folder);  // the program makes it at start; it may have gone since
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
     Module1::msgbox(QStringLiteral("Unable to create script file."));

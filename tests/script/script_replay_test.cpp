@@ -209,3 +209,13 @@ TEST_F(ScriptReplay, EachStepRunsInTheUnitItsLengthsWereRecordedIn) {
   EXPECT_EQ(windows.units, (QStringList{"in", "mm", "pt"}));
   EXPECT_EQ(Module1::pref_unit, "mm");
 }
+
+TEST_F(ScriptReplay, AChainInsideABatchLeavesTheLaterBatchesTheirOwnRows) {
+  write_script("A", "split\nk~1\ncontinue\nB|5\n");
+  write_script("B", "join\nj~1\n");
+  execute({"1.pdf", "2.pdf", "3.pdf", "4.pdf", "5.pdf"}, "2");
+  EXPECT_EQ(windows.log, (QStringList{"split [k~1] 1.pdf,2.pdf", "join [j~1] 1.pdf>split,2.pdf>split",
+                                      "split [k~1] 3.pdf,4.pdf", "join [j~1] 3.pdf>split,4.pdf>split",
+                                      "split [k~1] 5.pdf", "join [j~1] 5.pdf>split"}));
+  EXPECT_TRUE(prompts.messages().isEmpty());
+}

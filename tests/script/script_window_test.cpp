@@ -2,9 +2,11 @@
 // Files to Process list, export and import.
 #include "script_test_support.h"
 
+#include "app/main_menu.h"
 #include "help/help_script.h"
 #include "script/script_file_table.h"
 #include "shared/module1.h"
+#include "shared/window_registry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -486,4 +489,26 @@ TEST_F(ScriptTest, ImportRefusesListedNamesBadNamesAndDamagedFiles) {
   EXPECT_EQ(w->new_script->text(), "new");
   ASSERT_EQ(prompts.filters.size() > 0, true);
   EXPECT_TRUE(prompts.filters.last().contains("*.sts"));
+}
+
+TEST_F(ScriptTest, TheLauncherOpensItAndItsHelpNamesItsCaptions) {
+  main_menu* m = main_menu::instance();
+  EXPECT_TRUE(m->menu(199)->isEnabled());
+  EXPECT_TRUE(window_registry::available("script"));
+
+  // Every caption the help text quotes is one the user finds on the script or main window.
+  script* w = open();
+  QStringList captions = {"STOP SCRIPT", "WAIT", "SAVE", "RECALL"};
+  for (QPushButton* b : w->findChildren<QPushButton*>()) captions << b->text();
+  for (QTableWidget* t : {w->sequence, static_cast<QTableWidget*>(w->file_list)})
+    captions << t->horizontalHeaderItem(0)->text();
+  const QString text = QString::fromUtf8(help_script::text);
+  QRegularExpression quoted("\"([^\"]+)\"");
+  int found = 0;
+  for (auto it = quoted.globalMatch(text); it.hasNext(); ++found) {
+    const QString caption = it.next().captured(1);
+    EXPECT_TRUE(captions.contains(caption)) << caption.toStdString();
+  }
+  EXPECT_GE(found, 8);
+  delete m;
 }
