@@ -132,6 +132,7 @@ TEST(ScriptText, ReadingAFileWholeRefusesDamage) {
       {"empty", "", true, "", 0},
       {"crlf", "Description~x\r\nups\r\np\rwait\n\n", true, "", 5},
       {"no end", "save", true, "", 1},
+      {"bom", "\xEF\xBB\xBFups\np\n", true, "", 2},
       {"latin1", "info\nCaf\xe9\n", false, "not UTF-8", 0},
       {"nul", QByteArray("ups\n\0\n", 6), false, "NUL", 0},
   };
@@ -143,6 +144,7 @@ TEST(ScriptText, ReadingAFileWholeRefusesDamage) {
     EXPECT_TRUE(f.reason.contains(c.reason_part)) << c.name << ": " << f.reason.toStdString();
     if (c.ok) EXPECT_EQ(f.lines.size(), c.lines) << c.name;
   }
+  EXPECT_EQ(read_file(dir.file("bom.sts")).lines.value(0), "ups");  // a leading byte order mark is no text
   EXPECT_TRUE(read_file(dir.file("missing.sts")).reason.contains("does not exist"));
   EXPECT_FALSE(read_file(dir.path()).ok);  // a folder
 }
