@@ -142,7 +142,9 @@ TEST(ScriptText, ReadingAFileWholeRefusesDamage) {
     const file_text f = read_file(path);
     EXPECT_EQ(f.ok, c.ok) << c.name;
     EXPECT_TRUE(f.reason.contains(c.reason_part)) << c.name << ": " << f.reason.toStdString();
-    if (c.ok) EXPECT_EQ(f.lines.size(), c.lines) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(f.lines.size(), c.lines) << c.name;
+    }
   }
   EXPECT_EQ(read_file(dir.file("bom.sts")).lines.value(0), "ups");  // a leading byte order mark is no text
   EXPECT_TRUE(read_file(dir.file("missing.sts")).reason.contains("does not exist"));
