@@ -5,6 +5,9 @@
 #include "defaults/defaults.h"
 #include "help/help_windows.h"
 #include "modules/imposition/ups/ups.h"
+#include "modules/info/pdf_info/pdf_info.h"
+#include "modules/pages/blank_pdf/blank_pdf.h"
+#include "modules/pages/list_pdf/list_pdf.h"
 #include "script/script.h"
 #include "script/script_main_window.h"
 #include "shared/window_registry.h"
@@ -28,11 +31,15 @@ void register_windows() {
       },
       [](const QString& name) { close_help(name); });
 
-  // One line per window.
-  window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
-  window_registry::add(QStringLiteral("ups"), entry_of<ups>());
-  window_registry::add(QStringLiteral("script"), entry_of<script>());
   // The script window presses the main window's script-control buttons and shows its recording state.
   script_main_window::install({[]() -> QWidget* { return main_menu::exists() ? main_menu::instance() : nullptr; },
                                [] { if (main_menu::exists()) main_menu::instance()->show_recording_state(); }});
+
+  // One line per window.
+  window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
+  window_registry::add(QStringLiteral("ups"), entry_of<ups>());
+  window_registry::add(QStringLiteral("pdf_info"), entry_of<pdf_info>());
+  window_registry::add(QStringLiteral("blank_pdf"), entry_of<blank_pdf>());
+  window_registry::add(QStringLiteral("list_pdf"), entry_of<list_pdf>());
+  window_registry::add(QStringLiteral("script"), entry_of<script>());
 }
