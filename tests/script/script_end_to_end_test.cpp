@@ -1,9 +1,11 @@
-// A script recorded from real module windows under millimetres and replayed under inches and points
-// on a copy of the input writes the very same files.
+// Scripts recorded from real module windows under millimetres and replayed under inches and points
+// write the very same files.
 #include "script_test_support.h"
 
 #include "modules/imposition/ups/ups.h"
+#include "modules/pages/blank_pdf/blank_pdf.h"
 #include "shared/controls/measure.h"
+#include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
@@ -37,6 +39,7 @@ protected:
   }
   void TearDown() override {
     if (ups* u = ups::existing()) delete u;
+    if (blank_pdf* b = blank_pdf::existing()) delete b;
     ScriptTest::TearDown();
     stop_main_window();
     Module1::pdfo = nullptr;
@@ -125,4 +128,58 @@ TEST_F(ScriptEndToEnd, ReplayUnderAnotherUnitWritesTheRecordedBytes) {
     ASSERT_FALSE(r.isNull());
     r->close();
   }
+}
+
+// A script that starts from no input: a blank PDF, then an N-up job on it. Execute needs no file.
+TEST_F(ScriptEndToEnd, BlankPdfThenNupFromNoInput) {
+  QDir().mkpath(file("recorded"));
+  script* w = open();
+  w->new_script->setText("from blank");
+  w->add_button->click();
+  w->record_button->click();
+  ASSERT_EQ(Module1::run_mode, "n");
+
+  blank_pdf* blank = blank_pdf::instance();
+  Module1::openwindows << "blank_pdf";
+  blank->show();
+  blank->page_width->setText("297.00");
+  blank->page_height->setText("210.00");
+  blank->page_nos->setText("3");
+  prompts.save_answers = {file("recorded/blank.pdf")};
+  blank->action_button->click();
+  blank->close();
+  ASSERT_EQ(names(Module1::files), "blank.pdf");
+
+  ups* nup = ups::instance();
+  Module1::openwindows << "ups";
+  nup->show();
+  nup->sh_wd->setText("640.00");
+  nup->sh_ht->setText("450.00");
+  nup->prt_wd->setText("620.00");
+  nup->prt_ht->setText("440.00");
+  nup->action_button_DropObject({Module1::files.first()});
+  nup->close();
+  main_menu_stop_recording();
+  ASSERT_EQ(names(Module1::files), "blank_ups.pdf");
+  const QByteArray recorded_blank = bytes(file("recorded/blank.pdf"));
+  const QByteArray recorded_sheet = bytes(file("recorded/blank_ups.pdf"));
+  ASSERT_FALSE(recorded_sheet.isEmpty());
+  ASSERT_TRUE(read_script("from blank").startsWith("Description~No description available\nblank_pdf\npage_width~297.00mm|"));
+
+  Module1::pref_unit = "in";
+  QDir().mkpath(file("replay"));
+  prompts.log.clear();
+  prompts.save_answers = {file("replay/blank.pdf")};
+  script* r = open();
+  select(r, "from blank");
+  EXPECT_TRUE(r->execute_button->isEnabled());  // no file needed
+  r->execute_button->click();
+  EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(" / ").toStdString();
+  EXPECT_EQ(Module1::files, QStringList{file("replay/blank_ups.pdf")});
+  EXPECT_TRUE(bytes(file("replay/blank.pdf")) == recorded_blank);
+  EXPECT_TRUE(bytes(file("replay/blank_ups.pdf")) == recorded_sheet);
+  EXPECT_EQ(pdf_page_count(file("replay/blank_ups.pdf")), pdf_page_count(file("recorded/blank_ups.pdf")));
+  QString check;
+  EXPECT_TRUE(qpdf_check(file("replay/blank_ups.pdf"), &check)) << check.toStdString();
+  EXPECT_EQ(Module1::pref_unit, "in");
 }
