@@ -7,6 +7,7 @@
 #include "script/script_file_table.h"
 #include "shared/module1.h"
 #include "shared/window_registry.h"
+#include "support/modal_driver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -510,5 +511,14 @@ TEST_F(ScriptTest, TheLauncherOpensItAndItsHelpNamesItsCaptions) {
     EXPECT_TRUE(captions.contains(caption)) << caption.toStdString();
   }
   EXPECT_GE(found, 8);
+
+  // HELP opens the script help window above the script window.
+  QString shown;
+  when_modal([&shown](QWidget* dialog) {
+    shown = dialog->windowTitle();
+    dialog->close();
+  });
+  w->help_button->click();
+  EXPECT_EQ(shown, "SCRIPTS - Help");
   delete m;
 }
