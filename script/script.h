@@ -120,14 +120,14 @@ private:
   void swap_files(int a, int b);
   void select_file_row(int row);
   bool run_execution(bool chained);
-  void run_pass(const QString& name, const QByteArray& bytes);
+  void run_pass(const QString& path, const QByteArray& bytes);
   void chain();
 
   static QPointer<script> instance_;
   bool closed_ = false;
   bool loaded_ = false;          // the selected script's last load succeeded
   bool chained_press_ = false;   // the Execute press comes from a chain, not from the user
-  QString pass_name_;            // what the running execution replays
+  QString pass_path_;            // what the running execution replays
   QByteArray pass_bytes_;
   bool pass_set_ = false;
 };

@@ -9,6 +9,7 @@
 #include "shared/window_registry.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,7 +135,7 @@ bool script::run_execution(bool chained) {
     Module1::script_temp.clear();
     for (int r : pass) Module1::files << rows.value(r);
     Module1::wait = false;
-    pass_name_ = name;
+    pass_path_ = path;
     pass_bytes_ = file.bytes;
     pass_set_ = true;
     do_action();
@@ -145,11 +146,12 @@ bool script::run_execution(bool chained) {
 // ---------------------------------------------------------------- the replay pass
 
 void script::do_action() {
-  QString name = pass_name_;
+  QString path = pass_path_;
   QByteArray bytes = pass_bytes_;
   if (!pass_set_) {
     // Called on its own: the script loaded last, under the same checks as an execution.
-    name = script_name_of(Module1::script_name);
+    path = Module1::script_name;
+    const QString name = script_name_of(path);
     const script_text::file_text file = script_text::read_file(Module1::script_name);
     const QString reason = file.ok ? script_text::cut_short(file.lines) : file.reason;
     if (!reason.isEmpty()) {
@@ -165,16 +167,20 @@ void script::do_action() {
     bytes = file.bytes;
   }
   pass_set_ = false;
-  run_pass(name, bytes);
+  run_pass(path, bytes);
   if (!next_script.isEmpty()) chain();
 }
 
-void script::run_pass(const QString&, const QByteArray& bytes) {
+void script::run_pass(const QString& path, const QByteArray& bytes) {
   pass_state state;
   Module1::view_imposed = false;
   Module1::run_mode = QStringLiteral("r");
   next_script.clear();
   Module1::script_file.close();
+  // The steps are read from the bytes that were checked; the file stays open beside them so that the
+  // replay stream reads as open to the step windows.
+  Module1::script_file.file = std::make_unique<QFile>(path);
+  Module1::script_file.file->open(QIODevice::ReadOnly);
   Module1::script_file.stream = std::make_unique<QTextStream>(bytes);
   QTextStream& in = *Module1::script_file.stream;
 
