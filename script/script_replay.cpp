@@ -32,6 +32,24 @@ QString script_name_of(const QString& path) {
   return name;
 }
 
+// Reads the script and checks it whole, as a replay walks it; says why when it cannot run.
+bool read_checked(const QString& path, script_text::file_text& file) {
+  const QString name = script_name_of(path);
+  file = script_text::read_file(path);
+  const QString reason = file.ok ? script_text::cut_short(file.lines) : file.reason;
+  if (!reason.isEmpty()) {
+    Module1::msgbox(script_text::unreadable_message(name, reason));
+    return false;
+  }
+  const QString missing =
+      script_text::unavailable_keyword(file.lines, [](const QString& k) { return window_registry::available(k); });
+  if (!missing.isEmpty()) {
+    Module1::msgbox(script_text::unavailable_message(missing));
+    return false;
+  }
+  return true;
+}
+
 bool is_word(const QString& line, const char* word) {
   return line.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
@@ -91,18 +109,8 @@ bool script::run_execution(bool chained) {
     return false;
   }
   // The whole script is read and checked before anything runs or changes.
-  const script_text::file_text file = script_text::read_file(path);
-  const QString reason = file.ok ? script_text::cut_short(file.lines) : file.reason;
-  if (!reason.isEmpty()) {
-    Module1::msgbox(script_text::unreadable_message(name, reason));
-    return false;
-  }
-  const QString missing =
-      script_text::unavailable_keyword(file.lines, [](const QString& k) { return window_registry::available(k); });
-  if (!missing.isEmpty()) {
-    Module1::msgbox(script_text::unavailable_message(missing));
-    return false;
-  }
+  script_text::file_text file;
+  if (!read_checked(path, file)) return false;
   const script_text::batch_plan plan = script_text::plan_batches(file_list->rowCount(), no_files->text());
   if (!plan.valid) {
     Module1::msgbox(script_text::invalid_batch_message(no_files->text()));
@@ -151,19 +159,8 @@ void script::do_action() {
   if (!pass_set_) {
     // Called on its own: the script loaded last, under the same checks as an execution.
     path = Module1::script_name;
-    const QString name = script_name_of(path);
-    const script_text::file_text file = script_text::read_file(Module1::script_name);
-    const QString reason = file.ok ? script_text::cut_short(file.lines) : file.reason;
-    if (!reason.isEmpty()) {
-      Module1::msgbox(script_text::unreadable_message(name, reason));
-      return;
-    }
-    const QString missing =
-        script_text::unavailable_keyword(file.lines, [](const QString& k) { return window_registry::available(k); });
-    if (!missing.isEmpty()) {
-      Module1::msgbox(script_text::unavailable_message(missing));
-      return;
-    }
+    script_text::file_text file;
+    if (!read_checked(path, file)) return;
     bytes = file.bytes;
   }
   pass_set_ = false;
