@@ -2,6 +2,7 @@
 // write the very same files.
 #include "script_test_support.h"
 
+#include "modules/imposition/single_copy/single_copy.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/blank_pdf/blank_pdf.h"
 #include "shared/controls/measure.h"
@@ -40,6 +41,7 @@ protected:
   void TearDown() override {
     if (ups* u = ups::existing()) delete u;
     if (blank_pdf* b = blank_pdf::existing()) delete b;
+    if (single_copy* c = single_copy::existing()) delete c;
     ScriptTest::TearDown();
     stop_main_window();
     Module1::pdfo = nullptr;
@@ -62,7 +64,7 @@ TEST_F(ScriptEndToEnd, ReplayUnderAnotherUnitWritesTheRecordedBytes) {
   page.label = "flyer";
   ASSERT_TRUE(write_fixture(in, {page, page}));
 
-  // Record: a new script, an N-up job on 500 x 700 mm sheets, then a second job on its output.
+  // Record: a new script, an N-up job on 500 x 700 mm sheets, then a single-copy job on its output.
   script* w = open();
   w->new_script->setText("sheets");
   w->add_button->click();
@@ -82,23 +84,27 @@ TEST_F(ScriptEndToEnd, ReplayUnderAnotherUnitWritesTheRecordedBytes) {
   ASSERT_EQ(Module1::files.size(), 1);
   const QString first_out = Module1::files.first();
 
-  ups* second = ups::instance();
-  Module1::openwindows << "ups";
+  single_copy* second = single_copy::instance();
+  Module1::openwindows << "single_copy";
   second->show();
-  second->sh_wd->setText("1020.00");
-  second->sh_ht->setText("720.00");
-  second->prt_wd->setText("1010.00");
-  second->prt_ht->setText("710.00");
+  second->sh_wd->setText("1100.00");
+  second->sh_ht->setText("760.00");
+  second->prt_wd->setText("1080.00");
+  second->prt_ht->setText("740.00");
+  prompts.yes_no_answers = {true};  // "Add 2 pages at end and proceed ?" (two-sided sheets)
   second->action_button_DropObject({first_out});
   second->close();
-  ASSERT_EQ(Module1::files.size(), 1);
+  ASSERT_EQ(Module1::files.size(), 1) << prompts.log.join(" / ").toStdString();
   const QString last_out = Module1::files.first();
   main_menu_stop_recording();
   EXPECT_TRUE(prompts.messages().filter("Unable").isEmpty()) << prompts.messages().join(" / ").toStdString();
   const QByteArray recorded_first = bytes(first_out);
   const QByteArray recorded_last = bytes(last_out);
   ASSERT_FALSE(recorded_last.isEmpty());
+  ASSERT_TRUE(read_script("sheets").contains("\nups\n"));
+  ASSERT_TRUE(read_script("sheets").contains("\nsingle_copy\n"));
   ASSERT_TRUE(read_script("sheets").contains("sh_wd~500.00mm"));
+  ASSERT_TRUE(read_script("sheets").contains("sh_wd~1100.00mm"));
 
   // Replay on a copy of the input under inches and under points.
   for (const char* unit : {"in", "pt"}) {
@@ -109,12 +115,14 @@ TEST_F(ScriptEndToEnd, ReplayUnderAnotherUnitWritesTheRecordedBytes) {
     ASSERT_TRUE(QFile::copy(in, copy));
     Module1::pref_unit = unit;
     prompts.log.clear();
+    prompts.yes_no_answers = {true};  // the single-copy job asks again
     QPointer<script> r = open();
     select(r, "sheets");
     r->add_file_row(copy);
     r->file_list_Change();
     r->execute_button->click();
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(" / ").toStdString();
+    EXPECT_EQ(prompts.questions(), QStringList{"Add 2 pages at end and proceed ?"});
     ASSERT_EQ(Module1::files.size(), 1);
     const QString replayed_first = folder + "/" + QFileInfo(first_out).fileName();
     const QString replayed_last = Module1::files.first();
