@@ -1,5 +1,7 @@
 #include "app/window_list.h"
 
+#include "app/main_menu.h"
+
 #include "defaults/defaults.h"
 #include "help/help_windows.h"
 #include "modules/imposition/single_copy/single_copy.h"
@@ -11,6 +13,8 @@
 #include "modules/pages/resize/resize.h"
 #include "modules/pages/scale/scale.h"
 #include "modules/pages/split/split.h"
+#include "script/script.h"
+#include "script/script_main_window.h"
 #include "shared/window_registry.h"
 
 namespace {
@@ -32,6 +36,10 @@ void register_windows() {
       },
       [](const QString& name) { close_help(name); });
 
+  // The script window presses the main window's script-control buttons and shows its recording state.
+  script_main_window::install({[]() -> QWidget* { return main_menu::exists() ? main_menu::instance() : nullptr; },
+                               [] { if (main_menu::exists()) main_menu::instance()->show_recording_state(); }});
+
   // One line per window.
   window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
   window_registry::add(QStringLiteral("ups"), entry_of<ups>());
@@ -43,4 +51,5 @@ void register_windows() {
   window_registry::add(QStringLiteral("scale"), entry_of<scale>());
   window_registry::add(QStringLiteral("join"), entry_of<join>());
   window_registry::add(QStringLiteral("split"), entry_of<split>());
+  window_registry::add(QStringLiteral("script"), entry_of<script>());
 }
