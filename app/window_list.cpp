@@ -2,6 +2,7 @@
 
 #include "defaults/defaults.h"
 #include "help/help_windows.h"
+#include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/ups/ups.h"
 #include "shared/window_registry.h"
 
@@ -27,4 +28,5 @@ void register_windows() {
   // One line per window.
   window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
   window_registry::add(QStringLiteral("ups"), entry_of<ups>());
+  window_registry::add(QStringLiteral("centre_pin"), entry_of<centre_pin>());
 }

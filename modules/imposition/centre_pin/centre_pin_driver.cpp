@@ -14,13 +14,6 @@ namespace {
 
 bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
 
-QString booklet_output_path(const QString& input) {
-  const QFileInfo info(input);
-  const qsizetype at = info.fileName().indexOf(QLatin1String(".pdf"), 0, Qt::CaseInsensitive);
-  return info.absolutePath() + QLatin1Char('/') + (at < 0 ? info.fileName() : info.fileName().left(at)) +
-         QStringLiteral("_imposed.pdf");
-}
-
 }  // namespace
 
 void centre_pin::do_action() {
@@ -50,7 +43,7 @@ void centre_pin::do_action() {
 
     const QString input = pdf_in;
     pdf_out.clear();  // a writer that gives up early must not leave the last file's output named
-    const QString expected = booklet_output_path(input);
+    const QString expected = output_path(input, QStringLiteral("_imposed.pdf"));
     const bool side_by_side = hor(0)->isChecked();
     const bool ok = run_writer(
         input, [this, &expected] { return pdf_out.isEmpty() ? expected : pdf_out; },

@@ -4,11 +4,11 @@
 // "Scale" consistent with what the user just changed.
 #include "modules/imposition/centre_pin/centre_pin.h"
 
-#include "app/logo.h"
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
+#include "shared/logo.h"
 #include "shared/module1.h"
 
 #include <QCheckBox>

@@ -5,30 +5,23 @@
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/centre_pin/centre_pin_plan.h"
 
-#include "modules/imposition/ups/ups_layout.h"
-#include "modules/imposition/ups/ups_marks.h"
+#include "modules/imposition/marks/sheet_marks.h"
 #include "shared/controls/measure.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 
-namespace marks = ups_marks;
+namespace marks = sheet_marks;
 
 namespace {
 
 double length_of(const QLineEdit* field) {
   return Module1::leading_number(Module1::points(Module1::leading_number(field->text())));
-}
-
-QString booklet_output_path(const QString& input) {
-  const QFileInfo info(input);
-  const qsizetype at = info.fileName().indexOf(QLatin1String(".pdf"), 0, Qt::CaseInsensitive);
-  return info.absolutePath() + QLatin1Char('/') + (at < 0 ? info.fileName() : info.fileName().left(at)) +
-         QStringLiteral("_imposed.pdf");
 }
 
 }  // namespace
@@ -40,7 +33,7 @@ bool centre_pin::write_pdf_ver() { return write_booklet(false); }
 bool centre_pin::write_booklet(bool side_by_side) {
   // A saddle-stitched book has no summary: an earlier job's must not show for it.
   sec_details.clear();
-  pdf_out = booklet_output_path(pdf_in);
+  pdf_out = output_path(pdf_in, QStringLiteral("_imposed.pdf"));
   const QString in_name = QFileInfo(pdf_in).fileName();
   const QString out_name = QFileInfo(pdf_out).fileName();
   if (!delete_existing_output(pdf_out)) return false;
@@ -65,10 +58,7 @@ bool centre_pin::write_booklet(bool side_by_side) {
   show_phase(QStringLiteral("Checking page sizes."));
   BookletPlanInput in;
   for (int i = 1; i <= n; ++i) {
-    const PdfRect m = pdf.GetInBBox(i, PdfLib::kMediaBox);
-    const PdfRect c = pdf.GetInBBox(i, PdfLib::kCropBox);
-    const UpsPageSize s = ups_page_size(UpsBox{m.Left, m.Bottom, m.Right, m.Top},
-                                        UpsBox{c.Left, c.Bottom, c.Right, c.Top}, pdf.GetInOrientation(i));
+    const PageSize s = shown_page_size(pdf, i);
     in.pages << BookletPage{s.w, s.h, s.rotation};
   }
   in.size_tol = Module1::size_tol;
@@ -125,9 +115,7 @@ void centre_pin::draw_sheets(const BookletPlan& plan, bool side_by_side) {
   const bool with_external = with_marks && ecut_marks->isChecked();
   const QString date = Module1::current_date_string();
   // "[page]" is not a booklet token: it stays as typed.
-  QString desc_text = desc->text();
-  desc_text.replace(QLatin1String("[filename]"), QFileInfo(pdf_in).fileName());
-  desc_text.replace(QLatin1String("[date]"), date);
+  const QString desc_text = marks::replace_name_and_date(desc->text(), QFileInfo(pdf_in).fileName(), date);
 
   double creep_shift = 0, creep_shrink = 0, sec_mark_at = 0;
   qint64 section_no = 0, side_no = 0;
@@ -234,6 +222,7 @@ void centre_pin::draw_sheets(const BookletPlan& plan, bool side_by_side) {
     o.h = spread_h + 2 * E;
     o.r = L / 2;
     o.lmark = true;
+    o.lmark_colour = ext;
     marks::draw_opa(pdf, o);
     pdf.RestoreGraphicState();
     pdf.SetStrokeColor(ext.c, ext.m, ext.y, ext.k);

@@ -5,7 +5,9 @@
 #include "shared/controls/measure.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
+#include "help/help_windows.h"
 #include "shared/module1.h"
+#include "shared/window_registry.h"
 #include "support/modal_driver.h"
 
 #include <QApplication>
@@ -218,4 +220,10 @@ TEST_F(CentrePinWindow, CustomColourAndDescriptionFocus) {
   QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
   QApplication::sendEvent(w->desc, &focus);
   EXPECT_EQ(w->desc->selectedText(), "[filename] proof");
+}
+
+TEST_F(CentrePinWindow, RegisteredForTheLauncherAndTheReplay) {
+  EXPECT_TRUE(window_registry::available("centre_pin"));
+  // The help button reaches the booklet's help window.
+  EXPECT_NE(help_window_names().indexOf("centre_pin"), -1);
 }

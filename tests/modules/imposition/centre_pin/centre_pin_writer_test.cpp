@@ -8,7 +8,7 @@
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/temp_dir.h"
-#include "tests/modules/imposition/ups/content_reader.h"
+#include "support/content_reader.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -301,7 +301,8 @@ TEST_F(CentrePinWriter, CentreBleedCutsTheFoldBleed) {
 
 TEST_F(CentrePinWriter, MarksCaptionsAndSectionMarkers) {
   const QString in = labelled("marks.pdf", 12);
-  centre_pin_act(w, "custom_sec=3x4 bleed=3 centre_bleed- cut_marks+ extra=5 ecut_marks+ desc=[filename]_[page]");
+  centre_pin_act(w, "custom_sec=3x4 bleed=3 centre_bleed- cut_marks+ extra=5 ecut_marks+ ecut_color_picker#3 "
+                    "desc=[filename]_[page]");
   ASSERT_TRUE(w->sec_mark->isChecked());
   for (bool hor : {true, false}) {
     SCOPED_TRACE(hor ? "side by side" : "stacked");
@@ -332,8 +333,13 @@ TEST_F(CentrePinWriter, MarksCaptionsAndSectionMarkers) {
         EXPECT_TRUE(has_segment(paint, ms + kA5w, 0, ms + kA5w, o));
       else
         EXPECT_TRUE(has_segment(paint, 0, ms + kA5h, o, ms + kA5h));
-      for (const ContentSeg& s : paint.strokes)
-        if (std::abs(s.width - 0.5) < 1e-9) EXPECT_EQ(s.k, 1);
+      // Cut marks in the cut-mark colour (black), external marks in their own (red), both 0.5 wide.
+      for (const ContentSeg& s : paint.strokes) {
+        if (std::abs(s.width - 0.5) > 1e-9) continue;
+        const bool external = std::min(std::min(s.x1, s.x2), std::min(s.y1, s.y2)) < 0.01 ||
+                              std::max(s.x1, s.x2) > sw + 2 * ms - 0.01 || std::max(s.y1, s.y2) > sh + 2 * ms - 0.01;
+        EXPECT_EQ(QString("%1 %2 %3 %4").arg(s.c).arg(s.m).arg(s.y).arg(s.k), external ? "0 1 1 0" : "0 0 0 1");
+      }
       // One marker a third of the fold long on the first side of each section, in binding order.
       const double step = (hor ? kA5h : kA5w) / 3, at = (side / 2) * step;
       const bool first_side = side % 2 == 0;
