@@ -240,7 +240,7 @@ void centre_pin::build_controls() {
   // Section fields.
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(6);
-  grid->setVerticalSpacing(3);
+  grid->setVerticalSpacing(9);
   int r = 0;
   grid->addWidget(sec_pages, r, 0, kRight);
   grid->addWidget(Label12, r, 1);
@@ -268,12 +268,14 @@ void centre_pin::build_controls() {
   grid->addLayout(marker, r, 0, 1, 6);
   ++r;
   auto* descRow = new QHBoxLayout;
+  descRow->setSpacing(6);
   descRow->addWidget(Label26);
   descRow->addWidget(desc, 1);
   descRow->addWidget(Label28);
   grid->addLayout(descRow, r, 0, 1, 6);
   ++r;
   auto* lengths = new QHBoxLayout;
+  lengths->setSpacing(6);
   lengths->addWidget(Label20);
   lengths->addWidget(bleed);
   lengths->addWidget(unit_labels_[0]);
