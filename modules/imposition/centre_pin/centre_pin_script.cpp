@@ -14,12 +14,11 @@
 
 namespace {
 
-// A length is recorded with the unit it is written in, so that a replay under another preferred
-// unit keeps the size; texts that are no plain number (empty, "5pt") and zero, which is zero in
-// every unit, are recorded as they stand.
+// Lengths are recorded with their unit (the shared recorder); zero, the same in every unit and
+// the fields' own opening value, is recorded bare so that a default step reads as it always did.
 QString length_value(const QString& text) {
-  if (text.isEmpty() || !text.back().isDigit() || Module1::leading_number(text) == 0) return text;
-  return text + Module1::pref_unit;
+  if (Module1::leading_number(text) == 0 && !text.isEmpty() && text.back().isDigit()) return text;
+  return script_step::length_value(text);
 }
 
 bool ends_in_unit(const QString& text) {
