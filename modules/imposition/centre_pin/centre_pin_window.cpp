@@ -146,7 +146,6 @@ void centre_pin::build_controls() {
   cut_marks = make_box(QStringLiteral("Cut Marks"), page);
   ecut_marks = make_box(QStringLiteral("External Cut Marks"), page);
   Canvas2 = new QGroupBox(page);
-  Canvas2->setFlat(false);
   hor_[0] = new hor_ver(0, QStringLiteral("Hor"), Canvas2);
   hor_[0]->setChecked(true);
   hor_[1] = new hor_ver(1, QStringLiteral("Ver"), Canvas2);
@@ -224,11 +223,6 @@ void centre_pin::build_controls() {
   frameLayout->addWidget(add_blanks, 1, 0, 1, 2);
   frameLayout->addWidget(before_last, 1, 2);
   auto* row2 = new QHBoxLayout;
-  {
-    QFont f = Label13->font();
-    f.setBold(false);
-    Label13->setFont(f);
-  }
   Label13->setMinimumWidth(150);
   row2->addStretch(1);
   row2->addWidget(Label13);
