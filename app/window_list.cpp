@@ -4,6 +4,7 @@
 
 #include "defaults/defaults.h"
 #include "help/help_windows.h"
+#include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/single_copy/single_copy.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/info/pdf_info/pdf_info.h"
@@ -43,6 +44,7 @@ void register_windows() {
   // One line per window.
   window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
   window_registry::add(QStringLiteral("ups"), entry_of<ups>());
+  window_registry::add(QStringLiteral("centre_pin"), entry_of<centre_pin>());
   window_registry::add(QStringLiteral("single_copy"), entry_of<single_copy>());
   window_registry::add(QStringLiteral("pdf_info"), entry_of<pdf_info>());
   window_registry::add(QStringLiteral("blank_pdf"), entry_of<blank_pdf>());
