@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -189,7 +190,13 @@ void module_window::show_progress(int value, int maximum) {
   if (maximum >= 0) progress->setRange(0, maximum);
   progress->setValue(qBound(progress->minimum(), value, progress->maximum()));
   if (!progress->isVisible()) progress->show();
-  progress->repaint();
+  // Redrawn at most ~30 times a second (and always at the start and the end): a job of thousands
+  // of sheets would otherwise spend a good part of its time drawing the bar.
+  static QElapsedTimer since_drawn;
+  if (maximum >= 0 || value >= progress->maximum() || !since_drawn.isValid() || since_drawn.elapsed() >= 33) {
+    progress->repaint();
+    since_drawn.start();
+  }
 }
 
 void module_window::hide_progress() {

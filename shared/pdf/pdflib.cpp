@@ -15,9 +15,14 @@
 #include <QFileInfo>
 #include <QPdfDocument>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <set>
 
 using pdfimpl::Mat;
@@ -25,8 +30,72 @@ using pdfimpl::num;
 
 namespace pdfimpl {
 
+namespace {
+
+// 10^d, for the decimals content streams use.
+constexpr int kMaxFast = 9;
+const double kPow10[kMaxFast + 1] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// The number rounded to a whole count of units of the last decimal, when that count is certain:
+// false near a half unit, where only exact decimal conversion can tell which way it rounds.
+bool fast_units(double v, int decimals, long long& units) {
+  if (decimals < 0 || decimals > kMaxFast) return false;
+  const double scaled = std::fabs(v) * kPow10[decimals];
+  // Below 1e9 the product is within 1e-7 of the exact one, well inside the margin kept from a half.
+  if (!(scaled < 1e9)) return false;
+  const double whole = std::floor(scaled);
+  const double frac = scaled - whole;
+  if (std::fabs(frac - 0.5) < 1e-6) return false;
+  units = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
+  return true;
+}
+
+}  // namespace
+
+// Writing numbers is a large share of building a sheet: the common case is done with integer
+// arithmetic, giving exactly what the exact conversion below gives.
+void append_num(std::string& out, double v, int decimals) {
+  long long units = 0;
+  if (!std::isfinite(v)) {
+    out += '0';
+    return;
+  }
+  if (!fast_units(v, decimals, units)) {
+    out += num(v, decimals);
+    return;
+  }
+  if (units == 0) {
+    out += '0';
+    return;
+  }
+  char digits[32];
+  int n = 0;
+  for (long long u = units; u > 0; u /= 10) digits[n++] = static_cast<char>('0' + u % 10);
+  // Trailing zeros of the decimals are dropped, and the point with them.
+  int drop = 0;
+  while (drop < decimals && digits[drop] == '0') ++drop;
+  if (v < 0) out += '-';
+  if (n <= decimals) {
+    out += "0.";
+    out.append(static_cast<size_t>(decimals - n), '0');
+    for (int i = n - 1; i >= drop; --i) out += digits[i];
+    return;
+  }
+  for (int i = n - 1; i >= decimals; --i) out += digits[i];
+  if (drop < decimals) {
+    out += '.';
+    for (int i = decimals - 1; i >= drop; --i) out += digits[i];
+  }
+}
+
 std::string num(double v, int decimals) {
   if (!std::isfinite(v)) return "0";
+  long long units = 0;
+  if (fast_units(v, decimals, units)) {
+    std::string s;
+    append_num(s, v, decimals);
+    return s;
+  }
   if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) return "0";
   char buf[400];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
@@ -130,10 +199,12 @@ int raw_rotate(QPDFObjectHandle page) {
   return 0;
 }
 
+// A box of four numbers with at most 4 decimals (written as content numbers are: QPDF's own
+// formatting of a real goes through a string stream and cost more than the rest of sizing a page).
 QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2) {
-  return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-      QPDFObjectHandle::newReal(std::min(x1, x2), 4, true), QPDFObjectHandle::newReal(std::min(y1, y2), 4, true),
-      QPDFObjectHandle::newReal(std::max(x1, x2), 4, true), QPDFObjectHandle::newReal(std::max(y1, y2), 4, true)});
+  auto real = [](double v) { return QPDFObjectHandle::newReal(num(v, 4)); };
+  return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{real(std::min(x1, x2)), real(std::min(y1, y2)),
+                                                                  real(std::max(x1, x2)), real(std::max(y1, y2))});
 }
 
 // QPDF walks page trees and the objects it copies recursively, so a hostile file with a chain of
@@ -332,6 +403,7 @@ void PdfLib::Impl::reset_output() {
   out.reset();
   used_files.clear();
   out_path.clear();
+  job_hash.reset();
   // A later job may write a new file under a path rendered before.
   render_docs.clear();
 }
@@ -391,6 +463,12 @@ void PdfLib::Impl::finish_page() {
   if (page_transparency && !page.hasKey("/Group")) {
     page.replaceKey("/Group", QPDFObjectHandle::parse("<< /Type /Group /S /Transparency /CS /DeviceCMYK >>"));
   }
+  note_job(content);
+  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate", "/Group"}) {
+    QPDFObjectHandle v = page.getKey(key);
+    if (!v.isNull() && !v.isIndirect()) note_job(std::string(key) + v.unparse());
+  }
+  note_job(page_edit ? "edited\n" : "page\n");
   if (page_edit) {
     if (!content.empty()) {
       QPDFPageObjectHelper ph(page);
@@ -402,6 +480,33 @@ void PdfLib::Impl::finish_page() {
     page.replaceKey("/Contents", out->newStream(content));
   }
   reset_page();
+}
+
+// Pages repeated by reference (one content stream, the same resources, box and group, nothing drawn
+// over them by annotations) share one form, so the output holds what they draw once. Gives the
+// first page drawing the same as page index, or index itself.
+int PdfLib::Impl::shared_page(ImportFile& f, int index) {
+  auto known = f.canonical.find(index);
+  if (known != f.canonical.end()) return known->second;
+  int result = index;
+  QPDFObjectHandle pg = f.pages[index];
+  QPDFObjectHandle contents = pg.getKey("/Contents");
+  QPDFObjectHandle annots = pg.getKey("/Annots");
+  QPDFObjectHandle res = QPDFPageObjectHelper(pg).getAttribute("/Resources", false);
+  QPDFObjectHandle group = pg.getKey("/Group");
+  auto ref = [](QPDFObjectHandle o) {
+    return std::to_string(o.getObjectID()) + " " + std::to_string(o.getGeneration());
+  };
+  if (contents.isStream() && contents.isIndirect() && !(annots.isArray() && annots.getArrayNItems() > 0) &&
+      (res.isNull() || res.isIndirect()) && (group.isNull() || group.isIndirect())) {
+    const PdfRect b = effective_box(pg);
+    std::string key = ref(contents) + "|" + (res.isNull() ? std::string("-") : ref(res)) + "|" +
+                      (group.isNull() ? std::string("-") : ref(group)) + "|" + num(b.Left) + " " + num(b.Bottom) +
+                      " " + num(b.Right) + " " + num(b.Top);
+    result = f.same_pages.emplace(std::move(key), index).first->second;
+  }
+  f.canonical[index] = result;
+  return result;
 }
 
 QPDFObjectHandle PdfLib::Impl::base_form_in_source(ImportFile& f, int index) {
@@ -506,18 +611,20 @@ void PdfLib::Impl::carry_layers(ImportFile& f) {
 }
 
 QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
-  auto key = std::make_tuple(t.file.get(), t.page, t.turns);
+  const int page = shared_page(*t.file, t.page);
+  auto key = std::make_tuple(t.file.get(), page, t.turns);
   auto it = out_forms.find(key);
   if (it != out_forms.end()) return it->second;
   QPDFObjectHandle form;
   if (t.turns == 0) {
-    form = out->copyForeignObject(base_form_in_source(*t.file, t.page));
+    form = out->copyForeignObject(base_form_in_source(*t.file, page));
     used_files.insert(t.file);
     carry_layers(*t.file);
   } else {
     Template base = t;
     base.turns = 0;
-    PdfRect b = effective_box(t.file->pages[t.page]);
+    base.page = page;
+    PdfRect b = effective_box(t.file->pages[page]);
     double w = b.Width(), h = b.Height();
     base.w = w;
     base.h = h;
@@ -541,22 +648,57 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
     dict.replaceKey("/Resources", res);
   }
   out_forms[key] = form;
+  note_job("form " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
+           std::to_string(form.getObjectID()) + "\n");
   return form;
 }
+
+namespace {
+
+// QPDFWriter's fixed second ID word, replaced after writing by the job's own (same length).
+const char kStaticId[] = "<31415926535897932384626433832795>";
+
+// Puts the document ID into the second ID word, found near the end of the written file.
+void patch_id(char* tail, qsizetype size, const QByteArray& hex) {
+  const QByteArray from(kStaticId);
+  const QByteArray to = "<" + hex + ">";
+  if (to.size() != from.size()) return;
+  const QByteArrayView view(tail, size);
+  const qsizetype at = view.lastIndexOf(from);
+  if (at >= 0) std::memcpy(tail + at, to.constData(), static_cast<size_t>(to.size()));
+}
+
+}  // namespace
 
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
   build_fonts();
   carry_output_intents();
+  // The same job gives the same ID (a job run again from its script writes the same bytes), but
+  // no pass over the output is spent on it: it comes from what the job drew and copied, and from
+  // the IDs of the files it read.
+  std::vector<std::string> inputs;
+  for (const auto& f : used_files) inputs.push_back(f->identity);
+  std::sort(inputs.begin(), inputs.end());
+  for (const std::string& i : inputs) note_job("input " + i + "\n");
+  note_job("pages " + std::to_string(out->getAllPages().size()));
+  const QByteArray digest = job_hash.result();
+  out->getTrailer().replaceKey(
+      "/ID", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                 QPDFObjectHandle::newString(digest.toStdString()), QPDFObjectHandle::newString(digest.toStdString())}));
+  const QByteArray hex = digest.toHex();
   QPDFWriter w(*out);
   w.setStreamDataMode(qpdf_s_compress);
   w.setObjectStreamMode(qpdf_o_generate);
-  w.setDeterministicID(true);
+  // Keeps the first ID word given above; the fixed second word is replaced once written.
+  w.setStaticID(true);
   w.setMinimumPDFVersion("1.4");
   if (to_memory) {
     w.setOutputMemory();
     w.write();
     auto buf = w.getBufferSharedPointer();
     *bytes = QByteArray(reinterpret_cast<const char*>(buf->getBuffer()), static_cast<qsizetype>(buf->getSize()));
+    const qsizetype tail = std::min<qsizetype>(bytes->size(), 4096);
+    patch_id(bytes->data() + bytes->size() - tail, tail, hex);
     return true;
   }
   QFileInfo fi(out_path);
@@ -581,6 +723,25 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
     QFile::remove(tmp);
     throw;
   }
+  {
+    QFile written(tmp);
+    if (!written.open(QIODevice::ReadWrite)) {
+      QFile::remove(tmp);
+      *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
+      return false;
+    }
+    const qint64 start = std::max<qint64>(0, written.size() - 4096);
+    written.seek(start);
+    QByteArray tail = written.read(4096);
+    patch_id(tail.data(), tail.size(), hex);
+    written.seek(start);
+    if (written.write(tail) != tail.size() || !written.flush()) {
+      written.close();
+      QFile::remove(tmp);
+      *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
+      return false;
+    }
+  }
   if (std::rename(tmp_local.constData(), QFile::encodeName(out_path).constData()) != 0) {
     QFile::remove(tmp);
     *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
@@ -590,7 +751,27 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
 }
 
 // ======================================================================================
-PdfLib::PdfLib() : d(std::make_unique<Impl>()) {}
+namespace {
+
+// Writing a document allocates and frees buffers of some tens of kilobytes for every stream (the
+// compressor's state and output, the stream's data). With the allocator's default thresholds each
+// free at the top of the heap hands the memory back to the kernel and the next stream faults it in
+// again, zeroed: a third of the time of a job of many small streams went there. The heap keeps up
+// to 32 MB of freed memory instead, and only buffers from 8 MB up are mapped on their own.
+void tune_allocator() {
+#ifdef __GLIBC__
+  static const bool done = [] {
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    return true;
+  }();
+  (void)done;
+#endif
+}
+
+}  // namespace
+
+PdfLib::PdfLib() : d(std::make_unique<Impl>()) { tune_allocator(); }
 PdfLib::~PdfLib() = default;
 
 QString PdfLib::last_error() const { return d->error; }
@@ -618,8 +799,11 @@ bool PdfLib::Append() {
       return false;
     }
     d->finish_page();
-    QPDFObjectHandle pg = d->out->makeIndirectObject(
-        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595.28 841.89] /Resources << >> >>"));
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    dict.replaceKey("/MediaBox", rect_array(0, 0, 595.28, 841.89));
+    dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    QPDFObjectHandle pg = d->out->makeIndirectObject(dict);
     QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(pg), false);
     d->page = d->out->getAllPages().back();
     d->page_open = true;
@@ -769,6 +953,10 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       // Still a PDF: keep it open with no pages, as a damaged one would give.
     }
     f->path = fi.absoluteFilePath();
+    QPDFObjectHandle id = f->pdf->getTrailer().getKey("/ID");
+    if (id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString() && id.getArrayItem(1).isString())
+      f->identity = id.getArrayItem(0).getStringValue() + id.getArrayItem(1).getStringValue();
+    f->identity += f->path.toStdString() + " " + std::to_string(fi.size());
     int h = d->next_import++;
     d->imports[h] = f;
     d->current = f;
@@ -853,6 +1041,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     if (QPDFObjectHandle(all.back()).hasKey("/Annots")) d->has_annotations = true;
     fix_links(all.back(), d->current->pages[page - 1], {});
     d->page_origin[all.back().getObjGen()] = {d->current->path, page - 1};
+    d->note_job("copy " + d->current->identity + " " + std::to_string(page) + "\n");
     return static_cast<int>(all.size());
   });
 }
@@ -891,6 +1080,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       fix_links(copies[d->current->pages[i].getObjGen()], d->current->pages[i], copies);
     d->used_files.insert(d->current);
     d->carry_layers(*d->current);
+    d->note_job("file " + d->current->identity + " " + std::to_string(dest_page) + "\n");
     return static_cast<int>(d->current->pages.size());
   });
 }
@@ -903,6 +1093,7 @@ bool PdfLib::DeletePage(int page) {
     QPDFObjectHandle pg = all[page - 1];
     if (d->page_open && d->page.getObjGen() == pg.getObjGen()) d->reset_page();
     d->page_origin.erase(pg.getObjGen());
+    d->note_job("delete " + std::to_string(page) + "\n");
     QPDFPageDocumentHelper(*d->out).removePage(QPDFPageObjectHelper(pg));
     if (d->has_annotations) drop_links_to(*d->out, pg.getObjGen());
     return true;
@@ -1016,7 +1207,18 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     QPDFObjectHandle form = d->form_for(t);
     std::string name = "/Vt" + std::to_string(form.getObjectID());
     d->add_resource("/XObject", name, form);
-    d->put("q " + num(w / t.w, 6) + " 0 0 " + num(h / t.h, 6) + " " + num(x) + " " + num(y) + " cm " + name + " Do Q\n");
+    std::string& c = d->content;
+    c += "q ";
+    pdfimpl::append_num(c, w / t.w, 6);
+    c += " 0 0 ";
+    pdfimpl::append_num(c, h / t.h, 6);
+    c += ' ';
+    pdfimpl::append_num(c, x);
+    c += ' ';
+    pdfimpl::append_num(c, y);
+    c += " cm ";
+    c += name;
+    c += " Do Q\n";
     return true;
   });
 }

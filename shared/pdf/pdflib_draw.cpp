@@ -191,8 +191,19 @@ static bool concat(PdfLib::Impl& d, const Mat& m, const char* op) {
   if (!finite({m.a, m.b, m.c, m.d, m.e, m.f})) return false;
   d.close_text();
   d.drop_path(op);
-  d.put(num(m.a, 6) + " " + num(m.b, 6) + " " + num(m.c, 6) + " " + num(m.d, 6) + " " + num(m.e) + " " +
-         num(m.f) + " cm\n");
+  std::string& c = d.content;
+  pdfimpl::append_num(c, m.a, 6);
+  c += ' ';
+  pdfimpl::append_num(c, m.b, 6);
+  c += ' ';
+  pdfimpl::append_num(c, m.c, 6);
+  c += ' ';
+  pdfimpl::append_num(c, m.d, 6);
+  c += ' ';
+  pdfimpl::append_num(c, m.e);
+  c += ' ';
+  pdfimpl::append_num(c, m.f);
+  c += " cm\n";
   d.ctm = m.times(d.ctm);
   return true;
 }

@@ -6,6 +6,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <QCryptographicHash>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -20,6 +22,7 @@ namespace pdfimpl {
 
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
 std::string num(double v, int decimals = 4);
+void append_num(std::string& out, double v, int decimals = 4);  // num(v, decimals) appended to out
 
 // An affine matrix in PDF order [a b c d e f]; points are row vectors, p' = p × M.
 struct Mat {
@@ -53,6 +56,9 @@ struct PdfLib::Impl {
     QString path;
     std::map<int, QPDFObjectHandle> forms;  // page index -> form XObject in the source document
     std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
+    std::string identity;                   // its document ID, else its path and size: names it in output IDs
+    std::map<std::string, int> same_pages;  // what a page draws -> first page drawing just that
+    std::map<int, int> canonical;           // page index -> first page drawing the same (see shared_page)
   };
   std::map<int, std::shared_ptr<ImportFile>> imports;
   std::shared_ptr<ImportFile> current;
@@ -80,6 +86,9 @@ struct PdfLib::Impl {
   std::vector<GState> gstates;
   std::map<const pdfimpl::FontFace*, pdfimpl::FontUse> fonts;
   QByteArray output_bytes;
+  // What the job put in the output, so far: the document ID is derived from it and the inputs'
+  // IDs, not from a pass over the written bytes.
+  QCryptographicHash job_hash{QCryptographicHash::Md5};
 
   // ---- Current page
   bool page_open = false;
@@ -119,6 +128,8 @@ struct PdfLib::Impl {
   void add_resource(const char* category, const std::string& name, QPDFObjectHandle obj);
   QPDFObjectHandle form_for(const Template& t);
   QPDFObjectHandle base_form_in_source(ImportFile& f, int page);
+  int shared_page(ImportFile& f, int page);
+  void note_job(const std::string& s) { job_hash.addData(QByteArrayView(s.data(), static_cast<qsizetype>(s.size()))); }
   void carry_layers(ImportFile& f);
   void carry_output_intents();  // pdflib_intents.cpp
   void build_fonts();           // pdflib_text.cpp
