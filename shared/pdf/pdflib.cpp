@@ -68,24 +68,26 @@ void append_num(std::string& out, double v, int decimals) {
     out += '0';
     return;
   }
-  char digits[32];
-  int n = 0;
-  for (long long u = units; u > 0; u /= 10) digits[n++] = static_cast<char>('0' + u % 10);
-  // Trailing zeros of the decimals are dropped, and the point with them.
-  int drop = 0;
-  while (drop < decimals && digits[drop] == '0') ++drop;
-  if (v < 0) out += '-';
-  if (n <= decimals) {
-    out += "0.";
-    out.append(static_cast<size_t>(decimals - n), '0');
-    for (int i = n - 1; i >= drop; --i) out += digits[i];
-    return;
+  // Written right to left into a buffer, then appended at once.
+  char buf[48];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  long long u = units;
+  int place = 0;
+  bool any = false;  // a significant decimal written: the point goes in
+  for (; place < decimals; ++place, u /= 10) {
+    const char digit = static_cast<char>('0' + u % 10);
+    if (!any && digit == '0') continue;  // trailing zeros of the decimals are dropped
+    any = true;
+    *--p = digit;
   }
-  for (int i = n - 1; i >= decimals; --i) out += digits[i];
-  if (drop < decimals) {
-    out += '.';
-    for (int i = decimals - 1; i >= drop; --i) out += digits[i];
-  }
+  if (any) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u > 0);
+  if (v < 0) *--p = '-';
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 std::string num(double v, int decimals) {
@@ -472,12 +474,12 @@ void PdfLib::Impl::finish_page() {
   if (page_edit) {
     if (!content.empty()) {
       QPDFPageObjectHelper ph(page);
-      ph.addPageContents(out->newStream(std::string("q\n")), true);
-      ph.addPageContents(out->newStream(std::string("Q\n") + content), false);
+      ph.addPageContents(pdfimpl::content_stream(*out, "q\n"), true);
+      ph.addPageContents(pdfimpl::content_stream(*out, "Q\n" + content), false);
       page_origin.erase(page.getObjGen());
     }
   } else {
-    page.replaceKey("/Contents", out->newStream(content));
+    page.replaceKey("/Contents", pdfimpl::content_stream(*out, content));
   }
   reset_page();
 }
@@ -636,7 +638,7 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
       case 2: m = "-1 0 0 -1 " + num(w) + " " + num(h); break;
       default: m = "0 1 -1 0 " + num(h) + " 0"; bw = h; bh = w; break;
     }
-    form = out->newStream("q " + m + " cm /P0 Do Q\n");
+    form = pdfimpl::content_stream(*out, "q " + m + " cm /P0 Do Q\n");
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));

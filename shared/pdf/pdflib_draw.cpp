@@ -52,20 +52,27 @@ void unpack(uint32_t v, double& c, double& m, double& y, double& k) {
 
 bool PdfLib::MoveTo(double x, double y) {
   if (!d->need_page("MoveTo") || !finite({x, y})) return false;
-  d->path += num(x) + " " + num(y) + " m\n";
+  pdfimpl::append_num(d->path, x);
+  d->path += ' ';
+  pdfimpl::append_num(d->path, y);
+  d->path += " m\n";
   return true;
 }
 
 bool PdfLib::LineTo(double x, double y) {
   if (!d->need_page("LineTo") || !finite({x, y})) return false;
-  d->path += num(x) + " " + num(y) + " l\n";
+  pdfimpl::append_num(d->path, x);
+  d->path += ' ';
+  pdfimpl::append_num(d->path, y);
+  d->path += " l\n";
   return true;
 }
 
 bool PdfLib::StrokePath() {
   if (!d->need_page("StrokePath") || d->path.empty()) return false;
   d->close_text();
-  d->put(d->path + "S\n");
+  d->content += d->path;
+  d->content += "S\n";
   d->path.clear();
   return true;
 }
@@ -93,7 +100,11 @@ static bool paint(PdfLib::Impl& d, int mode) {
 bool PdfLib::Rectangle(double x, double y, double w, double h, int mode) {
   if (!d->need_page("Rectangle") || !finite({x, y, w, h})) return false;
   if (mode != kFill && mode != kStroke && mode != kNoFill) return false;
-  d->path += num(x) + " " + num(y) + " " + num(w) + " " + num(h) + " re\n";
+  for (double v : {x, y, w, h}) {
+    pdfimpl::append_num(d->path, v);
+    d->path += ' ';
+  }
+  d->path += "re\n";
   return paint(*d, mode);
 }
 

@@ -23,6 +23,8 @@ namespace pdfimpl {
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
 std::string num(double v, int decimals = 4);
 void append_num(std::string& out, double v, int decimals = 4);  // num(v, decimals) appended to out
+// A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
+QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
 
 // An affine matrix in PDF order [a b c d e f]; points are row vectors, p' = p × M.
 struct Mat {
