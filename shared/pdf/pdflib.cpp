@@ -922,12 +922,31 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       return -1;
     }
     auto f = std::make_shared<Impl::ImportFile>();
-    f->pdf = std::make_shared<QPDF>();
+    // QPDF reads a file object by object, with a seek before each: a file of many small objects
+    // spends much of its opening and copying in system calls. Files up to 32 MB are read whole and
+    // parsed from memory, which the parser keeps for as long as it lives; larger ones (mostly image
+    // data, copied without being looked at) are read from the file as they are needed.
+    std::shared_ptr<QByteArray> bytes;
+    if (fi.size() <= (qint64(32) << 20)) {
+      QFile whole(fi.absoluteFilePath());
+      if (whole.open(QIODevice::ReadOnly)) {
+        auto read = std::make_shared<QByteArray>(whole.readAll());
+        if (whole.error() == QFileDevice::NoError && !read->isEmpty()) bytes = read;
+      }
+    }
+    if (bytes)
+      f->pdf = std::shared_ptr<QPDF>(new QPDF, [bytes](QPDF* p) { delete p; });
+    else
+      f->pdf = std::make_shared<QPDF>();
     f->pdf->setSuppressWarnings(true);
     QByteArray pw = password.toUtf8();
     try {
-      f->pdf->processFile(QFile::encodeName(fi.absoluteFilePath()).constData(),
-                          pw.isEmpty() ? nullptr : pw.constData());
+      const QByteArray name = QFile::encodeName(fi.absoluteFilePath());
+      if (bytes)
+        f->pdf->processMemoryFile(name.constData(), bytes->constData(), static_cast<size_t>(bytes->size()),
+                                  pw.isEmpty() ? nullptr : pw.constData());
+      else
+        f->pdf->processFile(name.constData(), pw.isEmpty() ? nullptr : pw.constData());
     } catch (const QPDFExc& e) {
       if (e.getErrorCode() == qpdf_e_password)
         d->error = QStringLiteral("The file needs a password to open.");

@@ -11,19 +11,15 @@ namespace pdfimpl {
 // cost; a stream that arrives compressed is written as it is.
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data) {
   QPDFObjectHandle stream = pdf.newStream();
-  int window_bits = 15, mem_level = 8, level = Z_DEFAULT_COMPRESSION;
-  // A sheet's placements and marks are short repeated lines, which the quickest level compresses
-  // nearly as well.
+  int window_bits = 15, mem_level = 8;
   if (data.size() <= 4096) {
     window_bits = 12;
     mem_level = 4;
-    level = Z_BEST_SPEED;
   } else if (data.size() <= 32768) {
     mem_level = 6;
-    level = Z_BEST_SPEED;
   }
   z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, window_bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) {
     stream.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     return stream;
   }
