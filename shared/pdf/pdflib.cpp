@@ -759,12 +759,12 @@ namespace {
 // compressor's state and output, the stream's data). With the allocator's default thresholds each
 // free at the top of the heap hands the memory back to the kernel and the next stream faults it in
 // again, zeroed: a third of the time of a job of many small streams went there. The heap keeps up
-// to 32 MB of freed memory instead, and only buffers from 8 MB up are mapped on their own.
+// to 8 MB of freed memory instead, and only buffers from 2 MB up are mapped on their own.
 void tune_allocator() {
 #ifdef __GLIBC__
   static const bool done = [] {
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
-    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    mallopt(M_MMAP_THRESHOLD, 2 << 20);
     return true;
   }();
   (void)done;
@@ -923,11 +923,11 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     }
     auto f = std::make_shared<Impl::ImportFile>();
     // QPDF reads a file object by object, with a seek before each: a file of many small objects
-    // spends much of its opening and copying in system calls. Files up to 32 MB are read whole and
+    // spends much of its opening and copying in system calls. Files up to 16 MB are read whole and
     // parsed from memory, which the parser keeps for as long as it lives; larger ones (mostly image
     // data, copied without being looked at) are read from the file as they are needed.
     std::shared_ptr<QByteArray> bytes;
-    if (fi.size() <= (qint64(32) << 20)) {
+    if (fi.size() <= (qint64(16) << 20)) {
       QFile whole(fi.absoluteFilePath());
       if (whole.open(QIODevice::ReadOnly)) {
         auto read = std::make_shared<QByteArray>(whole.readAll());
