@@ -3,9 +3,12 @@
 #include "defaults/defaults.h"
 #include "help/help_windows.h"
 #include "modules/imposition/single_copy/single_copy.h"
+#include "modules/imposition/ss_perfect/ss_perfect.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/info/pdf_info/pdf_info.h"
+#include "modules/pages/blank_page/blank_page.h"
 #include "modules/pages/blank_pdf/blank_pdf.h"
+#include "modules/pages/duplicate/duplicate.h"
 #include "modules/pages/list_pdf/list_pdf.h"
 #include "shared/window_registry.h"
 
@@ -35,4 +38,7 @@ void register_windows() {
   window_registry::add(QStringLiteral("pdf_info"), entry_of<pdf_info>());
   window_registry::add(QStringLiteral("blank_pdf"), entry_of<blank_pdf>());
   window_registry::add(QStringLiteral("list_pdf"), entry_of<list_pdf>());
+  window_registry::add(QStringLiteral("ss_perfect"), entry_of<ss_perfect>());
+  window_registry::add(QStringLiteral("blank_page"), entry_of<blank_page>());
+  window_registry::add(QStringLiteral("duplicate"), entry_of<duplicate>());
 }
