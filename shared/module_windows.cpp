@@ -2,6 +2,7 @@
 
 #include "defaults/defaults.h"
 #include "modules/imposition/ups/ups.h"
+#include "modules/pages/page/page.h"
 
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@ const std::map<QString, Entry>& table() {
   static const std::map<QString, Entry> entries = {
       {QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window}},
       {QStringLiteral("ups"), {[] { ups::instance()->exec(); }, [] { if (ups* w = ups::existing()) w->close(); }}},
+      {QStringLiteral("page"), {[] { page::instance()->exec(); }, [] { if (page* w = page::existing()) w->close(); }}},
   };
   return entries;
 }
