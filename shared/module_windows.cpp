@@ -1,6 +1,7 @@
 #include "shared/module_windows.h"
 
 #include "defaults/defaults.h"
+#include "modules/imposition/tile/tile.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/page/page.h"
 
@@ -19,6 +20,7 @@ const std::map<QString, Entry>& table() {
   static const std::map<QString, Entry> entries = {
       {QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window}},
       {QStringLiteral("ups"), {[] { ups::instance()->exec(); }, [] { if (ups* w = ups::existing()) w->close(); }}},
+      {QStringLiteral("tile"), {[] { tile::instance()->exec(); }, [] { if (tile* w = tile::existing()) w->close(); }}},
       {QStringLiteral("page"), {[] { page::instance()->exec(); }, [] { if (page* w = page::existing()) w->close(); }}},
   };
   return entries;
