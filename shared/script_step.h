@@ -44,4 +44,9 @@ QList<item> parse_parameters(const QString& line, const QStringList& known);
 // Reads the next line of Module1::script_file (an empty line when no stream is open) and parses it.
 QList<item> read_parameters(const QStringList& known);
 
+// A length field's text as a step records it: a plain number gets the preferred unit appended
+// ("320.00" -> "320.00mm"), so that a replay under another unit keeps the size (the length field
+// converts the suffix); other texts (empty, "Auto") stand as they are. (shared/script_length.cpp)
+QString recorded_length(const QString& text);
+
 } // namespace script_step

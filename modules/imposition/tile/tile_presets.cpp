@@ -3,6 +3,7 @@
 
 #include "shared/controls/measure.h"
 #include "shared/module1.h"
+#include "shared/setting_lines.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -27,22 +28,11 @@ void tile::load_defaults(const QString& name) {
     prt_wd->setText(QStringLiteral("315.00mm"));
     prt_ht->setText(QStringLiteral("450.00mm"));
   } else {
-    int at = -1;
-    for (int i = 0; i < Module1::default_group_name.size() && at < 0; ++i)
-      if (Module1::default_group_name[i].compare(name, Qt::CaseInsensitive) == 0) at = i;
-    if (at >= 0 && at < Module1::default_group_val.size()) {
-      QString unit_text;
-      for (const QString& line : Module1::split_line(Module1::default_group_val[at])) {
-        const QStringList f = line.split(u':');
-        if (f.value(0).compare(name, Qt::CaseInsensitive) != 0) continue;
-        const QString key = f.value(1).toLower();
-        const QString value = f.value(2);
-        if (key == QLatin1String("pref_unit")) unit_text = value;
-        else if (key == QLatin1String("sh_wd")) sh_wd->setText(Module1::convert_units(value + unit_text));
-        else if (key == QLatin1String("sh_ht")) sh_ht->setText(Module1::convert_units(value + unit_text));
-        else if (key == QLatin1String("prt_wd")) prt_wd->setText(Module1::convert_units(value + unit_text));
-        else if (key == QLatin1String("prt_ht")) prt_ht->setText(Module1::convert_units(value + unit_text));
-      }
+    for (const SettingLine& l : setting_lines(Module1::default_group_name, Module1::default_group_val, name)) {
+      if (l.key == QLatin1String("sh_wd")) sh_wd->setText(l.converted);
+      else if (l.key == QLatin1String("sh_ht")) sh_ht->setText(l.converted);
+      else if (l.key == QLatin1String("prt_wd")) prt_wd->setText(l.converted);
+      else if (l.key == QLatin1String("prt_ht")) prt_ht->setText(l.converted);
     }
   }
   overlap->setText(QStringLiteral("10mm"));

@@ -9,25 +9,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-namespace {
-
-// A length is written with the unit it is in; texts that are no plain number (empty) stand as they are.
-QString length_value(const QString& text) {
-  if (text.isEmpty() || !text.back().isDigit()) return text;
-  return text + Module1::pref_unit;
-}
-
-}  // namespace
-
 void tile::write_script() {
   script_step::write_step(QStringLiteral("tile"),
                           {{QStringLiteral("set_names"), QString::number(set_names->currentIndex())},
-                           {QStringLiteral("sh_wd"), length_value(sh_wd->text())},
-                           {QStringLiteral("sh_ht"), length_value(sh_ht->text())},
-                           {QStringLiteral("prt_wd"), length_value(prt_wd->text())},
-                           {QStringLiteral("prt_ht"), length_value(prt_ht->text())},
-                           {QStringLiteral("overlap"), length_value(overlap->text())},
-                           {QStringLiteral("info_space"), length_value(info_space->text())},
+                           {QStringLiteral("sh_wd"), script_step::recorded_length(sh_wd->text())},
+                           {QStringLiteral("sh_ht"), script_step::recorded_length(sh_ht->text())},
+                           {QStringLiteral("prt_wd"), script_step::recorded_length(prt_wd->text())},
+                           {QStringLiteral("prt_ht"), script_step::recorded_length(prt_ht->text())},
+                           {QStringLiteral("overlap"), script_step::recorded_length(overlap->text())},
+                           {QStringLiteral("info_space"), script_step::recorded_length(info_space->text())},
                            {QStringLiteral("duplex"), Module1::one_zero(duplex->isChecked())},
                            {QStringLiteral("auto_rotate"), Module1::one_zero(auto_rotate->isChecked())}},
                           false);

@@ -3,11 +3,11 @@
 #include "modules/imposition/tile/tile.h"
 
 #include "modules/imposition/tile/tile_layout.h"
-#include "modules/imposition/ups/ups_layout.h"
-#include "modules/imposition/ups/ups_marks.h"
+#include "modules/imposition/marks/sheet_marks.h"
 #include "shared/controls/measure.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
@@ -20,29 +20,15 @@ double length_of(const measure* field) {
   return Module1::leading_number(Module1::points(Module1::leading_number(field->text())));
 }
 
-QString tile_output_path(const QString& input) { return ups_output_path(input).chopped(8) + QStringLiteral("_tile.pdf"); }
-
-UpsPageSize shown_size(PdfLib& pdf, int p) {
-  const PdfRect m = pdf.GetInBBox(p, PdfLib::kMediaBox);
-  const PdfRect c = pdf.GetInBBox(p, PdfLib::kCropBox);
-  return ups_page_size(UpsBox{m.Left, m.Bottom, m.Right, m.Top}, UpsBox{c.Left, c.Bottom, c.Right, c.Top},
-                       pdf.GetInOrientation(p));
-}
-
-void draw_label(PdfLib& pdf, const QString& text, double block_right, double pbm) {
-  // The label runs up the info strip, 4 mm right of the tile area and 5 mm above the print area.
-  pdf.SaveGraphicState();
-  pdf.TranslateCoords(block_right + ups_marks::mm(4), ups_marks::mm(5) + pbm);
-  pdf.RotateCoords(90, 0, 0);
-  pdf.SetFont(Module1::default_font, PdfLib::kStyleRegular, 10, true, 0x27);
-  pdf.WriteText(0, 0, text);
-  pdf.RestoreGraphicState();
+// The label runs up the info strip, 4 mm right of the tile area and 5 mm above the print area.
+void draw_label(PdfLib& pdf, const QString& text, double tile_right, double pbm) {
+  sheet_marks::draw_job_description(pdf, text, Module1::default_font, 10, tile_right, pbm, sheet_marks::mm(4));
 }
 
 }  // namespace
 
 bool tile::write_pdf() {
-  pdf_out = tile_output_path(pdf_in);
+  pdf_out = output_path(pdf_in, QStringLiteral("_tile.pdf"));
   const QString in_name = QFileInfo(pdf_in).fileName();
   const bool two_sided = duplex->isChecked();
 
@@ -82,7 +68,7 @@ bool tile::write_pdf() {
   p_h = {0};
   p_r = {0};
   for (int k = 1; k <= n; ++k) {
-    const UpsPageSize size = shown_size(pdf, k);
+    const PageSize size = shown_page_size(pdf, k);
     if (two_sided && k % 2 == 0 && (size.w != p_w[k - 1] || size.h != p_h[k - 1] || size.rotation != p_r[k - 1]))
       return refuse(QStringLiteral("Cannot impose pages with different page sizes. Please use Scale of Resize "
                                    "module to set it right."));
@@ -119,7 +105,7 @@ bool tile::write_pdf() {
       return refuse(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") + pdf.last_error());
 
     auto sheet = [&](int templ, double x, double y) {
-      ups_marks::start_sheet(pdf, osx, osy, false, 0, 0, 0);
+      sheet_marks::start_sheet(pdf, osx, osy, false, 0, 0, 0);
       pdf.SaveGraphicState();
       pdf.TranslateCoords(plm, pbm);
       pdf.Rectangle(0, 0, L.tile_w, opy, PdfLib::kNoFill);

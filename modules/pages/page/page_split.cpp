@@ -2,25 +2,14 @@
 // per file, page ranges, sections of every n-th page, or portrait and landscape pages.
 #include "modules/pages/page/page.h"
 
-#include "modules/imposition/ups/ups_layout.h"
 #include "modules/pages/page/page_order.h"
 #include "shared/module1.h"
+#include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-
-namespace {
-
-UpsPageSize shown_size(PdfLib& pdf, int p) {
-  const PdfRect m = pdf.GetInBBox(p, PdfLib::kMediaBox);
-  const PdfRect c = pdf.GetInBBox(p, PdfLib::kCropBox);
-  return ups_page_size(UpsBox{m.Left, m.Bottom, m.Right, m.Top}, UpsBox{c.Left, c.Bottom, c.Right, c.Top},
-                       pdf.GetInOrientation(p));
-}
-
-}  // namespace
 
 bool page::get_split_pages() {
   show_phase(QStringLiteral("Reading PDF"));
@@ -42,7 +31,7 @@ bool page::get_split_pages() {
   if (plan.orientation) {
     QList<double> widths, heights;
     for (int p = 1; p <= n; ++p) {
-      const UpsPageSize s = shown_size(pdf, p);
+      const PageSize s = shown_page_size(pdf, p);
       widths << s.w;
       heights << s.h;
     }
@@ -85,7 +74,7 @@ bool page::get_split_pages() {
       const int p = int(f.pages[i]);
       if (plan.orientation) {
         // Each page as a viewer shows it, on a page of its displayed size.
-        const UpsPageSize s = shown_size(pdf, p);
+        const PageSize s = shown_page_size(pdf, p);
         int t = pdf.ImportPage(p);
         if (t < 0) return fail();
         if (s.rotation != 0) t = pdf.RotateTemplate(t, s.rotation, false);

@@ -5,7 +5,7 @@
 #include "shared/controls/measure.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
-#include "shared/module_windows.h"
+#include "shared/window_registry.h"
 #include "shared/script_step.h"
 #include "support/pdf_fixtures.h"
 
@@ -47,7 +47,7 @@ TEST_F(TileTest, OpensWithTheFixedSizesOrTheFirstSetting) {
   EXPECT_TRUE(w->auto_rotate->isChecked());
   EXPECT_TRUE(w->progress->isHidden());
   EXPECT_TRUE(w->unit->isHidden() && w->plate_names->isHidden());
-  EXPECT_TRUE(module_window_available("tile"));  // the launcher's "TILE" button opens it
+  EXPECT_TRUE(window_registry::available("tile"));  // the launcher's "TILE" button opens it
   delete w;
 
   Module1::pref_unit = "in";

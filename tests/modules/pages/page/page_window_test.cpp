@@ -3,7 +3,7 @@
 #include "page_test_support.h"
 
 #include "shared/frame/drop_button.h"
-#include "shared/module_windows.h"
+#include "shared/window_registry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -45,7 +45,7 @@ TEST_F(PageTest, OpensOnSelectPages) {
   EXPECT_TRUE(w->script_button->isHidden());
   EXPECT_EQ(w->copyright_label->text(), "Copyright line");
   EXPECT_EQ(w->open_dialog_title(), "Select PDF files to insert blank pages");
-  EXPECT_TRUE(module_window_available("page"));  // the launcher's "PAGES" button opens it
+  EXPECT_TRUE(window_registry::available("page"));  // the launcher's "PAGES" button opens it
 }
 
 TEST_F(PageTest, EachOperationShowsItsFields) {

@@ -1,5 +1,5 @@
-// Sheet furniture shared by the step-and-repeat writer and the work-and-turn / work-and-tumble
-// writers: sheet start, job colour bar, outline, division and centre lines, side register marks,
+// Sheet furniture shared by the imposition writers (step-and-repeat, work-and-turn and -tumble,
+// and the later sheet writers): sheet start, job colour bar, outline, division and centre lines, side register marks,
 // colour strip, side-lay gauges, job and plate descriptions with colour patches, cut and fold
 // marks around cells, OPA targets and L marks.
 //
@@ -13,7 +13,7 @@
 
 class PdfLib;
 
-namespace ups_marks {
+namespace sheet_marks {
 
 // A colour as four ink fractions.
 struct Cmyk {
@@ -69,6 +69,9 @@ void draw_side_lay(PdfLib& pdf, double osx, double pbm, const Cmyk& line_colour,
 // and sets no font.
 void draw_job_description(PdfLib& pdf, const QString& text, const QString& font, double size,
                           double block_right, double pbm);
+// The same with the line `gap` points right of `block_right` (the tiling label stands 4 mm off).
+void draw_job_description(PdfLib& pdf, const QString& text, const QString& font, double size,
+                          double block_right, double pbm, double gap);
 
 // C, M, Y, K patches (10 mm, white letters) centred across the sheet straddling its lower edge,
 // and the description (tokens already replaced) centred 20 mm below it. Empty text draws nothing;
@@ -105,4 +108,4 @@ struct Opa {
 };
 void draw_opa(PdfLib& pdf, const Opa& o);
 
-}  // namespace ups_marks
+}  // namespace sheet_marks
