@@ -138,7 +138,9 @@ TEST_F(TileTest, RefusalsWriteNothing) {
   const QString damaged = dir.file("damaged.pdf"), locked = dir.file("locked.pdf");
   ASSERT_TRUE(write_damaged_pdf(damaged));
   ASSERT_TRUE(write_encrypted_pdf(locked, "user", "owner"));
-  for (const QString& bad : {damaged, locked}) {
+  const QString empty = dir.file("empty.pdf");
+  ASSERT_TRUE(write_fixture(empty, {}));
+  for (const QString& bad : {damaged, locked, empty}) {
     const QStringList m = run(bad);
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].startsWith("Unable to open " + QFileInfo(bad).fileName() + "\r")) << m[0].toStdString();

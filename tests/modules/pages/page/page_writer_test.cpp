@@ -135,6 +135,8 @@ TEST_F(PageTest, UnreadableInputsAreRefusedAndTheJobGoesOn) {
   const QString locked = dir.file("locked.pdf");
   ASSERT_TRUE(write_damaged_pdf(damaged));
   ASSERT_TRUE(write_encrypted_pdf(locked, "user", "owner"));
+  const QString empty = dir.file("empty.pdf");
+  ASSERT_TRUE(write_fixture(empty, {}));
   const QString good = labelled("good.pdf", 2);
   Module1::view_imposed = true;
   page* w = open();
@@ -142,11 +144,12 @@ TEST_F(PageTest, UnreadableInputsAreRefusedAndTheJobGoesOn) {
     w->even_odd(index)->setChecked(true);
     w->ex_pages->setText("1");
     prompts.log.clear();
-    w->action_button_DropObject({damaged, locked, good});
+    w->action_button_DropObject({damaged, locked, empty, good});
     const QStringList m = prompts.messages();
-    ASSERT_GE(m.size(), 4) << index;
+    ASSERT_GE(m.size(), 6) << index;
     EXPECT_TRUE(m[0].startsWith("Unable to open damaged.pdf\r")) << m[0].toStdString();
     EXPECT_TRUE(m[2].startsWith("Unable to open locked.pdf\r")) << m[2].toStdString();
+    EXPECT_EQ(m[4], "Unable to open empty.pdf\rThe file has no pages.");
     EXPECT_EQ(Module1::files, QStringList({index == 1 ? dir.file("good_Even.pdf") : good}));
     // Only an output this job wrote is opened: the separation and split jobs open nothing.
     EXPECT_EQ(prompts.opened(), index == 1 ? QStringList({dir.file("good_Even.pdf")}) : QStringList()) << index;
