@@ -4,6 +4,9 @@
 #include "help/help_windows.h"
 #include "modules/imposition/tile/tile.h"
 #include "modules/imposition/ups/ups.h"
+#include "modules/info/pdf_info/pdf_info.h"
+#include "modules/pages/blank_pdf/blank_pdf.h"
+#include "modules/pages/list_pdf/list_pdf.h"
 #include "modules/pages/page/page.h"
 #include "shared/window_registry.h"
 
@@ -29,6 +32,9 @@ void register_windows() {
   // One line per window.
   window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
   window_registry::add(QStringLiteral("ups"), entry_of<ups>());
+  window_registry::add(QStringLiteral("pdf_info"), entry_of<pdf_info>());
+  window_registry::add(QStringLiteral("blank_pdf"), entry_of<blank_pdf>());
+  window_registry::add(QStringLiteral("list_pdf"), entry_of<list_pdf>());
   window_registry::add(QStringLiteral("tile"), entry_of<tile>());
   window_registry::add(QStringLiteral("page"), entry_of<page>());
 }

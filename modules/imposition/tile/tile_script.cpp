@@ -12,12 +12,12 @@
 void tile::write_script() {
   script_step::write_step(QStringLiteral("tile"),
                           {{QStringLiteral("set_names"), QString::number(set_names->currentIndex())},
-                           {QStringLiteral("sh_wd"), script_step::recorded_length(sh_wd->text())},
-                           {QStringLiteral("sh_ht"), script_step::recorded_length(sh_ht->text())},
-                           {QStringLiteral("prt_wd"), script_step::recorded_length(prt_wd->text())},
-                           {QStringLiteral("prt_ht"), script_step::recorded_length(prt_ht->text())},
-                           {QStringLiteral("overlap"), script_step::recorded_length(overlap->text())},
-                           {QStringLiteral("info_space"), script_step::recorded_length(info_space->text())},
+                           {QStringLiteral("sh_wd"), script_step::length_value(sh_wd->text())},
+                           {QStringLiteral("sh_ht"), script_step::length_value(sh_ht->text())},
+                           {QStringLiteral("prt_wd"), script_step::length_value(prt_wd->text())},
+                           {QStringLiteral("prt_ht"), script_step::length_value(prt_ht->text())},
+                           {QStringLiteral("overlap"), script_step::length_value(overlap->text())},
+                           {QStringLiteral("info_space"), script_step::length_value(info_space->text())},
                            {QStringLiteral("duplex"), Module1::one_zero(duplex->isChecked())},
                            {QStringLiteral("auto_rotate"), Module1::one_zero(auto_rotate->isChecked())}},
                           false);
