@@ -92,6 +92,24 @@ TEST_F(TileTest, TilesShowTheirPartOfThePageAsShown) {
   EXPECT_LT(QFileInfo(out).size(), QFileInfo(dir.file("up.pdf")).size() + 40000);
 }
 
+TEST_F(TileTest, MarksAndLabelWhereTheLayoutPutsThem) {
+  tile* w = open();
+  example_settings(w);
+  const QString in = dir.file("p.pdf");
+  ASSERT_TRUE(write_fixture(in, {blocks(600, 400)}));
+  w->action_button_DropObject({in});
+  const QString out = dir.file("p_tile.pdf");
+  // Sheet 1: clipped to the tile area, both dashed lines in 30 % black; sheet 6: none, the label
+  // origin at 286.34, 39.17, turned a quarter.
+  const QByteArray first = pdf_page_content(out, 1), last = pdf_page_content(out, 6);
+  for (const char* op : {"1 0 0 1 25 25 cm", "0 0 250 350 re\nW n", "0 0 0 0.3 K", "[5 5] 0 d", "240 0 m", "240 400 l",
+                         "0 340 m", "250 340 l", "0.25 w"})
+    EXPECT_TRUE(first.contains(op)) << op;
+  EXPECT_FALSE(last.contains("240 0 m"));
+  EXPECT_FALSE(last.contains("0 340 m"));
+  EXPECT_TRUE(last.contains("1 0 0 1 286.34 39.17 cm\n0 1 -1 0 0 0 cm"));
+}
+
 TEST_F(TileTest, DuplexBacksAndLabels) {
   tile* w = open();
   example_settings(w);
