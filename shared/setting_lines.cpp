@@ -2,19 +2,28 @@
 
 #include "shared/module1.h"
 
-QList<SettingLine> setting_lines(const QStringList& names, const QStringList& blocks, const QString& name) {
-  QList<SettingLine> out;
-  int at = -1;
-  for (int i = 0; i < names.size() && at < 0; ++i)
-    if (names[i].compare(name, Qt::CaseInsensitive) == 0) at = i;
-  if (at < 0 || at >= blocks.size()) return out;
-  QString unit;
-  for (const QString& line : Module1::split_line(blocks[at])) {
-    const QStringList f = line.split(u':');  // a value holding ":" is cut there
-    if (f.value(0).compare(name, Qt::CaseInsensitive) != 0) continue;
-    SettingLine l{f.value(1).toLower(), f.value(2), Module1::convert_units(f.value(2) + unit)};
-    if (l.key == QLatin1String("pref_unit")) unit = l.value;
-    out << l;
+namespace setting_lines {
+
+line parse(const QString& text) {
+  const QStringList f = text.split(u':');
+  return {f.value(0), f.value(1), f.value(2)};
+}
+
+int index_of(const QStringList& names, const QString& name) {
+  for (int i = 0; i < names.size(); ++i)
+    if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QList<line> block(const QStringList& names, const QStringList& values, const QString& name, const QString& shown) {
+  QList<line> out;
+  const int at = index_of(names, name);
+  if (at < 0 || at >= values.size()) return out;
+  for (const QString& text : Module1::split_line(values[at])) {
+    line l = parse(text);
+    if (l.name.compare(shown, Qt::CaseInsensitive) == 0) out.append(l);
   }
   return out;
 }
+
+}  // namespace setting_lines

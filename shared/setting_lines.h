@@ -1,19 +1,24 @@
-// Reading one named sheet or plate setting of the defaults file, as the windows that offer the
-// settings apply them: line by line, lengths converted into the preferred unit from the unit the
-// setting is written in.
+// Reading the sheet and plate settings of the defaults file as the setting windows apply them:
+// each setting is a block of lines "name:key:value" kept under its name in Module1's lists.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-struct SettingLine {
-  QString key;        // lower case
-  QString value;      // as written
-  QString converted;  // Module1::convert_units of the value followed by the setting's unit so far
+namespace setting_lines {
+
+struct line {
+  QString name, key, value;  // a value holding ":" is cut there
 };
 
-// The lines of the first setting named `name` (any case) in names / blocks (index-parallel, each
-// block its lines "name:key:value" joined by CR), in order. Only lines whose name field is the
-// setting's own count. A length before the "pref_unit" line is taken in the preferred unit.
-QList<SettingLine> setting_lines(const QStringList& names, const QStringList& blocks, const QString& name);
+line parse(const QString& text);
+
+// Index of the first name equal to `name` (case ignored), or -1.
+int index_of(const QStringList& names, const QString& name);
+
+// The lines of the block stored under `name` whose first field equals `shown` (case ignored), in
+// order. Empty when there is no such setting.
+QList<line> block(const QStringList& names, const QStringList& values, const QString& name, const QString& shown);
+
+}  // namespace setting_lines

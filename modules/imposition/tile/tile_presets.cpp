@@ -28,11 +28,16 @@ void tile::load_defaults(const QString& name) {
     prt_wd->setText(QStringLiteral("315.00mm"));
     prt_ht->setText(QStringLiteral("450.00mm"));
   } else {
-    for (const SettingLine& l : setting_lines(Module1::default_group_name, Module1::default_group_val, name)) {
-      if (l.key == QLatin1String("sh_wd")) sh_wd->setText(l.converted);
-      else if (l.key == QLatin1String("sh_ht")) sh_ht->setText(l.converted);
-      else if (l.key == QLatin1String("prt_wd")) prt_wd->setText(l.converted);
-      else if (l.key == QLatin1String("prt_ht")) prt_ht->setText(l.converted);
+    QString unit;  // the setting's own unit, from its "pref_unit" line on
+    for (const setting_lines::line& l :
+         setting_lines::block(Module1::default_group_name, Module1::default_group_val, name, name)) {
+      const QString key = l.key.toLower();
+      const QString converted = Module1::convert_units(l.value + unit);
+      if (key == QLatin1String("pref_unit")) unit = l.value;
+      else if (key == QLatin1String("sh_wd")) sh_wd->setText(converted);
+      else if (key == QLatin1String("sh_ht")) sh_ht->setText(converted);
+      else if (key == QLatin1String("prt_wd")) prt_wd->setText(converted);
+      else if (key == QLatin1String("prt_ht")) prt_ht->setText(converted);
     }
   }
   overlap->setText(QStringLiteral("10mm"));
