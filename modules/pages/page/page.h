@@ -78,9 +78,6 @@ public:
 
   QString open_dialog_title() const override;
 
-  // Files the last job wrote (every output of every operation), for the open-result preference.
-  QString last_written;
-
 protected:
   void on_open() override;
   void on_close() override;
