@@ -15,7 +15,12 @@ class PageBench : public PageTest {};
 TEST_F(PageBench, DISABLED_FiveHundredPagesIntoSingleFilesAndSeparated) {
   FixturePage p;
   p.label = QStringLiteral("Page");
-  p.content = "0 0 0 1 k 0.5 w 20 20 m 500 800 l S\n1 0 0 0 k 30 30 5 5 re f";
+  // Text, lines and a small RGB image of grey samples: the content scan cannot judge the image, so
+  // every page is rendered, the slowest path of the grey test.
+  p.content = "0 0 0 1 k 0.5 w 20 20 m 500 800 l S\n"
+              "q 100 0 0 100 200 300 cm BI /W 2 /H 2 /CS /RGB /BPC 8 ID ";
+  for (int i = 0; i < 4; ++i) p.content += std::string(3, char(40 + 50 * i));
+  p.content += "\nEI Q";
   const QString in = dir.file("long.pdf");
   ASSERT_TRUE(write_fixture_repeated(in, p, 500));
   page* w = open();
