@@ -202,6 +202,20 @@ TEST_F(PageTest, SplitIntoFiles) {
   }
   EXPECT_FALSE(QFile::exists(dir.file("x.pdf")));
 
+  // A plain file in the folder's place is not written into or over: after Yes it cannot be deleted
+  // as a folder, and the job stops there.
+  const QString four = labelled("plain.pdf", 4);
+  QFile plain(dir.file("Pages from plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.write("keep");
+  plain.close();
+  prompts.yes_no_answers << true;
+  run(four, "2");
+  EXPECT_EQ(prompts.questions().size(), 1);
+  EXPECT_TRUE(prompts.messages().contains("Unable to delete " + QDir::toNativeSeparators(dir.file("Pages from plain"))))
+      << prompts.messages().join('|').toStdString();
+  EXPECT_TRUE(QFileInfo(dir.file("Pages from plain")).isFile());
+
   const QString eighty = labelled("big.pdf", 80);
   run(eighty, "1-20,35-60,70-80");
   EXPECT_EQ(listing(dir.file("Pages from big")), "big_1-20.pdf=20 big_35-60.pdf=26 big_70-80.pdf=11");
