@@ -9,6 +9,8 @@
 #include "modules/pages/blank_pdf/blank_pdf.h"
 #include "modules/pages/list_pdf/list_pdf.h"
 #include "modules/pages/page/page.h"
+#include "modules/pages/resize/resize.h"
+#include "modules/pages/scale/scale.h"
 #include "shared/window_registry.h"
 
 namespace {
@@ -39,4 +41,6 @@ void register_windows() {
   window_registry::add(QStringLiteral("list_pdf"), entry_of<list_pdf>());
   window_registry::add(QStringLiteral("tile"), entry_of<tile>());
   window_registry::add(QStringLiteral("page"), entry_of<page>());
+  window_registry::add(QStringLiteral("resize"), entry_of<resize>());
+  window_registry::add(QStringLiteral("scale"), entry_of<scale>());
 }
