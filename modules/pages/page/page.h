@@ -46,7 +46,7 @@ public:
   QTabWidget* TabPanel1 = nullptr;
   QLabel* Label1 = nullptr;        // "PDF Filename"
   QLabel* Label11 = nullptr;       // drop hint
-  QLineEdit* ex_pages = nullptr;   // page list or split specification
+  QLineEdit* ex_pages = nullptr;   // page list or split rule
   QLabel* Label13 = nullptr;       // hint under ex_pages
   QCheckBox* last_page = nullptr;  // "Last Page"
   QCheckBox* back = nullptr;       // "Include Back"

@@ -21,7 +21,7 @@ bool page::get_split_pages() {
   const QFileInfo in(pdf_in);
   const QString stem = in.completeBaseName();
 
-  // The specification is checked against the page count before anything on disk changes.
+  // The split rule is checked against the page count before anything on disk changes.
   SplitPlan plan = split_plan(ex_pages->text(), n);
   if (plan.refusal != PageRefusal::None) {
     pdf.FreePDF();

@@ -162,8 +162,8 @@ TEST_F(PageTest, UnreadableInputsAreRefusedAndTheJobGoesOn) {
 TEST_F(PageTest, SplitIntoFiles) {
   page* w = open();
   w->even_odd(6)->setChecked(true);
-  auto run = [&](const QString& in, const QString& spec) {
-    w->ex_pages->setText(spec);
+  auto run = [&](const QString& in, const QString& rule) {
+    w->ex_pages->setText(rule);
     prompts.log.clear();
     w->action_button_DropObject({in});
   };
@@ -194,7 +194,7 @@ TEST_F(PageTest, SplitIntoFiles) {
   EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 70);
   EXPECT_TRUE(QFile::exists(folder + "/report_70-70.pdf"));
 
-  // A bad specification is refused before the question: the old folder stays.
+  // A bad split rule is refused before the question: the old folder stays.
   for (const char* bad : {"1-90,1-2", "1-3/../x,4-5", "S3", "0"}) {
     run(seventy, bad);
     EXPECT_TRUE(prompts.questions().isEmpty()) << bad;
