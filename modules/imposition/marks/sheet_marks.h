@@ -30,6 +30,10 @@ double mm(double millimetres);
 // A fold count field: integer part of its leading number; 0 or less means none.
 int fold_count(const QString& text);
 
+// Replaces "[filename]", then "[date]", the second on the result of the first. For sheets that
+// know no page tokens (they stay as typed).
+QString replace_name_and_date(const QString& text, const QString& file_name, const QString& date);
+
 // Replaces "[filename]", "[date]", "[page]" and "[pageof]" in this order, each on the result of
 // the one before ("[pageof]" reads "<page> of <count>").
 QString replace_sheet_tokens(const QString& text, const QString& file_name, const QString& date,
@@ -69,6 +73,9 @@ void draw_side_lay(PdfLib& pdf, double osx, double pbm, const Cmyk& line_colour,
 // and sets no font.
 void draw_job_description(PdfLib& pdf, const QString& text, const QString& font, double size,
                           double block_right, double pbm);
+// The same with the line `gap` points right of `block_right` (the tiling label stands 4 mm off).
+void draw_job_description(PdfLib& pdf, const QString& text, const QString& font, double size,
+                          double block_right, double pbm, double gap);
 
 // C, M, Y, K patches (10 mm, white letters) centred across the sheet straddling its lower edge,
 // and the description (tokens already replaced) centred 20 mm below it, or 1.2 × its size below
@@ -104,6 +111,7 @@ struct Opa {
   double side = 0, top = 0;
   double r = 0, white = 0;
   bool opa = false, lmark = false;
+  Cmyk lmark_colour{0, 0, 0, 1};  // stroke colour of the L marks
 };
 void draw_opa(PdfLib& pdf, const Opa& o);
 
