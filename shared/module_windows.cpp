@@ -2,6 +2,7 @@
 
 #include "defaults/defaults.h"
 #include "modules/imposition/ups/ups.h"
+#include "modules/pages/combine/combine.h"
 
 #include <functional>
 #include <map>
@@ -17,6 +18,8 @@ struct Entry {
 const std::map<QString, Entry>& table() {
   static const std::map<QString, Entry> entries = {
       {QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window}},
+      {QStringLiteral("combine"),
+       {[] { combine::instance()->exec(); }, [] { if (combine* w = combine::existing()) w->close(); }}},
       {QStringLiteral("ups"), {[] { ups::instance()->exec(); }, [] { if (ups* w = ups::existing()) w->close(); }}},
   };
   return entries;
