@@ -2,7 +2,7 @@
 // file dialog, sorted by name, removed, moved, cleared, and marked as constant files.
 #include "modules/pages/combine/combine.h"
 
-#include "app/file_types.h"
+#include "shared/file_types.h"
 #include "shared/module1.h"
 
 #include <QCheckBox>

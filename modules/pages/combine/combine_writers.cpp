@@ -6,6 +6,8 @@
 #include "modules/pages/combine/combine_plan.h"
 
 #include "shared/module1.h"
+#include "shared/output_file.h"
+#include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
@@ -17,30 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-// The input's name up to its first ".pdf" (any case) followed by the suffix, beside the input.
-QString output_for(const QString& input, const QString& suffix) {
-  const QFileInfo fi(input);
-  QString stem = fi.fileName();
-  const qsizetype at = stem.indexOf(QLatin1String(".pdf"), 0, Qt::CaseInsensitive);
-  if (at >= 0) stem.truncate(at);
-  return fi.absoluteDir().filePath(stem + suffix);
-}
-
-// The size a viewer shows for a page of the current import file: the crop box, or the media box
-// when the crop box is missing or under a point wide; sides swapped for a quarter turn.
-void shown_size(PdfLib& pdf, int page, double& w, double& h) {
-  const PdfRect media = pdf.GetInBBox(page, PdfLib::kMediaBox);
-  const PdfRect crop = pdf.GetInBBox(page, PdfLib::kCropBox);
-  const int rotation = ((pdf.GetInOrientation(page) % 360) + 360) % 360;
-  w = crop.IsEmpty() ? 0 : crop.Width();
-  h = crop.IsEmpty() ? 0 : crop.Height();
-  if (w < 1) {
-    w = media.Width();
-    h = media.Height();
-  }
-  if (rotation == 90 || rotation == 270) std::swap(w, h);
-}
 
 QString file_name(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -117,7 +95,7 @@ bool combine::do_combine() {
   show_phase(QStringLiteral("Reading PDF"));
   const QStringList paths = input_paths();
   if (paths.isEmpty()) return finish(false);
-  const QString out = output_for(paths[0], QStringLiteral("_Combined.pdf"));
+  const QString out = output_path(paths[0], QStringLiteral("_Combined.pdf"));
   QList<int> handles, counts;
   if (!open_inputs({out}, handles, counts)) return finish(false);
   pdf_out = out;
@@ -131,8 +109,9 @@ bool combine::do_combine() {
     if (n > 0 && pdf.ImportPDFFile(next) < 0) return finish(read_failed(paths[i]));
     next += n;
     if (add_blank->isChecked() && n % 2 == 1) {
-      double w = 0, h = 0;
-      shown_size(pdf, n, w, h);
+      // The blank has the size the file's last page shows.
+      const PageSize shown = shown_page_size(pdf, n);
+      double w = shown.w, h = shown.h;
       if (!(w > 0 && h > 0)) {
         w = 612;
         h = 792;
@@ -153,7 +132,7 @@ bool combine::do_int() {
   show_phase(QStringLiteral("Reading PDF"));
   const QStringList paths = input_paths();
   if (paths.isEmpty()) return finish(false);
-  const QString out = output_for(paths[0], QStringLiteral("_Combined.pdf"));
+  const QString out = output_path(paths[0], QStringLiteral("_Combined.pdf"));
   QList<int> handles, counts;
   if (!open_inputs({out}, handles, counts)) return finish(false);
   for (int row : combine_plan::uneven_rows(counts)) {
@@ -176,7 +155,7 @@ bool combine::do_last_pdf() {
   const QStringList paths = input_paths();
   if (paths.size() < 2) return finish(false);
   QStringList outs;
-  for (int i = 0; i + 1 < paths.size(); ++i) outs << output_for(paths[i], QStringLiteral("_Combined.pdf"));
+  for (int i = 0; i + 1 < paths.size(); ++i) outs << output_path(paths[i], QStringLiteral("_Combined.pdf"));
   QList<int> handles, counts;
   if (!open_inputs(outs, handles, counts)) return finish(false);
   show_phase(QStringLiteral("Combining PDFs"));
@@ -201,7 +180,7 @@ bool combine::do_insert_replace(const QString& mode) {
   show_phase(QStringLiteral("Reading PDF"));
   const QStringList paths = input_paths();
   if (paths.size() < 2) return finish(false);
-  const QString out = output_for(paths[0], insert ? QStringLiteral("_Inserted.pdf") : QStringLiteral("_Replaced.pdf"));
+  const QString out = output_path(paths[0], insert ? QStringLiteral("_Inserted.pdf") : QStringLiteral("_Replaced.pdf"));
   QList<int> handles, counts;
   if (!open_inputs({out}, handles, counts)) return finish(false);
   pdf_out = out;
@@ -229,7 +208,7 @@ bool combine::do_bg() {
   const QStringList paths = input_paths();
   if (paths.size() < 2) return finish(false);
   QStringList outs;
-  for (int i = 0; i + 1 < paths.size(); ++i) outs << output_for(paths[i], QStringLiteral("_Merged.pdf"));
+  for (int i = 0; i + 1 < paths.size(); ++i) outs << output_path(paths[i], QStringLiteral("_Merged.pdf"));
   QList<int> handles, counts;
   if (!open_inputs(outs, handles, counts)) return finish(false);
   const int last = int(paths.size()) - 1;
@@ -285,7 +264,7 @@ bool combine::do_join() {
                        : top_side->isChecked()   ? QStringLiteral("top")
                                                  : QStringLiteral("bottom");
   QStringList outs;
-  for (int i = 0; i + 1 < paths.size(); ++i) outs << output_for(paths[i], combine_plan::join_suffix(side));
+  for (int i = 0; i + 1 < paths.size(); ++i) outs << output_path(paths[i], combine_plan::join_suffix(side));
   QList<int> handles, counts;
   if (!open_inputs(outs, handles, counts)) return finish(false);
   const int last = int(paths.size()) - 1;
@@ -329,7 +308,7 @@ bool combine::do_attach() {
   if (paths.isEmpty()) return finish(false);
   const bool horizontal = join_hor->isChecked();
   const QString out =
-      output_for(paths[0], horizontal ? QStringLiteral("_Join_Hor.pdf") : QStringLiteral("_Join_Ver.pdf"));
+      output_path(paths[0], horizontal ? QStringLiteral("_Join_Hor.pdf") : QStringLiteral("_Join_Ver.pdf"));
   QList<int> handles, counts;
   if (!open_inputs({out}, handles, counts)) return finish(false);
   show_phase(QStringLiteral("Joining PDFs"));
