@@ -4,6 +4,7 @@
 #include "help/help_windows.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/combine/combine.h"
+#include "modules/pages/rotate/rotate.h"
 #include "shared/window_registry.h"
 
 namespace {
@@ -29,4 +30,5 @@ void register_windows() {
   window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
   window_registry::add(QStringLiteral("ups"), entry_of<ups>());
   window_registry::add(QStringLiteral("combine"), entry_of<combine>());
+  window_registry::add(QStringLiteral("rotate"), entry_of<rotate>());
 }
