@@ -5,8 +5,8 @@
 #include "modules/imposition/ups/ups.h"
 #include "modules/info/pdf_info/pdf_info.h"
 #include "modules/pages/blank_pdf/blank_pdf.h"
-#include "modules/pages/list_pdf/list_pdf.h"
 #include "modules/pages/combine/combine.h"
+#include "modules/pages/list_pdf/list_pdf.h"
 #include "modules/pages/rotate/rotate.h"
 #include "shared/window_registry.h"
 
