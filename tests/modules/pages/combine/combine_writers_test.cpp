@@ -92,15 +92,15 @@ TEST_F(CombineWriters, ConcatenationAddsBlanksSizedAsTheLastPageShows) {
   EXPECT_EQ(w->action_button->text(), "Combine PDF");
   reset(w);
 
-  // A last page whose crop box is under a point wide: the blank takes the media box.
+  // A new window starts with add_blank unticked.
   w = run({fixture("d.pdf", {narrow}), fb});
-  (void)w;
-  EXPECT_EQ(pdf_page_count(dir.file("d_Combined.pdf")), 5);  // add_blank is unticked in a new window
+  EXPECT_EQ(pdf_page_count(dir.file("d_Combined.pdf")), 5);
   reset(w);
-  combine* w2 = open();
-  w2->add_blank->setChecked(true);
-  w2->add_file_row(dir.file("d.pdf"));
-  w2->do_action();
+  // A last page whose crop box is under a point wide: the blank takes the media box.
+  w = open();
+  w->add_blank->setChecked(true);
+  w->add_file_row(dir.file("d.pdf"));
+  w->do_action();
   EXPECT_NEAR(pdf_box(dir.file("d_Combined.pdf"), 2, "/MediaBox")->width(), 400, 0.01);
 }
 
@@ -189,8 +189,9 @@ TEST_F(CombineWriters, JoinTheLastPageOnASide) {
   EXPECT_TRUE(color_near(r.at(10, 10), fixture_colors::kBottomLeft));         // joined page at (0, 0)
   EXPECT_TRUE(color_near(r.at(310, 10), fixture_colors::kBottomLeft));        // receiving page at (300, 0)
   EXPECT_TRUE(color_near(r.at(885, 832), fixture_colors::kTopRight));
-  EXPECT_FALSE(render_contains(render_pdf_page(out, 1), fixture_colors::kTopLeft, 10) &&
-               color_near(r.at(10, 832), fixture_colors::kTopLeft));  // the joined page's top is cut off
+  // The joined page is 58 pt taller than the page: its top corner markers are cut off.
+  EXPECT_TRUE(color_near(r.at(10, 837), Qt::white));
+  EXPECT_TRUE(color_near(r.at(310, 837), fixture_colors::kTopLeft));
   EXPECT_EQ(prompts.messages(), QStringList({"Joined PDF named a_Join_left.pdf created."}));
   EXPECT_TRUE(qpdf_check(out));
   reset(w);
