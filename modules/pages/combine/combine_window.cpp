@@ -179,7 +179,9 @@ void combine::place_controls() {
   help_button->raise();
   QPoint origin = page_->mapTo(this, QPoint(0, 0));
   if (!page_->isVisible()) origin = QPoint(51, 23 + TabPanel1->tabBar()->sizeHint().height());
+  // Captions keep their full width under a larger desktop font.
   auto at = [&](QWidget* w, int x, int y, int width, int height) {
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QLabel*>(w)) width = qMax(width, w->sizeHint().width());
     w->setGeometry(x - origin.x(), y - origin.y(), width, height);
   };
   at(action_button, 252, 454, 396, 78);

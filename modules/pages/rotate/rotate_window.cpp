@@ -81,6 +81,7 @@ void rotate::build_controls() {
   auto* v = new QVBoxLayout(page);
   v->setContentsMargins(60, 30, 60, 20);
   v->setSpacing(14);
+  v->addStretch(1);
 
   // The mode pair and the direction pair, each in a placard of its own.
   auto* modes = new QHBoxLayout;
@@ -173,6 +174,14 @@ void rotate::build_controls() {
   Label11->setAlignment(Qt::AlignCenter);
   v->addWidget(Label11);
   v->addStretch(1);
+
+  // The controls that one mode hides keep their room, so the rest does not move when the mode changes.
+  for (QWidget* w : {static_cast<QWidget*>(Placard2), static_cast<QWidget*>(Label12), static_cast<QWidget*>(rot),
+                     static_cast<QWidget*>(sides_[4]), static_cast<QWidget*>(sides_[5])}) {
+    QSizePolicy sp = w->sizePolicy();
+    sp.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(sp);
+  }
 }
 
 void rotate::connect_handlers() {
