@@ -6,6 +6,8 @@
 // split through whole-page copies; the grey-page scan.
 // --heavy also generates a ~450 MB input (a 0.9 MB image on every page) and runs the 8-up job on it.
 #include "modules/imposition/ups/ups.h"
+#include "modules/pages/list_pdf/list_pdf.h"
+#include "modules/pages/list_pdf/list_pdf_report.h"
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
 #include "shared/module1.h"
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -289,6 +292,39 @@ int main(int argc, char** argv) {
     pdf.FreePDF();
     print({QStringLiteral("big: grey test of 500 pages (%1 grey)").arg(grey), t.elapsed() / 1000.0, 0,
            peak_rss_mb()});
+  }
+
+  {
+    // The list window over 500 PDFs: every file opened, counted and closed, then the report.
+    const QString list_dir = QDir(dir).filePath(QStringLiteral("list"));
+    QDir().mkpath(list_dir);
+    QStringList names;
+    pdf.CreateNewPDF(QDir(list_dir).filePath(QStringLiteral("seed.pdf")));
+    pdf.OpenImportFile(file("big.pdf"));
+    for (int p = 1; p <= 4; ++p) pdf.ImportPDFPage(p);
+    pdf.CloseFile();
+    for (int i = 0; i < 500; ++i) {
+      const QString n = QDir(list_dir).filePath(QStringLiteral("job_%1.pdf").arg(i));
+      QFile::remove(n);
+      QFile::copy(QDir(list_dir).filePath(QStringLiteral("seed.pdf")), n);
+      names << n;
+    }
+    ConsolePrompter console;
+    set_prompter(&console);
+    Module1::default_font = QStringLiteral("Helvetica");
+    reset_peak_rss();
+    t.start();
+    list_pdf* w = list_pdf::instance();
+    w->Event_Open();
+    w->file_list_DropObject(names);
+    QList<list_row> rows;
+    for (int r = 0; r < w->row_count(); ++r) rows << list_row{w->cell(r, 0), w->cell(r, 1), w->cell(r, 3)};
+    write_list_report(pdf, file("list.pdf"), QStringLiteral("SET OF 500"), rows, w->total_pages->text(),
+                      Module1::default_font, {}, nullptr);
+    print({QStringLiteral("list window: 500 PDFs counted, report written"), t.elapsed() / 1000.0, mib(file("list.pdf")),
+           peak_rss_mb()});
+    delete w;
+    set_prompter(nullptr);
   }
 
   if (heavy) {
