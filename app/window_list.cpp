@@ -7,8 +7,12 @@
 #include "modules/info/pdf_info/pdf_info.h"
 #include "modules/pages/blank_pdf/blank_pdf.h"
 #include "modules/pages/combine/combine.h"
+#include "modules/pages/join/join.h"
 #include "modules/pages/list_pdf/list_pdf.h"
+#include "modules/pages/resize/resize.h"
 #include "modules/pages/rotate/rotate.h"
+#include "modules/pages/scale/scale.h"
+#include "modules/pages/split/split.h"
 #include "shared/window_registry.h"
 
 namespace {
@@ -37,6 +41,10 @@ void register_windows() {
   window_registry::add(QStringLiteral("pdf_info"), entry_of<pdf_info>());
   window_registry::add(QStringLiteral("blank_pdf"), entry_of<blank_pdf>());
   window_registry::add(QStringLiteral("list_pdf"), entry_of<list_pdf>());
+  window_registry::add(QStringLiteral("resize"), entry_of<resize>());
+  window_registry::add(QStringLiteral("scale"), entry_of<scale>());
+  window_registry::add(QStringLiteral("join"), entry_of<join>());
+  window_registry::add(QStringLiteral("split"), entry_of<split>());
   window_registry::add(QStringLiteral("combine"), entry_of<combine>());
   window_registry::add(QStringLiteral("rotate"), entry_of<rotate>());
 }
