@@ -1,0 +1,62 @@
+// The shown page space of an edited page: stamps and shadings are placed on the page as a viewer
+// shows it, whatever its /Rotate and wherever its visible box lies.
+#include "shared/pdf/pdflib_impl.h"
+
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <cmath>
+
+namespace {
+
+bool box_of(QPDFObjectHandle v, double& l, double& b, double& r, double& t) {
+  if (!v.isArray() || v.getArrayNItems() != 4) return false;
+  double n[4];
+  for (int i = 0; i < 4; ++i) {
+    QPDFObjectHandle e = v.getArrayItem(i);
+    if (!e.isNumber()) return false;
+    n[i] = e.getNumericValue();
+  }
+  l = std::min(n[0], n[2]);
+  r = std::max(n[0], n[2]);
+  b = std::min(n[1], n[3]);
+  t = std::max(n[1], n[3]);
+  return std::isfinite(l) && std::isfinite(r) && std::isfinite(b) && std::isfinite(t);
+}
+
+} // namespace
+
+bool PdfLib::UseShownPageSpace() {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->need_page("UseShownPageSpace")) return false;
+    if (!d->page_edit || d->q_depth != 0 || !d->content.empty() || d->text_open) {
+      d->error = QStringLiteral("UseShownPageSpace: only first thing on an edited page");
+      return false;
+    }
+    QPDFPageObjectHelper ph(d->page);
+    double l = 0, b = 0, r = 0, t = 0;
+    if (!box_of(ph.getAttribute("/CropBox", false), l, b, r, t) || r - l < 1) {
+      if (!box_of(ph.getAttribute("/MediaBox", false), l, b, r, t)) {
+        d->error = QStringLiteral("UseShownPageSpace: the page has no media box");
+        return false;
+      }
+    }
+    int rotate = 0;
+    QPDFObjectHandle rv = ph.getAttribute("/Rotate", false);
+    if (rv.isInteger()) rotate = rv.getIntValueAsInt();
+    else if (rv.isReal()) rotate = static_cast<int>(std::lround(rv.getNumericValue()));
+    rotate = ((rotate % 360) + 360) % 360;
+    rotate = (rotate + 45) / 90 * 90 % 360;
+    pdfimpl::Mat m;
+    switch (rotate) {
+      case 90: m = {0, 1, -1, 0, r, b}; break;     // shown x runs up the page, shown y leftwards
+      case 180: m = {-1, 0, 0, -1, r, t}; break;
+      case 270: m = {0, -1, 1, 0, l, t}; break;
+      default: m = {1, 0, 0, 1, l, b}; break;
+    }
+    d->put(pdfimpl::num(m.a, 6) + " " + pdfimpl::num(m.b, 6) + " " + pdfimpl::num(m.c, 6) + " " +
+           pdfimpl::num(m.d, 6) + " " + pdfimpl::num(m.e) + " " + pdfimpl::num(m.f) + " cm\n");
+    // The shown space is the page space from here on: shadings are painted in it.
+    d->ctm = pdfimpl::Mat();
+    return true;
+  });
+}
