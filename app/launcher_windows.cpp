@@ -1,14 +1,14 @@
 #include "app/launcher_windows.h"
 
-#include "shared/module_windows.h"
+#include "shared/window_registry.h"
 
 namespace {
 
 class RegistryWindows final : public LauncherWindows {
 public:
-  bool available(const QString& name) override { return module_window_available(name); }
-  bool open(const QString& name) override { return open_module_window(name); }
-  void close(const QString& name) override { close_module_window(name); }
+  bool available(const QString& name) override { return window_registry::available(name); }
+  bool open(const QString& name) override { return window_registry::open(name); }
+  void close(const QString& name) override { window_registry::close(name); }
 };
 
 RegistryWindows registry;

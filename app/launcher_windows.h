@@ -1,5 +1,5 @@
 // How the main window reaches the module windows: by default the program's window registry
-// (shared/module_windows.h); tests put a stand-in in its place.
+// (shared/window_registry.h); tests put a stand-in in its place.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,5 @@
 #include "app/main_menu.h"
+#include "app/window_list.h"
 #include "shared/module1.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   // The program ends when its main window, the last window, has closed.
   QApplication::setQuitOnLastWindowClosed(true);
 
+  register_windows();
   main_menu* window = main_menu::instance();
   if (window->install_failed()) return 1;
   window->show();

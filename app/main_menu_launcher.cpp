@@ -1,7 +1,7 @@
 #include "app/main_menu.h"
 
 #include "app/launcher_windows.h"
-#include "app/logo.h"
+#include "shared/logo.h"
 #include "shared/module1.h"
 
 #include <QLabel>

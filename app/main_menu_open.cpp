@@ -2,7 +2,7 @@
 
 #include "app/app_info.h"
 #include "app/pdf_object.h"
-#include "app/system_fonts.h"
+#include "shared/system_fonts.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
 

@@ -1,6 +1,6 @@
 #include "app/pdf_object.h"
 
-#include "app/system_fonts.h"
+#include "shared/system_fonts.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 

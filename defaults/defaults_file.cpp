@@ -1,7 +1,7 @@
 // The defaults window's file side: saving, reading, clearing, export and import.
 #include "defaults/defaults.h"
 #include "defaults/defaults_text.h"
-#include "app/file_types.h"
+#include "shared/file_types.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
 

@@ -1,8 +1,9 @@
 // The defaults window: its controls and the handlers of the setting fields, the list and the units.
-#include "app/system_fonts.h"
+
+#include "shared/system_fonts.h"
 #include "defaults/defaults.h"
 #include "defaults/defaults_text.h"
-#include "help/help_windows.h"
+#include "shared/window_registry.h"
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
@@ -421,7 +422,7 @@ bool defaults::Event_CancelClose() {
 void defaults::Event_Close() {
   Module1::openwindows.removeAll(QStringLiteral("defaults"));
   Module1::pref_unit = start_unit;
-  close_help(QStringLiteral("defaults"));
+  window_registry::close_help(QStringLiteral("defaults"));
 }
 
 void defaults::closeEvent(QCloseEvent* event) {
@@ -764,4 +765,4 @@ void defaults::font_size_TextChange() {
   save_button->setEnabled(true);
 }
 
-void defaults::help_button_Action() { open_help(QStringLiteral("defaults")); }
+void defaults::help_button_Action() { window_registry::open_help(QStringLiteral("defaults")); }

@@ -2,6 +2,7 @@
 
 #include "shared/module1.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,4 +39,12 @@ bool delete_existing_output(const QString& path) {
   Module1::msgbox(QStringLiteral("Unable to delete existing ") + QFileInfo(path).fileName() + QChar(13) +
                   QStringLiteral("I/O Error Code : ") + QString::number(code));
   return false;
+}
+
+QString output_path(const QString& input_path, const QString& suffix) {
+  const QFileInfo info(input_path);
+  const QString name = info.fileName();
+  const qsizetype at = name.indexOf(QLatin1String(".pdf"), 0, Qt::CaseInsensitive);
+  const QString stem = at < 0 ? name : name.left(at);
+  return QDir(info.absolutePath()).filePath(stem + suffix);
 }

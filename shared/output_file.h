@@ -3,6 +3,10 @@
 
 #include <QString>
 
+// Where a job writes its output: beside the input, named after it up to its first ".pdf" (found
+// without regard to case), followed by the module's suffix ("_ups.pdf").
+QString output_path(const QString& input_path, const QString& suffix);
+
 // Removes the file or link at `path` (never what a link points to, never a folder); true when nothing
 // is left there. `code` receives the file system's error number when it fails.
 bool remove_output(const QString& path, int* code = nullptr);

@@ -1,6 +1,6 @@
 #include "uninstaller/uninstall_window.h"
 #include "uninstaller/uninstall.h"
-#include "app/logo.h"
+#include "shared/logo.h"
 
 #include <QFont>
 #include <QLabel>

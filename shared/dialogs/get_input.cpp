@@ -1,6 +1,6 @@
 #include "shared/dialogs/get_input.h"
 
-#include "app/file_types.h"
+#include "shared/file_types.h"
 #include "shared/module1.h"
 
 #include <QCheckBox>

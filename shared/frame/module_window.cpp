@@ -1,7 +1,7 @@
 #include "shared/frame/module_window.h"
 
-#include "app/file_types.h"
-#include "help/help_windows.h"
+#include "shared/file_types.h"
+#include "shared/window_registry.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
@@ -128,7 +128,7 @@ void module_window::showEvent(QShowEvent* event) {
   if (!closed_) Timer1->start();
 }
 
-void module_window::help_button_Action() { open_help(name_); }
+void module_window::help_button_Action() { window_registry::open_help(name_); }
 
 void module_window::Timer1_Action() {
   if (replaying()) script_button->click();
@@ -293,7 +293,7 @@ void module_window::done(int result) {
         break;
       }
     }
-    close_help(name_);
+    window_registry::close_help(name_);
   }
   QDialog::done(result);
 }

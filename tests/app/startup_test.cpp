@@ -1,8 +1,8 @@
 #include "app/app_fixture.h"
-#include "app/system_fonts.h"
+#include "shared/system_fonts.h"
 
 #include "app/app_info.h"
-#include "app/logo.h"
+#include "shared/logo.h"
 #include "app/pdf_object.h"
 #include "defaults/defaults.h"
 #include "shared/pdf/pdflib.h"

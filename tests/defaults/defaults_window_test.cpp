@@ -1,4 +1,4 @@
-#include "app/file_types.h"
+#include "shared/file_types.h"
 #include "defaults/defaults.h"
 #include "defaults/defaults_text.h"
 #include "shared/controls/color_picker.h"
@@ -513,14 +513,14 @@ TEST_F(DefaultsWindow, FailedSaveKeepsOldFileAndSaveEnabled) {
 
 } // namespace
 
-#include "shared/module_windows.h"
+#include "shared/window_registry.h"
 #include <QTimer>
 
 namespace {
 
 TEST_F(DefaultsWindow, OpensModallyThroughTheWindowTable) {
   write_defaults({sheet_block("A4", "mm", "210.00", "297.00")});
-  ASSERT_TRUE(module_window_available("defaults"));
+  ASSERT_TRUE(window_registry::available("defaults"));
   QString shown;
   QTimer::singleShot(0, [&] {
     auto* w = qobject_cast<defaults*>(QApplication::activeModalWidget());
@@ -528,7 +528,7 @@ TEST_F(DefaultsWindow, OpensModallyThroughTheWindowTable) {
     shown = w->set_name->text();
     defaults::close_window();
   });
-  EXPECT_TRUE(open_module_window("defaults"));
+  EXPECT_TRUE(window_registry::open("defaults"));
   EXPECT_EQ(shown, "A4");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(defaults::existing(), nullptr);

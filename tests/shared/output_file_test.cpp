@@ -47,3 +47,17 @@ TEST(OutputFile, RefusalIsReportedWithNameAndCode) {
   ASSERT_EQ(prompts.messages().size(), 1);
   EXPECT_EQ(prompts.messages()[0], QString("Unable to delete existing job_ups.pdf\rI/O Error Code : %1").arg(EISDIR));
 }
+
+TEST(OutputPath, BeforeFirstPdfAnyCaseBesideInput) {
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"/jobs/report.pdf", "/jobs/report_ups.pdf"},
+      {"/jobs/a.pdf.pdf", "/jobs/a_ups.pdf"},
+      {"/jobs/x.pdfs.pdf", "/jobs/x_ups.pdf"},
+      {"/jobs/noext", "/jobs/noext_ups.pdf"},
+      {"/jobs/LOUD.PDF", "/jobs/LOUD_ups.pdf"},
+      {"/jobs/Mixed.Pdf", "/jobs/Mixed_ups.pdf"},
+      {"/jobs/dir.pdf/inner.txt", "/jobs/dir.pdf/inner.txt_ups.pdf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(output_path(c.in, QStringLiteral("_ups.pdf")), QString(c.out)) << c.in;
+}

@@ -1,5 +1,7 @@
 // Test entry point: a QApplication on the offscreen platform and a fresh support folder
 // (XDG_DATA_HOME) for every test process, so no test sees another's files or a display.
+#include "app/window_list.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +13,8 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
   qputenv("HOME", data_home.path().toUtf8());
   QApplication app(argc, argv);
+  // The program's windows, as the program itself lists them.
+  register_windows();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

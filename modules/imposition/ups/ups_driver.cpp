@@ -6,6 +6,7 @@
 #include "shared/controls/measure.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -66,7 +67,7 @@ void ups::do_action() {
 
     const QString input = pdf_in;
     pdf_out.clear();  // a writer that gives up early must not leave the last file's output named
-    const QString expected = ups_output_path(input);
+    const QString expected = output_path(input, QStringLiteral("_ups.pdf"));
     const bool ok = run_writer(
         input, [this, &expected] { return pdf_out.isEmpty() ? expected : pdf_out; },
         [this, &input]() -> bool {

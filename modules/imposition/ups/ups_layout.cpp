@@ -1,35 +1,6 @@
 #include "modules/imposition/ups/ups_layout.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <cmath>
-
-QString ups_output_path(const QString& input_path) {
-  const QFileInfo info(input_path);
-  const QString name = info.fileName();
-  const qsizetype at = name.indexOf(QLatin1String(".pdf"), 0, Qt::CaseInsensitive);
-  const QString stem = at < 0 ? name : name.left(at);
-  return QDir(info.absolutePath()).filePath(stem + QStringLiteral("_ups.pdf"));
-}
-
-int ups_normal_rotation(int rotation) {
-  int r = rotation % 360;
-  if (r < 0) r += 360;
-  return (r % 90 == 0) ? r : 0;
-}
-
-UpsPageSize ups_page_size(const UpsBox& media, const UpsBox& crop, int rotation) {
-  UpsPageSize s;
-  s.w = crop.right - crop.left;
-  s.h = crop.top - crop.bottom;
-  if (!(s.w >= 1.0)) {
-    s.w = media.right - media.left;
-    s.h = media.top - media.bottom;
-  }
-  s.rotation = ups_normal_rotation(rotation);
-  if (s.rotation == 90 || s.rotation == 270) std::swap(s.w, s.h);
-  return s;
-}
 
 UpsRunLengths ups_run_lengths(const UpsRunInput& in) {
   UpsRunLengths r;

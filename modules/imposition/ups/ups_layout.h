@@ -6,28 +6,8 @@
 #include <QString>
 #include <optional>
 
-// "<name before the first .pdf, any case>_ups.pdf" in the input's folder.
-QString ups_output_path(const QString& input_path);
-
 // A plate length as the sheet writers use it: points to two decimals, like every other length they read.
 double ups_plate_points(double points);
-
-// A page rotation as a viewer applies it: 0, 90, 180 or 270 (anything not a multiple of 90 is 0).
-int ups_normal_rotation(int rotation);
-
-struct UpsBox {
-  double left = 0, bottom = 0, right = 0, top = 0;
-};
-
-struct UpsPageSize {
-  double w = 0;
-  double h = 0;
-  int rotation = 0;  // normalised
-};
-
-// Size of a page as it is shown: the crop box, or the media box when the crop box is narrower
-// than one point (or absent); width and height swap for pages turned by a quarter.
-UpsPageSize ups_page_size(const UpsBox& media, const UpsBox& crop, int rotation);
 
 // The lengths of one run, read from the window once before the first sheet.
 struct UpsRunInput {

@@ -3,7 +3,7 @@
 // asks `kind`.
 #include "modules/imposition/ups/ups.h"
 #include "modules/imposition/ups/ups_layout.h"
-#include "modules/imposition/ups/ups_marks.h"
+#include "modules/imposition/marks/sheet_marks.h"
 #include "modules/imposition/ups/ups_turn_layout.h"
 
 #include "shared/controls/color_picker.h"
@@ -11,6 +11,7 @@
 #include "shared/controls/measure_n.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/page_geometry.h"
 #include "modules/imposition/ups/ups_fields.h"
 #include "shared/pdf/pdflib.h"
 
@@ -65,7 +66,7 @@ bool TurnRun::abort() {
 
 bool TurnRun::run(const QString& input) {
   u.pdf_in = input;
-  u.pdf_out = ups_output_path(input);
+  u.pdf_out = output_path(input, QStringLiteral("_ups.pdf"));
   const QString in_name = QFileInfo(input).fileName();
   const QString out_name = QFileInfo(u.pdf_out).fileName();
 
@@ -121,11 +122,7 @@ bool TurnRun::read_pages(int count) {
   u.p_h = {0};
   u.p_r = {0};
   for (int k = 1; k <= count; ++k) {
-    const PdfRect media = pdf.GetInBBox(k, PdfLib::kMediaBox);
-    const PdfRect crop = pdf.GetInBBox(k, PdfLib::kCropBox);
-    const UpsPageSize size = ups_page_size({media.Left, media.Bottom, media.Right, media.Top},
-                                           {crop.Left, crop.Bottom, crop.Right, crop.Top},
-                                           pdf.GetInOrientation(k));
+    const PageSize size = shown_page_size(pdf, k);
     const double pw = size.w, ph = size.h;
     const int rotation = size.rotation;
     u.p_p.append(k);
@@ -234,7 +231,7 @@ void TurnRun::build_pool() {
 }
 
 QString TurnRun::tokens(const QString& text, int sheet) const {
-  return ups_marks::replace_sheet_tokens(text, QFileInfo(u.pdf_in).fileName(), Module1::current_date_string(),
+  return sheet_marks::replace_sheet_tokens(text, QFileInfo(u.pdf_in).fileName(), Module1::current_date_string(),
                                          sheet + 1, u.ipage.size());
 }
 
@@ -271,14 +268,14 @@ void TurnRun::sheet_cells(int sheet) {
 void TurnRun::sheet_start(int sheet) {
   u.show_progress(sheet);
   // The plate values are held in points; their sign never counts.
-  ups_marks::start_sheet(pdf, u.osx, u.osy, u.plate_names->currentIndex() > 0, ups_plate_points(u.pl_x),
+  sheet_marks::start_sheet(pdf, u.osx, u.osy, u.plate_names->currentIndex() > 0, ups_plate_points(u.pl_x),
                          ups_plate_points(u.pl_y), ups_plate_points(u.pl_o));
   if (u.job_color_picker->currentText().compare(QLatin1String("None"), Qt::CaseInsensitive) != 0)
-    ups_marks::draw_job_colour_bar(pdf, u.osx, u.osy, ups_marks::parse_cmyk(u.job_color->text()));
+    sheet_marks::draw_job_colour_bar(pdf, u.osx, u.osy, sheet_marks::parse_cmyk(u.job_color->text()));
   if (u.sheet_outline->isChecked())
-    ups_marks::draw_sheet_outline(pdf, u.osx, u.osy, ups_marks::parse_cmyk(u.cut_mark_color->text()));
+    sheet_marks::draw_sheet_outline(pdf, u.osx, u.osy, sheet_marks::parse_cmyk(u.cut_mark_color->text()));
   if (u.sheet_centre->isChecked())
-    ups_marks::draw_centre_line(pdf, u.osx, u.osy, ups_marks::parse_cmyk(u.cut_mark_color->text()));
+    sheet_marks::draw_centre_line(pdf, u.osx, u.osy, sheet_marks::parse_cmyk(u.cut_mark_color->text()));
 }
 
 double TurnRun::block_right() const { return u.plm + u.ocol * u.cw + (u.ocol - 1) * u.ogx; }
@@ -287,14 +284,14 @@ double TurnRun::block_top() const { return u.pbm + u.orow * u.ch + (u.orow - 1) 
 
 void TurnRun::sheet_marks(int sheet) {
   if (u.r_mark->isChecked())
-    ups_marks::draw_register_marks(pdf, u.plm, block_right(), u.osy, ups_length_of(u.r_offset));
-  if (u.top_strip->isChecked()) ups_marks::draw_colour_strip(u.osx, block_top(), u.plm);
+    sheet_marks::draw_register_marks(pdf, u.plm, block_right(), u.osy, ups_length_of(u.r_offset));
+  if (u.top_strip->isChecked()) sheet_marks::draw_colour_strip(u.osx, block_top(), u.plm);
   if (u.side_lay->isChecked()) u.draw_side_lay();
   const QString desc = u.job_desc->text();
   if (!desc.isEmpty()) {
     // Work and tumble always sets its job description in 10 points.
     const double size = kind == Kind::Turn ? ups_number_of(u.job_desc_size) : 10.0;
-    ups_marks::draw_job_description(pdf, tokens(desc, sheet), Module1::default_font, size, block_right(),
+    sheet_marks::draw_job_description(pdf, tokens(desc, sheet), Module1::default_font, size, block_right(),
                                     u.pbm);
   }
 }
@@ -302,7 +299,7 @@ void TurnRun::sheet_marks(int sheet) {
 void TurnRun::plate_texts(int sheet) {
   const QString desc = u.plate_desc->text();
   if (desc.isEmpty()) return;
-  ups_marks::draw_plate_description(pdf, u.osx, tokens(desc, sheet), Module1::default_font,
+  sheet_marks::draw_plate_description(pdf, u.osx, tokens(desc, sheet), Module1::default_font,
                                     ups_number_of(u.plate_desc_size));
 }
 

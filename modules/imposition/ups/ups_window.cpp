@@ -2,7 +2,7 @@
 // that keep the placement, turning, mark and description options consistent.
 #include "modules/imposition/ups/ups.h"
 
-#include "app/logo.h"
+#include "shared/logo.h"
 #include "help/help_windows.h"
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"

@@ -3,13 +3,14 @@
 #include "modules/imposition/ups/ups.h"
 
 #include "modules/imposition/ups/ups_layout.h"
-#include "modules/imposition/ups/ups_marks.h"
+#include "modules/imposition/marks/sheet_marks.h"
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/page_geometry.h"
 #include "modules/imposition/ups/ups_fields.h"
 #include "shared/pdf/pdflib.h"
 
@@ -37,8 +38,8 @@ std::optional<double> blank_or_number(const QLineEdit* field) {
 bool is_upright(const QString& pmode) { return pmode.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0; }
 
 // What the cut-mark painters read of the window, as it stands for the current sheet.
-ups_marks::CellMarks cell_marks_of(const ups& u) {
-  ups_marks::CellMarks s;
+sheet_marks::CellMarks cell_marks_of(const ups& u) {
+  sheet_marks::CellMarks s;
   s.cw = u.cw;
   s.ch = u.ch;
   s.bl = u.bl;
@@ -51,9 +52,9 @@ ups_marks::CellMarks cell_marks_of(const ups& u) {
   s.back = u.fb.compare(QLatin1String("b"), Qt::CaseInsensitive) == 0;
   s.upright = is_upright(u.pmode);
   s.inner = u.inner->isChecked();
-  s.fold_h = ups_marks::fold_count(u.fold_h->text());
-  s.fold_v = ups_marks::fold_count(u.fold_v->text());
-  s.colour = ups_marks::parse_cmyk(u.cut_mark_color->text());
+  s.fold_h = sheet_marks::fold_count(u.fold_h->text());
+  s.fold_v = sheet_marks::fold_count(u.fold_v->text());
+  s.colour = sheet_marks::parse_cmyk(u.cut_mark_color->text());
   return s;
 }
 
@@ -61,7 +62,7 @@ ups_marks::CellMarks cell_marks_of(const ups& u) {
 
 bool ups::write_pdf(const QString& input) {
   pdf_in = input;
-  pdf_out = ups_output_path(pdf_in);
+  pdf_out = output_path(pdf_in, QStringLiteral("_ups.pdf"));
   const QString in_name = QFileInfo(pdf_in).fileName();
   const QString out_name = QFileInfo(pdf_out).fileName();
 
@@ -98,10 +99,7 @@ bool ups::write_pdf(const QString& input) {
   p_r.append(0);
   double w = 0, h = 0;
   for (int i = 1; i <= n; ++i) {
-    const PdfRect m = pdf.GetInBBox(i, PdfLib::kMediaBox);
-    const PdfRect c = pdf.GetInBBox(i, PdfLib::kCropBox);
-    const UpsPageSize s = ups_page_size(UpsBox{m.Left, m.Bottom, m.Right, m.Top},
-                                        UpsBox{c.Left, c.Bottom, c.Right, c.Top}, pdf.GetInOrientation(i));
+    const PageSize s = shown_page_size(pdf, i);
     w = s.w;
     h = s.h;
     p_w.append(w);
@@ -208,22 +206,22 @@ bool ups::write_pdf(const QString& input) {
     total = static_cast<int>(L.total);
 
     // Sheet set-up and sheet marks, in their order.
-    ups_marks::start_sheet(pdf, osx, osy, plate, ups_plate_points(pl_x), ups_plate_points(pl_y),
+    sheet_marks::start_sheet(pdf, osx, osy, plate, ups_plate_points(pl_x), ups_plate_points(pl_y),
                            ups_plate_points(pl_o));
     if (job_color_picker->currentText().compare(QLatin1String("None"), Qt::CaseInsensitive) != 0)
-      ups_marks::draw_job_colour_bar(pdf, osx, osy, ups_marks::parse_cmyk(job_color->text()));
+      sheet_marks::draw_job_colour_bar(pdf, osx, osy, sheet_marks::parse_cmyk(job_color->text()));
     if (sheet_outline->isChecked())
-      ups_marks::draw_sheet_outline(pdf, osx, osy, ups_marks::parse_cmyk(cut_mark_color->text()));
+      sheet_marks::draw_sheet_outline(pdf, osx, osy, sheet_marks::parse_cmyk(cut_mark_color->text()));
     if (sheet_centre->isChecked())
-      ups_marks::draw_division_lines(pdf, osx, osy, ocol, orow, ups_marks::parse_cmyk(cut_mark_color->text()));
+      sheet_marks::draw_division_lines(pdf, osx, osy, ocol, orow, sheet_marks::parse_cmyk(cut_mark_color->text()));
     const double block_right = plm + ocol * cw + (ocol - 1) * ogx;
     const double block_top = pbm + orow * ch + (orow - 1) * ogy;
-    if (r_mark->isChecked()) ups_marks::draw_register_marks(pdf, plm, block_right, osy, ups_length_of(r_offset));
-    if (top_strip->isChecked()) ups_marks::draw_colour_strip(osx, block_top, plm);
+    if (r_mark->isChecked()) sheet_marks::draw_register_marks(pdf, plm, block_right, osy, ups_length_of(r_offset));
+    if (top_strip->isChecked()) sheet_marks::draw_colour_strip(osx, block_top, plm);
     if (side_lay->isChecked()) draw_side_lay();
     if (!job_desc->text().isEmpty()) {
-      const QString text = ups_marks::replace_sheet_tokens(job_desc->text(), in_name, date, i, n);
-      ups_marks::draw_job_description(pdf, text, Module1::default_font, ups_number_of(job_desc_size), block_right, pbm);
+      const QString text = sheet_marks::replace_sheet_tokens(job_desc->text(), in_name, date, i, n);
+      sheet_marks::draw_job_description(pdf, text, Module1::default_font, ups_number_of(job_desc_size), block_right, pbm);
     }
 
     // The copies. A turned page is turned once for the whole sheet; every cell places that template.
@@ -299,8 +297,8 @@ bool ups::write_pdf(const QString& input) {
     // Corner marks, then the patches and the plate description.
     if (opa->isChecked() || lmark->isChecked()) draw_opa();
     if (!plate_desc->text().isEmpty()) {
-      const QString text = ups_marks::replace_sheet_tokens(plate_desc->text(), in_name, date, i, n);
-      ups_marks::draw_plate_description(pdf, osx, text, Module1::default_font, ups_number_of(plate_desc_size));
+      const QString text = sheet_marks::replace_sheet_tokens(plate_desc->text(), in_name, date, i, n);
+      sheet_marks::draw_plate_description(pdf, osx, text, Module1::default_font, ups_number_of(plate_desc_size));
     }
   }
 
@@ -316,26 +314,26 @@ bool ups::write_pdf(const QString& input) {
 }
 
 void ups::draw_cut_marks(double x, double y, int column, int row) {
-  ups_marks::draw_cut_marks(*Module1::pdfo, cell_marks_of(*this), x, y, column, row);
+  sheet_marks::draw_cut_marks(*Module1::pdfo, cell_marks_of(*this), x, y, column, row);
 }
 
 void ups::draw_ac_cut_marks(double x, double y, int column, int row) {
-  ups_marks::draw_ac_cut_marks(*Module1::pdfo, cell_marks_of(*this), x, y, column, row);
+  sheet_marks::draw_ac_cut_marks(*Module1::pdfo, cell_marks_of(*this), x, y, column, row);
 }
 
 void ups::draw_ar_cut_marks(double x, double y, int column, int row) {
-  ups_marks::draw_ar_cut_marks(*Module1::pdfo, cell_marks_of(*this), x, y, column, row);
+  sheet_marks::draw_ar_cut_marks(*Module1::pdfo, cell_marks_of(*this), x, y, column, row);
 }
 
 void ups::draw_side_lay() {
-  ups_marks::draw_side_lay(*Module1::pdfo, osx, pbm, ups_marks::parse_cmyk(cut_mark_color->text()),
+  sheet_marks::draw_side_lay(*Module1::pdfo, osx, pbm, sheet_marks::parse_cmyk(cut_mark_color->text()),
                            Module1::default_font);
 }
 
 void ups::draw_opa() {
   // The corner marks follow the sheet the writer works on, which is also right under Auto Sheet
   // Size, where the size fields read "Auto".
-  ups_marks::Opa o;
+  sheet_marks::Opa o;
   o.w = osx;
   o.h = osy;
   o.side = ups_length_of(s_margin);
@@ -344,5 +342,5 @@ void ups::draw_opa() {
   o.opa = opa->isChecked();
   o.lmark = lmark->isChecked();
   if (o.opa) o.white = ups_length_of(w_margin);
-  ups_marks::draw_opa(*Module1::pdfo, o);
+  sheet_marks::draw_opa(*Module1::pdfo, o);
 }

@@ -6,46 +6,6 @@
 #include <cmath>
 #include <limits>
 
-TEST(UpsOutputName, BeforeFirstPdfAnyCaseBesideInput) {
-  struct Case { const char* in; const char* out; };
-  const Case cases[] = {
-      {"/jobs/report.pdf", "/jobs/report_ups.pdf"},
-      {"/jobs/a.pdf.pdf", "/jobs/a_ups.pdf"},
-      {"/jobs/x.pdfs.pdf", "/jobs/x_ups.pdf"},
-      {"/jobs/noext", "/jobs/noext_ups.pdf"},
-      {"/jobs/LOUD.PDF", "/jobs/LOUD_ups.pdf"},
-      {"/jobs/Mixed.Pdf", "/jobs/Mixed_ups.pdf"},
-      {"/jobs/dir.pdf/inner.txt", "/jobs/dir.pdf/inner.txt_ups.pdf"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ups_output_path(c.in), QString(c.out)) << c.in;
-}
-
-TEST(UpsPageSize, GeometryRule) {
-  const UpsBox a4{0, 0, 595, 842};
-  const UpsBox none{};
-  struct Case { UpsBox crop; int rot; double w, h; int norm; };
-  const Case cases[] = {
-      {UpsBox{10, 10, 510, 710}, 0, 500, 700, 0},       // crop box wins
-      {none, 0, 595, 842, 0},                           // no crop box: media box
-      {UpsBox{100, 100, 100.5, 400}, 0, 595, 842, 0},   // crop < 1 pt wide: media box, both ways
-      {UpsBox{100, 100, 101, 400}, 0, 1, 300, 0},       // exactly 1 pt is used
-      {UpsBox{0, 0, 500, 700}, 90, 700, 500, 90},
-      {UpsBox{0, 0, 500, 700}, -90, 700, 500, 270},
-      {UpsBox{0, 0, 500, 700}, 270, 700, 500, 270},
-      {UpsBox{0, 0, 500, 700}, -270, 700, 500, 90},
-      {UpsBox{0, 0, 500, 700}, 180, 500, 700, 180},
-      {UpsBox{0, 0, 500, 700}, -180, 500, 700, 180},
-      {UpsBox{0, 0, 500, 700}, 450, 700, 500, 90},
-      {UpsBox{0, 0, 500, 700}, 45, 500, 700, 0},        // not a quarter: shown unturned
-  };
-  for (const auto& c : cases) {
-    const UpsPageSize s = ups_page_size(a4, c.crop, c.rot);
-    EXPECT_DOUBLE_EQ(s.w, c.w) << c.rot;
-    EXPECT_DOUBLE_EQ(s.h, c.h) << c.rot;
-    EXPECT_EQ(s.rotation, c.norm) << c.rot;
-  }
-}
-
 TEST(UpsRunLengths, CutMarksGuttersAndSheet) {
   // Typed print area: 315 mm + tolerance − room for the marks.
   UpsRunInput in;

@@ -7,7 +7,7 @@
 #include "shared/dialogs/get_input.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
-#include "shared/module_windows.h"
+#include "shared/window_registry.h"
 #include "support/modal_driver.h"
 
 #include <QApplication>
@@ -483,9 +483,9 @@ TEST_F(UpsWindow, JobLabelOpensTheDescriptionEditor) {
 }
 
 TEST_F(UpsWindow, RegisteredWithTheLauncher) {
-  EXPECT_TRUE(module_window_available("ups"));
+  EXPECT_TRUE(window_registry::available("ups"));
   QPointer<ups> w = open();
-  close_module_window("ups");
+  window_registry::close("ups");
   EXPECT_FALSE(w->isVisible());
   EXPECT_TRUE(Module1::openwindows.isEmpty());
   EXPECT_EQ(ups::existing(), nullptr);

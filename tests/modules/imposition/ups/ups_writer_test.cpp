@@ -12,7 +12,7 @@
 #include "support/pdf_probe.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
-#include "tests/modules/imposition/ups/content_reader.h"
+#include "support/content_reader.h"
 
 #include <gtest/gtest.h>
 

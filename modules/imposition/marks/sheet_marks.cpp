@@ -1,4 +1,4 @@
-#include "modules/imposition/ups/ups_marks.h"
+#include "modules/imposition/marks/sheet_marks.h"
 
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <cmath>
 
-namespace ups_marks {
+namespace sheet_marks {
 
 namespace {
 
@@ -288,4 +288,4 @@ void draw_opa(PdfLib& pdf, const Opa& o) {
   }
 }
 
-}  // namespace ups_marks
+}  // namespace sheet_marks

@@ -1,4 +1,4 @@
-#include "app/logo.h"
+#include "shared/logo.h"
 
 #include <QGuiApplication>
 #include <QPainter>

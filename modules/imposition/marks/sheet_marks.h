@@ -13,7 +13,7 @@
 
 class PdfLib;
 
-namespace ups_marks {
+namespace sheet_marks {
 
 // A colour as four ink fractions.
 struct Cmyk {
@@ -105,4 +105,4 @@ struct Opa {
 };
 void draw_opa(PdfLib& pdf, const Opa& o);
 
-}  // namespace ups_marks
+}  // namespace sheet_marks

@@ -1,4 +1,4 @@
-#include "app/system_fonts.h"
+#include "shared/system_fonts.h"
 
 #include <QFontDatabase>
 #include <QSet>

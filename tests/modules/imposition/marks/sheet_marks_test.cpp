@@ -1,17 +1,17 @@
-#include "modules/imposition/ups/ups_marks.h"
+#include "modules/imposition/marks/sheet_marks.h"
 
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_probe.h"
 #include "support/temp_dir.h"
-#include "tests/modules/imposition/ups/content_reader.h"
+#include "support/content_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <functional>
 
-using namespace ups_marks;
+using namespace sheet_marks;
 
 namespace {
 
@@ -46,7 +46,7 @@ CellMarks one_cell() {
 
 }  // namespace
 
-TEST(UpsMarksText, CmykFoldsAndTokens) {
+TEST(SheetMarksText, CmykFoldsAndTokens) {
   struct C { const char* text; double c, m, y, k; };
   const C colours[] = {
       {"0 0 0 1", 0, 0, 0, 1}, {"0 1 1 0", 0, 1, 1, 0}, {"1", 1, 0, 0, 0}, {"", 0, 0, 0, 0},
@@ -72,7 +72,7 @@ TEST(UpsMarksText, CmykFoldsAndTokens) {
   EXPECT_EQ(replace_sheet_tokens("[filename]", "[page].pdf", "d", 2, 5), "2.pdf");
 }
 
-TEST(UpsMarks, CutMarksAroundOneCell) {
+TEST(SheetMarks, CutMarksAroundOneCell) {
   CellMarks s = one_cell();
   s.colour = parse_cmyk("0 1 1 0");
   const ContentPaint p = paint_sheet(600, 600, [&](PdfLib& pdf) { draw_cut_marks(pdf, s, 100, 100, 1, 1); });
@@ -96,7 +96,7 @@ TEST(UpsMarks, CutMarksAroundOneCell) {
   EXPECT_TRUE(has_segment(q, 103, 105, 93, 105));
 }
 
-TEST(UpsMarks, CutMarkSidesFollowBlockEdges) {
+TEST(SheetMarks, CutMarkSidesFollowBlockEdges) {
   // 3 columns × 2 rows. Which sides get marks, by side of sheet, cell and Inner.
   struct Case { bool back, inner; int col, row; bool left, right, bottom, top; };
   const Case cases[] = {
@@ -120,7 +120,7 @@ TEST(UpsMarks, CutMarkSidesFollowBlockEdges) {
   }
 }
 
-TEST(UpsMarks, FoldMarksFollowThePage) {
+TEST(SheetMarks, FoldMarksFollowThePage) {
   CellMarks s = one_cell();
   s.fold_v = 2;
   // Upright: two folds on the left and right sides, at thirds of the trimmed height.
@@ -142,7 +142,7 @@ TEST(UpsMarks, FoldMarksFollowThePage) {
   EXPECT_TRUE(has_segment(p, 5 + 290.0 / 3, -3, 5 + 290.0 / 3, -13));  // folds across the width
 }
 
-TEST(UpsMarks, ExtraCellSides) {
+TEST(SheetMarks, ExtraCellSides) {
   struct Case { bool ac, back; int col, row; bool left, right, bottom, top; };
   const Case cases[] = {
       {true, false, 1, 1, false, false, true, false},
@@ -166,7 +166,7 @@ TEST(UpsMarks, ExtraCellSides) {
   }
 }
 
-TEST(UpsMarks, SheetFurnitureWorkedExample) {
+TEST(SheetMarks, SheetFurnitureWorkedExample) {
   const double osx = 907.09, osy = 1346.46, plm = 49.375, R = 857.715;
   const ContentPaint p = paint_sheet(osx, osy, [&](PdfLib& pdf) {
     draw_job_colour_bar(pdf, osx, osy, parse_cmyk("0 0 1 0"));
@@ -200,7 +200,7 @@ TEST(UpsMarks, SheetFurnitureWorkedExample) {
   EXPECT_TRUE(none.strokes.empty());
 }
 
-TEST(UpsMarks, SideLayGauges) {
+TEST(SheetMarks, SideLayGauges) {
   const double osx = 907.09, pbm = 51.975;
   const ContentPaint p = paint_sheet(osx, 1346.46, [&](PdfLib& pdf) {
     draw_side_lay(pdf, osx, pbm, parse_cmyk("1 0 0 0"), Module1::default_font);
@@ -221,7 +221,7 @@ TEST(UpsMarks, SideLayGauges) {
   }
 }
 
-TEST(UpsMarks, OpaTargetsAndLMarks) {
+TEST(SheetMarks, OpaTargetsAndLMarks) {
   Opa o;
   o.w = 907.09; o.h = 1346.46; o.side = 8.5; o.top = 35.43; o.r = 5.67; o.white = 5.67;
   ContentPaint p = paint_sheet(o.w, o.h, [&](PdfLib& pdf) { draw_opa(pdf, o); });
@@ -248,7 +248,7 @@ TEST(UpsMarks, OpaTargetsAndLMarks) {
   EXPECT_EQ(p.strokes[0].k, 1);
 }
 
-TEST(UpsMarks, PlateFrameAndPatches) {
+TEST(SheetMarks, PlateFrameAndPatches) {
   // A 1030 × 790 mm plate, 20 mm offset, 1000 × 700 mm sheet: the frame moves by (42.52, 56.69).
   QString path;
   const double osx = 2834.65, osy = 1984.25;
@@ -288,7 +288,7 @@ TEST(UpsMarks, PlateFrameAndPatches) {
   EXPECT_TRUE(none.fills.empty());
 }
 
-TEST(UpsMarks, DescriptionsWithoutSizeWriteNothing) {
+TEST(SheetMarks, DescriptionsWithoutSizeWriteNothing) {
   QString path;
   const ContentPaint p = paint_sheet(600, 600, [&](PdfLib& pdf) {
     pdf.SetFont(Module1::default_font, PdfLib::kStyleNormal, 5, true, 0x27);  // a font left set earlier

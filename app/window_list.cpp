@@ -1,0 +1,30 @@
+#include "app/window_list.h"
+
+#include "defaults/defaults.h"
+#include "help/help_windows.h"
+#include "modules/imposition/ups/ups.h"
+#include "shared/window_registry.h"
+
+namespace {
+
+// The usual entry of a module window class with `instance()` and `existing()` accessors.
+template <class W>
+window_registry::Entry entry_of() {
+  return {[] { W::instance()->exec(); }, [] { if (W* w = W::existing()) w->close(); }};
+}
+
+}  // namespace
+
+void register_windows() {
+  window_registry::set_help(
+      [](const QString& name) {
+        if (!help_window_names().contains(name)) return false;
+        open_help(name);
+        return true;
+      },
+      [](const QString& name) { close_help(name); });
+
+  // One line per window.
+  window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
+  window_registry::add(QStringLiteral("ups"), entry_of<ups>());
+}

@@ -1,0 +1,25 @@
+// The page geometry rule every module reads page sizes by: a page is as large as its crop box, or
+// its media box when the crop box is narrower than one point (or absent); width and height swap
+// for pages turned by a quarter. Rotations are normalised first, so -90 reads as 270.
+#pragma once
+
+class PdfLib;
+
+struct PageBox {
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+struct PageSize {
+  double w = 0;
+  double h = 0;
+  int rotation = 0;  // normalised: 0, 90, 180 or 270
+};
+
+// A page rotation as a viewer applies it: 0, 90, 180 or 270 (anything not a multiple of 90 is 0).
+int normal_rotation(int rotation);
+
+// Size of a page as it is shown, from its boxes and raw /Rotate.
+PageSize page_size(const PageBox& media, const PageBox& crop, int rotation);
+
+// The same for page `page` (1-based) of the PDF object's import file.
+PageSize shown_page_size(PdfLib& pdf, int page);
