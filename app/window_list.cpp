@@ -3,6 +3,7 @@
 #include "defaults/defaults.h"
 #include "help/help_windows.h"
 #include "modules/imposition/ups/ups.h"
+#include "modules/text/add_text/add_text.h"
 #include "shared/window_registry.h"
 
 namespace {
@@ -27,4 +28,5 @@ void register_windows() {
   // One line per window.
   window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
   window_registry::add(QStringLiteral("ups"), entry_of<ups>());
+  window_registry::add(QStringLiteral("add_text"), entry_of<add_text>());
 }

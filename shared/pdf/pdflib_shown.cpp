@@ -2,6 +2,8 @@
 // shows it, whatever its /Rotate and wherever its visible box lies.
 #include "shared/pdf/pdflib_impl.h"
 
+#include "shared/page_geometry.h"
+
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cmath>
@@ -44,8 +46,7 @@ bool PdfLib::UseShownPageSpace() {
     QPDFObjectHandle rv = ph.getAttribute("/Rotate", false);
     if (rv.isInteger()) rotate = rv.getIntValueAsInt();
     else if (rv.isReal()) rotate = static_cast<int>(std::lround(rv.getNumericValue()));
-    rotate = ((rotate % 360) + 360) % 360;
-    rotate = (rotate + 45) / 90 * 90 % 360;
+    rotate = normal_rotation(rotate);
     pdfimpl::Mat m;
     switch (rotate) {
       case 90: m = {0, 1, -1, 0, r, b}; break;     // shown x runs up the page, shown y leftwards

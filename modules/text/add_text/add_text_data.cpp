@@ -3,8 +3,8 @@
 #include "modules/text/add_text/add_text.h"
 #include "modules/text/add_text/add_text_layout.h"
 
-#include "app/file_types.h"
 #include "shared/controls/page_list.h"
+#include "shared/file_types.h"
 #include "shared/module1.h"
 
 #include <QFile>

@@ -6,6 +6,8 @@
 
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
+#include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/random_colors.h"
 
@@ -241,24 +243,10 @@ void stamp_job::write_random(const QString& line, const QString& fill, const QSt
   }
 }
 
-// The page as a viewer shows it: crop box (media box when the crop box is under a point wide),
-// sides swapped for a quarter turn.
-void shown_size(PdfLib& pdf, int page, double& W, double& H, bool& crop_fallback) {
-  const PdfRect crop = pdf.GetInBBox(page, PdfLib::kCropBox);
-  PdfRect box = crop;
-  crop_fallback = crop.Width() < 1;
-  if (crop_fallback) box = pdf.GetInBBox(page, PdfLib::kMediaBox);
-  W = box.Width();
-  H = box.Height();
-  const int r = ((pdf.GetInOrientation(page) % 360) + 360) % 360;
-  if (r == 90 || r == 270) std::swap(W, H);
-}
-
 } // namespace
 
 QString add_text::text_output_path(const QString& input) {
-  const QFileInfo fi(input);
-  return fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_text.pdf"));
+  return output_path(input, QStringLiteral("_text.pdf"));
 }
 
 bool add_text::write_text() {
@@ -298,17 +286,16 @@ bool add_text::write_text() {
     const int out = pdf.ImportPDFPage(p.input_page);
     if (out < 0 || !pdf.EditPage(out))
       return fail(QStringLiteral("Unable to open ") + name + QLatin1Char('\n') + pdf.last_error());
-    double W = 0, H = 0;
-    bool crop_fallback = false;
-    shown_size(pdf, p.input_page, W, H, crop_fallback);
-    if (crop_fallback && !pdf.GetInBBox(p.input_page, PdfLib::kCropBox).IsEmpty()) {
+    const PageSize size = shown_page_size(pdf, p.input_page);
+    const PdfRect crop = pdf.GetInBBox(p.input_page, PdfLib::kCropBox);
+    if (!crop.IsEmpty() && crop.Width() < 1) {
       // A crop box under a point wide hides the page; the copy shows its media box, as measured.
       const PdfRect m = pdf.GetInBBox(p.input_page, PdfLib::kMediaBox);
       pdf.SetBBox(PdfLib::kCropBox, m.Left, m.Bottom, m.Right, m.Top);
     }
     pdf.UseShownPageSpace();
     page_no = p.page_no;
-    if (p.stamped) job.stamp(i + 1, p.input_page, W, H);
+    if (p.stamped) job.stamp(i + 1, p.input_page, size.w, size.h);
     pdf.EndPage();
   }
   if (!pdf.CloseFile())
