@@ -280,11 +280,19 @@ bool add_text::write_text() {
   stamp_job job(pdf, this, random_seed ? *random_seed : random_colors::new_seed());
   job.total = plan.total;
   page_no = plan.pages.isEmpty() ? 0 : plan.pages.first().page_no - 1;
+  // Whole-page copies first: the content, boxes, annotations and links stay as they are, and the
+  // copies of one page (the quantity mode) share its content. Each is stamped only once all exist,
+  // so that no copy is made of a page that already carries a stamp.
+  QList<int> copies;
+  copies.reserve(plan.pages.size());
+  for (const plan_page& p : plan.pages) {
+    const int out = pdf.ImportPDFPage(p.input_page);
+    if (out < 0) return fail(QStringLiteral("Unable to open ") + name + QLatin1Char('\n') + pdf.last_error());
+    copies << out;
+  }
   for (int i = 0; i < plan.pages.size(); ++i) {
     const plan_page& p = plan.pages[i];
-    // A whole-page copy: the content, boxes, annotations and links stay as they are.
-    const int out = pdf.ImportPDFPage(p.input_page);
-    if (out < 0 || !pdf.EditPage(out))
+    if (!pdf.EditPage(copies[i]))
       return fail(QStringLiteral("Unable to open ") + name + QLatin1Char('\n') + pdf.last_error());
     const PageSize size = shown_page_size(pdf, p.input_page);
     const PdfRect crop = pdf.GetInBBox(p.input_page, PdfLib::kCropBox);
