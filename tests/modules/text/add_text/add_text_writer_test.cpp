@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
+#include <cmath>
 #include <QTextStream>
 #include <QTreeWidget>
 
@@ -437,4 +439,61 @@ TEST_F(AddTextWriter, AMillimetreStepReplayedUnderInchesWritesTheSameBytes) {
     EXPECT_TRUE(qpdf_check(out(in)));
     ASSERT_TRUE(QFile::remove(out(in)));
   }
+}
+
+TEST_F(AddTextWriter, RandomColoursComeInTenthsFromTheJobsOneSeed) {
+  const QString in = fixture("r.pdf");
+  auto job = [&](quint32 seed, const char* fill, const char* stroke) {
+    run({in}, [&](add_text* w) {
+      w->random_seed = seed;
+      w->prefix_text->setText("ABCDEF");
+      w->num_start->setText("");
+      w->text_color_picker->set_color(fill);
+      w->stroke_color_picker->set_color(stroke);
+    });
+    QFile f(out(in));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+  };
+  const QByteArray first = job(7, "Random", "Random");
+  EXPECT_EQ(job(7, "Random", "Random"), first) << "one seed, one result";
+  const QString content = QString::fromLatin1(pdf_page_content(out(in), 1));
+  const QRegularExpression op("([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([kK])\\n");
+  int fills = 0, strokes = 0;
+  QSet<QString> distinct;
+  for (auto it = op.globalMatch(content); it.hasNext();) {
+    const auto m = it.next();
+    (m.captured(5) == "k" ? fills : strokes)++;
+    distinct << m.captured(0);
+    for (int c = 1; c <= 4; ++c) {
+      const double v = m.captured(c).toDouble();
+      EXPECT_NEAR(v * 10, std::round(v * 10), 1e-9) << m.captured(0).toStdString();
+      EXPECT_LE(v, c == 4 ? 0.3 : 1.0);
+      EXPECT_GE(v, 0.0);
+    }
+  }
+  EXPECT_EQ(fills, 6);
+  EXPECT_EQ(strokes, 6);
+  EXPECT_GT(distinct.size(), 3);
+  EXPECT_TRUE(content.contains("2 Tr"));
+  // A colour word as the outline of a gradient stamp draws a colour, never invisible white.
+  run({in}, [](add_text* w) {
+    w->text_color_picker->set_color("Black");
+    w->stroke_color_picker->set_color("Gradient");
+    new QTreeWidgetItem(w->gradient_box, {"1 0 0 0", "0"});
+    new QTreeWidgetItem(w->gradient_box, {"0 0 1 0", "1"});
+    w->linear->setChecked(true);
+  });
+  const QString gradient = QString::fromLatin1(pdf_page_content(out(in), 1));
+  EXPECT_TRUE(gradient.contains("5 Tr"));
+  EXPECT_FALSE(gradient.contains("0 0 0 0 K"));
+  EXPECT_TRUE(gradient.contains(" sh"));
+  // "Gradient" as a plain fill draws black.
+  run({in}, [](add_text* w) {
+    w->linear->setChecked(false);
+    w->text_color_picker->set_color("Gradient");
+    w->stroke_color_picker->set_color("None");
+  });
+  EXPECT_TRUE(QString::fromLatin1(pdf_page_content(out(in), 1)).contains("0 0 0 1 k"));
+  EXPECT_TRUE(qpdf_check(out(in)));
 }
