@@ -71,6 +71,8 @@ QList<entry> step_controls(add_text* w) {
 // unit keeps it; texts that are no plain number (empty, "abc") are recorded as they stand.
 QString length_value(const QString& text) {
   if (text.isEmpty() || !text.back().isDigit()) return text;
+  // Zero is zero in any unit, and "-0" (the far edge) must keep its sign.
+  if (Module1::leading_number(text) == 0) return text;
   return text + Module1::pref_unit;
 }
 

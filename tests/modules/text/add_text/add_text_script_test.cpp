@@ -164,6 +164,12 @@ TEST_F(AddTextScript, HandWrittenLines) {
   EXPECT_TRUE(w->Radial->isChecked());
   EXPECT_FALSE(w->linear->isChecked());
   EXPECT_EQ(w->ang_rad_label->text(), "Radius");
+  // A zero keeps its sign through a recording: "-0" is the far edge.
+  w->p_x->setText("-0");
+  w->p_y->setText("0");
+  path = dir.file("zero.sts");
+  record(w);
+  EXPECT_TRUE(parameter_line().contains("|p_x~-0|p_y~0|")) << parameter_line().toStdString();
   // Old steps without units read in the unit in force; capitals match keys.
   Module1::pref_unit = "in";
   w = replay_line("p_x~10|PG_NO~7|odd_even~0,0,0,1");
