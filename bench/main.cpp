@@ -296,11 +296,16 @@ int main(int argc, char** argv) {
 
   {
     // The text stamping window's writer: "Page N of 2000" at the foot of every page of a
-    // 2,000-page file (the 500-page input four times).
-    pdf.OpenImportFile(file("big.pdf"));
+    // 2,000-page file (the 500-page input four times, each page stored on its own).
     pdf.CreateNewPDF(file("big2000.pdf"));
-    for (int k = 0; k < 4; ++k) pdf.ImportPDFFile(k * 500 + 1);
+    for (int k = 0; k < 4; ++k) {
+      const QString copy = file("big.pdf") + QString::number(k);
+      QFile::copy(file("big.pdf"), copy);
+      pdf.OpenImportFile(copy);
+      pdf.ImportPDFFile(k * 500 + 1);
+    }
     pdf.CloseFile();
+    std::printf("made big2000.pdf: %.2f MiB\n", mib(file("big2000.pdf")));
     ConsolePrompter console;
     set_prompter(&console);
     Module1::pref_unit = QStringLiteral("mm");

@@ -54,7 +54,9 @@ bool PdfLib::UseShownPageSpace() {
       case 270: m = {0, -1, 1, 0, l, t}; break;
       default: m = {1, 0, 0, 1, l, b}; break;
     }
-    d->put(pdfimpl::num(m.a, 6) + " " + pdfimpl::num(m.b, 6) + " " + pdfimpl::num(m.c, 6) + " " +
+    const bool identity = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0;
+    if (!identity)
+      d->put(pdfimpl::num(m.a, 6) + " " + pdfimpl::num(m.b, 6) + " " + pdfimpl::num(m.c, 6) + " " +
            pdfimpl::num(m.d, 6) + " " + pdfimpl::num(m.e) + " " + pdfimpl::num(m.f) + " cm\n");
     // The shown space is the page space from here on: shadings are painted in it.
     d->ctm = pdfimpl::Mat();

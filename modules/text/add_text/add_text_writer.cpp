@@ -129,19 +129,23 @@ void stamp_job::draw_line(const QString& line, double x, double y, const QString
   }
 
   pdf.TranslateCoords(x, y);
-  pdf.RotateCoords(theta, 0, 0);
+  if (theta != 0) pdf.RotateCoords(theta, 0, 0);
   if (same(align, "Centre"))
     pdf.TranslateCoords(-W / 2, 0);
   else if (same(align, "Right"))
     pdf.TranslateCoords(-W, 0);
 
-  auto opacity = [this] {
+  const bool fill_none = same(fill, "None"), stroke_none = same(stroke, "None");
+  // Only the opacity of what is painted counts: an outline that is not drawn (its opacity is 0
+  // then) must not make the page a transparency group, which could change how its content prints.
+  auto opacity = [this, fill_none, stroke_none, gradient] {
     PdfExtGState gs;
-    gs.FillAlpha = Module1::leading_number(w->fill_opacity->text()) / 100;
-    gs.StrokeAlpha = Module1::leading_number(w->stroke_opacity->text()) / 100;
+    const bool fills = gradient || !fill_none;
+    gs.FillAlpha = fills ? Module1::leading_number(w->fill_opacity->text()) / 100 : 1;
+    gs.StrokeAlpha = stroke_none ? 1 : Module1::leading_number(w->stroke_opacity->text()) / 100;
+    if (gs.FillAlpha >= 1 && gs.StrokeAlpha >= 1) return;  // opaque: nothing to set
     pdf.SetExtGState(pdf.CreateExtGState(gs));
   };
-  const bool fill_none = same(fill, "None"), stroke_none = same(stroke, "None");
   auto solid_mode = [&] {
     if (!fill_none && stroke_none)
       pdf.SetTextDrawMode(0);
