@@ -3,6 +3,9 @@
 #include "defaults/defaults.h"
 #include "help/help_windows.h"
 #include "modules/imposition/ups/ups.h"
+#include "modules/info/pdf_info/pdf_info.h"
+#include "modules/pages/blank_pdf/blank_pdf.h"
+#include "modules/pages/list_pdf/list_pdf.h"
 #include "modules/text/add_text/add_text.h"
 #include "shared/window_registry.h"
 
@@ -28,5 +31,8 @@ void register_windows() {
   // One line per window.
   window_registry::add(QStringLiteral("defaults"), {&defaults::open_window, &defaults::close_window});
   window_registry::add(QStringLiteral("ups"), entry_of<ups>());
+  window_registry::add(QStringLiteral("pdf_info"), entry_of<pdf_info>());
+  window_registry::add(QStringLiteral("blank_pdf"), entry_of<blank_pdf>());
+  window_registry::add(QStringLiteral("list_pdf"), entry_of<list_pdf>());
   window_registry::add(QStringLiteral("add_text"), entry_of<add_text>());
 }

@@ -115,4 +115,9 @@ QList<item> read_parameters(const QStringList& known) {
   return parse_parameters(read_line(*Module1::script_file.stream), known);
 }
 
+QString length_value(const QString& text) {
+  if (text.isEmpty() || !text.back().isDigit()) return text;
+  return text + Module1::pref_unit;
+}
+
 } // namespace script_step

@@ -27,6 +27,11 @@ QString unescape_value(const QString& value);
 // the items are joined by "|".
 QString parameter_line(const QList<item>& items, bool trailing_bar);
 
+// A length field's text as a step records it: with the preferred unit after it ("320.00mm"), so
+// that a replay under another unit keeps the size; texts that are no plain number ("Auto", empty)
+// stand as they are. A length field converts the unit back when the value is set on replay.
+QString length_value(const QString& text);
+
 // Appends the step (window name line, parameter line) to Module1::script_file_out.
 // False when no recording stream is open.
 bool write_step(const QString& window_name, const QList<item>& items, bool trailing_bar);

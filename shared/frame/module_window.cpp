@@ -293,7 +293,7 @@ void module_window::done(int result) {
         break;
       }
     }
-    window_registry::close_help(name_);
+    if (closes_help_on_close()) window_registry::close_help(name_);
   }
   QDialog::done(result);
 }

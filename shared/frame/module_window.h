@@ -87,6 +87,8 @@ protected:
   // before Timer1 starts); the frame has already put the copyright line in.
   virtual void on_open() {}
   virtual void on_close() {}
+  // Whether closing the window also closes its help window (it does for all but the blank PDF window).
+  virtual bool closes_help_on_close() const { return true; }
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

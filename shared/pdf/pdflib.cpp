@@ -91,6 +91,18 @@ PdfRect page_box(QPDFObjectHandle page, int box) {
   return rect_of(v);
 }
 
+// Whether the page has the box (inherited where boxes inherit) as a rectangle of finite numbers,
+// whatever its size.
+bool page_has_box(QPDFObjectHandle page, int box) {
+  const char* key = box_key(box);
+  if (!key) return false;
+  QPDFPageObjectHelper ph(page);
+  QPDFObjectHandle v = inheritable(box) ? ph.getAttribute(key, false) : page.getKey(key);
+  if (!v.isRectangle()) return false;
+  auto q = v.getArrayAsRectangle();
+  return std::isfinite(q.llx) && std::isfinite(q.lly) && std::isfinite(q.urx) && std::isfinite(q.ury);
+}
+
 // The visible box of a page: crop box when present and at least one point wide, else media box.
 PdfRect effective_box(QPDFObjectHandle page) {
   PdfRect crop = page_box(page, PdfLib::kCropBox);
@@ -776,6 +788,13 @@ PdfRect PdfLib::GetInBBox(int page, int box) const {
   return pdf_guard(d->error, PdfRect{}, [&] {
     if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) return PdfRect{};
     return page_box(d->current->pages[page - 1], box);
+  });
+}
+
+bool PdfLib::HasInBBox(int page, int box) const {
+  return pdf_guard(d->error, false, [&] {
+    if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) return false;
+    return page_has_box(d->current->pages[page - 1], box);
   });
 }
 

@@ -76,6 +76,8 @@ public:
   QString last_error() const;                          // reason of the last failure
 
   PdfRect GetInBBox(int page, int box) const;          // absent box: all zero
+  bool HasInBBox(int page, int box) const;             // the page has (or inherits) a usable box: tells
+                                                       // a box written as [0 0 0 0] from an absent one
   int GetInOrientation(int page) const;                // raw inherited /Rotate
 
   // ---- Whole pages

@@ -1,5 +1,5 @@
-// Sheet furniture shared by the step-and-repeat writer and the work-and-turn / work-and-tumble
-// writers: sheet start, job colour bar, outline, division and centre lines, side register marks,
+// Sheet furniture shared by the imposition writers (step-and-repeat, work-and-turn and -tumble,
+// and the later sheet writers): sheet start, job colour bar, outline, division and centre lines, side register marks,
 // colour strip, side-lay gauges, job and plate descriptions with colour patches, cut and fold
 // marks around cells, OPA targets and L marks.
 //

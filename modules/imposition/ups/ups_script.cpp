@@ -59,12 +59,7 @@ QList<entry> step_controls(ups* w) {
   };
 }
 
-// A length is recorded with the unit it is written in, so that a replay under another preferred
-// unit keeps the size; texts that are no plain number ("Auto", empty) are recorded as they stand.
-QString length_value(const QString& text) {
-  if (text.isEmpty() || !text.back().isDigit()) return text;
-  return text + Module1::pref_unit;
-}
+using script_step::length_value;
 
 // The scale fields are plain text fields, but they hold lengths in the preferred unit while "%"
 // is unticked: those are recorded with their unit too, and turned into the unit in force on replay.
