@@ -281,6 +281,12 @@ bool add_text::write_text() {
   if (!plan.error.isEmpty())
     return fail(QStringLiteral("Unable to add text to ") + name + QLatin1Char('\n') + plan.error);
 
+  // Without a font nothing could be drawn, and the file would be reported as stamped.
+  bool stamps = false;
+  for (const plan_page& p : plan.pages) stamps = stamps || p.stamped;
+  if (stamps && font_name->currentText().trimmed().isEmpty())
+    return fail(QStringLiteral("Unable to add text to ") + name + QStringLiteral("\nNo font is chosen."));
+
   stamp_job job(pdf, this, random_seed ? *random_seed : random_colors::new_seed());
   job.total = plan.total;
   page_no = plan.pages.isEmpty() ? 0 : plan.pages.first().page_no - 1;

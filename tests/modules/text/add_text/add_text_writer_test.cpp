@@ -334,6 +334,7 @@ TEST_F(AddTextWriter, RefusalsGiveTheirMessageAndNoOutput) {
       {good, quantity("3", "1e9"), "Unable to add text to good.pdf\nThe quantity cannot be more than 100000."},
       {good, quantity("9", "2"), "Unable to add text to good.pdf\nPage 9 is not in the file: it has 5 pages."},
       {good, [](add_text* w) { w->digits->setText("1e9"); }, "Unable to add text to good.pdf\nMin. Digits cannot be more than 100."},
+      {good, [](add_text* w) { w->font_name->setCurrentIndex(-1); }, "Unable to add text to good.pdf\nNo font is chosen."},
   };
   for (const Case& c : cases) {
     if (add_text* old = add_text::existing()) delete old;
