@@ -6,6 +6,8 @@
 // split through whole-page copies; the grey-page scan.
 // --heavy also generates a ~450 MB input (a 0.9 MB image on every page) and runs the 8-up job on it.
 #include "modules/imposition/ups/ups.h"
+#include "modules/pages/list_pdf/list_pdf.h"
+#include "modules/pages/list_pdf/list_pdf_report.h"
 #include "modules/text/add_text/add_text.h"
 #include "shared/controls/page_list.h"
 #include "shared/controls/measure.h"
@@ -26,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -295,11 +298,45 @@ int main(int argc, char** argv) {
   }
 
   {
+    // The list window over 500 PDFs: every file opened, counted and closed, then the report.
+    const QString list_dir = QDir(dir).filePath(QStringLiteral("list"));
+    QDir().mkpath(list_dir);
+    QStringList names;
+    pdf.CreateNewPDF(QDir(list_dir).filePath(QStringLiteral("seed.pdf")));
+    pdf.OpenImportFile(file("big.pdf"));
+    for (int p = 1; p <= 4; ++p) pdf.ImportPDFPage(p);
+    pdf.CloseFile();
+    for (int i = 0; i < 500; ++i) {
+      const QString n = QDir(list_dir).filePath(QStringLiteral("job_%1.pdf").arg(i));
+      QFile::remove(n);
+      QFile::copy(QDir(list_dir).filePath(QStringLiteral("seed.pdf")), n);
+      names << n;
+    }
+    ConsolePrompter console;
+    set_prompter(&console);
+    Module1::default_font = QStringLiteral("Helvetica");
+    reset_peak_rss();
+    t.start();
+    list_pdf* w = list_pdf::instance();
+    w->Event_Open();
+    w->file_list_DropObject(names);
+    QList<list_row> rows;
+    for (int r = 0; r < w->row_count(); ++r) rows << list_row{w->cell(r, 0), w->cell(r, 1), w->cell(r, 3)};
+    write_list_report(pdf, file("list.pdf"), QStringLiteral("SET OF 500"), rows, w->total_pages->text(),
+                      Module1::default_font, {}, nullptr);
+    print({QStringLiteral("list window: 500 PDFs counted, report written"), t.elapsed() / 1000.0, mib(file("list.pdf")),
+           peak_rss_mb()});
+    delete w;
+    set_prompter(nullptr);
+  }
+
+  {
     // The text stamping window's writer: "Page N of 2000" at the foot of every page of a
     // 2,000-page file (the 500-page input four times, each page stored on its own).
     pdf.CreateNewPDF(file("big2000.pdf"));
     for (int k = 0; k < 4; ++k) {
       const QString copy = file("big.pdf") + QString::number(k);
+      QFile::remove(copy);
       QFile::copy(file("big.pdf"), copy);
       pdf.OpenImportFile(copy);
       pdf.ImportPDFFile(k * 500 + 1);

@@ -23,8 +23,9 @@ QStringList ScriptedPrompter::open_files(const QString& title, const QString& na
   filters << name_filter;
   return open_answers.isEmpty() ? QStringList() : open_answers.takeFirst();
 }
-QString ScriptedPrompter::save_file(const QString& title, const QString& name_filter, const QString&) {
+QString ScriptedPrompter::save_file(const QString& title, const QString& name_filter, const QString& suggested_path) {
   log << QStringLiteral("save: ") + title;
+  suggested << suggested_path;
   filters << name_filter;
   return save_answers.isEmpty() ? QString() : save_answers.takeFirst();
 }

@@ -23,6 +23,8 @@ public:
   QStringList log;
   // The name filter of each file chooser, in the order they were shown.
   QStringList filters;
+  // The path each save dialog suggested, in order.
+  QStringList suggested;
   QStringList messages() const;   // the texts of the message boxes only
   QStringList questions() const;  // the texts of the Yes/No questions only
   QStringList opened() const;     // documents opened in their default application

@@ -208,7 +208,8 @@ void draw_job_description(PdfLib& pdf, const QString& text, const QString& font,
   pdf.RestoreGraphicState();
 }
 
-void draw_plate_description(PdfLib& pdf, double osx, const QString& text, const QString& font, double size) {
+void draw_plate_description(PdfLib& pdf, double osx, const QString& text, const QString& font, double size,
+                            bool below_patches) {
   if (text.isEmpty()) return;
   static const struct { const char* letter; Cmyk colour; } patches[4] = {
       {"C", {1, 0, 0, 0}}, {"M", {0, 1, 0, 0}}, {"Y", {0, 0, 1, 0}}, {"K", {0, 0, 0, 1}}};
@@ -226,7 +227,7 @@ void draw_plate_description(PdfLib& pdf, double osx, const QString& text, const 
   if (!(size > 0)) return;  // as for the job description: no size, no line
   pdf.SetFont(font, PdfLib::kStyleNormal, size, true, kCodePage);
   pdf.SetFillColor(0, 0, 0, 1);
-  pdf.WriteText((osx - pdf.GetTextWidth(text)) / 2, -mm(20), text);
+  pdf.WriteText((osx - pdf.GetTextWidth(text)) / 2, below_patches ? y - 1.2 * size : -mm(20), text);
 }
 
 void draw_cut_marks(PdfLib& pdf, const CellMarks& s, double x, double y, int column, int row) {

@@ -71,9 +71,11 @@ void draw_job_description(PdfLib& pdf, const QString& text, const QString& font,
                           double block_right, double pbm);
 
 // C, M, Y, K patches (10 mm, white letters) centred across the sheet straddling its lower edge,
-// and the description (tokens already replaced) centred 20 mm below it. Empty text draws nothing;
-// a size of 0 or less leaves out the description line but not the patches.
-void draw_plate_description(PdfLib& pdf, double osx, const QString& text, const QString& font, double size);
+// and the description (tokens already replaced) centred 20 mm below it, or 1.2 × its size below
+// the patches with `below_patches`. Empty text draws nothing; a size of 0 or less leaves out the
+// description line but not the patches.
+void draw_plate_description(PdfLib& pdf, double osx, const QString& text, const QString& font, double size,
+                            bool below_patches = false);
 
 // What the cut and fold marks of one sheet read.
 struct CellMarks {

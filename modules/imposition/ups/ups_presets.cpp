@@ -6,6 +6,7 @@
 #include "shared/controls/measure_n.h"
 #include "shared/frame/unit_label.h"
 #include "shared/module1.h"
+#include "shared/setting_lines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,22 +15,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-// Fields of a setting line "name:key:value" (a value holding ":" is cut there).
-struct setting_line {
-  QString name, key, value;
-};
-
-setting_line parse_line(const QString& line) {
-  const QStringList f = line.split(u':');
-  return {f.value(0), f.value(1), f.value(2)};
-}
-
-int index_of(const QStringList& names, const QString& name) {
-  for (int i = 0; i < names.size(); ++i)
-    if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-  return -1;
-}
 
 // A length written in `unit` ("mm", "in", "cm", "pt"; empty: the preferred unit) in points, exactly.
 double length_in_points(double value, const QString& unit) {
@@ -74,13 +59,10 @@ void ups::load_defaults(const QString& name) {
     bleed_offset->setText(QStringLiteral("1.00mm"));
     cut_color_picker->set_color(QStringLiteral("Black"));
   } else {
-    const int at = index_of(Module1::default_group_name, name);
-    if (at >= 0 && at < Module1::default_group_val.size()) {
-      const QString current = set_names->currentText();
+    {
       QString unit_text;
-      for (const QString& line : Module1::split_line(Module1::default_group_val[at])) {
-        const setting_line l = parse_line(line);
-        if (l.name.compare(current, Qt::CaseInsensitive) != 0) continue;
+      for (const setting_lines::line& l : setting_lines::block(Module1::default_group_name, Module1::default_group_val,
+                                                               name, set_names->currentText())) {
         const QString key = l.key.toLower();
         const QString converted = Module1::convert_units(l.value + unit_text);
         if (key == QLatin1String("pref_unit")) unit_text = l.value;
@@ -108,14 +90,10 @@ void ups::load_plate(const QString& name) {
     plate_label->setText(QString());
     return;
   }
-  const int at = index_of(Module1::default_plate_name, name);
-  if (at < 0 || at >= Module1::default_plate_val.size()) return;
-  const QString current = plate_names->currentText();
   QString unit_text;
   QString width_text;
-  for (const QString& line : Module1::split_line(Module1::default_plate_val[at])) {
-    const setting_line l = parse_line(line);
-    if (l.name.compare(current, Qt::CaseInsensitive) != 0) continue;
+  for (const setting_lines::line& l : setting_lines::block(Module1::default_plate_name, Module1::default_plate_val,
+                                                           name, plate_names->currentText())) {
     const QString key = l.key.toLower();
     // The label shows the converted text; the properties keep the exact length in points, so a
     // later change of unit cannot make the writers read them in the wrong unit.

@@ -68,12 +68,10 @@ QList<entry> step_controls(add_text* w) {
 }
 
 // A length is recorded with the unit it is written in, so that a replay under another preferred
-// unit keeps it; texts that are no plain number (empty, "abc") are recorded as they stand.
+// unit keeps it. Zero is zero in any unit and stands as it is: "-0" (the far edge) keeps its sign.
 QString length_value(const QString& text) {
-  if (text.isEmpty() || !text.back().isDigit()) return text;
-  // Zero is zero in any unit, and "-0" (the far edge) must keep its sign.
-  if (Module1::leading_number(text) == 0) return text;
-  return text + Module1::pref_unit;
+  if (!text.isEmpty() && text.back().isDigit() && Module1::leading_number(text) == 0) return text;
+  return script_step::length_value(text);
 }
 
 // The length a recorded text with a unit stands for, in points, rounded as the writer rounds.

@@ -1,0 +1,102 @@
+// The single-copy job: checks, one writer run per listed file (going on after a failure), the end
+// message, the step chain, the script step and the opening of the result.
+#include "modules/imposition/single_copy/single_copy.h"
+
+#include "shared/controls/measure.h"
+#include "shared/frame/drop_button.h"
+#include "shared/module1.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+bool single_copy::precheck() {
+  if (auto_->isChecked()) return true;
+  for (measure* f : {sh_wd, sh_ht, prt_wd, prt_ht}) {
+    if (Module1::leading_number(f->text()) == 0) {
+      Module1::msgbox(QStringLiteral("Please specify Sheet size and Print area"));
+      return false;
+    }
+  }
+  return true;
+}
+
+QString single_copy::open_dialog_title() const {
+  return QStringLiteral("Select PDF files to be imposed for Single Copy");
+}
+
+bool single_copy::job_checks() {
+  if (!auto_->isChecked()) {
+    if (!precheck()) return false;
+    if (Module1::leading_number(prt_wd->text()) > Module1::leading_number(sh_wd->text()) ||
+        Module1::leading_number(prt_ht->text()) > Module1::leading_number(sh_ht->text())) {
+      Module1::msgbox(QStringLiteral("Improper Print area"));
+      return false;
+    }
+  } else if (Module1::leading_number(rows->text()) == 0 || Module1::leading_number(columns->text()) == 0) {
+    Module1::msgbox(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
+    return false;
+  }
+  return true;
+}
+
+void single_copy::do_action() {
+  if (!job_checks()) return;
+
+  auto reset_button = [this] {
+    action_button->setText(action_caption());
+    action_button->set_caption_color(QColor(0, 0, 0));
+    action_button->repaint();
+    hide_progress();
+  };
+
+  int imposed = 0;
+  QString produced;  // the last output this job wrote
+  for (int i = 0; i < Module1::files.size(); ++i) {
+    pdf_in = Module1::files[i];
+    pdf_file->setText(QString());
+    if (pdf_in.isEmpty()) return;
+    pdf_file->setText(QFileInfo(pdf_in).fileName());
+    pdf_file->repaint();
+
+    // A writer that gives up before naming its output must not leave the last file's output named
+    // (the frame removes what a failed run left under that name).
+    pdf_out.clear();
+    const bool ok = run_writer(pdf_in, [this] { return pdf_out; }, [this] { return write_pdf(); });
+    if (ok) {
+      ++imposed;
+      produced = pdf_out;
+      if (i == Module1::files.size() - 1 && !mode_is("r")) {
+        if (imposed == 1)
+          Module1::msgbox(QStringLiteral("Imposed PDF ") + QFileInfo(pdf_out).fileName() + QStringLiteral(" created."));
+        else
+          Module1::msgbox(QString::number(imposed) + QStringLiteral(" files imposed for single copy."));
+      }
+    }
+    if (Module1::run_mode.isEmpty()) {
+      reset_button();
+    } else if (ok) {
+      Module1::files[i] = pdf_out;
+    }
+    // A failed file goes no further: its entry leaves the list handed to the next script step.
+    if (!ok) i = drop_failed_file(i) - 1;
+  }
+
+  if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
+  if (mode_is("r") && Module1::wait) {
+    Module1::wait = false;
+    request_close();
+  }
+  if (mode_is("n")) {
+    write_script();
+    // The window stays open while a script is recorded: it must not keep the writer's last caption.
+    reset_button();
+  }
+  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+}

@@ -1,0 +1,191 @@
+// Sheet and plate settings, the unit change and the Switch of the single-copy window.
+#include "modules/imposition/single_copy/single_copy.h"
+
+#include "shared/controls/color_picker.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/measure_n.h"
+#include "shared/frame/unit_label.h"
+#include "shared/module1.h"
+#include "shared/setting_lines.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace {
+
+bool is_named(const QString& text, const char* name) {
+  return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// A gutter field re-expressed from `old_unit` into the preferred unit: every item of a list,
+// so "3,5" keeps both gutters. Empty items (a gap of 0) stay empty.
+QString converted_gutters(const QString& text, const QString& old_unit) {
+  QStringList items = text.split(u',');
+  for (QString& item : items)
+    if (!item.isEmpty()) item = Module1::convert_units(item + old_unit);
+  return items.join(u',');
+}
+
+}  // namespace
+
+void single_copy::init_defaults() {
+  {
+    const QSignalBlocker b1(set_names);
+    const QSignalBlocker b2(plate_names);
+    set_names->clear();
+    set_names->addItem(QStringLiteral("Custom"));
+    plate_names->clear();
+    plate_names->addItem(QStringLiteral("None"));
+    set_names->addItems(Module1::default_group_name);
+    plate_names->addItems(Module1::default_plate_name);
+    // No row selected yet, so that the selections below run the change handlers.
+    set_names->setCurrentIndex(-1);
+    plate_names->setCurrentIndex(-1);
+  }
+  plate_names->setCurrentIndex(0);
+  set_names->setCurrentIndex(set_names->count() > 1 ? 1 : 0);
+}
+
+void single_copy::load_defaults(const QString& name) {
+  if (is_named(name, "Custom")) {
+    sh_wd->setText(QStringLiteral("320.00mm"));
+    sh_ht->setText(QStringLiteral("475.00mm"));
+    prt_wd->setText(QStringLiteral("315.00mm"));
+    prt_ht->setText(QStringLiteral("450.00mm"));
+    left_margin->setText(QString());
+    bottom_margin->setText(QString());
+    bleed->setText(QStringLiteral("0.00"));
+    bleed_length->setText(QStringLiteral("1.00mm"));
+    bleed_offset->setText(QStringLiteral("1.00mm"));
+    cut_color_picker->set_color(QStringLiteral("Black"));
+  } else {
+    QString unit_text;  // "pref_unit" applies to the lines after it
+    for (const setting_lines::line& l : setting_lines::block(Module1::default_group_name, Module1::default_group_val,
+                                                             name, set_names->currentText())) {
+      const QString key = l.key.toLower();
+      const QString converted = Module1::convert_units(l.value + unit_text);
+      if (key == QLatin1String("pref_unit")) unit_text = l.value;
+      else if (key == QLatin1String("sh_wd")) sh_wd->setText(converted);
+      else if (key == QLatin1String("sh_ht")) sh_ht->setText(converted);
+      else if (key == QLatin1String("prt_wd")) prt_wd->setText(converted);
+      else if (key == QLatin1String("prt_ht")) prt_ht->setText(converted);
+      else if (key == QLatin1String("left_margin")) left_margin->setText(l.value.isEmpty() ? QString() : converted);
+      else if (key == QLatin1String("bottom_margin")) bottom_margin->setText(l.value.isEmpty() ? QString() : converted);
+      else if (key == QLatin1String("bleed")) bleed->setText(converted);
+      else if (key == QLatin1String("bleed_length")) bleed_length->setText(converted);
+      else if (key == QLatin1String("bleed_offset")) bleed_offset->setText(converted);
+      else if (key == QLatin1String("cut_mark_color")) cut_color_picker->set_color(l.value);
+    }
+  }
+  columns->setText(QString());
+  rows->setText(QString());
+  sh_wd->selectAll();
+  sh_wd->setFocus();
+}
+
+void single_copy::load_plate(const QString& name) {
+  if (is_named(name, "None")) {
+    plate_label->setText(QString());
+    return;
+  }
+  QString unit_text;
+  QString width_text;
+  for (const setting_lines::line& l : setting_lines::block(Module1::default_plate_name, Module1::default_plate_val,
+                                                           name, plate_names->currentText())) {
+    const QString key = l.key.toLower();
+    const QString converted = Module1::convert_units(l.value + unit_text);
+    const double value = Module1::leading_number(converted);
+    if (key == QLatin1String("pref_unit")) {
+      unit_text = l.value;
+    } else if (key == QLatin1String("pl_wd")) {
+      width_text = converted;
+      pl_x = value;
+    } else if (key == QLatin1String("pl_ht")) {
+      plate_label->setText(width_text + QStringLiteral("x") + converted);
+      pl_y = value;
+    } else if (key == QLatin1String("pl_o")) {
+      pl_o = value;
+    } else if (key == QLatin1String("pl_g")) {
+      pl_g = value;
+    }
+  }
+}
+
+void single_copy::load_units() {
+  const QString old_unit = Module1::pref_unit;
+  const QString new_unit = unit->currentText();
+  for (int i = 0; unit_label(i); ++i) unit_label(i)->setText(new_unit);
+  Module1::pref_unit = new_unit;
+  for (double* p : {&pl_x, &pl_y, &pl_o, &pl_g})
+    *p = Module1::leading_number(Module1::convert_units(Module1::format_plain(*p) + old_unit));
+  for (measure* f : {sh_wd, sh_ht, prt_wd, prt_ht}) f->setText(Module1::convert_units(f->text() + old_unit));
+  for (measure* f : {left_margin, bottom_margin})
+    if (!f->text().isEmpty()) f->setText(Module1::convert_units(f->text() + old_unit));
+  for (measure* f : {bleed, bleed_length, static_cast<measure*>(bleed_offset)})
+    f->setText(Module1::convert_units(f->text() + old_unit));
+  for (QLineEdit* f : {xg, yg}) f->setText(converted_gutters(f->text(), old_unit));
+  // The scale fields' unit label follows the new unit unless it shows "%".
+  if (percent->isChecked())
+    if (auto* l = unit_label(10)) l->setText(QStringLiteral("%"));
+}
+
+void single_copy::BevelButton1_Action() {
+  const QString w = sh_wd->text();
+  sh_wd->setText(sh_ht->text());
+  sh_ht->setText(w);
+  const QString pw = prt_wd->text();
+  prt_wd->setText(prt_ht->text());
+  prt_ht->setText(pw);
+  sh_wd->setFocus();
+  sh_wd->selectAll();
+}
+
+void single_copy::set_names_Change() {
+  const int row = set_names->currentIndex();
+  if (row < 0) return;
+  const QString name = set_names->itemText(row);
+  load_defaults(name);
+  if (is_named(name, "Custom")) {
+    auto_->setEnabled(true);
+  } else {
+    auto_->setChecked(false);
+    auto_->setEnabled(false);
+  }
+}
+
+void single_copy::plate_names_Change() {
+  const int row = plate_names->currentIndex();
+  if (row < 0) return;
+  const QString name = plate_names->itemText(row);
+  if (is_named(name, "None")) {
+    plate_label->setText(QString());
+    plate_desc->setText(QString());
+    plate_desc->setEnabled(false);
+    plate_desc_size->setEnabled(false);
+    side_lay->setChecked(false);
+    side_lay->setEnabled(false);
+    sheet_outline->setChecked(false);
+    sheet_outline->setEnabled(false);
+  } else {
+    load_plate(name);
+    plate_desc->setEnabled(true);
+    plate_desc_size->setEnabled(true);
+    r_mark->setChecked(true);
+    side_lay->setEnabled(true);
+    side_lay->setChecked(true);
+    sheet_outline->setChecked(true);
+    sheet_outline->setEnabled(true);
+  }
+  auto_rotate->setChecked(true);
+  auto_rotate->setEnabled(true);
+}
+
+void single_copy::unit_Change() {
+  const int row = unit->currentIndex();
+  if (row < 1) return;
+  load_units();
+  unit->setCurrentIndex(0);
+}

@@ -1,0 +1,55 @@
+// Opening the single-copy window in tests and reading its state.
+#pragma once
+
+#include "modules/imposition/single_copy/single_copy.h"
+#include "shared/module1.h"
+#include "support/scripted_prompter.h"
+
+#include <gtest/gtest.h>
+
+class QWidget;
+
+// Adds a sheet or plate setting to the global lists, its lines prefixed with its name as in the defaults file.
+void sc_add_sheet(const QString& name, const QStringList& lines);
+void sc_add_plate(const QString& name, const QStringList& lines);
+
+class SingleCopyTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Module1::pref_unit = QStringLiteral("mm");
+    Module1::unit_array = {"mm", "in", "cm", "pt"};
+    Module1::run_mode.clear();
+    Module1::wait = false;
+    Module1::view_imposed = false;
+    Module1::size_tol = 1.0;
+    Module1::files.clear();
+    Module1::openwindows.clear();
+    Module1::copyright = QStringLiteral("Copyright line");
+    Module1::default_group_name.clear();
+    Module1::default_group_val.clear();
+    Module1::default_plate_name.clear();
+    Module1::default_plate_val.clear();
+  }
+  void TearDown() override {
+    if (single_copy* w = single_copy::existing()) delete w;
+    Module1::pref_unit = QStringLiteral("mm");
+  }
+  // Builds the window and runs its opening (as the openers' modal show would).
+  single_copy* open() {
+    Module1::openwindows << QStringLiteral("single_copy");
+    single_copy* w = single_copy::instance();
+    w->show();
+    return w;
+  }
+  ScriptedPrompter prompts;
+};
+
+// The control of that name (the script key "auto" names auto_), or nullptr.
+QWidget* sc_control(single_copy* w, const QString& name);
+// A compact state for table tests: check box "+"/"-" (ticked), "e"/"d" (enabled), "v"/"h"
+// (visible); field "e"/"d" and "0" when empty.
+QString sc_state(single_copy* w, const QString& name);
+// Checks "name=flags ..." (any subset of the flags); the mismatches, empty when all hold.
+QString sc_check(single_copy* w, const QString& expected);
+// Ticks ("name+") or unticks ("name-") check boxes in order.
+void sc_clicks(single_copy* w, const QString& clicks);
