@@ -498,3 +498,54 @@ TEST_F(AddTextWriter, RandomColoursComeInTenthsFromTheJobsOneSeed) {
   EXPECT_TRUE(QString::fromLatin1(pdf_page_content(out(in), 1)).contains("0 0 0 1 k"));
   EXPECT_TRUE(qpdf_check(out(in)));
 }
+
+TEST_F(AddTextWriter, LinesLeadingKernStepsAndGrowth) {
+  Module1::pref_unit = "pt";
+  const QString in = fixture("k.pdf");
+  // Two lines 20 points apart, straight down the page whatever the rotation.
+  run({in}, [](add_text* w) {
+    w->prefix_text->setText("First$Second");
+    w->num_start->setText("");
+    w->p_x->setText("100");
+    w->p_y->setText("400");
+    w->p_lead->setText("-20");  // a distance: down, not up
+  });
+  QList<TextWord> words = pdf_words(out(in), 1);
+  ASSERT_EQ(words.size(), 2);
+  EXPECT_NEAR(words[1].ymax - words[0].ymax, 20, 0.01);
+  EXPECT_NEAR(words[0].xmin, words[1].xmin, 0.01);
+  // Kern steps of 10 points: each character starts, centres or ends on its step.
+  for (int where : {0, 1, 2}) {
+    run({in}, [where](add_text* w) {
+      w->prefix_text->setText("WiW");
+      w->p_lead->setText("");
+      w->p_kern->setText("10");
+      w->kern_align->setCurrentIndex(where);
+      w->text_size->setText("10");
+    });
+    const QString content = QString::fromLatin1(pdf_page_content(out(in), 1));
+    QList<double> xs;
+    const QRegularExpression tm("1 0 0 1 ([-0-9.]+) 0 Tm");
+    for (auto it = tm.globalMatch(content); it.hasNext();) xs << it.next().captured(1).toDouble();
+    ASSERT_EQ(xs.size(), 3) << content.toStdString();
+    PdfLib probe;
+    probe.SetFont("Helvetica", PdfLib::kStyleNormal, 10);
+    QList<double> expected;
+    for (int i = 0; i < 3; ++i) {
+      const QString c = QString("WiW").mid(i, 1);
+      const double wdt = probe.GetTextWidth(c);
+      expected << 10 * i - (where == 1 ? wdt / 2 : where == 2 ? wdt : 0);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(xs[i], expected[i], 0.001) << where << " " << i;
+  }
+  // Growth: each character a size larger, each after the previous one's advance.
+  run({in}, [](add_text* w) {
+    w->p_kern->setText("");
+    w->increase_by->setText("2");
+    w->prefix_text->setText("abc");
+    w->num_start->setText("");
+  });
+  const QString content = QString::fromLatin1(pdf_page_content(out(in), 1));
+  for (const char* size : {" 10 Tf", " 12 Tf", " 14 Tf"}) EXPECT_TRUE(content.contains(size)) << size;
+  EXPECT_TRUE(qpdf_check(out(in)));
+}
