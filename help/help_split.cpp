@@ -17,7 +17,7 @@ const char* const help_split::text =
     "\n"
     "4. Choose the type of the split values: parts, percentage or value (a length).\n"
     "\n"
-    "5. Enter the split values, one for each part: the \"+\" button adds a part, the \"-\" button removes a part and the \"C\" button clears the entries. With parts, \"1,1\" splits the page into two equal halves, \"1,1,1\" into three equal parts, and \"1,2,1\" into three parts of 25 %, 50 % and 25 %.\n"
+    "5. Enter the split values, one for each part: the \"+\" button adds a part, the \"-\" button removes a part and the \"C\" button clears the entries. With parts, every part is equal: \"1,1\" splits the page into two halves and \"1,1,1\" into three equal parts; for parts of other sizes choose percentage (\"25,50,25\") or value. A value that begins with \"-\" leaves its part out of the split file.\n"
     "\n"
     "6. When a page is split into two parts, an overlap length in the middle can also be given.\n"
     "\n"

@@ -2,6 +2,7 @@
 
 #include "shared/pdf/pdflib.h"
 
+#include <algorithm>
 #include <utility>
 
 int normal_rotation(int rotation) {
@@ -12,9 +13,20 @@ int normal_rotation(int rotation) {
 
 PageSize page_size(const PageBox& media, const PageBox& crop, int rotation) {
   PageSize s;
-  s.w = crop.right - crop.left;
-  s.h = crop.top - crop.bottom;
-  if (!(s.w >= 1.0)) {
+  // What a viewer shows: the crop box cut to the media box (boxes arrive normalised; an absent
+  // one is all zero).
+  const bool no_media = media.left == 0 && media.bottom == 0 && media.right == 0 && media.top == 0;
+  const bool no_crop = crop.left == 0 && crop.bottom == 0 && crop.right == 0 && crop.top == 0;
+  PageBox v = crop;
+  if (!no_media && !no_crop) {
+    v.left = std::max(crop.left, media.left);
+    v.bottom = std::max(crop.bottom, media.bottom);
+    v.right = std::min(crop.right, media.right);
+    v.top = std::min(crop.top, media.top);
+  }
+  s.w = v.right - v.left;
+  s.h = v.top - v.bottom;
+  if (!(s.w >= 1.0) || !(s.h > 0)) {
     s.w = media.right - media.left;
     s.h = media.top - media.bottom;
   }

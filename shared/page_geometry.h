@@ -1,6 +1,7 @@
-// The page geometry rule every module reads page sizes by: a page is as large as its crop box, or
-// its media box when the crop box is narrower than one point (or absent); width and height swap
-// for pages turned by a quarter. Rotations are normalised first, so -90 reads as 270.
+// The page geometry rule every module reads page sizes by: a page is as large as its crop box cut
+// to its media box (as viewers show it), or its media box when that leaves less than one point of
+// width or nothing at all (or there is no crop box); width and height swap for pages turned by a
+// quarter. Rotations are normalised first, so -90 reads as 270.
 #pragma once
 
 class PdfLib;

@@ -103,11 +103,24 @@ bool page_has_box(QPDFObjectHandle page, int box) {
   return std::isfinite(q.llx) && std::isfinite(q.lly) && std::isfinite(q.urx) && std::isfinite(q.ury);
 }
 
-// The visible box of a page: crop box when present and at least one point wide, else media box.
+// PDF readers look for the header within the first kilobyte.
+bool looks_like_pdf(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return true;  // let QPDF say why it cannot read it
+  return f.read(1024).contains("%PDF-");
+}
+
+// The visible box of a page, as viewers show it: the crop box cut to the media box, or the media
+// box when that leaves less than one point of width (or nothing at all, or there is no crop box).
 PdfRect effective_box(QPDFObjectHandle page) {
-  PdfRect crop = page_box(page, PdfLib::kCropBox);
-  if (!crop.IsEmpty() && crop.Width() >= 1) return crop;
-  return page_box(page, PdfLib::kMediaBox);
+  const PdfRect media = page_box(page, PdfLib::kMediaBox);
+  const PdfRect crop = page_box(page, PdfLib::kCropBox);
+  if (crop.IsEmpty()) return media;
+  PdfRect v{std::max(crop.Left, media.Left), std::max(crop.Bottom, media.Bottom), std::min(crop.Right, media.Right),
+            std::min(crop.Top, media.Top)};
+  if (media.IsEmpty()) v = crop;
+  if (v.Width() >= 1 && v.Height() > 0) return v;
+  return media;
 }
 
 int raw_rotate(QPDFObjectHandle page) {
@@ -535,6 +548,7 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
 
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
   build_fonts();
+  carry_output_intents();
   QPDFWriter w(*out);
   w.setStreamDataMode(qpdf_s_compress);
   w.setObjectStreamMode(qpdf_o_generate);
@@ -712,7 +726,15 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
   return pdf_guard(d->error, -1, [&]() -> int {
     QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile()) {
-      d->error = QStringLiteral("the file %1 does not exist").arg(QDir::toNativeSeparators(path));
+      d->error = QStringLiteral("The file does not exist.");
+      return -1;
+    }
+    if (fi.size() == 0) {
+      d->error = QStringLiteral("The file is empty.");
+      return -1;
+    }
+    if (!looks_like_pdf(fi.absoluteFilePath())) {
+      d->error = QStringLiteral("The file is not a PDF.");
       return -1;
     }
     auto f = std::make_shared<Impl::ImportFile>();
@@ -724,21 +746,28 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
                           pw.isEmpty() ? nullptr : pw.constData());
     } catch (const QPDFExc& e) {
       if (e.getErrorCode() == qpdf_e_password)
-        d->error = QStringLiteral("the file %1 is protected by a password").arg(fi.fileName());
+        d->error = QStringLiteral("The file needs a password to open.");
       else
-        d->error = QStringLiteral("the file %1 is not a readable PDF (%2)")
-                       .arg(fi.fileName(), QString::fromUtf8(e.getMessageDetail().c_str()));
+        d->error = QStringLiteral("The file is damaged and cannot be repaired.");
       return -1;
     }
     if (!page_tree_ok(*f->pdf)) {
-      d->error = QStringLiteral("the file %1 is damaged (its page tree nests too deeply)").arg(fi.fileName());
+      d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
       return -1;
     }
-    // A page object that cannot be read comes back as null: it is no page.
-    for (QPDFObjectHandle pg : f->pdf->getAllPages())
-      if (pg.isDictionary()) f->pages.push_back(pg);
+    // QPDF has already repaired what it can. A page object that still cannot be read comes back as
+    // null: the file is refused, since leaving the page out would shift every later page.
+    int number = 0;
+    for (QPDFObjectHandle pg : f->pdf->getAllPages()) {
+      ++number;
+      if (!pg.isDictionary()) {
+        d->error = QStringLiteral("Page %1 cannot be read.").arg(number);
+        return -1;
+      }
+      f->pages.push_back(pg);
+    }
     if (f->pages.empty()) {
-      d->error = QStringLiteral("the file %1 has no pages").arg(fi.fileName());
+      d->error = QStringLiteral("The file has no pages.");
       // Still a PDF: keep it open with no pages, as a damaged one would give.
     }
     f->path = fi.absoluteFilePath();

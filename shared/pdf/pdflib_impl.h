@@ -121,6 +121,7 @@ struct PdfLib::Impl {
   QPDFObjectHandle form_for(const Template& t);
   QPDFObjectHandle base_form_in_source(ImportFile& f, int page);
   void carry_layers(ImportFile& f);
+  void carry_output_intents();  // pdflib_intents.cpp
   void build_fonts();           // pdflib_text.cpp
   bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);
   void fail(const QString& why) { error = why; }

@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QString>
+#include <QByteArray>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct FixtureRect {
@@ -50,3 +52,9 @@ bool write_damaged_pdf(const QString& path);
 bool write_not_pdf(const QString& path);
 // A one-page fixture encrypted with AES-256; an empty user password gives an owner-password-only file.
 bool write_encrypted_pdf(const QString& path, const QString& user_password, const QString& owner_password);
+
+// A PDF made of the given object bodies, numbered 1, 2, ... in order (object 1 the catalog), with
+// a plain cross-reference table: for hand-made damage.
+QByteArray raw_pdf(const std::vector<std::string>& objs);
+// A stream object body holding `data`; `extra` adds dictionary entries.
+std::string stream(const std::string& data, const std::string& extra = "");

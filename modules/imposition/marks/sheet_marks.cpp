@@ -80,11 +80,16 @@ int fold_count(const QString& text) {
   return v > 1000 ? 1000 : static_cast<int>(v);
 }
 
-QString replace_sheet_tokens(const QString& text, const QString& file_name, const QString& date,
-                             qint64 page, qint64 page_count) {
+QString replace_name_and_date(const QString& text, const QString& file_name, const QString& date) {
   QString t = text;
   t.replace(QLatin1String("[filename]"), file_name);
   t.replace(QLatin1String("[date]"), date);
+  return t;
+}
+
+QString replace_sheet_tokens(const QString& text, const QString& file_name, const QString& date,
+                             qint64 page, qint64 page_count) {
+  QString t = replace_name_and_date(text, file_name, date);
   t.replace(QLatin1String("[page]"), QString::number(page));
   t.replace(QLatin1String("[pageof]"), QString::number(page) + QLatin1String(" of ") + QString::number(page_count));
   return t;
@@ -276,7 +281,7 @@ void draw_opa(PdfLib& pdf, const Opa& o) {
     for (int i = 0; i < 4; ++i) pdf.DrawCircle(cx[i], cy[i], R, PdfLib::kFill);
   }
   if (o.lmark) {
-    pdf.SetStrokeColor(0, 0, 0, 1);
+    set_stroke(pdf, o.lmark_colour);
     const double px[4] = {S, W - S, S, W - S};
     const double py[4] = {T, T, H - T, H - T};
     const double hx[4] = {S + D, W - S - D, S + D, W - S - D};

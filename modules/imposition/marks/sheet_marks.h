@@ -30,6 +30,10 @@ double mm(double millimetres);
 // A fold count field: integer part of its leading number; 0 or less means none.
 int fold_count(const QString& text);
 
+// Replaces "[filename]", then "[date]", the second on the result of the first. For sheets that
+// know no page tokens (they stay as typed).
+QString replace_name_and_date(const QString& text, const QString& file_name, const QString& date);
+
 // Replaces "[filename]", "[date]", "[page]" and "[pageof]" in this order, each on the result of
 // the one before ("[pageof]" reads "<page> of <count>").
 QString replace_sheet_tokens(const QString& text, const QString& file_name, const QString& date,
@@ -104,6 +108,7 @@ struct Opa {
   double side = 0, top = 0;
   double r = 0, white = 0;
   bool opa = false, lmark = false;
+  Cmyk lmark_colour{0, 0, 0, 1};  // stroke colour of the L marks
 };
 void draw_opa(PdfLib& pdf, const Opa& o);
 

@@ -18,29 +18,6 @@ namespace {
 
 // A PDF from raw object bodies (object i + 1 = objs[i]), with a correct cross-reference table,
 // catalog = object 1. Stream objects carry their own "stream ... endstream".
-QByteArray raw_pdf(const std::vector<std::string>& objs) {
-  std::string s = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objs.size(); ++i) {
-    offsets.push_back(s.size());
-    s += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
-  }
-  size_t xref = s.size();
-  s += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    s += line;
-  }
-  s += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-       std::to_string(xref) + "\n%%EOF\n";
-  return QByteArray::fromStdString(s);
-}
-
-std::string stream(const std::string& data, const std::string& extra = "") {
-  return "<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n" + data + "\nendstream";
-}
-
 // A one-page file whose page dictionary holds the given entries (object 3), content object 4.
 QByteArray one_page(const std::string& page_entries, const std::string& content_obj = stream("0 0 0 1 k 10 10 50 50 re f")) {
   return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

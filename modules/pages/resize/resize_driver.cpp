@@ -1,0 +1,101 @@
+// The resize job: the checks made once before the first file, one writer run per listed file,
+// the result message, the step chain, the script step and the opening of the result.
+#include "modules/pages/resize/resize.h"
+
+#include "shared/controls/measure_n.h"
+#include "shared/frame/drop_button.h"
+#include "shared/module1.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+double resize::length_points(const QLineEdit* field) const {
+  for (const replayed_length& r : replayed_)
+    if (r.field == field && r.text == field->text()) return r.points;
+  return Module1::leading_number(Module1::spoints(Module1::leading_number(field->text())));
+}
+
+bool resize::job_checks() {
+  if (!as_bleed->isChecked() && !set_size->isChecked()) {
+    for (measure_n* f : {topm, bottomm, leftm, rightm}) {
+      if (f->text().contains(QLatin1Char('W'), Qt::CaseInsensitive) ||
+          f->text().contains(QLatin1Char('M'), Qt::CaseInsensitive)) {
+        Module1::msgbox(QStringLiteral("Margin details not available"));
+        return false;
+      }
+    }
+  }
+  // A typed size of 0 or less would give pages the PDF layer refuses; nothing is started then.
+  if (set_size->isChecked() && !max->isChecked() && !min->isChecked() &&
+      (!(length_points(leftm) > 0) || !(length_points(rightm) > 0))) {
+    Module1::msgbox(QStringLiteral("Width and Height must be greater than 0."));
+    return false;
+  }
+  return true;
+}
+
+void resize::do_action() {
+  // The checks come before the first file (an empty list has nothing to check).
+  if (!Module1::files.isEmpty() && !Module1::files.first().isEmpty() && !job_checks()) return;
+
+  int written = 0;
+  bool last_ok = false;
+  QString produced;  // the last output this job wrote
+  for (int i = 0; i < Module1::files.size();) {
+    pdf_in = Module1::files[i];
+    pdf_file->setText(QString());
+    if (pdf_in.isEmpty()) return;
+    pdf_file->setText(QFileInfo(pdf_in).fileName());
+    pdf_file->repaint();
+    show_phase(QStringLiteral("Reading PDF"));
+
+    pdf_out.clear();  // a writer that stops early must not leave the last file's output named
+    last_ok = run_writer(
+        pdf_in, [this] { return pdf_out; },
+        [this]() -> bool {
+          bool ok = false;
+          if (set_size->isChecked()) ok = write_pdf_set();
+          if (as_bleed->isChecked()) ok = write_pdf_bleed();
+          if (!set_size->isChecked() && !as_bleed->isChecked()) ok = write_pdf();
+          return ok;
+        });
+
+    if (!Module1::run_mode.isEmpty() && last_ok) {
+      Module1::files[i] = pdf_out;
+    } else if (Module1::run_mode.isEmpty()) {
+      show_phase(action_caption());
+      hide_progress();
+      pdf_file->setText(QString());
+    }
+    if (!last_ok) {
+      // The failed file goes no further: it is not handed on, counted or opened.
+      i = drop_failed_file(i);
+      continue;
+    }
+    ++written;
+    produced = pdf_out;
+    ++i;
+  }
+
+  if (last_ok && !mode_is("r")) {
+    if (written == 1)
+      Module1::msgbox(QStringLiteral("Resized ") + QFileInfo(produced).fileName() + QStringLiteral(" file created."));
+    else
+      Module1::msgbox(QString::number(written) + QStringLiteral(" files resized"));
+  }
+
+  if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
+  if (mode_is("r") && Module1::wait) {
+    Module1::wait = false;
+    request_close();
+  }
+  if (mode_is("n")) write_script();
+  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+}

@@ -1,0 +1,88 @@
+// The scaling job: the checks made once before the first file, one writer run per listed file,
+// the result message, the step chain, the script step and the opening of the result.
+#include "modules/pages/scale/scale.h"
+
+#include "shared/frame/drop_button.h"
+#include "shared/module1.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+bool scale::job_checks() {
+  // A job needs a target: a width or a height (lengths or percentages), or the largest or smallest
+  // page; every side given must be above 0 (a blank counts as given and reads 0).
+  const bool percent = Percentage->isChecked();
+  if (!percent && (max->isChecked() || min->isChecked())) return true;
+  QLineEdit* w = percent ? p_width : s_width;
+  QLineEdit* h = percent ? p_height : s_height;
+  if (w->text().isEmpty() && h->text().isEmpty()) {
+    Module1::msgbox(percent ? QStringLiteral("Please specify the width or the height as a percentage.")
+                            : QStringLiteral("Please specify the page width or height, or tick Maximum or Minimum."));
+    return false;
+  }
+  for (QLineEdit* f : {w, h}) {
+    if (f->text().isEmpty()) continue;
+    const double v = percent ? Module1::leading_number(f->text())
+                             : Module1::leading_number(Module1::spoints(Module1::leading_number(f->text())));
+    if (!(v > 0)) {
+      Module1::msgbox(QStringLiteral("Width and Height must be greater than 0."));
+      return false;
+    }
+  }
+  return true;
+}
+
+void scale::do_action() {
+  if (!Module1::files.isEmpty() && !Module1::files.first().isEmpty() && !job_checks()) return;
+
+  int written = 0;
+  bool last_ok = false;
+  QString produced;  // the last output this job wrote
+  for (int i = 0; i < Module1::files.size();) {
+    pdf_in = Module1::files[i];
+    pdf_file->setText(QString());
+    if (pdf_in.isEmpty()) return;
+    pdf_file->setText(QFileInfo(pdf_in).fileName());
+    pdf_file->repaint();
+
+    pdf_out.clear();
+    // The writer writes over an earlier output only when it succeeds, so nothing is removed after a failure.
+    last_ok = run_writer(pdf_in, [] { return QString(); }, [this] { return write_pdf(); });
+
+    if (last_ok && !Module1::run_mode.isEmpty()) {
+      Module1::files[i] = pdf_out;
+    } else if (Module1::run_mode.isEmpty()) {
+      show_phase(action_caption());
+      hide_progress();
+    }
+    if (!last_ok) {
+      // The failed file goes no further: it is not handed on, counted or opened.
+      i = drop_failed_file(i);
+      continue;
+    }
+    ++written;
+    produced = pdf_out;
+    ++i;
+  }
+
+  if (last_ok && !mode_is("r")) {
+    if (written == 1)
+      Module1::msgbox(QStringLiteral("Scaled ") + QFileInfo(produced).fileName() + QStringLiteral(" file created."));
+    else
+      Module1::msgbox(QString::number(written) + QStringLiteral(" files scaled."));
+  }
+  if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
+  if (mode_is("r") && Module1::wait) {
+    Module1::wait = false;
+    request_close();
+  }
+  if (mode_is("n")) write_script();
+  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+}

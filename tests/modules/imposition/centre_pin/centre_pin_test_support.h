@@ -1,0 +1,52 @@
+// Opening the booklet window in tests, driving its controls by name and reading their state.
+#pragma once
+
+#include "modules/imposition/centre_pin/centre_pin.h"
+#include "shared/module1.h"
+#include "shared/module1_test_print.h"
+#include "support/scripted_prompter.h"
+
+#include <gtest/gtest.h>
+
+class QWidget;
+
+class CentrePinTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Module1::pref_unit = QStringLiteral("mm");
+    Module1::run_mode.clear();
+    Module1::wait = false;
+    Module1::files.clear();
+    Module1::openwindows.clear();
+    Module1::view_imposed = false;
+    Module1::size_tol = 1.0;
+    Module1::copyright = QStringLiteral("Copyright line");
+    Module1::default_font = QStringLiteral("Helvetica");
+  }
+  void TearDown() override {
+    if (centre_pin* w = centre_pin::existing()) delete w;
+  }
+  // Builds the window and runs its opening (as the openers' modal show would).
+  centre_pin* open() {
+    Module1::openwindows << QStringLiteral("centre_pin");
+    centre_pin* w = centre_pin::instance();
+    w->show();
+    return w;
+  }
+  ScriptedPrompter prompts;
+};
+
+// The control of that name ("hor0", "hor1" and "unit3" for set members), or nullptr.
+QWidget* centre_pin_control(centre_pin* w, const QString& name);
+
+// Runs space-separated actions in order, as a user would:
+//   "field=text" sets a field's text ("field=" empties it; "_" stands for a blank),
+//   "field<text" types it one character at a time, "box+" / "box-" ticks or unticks,
+//   "Hor" / "Ver" chooses a layout, "picker#n" chooses row n of a colour pop-up.
+void centre_pin_act(centre_pin* w, const QString& actions);
+
+// Checks "name=flags" tokens against the window. Flags: for a check box "+" / "-" (ticked),
+// "e" / "d" (enabled), "v" / "h" (visible); for a field "e" / "d", "v" / "h" and "0" when empty.
+// Also "name:text" compares a field's, label's or pop-up's text ("_" stands for a blank).
+// Returns the mismatches, empty when all hold.
+QString centre_pin_check(centre_pin* w, const QString& expected);
