@@ -9,7 +9,7 @@
 #include "shared/output_file.h"
 #include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
-#include "shared/random_colors.h"
+#include "shared/random_cmyk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,10 +34,11 @@ std::array<double, 4> solid_color(const QString& text) {
 
 // What one job keeps from page to page.
 struct stamp_job {
-  stamp_job(PdfLib& p, add_text* window, quint32 seed) : pdf(p), w(window), colors(seed) {}
+  stamp_job(PdfLib& p, add_text* window, quint32 seed) : pdf(p), w(window), source(seed) {}
   PdfLib& pdf;
   add_text* w;
-  random_colors colors;
+  QRandomGenerator source;  // one per job, seeded once
+  std::array<double, 4> random_color() { return random_cmyk::draw(source); }
   int64_t style = 0;
   int record_index = 0;
   double total = 0;
@@ -160,7 +161,7 @@ void stamp_job::draw_line(const QString& line, double x, double y, const QString
       pdf.SetTextDrawMode(7);
     } else {
       // A colour word as the outline of a gradient stamp gives a random outline for the line.
-      set_color(false, same(stroke, "Random") || same(stroke, "Gradient") ? colors.next() : read_cmyk(stroke));
+      set_color(false, same(stroke, "Random") || same(stroke, "Gradient") ? random_color() : read_cmyk(stroke));
       pdf.SetTextDrawMode(5);
     }
     opacity();
@@ -232,8 +233,8 @@ void stamp_job::write_random(const QString& line, const QString& fill, const QSt
   const bool kern = !w->p_kern->text().isEmpty();
   double xp = 0, s = size0;
   for (const QString& c : characters(line)) {
-    set_color(true, same(fill, "Random") ? colors.next() : solid_color(fill));
-    set_color(false, same(stroke, "Random") ? colors.next() : solid_color(stroke));
+    set_color(true, same(fill, "Random") ? random_color() : solid_color(fill));
+    set_color(false, same(stroke, "Random") ? random_color() : solid_color(stroke));
     if (font_ok) pdf.WriteText(xp, 0, c);
     if (kern) {
       xp += w->length_points(w->p_kern, true);
@@ -287,7 +288,7 @@ bool add_text::write_text() {
   if (stamps && font_name->currentText().trimmed().isEmpty())
     return fail(QStringLiteral("Unable to add text to ") + name + QStringLiteral("\nNo font is chosen."));
 
-  stamp_job job(pdf, this, random_seed ? *random_seed : random_colors::new_seed());
+  stamp_job job(pdf, this, random_seed ? *random_seed : QRandomGenerator::system()->generate());
   job.total = plan.total;
   page_no = plan.pages.isEmpty() ? 0 : plan.pages.first().page_no - 1;
   // Whole-page copies first: the content, boxes, annotations and links stay as they are, and the
