@@ -6,11 +6,13 @@
 #include "help/help_windows.h"
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/single_copy/single_copy.h"
+#include "modules/imposition/tile/tile.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/info/pdf_info/pdf_info.h"
 #include "modules/pages/blank_pdf/blank_pdf.h"
 #include "modules/pages/join/join.h"
 #include "modules/pages/list_pdf/list_pdf.h"
+#include "modules/pages/page/page.h"
 #include "modules/pages/resize/resize.h"
 #include "modules/pages/scale/scale.h"
 #include "modules/pages/split/split.h"
@@ -50,6 +52,8 @@ void register_windows() {
   window_registry::add(QStringLiteral("pdf_info"), entry_of<pdf_info>());
   window_registry::add(QStringLiteral("blank_pdf"), entry_of<blank_pdf>());
   window_registry::add(QStringLiteral("list_pdf"), entry_of<list_pdf>());
+  window_registry::add(QStringLiteral("tile"), entry_of<tile>());
+  window_registry::add(QStringLiteral("page"), entry_of<page>());
   window_registry::add(QStringLiteral("resize"), entry_of<resize>());
   window_registry::add(QStringLiteral("scale"), entry_of<scale>());
   window_registry::add(QStringLiteral("join"), entry_of<join>());
