@@ -6,6 +6,7 @@
 
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,13 +35,25 @@ bool PdfLib::UseShownPageSpace() {
       d->error = QStringLiteral("UseShownPageSpace: only first thing on an edited page");
       return false;
     }
+    // The visible box, as viewers show it: the crop box cut to the media box, or the media box
+    // when that leaves less than a point of width.
     QPDFPageObjectHelper ph(d->page);
     double l = 0, b = 0, r = 0, t = 0;
-    if (!box_of(ph.getAttribute("/CropBox", false), l, b, r, t) || r - l < 1) {
-      if (!box_of(ph.getAttribute("/MediaBox", false), l, b, r, t)) {
+    double ml = 0, mb = 0, mr = 0, mt = 0;
+    const bool media = box_of(ph.getAttribute("/MediaBox", false), ml, mb, mr, mt);
+    const bool crop = box_of(ph.getAttribute("/CropBox", false), l, b, r, t);
+    if (crop && media) {
+      l = std::max(l, ml);
+      b = std::max(b, mb);
+      r = std::min(r, mr);
+      t = std::min(t, mt);
+    }
+    if (!crop || r - l < 1 || !(t - b > 0)) {
+      if (!media) {
         d->error = QStringLiteral("UseShownPageSpace: the page has no media box");
         return false;
       }
+      l = ml, b = mb, r = mr, t = mt;
     }
     int rotate = 0;
     QPDFObjectHandle rv = ph.getAttribute("/Rotate", false);

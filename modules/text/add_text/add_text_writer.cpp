@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 
 using namespace add_text_layout;
@@ -307,9 +308,12 @@ bool add_text::write_text() {
       return fail(QStringLiteral("Unable to open ") + name + QLatin1Char('\n') + pdf.last_error());
     const PageSize size = shown_page_size(pdf, p.input_page);
     const PdfRect crop = pdf.GetInBBox(p.input_page, PdfLib::kCropBox);
-    if (!crop.IsEmpty() && crop.Width() < 1) {
-      // A crop box under a point wide hides the page; the copy shows its media box, as measured.
-      const PdfRect m = pdf.GetInBBox(p.input_page, PdfLib::kMediaBox);
+    const PdfRect m = pdf.GetInBBox(p.input_page, PdfLib::kMediaBox);
+    const double seen_w = std::min(crop.Right, m.Right) - std::max(crop.Left, m.Left);
+    const double seen_h = std::min(crop.Top, m.Top) - std::max(crop.Bottom, m.Bottom);
+    if (!crop.IsEmpty() && !m.IsEmpty() && (seen_w < 1 || !(seen_h > 0))) {
+      // A crop box that leaves less than a point of the page hides it; the copy shows its media
+      // box, by which it was measured.
       pdf.SetBBox(PdfLib::kCropBox, m.Left, m.Bottom, m.Right, m.Top);
     }
     pdf.UseShownPageSpace();

@@ -89,8 +89,13 @@ TEST_F(AddTextWriter, StampsLandWhereAViewerShowsThem) {
   sliver.w = 400;
   sliver.h = 300;
   sliver.crop = FixtureRect{10, 10, 10.5, 200};
-  const Page pages[] = {{"upright", upright}, {"r90", r90}, {"rm90", rm90}, {"r180", r180}, {"offset", offset},
-                        {"sliver", sliver}};
+  FixturePage overhang;  // a crop box reaching past the media box: a viewer shows where both agree
+  overhang.w = 400;
+  overhang.h = 300;
+  overhang.crop = FixtureRect{-50, -40, 350, 250};
+  overhang.rotate = 90;
+  const Page pages[] = {{"upright", upright}, {"r90", r90},       {"rm90", rm90},        {"r180", r180},
+                        {"offset", offset},   {"sliver", sliver}, {"overhang", overhang}};
   struct Stamp {
     const char* x;
     const char* y;
@@ -128,6 +133,7 @@ TEST_F(AddTextWriter, StampsLandWhereAViewerShowsThem) {
         EXPECT_NEAR(b.bottom, H - mm10, 1.0) << where.toStdString();
       }
       // The copy shows the page as the input does: the same size and the same corner markers.
+      if (QString(pg.name) == "overhang") EXPECT_EQ(QString("%1x%2").arg(W).arg(H), "250x350");
       if (QString(pg.name) == "sliver") {
         // The sliver of a crop box showed nothing: the copy shows the media box it was measured by.
         EXPECT_EQ(QString("%1x%2").arg(W).arg(H), "400x300");
@@ -142,7 +148,7 @@ TEST_F(AddTextWriter, StampsLandWhereAViewerShowsThem) {
     QString check;
     EXPECT_TRUE(qpdf_check(out(in), &check)) << check.toStdString();
   }
-  EXPECT_EQ(prompts.messages().size(), 24);
+  EXPECT_EQ(prompts.messages().size(), 28);
 }
 
 TEST_F(AddTextWriter, RightAndCentreLinesMeetTheirAnchorExactly) {
