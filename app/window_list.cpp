@@ -18,6 +18,7 @@
 #include "modules/pages/rotate/rotate.h"
 #include "modules/pages/scale/scale.h"
 #include "modules/pages/split/split.h"
+#include "modules/text/add_text/add_text.h"
 #include "script/script.h"
 #include "script/script_main_window.h"
 #include "shared/window_registry.h"
@@ -62,4 +63,5 @@ void register_windows() {
   window_registry::add(QStringLiteral("script"), entry_of<script>());
   window_registry::add(QStringLiteral("combine"), entry_of<combine>());
   window_registry::add(QStringLiteral("rotate"), entry_of<rotate>());
+  window_registry::add(QStringLiteral("add_text"), entry_of<add_text>());
 }
