@@ -12,13 +12,16 @@
 #include "modules/info/pdf_info/pdf_info.h"
 #include "modules/pages/blank_page/blank_page.h"
 #include "modules/pages/blank_pdf/blank_pdf.h"
+#include "modules/pages/combine/combine.h"
 #include "modules/pages/duplicate/duplicate.h"
 #include "modules/pages/join/join.h"
 #include "modules/pages/list_pdf/list_pdf.h"
 #include "modules/pages/page/page.h"
 #include "modules/pages/resize/resize.h"
+#include "modules/pages/rotate/rotate.h"
 #include "modules/pages/scale/scale.h"
 #include "modules/pages/split/split.h"
+#include "modules/text/add_text/add_text.h"
 #include "script/script.h"
 #include "script/script_main_window.h"
 #include "shared/window_registry.h"
@@ -64,4 +67,7 @@ void register_windows() {
   window_registry::add(QStringLiteral("join"), entry_of<join>());
   window_registry::add(QStringLiteral("split"), entry_of<split>());
   window_registry::add(QStringLiteral("script"), entry_of<script>());
+  window_registry::add(QStringLiteral("combine"), entry_of<combine>());
+  window_registry::add(QStringLiteral("rotate"), entry_of<rotate>());
+  window_registry::add(QStringLiteral("add_text"), entry_of<add_text>());
 }
