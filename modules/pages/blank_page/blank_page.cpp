@@ -69,7 +69,7 @@ blank_page::blank_page(QWidget* parent)
   pdf_file->setGeometry(349, 340, 302, 22);
   Label1 = label_at(this, QStringLiteral("PDF Filename"), 237, 340, 100, Qt::AlignRight);
   Label11 = label_at(this, QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
-                     252, 453, 396, Qt::AlignHCenter);
+                     153, 453, 600, Qt::AlignHCenter);  // centred under the button, wide enough for the text
 
   const int fx = 407, ax = 294, tx = 469;
   Label12 = label_at(this, QStringLiteral("Add"), ax, 153, 100, Qt::AlignRight);

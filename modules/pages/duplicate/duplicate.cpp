@@ -69,7 +69,7 @@ duplicate::duplicate(QWidget* parent) : module_window(QStringLiteral("duplicate"
   pdf_file->setGeometry(349, 340, 299, 22);
   Label1 = label_at(this, QStringLiteral("PDF Filename"), 237, 340, 100, Qt::AlignRight);
   Label11 = label_at(this, QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
-                     252, 453, 396, Qt::AlignHCenter, 11);
+                     150, 453, 600, Qt::AlignHCenter, 11);  // centred under the button, wide enough for the text
   Canvas1 = new QLabel(this);
   Canvas1->setGeometry(785, 60, 50, 50);
   Canvas1->setPixmap(VORANTESmall().scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -80,7 +80,7 @@ duplicate::duplicate(QWidget* parent) : module_window(QStringLiteral("duplicate"
   Label13 = label_at(this, QStringLiteral("times"), 412, 300, 40, Qt::AlignLeft);
   pg_no = new page_list(this);
   pg_no->setGeometry(352, 237, 191, 22);
-  Label14 = label_at(this, QStringLiteral("e.g. 1,5-7,10 or Odd or Even or blank for all pages"), 301, 260, 297,
+  Label14 = label_at(this, QStringLiteral("e.g. 1,5-7,10 or Odd or Even or blank for all pages"), 197, 260, 500,
                      Qt::AlignHCenter, 10);
   page_wise = new QCheckBox(QStringLiteral("Page Wise"), this);
   page_wise->setGeometry(456, 300, 90, 20);
