@@ -148,6 +148,7 @@ void module_window::script_button_Action() {
 }
 
 bool module_window::action_button_DragEnter(const QMimeData* data) {
+  if (plain_action_) return false;
   const QStringList files = drop_button::local_files(data);
   if (files.isEmpty()) return false;
   const bool pdf = QFileInfo(files.first()).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
@@ -159,7 +160,7 @@ void module_window::action_button_DragExit() { action_button->set_caption_color(
 
 void module_window::action_button_DropObject(const QStringList& files) {
   action_button->set_caption_color(QColor(0, 0, 0));
-  if (job_running_ || files.isEmpty()) return;
+  if (job_running_ || files.isEmpty() || plain_action_) return;
   if (!precheck()) return;
   Module1::files.clear();
   for (const QString& f : files) Module1::files << QFileInfo(f).absoluteFilePath();
@@ -168,6 +169,10 @@ void module_window::action_button_DropObject(const QStringList& files) {
 
 void module_window::action_button_Action() {
   if (job_running_) return;
+  if (plain_action_) {
+    run_job();
+    return;
+  }
   if (!precheck()) return;
   if (Module1::wait) {
     run_job();
@@ -247,6 +252,11 @@ void module_window::request_close() {
     close_after_job_ = true;
   else
     close();
+}
+
+void module_window::set_plain_action_button() {
+  plain_action_ = true;
+  action_button->setAcceptDrops(false);
 }
 
 bool module_window::run_writer(const QString& input, const std::function<QString()>& output,

@@ -72,6 +72,10 @@ public:
                   const std::function<bool()>& writer);
   // Closes the window now, or as soon as the running job has ended.
   void request_close();
+  // For a window that keeps its own list of inputs: the action button then takes no drops and opens
+  // no file dialog, and a press runs do_action on what the window holds.
+  void set_plain_action_button();
+  bool plain_action_button() const { return plain_action_; }
   // Removes a failed file's entry from Module1::files (so it is never handed on), keeping the
   // entries before it; returns the index the next file now has.
   static int drop_failed_file(int index);
@@ -100,4 +104,5 @@ private:
   bool closed_ = false;
   bool timer_started_ = false;
   bool close_after_job_ = false;
+  bool plain_action_ = false;
 };

@@ -319,38 +319,6 @@ private:
   QPDFObjectHandle src_;
 };
 
-// Link annotations of a copied page: QPDF does not follow references into other pages, so a
-// destination page arrives as null. Point it at the copy of that page when the output has one
-// (map: source page -> output page), else drop the destination so no broken link is written.
-void fix_links(QPDFObjectHandle out_page, QPDFObjectHandle src_page,
-               const std::map<QPDFObjGen, QPDFObjectHandle>& map) {
-  QPDFObjectHandle out_annots = out_page.getKey("/Annots");
-  QPDFObjectHandle src_annots = src_page.getKey("/Annots");
-  if (!out_annots.isArray() || !src_annots.isArray()) return;
-  int n = std::min(out_annots.getArrayNItems(), src_annots.getArrayNItems());
-  for (int i = 0; i < n; ++i) {
-    QPDFObjectHandle oa = out_annots.getArrayItem(i), sa = src_annots.getArrayItem(i);
-    if (!oa.isDictionary() || !sa.isDictionary()) continue;
-    auto repair = [&](QPDFObjectHandle out_holder, QPDFObjectHandle src_holder, const char* key) {
-      QPDFObjectHandle od = out_holder.getKey(key), sd = src_holder.getKey(key);
-      if (!od.isArray() || !sd.isArray() || od.getArrayNItems() < 1 || sd.getArrayNItems() < 1) return true;
-      QPDFObjectHandle target = sd.getArrayItem(0);
-      if (!target.isIndirect()) return true;  // a page number (remote go-to): nothing to fix
-      auto it = map.find(target.getObjGen());
-      if (it != map.end()) {
-        od.setArrayItem(0, it->second);
-        return true;
-      }
-      return false;
-    };
-    if (!repair(oa, sa, "/Dest")) oa.removeKey("/Dest");
-    QPDFObjectHandle oact = oa.getKey("/A"), sact = sa.getKey("/A");
-    if (oact.isDictionary() && sact.isDictionary() && oact.getKey("/S").isNameAndEquals("/GoTo") &&
-        !repair(oact, sact, "/D"))
-      oa.removeKey("/A");
-  }
-}
-
 // Links on the output's pages that lead to a deleted page: removed, as the page is gone and a link
 // would keep it (with all it draws) in the file as an unseen orphan.
 void drop_links_to(QPDF& out, QPDFObjGen gone) {
@@ -399,9 +367,12 @@ void PdfLib::Impl::reset_output() {
   layers_carried.clear();
   has_annotations = false;
   page_origin.clear();
+  link_origin.clear();
+  copies_made.clear();
   shadings.clear();
   gstates.clear();
   fonts.clear();
+  save_stream = QPDFObjectHandle();
   out.reset();
   used_files.clear();
   out_path.clear();
@@ -474,7 +445,8 @@ void PdfLib::Impl::finish_page() {
   if (page_edit) {
     if (!content.empty()) {
       QPDFPageObjectHelper ph(page);
-      ph.addPageContents(pdfimpl::content_stream(*out, "q\n"), true);
+      if (!save_stream.isStream()) save_stream = pdfimpl::content_stream(*out, "q\n");
+      ph.addPageContents(save_stream, true);
       ph.addPageContents(pdfimpl::content_stream(*out, "Q\n" + content), false);
       page_origin.erase(page.getObjGen());
     }
@@ -674,6 +646,7 @@ void patch_id(char* tail, qsizetype size, const QByteArray& hex) {
 
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
   build_fonts();
+  resolve_links();
   carry_output_intents();
   // The same job gives the same ID (a job run again from its script writes the same bytes), but
   // no pass over the output is spent on it: it comes from what the job drew and copied, and from
@@ -1060,7 +1033,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     const auto& all = d->out->getAllPages();
     ensure_media_box(all.back());
     if (QPDFObjectHandle(all.back()).hasKey("/Annots")) d->has_annotations = true;
-    fix_links(all.back(), d->current->pages[page - 1], {});
+    d->note_copy(all.back(), page - 1);
     d->page_origin[all.back().getObjGen()] = {d->current->path, page - 1};
     d->note_job("copy " + d->current->identity + " " + std::to_string(page) + "\n");
     return static_cast<int>(all.size());
@@ -1081,7 +1054,6 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
     d->finish_page();
     QPDFPageDocumentHelper doc(*d->out);
     int pos = std::max(1, dest_page);
-    std::map<QPDFObjGen, QPDFObjectHandle> copies;
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
       const auto& existing = d->out->getAllPages();
       QPDFPageObjectHelper src(d->current->pages[i]);
@@ -1093,12 +1065,10 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       QPDFObjectHandle copy = d->out->getAllPages()[at - 1];
       ensure_media_box(copy);
       if (copy.hasKey("/Annots")) d->has_annotations = true;
-      copies[d->current->pages[i].getObjGen()] = copy;
+      d->note_copy(copy, static_cast<int>(i));
       d->page_origin[copy.getObjGen()] = {d->current->path, static_cast<int>(i)};
       pos = at;
     }
-    for (size_t i = 0; i < d->current->pages.size(); ++i)
-      fix_links(copies[d->current->pages[i].getObjGen()], d->current->pages[i], copies);
     d->used_files.insert(d->current);
     d->carry_layers(*d->current);
     d->note_job("file " + d->current->identity + " " + std::to_string(dest_page) + "\n");

@@ -91,6 +91,7 @@ struct PdfLib::Impl {
   // What the job put in the output, so far: the document ID is derived from it and the inputs'
   // IDs, not from a pass over the written bytes.
   QCryptographicHash job_hash{QCryptographicHash::Md5};
+  QPDFObjectHandle save_stream;  // "q": one stream that every edited page of the output begins with
 
   // ---- Current page
   bool page_open = false;
@@ -137,6 +138,20 @@ struct PdfLib::Impl {
   void build_fonts();           // pdflib_text.cpp
   bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);
   void fail(const QString& why) { error = why; }
+
+  // ---- Links of whole-page copies (pdflib_links.cpp): where each copy came from, so that its links
+  // are pointed at the output's copies of their target pages when the document is written. A page
+  // copied again from the same import file starts a further copy of that file and gets its own
+  // annotations.
+  struct LinkOrigin {
+    std::shared_ptr<ImportFile> file;
+    int page = 0;   // 0-based
+    int copy = 0;   // how many copies of this page the output had before this one
+  };
+  std::map<QPDFObjGen, LinkOrigin> link_origin;
+  std::map<std::pair<const ImportFile*, int>, int> copies_made;
+  void note_copy(QPDFObjectHandle out_page, int index);
+  void resolve_links();
 };
 
 // Guards the layer boundary: no exception leaves PdfLib.

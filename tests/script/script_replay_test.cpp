@@ -1,5 +1,7 @@
 // Replaying scripts through stand-in module windows: command steps, module steps, continue steps
 // and chains, batches, and the checks that keep a bad script from running at all.
+#include "app/window_list.h"
+#include "shared/window_registry.h"
 #include "script_test_support.h"
 
 #include "script/script_file_table.h"
@@ -17,10 +19,13 @@ protected:
   void SetUp() override {
     ScriptTest::SetUp();
     start_main_window();
+    // A step the script knows whose window this program lacks.
+    window_registry::remove(QStringLiteral("tile"));
   }
   void TearDown() override {
     ScriptTest::TearDown();
     stop_main_window();
+    register_windows();
   }
 
   // Executes script A over the rows, with the files-at-a-time text; returns the window.

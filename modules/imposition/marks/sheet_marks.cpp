@@ -201,12 +201,17 @@ void draw_side_lay(PdfLib& pdf, double osx, double pbm, const Cmyk& line_colour,
 
 void draw_job_description(PdfLib& pdf, const QString& text, const QString& font, double size,
                           double block_right, double pbm) {
+  draw_job_description(pdf, text, font, size, block_right, pbm, mm(5));
+}
+
+void draw_job_description(PdfLib& pdf, const QString& text, const QString& font, double size,
+                          double block_right, double pbm, double gap) {
   if (text.isEmpty()) return;
   // A size of 0 or less gives no readable line; writing it in whatever font was left set would be worse.
   if (!(size > 0)) return;
   pdf.SetFont(font, PdfLib::kStyleNormal, size, true, kCodePage);
   pdf.SaveGraphicState();
-  pdf.TranslateCoords(block_right + mm(5), pbm + mm(5));
+  pdf.TranslateCoords(block_right + gap, pbm + mm(5));
   pdf.RotateCoords(90, 0, 0);
   pdf.SetFillColor(0, 0, 0, 1);
   pdf.WriteText(0, 0, text);

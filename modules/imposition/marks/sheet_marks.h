@@ -73,6 +73,9 @@ void draw_side_lay(PdfLib& pdf, double osx, double pbm, const Cmyk& line_colour,
 // and sets no font.
 void draw_job_description(PdfLib& pdf, const QString& text, const QString& font, double size,
                           double block_right, double pbm);
+// The same with the line `gap` points right of `block_right` (the tiling label stands 4 mm off).
+void draw_job_description(PdfLib& pdf, const QString& text, const QString& font, double size,
+                          double block_right, double pbm, double gap);
 
 // C, M, Y, K patches (10 mm, white letters) centred across the sheet straddling its lower edge,
 // and the description (tokens already replaced) centred 20 mm below it, or 1.2 × its size below

@@ -2,44 +2,20 @@
 #pragma once
 
 #include "modules/pages/resize/resize.h"
-#include "shared/module1.h"
-#include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
-#include "support/scripted_prompter.h"
-#include "support/temp_dir.h"
+#include "support/module_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QList>
 #include <array>
-#include <memory>
 
-class ResizeTest : public ::testing::Test {
+class ResizeTest : public ModuleTest<resize> {
 protected:
   void SetUp() override {
+    ModuleTest<resize>::SetUp();
     Module1::pref_unit = QStringLiteral("pt");
-    Module1::run_mode.clear();
-    Module1::wait = false;
-    Module1::view_imposed = false;
-    Module1::files.clear();
-    Module1::openwindows.clear();
-    Module1::copyright = QStringLiteral("Copyright line");
-    Module1::default_font = QStringLiteral("Helvetica");
-    pdf_ = std::make_unique<PdfLib>();
-    Module1::pdfo = pdf_.get();
-  }
-  void TearDown() override {
-    if (resize* w = resize::existing()) delete w;
-    Module1::pdfo = nullptr;
-    Module1::run_mode.clear();
-  }
-  // Builds the window and runs its opening (as the openers' modal show would).
-  resize* open() {
-    Module1::openwindows << QStringLiteral("resize");
-    resize* w = resize::instance();
-    w->show();
-    return w;
   }
   // A file of pages w x h with corner markers.
   QString pages(const QString& name, double w, double h, int count = 1, std::optional<int> rotate = {}) {
@@ -54,10 +30,6 @@ protected:
   }
   // Runs the job on these files as a drop would.
   void drop(resize* w, const QStringList& files) { w->action_button_DropObject(files); }
-
-  ScriptedPrompter prompts;
-  TestDir dir;
-  std::unique_ptr<PdfLib> pdf_;
 };
 
 // The matrices set on their own ("a b c d e f cm" at a line's start) in a page's content, in order.

@@ -1,0 +1,55 @@
+// The geometry of tiling as a plain computation: for one page of a given displayed size and the
+// sheet settings (points), whether it needs tiling and, if so, its sheets: row, column, where the
+// page lies on each (front and back), which overlap lines each carries and where the label goes.
+// No window and no PDF object is involved; the writer draws exactly what this returns.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct TileSettings {
+  double sheet_w = 0, sheet_h = 0;  // sheet
+  double print_w = 0, print_h = 0;  // print area, centred on the sheet
+  double overlap = 0;               // strip neighbouring tiles share
+  double info = 0;                  // strip at the print area's right kept free for the label
+  bool auto_rotate = false;         // turn sheet and print area when that needs strictly fewer tiles
+};
+
+enum class TileStop { None, NoSize, OverlapTooLarge };
+
+// Settings that would stall the tile loop or give no tile: a zero sheet or print size, or an
+// overlap not smaller than the tile width (print width less info space) or the print height
+// (with auto rotate also for the turned layout).
+TileStop tile_check(const TileSettings& s);
+QString tile_stop_message(TileStop stop);
+
+// Orientation of sheet and print area; it carries from one page to the next within a file.
+struct TileOrientation {
+  double osx = 0, osy = 0, opx = 0, opy = 0;
+};
+TileOrientation tile_start_orientation(const TileSettings& s);
+
+struct TileSheet {
+  int row = 0, col = 0;      // from 1: row 1 shows the page's bottom, column 1 its left edge
+  double x = 0, y = 0;       // front page's lower-left corner from the print area's corner
+  double bx = 0;             // back page's x (duplex); same y
+  bool dash_col = false;     // dashed line at tile width − overlap (another column follows)
+  bool dash_row = false;     // dashed line at print height − overlap (another row follows)
+};
+
+struct TilePageLayout {
+  bool needs_tiling = false;
+  TileOrientation o;         // the orientation this page is tiled in
+  double plm = 0, pbm = 0;   // print area's lower-left corner on the sheet
+  double tile_w = 0;         // print width less info space
+  int planned_cols = 0, planned_rows = 0;
+  double label_x = 0, label_y = 0;  // label origin on the sheet (text runs upward)
+  QList<TileSheet> sheets;
+};
+
+// The smallest n for which n tiles of `tile` overlapping by `overlap` exceed `length`.
+int tile_count(double tile, double overlap, double length);
+
+// Lays out one page of w × h (as displayed). `state` is the orientation left by the previous page
+// of the same file and is updated. Settings must have passed tile_check.
+TilePageLayout tile_page_layout(double w, double h, const TileSettings& s, TileOrientation& state);

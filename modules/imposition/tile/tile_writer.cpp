@@ -1,0 +1,163 @@
+// The tile sheet writer: every page that does not fit the tile area becomes overlapping tiles,
+// one sheet each, the page imported once and placed on all its sheets through a clip.
+#include "modules/imposition/tile/tile.h"
+
+#include "modules/imposition/tile/tile_layout.h"
+#include "modules/imposition/marks/sheet_marks.h"
+#include "shared/controls/measure.h"
+#include "shared/module1.h"
+#include "shared/output_file.h"
+#include "shared/page_geometry.h"
+#include "shared/pdf/pdflib.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+
+namespace {
+
+// A length field in points: its number taken in the preferred unit, two decimals, sign dropped.
+double length_of(const measure* field) {
+  return Module1::leading_number(Module1::points(Module1::leading_number(field->text())));
+}
+
+// The label runs up the info strip, 4 mm right of the tile area and 5 mm above the print area.
+void draw_label(PdfLib& pdf, const QString& text, double tile_right, double pbm) {
+  sheet_marks::draw_job_description(pdf, text, Module1::default_font, 10, tile_right, pbm, sheet_marks::mm(4));
+}
+
+}  // namespace
+
+bool tile::write_pdf() {
+  pdf_out = output_path(pdf_in, QStringLiteral("_tile.pdf"));
+  const QString in_name = QFileInfo(pdf_in).fileName();
+  const bool two_sided = duplex->isChecked();
+
+  TileSettings s;
+  s.sheet_w = length_of(sh_wd);
+  s.sheet_h = length_of(sh_ht);
+  s.print_w = length_of(prt_wd);
+  s.print_h = length_of(prt_ht);
+  s.overlap = length_of(overlap);
+  s.info = length_of(info_space);
+  s.auto_rotate = auto_rotate->isChecked();
+  // Settings that would stall the tile loop are refused before anything is deleted or created.
+  const TileStop stop = tile_check(s);
+  if (stop != TileStop::None) {
+    Module1::msgbox(tile_stop_message(stop));
+    return false;
+  }
+  if (!delete_existing_output(pdf_out)) return false;
+
+  PdfLib& pdf = Module1::pdf_object();
+  auto refuse = [&](const QString& message) {
+    pdf.FreePDF();
+    remove_output(pdf_out);
+    Module1::msgbox(message);
+    return false;
+  };
+  pdf.CreateNewPDF(pdf_out);
+  if (pdf.OpenImportFile(pdf_in, 0, QString()) < 0)
+    return refuse(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") + pdf.last_error());
+  const int n = pdf.GetInPageCount();
+  if (n < 1)
+    return refuse(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\rThe file has no pages."));
+  if (two_sided && n % 2 != 0) return refuse(QStringLiteral("Page count is not even."));
+
+  p_p = {0};
+  p_w = {0};
+  p_h = {0};
+  p_r = {0};
+  for (int k = 1; k <= n; ++k) {
+    const PageSize size = shown_page_size(pdf, k);
+    if (two_sided && k % 2 == 0 && (size.w != p_w[k - 1] || size.h != p_h[k - 1] || size.rotation != p_r[k - 1]))
+      return refuse(QStringLiteral("Cannot impose pages with different page sizes. Please use Scale of Resize "
+                                   "module to set it right."));
+    p_p << k;
+    p_w << size.w;
+    p_h << size.h;
+    p_r << size.rotation;
+  }
+
+  TileOrientation orientation = tile_start_orientation(s);
+  int sheets = 0;
+  for (int k = 1; k <= n; k += two_sided ? 2 : 1) {
+    const double w = p_w[k], h = p_h[k];
+    const int r = p_r[k];
+    const TilePageLayout L = tile_page_layout(w, h, s, orientation);
+    osx = L.o.osx;
+    osy = L.o.osy;
+    opx = L.o.opx;
+    opy = L.o.opy;
+    plm = L.plm;
+    pbm = L.pbm;
+    if (!L.needs_tiling) {
+      Module1::msgbox(QStringLiteral("Page ") + QString::number(k) + QStringLiteral(" does not need tiling."));
+      continue;
+    }
+    // One template per page, turned as a viewer shows it, placed on all of its sheets.
+    auto import = [&](int page) {
+      const int t = pdf.ImportPage(page);
+      return r != 0 && t >= 0 ? pdf.RotateTemplate(t, r, false) : t;
+    };
+    const int front = import(k);
+    const int back = two_sided ? import(k + 1) : -1;
+    if (front < 0 || (two_sided && back < 0))
+      return refuse(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") + pdf.last_error());
+
+    auto sheet = [&](int templ, double x, double y) {
+      sheet_marks::start_sheet(pdf, osx, osy, false, 0, 0, 0);
+      pdf.SaveGraphicState();
+      pdf.TranslateCoords(plm, pbm);
+      pdf.Rectangle(0, 0, L.tile_w, opy, PdfLib::kNoFill);
+      pdf.ClipPath(1, PdfLib::kNoFill);
+      pdf.PlaceTemplateEx(templ, x, y, w, h);
+    };
+    for (const TileSheet& t : L.sheets) {
+      orow = t.row;
+      ocol = t.col;
+      const QString where = QStringLiteral("     ROW : ") + QString::number(orow) + QStringLiteral("     COLUMN : ") +
+                            QString::number(ocol);
+      sheet(front, t.x, t.y);
+      // Outline and left edge in the sheet's initial stroke; dashed lines where the next tiles begin.
+      pdf.Rectangle(0, 0, L.tile_w, opy, PdfLib::kStroke);
+      pdf.MoveTo(0, 0);
+      pdf.LineTo(0, h);
+      pdf.StrokePath();
+      pdf.SetStrokeColor(0, 0, 0, 0.3);
+      pdf.SetLineDashPattern(QStringLiteral("5,5"), 0);
+      if (t.dash_col) {
+        pdf.MoveTo(L.tile_w - s.overlap, 0);
+        pdf.LineTo(L.tile_w - s.overlap, h);
+      }
+      if (t.dash_row) {
+        pdf.MoveTo(0, opy - s.overlap);
+        pdf.LineTo(L.tile_w, opy - s.overlap);
+      }
+      pdf.SetLineWidth(0.25);
+      if (t.dash_col || t.dash_row) pdf.StrokePath();
+      pdf.SetStrokeColor(0, 0, 0, 1);
+      pdf.RestoreGraphicState();
+      draw_label(pdf,
+                 QStringLiteral("PAGE : ") + QString::number(k) + where +
+                     (two_sided ? QStringLiteral("     FRONT") : QString()),
+                 plm + L.tile_w, pbm);
+      ++sheets;
+      if (two_sided) {
+        sheet(back, t.bx, t.y);
+        pdf.RestoreGraphicState();
+        draw_label(pdf, QStringLiteral("PAGE : ") + QString::number(k + 1) + where + QStringLiteral("     BACK"),
+                   plm + L.tile_w, pbm);
+        ++sheets;
+      }
+    }
+  }
+  // No page needed tiling: the notices said so, and no file without sheets is written.
+  if (sheets == 0) {
+    pdf.FreePDF();
+    return false;
+  }
+  if (!pdf.CloseFile()) return refuse(QStringLiteral("Unable to write ") + QFileInfo(pdf_out).fileName() +
+                                      QStringLiteral("\r") + pdf.last_error());
+  pdf.FreePDF();
+  return true;
+}

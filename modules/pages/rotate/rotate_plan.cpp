@@ -1,0 +1,24 @@
+#include "modules/pages/rotate/rotate_plan.h"
+
+#include "shared/page_geometry.h"
+
+#include <utility>
+
+namespace rotate_plan {
+
+int rotation_after(int rotation, int angle) {
+  // Kept within what /Rotate can hold, whatever a damaged file gives.
+  long long sum = static_cast<long long>(rotation) + angle;
+  if (sum > 360) sum -= 360;
+  if (sum > 1000000000LL) sum = 1000000000LL;
+  if (sum < -1000000000LL) sum = -1000000000LL;
+  return static_cast<int>(sum);
+}
+
+bool turns_page(bool landscape, double w, double h, int rotation) {
+  const int r = normal_rotation(rotation);
+  if (r == 90 || r == 270) std::swap(w, h);
+  return landscape ? h > w : w > h;
+}
+
+} // namespace rotate_plan
