@@ -950,7 +950,17 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     QPDFObjectHandle id = f->pdf->getTrailer().getKey("/ID");
     if (id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString() && id.getArrayItem(1).isString())
       f->identity = id.getArrayItem(0).getStringValue() + id.getArrayItem(1).getStringValue();
-    f->identity += f->path.toStdString() + " " + std::to_string(fi.size());
+    // Not the path: a job replayed on a copy of its input elsewhere writes the same file. Files
+    // without an ID are told apart by their size, start and end (where the cross-reference is).
+    {
+      QCryptographicHash ends(QCryptographicHash::Md5);
+      QFile in(fi.absoluteFilePath());
+      if (in.open(QIODevice::ReadOnly)) {
+        ends.addData(in.read(4096));
+        if (in.size() > 4096 && in.seek(std::max<qint64>(4096, in.size() - 4096))) ends.addData(in.read(4096));
+      }
+      f->identity += " " + std::to_string(fi.size()) + " " + ends.result().toHex().toStdString();
+    }
     int h = d->next_import++;
     d->imports[h] = f;
     d->current = f;

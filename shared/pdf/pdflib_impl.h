@@ -58,7 +58,7 @@ struct PdfLib::Impl {
     QString path;
     std::map<int, QPDFObjectHandle> forms;  // page index -> form XObject in the source document
     std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
-    std::string identity;                   // its document ID, else its path and size: names it in output IDs
+    std::string identity;                   // its document ID, size, start and end: names it in output IDs
     std::map<std::string, int> same_pages;  // what a page draws -> first page drawing just that
     std::map<int, int> canonical;           // page index -> first page drawing the same (see shared_page)
   };
