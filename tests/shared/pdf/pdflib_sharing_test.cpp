@@ -11,6 +11,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <QDir>
 #include <QFile>
 
 #include <charconv>
@@ -131,11 +132,18 @@ TEST(PdfLibSharing, DocumentIdFollowsTheJob) {
   job(dir.file("c.pdf"), 1, 10);   // placed elsewhere
   job(dir.file("d.pdf"), 2, 0);    // another page
   job(QString(), 1, 0);            // in memory
+  const QByteArray in_memory = pdf.OutputBytes();
+  // The same job on a copy of the input in another folder.
+  QDir().mkpath(dir.file("copy"));
+  ASSERT_TRUE(QFile::copy(in, dir.file("copy/in.pdf")));
+  ASSERT_GE(pdf.OpenImportFile(dir.file("copy/in.pdf")), 0);
+  job(dir.file("e.pdf"), 1, 0);
   const auto a = id_of(dir.file("a.pdf"));
   EXPECT_EQ(a.first.size(), 16u);
   EXPECT_EQ(a.first, a.second);
   EXPECT_EQ(read_bytes(dir.file("a.pdf")), read_bytes(dir.file("b.pdf")));
-  EXPECT_EQ(read_bytes(dir.file("a.pdf")), pdf.OutputBytes());
+  EXPECT_EQ(read_bytes(dir.file("a.pdf")), in_memory);
+  EXPECT_EQ(read_bytes(dir.file("a.pdf")), read_bytes(dir.file("e.pdf")));
   EXPECT_NE(id_of(dir.file("c.pdf")).first, a.first);
   EXPECT_NE(id_of(dir.file("d.pdf")).first, a.first);
   for (const char* f : {"a.pdf", "c.pdf", "d.pdf"}) EXPECT_TRUE(qpdf_check(dir.file(f))) << f;
