@@ -6,13 +6,14 @@
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/script_mode.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/script_mode.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,7 +13,7 @@
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/script_mode.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,7 +17,7 @@
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 } // namespace
 

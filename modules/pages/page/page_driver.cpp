@@ -6,6 +6,7 @@
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/script_step.h"
+#include "shared/script_mode.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,7 +17,7 @@
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 struct operation {
   const char* mode;     // get_select_pages' letter; "" for the split and the separation

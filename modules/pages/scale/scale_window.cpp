@@ -7,6 +7,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,7 +27,7 @@ constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
+using script_mode::replaying;
 
 QLabel* make_label(const QString& text, QWidget* parent, const QRect& r, Qt::Alignment align = kLeft,
                    int point_size = 0) {
