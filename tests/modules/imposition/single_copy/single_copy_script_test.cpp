@@ -89,7 +89,6 @@ protected:
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return QString::fromUtf8(f.readAll()).split('\n').value(1);
   }
-  TestDir dir;
   QString path = dir.file("job.sts");
 };
 
