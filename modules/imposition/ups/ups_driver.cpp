@@ -105,13 +105,10 @@ void ups::do_action() {
   }
 
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
+  close_when_replay_waits();
   if (mode_is("n")) {
     write_script();
     reset_button();
   }
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  open_result(produced);
 }

@@ -90,6 +90,5 @@ void combine::do_action() {
     request_close();
   }
   // Only a job that wrote its output opens it.
-  if (ok && Module1::view_imposed && !pdf_out.isEmpty() && QFileInfo::exists(pdf_out))
-    Module1::open_document(pdf_out);
+  if (ok) open_result(pdf_out);
 }

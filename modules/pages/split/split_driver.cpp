@@ -73,10 +73,7 @@ void split::do_action() {
                               : QString::number(done) + QStringLiteral(" split files created."));
   }
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
+  close_when_replay_waits();
   if (mode_is("n") && done > 0) write_script();
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  open_result(produced);
 }
