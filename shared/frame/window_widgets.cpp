@@ -15,9 +15,21 @@ QLabel* make_label(const QString& text, QWidget* parent, Qt::Alignment align, in
   return l;
 }
 
+QLabel* make_label(const QString& text, QWidget* parent, const QRect& r, Qt::Alignment align, int point_size) {
+  QLabel* l = make_label(text, parent, align, point_size);
+  l->setGeometry(r);
+  return l;
+}
+
 QCheckBox* make_box(const QString& caption, QWidget* parent, bool ticked) {
   auto* b = new QCheckBox(caption, parent);
   b->setChecked(ticked);
+  return b;
+}
+
+QCheckBox* make_box(const QString& caption, QWidget* parent, const QRect& r) {
+  auto* b = new QCheckBox(caption, parent);
+  b->setGeometry(r);
   return b;
 }
 

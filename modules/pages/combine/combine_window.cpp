@@ -2,8 +2,8 @@
 #include "modules/pages/combine/combine.h"
 
 #include "shared/frame/drop_button.h"
-#include "shared/module1.h"
 #include "shared/frame/window_widgets.h"
+#include "shared/module1.h"
 #include "shared/script_mode.h"
 
 #include <QCheckBox>
