@@ -3,15 +3,12 @@
 
 #include "modules/imposition/single_copy/single_copy.h"
 #include "shared/module1.h"
+#include "support/control_states.h"
 #include "support/module_test.h"
 
 #include <gtest/gtest.h>
 
 class QWidget;
-
-// Adds a sheet or plate setting to the global lists, its lines prefixed with its name as in the defaults file.
-void sc_add_sheet(const QString& name, const QStringList& lines);
-void sc_add_plate(const QString& name, const QStringList& lines);
 
 class SingleCopyTest : public ModuleTest<single_copy> {
 protected:

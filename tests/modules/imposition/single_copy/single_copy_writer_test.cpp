@@ -340,7 +340,7 @@ TEST_F(SingleCopyWriter, MarksWhereThePartsPutThem) {
 
 TEST_F(SingleCopyWriter, PlateSheetAndCornerMarks) {
   Module1::pref_unit = "mm";
-  sc_add_plate("Plate", {"pref_unit:mm", "pl_wd:1000", "pl_ht:700", "pl_o:10", "pl_g:15"});
+  add_plate("Plate", {"pref_unit:mm", "pl_wd:1000", "pl_ht:700", "pl_o:10", "pl_g:15"});
   w->init_defaults();
   w->plate_names->setCurrentIndex(1);
   w->sh_wd->setText("640");

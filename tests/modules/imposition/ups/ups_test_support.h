@@ -3,16 +3,13 @@
 
 #include "modules/imposition/ups/ups.h"
 #include "shared/module1.h"
+#include "support/control_states.h"
 #include "support/module_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
 #include <QWidget>
-
-// Adds a sheet or plate setting to the global lists, its lines prefixed with its name as in the defaults file.
-void add_sheet(const QString& name, const QStringList& lines);
-void add_plate(const QString& name, const QStringList& lines);
 
 class UpsTest : public ModuleTest<ups> {
 protected:
