@@ -6,11 +6,14 @@
 #include "help/help_windows.h"
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/single_copy/single_copy.h"
+#include "modules/imposition/ss_perfect/ss_perfect.h"
 #include "modules/imposition/tile/tile.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/info/pdf_info/pdf_info.h"
+#include "modules/pages/blank_page/blank_page.h"
 #include "modules/pages/blank_pdf/blank_pdf.h"
 #include "modules/pages/combine/combine.h"
+#include "modules/pages/duplicate/duplicate.h"
 #include "modules/pages/join/join.h"
 #include "modules/pages/list_pdf/list_pdf.h"
 #include "modules/pages/page/page.h"
@@ -18,6 +21,7 @@
 #include "modules/pages/rotate/rotate.h"
 #include "modules/pages/scale/scale.h"
 #include "modules/pages/split/split.h"
+#include "modules/text/add_text/add_text.h"
 #include "script/script.h"
 #include "script/script_main_window.h"
 #include "shared/window_registry.h"
@@ -53,6 +57,9 @@ void register_windows() {
   window_registry::add(QStringLiteral("pdf_info"), entry_of<pdf_info>());
   window_registry::add(QStringLiteral("blank_pdf"), entry_of<blank_pdf>());
   window_registry::add(QStringLiteral("list_pdf"), entry_of<list_pdf>());
+  window_registry::add(QStringLiteral("ss_perfect"), entry_of<ss_perfect>());
+  window_registry::add(QStringLiteral("blank_page"), entry_of<blank_page>());
+  window_registry::add(QStringLiteral("duplicate"), entry_of<duplicate>());
   window_registry::add(QStringLiteral("tile"), entry_of<tile>());
   window_registry::add(QStringLiteral("page"), entry_of<page>());
   window_registry::add(QStringLiteral("resize"), entry_of<resize>());
@@ -62,4 +69,5 @@ void register_windows() {
   window_registry::add(QStringLiteral("script"), entry_of<script>());
   window_registry::add(QStringLiteral("combine"), entry_of<combine>());
   window_registry::add(QStringLiteral("rotate"), entry_of<rotate>());
+  window_registry::add(QStringLiteral("add_text"), entry_of<add_text>());
 }

@@ -8,6 +8,8 @@
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/list_pdf/list_pdf.h"
 #include "modules/pages/list_pdf/list_pdf_report.h"
+#include "modules/text/add_text/add_text.h"
+#include "shared/controls/page_list.h"
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
 #include "shared/module1.h"
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -323,6 +326,43 @@ int main(int argc, char** argv) {
                       Module1::default_font, {}, nullptr);
     print({QStringLiteral("list window: 500 PDFs counted, report written"), t.elapsed() / 1000.0, mib(file("list.pdf")),
            peak_rss_mb()});
+    delete w;
+    set_prompter(nullptr);
+  }
+
+  {
+    // The text stamping window's writer: "Page N of 2000" at the foot of every page of a
+    // 2,000-page file (the 500-page input four times, each page stored on its own).
+    pdf.CreateNewPDF(file("big2000.pdf"));
+    for (int k = 0; k < 4; ++k) {
+      const QString copy = file("big.pdf") + QString::number(k);
+      QFile::remove(copy);
+      QFile::copy(file("big.pdf"), copy);
+      pdf.OpenImportFile(copy);
+      pdf.ImportPDFFile(k * 500 + 1);
+    }
+    pdf.CloseFile();
+    std::printf("made big2000.pdf: %.2f MiB\n", mib(file("big2000.pdf")));
+    ConsolePrompter console;
+    set_prompter(&console);
+    Module1::pref_unit = QStringLiteral("mm");
+    Module1::fonts = {QStringLiteral("Helvetica")};
+    Module1::font_types = {QStringLiteral("Normal"), QStringLiteral("Bold"), QStringLiteral("Italic"),
+                           QStringLiteral("BoldItalic")};
+    Module1::default_font = QStringLiteral("Helvetica");
+    add_text* w = add_text::instance();
+    w->Event_Open();
+    w->of_pages->setChecked(true);
+    w->p_y->setText(QStringLiteral("10"));
+    w->text_align->setCurrentIndex(1);
+    w->pdf_in = file("big2000.pdf");
+    reset_peak_rss();
+    t.start();
+    const bool ok = w->write_text();
+    const double seconds = t.elapsed() / 1000.0;
+    print({QStringLiteral("big x 4: text window, \"Page N of 2000\" on 2,000 pages"), seconds, mib(w->pdf_out),
+           peak_rss_mb()});
+    if (ok) std::printf("  output/input: %.3f\n", mib(w->pdf_out) / mib(file("big2000.pdf")));
     delete w;
     set_prompter(nullptr);
   }

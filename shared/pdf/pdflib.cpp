@@ -299,6 +299,7 @@ void PdfLib::Impl::reset_output() {
   shadings.clear();
   gstates.clear();
   fonts.clear();
+  save_stream = QPDFObjectHandle();
   out.reset();
   used_files.clear();
   out_path.clear();
@@ -364,7 +365,8 @@ void PdfLib::Impl::finish_page() {
   if (page_edit) {
     if (!content.empty()) {
       QPDFPageObjectHelper ph(page);
-      ph.addPageContents(out->newStream(std::string("q\n")), true);
+      if (!save_stream.isStream()) save_stream = out->newStream(std::string("q\n"));
+      ph.addPageContents(save_stream, true);
       ph.addPageContents(out->newStream(std::string("Q\n") + content), false);
       page_origin.erase(page.getObjGen());
     }

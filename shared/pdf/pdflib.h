@@ -89,6 +89,10 @@ public:
   bool SetOrientation(int degrees);
   double GetPageWidth() const;                         // current page: crop box (>= 1 pt) else media box, unrotated
   double GetPageHeight() const;
+  // On a page opened by EditPage, before anything is drawn on it: from here on, coordinates are
+  // those of the page as a viewer shows it (origin at the lower left of its visible box, after
+  // /Rotate, in points), and ApplyShading paints in that space.
+  bool UseShownPageSpace();
 
   // ---- Templates (imported pages placed as form XObjects)
   int ImportPage(int page);                            // -1 outside 1..n

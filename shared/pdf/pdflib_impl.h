@@ -80,6 +80,7 @@ struct PdfLib::Impl {
   std::vector<GState> gstates;
   std::map<const pdfimpl::FontFace*, pdfimpl::FontUse> fonts;
   QByteArray output_bytes;
+  QPDFObjectHandle save_stream;  // "q": one stream that every edited page of the output begins with
 
   // ---- Current page
   bool page_open = false;
