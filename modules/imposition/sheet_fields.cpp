@@ -5,6 +5,7 @@
 #include "shared/module1.h"
 #include "shared/setting_lines.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 namespace sheet_fields {
@@ -45,6 +46,32 @@ void load_sheet_setting(const SheetFields& f, const QString& name, const QString
   f.rows->setText(QString());
   f.sh_wd->selectAll();
   f.sh_wd->setFocus();
+}
+
+bool sizes_given(const SheetFields& f, const QCheckBox* auto_size) {
+  if (auto_size->isChecked()) return true;
+  for (measure* m : {f.sh_wd, f.sh_ht, f.prt_wd, f.prt_ht}) {
+    if (Module1::leading_number(m->text()) == 0) {
+      Module1::msgbox(QStringLiteral("Please specify Sheet size and Print area"));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool job_checks(const SheetFields& f, const QCheckBox* auto_size) {
+  if (!auto_size->isChecked()) {
+    if (!sizes_given(f, auto_size)) return false;
+    if (Module1::leading_number(f.prt_wd->text()) > Module1::leading_number(f.sh_wd->text()) ||
+        Module1::leading_number(f.prt_ht->text()) > Module1::leading_number(f.sh_ht->text())) {
+      Module1::msgbox(QStringLiteral("Improper Print area"));
+      return false;
+    }
+  } else if (Module1::leading_number(f.rows->text()) == 0 || Module1::leading_number(f.columns->text()) == 0) {
+    Module1::msgbox(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
+    return false;
+  }
+  return true;
 }
 
 void switch_sides(measure* sh_wd, measure* sh_ht, measure* prt_wd, measure* prt_ht) {

@@ -1,10 +1,11 @@
 // What the imposition windows do alike with their sheet fields: loading a sheet setting into
-// them and the Switch that turns the sheet and print area.
+// them, the checks before a job and the Switch that turns the sheet and print area.
 #pragma once
 
 #include <QString>
 
 class color_picker;
+class QCheckBox;
 class measure;
 class QLineEdit;
 
@@ -32,6 +33,13 @@ struct SheetFields {
 // sheet width.
 void load_sheet_setting(const SheetFields& f, const QString& name, const QString& group,
                         const QString& custom_print_width);
+
+// The sheet and print sizes a job needs, unless `auto_size` (Auto Sheet Size) is ticked; says
+// what is missing.
+bool sizes_given(const SheetFields& f, const QCheckBox* auto_size);
+// The checks before a job: sizes given and a print area within the sheet, or with Auto Sheet
+// Size both a column and a row count. Says what is wrong.
+bool job_checks(const SheetFields& f, const QCheckBox* auto_size);
 
 // Swaps the sheet's width and height, and the print area's, and selects the sheet width.
 void switch_sides(measure* sh_wd, measure* sh_ht, measure* prt_wd, measure* prt_ht);

@@ -17,35 +17,13 @@ using script_mode::mode_is;
 
 }  // namespace
 
-bool single_copy::precheck() {
-  if (auto_->isChecked()) return true;
-  for (measure* f : {sh_wd, sh_ht, prt_wd, prt_ht}) {
-    if (Module1::leading_number(f->text()) == 0) {
-      Module1::msgbox(QStringLiteral("Please specify Sheet size and Print area"));
-      return false;
-    }
-  }
-  return true;
-}
+bool single_copy::precheck() { return sheet_fields::sizes_given(sheet_controls(), auto_); }
 
 QString single_copy::open_dialog_title() const {
   return QStringLiteral("Select PDF files to be imposed for Single Copy");
 }
 
-bool single_copy::job_checks() {
-  if (!auto_->isChecked()) {
-    if (!precheck()) return false;
-    if (Module1::leading_number(prt_wd->text()) > Module1::leading_number(sh_wd->text()) ||
-        Module1::leading_number(prt_ht->text()) > Module1::leading_number(sh_ht->text())) {
-      Module1::msgbox(QStringLiteral("Improper Print area"));
-      return false;
-    }
-  } else if (Module1::leading_number(rows->text()) == 0 || Module1::leading_number(columns->text()) == 0) {
-    Module1::msgbox(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
-    return false;
-  }
-  return true;
-}
+bool single_copy::job_checks() { return sheet_fields::job_checks(sheet_controls(), auto_); }
 
 void single_copy::do_action() {
   if (!job_checks()) return;

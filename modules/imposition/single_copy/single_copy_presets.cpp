@@ -51,10 +51,13 @@ void single_copy::init_defaults() {
   set_names->setCurrentIndex(set_names->count() > 1 ? 1 : 0);
 }
 
+sheet_fields::SheetFields single_copy::sheet_controls() const {
+  return {sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length, bleed_offset,
+          cut_color_picker, columns, rows};
+}
+
 void single_copy::load_defaults(const QString& name) {
-  sheet_fields::load_sheet_setting({sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length,
-                                    bleed_offset, cut_color_picker, columns, rows},
-                                   name, set_names->currentText(), QStringLiteral("315.00mm"));
+  sheet_fields::load_sheet_setting(sheet_controls(), name, set_names->currentText(), QStringLiteral("315.00mm"));
 }
 
 void single_copy::load_plate(const QString& name) {

@@ -48,10 +48,13 @@ void ups::init_defaults() {
   plate_names->setCurrentIndex(0);
 }
 
+sheet_fields::SheetFields ups::sheet_controls() const {
+  return {sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length, bleed_offset,
+          cut_color_picker, columns, rows};
+}
+
 void ups::load_defaults(const QString& name) {
-  sheet_fields::load_sheet_setting({sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length,
-                                    bleed_offset, cut_color_picker, columns, rows},
-                                   name, set_names->currentText(), QStringLiteral("310.00mm"));
+  sheet_fields::load_sheet_setting(sheet_controls(), name, set_names->currentText(), QStringLiteral("310.00mm"));
 }
 
 void ups::load_plate(const QString& name) {
