@@ -83,6 +83,8 @@ public:
   void close_when_replay_waits();
   // Opens a job's last output when the preference asks for it and the file is there.
   static void open_result(const QString& produced);
+  // Puts the action button back at rest: its caption, in black, without the progress bar.
+  void reset_action_button();
 
   // Close steps run once, by any route of closing: the name leaves Module1::openwindows and the
   // module's help window closes. Modules add their own through on_close().

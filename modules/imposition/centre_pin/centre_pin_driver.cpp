@@ -25,13 +25,6 @@ void centre_pin::do_action() {
     return;
   }
 
-  auto reset_button = [this] {
-    action_button->setText(action_caption());
-    action_button->set_caption_color(QColor(0, 0, 0));
-    action_button->repaint();
-    hide_progress();
-  };
-
   int imposed = 0;
   QString produced;  // the last output this job wrote
   QString produced_details;
@@ -51,7 +44,7 @@ void centre_pin::do_action() {
         [this, side_by_side] { return side_by_side ? write_pdf_hor() : write_pdf_ver(); });
 
     if (!ok) {
-      if (Module1::run_mode.isEmpty()) reset_button();
+      if (Module1::run_mode.isEmpty()) reset_action_button();
       // The failed file goes no further: it is not handed to the next script step nor opened.
       i = drop_failed_file(i);
       continue;
@@ -62,7 +55,7 @@ void centre_pin::do_action() {
     if (!Module1::run_mode.isEmpty())
       Module1::files[i] = pdf_out;
     else
-      reset_button();
+      reset_action_button();
     ++i;
   }
 
@@ -79,7 +72,7 @@ void centre_pin::do_action() {
   close_when_replay_waits();
   if (mode_is("n")) {
     write_script();
-    reset_button();
+    reset_action_button();
   }
   open_result(produced);
 }

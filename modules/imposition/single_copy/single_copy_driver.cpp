@@ -28,13 +28,6 @@ bool single_copy::job_checks() { return sheet_fields::job_checks(sheet_controls(
 void single_copy::do_action() {
   if (!job_checks()) return;
 
-  auto reset_button = [this] {
-    action_button->setText(action_caption());
-    action_button->set_caption_color(QColor(0, 0, 0));
-    action_button->repaint();
-    hide_progress();
-  };
-
   int imposed = 0;
   QString produced;  // the last output this job wrote
   for (int i = 0; i < Module1::files.size(); ++i) {
@@ -59,7 +52,7 @@ void single_copy::do_action() {
       }
     }
     if (Module1::run_mode.isEmpty()) {
-      reset_button();
+      reset_action_button();
     } else if (ok) {
       Module1::files[i] = pdf_out;
     }
@@ -72,7 +65,7 @@ void single_copy::do_action() {
   if (mode_is("n")) {
     write_script();
     // The window stays open while a script is recorded: it must not keep the writer's last caption.
-    reset_button();
+    reset_action_button();
   }
   open_result(produced);
 }

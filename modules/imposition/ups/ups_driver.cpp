@@ -30,13 +30,6 @@ bool ups::job_checks() { return sheet_fields::job_checks(sheet_controls(), auto_
 void ups::do_action() {
   if (!job_checks()) return;
 
-  auto reset_button = [this] {
-    action_button->setText(action_caption());
-    action_button->set_caption_color(QColor(0, 0, 0));
-    action_button->repaint();
-    hide_progress();
-  };
-
   QString produced;  // the last output this job wrote
   for (int i = 0; i < Module1::files.size(); ++i) {
     pdf_in = Module1::files[i];
@@ -56,7 +49,7 @@ void ups::do_action() {
         });
 
     if (!ok) {
-      reset_button();
+      reset_action_button();
       // The failed file goes no further: it is not handed to the next script step.
       drop_failed_file(i);
       return;
@@ -79,14 +72,14 @@ void ups::do_action() {
     if (!Module1::run_mode.isEmpty())
       Module1::files[i] = pdf_out;
     else
-      reset_button();
+      reset_action_button();
   }
 
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
   close_when_replay_waits();
   if (mode_is("n")) {
     write_script();
-    reset_button();
+    reset_action_button();
   }
   open_result(produced);
 }
