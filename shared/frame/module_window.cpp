@@ -4,6 +4,7 @@
 #include "shared/window_registry.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@
 
 namespace {
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
+using script_mode::replaying;
 
 // Keeps the progress bar along the bottom edge inside the action button.
 class progress_placer : public QObject {

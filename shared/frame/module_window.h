@@ -79,6 +79,12 @@ public:
   // Removes a failed file's entry from Module1::files (so it is never handed on), keeping the
   // entries before it; returns the index the next file now has.
   static int drop_failed_file(int index);
+  // A replayed step that asked the script to wait for it closes the window once its job ends.
+  void close_when_replay_waits();
+  // Opens a job's last output when the preference asks for it and the file is there.
+  static void open_result(const QString& produced);
+  // Puts the action button back at rest: its caption, in black, without the progress bar.
+  void reset_action_button();
 
   // Close steps run once, by any route of closing: the name leaves Module1::openwindows and the
   // module's help window closes. Modules add their own through on_close().

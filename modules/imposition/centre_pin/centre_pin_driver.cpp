@@ -6,13 +6,14 @@
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/script_mode.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 }  // namespace
 
@@ -23,13 +24,6 @@ void centre_pin::do_action() {
     Module1::msgbox(check);
     return;
   }
-
-  auto reset_button = [this] {
-    action_button->setText(action_caption());
-    action_button->set_caption_color(QColor(0, 0, 0));
-    action_button->repaint();
-    hide_progress();
-  };
 
   int imposed = 0;
   QString produced;  // the last output this job wrote
@@ -50,7 +44,7 @@ void centre_pin::do_action() {
         [this, side_by_side] { return side_by_side ? write_pdf_hor() : write_pdf_ver(); });
 
     if (!ok) {
-      if (Module1::run_mode.isEmpty()) reset_button();
+      if (Module1::run_mode.isEmpty()) reset_action_button();
       // The failed file goes no further: it is not handed to the next script step nor opened.
       i = drop_failed_file(i);
       continue;
@@ -61,7 +55,7 @@ void centre_pin::do_action() {
     if (!Module1::run_mode.isEmpty())
       Module1::files[i] = pdf_out;
     else
-      reset_button();
+      reset_action_button();
     ++i;
   }
 
@@ -75,13 +69,10 @@ void centre_pin::do_action() {
     }
   }
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
+  close_when_replay_waits();
   if (mode_is("n")) {
     write_script();
-    reset_button();
+    reset_action_button();
   }
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  open_result(produced);
 }

@@ -8,6 +8,8 @@
 #include "shared/controls/measure.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
+#include "shared/frame/window_widgets.h"
+#include "shared/script_mode.h"
 #include "shared/logo.h"
 #include "shared/module1.h"
 
@@ -29,33 +31,13 @@ namespace {
 
 QPointer<centre_pin> g_instance;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
-
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
-
-QLabel* make_label(const QString& text, QWidget* parent, Qt::Alignment align = kLeft, int point_size = 0) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(align);
-  if (point_size > 0) {
-    QFont f = l->font();
-    f.setPointSize(point_size);
-    l->setFont(f);
-  }
-  return l;
-}
-
-template <typename Field>
-Field* make_field(const QString& text, QWidget* parent, bool right, int width) {
-  auto* f = new Field(parent);
-  f->setText(text);
-  if (right) f->setAlignment(Qt::AlignRight);
-  if (width > 0) f->setFixedWidth(width);
-  return f;
-}
-
-QCheckBox* make_box(const QString& caption, QWidget* parent) { return new QCheckBox(caption, parent); }
+using window_widgets::kCentre;
+using window_widgets::kLeft;
+using window_widgets::kRight;
+using window_widgets::make_box;
+using window_widgets::make_field;
+using window_widgets::make_label;
+using script_mode::replaying;
 
 // A CMYK holder: read-only, never shown.
 QLineEdit* make_colour_field(QWidget* parent) {

@@ -9,6 +9,7 @@
 // single_copy_writer.cpp (write_pdf and the mark methods), single_copy_driver.cpp (do_action).
 #pragma once
 
+#include "modules/imposition/sheet_fields.h"
 #include "shared/frame/module_window.h"
 
 #include <QList>
@@ -205,6 +206,8 @@ public:
   void do_action() override;
   void load_units();
   void load_defaults(const QString& name);
+  // The sheet fields as the shared sheet helpers take them.
+  sheet_fields::SheetFields sheet_controls() const;
   void init_defaults();
 
   // Size check of the drop and the action button ("Please specify Sheet size and Print area").

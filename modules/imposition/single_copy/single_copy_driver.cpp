@@ -5,6 +5,7 @@
 #include "shared/controls/measure.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -12,49 +13,20 @@
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 }  // namespace
 
-bool single_copy::precheck() {
-  if (auto_->isChecked()) return true;
-  for (measure* f : {sh_wd, sh_ht, prt_wd, prt_ht}) {
-    if (Module1::leading_number(f->text()) == 0) {
-      Module1::msgbox(QStringLiteral("Please specify Sheet size and Print area"));
-      return false;
-    }
-  }
-  return true;
-}
+bool single_copy::precheck() { return sheet_fields::sizes_given(sheet_controls(), auto_); }
 
 QString single_copy::open_dialog_title() const {
   return QStringLiteral("Select PDF files to be imposed for Single Copy");
 }
 
-bool single_copy::job_checks() {
-  if (!auto_->isChecked()) {
-    if (!precheck()) return false;
-    if (Module1::leading_number(prt_wd->text()) > Module1::leading_number(sh_wd->text()) ||
-        Module1::leading_number(prt_ht->text()) > Module1::leading_number(sh_ht->text())) {
-      Module1::msgbox(QStringLiteral("Improper Print area"));
-      return false;
-    }
-  } else if (Module1::leading_number(rows->text()) == 0 || Module1::leading_number(columns->text()) == 0) {
-    Module1::msgbox(QStringLiteral("Auto Page Size requires both rows and columns to be specified."));
-    return false;
-  }
-  return true;
-}
+bool single_copy::job_checks() { return sheet_fields::job_checks(sheet_controls(), auto_); }
 
 void single_copy::do_action() {
   if (!job_checks()) return;
-
-  auto reset_button = [this] {
-    action_button->setText(action_caption());
-    action_button->set_caption_color(QColor(0, 0, 0));
-    action_button->repaint();
-    hide_progress();
-  };
 
   int imposed = 0;
   QString produced;  // the last output this job wrote
@@ -80,7 +52,7 @@ void single_copy::do_action() {
       }
     }
     if (Module1::run_mode.isEmpty()) {
-      reset_button();
+      reset_action_button();
     } else if (ok) {
       Module1::files[i] = pdf_out;
     }
@@ -89,14 +61,11 @@ void single_copy::do_action() {
   }
 
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
+  close_when_replay_waits();
   if (mode_is("n")) {
     write_script();
     // The window stays open while a script is recorded: it must not keep the writer's last caption.
-    reset_button();
+    reset_action_button();
   }
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  open_result(produced);
 }

@@ -8,6 +8,8 @@
 #include "shared/dialogs/get_input.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
+#include "shared/frame/window_widgets.h"
+#include "shared/script_mode.h"
 #include "shared/module1.h"
 
 #include <QCheckBox>
@@ -29,37 +31,15 @@ namespace {
 
 QPointer<single_copy> g_instance;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
+using window_widgets::kCentre;
+using window_widgets::kLeft;
+using window_widgets::kRight;
+using window_widgets::make_box;
+using window_widgets::make_field;
+using window_widgets::make_label;
+using script_mode::replaying;
 
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-
-QLabel* make_label(const QString& text, QWidget* parent, Qt::Alignment align = kLeft, int point_size = 0) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(align);
-  if (point_size > 0) {
-    QFont f = l->font();
-    f.setPointSize(point_size);
-    l->setFont(f);
-  }
-  return l;
-}
-
-template <typename Field>
-Field* make_field(const QString& text, QWidget* parent, bool right = true, int width = 65) {
-  auto* f = new Field(parent);
-  f->setText(text);
-  if (right) f->setAlignment(Qt::AlignRight);
-  f->setFixedWidth(width);
-  return f;
-}
-
-QCheckBox* make_box(const QString& caption, QWidget* parent, bool ticked) {
-  auto* b = new QCheckBox(caption, parent);
-  b->setChecked(ticked);
-  return b;
-}
+constexpr int kFieldWidth = 65;
 
 void green_caption(QLabel* l, const QColor& colour) {
   QPalette pal = l->palette();
@@ -167,8 +147,8 @@ void single_copy::build_controls() {
   ++r;
 
   Label34 = make_label(QStringLiteral("Sheet Size"), page, kRight);
-  sh_wd = make_field<measure>(QStringLiteral("320.00"), page);
-  sh_ht = make_field<measure>(QStringLiteral("475.00"), page);
+  sh_wd = make_field<measure>(QStringLiteral("320.00"), page, true, kFieldWidth);
+  sh_ht = make_field<measure>(QStringLiteral("475.00"), page, true, kFieldWidth);
   BevelButton1 = new QPushButton(QStringLiteral("Switch"), page);
   BevelButton1->setAutoDefault(false);
   left->addWidget(Label34, r, 0);
@@ -179,8 +159,8 @@ void single_copy::build_controls() {
   ++r;
 
   Label32 = make_label(QStringLiteral("Print Size"), page, kRight);
-  prt_wd = make_field<measure>(QStringLiteral("315.00"), page);
-  prt_ht = make_field<measure>(QStringLiteral("450.00"), page);
+  prt_wd = make_field<measure>(QStringLiteral("315.00"), page, true, kFieldWidth);
+  prt_ht = make_field<measure>(QStringLiteral("450.00"), page, true, kFieldWidth);
   left->addWidget(Label32, r, 0);
   left->addWidget(prt_wd, r, 1);
   left->addWidget(unit_labels_[1], r, 2);
@@ -188,7 +168,7 @@ void single_copy::build_controls() {
   ++r;
 
   Label30 = make_label(QStringLiteral("Bleed"), page, kRight);
-  bleed = make_field<measure>(QStringLiteral("0.00"), page);
+  bleed = make_field<measure>(QStringLiteral("0.00"), page, true, kFieldWidth);
   Label37 = make_label(QStringLiteral("Folds H"), page, kRight);
   fold_h = make_field<QLineEdit>(QStringLiteral("0"), page, true, 36);
   Label38 = make_label(QStringLiteral("V"), page, kRight);
@@ -203,8 +183,8 @@ void single_copy::build_controls() {
   ++r;
 
   Label28 = make_label(QStringLiteral("Cut Mark"), page, kRight);
-  bleed_length = make_field<measure>(QStringLiteral("1.00"), page);
-  bleed_offset = make_field<measure_n>(QStringLiteral("1.00"), page);
+  bleed_length = make_field<measure>(QStringLiteral("1.00"), page, true, kFieldWidth);
+  bleed_offset = make_field<measure_n>(QStringLiteral("1.00"), page, true, kFieldWidth);
   Label24 = make_label(QStringLiteral("offset"), page);
   left->addWidget(Label28, r, 0);
   left->addWidget(bleed_length, r, 1);

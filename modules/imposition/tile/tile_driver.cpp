@@ -5,6 +5,7 @@
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/script_mode.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,7 +13,7 @@
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 }  // namespace
 
@@ -55,10 +56,7 @@ void tile::do_action() {
   }
 
   if (Module1::run_mode.isEmpty()) pdf_file->clear();
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
+  close_when_replay_waits();
   if (mode_is("n")) write_script();
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  open_result(produced);
 }

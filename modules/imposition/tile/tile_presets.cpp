@@ -1,6 +1,8 @@
 // The tiling window's sheet presets and the Switch of widths and heights.
 #include "modules/imposition/tile/tile.h"
 
+#include "modules/imposition/sheet_fields.h"
+
 #include "shared/controls/measure.h"
 #include "shared/module1.h"
 #include "shared/setting_lines.h"
@@ -45,16 +47,7 @@ void tile::load_defaults(const QString& name) {
   sh_wd->setFocus();
 }
 
-void tile::do_switch() {
-  const QString w = sh_wd->text();
-  sh_wd->setText(sh_ht->text());
-  sh_ht->setText(w);
-  const QString pw = prt_wd->text();
-  prt_wd->setText(prt_ht->text());
-  prt_ht->setText(pw);
-  sh_wd->setFocus();
-  sh_wd->selectAll();
-}
+void tile::do_switch() { sheet_fields::switch_sides(sh_wd, sh_ht, prt_wd, prt_ht); }
 
 void tile::set_names_Change() {
   const int row = set_names->currentIndex();

@@ -4,6 +4,8 @@
 #include "shared/controls/measure.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
+#include "shared/frame/window_widgets.h"
+#include "shared/script_mode.h"
 #include "shared/module1.h"
 
 #include <QCheckBox>
@@ -22,22 +24,12 @@ namespace {
 
 QPointer<tile> g_instance;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
-
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-
-QLabel* make_label(const QString& text, QWidget* parent, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(align);
-  return l;
-}
+using window_widgets::kRight;
+using window_widgets::make_label;
+using script_mode::replaying;
 
 measure* make_measure(const QString& text, QWidget* parent) {
-  auto* f = new measure(parent);
-  f->setText(text);
-  f->setAlignment(Qt::AlignRight);
-  f->setFixedWidth(80);
-  return f;
+  return window_widgets::make_field<measure>(text, parent, true, 80);
 }
 
 }  // namespace

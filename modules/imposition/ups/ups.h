@@ -9,6 +9,7 @@
 // ups_writer.cpp (write_pdf and the mark painters), ups_turn.cpp (write_turn, write_tumble).
 #pragma once
 
+#include "modules/imposition/sheet_fields.h"
 #include "shared/frame/module_window.h"
 
 #include <QList>
@@ -216,6 +217,8 @@ public:
   bool write_pdf(const QString& input);
   void init_defaults();
   void load_defaults(const QString& name);
+  // The sheet fields as the shared sheet helpers take them.
+  sheet_fields::SheetFields sheet_controls() const;
   void load_units();
   void do_switch();
   void do_action() override;

@@ -1,6 +1,8 @@
 // Sheet and plate presets, the unit change and the Switch of the N-up window.
 #include "modules/imposition/ups/ups.h"
 
+#include "modules/imposition/sheet_fields.h"
+
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
@@ -46,43 +48,13 @@ void ups::init_defaults() {
   plate_names->setCurrentIndex(0);
 }
 
+sheet_fields::SheetFields ups::sheet_controls() const {
+  return {sh_wd, sh_ht, prt_wd, prt_ht, left_margin, bottom_margin, bleed, bleed_length, bleed_offset,
+          cut_color_picker, columns, rows};
+}
+
 void ups::load_defaults(const QString& name) {
-  if (name.compare(QLatin1String("Custom"), Qt::CaseInsensitive) == 0) {
-    sh_wd->setText(QStringLiteral("320.00mm"));
-    sh_ht->setText(QStringLiteral("475.00mm"));
-    prt_wd->setText(QStringLiteral("310.00mm"));
-    prt_ht->setText(QStringLiteral("450.00mm"));
-    left_margin->setText(QString());
-    bottom_margin->setText(QString());
-    bleed->setText(QStringLiteral("0.00"));
-    bleed_length->setText(QStringLiteral("1.00mm"));
-    bleed_offset->setText(QStringLiteral("1.00mm"));
-    cut_color_picker->set_color(QStringLiteral("Black"));
-  } else {
-    {
-      QString unit_text;
-      for (const setting_lines::line& l : setting_lines::block(Module1::default_group_name, Module1::default_group_val,
-                                                               name, set_names->currentText())) {
-        const QString key = l.key.toLower();
-        const QString converted = Module1::convert_units(l.value + unit_text);
-        if (key == QLatin1String("pref_unit")) unit_text = l.value;
-        else if (key == QLatin1String("sh_wd")) sh_wd->setText(converted);
-        else if (key == QLatin1String("sh_ht")) sh_ht->setText(converted);
-        else if (key == QLatin1String("prt_wd")) prt_wd->setText(converted);
-        else if (key == QLatin1String("prt_ht")) prt_ht->setText(converted);
-        else if (key == QLatin1String("left_margin")) left_margin->setText(l.value.isEmpty() ? QString() : converted);
-        else if (key == QLatin1String("bottom_margin")) bottom_margin->setText(l.value.isEmpty() ? QString() : converted);
-        else if (key == QLatin1String("bleed")) bleed->setText(converted);
-        else if (key == QLatin1String("bleed_length")) bleed_length->setText(converted);
-        else if (key == QLatin1String("bleed_offset")) bleed_offset->setText(converted);
-        else if (key == QLatin1String("cut_mark_color")) cut_color_picker->set_color(l.value);
-      }
-    }
-  }
-  columns->setText(QString());
-  rows->setText(QString());
-  sh_wd->selectAll();
-  sh_wd->setFocus();
+  sheet_fields::load_sheet_setting(sheet_controls(), name, set_names->currentText(), QStringLiteral("310.00mm"));
 }
 
 void ups::load_plate(const QString& name) {
@@ -138,16 +110,7 @@ void ups::load_units() {
   }
 }
 
-void ups::do_switch() {
-  const QString w = sh_wd->text();
-  sh_wd->setText(sh_ht->text());
-  sh_ht->setText(w);
-  const QString pw = prt_wd->text();
-  prt_wd->setText(prt_ht->text());
-  prt_ht->setText(pw);
-  sh_wd->setFocus();
-  sh_wd->selectAll();
-}
+void ups::do_switch() { sheet_fields::switch_sides(sh_wd, sh_ht, prt_wd, prt_ht); }
 
 void ups::BevelButton1_Action() { do_switch(); }
 

@@ -10,6 +10,8 @@
 #include "shared/dialogs/get_input.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
+#include "shared/frame/window_widgets.h"
+#include "shared/script_mode.h"
 #include "shared/module1.h"
 
 #include <QCheckBox>
@@ -31,37 +33,14 @@ namespace {
 
 QPointer<ups> g_instance;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
+using window_widgets::kCentre;
+using window_widgets::kRight;
+using window_widgets::make_box;
+using window_widgets::make_field;
+using window_widgets::make_label;
+using script_mode::replaying;
 
-QLabel* make_label(const QString& text, QWidget* parent, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter,
-                   int point_size = 0) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(align);
-  if (point_size > 0) {
-    QFont f = l->font();
-    f.setPointSize(point_size);
-    l->setFont(f);
-  }
-  return l;
-}
-
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
-
-template <typename Field>
-Field* make_field(const QString& text, QWidget* parent, bool right = true, int width = 70) {
-  auto* f = new Field(parent);
-  f->setText(text);
-  if (right) f->setAlignment(Qt::AlignRight);
-  f->setFixedWidth(width);
-  return f;
-}
-
-QCheckBox* make_box(const QString& caption, QWidget* parent, bool ticked) {
-  auto* b = new QCheckBox(caption, parent);
-  b->setChecked(ticked);
-  return b;
-}
+constexpr int kFieldWidth = 70;
 
 } // namespace
 
@@ -161,8 +140,8 @@ void ups::build_controls() {
   ++r;
 
   Label32 = make_label(QStringLiteral("Sheet Size"), page, kRight);
-  sh_wd = make_field<measure>(QStringLiteral("320.00"), page);
-  sh_ht = make_field<measure>(QStringLiteral("475.00"), page);
+  sh_wd = make_field<measure>(QStringLiteral("320.00"), page, true, kFieldWidth);
+  sh_ht = make_field<measure>(QStringLiteral("475.00"), page, true, kFieldWidth);
   BevelButton1 = new QPushButton(QStringLiteral("Switch"), page);
   BevelButton1->setAutoDefault(false);
   left->addWidget(Label32, r, 0);
@@ -173,8 +152,8 @@ void ups::build_controls() {
   ++r;
 
   Label30 = make_label(QStringLiteral("Print Size"), page, kRight);
-  prt_wd = make_field<measure>(QStringLiteral("315.00"), page);
-  prt_ht = make_field<measure>(QStringLiteral("450.00"), page);
+  prt_wd = make_field<measure>(QStringLiteral("315.00"), page, true, kFieldWidth);
+  prt_ht = make_field<measure>(QStringLiteral("450.00"), page, true, kFieldWidth);
   left->addWidget(Label30, r, 0);
   left->addWidget(prt_wd, r, 1);
   left->addWidget(unit_labels_[1], r, 2);
@@ -182,7 +161,7 @@ void ups::build_controls() {
   ++r;
 
   Label28 = make_label(QStringLiteral("Bleed"), page, kRight);
-  bleed = make_field<measure>(QStringLiteral("0.00"), page);
+  bleed = make_field<measure>(QStringLiteral("0.00"), page, true, kFieldWidth);
   Label34 = make_label(QStringLiteral("Folds H"), page, kRight);
   fold_h = make_field<QLineEdit>(QStringLiteral("0"), page, true, 36);
   Label35 = make_label(QStringLiteral("V"), page, kRight);
@@ -197,8 +176,8 @@ void ups::build_controls() {
   ++r;
 
   Label26 = make_label(QStringLiteral("Cut Mark"), page, kRight);
-  bleed_length = make_field<measure>(QStringLiteral("1.00"), page);
-  bleed_offset = make_field<measure_n>(QStringLiteral("1.00"), page);
+  bleed_length = make_field<measure>(QStringLiteral("1.00"), page, true, kFieldWidth);
+  bleed_offset = make_field<measure_n>(QStringLiteral("1.00"), page, true, kFieldWidth);
   Label24 = make_label(QStringLiteral("offset"), page);
   left->addWidget(Label26, r, 0);
   left->addWidget(bleed_length, r, 1);
@@ -243,27 +222,27 @@ void ups::build_controls() {
   opa = make_box(QStringLiteral("OPA"), page, false);
   lmark = make_box(QStringLiteral("L Marks"), page, false);
   opalabel4 = make_label(QStringLiteral("OPA Dia"), page, kRight);
-  opa_dia = make_field<measure>(QStringLiteral("4"), page);
+  opa_dia = make_field<measure>(QStringLiteral("4"), page, true, kFieldWidth);
   left->addWidget(opa, r, 0);
   left->addWidget(opalabel4, r, 1, 1, 2);
   left->addWidget(opa_dia, r, 3);
   left->addWidget(unit_labels_[10], r, 4);
   ++r;
   opalabel1 = make_label(QStringLiteral("Side Margin"), page, kRight);
-  s_margin = make_field<measure>(QStringLiteral("3"), page);
+  s_margin = make_field<measure>(QStringLiteral("3"), page, true, kFieldWidth);
   left->addWidget(lmark, r, 0);
   left->addWidget(opalabel1, r, 1, 1, 2);
   left->addWidget(s_margin, r, 3);
   left->addWidget(unit_labels_[7], r, 4);
   ++r;
   opalabel2 = make_label(QStringLiteral("Top Margin"), page, kRight);
-  t_margin = make_field<measure>(QStringLiteral("13.5"), page);
+  t_margin = make_field<measure>(QStringLiteral("13.5"), page, true, kFieldWidth);
   left->addWidget(opalabel2, r, 1, 1, 2);
   left->addWidget(t_margin, r, 3);
   left->addWidget(unit_labels_[8], r, 4);
   ++r;
   opalabel3 = make_label(QStringLiteral("White Margin"), page, kRight);
-  w_margin = make_field<measure>(QStringLiteral("2"), page);
+  w_margin = make_field<measure>(QStringLiteral("2"), page, true, kFieldWidth);
   left->addWidget(opalabel3, r, 1, 1, 2);
   left->addWidget(w_margin, r, 3);
   left->addWidget(unit_labels_[9], r, 4);
@@ -301,8 +280,8 @@ void ups::build_controls() {
   ++r;
 
   Label42 = make_label(QStringLiteral("Scale X"), page, kRight);
-  scale_x = make_field<QLineEdit>(QString(), page);
-  scale_y = make_field<QLineEdit>(QString(), page);
+  scale_x = make_field<QLineEdit>(QString(), page, true, kFieldWidth);
+  scale_y = make_field<QLineEdit>(QString(), page, true, kFieldWidth);
   percent = make_box(QStringLiteral("%"), page, false);
   right->addWidget(Label42, r, 0);
   right->addWidget(scale_x, r, 1);
@@ -312,8 +291,8 @@ void ups::build_controls() {
   ++r;
 
   Label18 = make_label(QStringLiteral("Gutter X"), page, kRight);
-  xg = make_field<measure>(QString(), page);
-  yg = make_field<measure>(QString(), page);
+  xg = make_field<measure>(QString(), page, true, kFieldWidth);
+  yg = make_field<measure>(QString(), page, true, kFieldWidth);
   Label16 = make_label(QStringLiteral("Y"), page, kCentre);
   right->addWidget(Label18, r, 0);
   right->addWidget(xg, r, 1);
@@ -323,8 +302,8 @@ void ups::build_controls() {
   ++r;
 
   Label15 = make_label(QStringLiteral("Margin Left"), page, kRight);
-  left_margin = make_field<measure>(QString(), page);
-  bottom_margin = make_field<measure>(QString(), page);
+  left_margin = make_field<measure>(QString(), page, true, kFieldWidth);
+  bottom_margin = make_field<measure>(QString(), page, true, kFieldWidth);
   Label13 = make_label(QStringLiteral("Bottom"), page);
   right->addWidget(Label15, r, 0);
   right->addWidget(left_margin, r, 1);
@@ -340,7 +319,7 @@ void ups::build_controls() {
   centre_page = make_box(QStringLiteral("Center Individual page"), page, false);
   equal_margins = make_box(QStringLiteral("Equal Margins"), page, false);
   r_mark = make_box(QStringLiteral("Side Reg. Mark Offset"), page, false);
-  r_offset = make_field<measure>(QString(), page);
+  r_offset = make_field<measure>(QString(), page, true, kFieldWidth);
   top_strip = make_box(QStringLiteral("Top Color Strip"), page, false);
   right->addWidget(centre_page, r, 0, 1, 3);
   right->addWidget(equal_margins, r, 3, 1, 2);

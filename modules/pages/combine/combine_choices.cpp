@@ -4,13 +4,14 @@
 #include "modules/pages/combine/combine.h"
 
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 
 namespace {
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
+using script_mode::replaying;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "modules/pages/combine/combine.h"
 
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -11,7 +12,7 @@
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 const char* const kFailure[] = {
     "Unable to combine PDFs",        "Unable to interleave PDFs",      "Unable to interleave last PDF",
@@ -89,6 +90,5 @@ void combine::do_action() {
     request_close();
   }
   // Only a job that wrote its output opens it.
-  if (ok && Module1::view_imposed && !pdf_out.isEmpty() && QFileInfo::exists(pdf_out))
-    Module1::open_document(pdf_out);
+  if (ok) open_result(pdf_out);
 }

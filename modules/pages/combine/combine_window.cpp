@@ -2,7 +2,9 @@
 #include "modules/pages/combine/combine.h"
 
 #include "shared/frame/drop_button.h"
+#include "shared/frame/window_widgets.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -24,8 +26,8 @@ namespace {
 
 QPointer<combine> g_instance;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
-bool recording() { return Module1::run_mode.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0; }
+using script_mode::recording;
+using script_mode::replaying;
 
 // The list box: two columns, drops of PDF files handed to the window.
 class list_box : public QTreeWidget {
@@ -75,11 +77,7 @@ public:
   }
 };
 
-QCheckBox* make_box(const QString& caption, QWidget* parent) {
-  auto* b = new QCheckBox(caption, parent);
-  b->setChecked(false);
-  return b;
-}
+using window_widgets::make_box;
 
 QPushButton* make_button(const QString& caption, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);

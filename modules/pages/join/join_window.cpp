@@ -8,6 +8,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
+#include "shared/script_mode.h"
 #include "shared/module1.h"
 
 #include <QButtonGroup>
@@ -24,7 +25,7 @@ namespace {
 
 QPointer<join> g_instance;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
+using script_mode::replaying;
 
 // Places are given in window coordinates; controls on the tab's page are moved by the page's origin.
 constexpr int kPageX = 52;

@@ -6,6 +6,7 @@
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/script_step.h"
+#include "shared/script_mode.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,7 +17,7 @@
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 struct operation {
   const char* mode;     // get_select_pages' letter; "" for the split and the separation
@@ -98,12 +99,9 @@ void page::do_action() {
   }
 
   if (Module1::run_mode.isEmpty()) pdf_file->clear();
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
+  close_when_replay_waits();
   if (mode_is("n")) write_script();
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  open_result(produced);
 }
 
 void page::write_script() {

@@ -4,6 +4,7 @@
 
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,7 +24,7 @@ namespace {
 
 QPointer<page> g_instance;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
+using script_mode::replaying;
 
 const char* const kSelectHint = "e.g. 1,5-7,10";
 const char* const kSplitHint =

@@ -7,6 +7,7 @@
 #include "shared/controls/measure_n.h"
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
+#include "shared/frame/window_widgets.h"
 #include "shared/module1.h"
 
 #include <QButtonGroup>
@@ -25,22 +26,10 @@ namespace {
 
 QPointer<resize> g_instance;
 
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-
-QLabel* make_label(const QString& text, QWidget* parent, const QRect& r, Qt::Alignment align = kLeft,
-                   int point_size = 0) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(align);
-  if (point_size > 0) {
-    QFont f = l->font();
-    f.setPointSize(point_size);
-    l->setFont(f);
-  }
-  l->setGeometry(r);
-  return l;
-}
+using window_widgets::kCentre;
+using window_widgets::kLeft;
+using window_widgets::kRight;
+using window_widgets::make_label;
 
 template <typename Field>
 Field* make_field(QWidget* parent, const QRect& r, bool right_aligned) {

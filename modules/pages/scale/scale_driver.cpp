@@ -4,6 +4,7 @@
 
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -11,7 +12,7 @@
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 } // namespace
 
@@ -79,10 +80,7 @@ void scale::do_action() {
       Module1::msgbox(QString::number(written) + QStringLiteral(" files scaled."));
   }
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
+  close_when_replay_waits();
   if (mode_is("n")) write_script();
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  open_result(produced);
 }

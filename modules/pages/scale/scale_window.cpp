@@ -6,7 +6,9 @@
 #include "shared/controls/color_picker.h"
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
+#include "shared/frame/window_widgets.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,24 +24,13 @@ namespace {
 
 QPointer<scale> g_instance;
 
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+using window_widgets::kCentre;
+using window_widgets::kLeft;
+using window_widgets::kRight;
+using window_widgets::make_box;
+using window_widgets::make_label;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
-
-QLabel* make_label(const QString& text, QWidget* parent, const QRect& r, Qt::Alignment align = kLeft,
-                   int point_size = 0) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(align);
-  if (point_size > 0) {
-    QFont f = l->font();
-    f.setPointSize(point_size);
-    l->setFont(f);
-  }
-  l->setGeometry(r);
-  return l;
-}
+using script_mode::replaying;
 
 QLineEdit* make_field(QWidget* parent, const QRect& r) {
   auto* f = new QLineEdit(parent);
@@ -48,11 +39,6 @@ QLineEdit* make_field(QWidget* parent, const QRect& r) {
   return f;
 }
 
-QCheckBox* make_box(const QString& caption, QWidget* parent, const QRect& r) {
-  auto* b = new QCheckBox(caption, parent);
-  b->setGeometry(r);
-  return b;
-}
 
 bool is_unit(const QString& two) {
   for (const char* u : {"in", "mm", "cm"})

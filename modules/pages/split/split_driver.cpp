@@ -5,6 +5,7 @@
 
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -12,7 +13,7 @@
 
 namespace {
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
+using script_mode::mode_is;
 
 bool ends_in_unit(const QString& text) {
   const QString tail = text.right(2);
@@ -72,10 +73,7 @@ void split::do_action() {
                               : QString::number(done) + QStringLiteral(" split files created."));
   }
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
+  close_when_replay_waits();
   if (mode_is("n") && done > 0) write_script();
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  open_result(produced);
 }

@@ -8,6 +8,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,7 +30,7 @@ namespace {
 
 QPointer<split> g_instance;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
+using script_mode::replaying;
 
 // Places are given in window coordinates; controls on the tab's page are moved by its origin.
 constexpr int kPageX = 52;

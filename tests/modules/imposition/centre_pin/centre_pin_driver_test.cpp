@@ -20,18 +20,6 @@ namespace {
 
 class CentrePinDriver : public CentrePinTest {
 protected:
-  void SetUp() override {
-    CentrePinTest::SetUp();
-    pdf_ = std::make_unique<PdfLib>();
-    Module1::pdfo = pdf_.get();
-  }
-  void TearDown() override {
-    CentrePinTest::TearDown();
-    Module1::script_file.close();
-    Module1::script_file_out.close();
-    Module1::run_mode.clear();
-    Module1::pdfo = nullptr;
-  }
   QString book(const QString& name, int pages = 8) {
     FixturePage p;
     p.w = 419.53;
@@ -44,18 +32,6 @@ protected:
     const QString path = dir.file(name);
     EXPECT_TRUE(write_damaged_pdf(path));
     return path;
-  }
-  void start_recording() {
-    Module1::run_mode = "n";
-    Module1::script_file_out.file = std::make_unique<QFile>(dir.file("rec.sts"));
-    ASSERT_TRUE(Module1::script_file_out.file->open(QIODevice::WriteOnly));
-    Module1::script_file_out.stream = std::make_unique<QTextStream>(Module1::script_file_out.file.get());
-  }
-  QString recorded() {
-    Module1::script_file_out.close();
-    QFile f(dir.file("rec.sts"));
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(f.readAll());
   }
   // A replay standing at the booklet step's parameter line.
   void start_replay(const QByteArray& parameters) {
@@ -70,9 +46,6 @@ protected:
     script_step::read_line(*Module1::script_file.stream);
   }
   static QString out(const QString& in) { return in.chopped(4) + "_imposed.pdf"; }
-
-  std::unique_ptr<PdfLib> pdf_;
-  TestDir dir;
 };
 
 }  // namespace

@@ -46,12 +46,6 @@ std::string differences(const QStringList& recorded, const QStringList& replayed
 
 class CentrePinScript : public CentrePinTest {
 protected:
-  void TearDown() override {
-    CentrePinTest::TearDown();
-    Module1::script_file.close();
-    Module1::script_file_out.close();
-    Module1::run_mode.clear();
-  }
   QString record(centre_pin* w) {
     QFile::remove(path());
     Module1::script_file_out.file = std::make_unique<QFile>(path());
@@ -82,7 +76,6 @@ protected:
     return w;
   }
   QString path() const { return dir.file("step.sts"); }
-  TestDir dir;
 };
 
 }  // namespace

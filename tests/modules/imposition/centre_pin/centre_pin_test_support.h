@@ -4,36 +4,18 @@
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "shared/module1.h"
 #include "shared/module1_test_print.h"
-#include "support/scripted_prompter.h"
+#include "support/module_test.h"
 
 #include <gtest/gtest.h>
 
 class QWidget;
 
-class CentrePinTest : public ::testing::Test {
+class CentrePinTest : public ModuleTest<centre_pin> {
 protected:
   void SetUp() override {
-    Module1::pref_unit = QStringLiteral("mm");
-    Module1::run_mode.clear();
-    Module1::wait = false;
-    Module1::files.clear();
-    Module1::openwindows.clear();
-    Module1::view_imposed = false;
+    ModuleTest<centre_pin>::SetUp();
     Module1::size_tol = 1.0;
-    Module1::copyright = QStringLiteral("Copyright line");
-    Module1::default_font = QStringLiteral("Helvetica");
   }
-  void TearDown() override {
-    if (centre_pin* w = centre_pin::existing()) delete w;
-  }
-  // Builds the window and runs its opening (as the openers' modal show would).
-  centre_pin* open() {
-    Module1::openwindows << QStringLiteral("centre_pin");
-    centre_pin* w = centre_pin::instance();
-    w->show();
-    return w;
-  }
-  ScriptedPrompter prompts;
 };
 
 // The control of that name ("hor0", "hor1" and "unit3" for set members), or nullptr.

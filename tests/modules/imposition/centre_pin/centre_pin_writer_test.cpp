@@ -111,13 +111,7 @@ class CentrePinWriter : public CentrePinTest {
 protected:
   void SetUp() override {
     CentrePinTest::SetUp();
-    pdf_ = std::make_unique<PdfLib>();
-    Module1::pdfo = pdf_.get();
     w = open();
-  }
-  void TearDown() override {
-    CentrePinTest::TearDown();
-    Module1::pdfo = nullptr;
   }
   QString labelled(const QString& name, int pages) {
     std::vector<FixturePage> list;
@@ -139,8 +133,6 @@ protected:
     return m;
   }
 
-  std::unique_ptr<PdfLib> pdf_;
-  TestDir dir;
   centre_pin* w = nullptr;
 };
 

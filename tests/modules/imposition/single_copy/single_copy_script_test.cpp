@@ -89,15 +89,14 @@ protected:
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return QString::fromUtf8(f.readAll()).split('\n').value(1);
   }
-  TestDir dir;
   QString path = dir.file("job.sts");
 };
 
 }  // namespace
 
 TEST_F(SingleCopyScript, TheStepKeepsTheKeyOrderAndRecordsUnits) {
-  sc_add_sheet("SRA3", {"pref_unit:mm", "sh_wd:320", "sh_ht:450", "prt_wd:310", "prt_ht:440"});
-  sc_add_sheet("B2", {"pref_unit:mm", "sh_wd:500", "sh_ht:700", "prt_wd:490", "prt_ht:690"});
+  add_sheet("SRA3", {"pref_unit:mm", "sh_wd:320", "sh_ht:450", "prt_wd:310", "prt_ht:440"});
+  add_sheet("B2", {"pref_unit:mm", "sh_wd:500", "sh_ht:700", "prt_wd:490", "prt_ht:690"});
   single_copy* w = open();
   record(w);
   QFile f(path);

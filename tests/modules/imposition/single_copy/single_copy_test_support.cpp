@@ -6,20 +6,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-void sc_add_sheet(const QString& name, const QStringList& lines) {
-  Module1::default_group_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_group_val << block.join('\r');
-}
-
-void sc_add_plate(const QString& name, const QStringList& lines) {
-  Module1::default_plate_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_plate_val << block.join('\r');
-}
-
 QWidget* sc_control(single_copy* w, const QString& name) {
   const std::pair<const char*, QWidget*> table[] = {
       {"centre_page", w->centre_page}, {"equal_margins", w->equal_margins}, {"inner", w->inner},
@@ -40,41 +26,12 @@ QWidget* sc_control(single_copy* w, const QString& name) {
   return nullptr;
 }
 
-QString sc_state(single_copy* w, const QString& name) {
-  QWidget* c = sc_control(w, name);
-  if (!c) return QStringLiteral("?");
-  QString s;
-  if (auto* b = qobject_cast<QCheckBox*>(c)) {
-    s += b->isChecked() ? u'+' : u'-';
-    s += b->isEnabled() ? u'e' : u'd';
-    s += b->isVisible() ? u'v' : u'h';
-  } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
-    s += e->isEnabled() ? u'e' : u'd';
-    if (e->text().isEmpty()) s += u'0';
-  }
-  return s;
-}
+QString sc_state(single_copy* w, const QString& name) { return control_state(sc_control(w, name)); }
 
 QString sc_check(single_copy* w, const QString& expected) {
-  QString errors;
-  for (const QString& token : expected.split(u' ', Qt::SkipEmptyParts)) {
-    const QString name = token.section(u'=', 0, 0);
-    const QString flags = token.section(u'=', 1);
-    const QString actual = sc_state(w, name);
-    for (const QChar f : flags) {
-      if (!actual.contains(f)) {
-        errors += name + QStringLiteral(": wanted ") + flags + QStringLiteral(" got ") + actual + u' ';
-        break;
-      }
-    }
-  }
-  return errors;
+  return check_control_states([w](const QString& n) { return sc_control(w, n); }, expected);
 }
 
 void sc_clicks(single_copy* w, const QString& clicks) {
-  for (const QString& c : clicks.split(u' ', Qt::SkipEmptyParts)) {
-    auto* b = qobject_cast<QCheckBox*>(sc_control(w, c.chopped(1)));
-    ASSERT_NE(b, nullptr) << c.toStdString();
-    b->setChecked(c.endsWith(u'+'));
-  }
+  click_boxes([w](const QString& n) { return sc_control(w, n); }, clicks);
 }

@@ -3,45 +3,28 @@
 
 #include "modules/imposition/single_copy/single_copy.h"
 #include "shared/module1.h"
-#include "support/scripted_prompter.h"
+#include "support/control_states.h"
+#include "support/module_test.h"
 
 #include <gtest/gtest.h>
 
 class QWidget;
 
-// Adds a sheet or plate setting to the global lists, its lines prefixed with its name as in the defaults file.
-void sc_add_sheet(const QString& name, const QStringList& lines);
-void sc_add_plate(const QString& name, const QStringList& lines);
-
-class SingleCopyTest : public ::testing::Test {
+class SingleCopyTest : public ModuleTest<single_copy> {
 protected:
   void SetUp() override {
-    Module1::pref_unit = QStringLiteral("mm");
+    ModuleTest<single_copy>::SetUp();
     Module1::unit_array = {"mm", "in", "cm", "pt"};
-    Module1::run_mode.clear();
-    Module1::wait = false;
-    Module1::view_imposed = false;
     Module1::size_tol = 1.0;
-    Module1::files.clear();
-    Module1::openwindows.clear();
-    Module1::copyright = QStringLiteral("Copyright line");
     Module1::default_group_name.clear();
     Module1::default_group_val.clear();
     Module1::default_plate_name.clear();
     Module1::default_plate_val.clear();
   }
   void TearDown() override {
-    if (single_copy* w = single_copy::existing()) delete w;
+    ModuleTest<single_copy>::TearDown();
     Module1::pref_unit = QStringLiteral("mm");
   }
-  // Builds the window and runs its opening (as the openers' modal show would).
-  single_copy* open() {
-    Module1::openwindows << QStringLiteral("single_copy");
-    single_copy* w = single_copy::instance();
-    w->show();
-    return w;
-  }
-  ScriptedPrompter prompts;
 };
 
 // The control of that name (the script key "auto" names auto_), or nullptr.

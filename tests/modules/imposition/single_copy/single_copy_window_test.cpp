@@ -32,9 +32,9 @@ QStringList rows_of(QComboBox* c) {
 }
 
 void two_sheets() {
-  sc_add_sheet("SRA3", {"type:sheet", "pref_unit:mm", "sh_wd:320", "sh_ht:450", "prt_wd:310", "prt_ht:440",
+  add_sheet("SRA3", {"type:sheet", "pref_unit:mm", "sh_wd:320", "sh_ht:450", "prt_wd:310", "prt_ht:440",
                         "bleed:3", "bleed_length:5", "bleed_offset:2", "cut_mark_color:Cyan"});
-  sc_add_sheet("B2", {"pref_unit:mm", "sh_wd:500", "sh_ht:700", "prt_wd:490", "prt_ht:690"});
+  add_sheet("B2", {"pref_unit:mm", "sh_wd:500", "sh_ht:700", "prt_wd:490", "prt_ht:690"});
 }
 
 }  // namespace
@@ -216,10 +216,10 @@ TEST_F(SingleCopyWindow, SettingsAndPlates) {
 
   SetUp();
   Module1::pref_unit = "cm";
-  sc_add_sheet("MM", {"pref_unit:mm", "sh_wd:320", "left_margin:", "bottom_margin:15"});
-  sc_add_sheet("Late", {"sh_wd:20", "pref_unit:in", "sh_ht:2"});
-  sc_add_sheet("a:b", {"sh_wd:99"});
-  sc_add_plate("Big", {"type:plate", "pref_unit:mm", "pl_wd:1030", "pl_ht:770", "pl_o:10", "pl_g:15"});
+  add_sheet("MM", {"pref_unit:mm", "sh_wd:320", "left_margin:", "bottom_margin:15"});
+  add_sheet("Late", {"sh_wd:20", "pref_unit:in", "sh_ht:2"});
+  add_sheet("a:b", {"sh_wd:99"});
+  add_plate("Big", {"type:plate", "pref_unit:mm", "pl_wd:1030", "pl_ht:770", "pl_o:10", "pl_g:15"});
   w = open();
   EXPECT_EQ(w->sh_wd->text(), "32.00");
   EXPECT_EQ(w->left_margin->text(), "");

@@ -34,16 +34,9 @@ protected:
     SingleCopyTest::SetUp();
     if (single_copy* old = single_copy::existing()) delete old;
     Module1::pref_unit = "pt";
-    Module1::default_font = "Helvetica";
-    pdf_ = std::make_unique<PdfLib>();
-    Module1::pdfo = pdf_.get();
     w = open();
     w->cut_marks->setChecked(false);
     w->duplex->setChecked(false);
-  }
-  void TearDown() override {
-    SingleCopyTest::TearDown();
-    Module1::pdfo = nullptr;
   }
   void sheet(double sw, double sh) {
     for (measure* f : {w->sh_wd, w->prt_wd}) f->setText(QString::number(sw));
@@ -66,11 +59,7 @@ protected:
     return w->write_pdf();
   }
 
-  TestDir dir;
   single_copy* w = nullptr;
-
-private:
-  std::unique_ptr<PdfLib> pdf_;
 };
 
 struct Corners {
@@ -351,7 +340,7 @@ TEST_F(SingleCopyWriter, MarksWhereThePartsPutThem) {
 
 TEST_F(SingleCopyWriter, PlateSheetAndCornerMarks) {
   Module1::pref_unit = "mm";
-  sc_add_plate("Plate", {"pref_unit:mm", "pl_wd:1000", "pl_ht:700", "pl_o:10", "pl_g:15"});
+  add_plate("Plate", {"pref_unit:mm", "pl_wd:1000", "pl_ht:700", "pl_o:10", "pl_g:15"});
   w->init_defaults();
   w->plate_names->setCurrentIndex(1);
   w->sh_wd->setText("640");

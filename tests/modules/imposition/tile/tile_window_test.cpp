@@ -7,6 +7,7 @@
 #include "shared/frame/unit_label.h"
 #include "shared/window_registry.h"
 #include "shared/script_step.h"
+#include "support/control_states.h"
 #include "support/pdf_fixtures.h"
 
 #include <QCheckBox>
@@ -24,13 +25,6 @@ QString sizes(tile* w) {
   return QStringList{w->sh_wd->text(), w->sh_ht->text(), w->prt_wd->text(), w->prt_ht->text(), w->overlap->text(),
                      w->info_space->text()}
       .join(' ');
-}
-
-void add_sheet(const QString& name, const QStringList& lines) {
-  Module1::default_group_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_group_val << block.join('\r');
 }
 
 }  // namespace

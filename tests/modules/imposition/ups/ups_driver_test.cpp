@@ -25,14 +25,6 @@ protected:
   void SetUp() override {
     UpsTest::SetUp();
     Module1::size_tol = 1.0;
-    Module1::view_imposed = false;
-    Module1::default_font = "Helvetica";
-    pdf_ = std::make_unique<PdfLib>();
-    Module1::pdfo = pdf_.get();
-  }
-  void TearDown() override {
-    UpsTest::TearDown();
-    Module1::pdfo = nullptr;
   }
   QString a5(const QString& name) {
     FixturePage p;
@@ -47,22 +39,7 @@ protected:
     EXPECT_TRUE(write_damaged_pdf(path));
     return path;
   }
-  void start_recording() {
-    Module1::run_mode = "n";
-    Module1::script_file_out.file = std::make_unique<QFile>(dir.file("rec.sts"));
-    ASSERT_TRUE(Module1::script_file_out.file->open(QIODevice::WriteOnly));
-    Module1::script_file_out.stream = std::make_unique<QTextStream>(Module1::script_file_out.file.get());
-  }
-  QString recorded() {
-    Module1::script_file_out.close();
-    QFile f(dir.file("rec.sts"));
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(f.readAll());
-  }
   static QString out(const QString& in) { return in.chopped(4) + "_ups.pdf"; }
-
-  std::unique_ptr<PdfLib> pdf_;
-  TestDir dir;
 };
 
 } // namespace

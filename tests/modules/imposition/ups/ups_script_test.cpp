@@ -98,7 +98,6 @@ protected:
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
     return lines.value(1);
   }
-  TestDir dir;
   QString path = dir.file("job.sts");
 };
 

@@ -29,55 +29,12 @@ QWidget* find(ups* w, const QString& name) {
 
 } // namespace
 
-void add_sheet(const QString& name, const QStringList& lines) {
-  Module1::default_group_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_group_val << block.join('\r');
-}
-
-void add_plate(const QString& name, const QStringList& lines) {
-  Module1::default_plate_name << name;
-  QStringList block;
-  for (const QString& l : lines) block << name + ":" + l;
-  Module1::default_plate_val << block.join('\r');
-}
-
-QString control_state(ups* w, const QString& name) {
-  QWidget* c = find(w, name);
-  if (!c) return QStringLiteral("?");
-  QString s;
-  if (auto* b = qobject_cast<QCheckBox*>(c)) {
-    s += b->isChecked() ? u'+' : u'-';
-    s += b->isEnabled() ? u'e' : u'd';
-    s += b->isVisible() ? u'v' : u'h';
-  } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
-    s += e->isEnabled() ? u'e' : u'd';
-    if (e->text().isEmpty()) s += u'0';
-  }
-  return s;
-}
+QString control_state(ups* w, const QString& name) { return control_state(find(w, name)); }
 
 QString check_states(ups* w, const QString& expected) {
-  QString errors;
-  for (const QString& token : expected.split(u' ', Qt::SkipEmptyParts)) {
-    const QString name = token.section(u'=', 0, 0);
-    const QString flags = token.section(u'=', 1);
-    const QString actual = control_state(w, name);
-    for (const QChar f : flags) {
-      if (!actual.contains(f)) {
-        errors += name + QStringLiteral(": wanted ") + flags + QStringLiteral(" got ") + actual + u' ';
-        break;
-      }
-    }
-  }
-  return errors;
+  return check_control_states([w](const QString& n) { return find(w, n); }, expected);
 }
 
 void apply_clicks(ups* w, const QString& clicks) {
-  for (const QString& c : clicks.split(u' ', Qt::SkipEmptyParts)) {
-    auto* b = qobject_cast<QCheckBox*>(find(w, c.chopped(1)));
-    ASSERT_NE(b, nullptr) << c.toStdString();
-    b->setChecked(c.endsWith(u'+'));
-  }
+  click_boxes([w](const QString& n) { return find(w, n); }, clicks);
 }

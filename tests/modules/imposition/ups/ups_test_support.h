@@ -3,43 +3,24 @@
 
 #include "modules/imposition/ups/ups.h"
 #include "shared/module1.h"
-#include "support/scripted_prompter.h"
+#include "support/control_states.h"
+#include "support/module_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
 #include <QWidget>
 
-// Adds a sheet or plate setting to the global lists, its lines prefixed with its name as in the defaults file.
-void add_sheet(const QString& name, const QStringList& lines);
-void add_plate(const QString& name, const QStringList& lines);
-
-class UpsTest : public ::testing::Test {
+class UpsTest : public ModuleTest<ups> {
 protected:
   void SetUp() override {
-    Module1::pref_unit = QStringLiteral("mm");
+    ModuleTest<ups>::SetUp();
     Module1::unit_array = {"mm", "in", "cm", "pt"};
-    Module1::run_mode.clear();
-    Module1::wait = false;
-    Module1::files.clear();
-    Module1::openwindows.clear();
-    Module1::copyright = QStringLiteral("Copyright line");
     Module1::default_group_name.clear();
     Module1::default_group_val.clear();
     Module1::default_plate_name.clear();
     Module1::default_plate_val.clear();
   }
-  void TearDown() override {
-    if (ups* w = ups::existing()) delete w;
-  }
-  // Builds the window and runs its opening (as the openers' modal show would).
-  ups* open() {
-    Module1::openwindows << QStringLiteral("ups");
-    ups* w = ups::instance();
-    w->show();
-    return w;
-  }
-  ScriptedPrompter prompts;
 };
 
 // The state of a control in a compact form for table tests: for a check box "+" / "-" (ticked),
