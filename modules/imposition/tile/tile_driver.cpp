@@ -7,7 +7,6 @@
 #include "shared/pdf/pdflib.h"
 #include "shared/script_mode.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -52,7 +51,6 @@ void tile::do_action() {
       // A refused file goes no further: not handed to the next step, not counted, not opened.
       i = drop_failed_file(i);
     }
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
 
   if (Module1::run_mode.isEmpty()) pdf_file->clear();

@@ -181,7 +181,8 @@ void list_pdf::list_action_button_Action() {
 }
 
 void list_pdf::list_script_button_Action() {
-  if (job_running()) return;
+  // Not while files are being counted (the window is disabled then and redraws between files).
+  if (job_running() || !isEnabled()) return;
   if (Module1::files.isEmpty()) return;
   if (Module1::wait) {
     action_button->setText(QStringLiteral("RESUME"));

@@ -8,6 +8,7 @@
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
+#include "support/module_test.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -25,42 +26,14 @@
 
 namespace {
 
-class SsPerfect : public ::testing::Test {
+class SsPerfect : public ModuleTest<ss_perfect> {
 protected:
   void SetUp() override {
-    Module1::run_mode.clear();
-    Module1::wait = false;
-    Module1::files.clear();
-    Module1::view_imposed = false;
+    ModuleTest<ss_perfect>::SetUp();
     Module1::pdfo = &pdf;
   }
-  void TearDown() override {
-    if (ss_perfect* w = ss_perfect::existing()) delete w;
-    Module1::script_file.close();
-    Module1::script_file_out.close();
-    Module1::run_mode.clear();
-    Module1::wait = false;
-    Module1::pdfo = nullptr;
-  }
-  ss_perfect* open() {
-    ss_perfect* w = ss_perfect::instance();
-    w->show();
-    return w;
-  }
   // A replayed step: the parameter line stands next in the script stream.
-  void replay_line(const QString& line) {
-    const QString path = dir.file("replay.sts");
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("ss_perfect\n" + line + "\n").toUtf8());
-    f.close();
-    auto* in = new QFile(path);
-    EXPECT_TRUE(in->open(QIODevice::ReadOnly));
-    Module1::script_file.file.reset(in);
-    Module1::script_file.stream = std::make_unique<QTextStream>(in);
-    Module1::script_file.stream->readLine();
-    Module1::run_mode = "r";
-  }
+  void replay_line(const QString& line) { prepare_replay(QStringLiteral("ss_perfect"), line); }
   // Spreads W x H whose halves (left/right, or lower/upper) carry "P<n>" for the book pages of ipage.
   QString spreads(const QString& name, const QList<int>& ipage, bool horizontal, double W, double H) {
     std::vector<FixturePage> pages;
@@ -98,9 +71,7 @@ protected:
     Module1::files = files;
     w->do_action();
   }
-  TestDir dir;
   PdfLib pdf;
-  ScriptedPrompter prompts;
 };
 
 TEST_F(SsPerfect, OpensForSaddleStitchHorizontalAndTheSelectionsDriveTheirControls) {

@@ -8,6 +8,7 @@
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
+#include "support/module_test.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -23,41 +24,14 @@
 
 namespace {
 
-class BlankPage : public ::testing::Test {
+class BlankPage : public ModuleTest<blank_page> {
 protected:
   void SetUp() override {
-    Module1::run_mode.clear();
-    Module1::wait = false;
-    Module1::files.clear();
-    Module1::view_imposed = false;
+    ModuleTest<blank_page>::SetUp();
     Module1::pdfo = &pdf;
   }
-  void TearDown() override {
-    if (blank_page* w = blank_page::existing()) delete w;
-    Module1::script_file.close();
-    Module1::script_file_out.close();
-    Module1::run_mode.clear();
-    Module1::wait = false;
-    Module1::pdfo = nullptr;
-  }
-  blank_page* open() {
-    blank_page* w = blank_page::instance();
-    w->show();
-    return w;
-  }
-  void replay_line(const QString& line) {
-    const QString path = dir.file("replay.sts");
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("blank_page\n" + line + "\n").toUtf8());
-    f.close();
-    auto* in = new QFile(path);
-    EXPECT_TRUE(in->open(QIODevice::ReadOnly));
-    Module1::script_file.file.reset(in);
-    Module1::script_file.stream = std::make_unique<QTextStream>(in);
-    Module1::script_file.stream->readLine();
-    Module1::run_mode = "r";
-  }
+  // A replayed step: the parameter line stands next in the script stream.
+  void replay_line(const QString& line) { prepare_replay(QStringLiteral("blank_page"), line); }
   // Pages labelled "P1" .. "Pn".
   QString labelled(const QString& name, int n, std::optional<int> rotate = std::nullopt) {
     std::vector<FixturePage> pages;
@@ -79,9 +53,7 @@ protected:
     for (int i = 1; i <= pdf_page_count(path); ++i) out << pdf_text(path, i).trimmed();
     return out;
   }
-  TestDir dir;
   PdfLib pdf;
-  ScriptedPrompter prompts;
 };
 
 TEST_F(BlankPage, CountFieldRules) {

@@ -13,6 +13,7 @@
 #include "shared/window_registry.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
+#include "support/module_test.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -28,41 +29,14 @@
 
 namespace {
 
-class Duplicate : public ::testing::Test {
+class Duplicate : public ModuleTest<duplicate> {
 protected:
   void SetUp() override {
-    Module1::run_mode.clear();
-    Module1::wait = false;
-    Module1::files.clear();
-    Module1::view_imposed = false;
+    ModuleTest<duplicate>::SetUp();
     Module1::pdfo = &pdf;
   }
-  void TearDown() override {
-    if (duplicate* w = duplicate::existing()) delete w;
-    Module1::script_file.close();
-    Module1::script_file_out.close();
-    Module1::run_mode.clear();
-    Module1::wait = false;
-    Module1::pdfo = nullptr;
-  }
-  duplicate* open() {
-    duplicate* w = duplicate::instance();
-    w->show();
-    return w;
-  }
-  void replay_line(const QString& line) {
-    const QString path = dir.file("replay.sts");
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("duplicate\n" + line + "\n").toUtf8());
-    f.close();
-    auto* in = new QFile(path);
-    EXPECT_TRUE(in->open(QIODevice::ReadOnly));
-    Module1::script_file.file.reset(in);
-    Module1::script_file.stream = std::make_unique<QTextStream>(in);
-    Module1::script_file.stream->readLine();
-    Module1::run_mode = "r";
-  }
+  // A replayed step: the parameter line stands next in the script stream.
+  void replay_line(const QString& line) { prepare_replay(QStringLiteral("duplicate"), line); }
   QString labelled(const QString& name, int n) {
     std::vector<FixturePage> pages;
     for (int i = 1; i <= n; ++i) {
@@ -82,9 +56,7 @@ protected:
     for (int i = 1; i <= pdf_page_count(path); ++i) out << pdf_text(path, i).trimmed().mid(1);
     return out.join(' ');
   }
-  TestDir dir;
   PdfLib pdf;
-  ScriptedPrompter prompts;
 };
 
 TEST_F(Duplicate, OpensWithTimesFocusedAndTheSelectionRule) {
