@@ -161,6 +161,19 @@ bool write_fixture_repeated(const QString& path, const FixturePage& page, int co
   return write_fixture(path, std::vector<FixturePage>(static_cast<size_t>(std::max(0, count)), page));
 }
 
+bool write_fixture_shared(const QString& path, const FixturePage& page, int count) {
+  try {
+    QPDF pdf;
+    build(pdf, {page});
+    // Further pages are new page dictionaries holding the first page's very objects.
+    QPDFObjectHandle first = pdf.getAllPages().at(0);
+    for (int i = 1; i < count; ++i) pdf.addPage(pdf.makeIndirectObject(first.shallowCopy()), false);
+    return write(pdf, path, true);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool write_damaged_pdf(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;

@@ -46,6 +46,9 @@ struct FixturePage {
 bool write_fixture(const QString& path, const std::vector<FixturePage>& pages, bool compress = false);
 // Same page n times (fast for large counts).
 bool write_fixture_repeated(const QString& path, const FixturePage& page, int count);
+// The same page n times by reference: every page holds the first page's content and resources
+// objects (a card run as a layout program writes it).
+bool write_fixture_shared(const QString& path, const FixturePage& page, int count);
 // A file that starts like a PDF but that no reader can repair.
 bool write_damaged_pdf(const QString& path);
 // A text file named .pdf.

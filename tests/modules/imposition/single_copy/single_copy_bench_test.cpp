@@ -29,13 +29,13 @@ TEST(SingleCopyBench, DISABLED_ThousandSheetsOfCards) {
   ScriptedPrompter prompts;
   TestDir dir;
 
-  // 21,000 cards of 85 x 55 mm.
+  // 21,000 cards of 85 x 55 mm: one card design repeated by reference, as a card run comes.
   FixturePage card;
   card.w = 240.94;
   card.h = 155.91;
   card.label = QStringLiteral("Card");
   const QString in = dir.file("cards.pdf");
-  ASSERT_TRUE(write_fixture_repeated(in, card, 21000));
+  ASSERT_TRUE(write_fixture_shared(in, card, 21000));
 
   single_copy* w = single_copy::instance();
   w->Event_Open();
