@@ -82,7 +82,6 @@ bool tile::write_pdf() {
   int sheets = 0;
   for (int k = 1; k <= n; k += two_sided ? 2 : 1) {
     const double w = p_w[k], h = p_h[k];
-    const int r = p_r[k];
     const TilePageLayout L = tile_page_layout(w, h, s, orientation);
     osx = L.o.osx;
     osy = L.o.osy;
@@ -95,12 +94,8 @@ bool tile::write_pdf() {
       continue;
     }
     // One template per page, turned as a viewer shows it, placed on all of its sheets.
-    auto import = [&](int page) {
-      const int t = pdf.ImportPage(page);
-      return r != 0 && t >= 0 ? pdf.RotateTemplate(t, r, false) : t;
-    };
-    const int front = import(k);
-    const int back = two_sided ? import(k + 1) : -1;
+    const int front = pdf.ImportPageAsShown(k);
+    const int back = two_sided ? pdf.ImportPageAsShown(k + 1) : -1;
     if (front < 0 || (two_sided && back < 0))
       return refuse(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") + pdf.last_error());
 

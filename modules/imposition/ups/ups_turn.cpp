@@ -247,9 +247,7 @@ void TurnRun::sheet_cells(int sheet) {
     const qint64 index = std::isfinite(field) ? qint64(std::trunc(field)) : 0;
     const int page = index > 0 && index < u.p_p.size() ? u.p_p[int(index)] : 0;
     if (page <= 0) continue;
-    int t = pdf.ImportPage(page);
-    const int rotation = u.p_r.value(page);
-    if (rotation > 0) t = pdf.RotateTemplate(t, rotation, false);
+    const int t = pdf.ImportPageAsShown(page);
     pdf.SaveGraphicState();
     pdf.TranslateCoords(cell.x, cell.y);
     for (int angle : ups_turn::cell_turns(kind, turned, head, flip, cell.back)) Module1::page_rotate(angle, w, h);

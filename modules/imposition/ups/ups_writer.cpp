@@ -158,7 +158,8 @@ bool ups::write_pdf(const QString& input) {
   // One sheet per input page, in order.
   for (int i = 1; i <= n; ++i) {
     show_progress(i);
-    int templ = pdf.ImportPage(i);
+    // A turned page is turned once for the whole sheet; every cell places that template.
+    const int templ = pdf.ImportPageAsShown(i);
     const QString date = Module1::current_date_string();
 
     UpsLayoutInput li;
@@ -224,9 +225,7 @@ bool ups::write_pdf(const QString& input) {
       sheet_marks::draw_job_description(pdf, text, Module1::default_font, ups_number_of(job_desc_size), block_right, pbm);
     }
 
-    // The copies. A turned page is turned once for the whole sheet; every cell places that template.
-    const int rotation = p_r[i];
-    if (rotation > 0) templ = pdf.RotateTemplate(templ, rotation, false);
+    // The copies.
     const double pw = L.w, ph = L.h;
     const bool back = (i % 2 == 0) && duplex->isChecked();
     fb = back ? QStringLiteral("b") : QStringLiteral("f");
