@@ -11,10 +11,7 @@ int normal_rotation(int rotation) {
   return (r % 90 == 0) ? r : 0;
 }
 
-PageSize page_size(const PageBox& media, const PageBox& crop, int rotation) {
-  PageSize s;
-  // What a viewer shows: the crop box cut to the media box (boxes arrive normalised; an absent
-  // one is all zero).
+PageBox visible_box(const PageBox& media, const PageBox& crop) {
   const bool no_media = media.left == 0 && media.bottom == 0 && media.right == 0 && media.top == 0;
   const bool no_crop = crop.left == 0 && crop.bottom == 0 && crop.right == 0 && crop.top == 0;
   PageBox v = crop;
@@ -24,12 +21,15 @@ PageSize page_size(const PageBox& media, const PageBox& crop, int rotation) {
     v.right = std::min(crop.right, media.right);
     v.top = std::min(crop.top, media.top);
   }
+  if (!(v.right - v.left >= 1.0) || !(v.top - v.bottom > 0)) return media;
+  return v;
+}
+
+PageSize page_size(const PageBox& media, const PageBox& crop, int rotation) {
+  PageSize s;
+  const PageBox v = visible_box(media, crop);
   s.w = v.right - v.left;
   s.h = v.top - v.bottom;
-  if (!(s.w >= 1.0) || !(s.h > 0)) {
-    s.w = media.right - media.left;
-    s.h = media.top - media.bottom;
-  }
   s.rotation = normal_rotation(rotation);
   if (s.rotation == 90 || s.rotation == 270) std::swap(s.w, s.h);
   return s;

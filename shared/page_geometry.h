@@ -19,6 +19,10 @@ struct PageSize {
 // A page rotation as a viewer applies it: 0, 90, 180 or 270 (anything not a multiple of 90 is 0).
 int normal_rotation(int rotation);
 
+// The box a viewer shows: the crop box cut to the media box, or the media box when that leaves
+// less than one point of width or nothing at all (or there is no crop box; absent boxes are zero).
+PageBox visible_box(const PageBox& media, const PageBox& crop);
+
 // Size of a page as it is shown, from its boxes and raw /Rotate.
 PageSize page_size(const PageBox& media, const PageBox& crop, int rotation);
 

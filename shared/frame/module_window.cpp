@@ -137,8 +137,9 @@ void module_window::Timer1_Action() {
 }
 
 void module_window::script_button_Action() {
-  if (job_running_) return;
-  if (Module1::files.isEmpty()) return;  // wait for the user to drop or choose files
+  // Not while a job runs, nor while the window is busy and takes no input (it may redraw then).
+  if (job_running_ || !isEnabled()) return;
+  if (script_needs_files() && Module1::files.isEmpty()) return;  // wait for the user to drop or choose files
   if (Module1::wait) {
     action_button->setText(QStringLiteral("RESUME"));
     action_button->repaint();

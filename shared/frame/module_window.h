@@ -97,6 +97,9 @@ protected:
   // before Timer1 starts); the frame has already put the copyright line in.
   virtual void on_open() {}
   virtual void on_close() {}
+  // Whether the hidden script button waits for input files (all windows but the blank PDF window,
+  // whose job starts from none).
+  virtual bool script_needs_files() const { return true; }
   // Whether closing the window also closes its help window (it does for all but the blank PDF window).
   virtual bool closes_help_on_close() const { return true; }
   void showEvent(QShowEvent* event) override;

@@ -1,6 +1,8 @@
 // PdfLib: output documents, import files, boxes, whole-page copies and templates.
 #include "shared/pdf/pdflib_impl.h"
 
+#include "shared/page_geometry.h"
+
 #include <qpdf/Constants.h>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
@@ -181,17 +183,12 @@ bool looks_like_pdf(const QString& path) {
   return f.read(1024).contains("%PDF-");
 }
 
-// The visible box of a page, as viewers show it: the crop box cut to the media box, or the media
-// box when that leaves less than one point of width (or nothing at all, or there is no crop box).
+// The visible box of a page, as viewers show it (the page geometry rule).
 PdfRect effective_box(QPDFObjectHandle page) {
-  const PdfRect media = page_box(page, PdfLib::kMediaBox);
-  const PdfRect crop = page_box(page, PdfLib::kCropBox);
-  if (crop.IsEmpty()) return media;
-  PdfRect v{std::max(crop.Left, media.Left), std::max(crop.Bottom, media.Bottom), std::min(crop.Right, media.Right),
-            std::min(crop.Top, media.Top)};
-  if (media.IsEmpty()) v = crop;
-  if (v.Width() >= 1 && v.Height() > 0) return v;
-  return media;
+  const PdfRect m = page_box(page, PdfLib::kMediaBox);
+  const PdfRect c = page_box(page, PdfLib::kCropBox);
+  const PageBox v = visible_box(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top});
+  return PdfRect{v.left, v.bottom, v.right, v.top};
 }
 
 int raw_rotate(QPDFObjectHandle page) {
@@ -1223,3 +1220,8 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     return true;
   });
 }
+
+namespace pdfimpl {
+PdfRect visible_box_of(QPDFObjectHandle page) { return effective_box(page); }
+int rotate_of(QPDFObjectHandle page) { return raw_rotate(page); }
+}  // namespace pdfimpl

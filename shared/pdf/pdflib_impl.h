@@ -20,6 +20,10 @@ class QBuffer;
 
 namespace pdfimpl {
 
+// A page's visible box by the page geometry rule, and its raw inherited /Rotate (pdflib.cpp).
+PdfRect visible_box_of(QPDFObjectHandle page);
+int rotate_of(QPDFObjectHandle page);
+
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
 std::string num(double v, int decimals = 4);
 void append_num(std::string& out, double v, int decimals = 4);  // num(v, decimals) appended to out

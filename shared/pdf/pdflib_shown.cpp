@@ -9,25 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool box_of(QPDFObjectHandle v, double& l, double& b, double& r, double& t) {
-  if (!v.isArray() || v.getArrayNItems() != 4) return false;
-  double n[4];
-  for (int i = 0; i < 4; ++i) {
-    QPDFObjectHandle e = v.getArrayItem(i);
-    if (!e.isNumber()) return false;
-    n[i] = e.getNumericValue();
-  }
-  l = std::min(n[0], n[2]);
-  r = std::max(n[0], n[2]);
-  b = std::min(n[1], n[3]);
-  t = std::max(n[1], n[3]);
-  return std::isfinite(l) && std::isfinite(r) && std::isfinite(b) && std::isfinite(t);
-}
-
-} // namespace
-
 bool PdfLib::UseShownPageSpace() {
   return pdf_guard(d->error, false, [&] {
     if (!d->need_page("UseShownPageSpace")) return false;
@@ -35,31 +16,14 @@ bool PdfLib::UseShownPageSpace() {
       d->error = QStringLiteral("UseShownPageSpace: only first thing on an edited page");
       return false;
     }
-    // The visible box, as viewers show it: the crop box cut to the media box, or the media box
-    // when that leaves less than a point of width.
-    QPDFPageObjectHelper ph(d->page);
-    double l = 0, b = 0, r = 0, t = 0;
-    double ml = 0, mb = 0, mr = 0, mt = 0;
-    const bool media = box_of(ph.getAttribute("/MediaBox", false), ml, mb, mr, mt);
-    const bool crop = box_of(ph.getAttribute("/CropBox", false), l, b, r, t);
-    if (crop && media) {
-      l = std::max(l, ml);
-      b = std::max(b, mb);
-      r = std::min(r, mr);
-      t = std::min(t, mt);
+    // The visible box, as viewers show it, and the turn a viewer gives the page.
+    const PdfRect v = pdfimpl::visible_box_of(d->page);
+    if (v.IsEmpty() && !QPDFPageObjectHelper(d->page).getAttribute("/MediaBox", false).isArray()) {
+      d->error = QStringLiteral("UseShownPageSpace: the page has no media box");
+      return false;
     }
-    if (!crop || r - l < 1 || !(t - b > 0)) {
-      if (!media) {
-        d->error = QStringLiteral("UseShownPageSpace: the page has no media box");
-        return false;
-      }
-      l = ml, b = mb, r = mr, t = mt;
-    }
-    int rotate = 0;
-    QPDFObjectHandle rv = ph.getAttribute("/Rotate", false);
-    if (rv.isInteger()) rotate = rv.getIntValueAsInt();
-    else if (rv.isReal()) rotate = static_cast<int>(std::lround(rv.getNumericValue()));
-    rotate = normal_rotation(rotate);
+    const double l = v.Left, b = v.Bottom, r = v.Right, t = v.Top;
+    const int rotate = normal_rotation(pdfimpl::rotate_of(d->page));
     pdfimpl::Mat m;
     switch (rotate) {
       case 90: m = {0, 1, -1, 0, r, b}; break;     // shown x runs up the page, shown y leftwards

@@ -42,7 +42,11 @@ bool analyze_pdf(PdfLib& pdf, const QString& path, PdfAnalysis& out, QString* er
     out.trimbox << box_of(pdf, p, PdfLib::kTrimBox);
     out.bleedbox << box_of(pdf, p, PdfLib::kBleedBox);
     const int r = pdf.GetInOrientation(p);
-    const PageSize s = shown_page_size(pdf, p);
+    // Sized from the boxes just read (an absent one reads as zeros, as the rule expects).
+    auto as_box = [](const std::optional<PdfRect>& b) {
+      return b ? PageBox{b->Left, b->Bottom, b->Right, b->Top} : PageBox{};
+    };
+    const PageSize s = page_size(as_box(out.mediabox.back()), as_box(out.cropbox.back()), r);
     out.pg_w << s.w;
     out.pg_h << s.h;
     out.pg_r << r;

@@ -2,6 +2,7 @@
 
 #include "shared/file_types.h"
 #include "shared/frame/drop_button.h"
+#include "shared/frame/window_widgets.h"
 #include "shared/logo.h"
 #include "shared/module1.h"
 #include "shared/window_registry.h"
@@ -19,22 +20,11 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+using namespace window_widgets;
+
 namespace {
 
 QPointer<pdf_info> g_instance;
-
-QLabel* label_at(QWidget* parent, const QString& text, int x, int y, int w, int h, Qt::Alignment align,
-                 int point_size = 0) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, h);
-  l->setAlignment(align | Qt::AlignVCenter);
-  if (point_size > 0) {
-    QFont f = l->font();
-    f.setPointSize(point_size);
-    l->setFont(f);
-  }
-  return l;
-}
 
 } // namespace
 
@@ -57,7 +47,7 @@ pdf_info::pdf_info(QWidget* parent) : QDialog(parent) {
   help_button = new QPushButton(QStringLiteral("HELP"), this);
   help_button->setGeometry(785, 19, 50, 20);
   help_button->setAutoDefault(false);
-  copyright_label = label_at(this, QString(), 655, 560, 191, 20, Qt::AlignRight);
+  copyright_label = make_label(QString(), this, QRect(655, 560, 191, 20), kRight);
 
   PushButton16 = new QPushButton(QStringLiteral("Select"), this);
   PushButton16->setGeometry(568, 117, 80, 20);
@@ -65,10 +55,9 @@ pdf_info::pdf_info(QWidget* parent) : QDialog(parent) {
   pdf_file = new QLineEdit(this);
   pdf_file->setGeometry(349, 116, 203, 22);
   pdf_file->setEnabled(false);
-  Label1 = label_at(this, QStringLiteral("PDF Filename"), 231, 116, 100, 20, Qt::AlignRight);
-  Label11 = label_at(this, QStringLiteral("Drop pdf files in the above box or Select pdf files"), 252, 237, 396, 20,
-                     Qt::AlignHCenter, 10);
-  Label14 = label_at(this, QStringLiteral("PDF Properties"), 252, 341, 396, 20, Qt::AlignHCenter, 10);
+  Label1 = make_label(QStringLiteral("PDF Filename"), this, QRect(231, 116, 100, 20), kRight);
+  Label11 = make_label(QStringLiteral("Drop pdf files in the above box or Select pdf files"), this, QRect(252, 237, 396, 20), kCentre, 10);
+  Label14 = make_label(QStringLiteral("PDF Properties"), this, QRect(252, 341, 396, 20), kCentre, 10);
   Canvas1 = new QLabel(this);
   Canvas1->setGeometry(785, 60, 50, 50);
   Canvas1->setPixmap(VORANTESmall().scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -79,7 +68,7 @@ pdf_info::pdf_info(QWidget* parent) : QDialog(parent) {
   action_button = new drop_button(QStringLiteral("Analyze PDF"), this);
   action_button->setGeometry(252, 156, 396, 78);
   action_button->setAutoDefault(false);
-  image_count = label_at(this, QString(), 708, 482, 132, 20, Qt::AlignHCenter);
+  image_count = make_label(QString(), this, QRect(708, 482, 132, 20), kCentre);
   view_bbox = new QPushButton(QStringLiteral("Bounding Box"), this);
   view_bbox->setGeometry(712, 416, 110, 20);
   view_bbox->setAutoDefault(false);

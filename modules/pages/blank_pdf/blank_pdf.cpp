@@ -3,9 +3,11 @@
 #include "shared/controls/measure.h"
 #include "shared/file_types.h"
 #include "shared/frame/drop_button.h"
+#include "shared/frame/window_widgets.h"
 #include "shared/logo.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/script_mode.h"
 #include "shared/script_step.h"
 
 #include <QDir>
@@ -19,18 +21,11 @@
 #include <QTimer>
 #include <cmath>
 
+using namespace window_widgets;
+
 namespace {
 
 QPointer<blank_pdf> g_instance;
-
-bool is_mode(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
-
-QLabel* label_at(QWidget* parent, const QString& text, int x, int y, int w, int h, bool right) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, h);
-  l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-  return l;
-}
 
 } // namespace
 
@@ -55,33 +50,29 @@ blank_pdf::blank_pdf(QWidget* parent)
   script_button->setText(QStringLiteral("OK"));
   script_button->setGeometry(50, 7, 80, 20);
   pdf_file->setGeometry(345, 331, 299, 22);
-  Label1 = label_at(this, QStringLiteral("PDF Filename"), 234, 332, 100, 20, true);
+  Label1 = make_label(QStringLiteral("PDF Filename"), this, QRect(234, 332, 100, 20), kRight);
   Canvas1 = new QLabel(this);
   Canvas1->setGeometry(781, 51, 50, 50);
   Canvas1->setPixmap(VORANTESmall().scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  Label13 = label_at(this, QStringLiteral("Width"), 303, 227, 45, 20, true);
+  Label13 = make_label(QStringLiteral("Width"), this, QRect(303, 227, 45, 20), kRight);
   page_width = new measure(this);
   page_width->setGeometry(355, 227, 65, 22);
   page_width->setAlignment(Qt::AlignRight);
   page_width->setText(QStringLiteral("320"));
-  Label14 = label_at(this, QStringLiteral("Height"), 454, 227, 51, 20, true);
+  Label14 = make_label(QStringLiteral("Height"), this, QRect(454, 227, 51, 20), kRight);
   page_height = new measure(this);
   page_height->setGeometry(513, 227, 65, 22);
   page_height->setAlignment(Qt::AlignRight);
   page_height->setText(QStringLiteral("475"));
-  Label15 = label_at(this, QStringLiteral("Pages"), 303, 262, 45, 20, true);
+  Label15 = make_label(QStringLiteral("Pages"), this, QRect(303, 262, 45, 20), kRight);
   page_nos = new QLineEdit(QStringLiteral("1"), this);
   page_nos->setGeometry(355, 262, 50, 22);
   page_nos->setAlignment(Qt::AlignRight);
-  Label16 = label_at(this, QStringLiteral("mm"), 424, 227, 32, 20, false);
-  Label17 = label_at(this, QStringLiteral("mm"), 582, 227, 32, 20, false);
+  Label16 = make_label(QStringLiteral("mm"), this, QRect(424, 227, 32, 20), kLeft);
+  Label17 = make_label(QStringLiteral("mm"), this, QRect(582, 227, 32, 20), kLeft);
   action_button->setGeometry(248, 363, 396, 78);
-  // No input file: the button takes no drop, and both buttons run this window's own job.
-  action_button->setAcceptDrops(false);
-  disconnect(action_button, nullptr, this, nullptr);
-  disconnect(script_button, nullptr, this, nullptr);
-  connect(action_button, &QPushButton::clicked, this, [this] { blank_action_button_Action(); });
-  connect(script_button, &QPushButton::clicked, this, [this] { blank_script_button_Action(); });
+  // No input file: the button takes no drop and opens no dialog; a press runs the job.
+  set_plain_action_button();
 }
 
 blank_pdf::~blank_pdf() {
@@ -95,26 +86,10 @@ void blank_pdf::Event_Open() {
   Label17->setText(Module1::pref_unit);
   page_width->setText(Module1::convert_units(QStringLiteral("320mm")));
   page_height->setText(Module1::convert_units(QStringLiteral("475mm")));
-  if (is_mode("r")) load_script();
+  if (script_mode::replaying()) load_script();
 }
 
 void blank_pdf::Event_Close() {}
-
-void blank_pdf::blank_action_button_Action() {
-  if (job_running()) return;
-  run_job();
-}
-
-void blank_pdf::blank_script_button_Action() {
-  if (job_running()) return;
-  if (Module1::wait) {
-    action_button->setText(QStringLiteral("RESUME"));
-    action_button->repaint();
-    return;
-  }
-  run_job();
-  close();
-}
 
 void blank_pdf::do_action() {
   Module1::files.clear();
@@ -155,7 +130,7 @@ void blank_pdf::do_action() {
     Module1::msgbox(QStringLiteral("Unable to write ") + QFileInfo(pdf_out).fileName() + QStringLiteral("\r") + reason);
     return;
   }
-  if (!is_mode("r"))
+  if (!script_mode::replaying())
     Module1::msgbox(QStringLiteral("PDF ") + QFileInfo(pdf_out).fileName() + QStringLiteral(" file created."));
   if (!Module1::run_mode.isEmpty()) {
     Module1::files.append(pdf_out);
@@ -164,11 +139,11 @@ void blank_pdf::do_action() {
     action_button->repaint();
     pdf_file->clear();
   }
-  if (is_mode("r") && Module1::wait) {
+  if (script_mode::replaying() && Module1::wait) {
     Module1::wait = false;
     request_close();
   }
-  if (is_mode("n")) write_script();
+  if (script_mode::recording()) write_script();
   if (Module1::view_imposed && QFileInfo::exists(pdf_out)) Module1::open_document(pdf_out);
 }
 

@@ -30,8 +30,6 @@ public:
   QLabel* Label16 = nullptr;
   QLabel* Label17 = nullptr;
 
-  void blank_script_button_Action();
-  void blank_action_button_Action();
   void Event_Open();
   void Event_Close();
   void do_action() override;
@@ -43,6 +41,8 @@ protected:
   void on_close() override { Event_Close(); }
   // Its help window stays open when the window closes.
   bool closes_help_on_close() const override { return false; }
+  // Its job starts from no input file.
+  bool script_needs_files() const override { return false; }
 
 private:
   explicit blank_pdf(QWidget* parent = nullptr);

@@ -49,7 +49,6 @@ public:
   QLabel* total_pdfs = nullptr;
   QLabel* total_label2 = nullptr;
 
-  void list_action_button_Action();
   void file_list_DropObject(const QStringList& files);
   void file_list_CellClick(int row, int column);
   void PushButton1_Action();
@@ -58,7 +57,6 @@ public:
   void PushButton4_Action();
   void PushButton5_Action();
   void pages_per_side_TextChange();
-  void list_script_button_Action();
   void Event_Open();
   void Event_Close();
   void do_action() override;

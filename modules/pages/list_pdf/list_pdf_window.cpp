@@ -3,6 +3,7 @@
 #include "modules/pages/list_pdf/list_pdf_report.h"
 #include "shared/file_types.h"
 #include "shared/frame/drop_button.h"
+#include "shared/frame/window_widgets.h"
 #include "shared/logo.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
@@ -20,6 +21,8 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <cmath>
+
+using namespace window_widgets;
 
 namespace {
 
@@ -40,15 +43,11 @@ public:
   }
 };
 
-QLabel* label_at(QWidget* parent, const QString& text, int x, int y, int w, int h, bool right, bool bold) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, h);
-  l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-  if (bold) {
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-  }
+// The totals and their captions are bold.
+QLabel* bold_label(QLabel* l) {
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
   return l;
 }
 
@@ -96,7 +95,6 @@ list_pdf::list_pdf(QWidget* parent) : module_window(QStringLiteral("list_pdf"), 
   TabPanel1->addTab(new QWidget, QStringLiteral("LIST PDF"));
   TabPanel1->lower();
   action_button->setGeometry(252, 438, 396, 78);
-  action_button->setAcceptDrops(false);
   file_list = new pdf_drop_list(this);
   file_list->setGeometry(191, 142, 518, 254);
   file_list->setColumnCount(5);
@@ -123,25 +121,22 @@ list_pdf::list_pdf(QWidget* parent) : module_window(QStringLiteral("list_pdf"), 
   Canvas1->setGeometry(785, 54, 50, 50);
   Canvas1->setPixmap(VORANTESmall().scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   PushButton5 = button_at(this, QStringLiteral("C"), 592, 78, 30, 20);
-  total_pages = label_at(this, QString(), 633, 402, 60, 20, true, true);
-  total_label1 = label_at(this, QStringLiteral("TOTAL SIDES & PAGES"), 353, 402, 205, 20, true, true);
-  Label1 = label_at(this, QStringLiteral("Pages per Side"), 378, 110, 100, 20, true, false);
+  total_pages = bold_label(make_label(QString(), this, QRect(633, 402, 60, 20), kRight));
+  total_label1 = bold_label(make_label(QStringLiteral("TOTAL SIDES & PAGES"), this, QRect(353, 402, 205, 20), kRight));
+  Label1 = make_label(QStringLiteral("Pages per Side"), this, QRect(378, 110, 100, 20), kRight);
   pages_per_side = new QLineEdit(QStringLiteral("2"), this);
   pages_per_side->setGeometry(483, 110, 38, 22);
   pages_per_side->setAlignment(Qt::AlignRight);
-  total_sides = label_at(this, QString(), 570, 402, 60, 20, true, true);
-  total_pdfs = label_at(this, QString(), 191, 402, 50, 20, true, true);
-  total_label2 = label_at(this, QStringLiteral("PDFs"), 252, 402, 53, 20, false, true);
+  total_sides = bold_label(make_label(QString(), this, QRect(570, 402, 60, 20), kRight));
+  total_pdfs = bold_label(make_label(QString(), this, QRect(191, 402, 50, 20), kRight));
+  total_label2 = bold_label(make_label(QStringLiteral("PDFs"), this, QRect(252, 402, 53, 20), kLeft));
   help_button->setGeometry(785, 19, 50, 20);
   help_button->raise();
   copyright_label->setGeometry(655, 560, 191, 20);
   script_button->setGeometry(50, 10, 80, 20);
 
   // The action button writes the report: no file dialog, no drop.
-  disconnect(action_button, nullptr, this, nullptr);
-  disconnect(script_button, nullptr, this, nullptr);
-  connect(action_button, &QPushButton::clicked, this, [this] { list_action_button_Action(); });
-  connect(script_button, &QPushButton::clicked, this, [this] { list_script_button_Action(); });
+  set_plain_action_button();
   connect(file_list, &pdf_drop_list::files_dropped, this, [this](const QStringList& f) { file_list_DropObject(f); });
   connect(file_list, &QTreeWidget::itemPressed, this,
           [this](QTreeWidgetItem* item, int column) { file_list_CellClick(file_list->indexOfTopLevelItem(item), column); });
@@ -174,24 +169,6 @@ QString list_pdf::cell(int row, int column) const {
 int list_pdf::row_count() const { return file_list->topLevelItemCount(); }
 
 double list_pdf::per_side() const { return Module1::leading_number(pages_per_side->text()); }
-
-void list_pdf::list_action_button_Action() {
-  if (job_running()) return;
-  run_job();
-}
-
-void list_pdf::list_script_button_Action() {
-  // Not while files are being counted (the window is disabled then and redraws between files).
-  if (job_running() || !isEnabled()) return;
-  if (Module1::files.isEmpty()) return;
-  if (Module1::wait) {
-    action_button->setText(QStringLiteral("RESUME"));
-    action_button->repaint();
-    return;
-  }
-  run_job();
-  close();
-}
 
 void list_pdf::add_files(const QStringList& files, bool by_name) {
   if (files.isEmpty() || !Module1::pdfo) return;
