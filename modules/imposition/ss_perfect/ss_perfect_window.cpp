@@ -3,8 +3,10 @@
 #include "modules/imposition/ss_perfect/ss_perfect.h"
 
 #include "shared/frame/drop_button.h"
+#include "shared/frame/window_widgets.h"
 #include "shared/logo.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 #include "shared/script_step.h"
 
 #include <QButtonGroup>
@@ -22,13 +24,8 @@ namespace {
 
 QPointer<ss_perfect> g_instance;
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
-
 QLabel* label_at(QWidget* parent, const QString& text, const QRect& r, Qt::Alignment align) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(r);
-  l->setAlignment(align | Qt::AlignVCenter);
-  return l;
+  return window_widgets::make_label(text, parent, r, align | Qt::AlignVCenter);
 }
 
 void small_type(QLabel* l) {
@@ -164,7 +161,7 @@ void ss_perfect::Event_Open() {
   progress->hide();
   ss_or_perfect_[0]->setChecked(true);
   hor_ver_[0]->setChecked(true);
-  if (mode_is("r")) load_script();
+  if (script_mode::replaying()) load_script();
 }
 
 void ss_perfect::Event_Close() {}
@@ -194,7 +191,7 @@ void ss_perfect::do_action() {
     if (ok) {
       ++written;
       produced = pdf_out;
-      if (i == Module1::files.size() - 1 && !mode_is("r")) {
+      if (i == Module1::files.size() - 1 && !script_mode::replaying()) {
         if (written == 1)
           Module1::msgbox(QFileInfo(pdf_out).fileName() + QStringLiteral(" file created with pages in Perfect Order."));
         else
@@ -212,15 +209,12 @@ void ss_perfect::do_action() {
   }
 
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
-  if (mode_is("n")) {
+  close_when_replay_waits();
+  if (script_mode::recording()) {
     write_script();
     reset_button();
   }
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  open_result(produced);
 }
 
 void ss_perfect::write_script() {

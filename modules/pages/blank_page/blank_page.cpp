@@ -5,9 +5,11 @@
 
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
+#include "shared/frame/window_widgets.h"
 #include "shared/module1.h"
 #include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/script_mode.h"
 #include "shared/script_step.h"
 
 #include <QDir>
@@ -24,15 +26,10 @@ namespace {
 
 QPointer<blank_page> g_instance;
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
-
 bool positive(const QLineEdit* f) { return Module1::leading_number(f->text()) > 0; }
 
 QLabel* label_at(QWidget* parent, const QString& text, int x, int y, int w, Qt::Alignment align = Qt::AlignLeft) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, 22);
-  l->setAlignment(align | Qt::AlignVCenter);
-  return l;
+  return window_widgets::make_label(text, parent, QRect(x, y, w, 22), align | Qt::AlignVCenter);
 }
 
 QLineEdit* count_field(QWidget* parent, int x, int y, int w) {
@@ -152,7 +149,7 @@ void blank_page::Event_Open() {
   if (opened_) return;
   opened_ = true;
   progress->hide();
-  if (mode_is("r")) load_script();
+  if (script_mode::replaying()) load_script();
 }
 
 void blank_page::Event_Close() {}
@@ -232,7 +229,7 @@ void blank_page::do_action() {
     if (ok) {
       ++written;
       produced = pdf_out;
-      if (i == Module1::files.size() - 1 && !mode_is("r")) {
+      if (i == Module1::files.size() - 1 && !script_mode::replaying()) {
         if (written == 1)
           Module1::msgbox(QFileInfo(pdf_out).fileName() + QStringLiteral(" file created with blank pages."));
         else
@@ -240,9 +237,7 @@ void blank_page::do_action() {
       }
     }
     if (Module1::run_mode.isEmpty()) {
-      action_button->setText(QStringLiteral("Add Blank Pages"));
-      action_button->repaint();
-      hide_progress();
+      reset_action_button();
     } else if (ok) {
       Module1::files[i] = pdf_out;
     }
@@ -252,12 +247,9 @@ void blank_page::do_action() {
   }
 
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
-  if (mode_is("n")) write_script();
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  close_when_replay_waits();
+  if (script_mode::recording()) write_script();
+  open_result(produced);
 }
 
 // ---- Script step

@@ -85,10 +85,7 @@ void combine::do_action() {
   file_list->clear();
   if (mode_is("n")) write_script();
   do_clear();
-  if (Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
+  close_when_replay_waits();
   // Only a job that wrote its output opens it.
   if (ok) open_result(pdf_out);
 }

@@ -5,11 +5,13 @@
 
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
+#include "shared/frame/window_widgets.h"
 #include "shared/logo.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
 #include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/script_mode.h"
 #include "shared/script_step.h"
 
 #include <QCheckBox>
@@ -29,18 +31,8 @@ namespace {
 
 QPointer<duplicate> g_instance;
 
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
-
 QLabel* label_at(QWidget* parent, const QString& text, int x, int y, int w, Qt::Alignment align, int point_size = 0) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, 20);
-  l->setAlignment(align | Qt::AlignVCenter);
-  if (point_size > 0) {
-    QFont f = l->font();
-    f.setPointSize(point_size);
-    l->setFont(f);
-  }
-  return l;
+  return window_widgets::make_label(text, parent, QRect(x, y, w, 20), align | Qt::AlignVCenter, point_size);
 }
 
 }  // namespace
@@ -126,7 +118,7 @@ void duplicate::Event_Open() {
   // Qt emits nothing for the unchanged empty text: the rule runs here.
   pg_no->setText(QString());
   pg_no_TextChange();
-  if (mode_is("r")) load_script();
+  if (script_mode::replaying()) load_script();
 }
 
 void duplicate::Event_Close() {}
@@ -211,7 +203,7 @@ void duplicate::do_action() {
     if (ok) {
       ++written;
       produced = pdf_out;
-      if (i == Module1::files.size() - 1 && !mode_is("r")) {
+      if (i == Module1::files.size() - 1 && !script_mode::replaying()) {
         if (written == 1)
           Module1::msgbox(QFileInfo(pdf_out).fileName() + QStringLiteral(" file created with page duplicated ") +
                           times->text() + QStringLiteral(" times."));
@@ -220,10 +212,7 @@ void duplicate::do_action() {
       }
     }
     if (Module1::run_mode.isEmpty()) {
-      action_button->setText(QStringLiteral("Duplicate Pages"));
-      action_button->set_caption_color(QColor(0, 0, 0));
-      action_button->repaint();
-      hide_progress();
+      reset_action_button();
     } else if (ok) {
       Module1::files[i] = pdf_out;
     }
@@ -231,12 +220,9 @@ void duplicate::do_action() {
   }
 
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
-  if (mode_is("n")) write_script();
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  close_when_replay_waits();
+  if (script_mode::recording()) write_script();
+  open_result(produced);
 }
 
 // ---- Script step

@@ -7,6 +7,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
 #include "shared/script_step.h"
+#include "shared/script_step_replay.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,19 +19,6 @@ const QStringList kKeys = {"jpages",         "left_right",   "right_left", "faci
                            "constant_start", "constant_end", "template_oe", "template_oe_f", "template",
                            "template_f",     "mpages",       "hor_ver",    "gutter",   "bleed",
                            "cut_marks",      "stroke_color_picker", "stroke_col"};
-
-// A recorded length with its unit, in the unit in force now. Four decimals, so that a length
-// recorded in millimetres gives the same points under inches (two decimals of an inch would not).
-QString replayed_length(const QString& value) {
-  const QString tail = value.right(2);
-  for (const char* unit : {"mm", "cm", "in", "pt"})
-    if (value.size() > 2 && tail.compare(QLatin1String(unit), Qt::CaseInsensitive) == 0) {
-      // In the unit in force the text comes back as it was typed.
-      if (tail.compare(Module1::pref_unit, Qt::CaseInsensitive) == 0) return value.chopped(2);
-      return Module1::convert_unitsd(value, 4);
-    }
-  return value;  // old steps: a plain number in the unit in force
-}
 
 } // namespace
 
@@ -82,11 +70,11 @@ void join::load_script() {
     } else if (k == QLatin1String("mpages")) {
       mpages->setText(it.value);
     } else if (k == QLatin1String("gutter")) {
-      gutter->setText(replayed_length(it.value));
+      gutter->setText(script_step::replayed_length(it.value));
     } else if (k == QLatin1String("bleed")) {
-      bleed->setText(replayed_length(it.value));
+      bleed->setText(script_step::replayed_length(it.value));
     } else if (k == QLatin1String("cut_marks")) {
-      bleed_len->setText(replayed_length(it.value));
+      bleed_len->setText(script_step::replayed_length(it.value));
     } else if (k == QLatin1String("stroke_col")) {
       stroke_col->setText(it.value);
     } else if (k == QLatin1String("stroke_color_picker")) {

@@ -7,6 +7,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
 #include "shared/script_step.h"
+#include "shared/script_step_replay.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -24,19 +25,6 @@ QString flags(std::initializer_list<QAbstractButton*> members) {
   QStringList f;
   for (QAbstractButton* b : members) f << Module1::one_zero(b->isChecked());
   return f.join(QLatin1Char(','));
-}
-
-// A recorded length in the unit in force: the text as typed when the unit is the same, else
-// converted with four decimals so that the points come out the same.
-QString replayed_length(const QString& value) {
-  const QString tail = value.right(2);
-  for (const char* unit : {"mm", "cm", "in", "pt"}) {
-    if (value.size() > 2 && tail.compare(QLatin1String(unit), Qt::CaseInsensitive) == 0) {
-      if (tail.compare(Module1::pref_unit, Qt::CaseInsensitive) == 0) return value.chopped(2);
-      return Module1::convert_unitsd(value, 4);
-    }
-  }
-  return value;
 }
 
 } // namespace
@@ -82,7 +70,7 @@ void split::load_script() {
     } else if (k == QLatin1String("parts")) {
       clear_rows();
       const QStringList rows = it.value.isEmpty() ? QStringList() : f;  // empty: no rows
-      for (const QString& r : rows) add_row(val_type == 2 ? replayed_length(r) : r);
+      for (const QString& r : rows) add_row(val_type == 2 ? script_step::replayed_length(r) : r);
       {
         // The rows stay as recorded: the count follows them without rebuilding them.
         const QSignalBlocker block(split_into);
@@ -94,9 +82,9 @@ void split::load_script() {
     } else if (k == QLatin1String("ignore_other_pages")) {
       ignore_other_pages->setChecked(Module1::true_false(it.value));
     } else if (k == QLatin1String("olap")) {
-      olap->setText(replayed_length(it.value));
+      olap->setText(script_step::replayed_length(it.value));
     } else if (k == QLatin1String("margin")) {
-      margin->setText(replayed_length(it.value));
+      margin->setText(script_step::replayed_length(it.value));
     } else if (k == QLatin1String("font_size")) {
       font_size->setText(it.value);
     } else if (k == QLatin1String("desc")) {

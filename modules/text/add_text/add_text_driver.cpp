@@ -4,16 +4,10 @@
 
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProgressBar>
-
-namespace {
-
-bool mode_is(const char* m) { return Module1::run_mode.compare(QLatin1String(m), Qt::CaseInsensitive) == 0; }
-
-} // namespace
 
 void add_text::do_action() {
   int stamped = 0;
@@ -41,24 +35,17 @@ void add_text::do_action() {
       // are still stamped.
       i = drop_failed_file(i) - 1;
     }
-    if (Module1::run_mode.isEmpty()) {
-      action_button->setText(action_caption());
-      action_button->repaint();
-      hide_progress();
-    }
+    if (Module1::run_mode.isEmpty()) reset_action_button();
   }
 
-  if (stamped > 0 && !mode_is("r")) {
+  if (stamped > 0 && !script_mode::replaying()) {
     if (stamped == 1)
       Module1::msgbox(QFileInfo(produced).fileName() + QStringLiteral(" file created."));
     else
       Module1::msgbox(QStringLiteral("Text added to ") + QString::number(stamped) + QStringLiteral(" files."));
   }
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
-  if (mode_is("r") && Module1::wait) {
-    Module1::wait = false;
-    request_close();
-  }
-  if (mode_is("n") && stamped > 0) write_script();
-  if (Module1::view_imposed && !produced.isEmpty() && QFileInfo::exists(produced)) Module1::open_document(produced);
+  close_when_replay_waits();
+  if (script_mode::recording() && stamped > 0) write_script();
+  open_result(produced);
 }

@@ -7,6 +7,7 @@
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,6 @@ namespace {
 
 QPointer<add_text> g_instance;
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
 bool same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
@@ -484,7 +484,7 @@ void add_text::Event_Open() {
   linear->setChecked(false);
   Radial->setChecked(false);
   filedata.clear();
-  if (replaying()) load_script();
+  if (script_mode::replaying()) load_script();
 }
 
 void add_text::Event_Close() {

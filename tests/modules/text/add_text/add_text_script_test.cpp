@@ -9,12 +9,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QTextStream>
 #include <QTreeWidget>
 
 namespace {
@@ -46,41 +44,28 @@ std::string differences(const QStringList& a, const QStringList& b) {
 
 class AddTextScript : public AddTextTest {
 protected:
+  // Records the window's step as the script window does and keeps its parameter line.
   void record(add_text* w) {
-    Module1::script_file_out.file = std::make_unique<QFile>(path);
-    ASSERT_TRUE(Module1::script_file_out.file->open(QIODevice::WriteOnly | QIODevice::Append));
-    Module1::script_file_out.stream = std::make_unique<QTextStream>(Module1::script_file_out.file.get());
+    start_recording();
+    Module1::run_mode.clear();
     w->write_script();
-    Module1::script_file_out.close();
+    const QStringList lines = recorded().split('\n');
+    EXPECT_EQ(lines.value(0), "add_text");
+    recorded_line = lines.value(1);
   }
-  void write_raw(const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-  // A fresh window replaying the step at the start of the script file.
-  add_text* replay() {
+  // A fresh window replaying the last recorded step.
+  add_text* replay() { return replay_line(recorded_line.toUtf8()); }
+  // A fresh window replaying a step with this parameter line.
+  add_text* replay_line(const QByteArray& line) {
     if (add_text* old = add_text::existing()) delete old;
     Module1::openwindows.clear();
-    Module1::run_mode = "r";
-    Module1::script_file.file = std::make_unique<QFile>(path);
-    EXPECT_TRUE(Module1::script_file.file->open(QIODevice::ReadOnly));
-    Module1::script_file.stream = std::make_unique<QTextStream>(Module1::script_file.file.get());
-    EXPECT_EQ(script_step::read_line(*Module1::script_file.stream), "add_text");
+    prepare_replay(QStringLiteral("add_text"), QString::fromUtf8(line));
     add_text* w = open();
     Module1::run_mode.clear();
     return w;
   }
-  add_text* replay_line(const QByteArray& line) {
-    write_raw("add_text\n" + line + "\n");
-    return replay();
-  }
-  QString parameter_line() {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(f.readAll()).split('\n').value(1);
-  }
-  QString path = dir.file("job.sts");
+  QString parameter_line() const { return recorded_line; }
+  QString recorded_line;
 };
 
 } // namespace
@@ -167,7 +152,6 @@ TEST_F(AddTextScript, HandWrittenLines) {
   // A zero keeps its sign through a recording: "-0" is the far edge.
   w->p_x->setText("-0");
   w->p_y->setText("0");
-  path = dir.file("zero.sts");
   record(w);
   EXPECT_TRUE(parameter_line().contains("|p_x~-0|p_y~0|")) << parameter_line().toStdString();
   // Old steps without units read in the unit in force; capitals match keys.
