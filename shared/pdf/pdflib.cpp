@@ -4,6 +4,7 @@
 #include "shared/page_geometry.h"
 
 #include <qpdf/Constants.h>
+#include <qpdf/Pl_Concatenate.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -229,9 +230,16 @@ bool page_tree_ok(QPDF& pdf) {
   return true;
 }
 
+// Pages and page tree nodes, which a copy of something else does not follow. Asked of the object
+// itself, not through QPDF's own test, which reads the whole page tree first.
+bool is_tree_object(QPDFObjectHandle o, const std::set<QPDFObjGen>& tree) {
+  if (o.isIndirect() && tree.count(o.getObjGen())) return true;
+  return o.isDictionaryOfType("/Page") || o.isDictionaryOfType("/Pages");
+}
+
 // True when no chain of objects that a copy of the page follows is longer than kMaxNesting.
 // heights memoises, per file, the longest chain below each indirect object already walked.
-bool copy_depth_ok(QPDFObjectHandle page, std::map<QPDFObjGen, int>& heights) {
+bool copy_depth_ok(QPDFObjectHandle page, const std::set<QPDFObjGen>& tree, std::map<QPDFObjGen, int>& heights) {
   struct Frame {
     QPDFObjectHandle obj;
     std::vector<QPDFObjectHandle> children;
@@ -245,7 +253,7 @@ bool copy_depth_ok(QPDFObjectHandle page, std::map<QPDFObjGen, int>& heights) {
       v = o.getArrayAsVector();
     } else if (o.isDictionary()) {
       // Other pages are not followed by a copy, and /Parent leads back up.
-      if (!top && o.isPageObject()) return v;
+      if (!top && is_tree_object(o, tree)) return v;
       for (auto& [key, value] : o.getDictAsMap())
         if (key != "/Parent") v.push_back(value);
     }
@@ -361,6 +369,7 @@ void PdfLib::Impl::reset_output() {
   reset_page();
   // Handles into the document go before the document itself.
   out_forms.clear();
+  copied.clear();
   layers_carried.clear();
   has_annotations = false;
   page_origin.clear();
@@ -453,89 +462,104 @@ void PdfLib::Impl::finish_page() {
   reset_page();
 }
 
+const pdfimpl::PageInfo& PdfLib::Impl::page_info(ImportFile& f, int index) {
+  const size_t i = static_cast<size_t>(index);
+  if (!f.known[i]) {
+    f.info[i] = pdfimpl::page_info_from(f.pages[i]);
+    f.known[i] = 1;
+  }
+  return f.info[i];
+}
+
 // Pages repeated by reference (one content stream, the same resources, box and group, nothing drawn
 // over them by annotations) share one form, so the output holds what they draw once. Gives the
 // first page drawing the same as page index, or index itself.
 int PdfLib::Impl::shared_page(ImportFile& f, int index) {
-  auto known = f.canonical.find(index);
-  if (known != f.canonical.end()) return known->second;
-  int result = index;
-  QPDFObjectHandle pg = f.pages[index];
-  QPDFObjectHandle contents = pg.getKey("/Contents");
-  QPDFObjectHandle annots = pg.getKey("/Annots");
-  QPDFObjectHandle res = QPDFPageObjectHelper(pg).getAttribute("/Resources", false);
-  QPDFObjectHandle group = pg.getKey("/Group");
-  auto ref = [](QPDFObjectHandle o) {
-    return std::to_string(o.getObjectID()) + " " + std::to_string(o.getGeneration());
-  };
-  if (contents.isStream() && contents.isIndirect() && !(annots.isArray() && annots.getArrayNItems() > 0) &&
-      (res.isNull() || res.isIndirect()) && (group.isNull() || group.isIndirect())) {
-    const PdfRect b = effective_box(pg);
-    std::string key = ref(contents) + "|" + (res.isNull() ? std::string("-") : ref(res)) + "|" +
-                      (group.isNull() ? std::string("-") : ref(group)) + "|" + num(b.Left) + " " + num(b.Bottom) +
-                      " " + num(b.Right) + " " + num(b.Top);
-    result = f.same_pages.emplace(std::move(key), index).first->second;
-  }
-  f.canonical[index] = result;
-  return result;
+  if (f.canonical.size() != f.pages.size()) f.canonical.assign(f.pages.size(), -1);
+  int& known = f.canonical[static_cast<size_t>(index)];
+  if (known >= 0) return known;
+  const pdfimpl::PageInfo& in = page_info(f, index);
+  if (!in.shareable) return known = index;
+  auto units = [](double v) { return std::llround(v * 10000); };
+  const PdfRect& b = in.visible;
+  auto key = std::make_tuple(in.contents, in.resources, in.group, units(b.Left), units(b.Bottom), units(b.Right),
+                             units(b.Top));
+  return known = f.same_pages.emplace(key, index).first->second;
 }
 
-QPDFObjectHandle PdfLib::Impl::base_form_in_source(ImportFile& f, int index) {
-  auto it = f.forms.find(index);
-  if (it != f.forms.end()) return it->second;
-  QPDFObjectHandle pg = f.pages[index];
-  if (!copy_depth_ok(pg, f.heights))
+namespace {
+
+// The content of a page of several streams (or none), joined as a viewer reads it.
+class JoinedContents : public QPDFObjectHandle::StreamDataProvider {
+public:
+  explicit JoinedContents(QPDFObjectHandle page) : page_(page) {}
+  void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
+    // Every stream finishes the pipeline it is given: the streams go through one that finishes once.
+    Pl_Concatenate joined("page contents", p);
+    std::string described;
+    page_.getKey("/Contents").pipeContentStreams(&joined, "page contents", described);
+    joined.manualFinish();
+  }
+private:
+  QPDFObjectHandle page_;
+};
+
+}  // namespace
+
+// The form a page is drawn by, made in the output from the page's own objects (never by adding
+// objects to the input: QPDF would read every object of the file first).
+QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
+  QPDFObjectHandle pg = f.pages[static_cast<size_t>(index)];
+  if (!copy_depth_ok(pg, f.tree, f.heights))
     throw std::runtime_error("page " + std::to_string(index + 1) + " is damaged (its objects nest too deeply)");
   QPDFPageObjectHelper ph(pg);
-  QPDFObjectHandle form;
+  QPDFObjectHandle form = out->newStream();
   QPDFObjectHandle contents = pg.getKey("/Contents");
   if (contents.isStream()) {
     // One content stream: its encoded data is reused as it is.
-    form = f.pdf->newStream();
     QPDFObjectHandle sd = contents.getDict();
-    auto provider = std::make_shared<RawCopy>(contents);
-    form.replaceStreamData(provider, sd.getKey("/Filter"), sd.getKey("/DecodeParms"));
-    QPDFObjectHandle dict = form.getDict();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    QPDFObjectHandle res = ph.getAttribute("/Resources", false);
-    if (res.isDictionary()) dict.replaceKey("/Resources", res);
-    QPDFObjectHandle group = pg.getKey("/Group");
-    if (group.isDictionary()) dict.replaceKey("/Group", group);
+    form.replaceStreamData(std::make_shared<RawCopy>(contents), import_object(f, sd.getKey("/Filter")),
+                           import_object(f, sd.getKey("/DecodeParms")));
   } else {
-    form = ph.getFormXObjectForPage(false);
+    form.replaceStreamData(std::make_shared<JoinedContents>(pg), QPDFObjectHandle::newNull(),
+                           QPDFObjectHandle::newNull());
   }
-  PdfRect b = effective_box(pg);
   QPDFObjectHandle dict = form.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  QPDFObjectHandle res = ph.getAttribute("/Resources", false);
+  if (res.isDictionary()) dict.replaceKey("/Resources", import_object(f, res));
+  QPDFObjectHandle group = pg.getKey("/Group");
+  if (group.isDictionary()) dict.replaceKey("/Group", import_object(f, group));
+  const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
   // Annotations that print (stamps, filled-in form fields) are part of what the page prints: their
   // appearances are drawn over the page content, as flattening would.
   std::string shown;
   QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
-  const int rotate = ((raw_rotate(pg) % 360) + 360) % 360;
+  const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
   for (QPDFAnnotationObjectHelper& a : ph.getAnnotations()) {
     QPDFObjectHandle ap = a.getAppearanceStream("/N");
     if (!ap.isStream()) continue;
     std::string name = "/Va" + std::to_string(xobjects.getKeys().size());
     std::string c = a.getPageContentForAppearance(name, rotate, an_print, an_invisible | an_hidden);
     if (c.empty()) continue;
-    xobjects.replaceKey(name, ap);
+    xobjects.replaceKey(name, import_object(f, ap));
     shown += c;
   }
   if (!shown.empty()) {
     // The page content stays as it is, drawn by an outer form that adds the appearances.
     xobjects.replaceKey("/Vp", form);
-    form = f.pdf->newStream("q /Vp Do Q\n" + shown);
+    form = out->newStream("q /Vp Do Q\n" + shown);
     dict = form.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
     dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
-    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
-    res.replaceKey("/XObject", xobjects);
-    dict.replaceKey("/Resources", res);
+    QPDFObjectHandle res2 = QPDFObjectHandle::newDictionary();
+    res2.replaceKey("/XObject", xobjects);
+    dict.replaceKey("/Resources", res2);
   }
   dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[1 0 0 1 " + num(-b.Left) + " " + num(-b.Bottom) + "]"));
-  f.forms[index] = form;
   return form;
 }
 
@@ -549,8 +573,8 @@ void PdfLib::Impl::carry_layers(ImportFile& f) {
   if (!src_ocgs.isArray()) return;
   // Layers are plain dictionaries; anything else in the list is skipped.
   auto copy = [&](QPDFObjectHandle o) -> QPDFObjectHandle {
-    if (!o.isIndirect() || !o.isDictionary() || !copy_depth_ok(o, f.heights)) return QPDFObjectHandle();
-    return out->copyForeignObject(o);
+    if (!o.isIndirect() || !o.isDictionary() || !copy_depth_ok(o, f.tree, f.heights)) return QPDFObjectHandle();
+    return import_object(f, o);
   };
   QPDFObjectHandle root = out->getRoot();
   QPDFObjectHandle oc = root.getKey("/OCProperties");
@@ -588,14 +612,14 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
   if (it != out_forms.end()) return it->second;
   QPDFObjectHandle form;
   if (t.turns == 0) {
-    form = out->copyForeignObject(base_form_in_source(*t.file, page));
+    form = base_form(*t.file, page);
     used_files.insert(t.file);
     carry_layers(*t.file);
   } else {
     Template base = t;
     base.turns = 0;
     base.page = page;
-    PdfRect b = effective_box(t.file->pages[page]);
+    const PdfRect b = page_info(*t.file, page).visible;
     double w = b.Width(), h = b.Height();
     base.w = w;
     base.h = h;
@@ -924,20 +948,51 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         d->error = QStringLiteral("The file is damaged and cannot be repaired.");
       return -1;
     }
-    if (!page_tree_ok(*f->pdf)) {
-      d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
-      return -1;
+    // The page list, from the file's bytes where it can be read there (the page objects are then
+    // parsed only when a job uses them), else through QPDF.
+    pdfimpl::ScannedTree scanned;
+    bool plain = false;
+    {
+      QFile mapped_file;
+      const uchar* mapped = nullptr;
+      if (!bytes) {
+        mapped_file.setFileName(fi.absoluteFilePath());
+        if (mapped_file.open(QIODevice::ReadOnly)) mapped = mapped_file.map(0, mapped_file.size());
+      }
+      const char* data = bytes ? bytes->constData() : reinterpret_cast<const char*>(mapped);
+      const size_t size = bytes ? static_cast<size_t>(bytes->size()) : mapped ? static_cast<size_t>(mapped_file.size()) : 0;
+      try {
+        plain = data && pdfimpl::scan_page_tree(*f->pdf, data, size, scanned);
+      } catch (const std::exception&) {
+        plain = false;
+      }
+      if (mapped) mapped_file.unmap(const_cast<uchar*>(mapped));
     }
-    // QPDF has already repaired what it can. A page object that still cannot be read comes back as
-    // null: the file is refused, since leaving the page out would shift every later page.
-    int number = 0;
-    for (QPDFObjectHandle pg : f->pdf->getAllPages()) {
-      ++number;
-      if (!pg.isDictionary()) {
-        d->error = QStringLiteral("Page %1 cannot be read.").arg(number);
+    if (plain) {
+      f->pages.reserve(scanned.pages.size());
+      for (QPDFObjGen og : scanned.pages) f->pages.push_back(f->pdf->getObject(og));
+      f->info = std::move(scanned.info);
+      f->known = std::move(scanned.known);
+      f->tree = std::move(scanned.tree);
+    } else {
+      if (!page_tree_ok(*f->pdf)) {
+        d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
         return -1;
       }
-      f->pages.push_back(pg);
+      // QPDF has already repaired what it can. A page object that still cannot be read comes back as
+      // null: the file is refused, since leaving the page out would shift every later page.
+      int number = 0;
+      for (QPDFObjectHandle pg : f->pdf->getAllPages()) {
+        ++number;
+        if (!pg.isDictionary()) {
+          d->error = QStringLiteral("Page %1 cannot be read.").arg(number);
+          return -1;
+        }
+        f->pages.push_back(pg);
+        f->tree.insert(pg.getObjGen());
+      }
+      f->info.resize(f->pages.size());
+      f->known.assign(f->pages.size(), 0);
     }
     if (f->pages.empty()) {
       d->error = QStringLiteral("The file has no pages.");
@@ -1002,22 +1057,24 @@ void PdfLib::SetUseGlobalImpFiles(bool) {}
 
 PdfRect PdfLib::GetInBBox(int page, int box) const {
   return pdf_guard(d->error, PdfRect{}, [&] {
-    if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) return PdfRect{};
-    return page_box(d->current->pages[page - 1], box);
+    if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size()) || box < 0 || box > 4)
+      return PdfRect{};
+    return d->page_info(*d->current, page - 1).box[box];
   });
 }
 
 bool PdfLib::HasInBBox(int page, int box) const {
   return pdf_guard(d->error, false, [&] {
-    if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) return false;
-    return page_has_box(d->current->pages[page - 1], box);
+    if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size()) || box < 0 || box > 4)
+      return false;
+    return d->page_info(*d->current, page - 1).has[box];
   });
 }
 
 int PdfLib::GetInOrientation(int page) const {
   return pdf_guard(d->error, 0, [&] {
     if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) return 0;
-    return raw_rotate(d->current->pages[page - 1]);
+    return d->page_info(*d->current, page - 1).rotate;
   });
 }
 
@@ -1029,12 +1086,12 @@ int PdfLib::ImportPDFPage(int page, double, double) {
       d->error = QStringLiteral("ImportPDFPage: no page %1").arg(page);
       return -1;
     }
-    if (!copy_depth_ok(d->current->pages[page - 1], d->current->heights)) {
+    if (!copy_depth_ok(d->current->pages[page - 1], d->current->tree, d->current->heights)) {
       d->error = QStringLiteral("ImportPDFPage: page %1 is damaged (its objects nest too deeply)").arg(page);
       return -1;
     }
     d->finish_page();
-    QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(d->current->pages[page - 1]), false);
+    QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(d->import_page(*d->current, page - 1)), false);
     d->used_files.insert(d->current);
     d->carry_layers(*d->current);
     const auto& all = d->out->getAllPages();
@@ -1054,7 +1111,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       return -1;
     }
     for (size_t i = 0; i < d->current->pages.size(); ++i)
-      if (!copy_depth_ok(d->current->pages[i], d->current->heights)) {
+      if (!copy_depth_ok(d->current->pages[i], d->current->tree, d->current->heights)) {
         d->error = QStringLiteral("ImportPDFFile: page %1 is damaged (its objects nest too deeply)").arg(i + 1);
         return -1;
       }
@@ -1063,7 +1120,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
     int pos = std::max(1, dest_page);
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
       const auto& existing = d->out->getAllPages();
-      QPDFPageObjectHelper src(d->current->pages[i]);
+      QPDFPageObjectHelper src(d->import_page(*d->current, static_cast<int>(i)));
       int at = std::min<int>(pos, static_cast<int>(existing.size()) + 1);
       if (at <= static_cast<int>(existing.size()))
         doc.addPageAt(src, true, QPDFPageObjectHelper(existing[at - 1]));
@@ -1140,7 +1197,7 @@ int PdfLib::ImportPage(int page) {
       d->error = QStringLiteral("ImportPage: no page %1").arg(page);
       return -1;
     }
-    PdfRect b = effective_box(d->current->pages[page - 1]);
+    const PdfRect b = d->page_info(*d->current, page - 1).visible;
     if (b.Width() <= 0 || b.Height() <= 0) {
       d->error = QStringLiteral("ImportPage: page %1 has no size").arg(page);
       return -1;
@@ -1223,5 +1280,27 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
 
 namespace pdfimpl {
 PdfRect visible_box_of(QPDFObjectHandle page) { return effective_box(page); }
+
+PageInfo page_info_from(QPDFObjectHandle pg) {
+  PageInfo info;
+  for (int box = 0; box <= 4; ++box) {
+    info.box[box] = page_box(pg, box);
+    info.has[box] = page_has_box(pg, box);
+  }
+  info.rotate = raw_rotate(pg);
+  info.visible = effective_box(pg);
+  QPDFObjectHandle contents = pg.getKey("/Contents");
+  QPDFObjectHandle annots = pg.getKey("/Annots");
+  QPDFObjectHandle res = QPDFPageObjectHelper(pg).getAttribute("/Resources", false);
+  QPDFObjectHandle group = pg.getKey("/Group");
+  info.shareable = contents.isStream() && contents.isIndirect() && !(annots.isArray() && annots.getArrayNItems() > 0) &&
+                   (res.isNull() || res.isIndirect()) && (group.isNull() || group.isIndirect());
+  if (info.shareable) {
+    info.contents = contents.getObjGen();
+    if (!res.isNull()) info.resources = res.getObjGen();
+    if (!group.isNull()) info.group = group.getObjGen();
+  }
+  return info;
+}
 int rotate_of(QPDFObjectHandle page) { return raw_rotate(page); }
 }  // namespace pdfimpl

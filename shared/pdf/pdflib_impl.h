@@ -30,6 +30,32 @@ void append_num(std::string& out, double v, int decimals = 4);  // num(v, decima
 // A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
 
+// What the layer reads of an input page, taken once: its boxes and turn (inherited where they
+// inherit), and the objects it draws with, which tell pages repeated by reference apart.
+struct PageInfo {
+  PdfRect box[5];        // by PdfLib::Box; all zero when absent or malformed
+  bool has[5] = {};      // the box is there as four finite numbers
+  int rotate = 0;        // raw /Rotate
+  bool shareable = false;  // one content stream, resources and group by reference, no annotations
+  QPDFObjGen contents, resources, group;
+  PdfRect visible;       // by the page geometry rule
+};
+// The same read through QPDF (pdflib.cpp).
+PageInfo page_info_from(QPDFObjectHandle page);
+
+// The page list of a file read straight from its bytes (pdflib_pagescan.cpp), so that opening a
+// file of many pages does not parse every page object. Gives false for anything but a plain page
+// tree (encryption, loops, shared or direct pages, parents that disagree, ...): QPDF reads those.
+// known[i] is false for a page whose values the scan could not take as they stand (boxes given by
+// reference, say): QPDF reads that page when it is asked about.
+struct ScannedTree {
+  std::vector<QPDFObjGen> pages;
+  std::vector<PageInfo> info;
+  std::vector<char> known;
+  std::set<QPDFObjGen> tree;  // the pages and the page tree's nodes
+};
+bool scan_page_tree(QPDF& pdf, const char* data, size_t size, ScannedTree& out);
+
 // An affine matrix in PDF order [a b c d e f]; points are row vectors, p' = p × M.
 struct Mat {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
@@ -60,11 +86,14 @@ struct PdfLib::Impl {
     std::shared_ptr<QPDF> pdf;
     std::vector<QPDFObjectHandle> pages;
     QString path;
-    std::map<int, QPDFObjectHandle> forms;  // page index -> form XObject in the source document
+    std::vector<pdfimpl::PageInfo> info;   // by page index, read when first asked (see page_info)
+    std::vector<char> known;
+    std::set<QPDFObjGen> tree;              // pages and page tree nodes: never copied as parts of a page
     std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
     std::string identity;                   // its document ID, size, start and end: names it in output IDs
-    std::map<std::string, int> same_pages;  // what a page draws -> first page drawing just that
-    std::map<int, int> canonical;           // page index -> first page drawing the same (see shared_page)
+    std::map<std::tuple<QPDFObjGen, QPDFObjGen, QPDFObjGen, long long, long long, long long, long long>, int>
+        same_pages;                         // what a page draws -> first page drawing just that
+    std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
   };
   std::map<int, std::shared_ptr<ImportFile>> imports;
   std::shared_ptr<ImportFile> current;
@@ -86,6 +115,8 @@ struct PdfLib::Impl {
   std::set<const ImportFile*> layers_carried;          // files whose layer list the output has
   bool has_annotations = false;                        // a copied page brought annotations
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> out_forms;
+  // Objects of each import file copied into the output: each is copied once and keeps its links.
+  std::map<const ImportFile*, std::map<QPDFObjGen, QPDFObjectHandle>> copied;
   std::map<QPDFObjGen, std::pair<QString, int>> page_origin;  // plain copies of input pages
   std::vector<QPDFObjectHandle> shadings;
   struct GState { QPDFObjectHandle obj; double fill, stroke; };
@@ -134,8 +165,14 @@ struct PdfLib::Impl {
   void put(const std::string& s) { content += s; }
   void add_resource(const char* category, const std::string& name, QPDFObjectHandle obj);
   QPDFObjectHandle form_for(const Template& t);
-  QPDFObjectHandle base_form_in_source(ImportFile& f, int page);
+  QPDFObjectHandle base_form(ImportFile& f, int page);
   int shared_page(ImportFile& f, int page);
+  const pdfimpl::PageInfo& page_info(ImportFile& f, int page);
+  // Copies of import file objects in the output (pdflib_copy.cpp): an object and all it leads to,
+  // except pages and page tree nodes (null unless that page was copied); a whole page with what
+  // it inherits, without its parent.
+  QPDFObjectHandle import_object(ImportFile& f, QPDFObjectHandle o);
+  QPDFObjectHandle import_page(ImportFile& f, int page);
   void note_job(const std::string& s) { job_hash.addData(QByteArrayView(s.data(), static_cast<qsizetype>(s.size()))); }
   void carry_layers(ImportFile& f);
   void carry_output_intents();  // pdflib_intents.cpp

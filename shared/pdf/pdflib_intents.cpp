@@ -51,6 +51,7 @@ void PdfLib::Impl::carry_output_intents() {
   if (root.hasKey("/OutputIntents")) return;
   std::optional<std::string> common;
   QPDFObjectHandle source;
+  std::shared_ptr<ImportFile> source_file;
   for (const auto& f : used_files) {
     QPDFObjectHandle intents = f->pdf->getRoot().getKey("/OutputIntents");
     std::optional<std::string> sig = intents_signature(intents);
@@ -58,6 +59,7 @@ void PdfLib::Impl::carry_output_intents() {
     if (!common) {
       common = sig;
       source = intents;
+      source_file = f;
     } else if (*common != *sig) {
       return;
     }
@@ -66,7 +68,7 @@ void PdfLib::Impl::carry_output_intents() {
     QPDFObjectHandle copy = QPDFObjectHandle::newArray();
     for (QPDFObjectHandle intent : source.aitems()) {
       if (intent.isIndirect()) {
-        copy.appendItem(out->copyForeignObject(intent));
+        copy.appendItem(import_object(*source_file, intent));
         continue;
       }
       // A direct intent: its streams (the profile) are copied as objects, everything else by value.
@@ -74,7 +76,7 @@ void PdfLib::Impl::carry_output_intents() {
       for (const std::string& key : intent.getKeys()) {
         QPDFObjectHandle v = intent.getKey(key);
         if (v.isIndirect())
-          d.replaceKey(key, out->copyForeignObject(v));
+          d.replaceKey(key, import_object(*source_file, v));
         else
           d.replaceKey(key, QPDFObjectHandle::parse(v.unparseResolved()));
       }

@@ -1,0 +1,599 @@
+// The page list of an input read straight from the file's bytes. QPDF parses every page object
+// it is asked about into a tree of shared objects (some 8 µs a page, and as long again to free
+// them), so a card run of twenty thousand pages cost a third of a second before the first sheet.
+// The pages a job draws are read by QPDF as they are used; the others only ever need their boxes,
+// their turn and the objects they draw with, which this reader takes from the page dictionaries'
+// text. Anything it is not sure of sends the file, or the page, back to QPDF.
+#include "shared/pdf/pdflib_impl.h"
+
+#include "shared/page_geometry.h"
+
+#include <qpdf/QPDFXRefEntry.hh>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <string_view>
+
+namespace pdfimpl {
+namespace {
+
+constexpr int kMaxTreeDepth = 5000;    // as QPDF's page tree walk is allowed (see page_tree_ok)
+constexpr int kMaxValueDepth = 64;     // nesting inside one page dictionary
+constexpr size_t kMaxInflated = 64u << 20;
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+bool is_delimiter(char c) {
+  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
+         c == '%';
+}
+
+// One value of a page dictionary, as far as the scan needs it.
+struct Val {
+  enum Kind { None, Null, Int, Real, Ref, Name, Array, Dict, Other, Odd } kind = None;
+  long long i = 0;
+  double num = 0;
+  QPDFObjGen ref;
+  std::string name;
+  std::vector<Val> items;  // an array's items when they were kept
+};
+
+class Reader {
+public:
+  Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
+
+  void space() {
+    while (p_ < end_) {
+      if (is_space(*p_)) {
+        ++p_;
+      } else if (*p_ == '%') {
+        while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
+      } else {
+        break;
+      }
+    }
+  }
+
+  std::string_view word() {
+    const char* s = p_;
+    while (p_ < end_ && !is_space(*p_) && !is_delimiter(*p_)) ++p_;
+    return {s, static_cast<size_t>(p_ - s)};
+  }
+
+  // "N G obj" for the object expected.
+  bool header(QPDFObjGen og) {
+    space();
+    long long n = 0, g = 0;
+    if (!integer(word(), n)) return false;
+    space();
+    if (!integer(word(), g)) return false;
+    space();
+    return word() == "obj" && n == og.getObj() && g == og.getGen();
+  }
+
+  // A dictionary; keys wanted by keep() are read with their array items, the rest skipped.
+  template <typename Keep>
+  bool dict(std::vector<std::pair<std::string, Val>>& out, Keep keep) {
+    space();
+    if (end_ - p_ < 2 || p_[0] != '<' || p_[1] != '<') return false;
+    p_ += 2;
+    for (;;) {
+      space();
+      if (p_ >= end_) return false;
+      if (*p_ == '>') {
+        if (end_ - p_ < 2 || p_[1] != '>') return false;
+        p_ += 2;
+        return true;
+      }
+      if (*p_ != '/') return false;
+      std::string key;
+      if (!name(key)) return false;
+      Val v;
+      const bool kept = keep(key);
+      if (!value(v, 1, kept)) return false;
+      if (kept) {
+        // A later entry of the same key wins, as QPDF reads it.
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
+        if (it != out.end()) it->second = std::move(v);
+        else out.emplace_back(std::move(key), std::move(v));
+      }
+    }
+  }
+
+  bool at_word(std::string_view w) {
+    space();
+    return word() == w;
+  }
+
+  const char* pos() const { return p_; }
+
+private:
+  static bool integer(std::string_view t, long long& out) {
+    if (t.empty()) return false;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+  }
+
+  bool name(std::string& out) {
+    out += *p_++;  // '/', kept as QPDF spells names
+    while (p_ < end_ && !is_space(*p_) && !is_delimiter(*p_)) {
+      if (*p_ == '#' && end_ - p_ >= 3 && std::isxdigit(static_cast<unsigned char>(p_[1])) &&
+          std::isxdigit(static_cast<unsigned char>(p_[2]))) {
+        out += static_cast<char>(std::stoi(std::string(p_ + 1, 2), nullptr, 16));
+        p_ += 3;
+      } else {
+        out += *p_++;
+      }
+    }
+    return true;
+  }
+
+  bool literal_string() {
+    int depth = 0;
+    while (p_ < end_) {
+      const char c = *p_++;
+      if (c == '\\') {
+        if (p_ < end_) ++p_;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (--depth == 0) return true;
+      }
+    }
+    return false;
+  }
+
+  bool number(std::string_view t, Val& v) {
+    size_t k = 0;
+    bool negative = false;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
+    std::string_view body = t.substr(k);
+    if (body.empty()) return false;
+    const size_t dot = body.find('.');
+    if (body.find_first_not_of("0123456789.") != std::string_view::npos) return false;
+    if (dot != std::string_view::npos && body.find('.', dot + 1) != std::string_view::npos) return false;
+    if (body == ".") return false;
+    if (dot == std::string_view::npos) {
+      long long i = 0;
+      auto r = std::from_chars(body.data(), body.data() + body.size(), i);
+      if (r.ec != std::errc() || r.ptr != body.data() + body.size()) {
+        v.kind = Val::Odd;  // too long for an integer: QPDF decides what it is
+        return true;
+      }
+      v.kind = Val::Int;
+      v.i = negative ? -i : i;
+      return true;
+    }
+    double d = 0;
+    auto r = std::from_chars(body.data(), body.data() + body.size(), d);
+    if (r.ec != std::errc() || r.ptr != body.data() + body.size() || !std::isfinite(d) || d > 1e15) {
+      v.kind = Val::Odd;
+      return true;
+    }
+    v.kind = Val::Real;
+    v.num = negative ? -d : d;
+    return true;
+  }
+
+  bool value(Val& v, int depth, bool keep_items) {
+    if (depth > kMaxValueDepth) return false;
+    space();
+    if (p_ >= end_) return false;
+    const char c = *p_;
+    if (c == '/') {
+      v.kind = Val::Name;
+      return name(v.name);
+    }
+    if (c == '[') {
+      ++p_;
+      v.kind = Val::Array;
+      for (;;) {
+        space();
+        if (p_ >= end_) return false;
+        if (*p_ == ']') {
+          ++p_;
+          return true;
+        }
+        Val item;
+        if (!value(item, depth + 1, false)) return false;
+        if (keep_items) v.items.push_back(std::move(item));
+      }
+    }
+    if (c == '<') {
+      if (end_ - p_ >= 2 && p_[1] == '<') {
+        v.kind = Val::Dict;
+        if (depth + 1 > kMaxValueDepth) return false;
+        return dict_skip(depth + 1);
+      }
+      const char* close = static_cast<const char*>(std::memchr(p_, '>', static_cast<size_t>(end_ - p_)));
+      if (!close) return false;
+      p_ = close + 1;
+      v.kind = Val::Other;
+      return true;
+    }
+    if (c == '(') {
+      v.kind = Val::Other;
+      return literal_string();
+    }
+    if (is_delimiter(c)) return false;
+    const std::string_view t = word();
+    if (t.empty()) return false;
+    if (t == "null") {
+      v.kind = Val::Null;
+      return true;
+    }
+    if (t == "true" || t == "false") {
+      v.kind = Val::Other;
+      return true;
+    }
+    if (!number(t, v)) return false;
+    if (v.kind == Val::Int && v.i >= 0) {
+      // "N G R": a reference.
+      const char* back = p_;
+      space();
+      const std::string_view g = word();
+      long long gen = 0;
+      if (!g.empty() && g.find_first_not_of("0123456789") == std::string_view::npos && integer(g, gen)) {
+        space();
+        if (p_ < end_ && *p_ == 'R' && (p_ + 1 == end_ || is_space(p_[1]) || is_delimiter(p_[1]))) {
+          ++p_;
+          if (v.i > INT_MAX || gen > INT_MAX) {
+            v.kind = Val::Odd;
+            return true;
+          }
+          v.kind = Val::Ref;
+          v.ref = QPDFObjGen(static_cast<int>(v.i), static_cast<int>(gen));
+          return true;
+        }
+      }
+      p_ = back;
+    }
+    return true;
+  }
+
+  bool dict_skip(int depth) {
+    p_ += 2;
+    for (;;) {
+      space();
+      if (p_ >= end_) return false;
+      if (*p_ == '>') {
+        if (end_ - p_ < 2 || p_[1] != '>') return false;
+        p_ += 2;
+        return true;
+      }
+      if (*p_ != '/') return false;
+      std::string key;
+      name(key);
+      Val v;
+      if (!value(v, depth, false)) return false;
+    }
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
+using Entries = std::vector<std::pair<std::string, Val>>;
+
+const Val* find(const Entries& e, const char* key) {
+  for (const auto& [k, v] : e)
+    if (k == key) return v.kind == Val::Null ? nullptr : &v;
+  return nullptr;
+}
+
+// Where the file's objects are: its own bytes and its decompressed object streams.
+class Objects {
+public:
+  Objects(QPDF& pdf, const char* data, size_t size) : data_(data), size_(size), xref_(pdf.getXRefTable()) {}
+
+  // The dictionary of object og with the kept keys; false when it cannot be read here.
+  template <typename Keep>
+  bool read(QPDFObjGen og, Entries& out, Keep keep) {
+    auto it = xref_.find(og);
+    if (it == xref_.end()) return false;
+    const QPDFXRefEntry& e = it->second;
+    if (e.getType() == 1) {
+      const qpdf_offset_t at = e.getOffset();
+      if (at < 0 || static_cast<size_t>(at) >= size_) return false;
+      Reader r(data_ + at, data_ + size_);
+      if (!r.header(og) || !r.dict(out, keep)) return false;
+      return r.at_word("endobj");
+    }
+    if (e.getType() == 2) {
+      if (og.getGen() != 0) return false;
+      const Stream* s = stream(e.getObjStreamNumber());
+      const int index = e.getObjStreamIndex();
+      if (!s || index < 0 || static_cast<size_t>(index) >= s->offsets.size()) return false;
+      if (s->numbers[static_cast<size_t>(index)] != og.getObj()) return false;
+      const size_t from = s->offsets[static_cast<size_t>(index)];
+      if (from >= s->data.size()) return false;
+      Reader r(s->data.data() + from, s->data.data() + s->data.size());
+      return r.dict(out, keep);
+    }
+    return false;
+  }
+
+private:
+  struct Stream {
+    std::string data;
+    std::vector<int> numbers;
+    std::vector<size_t> offsets;  // from the start of data
+  };
+
+  bool read_int(QPDFObjGen og, long long& out) {
+    auto it = xref_.find(og);
+    if (it == xref_.end() || it->second.getType() != 1) return false;
+    const qpdf_offset_t at = it->second.getOffset();
+    if (at < 0 || static_cast<size_t>(at) >= size_) return false;
+    Reader r(data_ + at, data_ + size_);
+    if (!r.header(og)) return false;
+    r.space();
+    const std::string_view w = r.word();
+    auto res = std::from_chars(w.data(), w.data() + w.size(), out);
+    return res.ec == std::errc() && res.ptr == w.data() + w.size() && !w.empty();
+  }
+
+  const Stream* stream(int number) {
+    auto known = streams_.find(number);
+    if (known != streams_.end()) return known->second.get();
+    std::unique_ptr<Stream> s = load(number);
+    return streams_.emplace(number, std::move(s)).first->second.get();
+  }
+
+  std::unique_ptr<Stream> load(int number) {
+    const QPDFObjGen og(number, 0);
+    auto it = xref_.find(og);
+    if (it == xref_.end() || it->second.getType() != 1) return nullptr;
+    const qpdf_offset_t at = it->second.getOffset();
+    if (at < 0 || static_cast<size_t>(at) >= size_) return nullptr;
+    Reader r(data_ + at, data_ + size_);
+    Entries d;
+    if (!r.header(og) || !r.dict(d, [](const std::string&) { return true; })) return nullptr;
+    if (!r.at_word("stream")) return nullptr;
+    const char* p = r.pos();
+    if (p < data_ + size_ && *p == '\r') ++p;
+    if (p < data_ + size_ && *p == '\n') ++p;
+    const Val* type = find(d, "/Type");
+    const Val* n = find(d, "/N");
+    const Val* first = find(d, "/First");
+    const Val* length = find(d, "/Length");
+    const Val* filter = find(d, "/Filter");
+    if (!type || type->kind != Val::Name || type->name != "/ObjStm") return nullptr;
+    if (!n || n->kind != Val::Int || n->i < 0 || n->i > 10000000) return nullptr;
+    if (!first || first->kind != Val::Int || first->i < 0) return nullptr;
+    if (find(d, "/DecodeParms") || find(d, "/Extends")) return nullptr;
+    long long len = -1;
+    if (length && length->kind == Val::Int) len = length->i;
+    else if (length && length->kind == Val::Ref && !read_int(length->ref, len)) return nullptr;
+    if (len < 0 || static_cast<size_t>(len) > static_cast<size_t>(data_ + size_ - p)) return nullptr;
+    bool flate = false;
+    if (filter) {
+      if (filter->kind == Val::Name && filter->name == "/FlateDecode") flate = true;
+      else if (filter->kind == Val::Array && filter->items.size() == 1 && filter->items[0].kind == Val::Name &&
+               filter->items[0].name == "/FlateDecode")
+        flate = true;
+      else
+        return nullptr;
+    }
+    auto s = std::make_unique<Stream>();
+    if (flate) {
+      if (!inflate_all(p, static_cast<size_t>(len), s->data)) return nullptr;
+    } else {
+      s->data.assign(p, static_cast<size_t>(len));
+    }
+    // The header: pairs of object number and offset from /First.
+    Reader h(s->data.data(), s->data.data() + std::min<size_t>(s->data.size(), static_cast<size_t>(first->i)));
+    for (long long k = 0; k < n->i; ++k) {
+      long long num = 0, off = 0;
+      h.space();
+      std::string_view a = h.word();
+      h.space();
+      std::string_view b = h.word();
+      auto ra = std::from_chars(a.data(), a.data() + a.size(), num);
+      auto rb = std::from_chars(b.data(), b.data() + b.size(), off);
+      if (a.empty() || b.empty() || ra.ec != std::errc() || rb.ec != std::errc() || num < 0 || num > INT_MAX ||
+          off < 0)
+        return nullptr;
+      s->numbers.push_back(static_cast<int>(num));
+      s->offsets.push_back(static_cast<size_t>(first->i) + static_cast<size_t>(off));
+    }
+    return s;
+  }
+
+  static bool inflate_all(const char* in, size_t size, std::string& out) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+    z.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
+    out.resize(std::max<size_t>(size * 4, 4096));
+    int rc = Z_OK;
+    size_t done = 0;
+    while (rc == Z_OK) {
+      if (done == out.size()) {
+        if (out.size() >= kMaxInflated) break;
+        out.resize(std::min(out.size() * 2, kMaxInflated));
+      }
+      z.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+      z.avail_out = static_cast<uInt>(out.size() - done);
+      rc = inflate(&z, Z_NO_FLUSH);
+      done = out.size() - z.avail_out;
+      if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+      if (rc == Z_BUF_ERROR) rc = Z_OK;
+    }
+    inflateEnd(&z);
+    out.resize(done);
+    return rc == Z_STREAM_END;
+  }
+
+  const char* data_;
+  size_t size_;
+  std::map<QPDFObjGen, QPDFXRefEntry> xref_;
+  std::map<int, std::unique_ptr<Stream>> streams_;
+};
+
+// A box as rect_of reads it. False when only QPDF can say (a reference, an odd number).
+bool read_box(const Val* v, PdfRect& r, bool& has) {
+  r = PdfRect{};
+  has = false;
+  if (!v) return true;
+  if (v->kind == Val::Ref || v->kind == Val::Odd) return false;
+  if (v->kind != Val::Array) return true;
+  double q[4] = {};
+  bool numbers = v->items.size() == 4;
+  for (const Val& item : v->items) {
+    if (item.kind == Val::Ref || item.kind == Val::Odd) return false;
+    if (item.kind != Val::Int && item.kind != Val::Real) numbers = false;
+  }
+  if (!numbers) return true;
+  for (int k = 0; k < 4; ++k)
+    q[k] = v->items[static_cast<size_t>(k)].kind == Val::Int ? static_cast<double>(v->items[static_cast<size_t>(k)].i)
+                                                             : v->items[static_cast<size_t>(k)].num;
+  r.Left = std::min(q[0], q[2]);
+  r.Right = std::max(q[0], q[2]);
+  r.Bottom = std::min(q[1], q[3]);
+  r.Top = std::max(q[1], q[3]);
+  has = true;
+  return true;
+}
+
+bool read_rotate(const Val* v, int& rotate) {
+  rotate = 0;
+  if (!v) return true;
+  if (v->kind == Val::Int) {
+    if (v->i < INT_MIN || v->i > INT_MAX) return false;
+    rotate = static_cast<int>(v->i);
+    return true;
+  }
+  if (v->kind == Val::Real) {
+    if (std::fabs(v->num) > 1e9) return false;
+    rotate = static_cast<int>(std::lround(v->num));
+    return true;
+  }
+  return v->kind != Val::Ref && v->kind != Val::Odd;
+}
+
+// What a page inherits from the nodes above it.
+struct Inherited {
+  Val media, crop, rotate, resources;
+};
+
+bool wanted(const std::string& k) {
+  return k == "/Kids" || k == "/Parent" || k == "/MediaBox" || k == "/CropBox" || k == "/BleedBox" ||
+         k == "/TrimBox" || k == "/ArtBox" || k == "/Rotate" || k == "/Contents" || k == "/Resources" ||
+         k == "/Group" || k == "/Annots";
+}
+
+// The page's values; false when QPDF must read this page.
+bool page_values(const Entries& e, const Inherited& up, PageInfo& info) {
+  auto own_or = [&](const char* key, const Val& inherited) -> const Val* {
+    const Val* v = find(e, key);
+    if (v) return v;
+    return inherited.kind == Val::None || inherited.kind == Val::Null ? nullptr : &inherited;
+  };
+  static const std::pair<int, const char*> boxes[] = {{PdfLib::kArtBox, "/ArtBox"},
+                                                      {PdfLib::kBleedBox, "/BleedBox"},
+                                                      {PdfLib::kTrimBox, "/TrimBox"}};
+  for (const auto& [index, key] : boxes)
+    if (!read_box(find(e, key), info.box[index], info.has[index])) return false;
+  if (!read_box(own_or("/MediaBox", up.media), info.box[PdfLib::kMediaBox], info.has[PdfLib::kMediaBox])) return false;
+  if (!read_box(own_or("/CropBox", up.crop), info.box[PdfLib::kCropBox], info.has[PdfLib::kCropBox])) return false;
+  if (!read_rotate(own_or("/Rotate", up.rotate), info.rotate)) return false;
+  const PdfRect& m = info.box[PdfLib::kMediaBox];
+  const PdfRect& c = info.box[PdfLib::kCropBox];
+  const PageBox v = visible_box(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top});
+  info.visible = PdfRect{v.left, v.bottom, v.right, v.top};
+  // Shared by reference: one content stream, resources and group by reference or absent, no
+  // annotations drawn over it.
+  const Val* contents = find(e, "/Contents");
+  const Val* annots = find(e, "/Annots");
+  const Val* res = own_or("/Resources", up.resources);
+  const Val* group = find(e, "/Group");
+  const bool no_annots = !annots || (annots->kind == Val::Array && annots->items.empty());
+  info.shareable = contents && contents->kind == Val::Ref && no_annots && (!res || res->kind == Val::Ref) &&
+                   (!group || group->kind == Val::Ref);
+  if (info.shareable) {
+    info.contents = contents->ref;
+    if (res) info.resources = res->ref;
+    if (group) info.group = group->ref;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool scan_page_tree(QPDF& pdf, const char* data, size_t size, ScannedTree& out) {
+  if (!data || size == 0 || pdf.isEncrypted()) return false;
+  QPDFObjectHandle root_ref = pdf.getRoot().getKey("/Pages");
+  if (!root_ref.isIndirect()) return false;
+  Objects objects(pdf, data, size);
+
+  struct Node {
+    QPDFObjGen og;
+    std::vector<QPDFObjGen> kids;
+    size_t next = 0;
+    Inherited inherited;
+  };
+  std::set<QPDFObjGen> seen;
+  std::vector<Node> stack;
+
+  auto open_node = [&](QPDFObjGen og, const Entries& e, const Inherited& up, QPDFObjGen parent) -> bool {
+    const Val* kids = find(e, "/Kids");
+    const Val* p = find(e, "/Parent");
+    if (parent.isIndirect() ? !(p && p->kind == Val::Ref && p->ref == parent) : p != nullptr) return false;
+    if (!kids || kids->kind != Val::Array) return false;
+    Node n;
+    n.og = og;
+    for (const Val& k : kids->items) {
+      if (k.kind != Val::Ref) return false;
+      n.kids.push_back(k.ref);
+    }
+    n.inherited = up;
+    for (auto [key, slot] : {std::pair{"/MediaBox", &n.inherited.media}, std::pair{"/CropBox", &n.inherited.crop},
+                             std::pair{"/Rotate", &n.inherited.rotate}, std::pair{"/Resources", &n.inherited.resources}})
+      if (const Val* v = find(e, key)) *slot = *v;
+    stack.push_back(std::move(n));
+    out.tree.insert(og);
+    return true;
+  };
+
+  {
+    Entries e;
+    const QPDFObjGen og = root_ref.getObjGen();
+    if (!objects.read(og, e, wanted) || !seen.insert(og).second) return false;
+    if (!open_node(og, e, Inherited{}, QPDFObjGen())) return false;
+  }
+  while (!stack.empty()) {
+    if (stack.size() > static_cast<size_t>(kMaxTreeDepth)) return false;
+    Node& n = stack.back();
+    if (n.next == n.kids.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const QPDFObjGen kid = n.kids[n.next++];
+    if (!seen.insert(kid).second) return false;  // a loop or a page listed twice
+    Entries e;
+    if (!objects.read(kid, e, wanted)) return false;
+    if (find(e, "/Kids")) {
+      const Inherited up = n.inherited;
+      const QPDFObjGen parent = n.og;
+      if (!open_node(kid, e, up, parent)) return false;
+      continue;
+    }
+    const Val* p = find(e, "/Parent");
+    if (!p || p->kind != Val::Ref || p->ref != n.og) return false;
+    PageInfo info;
+    const bool known = page_values(e, n.inherited, info);
+    out.pages.push_back(kid);
+    out.info.push_back(known ? info : PageInfo{});
+    out.known.push_back(known ? 1 : 0);
+    out.tree.insert(kid);
+  }
+  return true;
+}
+
+}  // namespace pdfimpl
