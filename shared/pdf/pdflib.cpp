@@ -230,16 +230,9 @@ bool page_tree_ok(QPDF& pdf) {
   return true;
 }
 
-// Pages and page tree nodes, which a copy of something else does not follow. Asked of the object
-// itself, not through QPDF's own test, which reads the whole page tree first.
-bool is_tree_object(QPDFObjectHandle o, const std::set<QPDFObjGen>& tree) {
-  if (o.isIndirect() && tree.count(o.getObjGen())) return true;
-  return o.isDictionaryOfType("/Page") || o.isDictionaryOfType("/Pages");
-}
-
 // True when no chain of objects that a copy of the page follows is longer than kMaxNesting.
 // heights memoises, per file, the longest chain below each indirect object already walked.
-bool copy_depth_ok(QPDFObjectHandle page, const std::set<QPDFObjGen>& tree, std::map<QPDFObjGen, int>& heights) {
+bool copy_depth_ok(QPDFObjectHandle page, const std::vector<QPDFObjGen>& tree, std::map<QPDFObjGen, int>& heights) {
   struct Frame {
     QPDFObjectHandle obj;
     std::vector<QPDFObjectHandle> children;
@@ -253,7 +246,7 @@ bool copy_depth_ok(QPDFObjectHandle page, const std::set<QPDFObjGen>& tree, std:
       v = o.getArrayAsVector();
     } else if (o.isDictionary()) {
       // Other pages are not followed by a copy, and /Parent leads back up.
-      if (!top && is_tree_object(o, tree)) return v;
+      if (!top && pdfimpl::is_tree_object(o, tree)) return v;
       for (auto& [key, value] : o.getDictAsMap())
         if (key != "/Parent") v.push_back(value);
     }
@@ -465,7 +458,7 @@ void PdfLib::Impl::finish_page() {
 const pdfimpl::PageInfo& PdfLib::Impl::page_info(ImportFile& f, int index) {
   const size_t i = static_cast<size_t>(index);
   if (!f.known[i]) {
-    f.info[i] = pdfimpl::page_info_from(f.pages[i]);
+    f.info[i] = pdfimpl::page_info_from(f.page(i));
     f.known[i] = 1;
   }
   return f.info[i];
@@ -509,7 +502,7 @@ private:
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
 // objects to the input: QPDF would read every object of the file first).
 QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
-  QPDFObjectHandle pg = f.pages[static_cast<size_t>(index)];
+  QPDFObjectHandle pg = f.page(static_cast<size_t>(index));
   if (!copy_depth_ok(pg, f.tree, f.heights))
     throw std::runtime_error("page " + std::to_string(index + 1) + " is damaged (its objects nest too deeply)");
   QPDFPageObjectHelper ph(pg);
@@ -969,8 +962,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       if (mapped) mapped_file.unmap(const_cast<uchar*>(mapped));
     }
     if (plain) {
-      f->pages.reserve(scanned.pages.size());
-      for (QPDFObjGen og : scanned.pages) f->pages.push_back(f->pdf->getObject(og));
+      f->pages = std::move(scanned.pages);
       f->info = std::move(scanned.info);
       f->known = std::move(scanned.known);
       f->tree = std::move(scanned.tree);
@@ -988,9 +980,10 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
           d->error = QStringLiteral("Page %1 cannot be read.").arg(number);
           return -1;
         }
-        f->pages.push_back(pg);
-        f->tree.insert(pg.getObjGen());
+        f->pages.push_back(pg.getObjGen());
+        f->tree.push_back(pg.getObjGen());
       }
+      std::sort(f->tree.begin(), f->tree.end());
       f->info.resize(f->pages.size());
       f->known.assign(f->pages.size(), 0);
     }
@@ -1086,7 +1079,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
       d->error = QStringLiteral("ImportPDFPage: no page %1").arg(page);
       return -1;
     }
-    if (!copy_depth_ok(d->current->pages[page - 1], d->current->tree, d->current->heights)) {
+    if (!copy_depth_ok(d->current->page(page - 1), d->current->tree, d->current->heights)) {
       d->error = QStringLiteral("ImportPDFPage: page %1 is damaged (its objects nest too deeply)").arg(page);
       return -1;
     }
@@ -1111,7 +1104,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       return -1;
     }
     for (size_t i = 0; i < d->current->pages.size(); ++i)
-      if (!copy_depth_ok(d->current->pages[i], d->current->tree, d->current->heights)) {
+      if (!copy_depth_ok(d->current->page(i), d->current->tree, d->current->heights)) {
         d->error = QStringLiteral("ImportPDFFile: page %1 is damaged (its objects nest too deeply)").arg(i + 1);
         return -1;
       }
@@ -1280,6 +1273,12 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
 
 namespace pdfimpl {
 PdfRect visible_box_of(QPDFObjectHandle page) { return effective_box(page); }
+
+// Asked of the object itself, not through QPDF's own test, which reads the whole page tree first.
+bool is_tree_object(QPDFObjectHandle o, const std::vector<QPDFObjGen>& tree) {
+  if (o.isIndirect() && std::binary_search(tree.begin(), tree.end(), o.getObjGen())) return true;
+  return o.isDictionaryOfType("/Page") || o.isDictionaryOfType("/Pages");
+}
 
 PageInfo page_info_from(QPDFObjectHandle pg) {
   PageInfo info;

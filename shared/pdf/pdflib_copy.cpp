@@ -19,14 +19,9 @@ private:
   QPDFObjectHandle src_;
 };
 
-bool is_tree(QPDFObjectHandle o, const std::set<QPDFObjGen>& tree) {
-  if (tree.count(o.getObjGen())) return true;
-  return o.isDictionaryOfType("/Page") || o.isDictionaryOfType("/Pages");
-}
-
 struct Copier {
   QPDF& out;
-  const std::set<QPDFObjGen>& tree;
+  const std::vector<QPDFObjGen>& tree;
   std::map<QPDFObjGen, QPDFObjectHandle>& map;
   std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> todo;  // input object, its empty copy
 
@@ -37,7 +32,7 @@ struct Copier {
       const QPDFObjGen og = o.getObjGen();
       auto it = map.find(og);
       if (it != map.end()) return it->second;
-      if (is_tree(o, tree)) return QPDFObjectHandle::newNull();
+      if (pdfimpl::is_tree_object(o, tree)) return QPDFObjectHandle::newNull();
       QPDFObjectHandle shell;
       if (o.isStream()) shell = out.newStream();
       else if (o.isDictionary()) shell = out.makeIndirectObject(QPDFObjectHandle::newDictionary());
@@ -99,7 +94,7 @@ QPDFObjectHandle PdfLib::Impl::import_object(ImportFile& f, QPDFObjectHandle o) 
 }
 
 QPDFObjectHandle PdfLib::Impl::import_page(ImportFile& f, int index) {
-  QPDFObjectHandle src = f.pages[static_cast<size_t>(index)];
+  QPDFObjectHandle src = f.page(static_cast<size_t>(index));
   auto& map = copied[&f];
   // A page copied again is a new page object sharing what the first copy leads to; references to
   // the page (its annotations' /P) lead to the first copy.

@@ -52,9 +52,11 @@ struct ScannedTree {
   std::vector<QPDFObjGen> pages;
   std::vector<PageInfo> info;
   std::vector<char> known;
-  std::set<QPDFObjGen> tree;  // the pages and the page tree's nodes
+  std::vector<QPDFObjGen> tree;  // the pages and the page tree's nodes, sorted
 };
 bool scan_page_tree(QPDF& pdf, const char* data, size_t size, ScannedTree& out);
+// A page or page tree node: by the file's page list, or by its type.
+bool is_tree_object(QPDFObjectHandle o, const std::vector<QPDFObjGen>& tree);
 
 // An affine matrix in PDF order [a b c d e f]; points are row vectors, p' = p × M.
 struct Mat {
@@ -84,11 +86,12 @@ struct PdfLib::Impl {
   // ---- Import files
   struct ImportFile {
     std::shared_ptr<QPDF> pdf;
-    std::vector<QPDFObjectHandle> pages;
+    std::vector<QPDFObjGen> pages;  // QPDF reads a page object only when it is used
+    QPDFObjectHandle page(size_t i) const { return pdf->getObject(pages[i]); }
     QString path;
     std::vector<pdfimpl::PageInfo> info;   // by page index, read when first asked (see page_info)
     std::vector<char> known;
-    std::set<QPDFObjGen> tree;              // pages and page tree nodes: never copied as parts of a page
+    std::vector<QPDFObjGen> tree;           // pages and page tree nodes, sorted: never copied as parts of a page
     std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
     std::string identity;                   // its document ID, size, start and end: names it in output IDs
     std::map<std::tuple<QPDFObjGen, QPDFObjGen, QPDFObjGen, long long, long long, long long, long long>, int>

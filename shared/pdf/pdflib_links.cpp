@@ -27,7 +27,7 @@ QPDFObjectHandle local_scalar(QPDFObjectHandle o) {
 
 int page_index(PdfLib::Impl::ImportFile& f, QPDFObjGen og) {
   for (size_t i = 0; i < f.pages.size(); ++i)
-    if (f.pages[i].getObjGen() == og) return static_cast<int>(i);
+    if (f.pages[i] == og) return static_cast<int>(i);
   return -1;
 }
 
@@ -139,7 +139,7 @@ void PdfLib::Impl::resolve_links() {
     if (it == link_origin.end()) continue;
     const LinkOrigin& o = it->second;
     QPDFObjectHandle out_annots = pg.getKey("/Annots");
-    QPDFObjectHandle src_annots = o.file->pages[o.page].getKey("/Annots");
+    QPDFObjectHandle src_annots = o.file->page(o.page).getKey("/Annots");
     if (!out_annots.isArray() || !src_annots.isArray()) continue;
     const int n = std::min(out_annots.getArrayNItems(), src_annots.getArrayNItems());
     for (int i = 0; i < n; ++i) {

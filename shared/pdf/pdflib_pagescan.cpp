@@ -27,11 +27,18 @@ constexpr int kMaxTreeDepth = 5000;    // as QPDF's page tree walk is allowed (s
 constexpr int kMaxValueDepth = 64;     // nesting inside one page dictionary
 constexpr size_t kMaxInflated = 64u << 20;
 
-bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
-bool is_delimiter(char c) {
-  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
-         c == '%';
-}
+// Character classes of PDF syntax: 1 white space, 2 delimiter.
+struct CharClass {
+  unsigned char c[256] = {};
+  CharClass() {
+    for (unsigned char w : {' ', '\n', '\r', '\t', '\f', '\0'}) c[w] = 1;
+    for (unsigned char d : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) c[d] = 2;
+  }
+};
+const CharClass kClass;
+inline bool is_space(char c) { return kClass.c[static_cast<unsigned char>(c)] == 1; }
+inline bool is_delimiter(char c) { return kClass.c[static_cast<unsigned char>(c)] == 2; }
+inline bool is_regular(char c) { return kClass.c[static_cast<unsigned char>(c)] == 0; }
 
 // One value of a page dictionary, as far as the scan needs it.
 struct Val {
@@ -41,6 +48,13 @@ struct Val {
   QPDFObjGen ref;
   std::string name;
   std::vector<Val> items;  // an array's items when they were kept
+};
+
+// The keys a dictionary is read for, and their values (None when absent; a later entry of the
+// same key wins, as QPDF reads it).
+struct Keys {
+  const std::string_view* names;
+  int count;
 };
 
 class Reader {
@@ -61,7 +75,7 @@ public:
 
   std::string_view word() {
     const char* s = p_;
-    while (p_ < end_ && !is_space(*p_) && !is_delimiter(*p_)) ++p_;
+    while (p_ < end_ && is_regular(*p_)) ++p_;
     return {s, static_cast<size_t>(p_ - s)};
   }
 
@@ -69,16 +83,15 @@ public:
   bool header(QPDFObjGen og) {
     space();
     long long n = 0, g = 0;
-    if (!integer(word(), n)) return false;
+    if (!digits(word(), n)) return false;
     space();
-    if (!integer(word(), g)) return false;
+    if (!digits(word(), g)) return false;
     space();
     return word() == "obj" && n == og.getObj() && g == og.getGen();
   }
 
-  // A dictionary; keys wanted by keep() are read with their array items, the rest skipped.
-  template <typename Keep>
-  bool dict(std::vector<std::pair<std::string, Val>>& out, Keep keep) {
+  // A dictionary: the values of the keys asked for into vals, the rest skipped.
+  bool dict(const Keys& keys, Val* vals) {
     space();
     if (end_ - p_ < 2 || p_[0] != '<' || p_[1] != '<') return false;
     p_ += 2;
@@ -91,16 +104,16 @@ public:
         return true;
       }
       if (*p_ != '/') return false;
-      std::string key;
-      if (!name(key)) return false;
-      Val v;
-      const bool kept = keep(key);
-      if (!value(v, 1, kept)) return false;
-      if (kept) {
-        // A later entry of the same key wins, as QPDF reads it.
-        auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
-        if (it != out.end()) it->second = std::move(v);
-        else out.emplace_back(std::move(key), std::move(v));
+      key_.clear();
+      name(key_);
+      int slot = -1;
+      for (int k = 0; k < keys.count; ++k)
+        if (key_ == keys.names[k]) slot = k;
+      if (slot < 0) {
+        if (!skip(1)) return false;
+      } else {
+        vals[slot] = Val{};
+        if (!value(vals[slot], 1, true)) return false;
       }
     }
   }
@@ -112,25 +125,30 @@ public:
 
   const char* pos() const { return p_; }
 
-private:
-  static bool integer(std::string_view t, long long& out) {
-    if (t.empty()) return false;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), out);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+  static bool digits(std::string_view t, long long& out) {
+    if (t.empty() || t.size() > 18) return false;
+    long long v = 0;
+    for (char c : t) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
   }
 
-  bool name(std::string& out) {
+private:
+  void name(std::string& out) {
     out += *p_++;  // '/', kept as QPDF spells names
-    while (p_ < end_ && !is_space(*p_) && !is_delimiter(*p_)) {
+    while (p_ < end_ && is_regular(*p_)) {
       if (*p_ == '#' && end_ - p_ >= 3 && std::isxdigit(static_cast<unsigned char>(p_[1])) &&
           std::isxdigit(static_cast<unsigned char>(p_[2]))) {
-        out += static_cast<char>(std::stoi(std::string(p_ + 1, 2), nullptr, 16));
+        auto hex = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+        out += static_cast<char>(hex(p_[1]) * 16 + hex(p_[2]));
         p_ += 3;
       } else {
         out += *p_++;
       }
     }
-    return true;
   }
 
   bool literal_string() {
@@ -148,20 +166,28 @@ private:
     return false;
   }
 
-  bool number(std::string_view t, Val& v) {
+  bool hex_string() {
+    const char* close = static_cast<const char*>(std::memchr(p_, '>', static_cast<size_t>(end_ - p_)));
+    if (!close) return false;
+    p_ = close + 1;
+    return true;
+  }
+
+  static bool number(std::string_view t, Val& v) {
     size_t k = 0;
     bool negative = false;
     if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
-    std::string_view body = t.substr(k);
-    if (body.empty()) return false;
-    const size_t dot = body.find('.');
-    if (body.find_first_not_of("0123456789.") != std::string_view::npos) return false;
-    if (dot != std::string_view::npos && body.find('.', dot + 1) != std::string_view::npos) return false;
-    if (body == ".") return false;
-    if (dot == std::string_view::npos) {
+    const std::string_view body = t.substr(k);
+    size_t dots = 0, figures = 0;
+    for (char c : body) {
+      if (c == '.') ++dots;
+      else if (c >= '0' && c <= '9') ++figures;
+      else return false;
+    }
+    if (dots > 1 || figures == 0) return false;
+    if (dots == 0) {
       long long i = 0;
-      auto r = std::from_chars(body.data(), body.data() + body.size(), i);
-      if (r.ec != std::errc() || r.ptr != body.data() + body.size()) {
+      if (!digits(body, i)) {
         v.kind = Val::Odd;  // too long for an integer: QPDF decides what it is
         return true;
       }
@@ -180,6 +206,58 @@ private:
     return true;
   }
 
+  // Any value, passed over.
+  bool skip(int depth) {
+    if (depth > kMaxValueDepth) return false;
+    space();
+    if (p_ >= end_) return false;
+    switch (*p_) {
+      case '/':
+        ++p_;
+        while (p_ < end_ && is_regular(*p_)) ++p_;
+        return true;
+      case '[':
+        ++p_;
+        for (;;) {
+          space();
+          if (p_ >= end_) return false;
+          if (*p_ == ']') {
+            ++p_;
+            return true;
+          }
+          if (!skip(depth + 1)) return false;
+        }
+      case '<':
+        if (end_ - p_ >= 2 && p_[1] == '<') return skip_dict(depth + 1);
+        return hex_string();
+      case '(':
+        return literal_string();
+      default:
+        if (is_delimiter(*p_)) return false;
+        return !word().empty();  // numbers, keywords and the R of references
+    }
+  }
+
+  bool skip_dict(int depth) {
+    if (depth > kMaxValueDepth) return false;
+    p_ += 2;
+    for (;;) {
+      space();
+      if (p_ >= end_) return false;
+      if (*p_ == '>') {
+        if (end_ - p_ < 2 || p_[1] != '>') return false;
+        p_ += 2;
+        return true;
+      }
+      if (*p_ != '/') return false;
+      ++p_;
+      while (p_ < end_ && is_regular(*p_)) ++p_;
+      if (!skip(depth)) return false;
+    }
+  }
+
+  // A value with what the scan reads of it: scalars, references, and an array's items one level
+  // down when keep_items.
   bool value(Val& v, int depth, bool keep_items) {
     if (depth > kMaxValueDepth) return false;
     space();
@@ -187,9 +265,14 @@ private:
     const char c = *p_;
     if (c == '/') {
       v.kind = Val::Name;
-      return name(v.name);
+      name(v.name);
+      return true;
     }
     if (c == '[') {
+      if (!keep_items) {
+        v.kind = Val::Array;
+        return skip(depth);
+      }
       ++p_;
       v.kind = Val::Array;
       for (;;) {
@@ -199,22 +282,17 @@ private:
           ++p_;
           return true;
         }
-        Val item;
-        if (!value(item, depth + 1, false)) return false;
-        if (keep_items) v.items.push_back(std::move(item));
+        v.items.emplace_back();
+        if (!value(v.items.back(), depth + 1, false)) return false;
       }
     }
     if (c == '<') {
       if (end_ - p_ >= 2 && p_[1] == '<') {
         v.kind = Val::Dict;
-        if (depth + 1 > kMaxValueDepth) return false;
-        return dict_skip(depth + 1);
+        return skip_dict(depth + 1);
       }
-      const char* close = static_cast<const char*>(std::memchr(p_, '>', static_cast<size_t>(end_ - p_)));
-      if (!close) return false;
-      p_ = close + 1;
       v.kind = Val::Other;
-      return true;
+      return hex_string();
     }
     if (c == '(') {
       v.kind = Val::Other;
@@ -232,15 +310,14 @@ private:
       return true;
     }
     if (!number(t, v)) return false;
-    if (v.kind == Val::Int && v.i >= 0) {
+    if (v.kind == Val::Int && v.i >= 0 && t[0] != '+') {
       // "N G R": a reference.
       const char* back = p_;
       space();
-      const std::string_view g = word();
       long long gen = 0;
-      if (!g.empty() && g.find_first_not_of("0123456789") == std::string_view::npos && integer(g, gen)) {
+      if (digits(word(), gen)) {
         space();
-        if (p_ < end_ && *p_ == 'R' && (p_ + 1 == end_ || is_space(p_[1]) || is_delimiter(p_[1]))) {
+        if (p_ < end_ && *p_ == 'R' && (p_ + 1 == end_ || !is_regular(p_[1]))) {
           ++p_;
           if (v.i > INT_MAX || gen > INT_MAX) {
             v.kind = Val::Odd;
@@ -256,52 +333,35 @@ private:
     return true;
   }
 
-  bool dict_skip(int depth) {
-    p_ += 2;
-    for (;;) {
-      space();
-      if (p_ >= end_) return false;
-      if (*p_ == '>') {
-        if (end_ - p_ < 2 || p_[1] != '>') return false;
-        p_ += 2;
-        return true;
-      }
-      if (*p_ != '/') return false;
-      std::string key;
-      name(key);
-      Val v;
-      if (!value(v, depth, false)) return false;
-    }
-  }
-
   const char* p_;
   const char* end_;
+  std::string key_;
 };
 
-using Entries = std::vector<std::pair<std::string, Val>>;
-
-const Val* find(const Entries& e, const char* key) {
-  for (const auto& [k, v] : e)
-    if (k == key) return v.kind == Val::Null ? nullptr : &v;
-  return nullptr;
-}
+const Val* present(const Val& v) { return v.kind == Val::None || v.kind == Val::Null ? nullptr : &v; }
 
 // Where the file's objects are: its own bytes and its decompressed object streams.
 class Objects {
 public:
-  Objects(QPDF& pdf, const char* data, size_t size) : data_(data), size_(size), xref_(pdf.getXRefTable()) {}
+  Objects(QPDF& pdf, const char* data, size_t size) : data_(data), size_(size) {
+    for (const auto& [og, e] : pdf.getXRefTable()) {
+      if (og.getObj() <= 0 || og.getObj() > 50000000) continue;
+      const size_t i = static_cast<size_t>(og.getObj());
+      if (xref_.size() <= i) xref_.resize(i + 1);
+      xref_[i] = {og.getGen(), e};
+    }
+  }
 
-  // The dictionary of object og with the kept keys; false when it cannot be read here.
-  template <typename Keep>
-  bool read(QPDFObjGen og, Entries& out, Keep keep) {
-    auto it = xref_.find(og);
-    if (it == xref_.end()) return false;
-    const QPDFXRefEntry& e = it->second;
+  // The dictionary of object og, its wanted keys read into vals; false when it cannot be read here.
+  bool read(QPDFObjGen og, const Keys& keys, Val* vals) {
+    const Entry* entry = find(og);
+    if (!entry) return false;
+    const QPDFXRefEntry& e = entry->e;
     if (e.getType() == 1) {
       const qpdf_offset_t at = e.getOffset();
       if (at < 0 || static_cast<size_t>(at) >= size_) return false;
       Reader r(data_ + at, data_ + size_);
-      if (!r.header(og) || !r.dict(out, keep)) return false;
+      if (!r.header(og) || !r.dict(keys, vals)) return false;
       return r.at_word("endobj");
     }
     if (e.getType() == 2) {
@@ -313,29 +373,38 @@ public:
       const size_t from = s->offsets[static_cast<size_t>(index)];
       if (from >= s->data.size()) return false;
       Reader r(s->data.data() + from, s->data.data() + s->data.size());
-      return r.dict(out, keep);
+      return r.dict(keys, vals);
     }
     return false;
   }
 
 private:
+  struct Entry {
+    int gen = -1;
+    QPDFXRefEntry e;
+  };
   struct Stream {
     std::string data;
     std::vector<int> numbers;
     std::vector<size_t> offsets;  // from the start of data
   };
 
+  const Entry* find(QPDFObjGen og) const {
+    const int n = og.getObj();
+    if (n <= 0 || static_cast<size_t>(n) >= xref_.size()) return nullptr;
+    const Entry& e = xref_[static_cast<size_t>(n)];
+    return e.gen == og.getGen() && e.gen >= 0 ? &e : nullptr;
+  }
+
   bool read_int(QPDFObjGen og, long long& out) {
-    auto it = xref_.find(og);
-    if (it == xref_.end() || it->second.getType() != 1) return false;
-    const qpdf_offset_t at = it->second.getOffset();
+    const Entry* entry = find(og);
+    if (!entry || entry->e.getType() != 1) return false;
+    const qpdf_offset_t at = entry->e.getOffset();
     if (at < 0 || static_cast<size_t>(at) >= size_) return false;
     Reader r(data_ + at, data_ + size_);
     if (!r.header(og)) return false;
     r.space();
-    const std::string_view w = r.word();
-    auto res = std::from_chars(w.data(), w.data() + w.size(), out);
-    return res.ec == std::errc() && res.ptr == w.data() + w.size() && !w.empty();
+    return Reader::digits(r.word(), out);
   }
 
   const Stream* stream(int number) {
@@ -347,26 +416,27 @@ private:
 
   std::unique_ptr<Stream> load(int number) {
     const QPDFObjGen og(number, 0);
-    auto it = xref_.find(og);
-    if (it == xref_.end() || it->second.getType() != 1) return nullptr;
-    const qpdf_offset_t at = it->second.getOffset();
+    const Entry* entry = find(og);
+    if (!entry || entry->e.getType() != 1) return nullptr;
+    const qpdf_offset_t at = entry->e.getOffset();
     if (at < 0 || static_cast<size_t>(at) >= size_) return nullptr;
     Reader r(data_ + at, data_ + size_);
-    Entries d;
-    if (!r.header(og) || !r.dict(d, [](const std::string&) { return true; })) return nullptr;
+    static const std::string_view names[] = {"/Type", "/N", "/First", "/Length", "/Filter", "/DecodeParms", "/Extends"};
+    Val d[7];
+    if (!r.header(og) || !r.dict(Keys{names, 7}, d)) return nullptr;
     if (!r.at_word("stream")) return nullptr;
     const char* p = r.pos();
     if (p < data_ + size_ && *p == '\r') ++p;
     if (p < data_ + size_ && *p == '\n') ++p;
-    const Val* type = find(d, "/Type");
-    const Val* n = find(d, "/N");
-    const Val* first = find(d, "/First");
-    const Val* length = find(d, "/Length");
-    const Val* filter = find(d, "/Filter");
+    const Val* type = present(d[0]);
+    const Val* n = present(d[1]);
+    const Val* first = present(d[2]);
+    const Val* length = present(d[3]);
+    const Val* filter = present(d[4]);
     if (!type || type->kind != Val::Name || type->name != "/ObjStm") return nullptr;
     if (!n || n->kind != Val::Int || n->i < 0 || n->i > 10000000) return nullptr;
     if (!first || first->kind != Val::Int || first->i < 0) return nullptr;
-    if (find(d, "/DecodeParms") || find(d, "/Extends")) return nullptr;
+    if (present(d[5]) || present(d[6])) return nullptr;
     long long len = -1;
     if (length && length->kind == Val::Int) len = length->i;
     else if (length && length->kind == Val::Ref && !read_int(length->ref, len)) return nullptr;
@@ -391,14 +461,10 @@ private:
     for (long long k = 0; k < n->i; ++k) {
       long long num = 0, off = 0;
       h.space();
-      std::string_view a = h.word();
+      const bool a = Reader::digits(h.word(), num);
       h.space();
-      std::string_view b = h.word();
-      auto ra = std::from_chars(a.data(), a.data() + a.size(), num);
-      auto rb = std::from_chars(b.data(), b.data() + b.size(), off);
-      if (a.empty() || b.empty() || ra.ec != std::errc() || rb.ec != std::errc() || num < 0 || num > INT_MAX ||
-          off < 0)
-        return nullptr;
+      const bool b = Reader::digits(h.word(), off);
+      if (!a || !b || num > INT_MAX) return nullptr;
       s->numbers.push_back(static_cast<int>(num));
       s->offsets.push_back(static_cast<size_t>(first->i) + static_cast<size_t>(off));
     }
@@ -432,7 +498,7 @@ private:
 
   const char* data_;
   size_t size_;
-  std::map<QPDFObjGen, QPDFXRefEntry> xref_;
+  std::vector<Entry> xref_;  // by object number
   std::map<int, std::unique_ptr<Stream>> streams_;
 };
 
@@ -482,37 +548,33 @@ struct Inherited {
   Val media, crop, rotate, resources;
 };
 
-bool wanted(const std::string& k) {
-  return k == "/Kids" || k == "/Parent" || k == "/MediaBox" || k == "/CropBox" || k == "/BleedBox" ||
-         k == "/TrimBox" || k == "/ArtBox" || k == "/Rotate" || k == "/Contents" || k == "/Resources" ||
-         k == "/Group" || k == "/Annots";
-}
+enum PageKey { kKids, kParent, kMedia, kCrop, kBleed, kTrim, kArt, kRotate, kContents, kResources, kGroup, kAnnots, kKeys };
+const std::string_view kPageKeys[kKeys] = {"/Kids",   "/Parent",  "/MediaBox", "/CropBox",   "/BleedBox", "/TrimBox",
+                                      "/ArtBox", "/Rotate",  "/Contents", "/Resources", "/Group",    "/Annots"};
 
 // The page's values; false when QPDF must read this page.
-bool page_values(const Entries& e, const Inherited& up, PageInfo& info) {
-  auto own_or = [&](const char* key, const Val& inherited) -> const Val* {
-    const Val* v = find(e, key);
-    if (v) return v;
-    return inherited.kind == Val::None || inherited.kind == Val::Null ? nullptr : &inherited;
+bool page_values(const Val* e, const Inherited& up, PageInfo& info) {
+  auto own_or = [&](PageKey key, const Val& inherited) -> const Val* {
+    if (const Val* v = present(e[key])) return v;
+    return present(inherited);
   };
-  static const std::pair<int, const char*> boxes[] = {{PdfLib::kArtBox, "/ArtBox"},
-                                                      {PdfLib::kBleedBox, "/BleedBox"},
-                                                      {PdfLib::kTrimBox, "/TrimBox"}};
+  static const std::pair<int, PageKey> boxes[] = {
+      {PdfLib::kArtBox, kArt}, {PdfLib::kBleedBox, kBleed}, {PdfLib::kTrimBox, kTrim}};
   for (const auto& [index, key] : boxes)
-    if (!read_box(find(e, key), info.box[index], info.has[index])) return false;
-  if (!read_box(own_or("/MediaBox", up.media), info.box[PdfLib::kMediaBox], info.has[PdfLib::kMediaBox])) return false;
-  if (!read_box(own_or("/CropBox", up.crop), info.box[PdfLib::kCropBox], info.has[PdfLib::kCropBox])) return false;
-  if (!read_rotate(own_or("/Rotate", up.rotate), info.rotate)) return false;
+    if (!read_box(present(e[key]), info.box[index], info.has[index])) return false;
+  if (!read_box(own_or(kMedia, up.media), info.box[PdfLib::kMediaBox], info.has[PdfLib::kMediaBox])) return false;
+  if (!read_box(own_or(kCrop, up.crop), info.box[PdfLib::kCropBox], info.has[PdfLib::kCropBox])) return false;
+  if (!read_rotate(own_or(kRotate, up.rotate), info.rotate)) return false;
   const PdfRect& m = info.box[PdfLib::kMediaBox];
   const PdfRect& c = info.box[PdfLib::kCropBox];
   const PageBox v = visible_box(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top});
   info.visible = PdfRect{v.left, v.bottom, v.right, v.top};
   // Shared by reference: one content stream, resources and group by reference or absent, no
   // annotations drawn over it.
-  const Val* contents = find(e, "/Contents");
-  const Val* annots = find(e, "/Annots");
-  const Val* res = own_or("/Resources", up.resources);
-  const Val* group = find(e, "/Group");
+  const Val* contents = present(e[kContents]);
+  const Val* annots = present(e[kAnnots]);
+  const Val* res = own_or(kResources, up.resources);
+  const Val* group = present(e[kGroup]);
   const bool no_annots = !annots || (annots->kind == Val::Array && annots->items.empty());
   info.shareable = contents && contents->kind == Val::Ref && no_annots && (!res || res->kind == Val::Ref) &&
                    (!group || group->kind == Val::Ref);
@@ -531,6 +593,7 @@ bool scan_page_tree(QPDF& pdf, const char* data, size_t size, ScannedTree& out) 
   QPDFObjectHandle root_ref = pdf.getRoot().getKey("/Pages");
   if (!root_ref.isIndirect()) return false;
   Objects objects(pdf, data, size);
+  const Keys keys{kPageKeys, kKeys};
 
   struct Node {
     QPDFObjGen og;
@@ -538,34 +601,34 @@ bool scan_page_tree(QPDF& pdf, const char* data, size_t size, ScannedTree& out) 
     size_t next = 0;
     Inherited inherited;
   };
-  std::set<QPDFObjGen> seen;
+  std::set<QPDFObjGen> nodes;  // a node met again is a loop, or a subtree listed twice
   std::vector<Node> stack;
 
-  auto open_node = [&](QPDFObjGen og, const Entries& e, const Inherited& up, QPDFObjGen parent) -> bool {
-    const Val* kids = find(e, "/Kids");
-    const Val* p = find(e, "/Parent");
+  auto open_node = [&](QPDFObjGen og, const Val* e, const Inherited& up, QPDFObjGen parent) -> bool {
+    const Val* kids = present(e[kKids]);
+    const Val* p = present(e[kParent]);
     if (parent.isIndirect() ? !(p && p->kind == Val::Ref && p->ref == parent) : p != nullptr) return false;
-    if (!kids || kids->kind != Val::Array) return false;
+    if (!kids || kids->kind != Val::Array || !nodes.insert(og).second) return false;
     Node n;
     n.og = og;
+    n.kids.reserve(kids->items.size());
     for (const Val& k : kids->items) {
       if (k.kind != Val::Ref) return false;
       n.kids.push_back(k.ref);
     }
     n.inherited = up;
-    for (auto [key, slot] : {std::pair{"/MediaBox", &n.inherited.media}, std::pair{"/CropBox", &n.inherited.crop},
-                             std::pair{"/Rotate", &n.inherited.rotate}, std::pair{"/Resources", &n.inherited.resources}})
-      if (const Val* v = find(e, key)) *slot = *v;
+    for (auto [key, slot] : {std::pair{kMedia, &n.inherited.media}, std::pair{kCrop, &n.inherited.crop},
+                             std::pair{kRotate, &n.inherited.rotate}, std::pair{kResources, &n.inherited.resources}})
+      if (const Val* v = present(e[key])) *slot = *v;
     stack.push_back(std::move(n));
-    out.tree.insert(og);
+    out.tree.push_back(og);
     return true;
   };
 
   {
-    Entries e;
-    const QPDFObjGen og = root_ref.getObjGen();
-    if (!objects.read(og, e, wanted) || !seen.insert(og).second) return false;
-    if (!open_node(og, e, Inherited{}, QPDFObjGen())) return false;
+    Val e[kKeys];
+    if (!objects.read(root_ref.getObjGen(), keys, e)) return false;
+    if (!open_node(root_ref.getObjGen(), e, Inherited{}, QPDFObjGen())) return false;
   }
   while (!stack.empty()) {
     if (stack.size() > static_cast<size_t>(kMaxTreeDepth)) return false;
@@ -575,25 +638,26 @@ bool scan_page_tree(QPDF& pdf, const char* data, size_t size, ScannedTree& out) 
       continue;
     }
     const QPDFObjGen kid = n.kids[n.next++];
-    if (!seen.insert(kid).second) return false;  // a loop or a page listed twice
-    Entries e;
-    if (!objects.read(kid, e, wanted)) return false;
-    if (find(e, "/Kids")) {
+    Val e[kKeys];
+    if (!objects.read(kid, keys, e)) return false;
+    if (present(e[kKids])) {
       const Inherited up = n.inherited;
       const QPDFObjGen parent = n.og;
       if (!open_node(kid, e, up, parent)) return false;
       continue;
     }
-    const Val* p = find(e, "/Parent");
+    const Val* p = present(e[kParent]);
     if (!p || p->kind != Val::Ref || p->ref != n.og) return false;
     PageInfo info;
     const bool known = page_values(e, n.inherited, info);
     out.pages.push_back(kid);
     out.info.push_back(known ? info : PageInfo{});
     out.known.push_back(known ? 1 : 0);
-    out.tree.insert(kid);
+    out.tree.push_back(kid);
   }
-  return true;
+  // A page listed twice is two pages to QPDF, which copies one of them: QPDF reads such a tree.
+  std::sort(out.tree.begin(), out.tree.end());
+  return std::adjacent_find(out.tree.begin(), out.tree.end()) == out.tree.end();
 }
 
 }  // namespace pdfimpl
