@@ -230,23 +230,24 @@ bool page_tree_ok(QPDF& pdf) {
   return true;
 }
 
-// True when no chain of objects that a copy of the page follows is longer than kMaxNesting.
+// True when no chain of objects that a copy of the roots follows is longer than kMaxNesting.
 // heights memoises, per file, the longest chain below each indirect object already walked.
-bool copy_depth_ok(QPDFObjectHandle page, const std::vector<QPDFObjGen>& tree, std::map<QPDFObjGen, int>& heights) {
+bool depth_ok(std::vector<QPDFObjectHandle> roots, const std::vector<QPDFObjGen>& tree,
+              std::map<QPDFObjGen, int>& heights) {
   struct Frame {
     QPDFObjectHandle obj;
     std::vector<QPDFObjectHandle> children;
     size_t next = 0;
     int height = 0;
   };
-  auto children_of = [&](QPDFObjectHandle o, bool top) {
+  auto children_of = [&](QPDFObjectHandle o) {
     std::vector<QPDFObjectHandle> v;
     if (o.isStream()) o = o.getDict();
     if (o.isArray()) {
       v = o.getArrayAsVector();
     } else if (o.isDictionary()) {
       // Other pages are not followed by a copy, and /Parent leads back up.
-      if (!top && pdfimpl::is_tree_object(o, tree)) return v;
+      if (pdfimpl::is_tree_object(o, tree)) return v;
       for (auto& [key, value] : o.getDictAsMap())
         if (key != "/Parent") v.push_back(value);
     }
@@ -254,11 +255,7 @@ bool copy_depth_ok(QPDFObjectHandle page, const std::vector<QPDFObjGen>& tree, s
   };
   std::set<QPDFObjGen> on_path;
   std::vector<Frame> stack;
-  std::vector<QPDFObjectHandle> top = children_of(page, true);
-  // Resources inherited from the page tree are copied with the page as well.
-  top.push_back(QPDFPageObjectHelper(page).getAttribute("/Resources", false));
-  stack.push_back({page, std::move(top)});
-  if (page.isIndirect()) on_path.insert(page.getObjGen());
+  stack.push_back({QPDFObjectHandle::newNull(), std::move(roots)});
   int result = 0;
   while (!stack.empty()) {
     if (static_cast<int>(stack.size()) > kMaxNesting) return false;
@@ -277,7 +274,7 @@ bool copy_depth_ok(QPDFObjectHandle page, const std::vector<QPDFObjGen>& tree, s
       } else if (!c.isArray() && !c.isDictionary() && !c.isStream()) {
         continue;
       }
-      std::vector<QPDFObjectHandle> kids = children_of(c, false);
+      std::vector<QPDFObjectHandle> kids = children_of(c);
       stack.push_back({c, std::move(kids)});
       continue;
     }
@@ -292,6 +289,16 @@ bool copy_depth_ok(QPDFObjectHandle page, const std::vector<QPDFObjGen>& tree, s
     else stack.back().height = std::max(stack.back().height, h + 1);
   }
   return result <= kMaxNesting;
+}
+
+// The same for a whole page: all it holds but its parent, and the resources it inherits.
+bool copy_depth_ok(QPDFObjectHandle page, const std::vector<QPDFObjGen>& tree, std::map<QPDFObjGen, int>& heights) {
+  std::vector<QPDFObjectHandle> roots;
+  if (page.isDictionary())
+    for (auto& [key, value] : page.getDictAsMap())
+      if (key != "/Parent") roots.push_back(value);
+  roots.push_back(QPDFPageObjectHelper(page).getAttribute("/Resources", false));
+  return depth_ok(std::move(roots), tree, heights);
 }
 
 // A whole-page copy must have a media box. Where the input page has none that is usable, give it
@@ -503,11 +510,30 @@ private:
 // objects to the input: QPDF would read every object of the file first).
 QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   QPDFObjectHandle pg = f.page(static_cast<size_t>(index));
-  if (!copy_depth_ok(pg, f.tree, f.heights))
-    throw std::runtime_error("page " + std::to_string(index + 1) + " is damaged (its objects nest too deeply)");
   QPDFPageObjectHelper ph(pg);
-  QPDFObjectHandle form = out->newStream();
   QPDFObjectHandle contents = pg.getKey("/Contents");
+  QPDFObjectHandle res = ph.getAttribute("/Resources", false);
+  QPDFObjectHandle group = pg.getKey("/Group");
+  // Annotations that print (stamps, filled-in form fields) are part of what the page prints: their
+  // appearances are drawn over the page content, as flattening would. An annotation without an
+  // appearance (a link, mostly) is told from the file's bytes and never parsed.
+  std::vector<QPDFAnnotationObjectHelper> shown_annots;
+  std::vector<QPDFObjectHandle> roots{contents, res, group};
+  QPDFObjectHandle annots = pg.getKey("/Annots");
+  if (annots.isArray()) {
+    for (QPDFObjectHandle a : annots.aitems()) {
+      if (f.index && a.isIndirect() && pdfimpl::has_key(*f.index, a.getObjGen(), "/AP") == 0) continue;
+      if (!a.isDictionary()) continue;
+      QPDFAnnotationObjectHelper helper(a);
+      QPDFObjectHandle ap = helper.getAppearanceStream("/N");
+      if (!ap.isStream()) continue;
+      roots.push_back(ap);
+      shown_annots.push_back(helper);
+    }
+  }
+  if (!depth_ok(roots, f.tree, f.heights))
+    throw std::runtime_error("page " + std::to_string(index + 1) + " is damaged (its objects nest too deeply)");
+  QPDFObjectHandle form = out->newStream();
   if (contents.isStream()) {
     // One content stream: its encoded data is reused as it is.
     QPDFObjectHandle sd = contents.getDict();
@@ -520,24 +546,18 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   QPDFObjectHandle dict = form.getDict();
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-  QPDFObjectHandle res = ph.getAttribute("/Resources", false);
   if (res.isDictionary()) dict.replaceKey("/Resources", import_object(f, res));
-  QPDFObjectHandle group = pg.getKey("/Group");
   if (group.isDictionary()) dict.replaceKey("/Group", import_object(f, group));
   const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
-  // Annotations that print (stamps, filled-in form fields) are part of what the page prints: their
-  // appearances are drawn over the page content, as flattening would.
   std::string shown;
   QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
-  for (QPDFAnnotationObjectHelper& a : ph.getAnnotations()) {
-    QPDFObjectHandle ap = a.getAppearanceStream("/N");
-    if (!ap.isStream()) continue;
+  for (QPDFAnnotationObjectHelper& a : shown_annots) {
     std::string name = "/Va" + std::to_string(xobjects.getKeys().size());
     std::string c = a.getPageContentForAppearance(name, rotate, an_print, an_invisible | an_hidden);
     if (c.empty()) continue;
-    xobjects.replaceKey(name, import_object(f, ap));
+    xobjects.replaceKey(name, import_object(f, a.getAppearanceStream("/N")));
     shown += c;
   }
   if (!shown.empty()) {
@@ -945,21 +965,24 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     // parsed only when a job uses them), else through QPDF.
     pdfimpl::ScannedTree scanned;
     bool plain = false;
-    {
-      QFile mapped_file;
-      const uchar* mapped = nullptr;
-      if (!bytes) {
-        mapped_file.setFileName(fi.absoluteFilePath());
-        if (mapped_file.open(QIODevice::ReadOnly)) mapped = mapped_file.map(0, mapped_file.size());
+    try {
+      if (bytes) {
+        f->index = pdfimpl::index_objects(*f->pdf, bytes, bytes->constData(), static_cast<size_t>(bytes->size()));
+        plain = f->index && pdfimpl::scan_page_tree(*f->pdf, *f->index, scanned);
+      } else {
+        // A large file is mapped for the scan only.
+        QFile mapped_file(fi.absoluteFilePath());
+        const uchar* mapped = mapped_file.open(QIODevice::ReadOnly) ? mapped_file.map(0, mapped_file.size()) : nullptr;
+        if (mapped) {
+          auto index = pdfimpl::index_objects(*f->pdf, nullptr, reinterpret_cast<const char*>(mapped),
+                                              static_cast<size_t>(mapped_file.size()));
+          plain = index && pdfimpl::scan_page_tree(*f->pdf, *index, scanned);
+          index.reset();
+          mapped_file.unmap(const_cast<uchar*>(mapped));
+        }
       }
-      const char* data = bytes ? bytes->constData() : reinterpret_cast<const char*>(mapped);
-      const size_t size = bytes ? static_cast<size_t>(bytes->size()) : mapped ? static_cast<size_t>(mapped_file.size()) : 0;
-      try {
-        plain = data && pdfimpl::scan_page_tree(*f->pdf, data, size, scanned);
-      } catch (const std::exception&) {
-        plain = false;
-      }
-      if (mapped) mapped_file.unmap(const_cast<uchar*>(mapped));
+    } catch (const std::exception&) {
+      plain = false;
     }
     if (plain) {
       f->pages = std::move(scanned.pages);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -48,13 +49,21 @@ PageInfo page_info_from(QPDFObjectHandle page);
 // tree (encryption, loops, shared or direct pages, parents that disagree, ...): QPDF reads those.
 // known[i] is false for a page whose values the scan could not take as they stand (boxes given by
 // reference, say): QPDF reads that page when it is asked about.
+class ObjectIndex;  // where a file's objects lie in its bytes (pdflib_pagescan.cpp)
+// An index of the file's objects over data (kept alive by bytes, when given); null for an
+// encrypted file, whose objects only QPDF can read.
+std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const QByteArray> bytes, const char* data,
+                                           size_t size);
+// Whether dictionary og has a value for key, read from the bytes: 1 yes, 0 no, -1 cannot tell.
+int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key);
+
 struct ScannedTree {
   std::vector<QPDFObjGen> pages;
   std::vector<PageInfo> info;
   std::vector<char> known;
   std::vector<QPDFObjGen> tree;  // the pages and the page tree's nodes, sorted
 };
-bool scan_page_tree(QPDF& pdf, const char* data, size_t size, ScannedTree& out);
+bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out);
 // A page or page tree node: by the file's page list, or by its type.
 bool is_tree_object(QPDFObjectHandle o, const std::vector<QPDFObjGen>& tree);
 
@@ -92,6 +101,7 @@ struct PdfLib::Impl {
     std::vector<pdfimpl::PageInfo> info;   // by page index, read when first asked (see page_info)
     std::vector<char> known;
     std::vector<QPDFObjGen> tree;           // pages and page tree nodes, sorted: never copied as parts of a page
+    std::shared_ptr<pdfimpl::ObjectIndex> index;  // files read from memory: their objects' places
     std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
     std::string identity;                   // its document ID, size, start and end: names it in output IDs
     std::map<std::tuple<QPDFObjGen, QPDFObjGen, QPDFObjGen, long long, long long, long long, long long>, int>

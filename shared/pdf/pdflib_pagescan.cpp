@@ -588,11 +588,36 @@ bool page_values(const Val* e, const Inherited& up, PageInfo& info) {
 
 }  // namespace
 
-bool scan_page_tree(QPDF& pdf, const char* data, size_t size, ScannedTree& out) {
-  if (!data || size == 0 || pdf.isEncrypted()) return false;
+// The index and the bytes it reads, kept for as long as the import file is open.
+class ObjectIndex {
+public:
+  ObjectIndex(QPDF& pdf, std::shared_ptr<const QByteArray> bytes, const char* data, size_t size)
+      : bytes_(std::move(bytes)), objects(pdf, data, size) {}
+
+private:
+  std::shared_ptr<const QByteArray> bytes_;
+
+public:
+  Objects objects;
+};
+
+std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const QByteArray> bytes, const char* data,
+                                           size_t size) {
+  if (!data || size == 0 || pdf.isEncrypted()) return nullptr;
+  return std::make_shared<ObjectIndex>(pdf, std::move(bytes), data, size);
+}
+
+int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
+  const std::string_view names[] = {key};
+  Val v[1];
+  if (!index.objects.read(og, Keys{names, 1}, v)) return -1;
+  return present(v[0]) ? 1 : 0;
+}
+
+bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
   QPDFObjectHandle root_ref = pdf.getRoot().getKey("/Pages");
   if (!root_ref.isIndirect()) return false;
-  Objects objects(pdf, data, size);
+  Objects& objects = index.objects;
   const Keys keys{kPageKeys, kKeys};
 
   struct Node {

@@ -111,7 +111,9 @@ TEST(PdfLibPageScan, EveryPageReadsAsQpdfReadsIt) {
       pdfimpl::ScannedTree scan;
       QPDF q;
       q.processMemoryFile("in", t.bytes.constData(), static_cast<size_t>(t.bytes.size()));
-      EXPECT_EQ(pdfimpl::scan_page_tree(q, t.bytes.constData(), static_cast<size_t>(t.bytes.size()), scan), t.scanned);
+      auto index = pdfimpl::index_objects(q, nullptr, t.bytes.constData(), static_cast<size_t>(t.bytes.size()));
+      ASSERT_TRUE(index);
+      EXPECT_EQ(pdfimpl::scan_page_tree(q, *index, scan), t.scanned);
     }
     std::vector<QPDFObjectHandle> pages = truth.getAllPages();
     ASSERT_EQ(static_cast<int>(pages.size()), t.pages);
