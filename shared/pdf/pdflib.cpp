@@ -313,16 +313,6 @@ void ensure_media_box(QPDFObjectHandle page) {
     page.replaceKey("/MediaBox", rect_array(0, 0, 612, 792));
 }
 
-// Copies the still-encoded data of one stream into another, at write time.
-class RawCopy : public QPDFObjectHandle::StreamDataProvider {
-public:
-  explicit RawCopy(QPDFObjectHandle src) : src_(src) {}
-  void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
-    src_.pipeStreamData(p, 0, qpdf_dl_none);
-  }
-private:
-  QPDFObjectHandle src_;
-};
 
 // Links on the output's pages that lead to a deleted page: removed, as the page is gone and a link
 // would keep it (with all it draws) in the file as an unseen orphan.
@@ -537,7 +527,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   if (contents.isStream()) {
     // One content stream: its encoded data is reused as it is.
     QPDFObjectHandle sd = contents.getDict();
-    form.replaceStreamData(std::make_shared<RawCopy>(contents), import_object(f, sd.getKey("/Filter")),
+    form.replaceStreamData(pdfimpl::raw_data_of(contents), import_object(f, sd.getKey("/Filter")),
                            import_object(f, sd.getKey("/DecodeParms")));
   } else {
     form.replaceStreamData(std::make_shared<JoinedContents>(pg), QPDFObjectHandle::newNull(),

@@ -19,6 +19,14 @@ private:
   QPDFObjectHandle src_;
 };
 
+}  // namespace
+
+std::shared_ptr<QPDFObjectHandle::StreamDataProvider> pdfimpl::raw_data_of(QPDFObjectHandle src) {
+  return std::make_shared<RawStream>(src);
+}
+
+namespace {
+
 struct Copier {
   QPDF& out;
   const std::vector<QPDFObjGen>& tree;
@@ -65,7 +73,7 @@ struct Copier {
       QPDFObjectHandle sd = src.getDict(), dd = dst.getDict();
       for (auto& [key, v] : sd.ditems())
         if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") dd.replaceKey(key, value(v));
-      dst.replaceStreamData(std::make_shared<RawStream>(src), value(sd.getKey("/Filter")),
+      dst.replaceStreamData(pdfimpl::raw_data_of(src), value(sd.getKey("/Filter")),
                             value(sd.getKey("/DecodeParms")));
     } else if (src.isDictionary()) {
       for (auto& [key, v] : src.ditems()) dst.replaceKey(key, value(v));

@@ -28,6 +28,8 @@ int rotate_of(QPDFObjectHandle page);
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
 std::string num(double v, int decimals = 4);
 void append_num(std::string& out, double v, int decimals = 4);  // num(v, decimals) appended to out
+// The still-encoded data of stream src, read when the output is written (pdflib_copy.cpp).
+std::shared_ptr<QPDFObjectHandle::StreamDataProvider> raw_data_of(QPDFObjectHandle src);
 // A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
 

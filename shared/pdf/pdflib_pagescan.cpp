@@ -91,7 +91,8 @@ public:
   }
 
   // A dictionary: the values of the keys asked for into vals, the rest skipped.
-  bool dict(const Keys& keys, Val* vals) {
+  bool dict(const Keys& keys, Val* vals, int depth = 1) {
+    if (depth > kMaxValueDepth) return false;
     space();
     if (end_ - p_ < 2 || p_[0] != '<' || p_[1] != '<') return false;
     p_ += 2;
@@ -104,16 +105,21 @@ public:
         return true;
       }
       if (*p_ != '/') return false;
-      key_.clear();
-      name(key_);
       int slot = -1;
-      for (int k = 0; k < keys.count; ++k)
-        if (key_ == keys.names[k]) slot = k;
+      if (keys.count > 0) {
+        key_.clear();
+        name(key_);
+        for (int k = 0; k < keys.count; ++k)
+          if (key_ == keys.names[k]) slot = k;
+      } else {
+        ++p_;
+        while (p_ < end_ && is_regular(*p_)) ++p_;
+      }
       if (slot < 0) {
-        if (!skip(1)) return false;
+        if (!skip(depth)) return false;
       } else {
         vals[slot] = Val{};
-        if (!value(vals[slot], 1, true)) return false;
+        if (!value(vals[slot], depth, true)) return false;
       }
     }
   }
@@ -228,31 +234,13 @@ private:
           if (!skip(depth + 1)) return false;
         }
       case '<':
-        if (end_ - p_ >= 2 && p_[1] == '<') return skip_dict(depth + 1);
+        if (end_ - p_ >= 2 && p_[1] == '<') return dict(Keys{nullptr, 0}, nullptr, depth + 1);
         return hex_string();
       case '(':
         return literal_string();
       default:
         if (is_delimiter(*p_)) return false;
         return !word().empty();  // numbers, keywords and the R of references
-    }
-  }
-
-  bool skip_dict(int depth) {
-    if (depth > kMaxValueDepth) return false;
-    p_ += 2;
-    for (;;) {
-      space();
-      if (p_ >= end_) return false;
-      if (*p_ == '>') {
-        if (end_ - p_ < 2 || p_[1] != '>') return false;
-        p_ += 2;
-        return true;
-      }
-      if (*p_ != '/') return false;
-      ++p_;
-      while (p_ < end_ && is_regular(*p_)) ++p_;
-      if (!skip(depth)) return false;
     }
   }
 
@@ -289,7 +277,7 @@ private:
     if (c == '<') {
       if (end_ - p_ >= 2 && p_[1] == '<') {
         v.kind = Val::Dict;
-        return skip_dict(depth + 1);
+        return dict(Keys{nullptr, 0}, nullptr, depth + 1);
       }
       v.kind = Val::Other;
       return hex_string();
@@ -344,12 +332,14 @@ const Val* present(const Val& v) { return v.kind == Val::None || v.kind == Val::
 class Objects {
 public:
   Objects(QPDF& pdf, const char* data, size_t size) : data_(data), size_(size) {
-    for (const auto& [og, e] : pdf.getXRefTable()) {
-      if (og.getObj() <= 0 || og.getObj() > 50000000) continue;
-      const size_t i = static_cast<size_t>(og.getObj());
-      if (xref_.size() <= i) xref_.resize(i + 1);
-      xref_[i] = {og.getGen(), e};
-    }
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
+    // Indexed by object number; a table whose numbers are far sparser than its entries (a damaged
+    // or hostile one) is left to QPDF rather than given a vector of that length.
+    const int highest = table.empty() ? 0 : table.rbegin()->first.getObj();
+    if (highest <= 0 || static_cast<size_t>(highest) > 4 * table.size() + 4096) return;
+    xref_.resize(static_cast<size_t>(highest) + 1);
+    for (const auto& [og, e] : table)
+      if (og.getObj() > 0) xref_[static_cast<size_t>(og.getObj())] = {og.getGen(), e};
   }
 
   // The dictionary of object og, its wanted keys read into vals; false when it cannot be read here.

@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <random>
+
 namespace {
 
 struct Tree {
@@ -177,5 +179,41 @@ TEST(PdfLibPageScan, PagesRepeatedByReferenceInObjectStreamsShareOneForm) {
   for (int p = 0; p < 3; ++p) {
     EXPECT_TRUE(color_near(r.at(p * 100 + 25, 25), Qt::red)) << p;
     EXPECT_TRUE(color_near(r.at(p * 100 + 75, 75), Qt::white)) << p;
+  }
+}
+
+TEST(PdfLibPageScan, DamagedBytesAreReadSafely) {
+  // Random damage to the page tree's text (bytes changed, cut out, brackets added), plain and in
+  // object streams: every file opens or is refused, and whatever is written is written whole.
+  TestDir dir;
+  const std::vector<QByteArray> seeds = {trees()[0].bytes, with_object_streams(trees()[0].bytes)};
+  std::mt19937 rng(7);
+  PdfLib pdf;
+  for (int iter = 0; iter < 600; ++iter) {
+    QByteArray b = seeds[static_cast<size_t>(iter) % seeds.size()];
+    for (unsigned m = 0, n = 1 + rng() % 4; m < n; ++m) {
+      const int at = static_cast<int>(rng() % static_cast<unsigned>(b.size()));
+      switch (rng() % 4) {
+        case 0: b[at] = static_cast<char>(rng() % 256); break;
+        case 1: b[at] = "[]<>()/% 0123456789R"[rng() % 20]; break;
+        case 2: b.remove(at, 1 + static_cast<int>(rng() % 5)); break;
+        default: b.insert(at, "[[[[<<"); break;
+      }
+    }
+    const QString in = dir.file(QStringLiteral("damaged.pdf")), out = dir.file(QStringLiteral("out.pdf"));
+    {
+      QFile f(in);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(b);
+    }
+    if (pdf.OpenImportFile(in) < 0) continue;
+    const int pages = pdf.GetInPageCount();
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    ASSERT_TRUE(pdf.Append());
+    for (int p = 1; p <= pages; ++p) pdf.PlaceTemplateEx(pdf.ImportPageAsShown(p), 0, 0, 50, 50);
+    if (pdf.CloseFile()) EXPECT_TRUE(pdf_page_count(out) == 1) << iter;
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    pdf.ImportPDFFile(1);
+    if (pdf.CloseFile()) EXPECT_EQ(pdf_page_count(out), pages) << iter;
   }
 }
