@@ -83,7 +83,8 @@ void generate(const QString& path, int pages) {
     page.replaceKey("/Contents", pdf.newStream(page_content(i + 1, rng)));
     pdf.addPage(pdf.makeIndirectObject(page), false);
   }
-  QPDFWriter w(pdf, QFile::encodeName(path).constData());
+  const QByteArray w_name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
+  QPDFWriter w(pdf, w_name.constData());
   w.setStreamDataMode(qpdf_s_compress);
   w.setObjectStreamMode(qpdf_o_generate);
   w.write();

@@ -63,7 +63,8 @@ public:
 double mib(const QString& path) { return QFileInfo(path).size() / 1048576.0; }
 
 void write(QPDF& pdf, const QString& path) {
-  QPDFWriter w(pdf, QFile::encodeName(path).constData());
+  const QByteArray w_name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
+  QPDFWriter w(pdf, w_name.constData());
   w.setStreamDataMode(qpdf_s_compress);
   w.setObjectStreamMode(qpdf_o_generate);
   w.write();

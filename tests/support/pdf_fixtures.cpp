@@ -135,7 +135,8 @@ void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
 
 bool write(QPDF& pdf, const QString& path, bool compress = false) {
   try {
-    QPDFWriter w(pdf, QFile::encodeName(path).constData());
+    const QByteArray w_name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
+    QPDFWriter w(pdf, w_name.constData());
     w.setStreamDataMode(compress ? qpdf_s_compress : qpdf_s_preserve);
     w.setDeterministicID(true);
     w.write();
@@ -195,7 +196,8 @@ bool write_encrypted_pdf(const QString& path, const QString& user_password, cons
     FixturePage p;
     p.label = QStringLiteral("secret");
     build(pdf, {p});
-    QPDFWriter w(pdf, QFile::encodeName(path).constData());
+    const QByteArray w_name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
+    QPDFWriter w(pdf, w_name.constData());
     w.setR6EncryptionParameters(user_password.toUtf8().constData(), owner_password.toUtf8().constData(), true,
                                 false, false, false, false, false, qpdf_r3p_full, true);
     w.write();

@@ -47,7 +47,8 @@ void write_named(const QString& path) {
   link(0, "/Dest /second");
   link(1, "/A << /S /GoTo /D (third) >>");
   link(2, "/Dest /nowhere");
-  QPDFWriter w(pdf, QFile::encodeName(path).constData());
+  const QByteArray w_name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
+  QPDFWriter w(pdf, w_name.constData());
   w.write();
 }
 

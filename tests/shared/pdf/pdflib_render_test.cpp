@@ -260,7 +260,8 @@ TEST(PdfLibGrey, PrintedAnnotationsCount) {
       page.replaceKey("/Annots", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{annot}));
       QPDFPageDocumentHelper(src).addPage(QPDFPageObjectHelper(page), false);
     }
-    QPDFWriter w(src, QFile::encodeName(in).constData());
+    const QByteArray w_name = QFile::encodeName(in);  // QPDFWriter keeps the pointer
+    QPDFWriter w(src, w_name.constData());
     w.write();
   }
   PdfLib pdf;

@@ -308,7 +308,8 @@ TEST(PdfLibTemplate, LayersHiddenInTheInputStayHidden) {
     d.replaceKey("/OFF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{hidden}));
     oc.replaceKey("/D", d);
     src.getRoot().replaceKey("/OCProperties", oc);
-    QPDFWriter w(src, QFile::encodeName(in).constData());
+    const QByteArray w_name = QFile::encodeName(in);  // QPDFWriter keeps the pointer
+    QPDFWriter w(src, w_name.constData());
     w.write();
   }
   PageRender input = render_pdf_page(in, 1);
@@ -370,7 +371,8 @@ TEST(PdfLibTemplate, AnnotationsThatPrintArePlacedWithThePage) {
     page.replaceKey("/Contents", src.newStream(std::string("0 0 1 rg 100 0 100 100 re f\n")));
     page.replaceKey("/Annots", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{stamp, note}));
     QPDFPageDocumentHelper(src).addPage(QPDFPageObjectHelper(page), false);
-    QPDFWriter w(src, QFile::encodeName(in).constData());
+    const QByteArray w_name = QFile::encodeName(in);  // QPDFWriter keeps the pointer
+    QPDFWriter w(src, w_name.constData());
     w.write();
   }
   PdfLib pdf;

@@ -58,7 +58,8 @@ bool add_output_intent(const QString& in, const QString& out, const std::string&
       "<< /Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier (FOGRA39) /Info (Coated FOGRA39) >>");
   intent.replaceKey("/DestOutputProfile", icc);
   q.getRoot().replaceKey("/OutputIntents", QPDFObjectHandle::newArray({q.makeIndirectObject(intent)}));
-  QPDFWriter w(q, QFile::encodeName(out).constData());
+  const QByteArray w_name = QFile::encodeName(out);  // QPDFWriter keeps the pointer
+  QPDFWriter w(q, w_name.constData());
   w.write();
   return true;
 }

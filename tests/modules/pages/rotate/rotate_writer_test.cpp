@@ -210,7 +210,8 @@ TEST_F(RotateWriter, FailedFilesGoNoFurther) {
   {
     QPDF empty;
     empty.emptyPDF();
-    QPDFWriter wr(empty, QFile::encodeName(dir.file("empty.pdf")).constData());
+    const QByteArray wr_name = QFile::encodeName(dir.file("empty.pdf"));  // QPDFWriter keeps the pointer
+    QPDFWriter wr(empty, wr_name.constData());
     wr.write();
   }
   Module1::view_imposed = true;
