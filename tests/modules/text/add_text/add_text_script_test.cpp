@@ -185,5 +185,6 @@ TEST_F(AddTextScript, HandWrittenLines) {
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(w->odd_even(i)->isChecked());
   // An empty line changes nothing.
   w = replay_line("");
-  EXPECT_EQ(differences(snapshot(w), snapshot(replay_line("unknown~1"))), "");
+  const QStringList before = snapshot(w);  // replaying again may replace the window
+  EXPECT_EQ(differences(before, snapshot(replay_line("unknown~1"))), "");
 }
