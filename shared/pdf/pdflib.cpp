@@ -360,6 +360,8 @@ void PdfLib::Impl::reset_output() {
   // Handles into the document go before the document itself.
   out_forms.clear();
   copied.clear();
+  sheet_contents.clear();
+  sheet_content_bytes = 0;
   layers_carried.clear();
   has_annotations = false;
   page_origin.clear();
@@ -447,7 +449,7 @@ void PdfLib::Impl::finish_page() {
       page_origin.erase(page.getObjGen());
     }
   } else {
-    page.replaceKey("/Contents", pdfimpl::content_stream(*out, content));
+    page.replaceKey("/Contents", page_content(content));
   }
   reset_page();
 }
@@ -459,6 +461,21 @@ const pdfimpl::PageInfo& PdfLib::Impl::page_info(ImportFile& f, int index) {
     f.known[i] = 1;
   }
   return f.info[i];
+}
+
+// Sheets that draw the same (step and repeat, card runs) share one content stream: it is compressed
+// and stored once. Only streams of moderate size are remembered, up to a bound for the document.
+QPDFObjectHandle PdfLib::Impl::page_content(const std::string& data) {
+  constexpr size_t kLargest = 64 * 1024, kKept = 16u << 20;
+  if (data.size() > kLargest) return pdfimpl::content_stream(*out, data);
+  auto known = sheet_contents.find(data);
+  if (known != sheet_contents.end()) return known->second;
+  QPDFObjectHandle stream = pdfimpl::content_stream(*out, data);
+  if (sheet_content_bytes + data.size() <= kKept) {
+    sheet_content_bytes += data.size();
+    sheet_contents.emplace(data, stream);
+  }
+  return stream;
 }
 
 // Pages repeated by reference (one content stream, the same resources, box and group, nothing drawn

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class QPdfDocument;
@@ -130,6 +131,8 @@ struct PdfLib::Impl {
   std::set<const ImportFile*> layers_carried;          // files whose layer list the output has
   bool has_annotations = false;                        // a copied page brought annotations
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> out_forms;
+  std::unordered_map<std::string, QPDFObjectHandle> sheet_contents;  // see page_content
+  size_t sheet_content_bytes = 0;
   // Objects of each import file copied into the output: each is copied once and keeps its links.
   std::map<const ImportFile*, std::map<QPDFObjGen, QPDFObjectHandle>> copied;
   std::map<QPDFObjGen, std::pair<QString, int>> page_origin;  // plain copies of input pages
@@ -179,6 +182,7 @@ struct PdfLib::Impl {
   void drop_path(const char* why);
   void put(const std::string& s) { content += s; }
   void add_resource(const char* category, const std::string& name, QPDFObjectHandle obj);
+  QPDFObjectHandle page_content(const std::string& data);
   QPDFObjectHandle form_for(const Template& t);
   QPDFObjectHandle base_form(ImportFile& f, int page);
   int shared_page(ImportFile& f, int page);

@@ -48,6 +48,16 @@ struct Val {
   QPDFObjGen ref;
   std::string name;
   std::vector<Val> items;  // an array's items when they were kept
+
+  // Back to absent, keeping what was allocated for the next value.
+  void reset() {
+    kind = None;
+    i = 0;
+    num = 0;
+    ref = QPDFObjGen();
+    name.clear();
+    items.clear();
+  }
 };
 
 // The keys a dictionary is read for, and their values (None when absent; a later entry of the
@@ -118,7 +128,7 @@ public:
       if (slot < 0) {
         if (!skip(depth)) return false;
       } else {
-        vals[slot] = Val{};
+        vals[slot].reset();
         if (!value(vals[slot], depth, true)) return false;
       }
     }
@@ -199,6 +209,18 @@ private:
       }
       v.kind = Val::Int;
       v.i = negative ? -i : i;
+      return true;
+    }
+    if (figures <= 15) {
+      // Digits over a power of ten, both exact: the quotient is the decimal correctly rounded, as
+      // the general conversion gives it.
+      static const double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      long long m = 0;
+      for (char c : body)
+        if (c != '.') m = m * 10 + (c - '0');
+      const size_t decimals = body.size() - 1 - body.find('.');
+      v.kind = Val::Real;
+      v.num = static_cast<double>(negative ? -m : m) / kTens[decimals];
       return true;
     }
     double d = 0;
@@ -645,6 +667,7 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
     if (!objects.read(root_ref.getObjGen(), keys, e)) return false;
     if (!open_node(root_ref.getObjGen(), e, Inherited{}, QPDFObjGen())) return false;
   }
+  Val e[kKeys];  // one page's values, reused page after page
   while (!stack.empty()) {
     if (stack.size() > static_cast<size_t>(kMaxTreeDepth)) return false;
     Node& n = stack.back();
@@ -653,7 +676,7 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
       continue;
     }
     const QPDFObjGen kid = n.kids[n.next++];
-    Val e[kKeys];
+    for (Val& v : e) v.reset();
     if (!objects.read(kid, keys, e)) return false;
     if (present(e[kKids])) {
       const Inherited up = n.inherited;

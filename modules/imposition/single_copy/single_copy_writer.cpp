@@ -50,6 +50,8 @@ bool is_named(const QString& text, const char* name) {
   return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+marks::CellMarks cut_mark_settings(const single_copy& w);
+
 }  // namespace
 
 bool single_copy::write_pdf() {
@@ -206,6 +208,8 @@ bool single_copy::write_pdf() {
   const double block_top = pbm + orow * ch + (orow - 1) * ogy;
   const double pw = L.w, ph = L.h;
   QHash<qint64, int> templates;  // one template per input page: its content is stored once
+  const bool with_cut_marks = cut_marks->isChecked();
+  const marks::CellMarks cut_settings = cut_mark_settings(*this);
   // One output file per input: "[stack]" reads 1 and "[stackpage]" nothing.
   auto tokens = [&](const QString& text, qint64 page) {
     return sheet_marks::replace_tokens_any_case(
@@ -255,7 +259,7 @@ bool single_copy::write_pdf() {
           pdf.PlaceTemplateEx(t.value(), 0, 0, pw, ph);
           pdf.RestoreGraphicState();
         }
-        if (cut_marks->isChecked()) draw_cut_marks(x, y, c, r);
+        if (with_cut_marks) marks::draw_cut_marks(pdf, cut_settings, x, y, c, r);
         if (c < ocol) {
           const double g = gax.isEmpty() ? ogx : (back ? gax[ocol - c - 1] : gax[c - 1]);
           x += cw + g;
@@ -281,21 +285,30 @@ bool single_copy::write_pdf() {
   return true;
 }
 
-void single_copy::draw_cut_marks(double x, double y, int column, int row) {
+namespace {
+
+// The cut mark settings of the window, read once a job rather than once a cell.
+marks::CellMarks cut_mark_settings(const single_copy& w) {
   marks::CellMarks s;
-  s.cw = cw;
-  s.ch = ch;
-  s.bl = bl;
-  s.bll = bll;
-  s.blo = blo;
-  s.ocol = ocol;
-  s.orow = orow;
-  s.upright = is_named(pmode, "p");
-  s.inner = inner->isChecked();
-  s.fold_h = marks::fold_count(fold_h->text());
-  s.fold_v = marks::fold_count(fold_v->text());
-  s.colour = marks::parse_cmyk(cut_mark_color->text());
-  marks::draw_cut_marks(*Module1::pdfo, s, x, y, column, row);
+  s.cw = w.cw;
+  s.ch = w.ch;
+  s.bl = w.bl;
+  s.bll = w.bll;
+  s.blo = w.blo;
+  s.ocol = w.ocol;
+  s.orow = w.orow;
+  s.upright = is_named(w.pmode, "p");
+  s.inner = w.inner->isChecked();
+  s.fold_h = marks::fold_count(w.fold_h->text());
+  s.fold_v = marks::fold_count(w.fold_v->text());
+  s.colour = marks::parse_cmyk(w.cut_mark_color->text());
+  return s;
+}
+
+}  // namespace
+
+void single_copy::draw_cut_marks(double x, double y, int column, int row) {
+  marks::draw_cut_marks(*Module1::pdfo, cut_mark_settings(*this), x, y, column, row);
 }
 
 void single_copy::draw_side_lay() {

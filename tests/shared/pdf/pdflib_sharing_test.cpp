@@ -177,3 +177,31 @@ TEST(PdfLibNumbers, QuickPathMatchesExactConversion) {
       ASSERT_EQ(appended, "x" + exact(v, d)) << v << " " << d;
     }
 }
+
+TEST(PdfLibSharing, SheetsThatDrawTheSameShareOneContentStream) {
+  TestDir dir;
+  const QString out = dir.file("out.pdf");
+  PdfLib pdf;
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  for (int sheet = 0; sheet < 3; ++sheet) {
+    ASSERT_TRUE(pdf.Append());
+    ASSERT_TRUE(pdf.SetPageWidth(200));
+    ASSERT_TRUE(pdf.SetPageHeight(100));
+    pdf.SetFillColor(1, 0, 0, 0);  // cyan square; the third sheet's is further right
+    ASSERT_TRUE(pdf.Rectangle(sheet == 2 ? 110 : 10, 10, 50, 50, PdfLib::kFill));
+  }
+  ASSERT_TRUE(pdf.CloseFile());
+  EXPECT_TRUE(qpdf_check(out));
+  QPDF q;
+  q.processFile(QFile::encodeName(out).constData());
+  std::vector<QPDFObjectHandle> pages = q.getAllPages();
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].getKey("/Contents").getObjGen(), pages[1].getKey("/Contents").getObjGen());
+  EXPECT_NE(pages[0].getKey("/Contents").getObjGen(), pages[2].getKey("/Contents").getObjGen());
+  for (int p = 1; p <= 3; ++p) {
+    PageRender r = render_pdf_page(out, p);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(color_near(r.at(35, 35), QColor(0, 174, 239), 80), p != 3) << p;
+    EXPECT_EQ(color_near(r.at(135, 35), Qt::white), p != 3) << p;
+  }
+}
