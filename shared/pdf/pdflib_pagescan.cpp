@@ -245,16 +245,7 @@ private:
         while (p_ < end_ && is_regular(*p_)) ++p_;
         return true;
       case '[':
-        ++p_;
-        for (;;) {
-          space();
-          if (p_ >= end_) return false;
-          if (*p_ == ']') {
-            ++p_;
-            return true;
-          }
-          if (!skip(depth + 1)) return false;
-        }
+        return array(nullptr, depth);
       case '<':
         if (end_ - p_ >= 2 && p_[1] == '<') return dict(Keys{nullptr, 0}, nullptr, depth + 1);
         return hex_string();
@@ -263,6 +254,25 @@ private:
       default:
         if (is_delimiter(*p_)) return false;
         return !word().empty();  // numbers, keywords and the R of references
+    }
+  }
+
+  // An array: its items read one level down into items, or passed over when items is null.
+  bool array(std::vector<Val>* items, int depth) {
+    ++p_;  // '['
+    for (;;) {
+      space();
+      if (p_ >= end_) return false;
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      if (!items) {
+        if (!skip(depth + 1)) return false;
+        continue;
+      }
+      items->emplace_back();
+      if (!value(items->back(), depth + 1, false)) return false;
     }
   }
 
@@ -279,22 +289,8 @@ private:
       return true;
     }
     if (c == '[') {
-      if (!keep_items) {
-        v.kind = Val::Array;
-        return skip(depth);
-      }
-      ++p_;
       v.kind = Val::Array;
-      for (;;) {
-        space();
-        if (p_ >= end_) return false;
-        if (*p_ == ']') {
-          ++p_;
-          return true;
-        }
-        v.items.emplace_back();
-        if (!value(v.items.back(), depth + 1, false)) return false;
-      }
+      return array(keep_items ? &v.items : nullptr, depth);
     }
     if (c == '<') {
       if (end_ - p_ >= 2 && p_[1] == '<') {
