@@ -1,6 +1,7 @@
 #include "shared/output_file.h"
 
 #include "shared/module1.h"
+#include "shared/pdf/pdflib.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,14 @@ bool write_file_safely(const QString& path, const QByteArray& bytes, QString* re
   if (reason) *reason = file.errorString();
   file.cancelWriting();
   return false;
+}
+
+bool close_output(PdfLib& pdf, const QString& path) {
+  const bool closed = pdf.CloseFile();
+  const QString reason = pdf.last_error();
+  pdf.FreePDF();
+  if (!closed) Module1::msgbox(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QStringLiteral("\r") + reason);
+  return closed;
 }
 
 bool delete_existing_output(const QString& path) {

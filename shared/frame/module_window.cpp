@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <exception>
 
@@ -254,6 +256,23 @@ void module_window::request_close() {
     close_after_job_ = true;
   else
     close();
+}
+
+QWidget* module_window::lay_out_tab_page(QTabWidget*& panel, const QString& caption, int side_margin) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(side_margin, 6, side_margin, 6);
+  outer->setSpacing(4);
+  auto* top = new QHBoxLayout;
+  top->addWidget(script_button);
+  top->addStretch(1);
+  top->addWidget(help_button);
+  outer->addLayout(top);
+  panel = new QTabWidget(this);
+  auto* page = new QWidget;
+  panel->addTab(page, caption);
+  outer->addWidget(panel, 1);
+  outer->addWidget(copyright_label);
+  return page;
 }
 
 void module_window::set_plain_action_button() {

@@ -14,6 +14,7 @@ class QLineEdit;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QTimer;
 class drop_button;
 
@@ -72,6 +73,10 @@ public:
                   const std::function<bool()>& writer);
   // Closes the window now, or as soon as the running job has ended.
   void request_close();
+  // Lays the window out as most module windows are: the hidden script button and HELP above a tab
+  // panel of one page, the copyright line below. Creates the panel and gives its page, which the
+  // module fills.
+  QWidget* lay_out_tab_page(QTabWidget*& panel, const QString& caption, int side_margin = 10);
   // For a window that keeps its own list of inputs: the action button then takes no drops and opens
   // no file dialog, and a press runs do_action on what the window holds.
   void set_plain_action_button();

@@ -101,21 +101,7 @@ centre_pin::hor_ver* centre_pin::hor(int index) const {
 }
 
 void centre_pin::build_controls() {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(10, 6, 10, 6);
-  outer->setSpacing(4);
-
-  auto* top = new QHBoxLayout;
-  top->addWidget(script_button);
-  top->addStretch(1);
-  top->addWidget(help_button);
-  outer->addLayout(top);
-
-  TabPanel1 = new QTabWidget(this);
-  auto* page = new QWidget;
-  TabPanel1->addTab(page, QStringLiteral("CENTRE PIN BOOK && SECTIONS"));
-  outer->addWidget(TabPanel1, 1);
-  outer->addWidget(copyright_label);
+  QWidget* page = lay_out_tab_page(TabPanel1, QStringLiteral("CENTRE PIN BOOK && SECTIONS"));
 
   // Controls in their creation order; the unit labels are made 3, 0, 2, 1 as the layout meets them.
   pdf_file->setParent(page);

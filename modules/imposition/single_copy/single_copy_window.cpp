@@ -79,21 +79,7 @@ single_copy::~single_copy() {
 }
 
 void single_copy::build_controls() {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(10, 6, 10, 6);
-  outer->setSpacing(4);
-
-  auto* top = new QHBoxLayout;
-  top->addWidget(script_button);
-  top->addStretch(1);
-  top->addWidget(help_button);
-  outer->addLayout(top);
-
-  TabPanel1 = new QTabWidget(this);
-  auto* page = new QWidget;
-  TabPanel1->addTab(page, QStringLiteral("IMPOSE SINGLE COPY"));
-  outer->addWidget(TabPanel1, 1);
-  outer->addWidget(copyright_label);
+  QWidget* page = lay_out_tab_page(TabPanel1, QStringLiteral("IMPOSE SINGLE COPY"));
 
   for (int i = 0; i < 12; ++i) {
     auto* l = new ::unit_label(i, QStringLiteral("mm"), page);

@@ -104,13 +104,7 @@ bool ss_perfect::split_objects(bool horizontal) {
   }
 
   show_phase(QStringLiteral("Writing imposed PDF"));
-  const bool closed = pdf.CloseFile();
-  const QString reason = pdf.last_error();
-  pdf.FreePDF();
+  const bool closed = close_output(pdf, pdf_out);
   hide_progress();
-  if (!closed) {
-    Module1::msgbox(QStringLiteral("Unable to write ") + QFileInfo(pdf_out).fileName() + QStringLiteral("\r") + reason);
-    return false;
-  }
-  return true;
+  return closed;
 }

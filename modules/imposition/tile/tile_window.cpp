@@ -62,20 +62,7 @@ tile::~tile() {
 QString tile::open_dialog_title() const { return QStringLiteral("Select PDF files to insert blank pages"); }
 
 void tile::build_controls() {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(50, 6, 50, 6);
-  outer->setSpacing(4);
-  auto* top = new QHBoxLayout;
-  top->addWidget(script_button);
-  top->addStretch(1);
-  top->addWidget(help_button);
-  outer->addLayout(top);
-
-  TabPanel1 = new QTabWidget(this);
-  auto* page = new QWidget;
-  TabPanel1->addTab(page, QStringLiteral("TILE PAGES"));
-  outer->addWidget(TabPanel1, 1);
-  outer->addWidget(copyright_label);
+  QWidget* page = lay_out_tab_page(TabPanel1, QStringLiteral("TILE PAGES"), 50);
 
   for (int i = 0; i < 3; ++i) {
     auto* l = new ::unit_label(i, QStringLiteral("mm"), page);

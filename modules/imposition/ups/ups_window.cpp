@@ -70,22 +70,7 @@ ups::~ups() {
 }
 
 void ups::build_controls() {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(10, 6, 10, 6);
-  outer->setSpacing(4);
-
-  // Above the tab panel: the hidden script button at the left, HELP at the right.
-  auto* top = new QHBoxLayout;
-  top->addWidget(script_button);
-  top->addStretch(1);
-  top->addWidget(help_button);
-  outer->addLayout(top);
-
-  TabPanel1 = new QTabWidget(this);
-  auto* page = new QWidget;
-  TabPanel1->addTab(page, QStringLiteral("MULTIPLE COPIES"));
-  outer->addWidget(TabPanel1, 1);
-  outer->addWidget(copyright_label);
+  QWidget* page = lay_out_tab_page(TabPanel1, QStringLiteral("MULTIPLE COPIES"));
 
   for (int i = 0; i < 12; ++i) {
     auto* l = new ::unit_label(i, QStringLiteral("mm"), page);

@@ -3,6 +3,7 @@
 #include "modules/pages/blank_page/blank_page.h"
 #include "modules/pages/blank_page/blank_page_plan.h"
 
+#include "shared/output_file.h"
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/window_widgets.h"
@@ -198,14 +199,7 @@ bool blank_page::write_file() {
       throw std::runtime_error(pdf.last_error().toStdString());
     }
   }
-  const bool closed = pdf.CloseFile();
-  const QString reason = pdf.last_error();
-  pdf.FreePDF();
-  if (!closed) {
-    Module1::msgbox(QStringLiteral("Unable to write ") + QFileInfo(pdf_out).fileName() + QStringLiteral("\r") + reason);
-    return false;
-  }
-  return true;
+  return close_output(pdf, pdf_out);
 }
 
 void blank_page::do_action() {

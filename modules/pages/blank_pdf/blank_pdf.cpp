@@ -1,5 +1,6 @@
 #include "modules/pages/blank_pdf/blank_pdf.h"
 
+#include "shared/output_file.h"
 #include "shared/controls/measure.h"
 #include "shared/file_types.h"
 #include "shared/frame/drop_button.h"
@@ -123,13 +124,7 @@ void blank_pdf::do_action() {
     pdf.SetPageWidth(w);
     pdf.SetPageHeight(h);
   }
-  const bool written = pdf.CloseFile();
-  const QString reason = pdf.last_error();
-  pdf.FreePDF();
-  if (!written) {
-    Module1::msgbox(QStringLiteral("Unable to write ") + QFileInfo(pdf_out).fileName() + QStringLiteral("\r") + reason);
-    return;
-  }
+  if (!close_output(pdf, pdf_out)) return;
   if (!script_mode::replaying())
     Module1::msgbox(QStringLiteral("PDF ") + QFileInfo(pdf_out).fileName() + QStringLiteral(" file created."));
   if (!Module1::run_mode.isEmpty()) {

@@ -174,14 +174,7 @@ bool duplicate::write(bool page_wise_order) {
   }
   show_phase(page_wise_order ? QStringLiteral("Writing page wise duplicated PDF")
                              : QStringLiteral("Writing duplicated PDF"));
-  const bool closed = pdf.CloseFile();
-  const QString reason = pdf.last_error();
-  pdf.FreePDF();
-  if (!closed) {
-    Module1::msgbox(QStringLiteral("Unable to write ") + QFileInfo(pdf_out).fileName() + QStringLiteral("\r") + reason);
-    return false;
-  }
-  return true;
+  return close_output(pdf, pdf_out);
 }
 
 // ---- Job

@@ -63,21 +63,8 @@ QRadioButton* rotate::sides(int index) const {
 }
 
 void rotate::build_controls() {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(10, 6, 10, 6);
-  outer->setSpacing(4);
   script_button->setText(QStringLiteral("OK"));
-  auto* top = new QHBoxLayout;
-  top->addWidget(script_button);
-  top->addStretch(1);
-  top->addWidget(help_button);
-  outer->addLayout(top);
-
-  TabPanel1 = new QTabWidget(this);
-  auto* page = new QWidget;
-  TabPanel1->addTab(page, QStringLiteral("ROTATE OR FLIP PAGES"));
-  outer->addWidget(TabPanel1, 1);
-  outer->addWidget(copyright_label);
+  QWidget* page = lay_out_tab_page(TabPanel1, QStringLiteral("ROTATE OR FLIP PAGES"));
 
   auto* v = new QVBoxLayout(page);
   v->setContentsMargins(60, 30, 60, 20);

@@ -42,14 +42,7 @@ bool rotate::open_input(int& pages) {
   return true;
 }
 
-bool rotate::close_output() {
-  PdfLib& pdf = Module1::pdf_object();
-  const bool ok = pdf.CloseFile();
-  if (!ok)
-    Module1::msgbox(QStringLiteral("Unable to write ") + name_of(pdf_out) + QStringLiteral("\r") + pdf.last_error());
-  pdf.FreePDF();
-  return ok;
-}
+bool rotate::close_output() { return ::close_output(Module1::pdf_object(), pdf_out); }
 
 bool rotate::write_pdf() {
   pdf_out = output_path(pdf_in, QStringLiteral("_rotated.pdf"));

@@ -132,22 +132,8 @@ add_text::~add_text() {
 QString add_text::open_dialog_title() const { return QStringLiteral("Select PDF files to add text"); }
 
 void add_text::build_controls() {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(10, 6, 10, 6);
-  outer->setSpacing(4);
-
-  auto* top = new QHBoxLayout;
-  top->addWidget(script_button);
-  top->addStretch(1);
-  top->addWidget(help_button);
-  outer->addLayout(top);
-
-  TabPanel1 = new QTabWidget(this);
-  auto* page = new QWidget;
-  TabPanel1->addTab(page, QStringLiteral("ADD TEXT"));
-  outer->addWidget(TabPanel1, 1);
   copyright_label->setAlignment(kRight);
-  outer->addWidget(copyright_label);
+  QWidget* page = lay_out_tab_page(TabPanel1, QStringLiteral("ADD TEXT"));
 
   auto* columns = new QHBoxLayout(page);
   columns->setContentsMargins(8, 6, 8, 6);
