@@ -91,6 +91,22 @@ public:
   // Puts the action button back at rest: its caption, in black, without the progress bar.
   void reset_action_button();
 
+  // The usual job over Module1::files: each file in turn named in the file field and written
+  // through run_writer (input and output are the module's own pdf_in and pdf_out; output is
+  // cleared first, so a writer that stops early never leaves the last file's output named).
+  // A written file's output takes its place in the list while a script runs and `written` is told
+  // its index; a failed file leaves the list. Without a script the action button is put back at
+  // rest after each file (`at_rest`, when given, does it instead). An empty entry ends the job.
+  struct EachFile {
+    int written = 0;
+    QString last_output;  // the last output written
+    bool last_ok = false;  // the last file's run succeeded
+    bool ended = false;    // an empty entry stopped the job
+  };
+  EachFile run_each_file(QString& input, QString& output, const std::function<QString()>& left_behind,
+                         const std::function<bool()>& writer, const std::function<void(int)>& written = {},
+                         const std::function<void()>& at_rest = {});
+
   // Close steps run once, by any route of closing: the name leaves Module1::openwindows and the
   // module's help window closes. Modules add their own through on_close().
   void done(int result) override;

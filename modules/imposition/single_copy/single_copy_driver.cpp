@@ -28,37 +28,21 @@ bool single_copy::job_checks() { return sheet_fields::job_checks(sheet_controls(
 void single_copy::do_action() {
   if (!job_checks()) return;
 
+  // The end message comes with the last file, before the action button is put back at rest.
   int imposed = 0;
-  QString produced;  // the last output this job wrote
-  for (int i = 0; i < Module1::files.size(); ++i) {
-    pdf_in = Module1::files[i];
-    pdf_file->setText(QString());
-    if (pdf_in.isEmpty()) return;
-    pdf_file->setText(QFileInfo(pdf_in).fileName());
-    pdf_file->repaint();
-
-    // A writer that gives up before naming its output must not leave the last file's output named
-    // (the frame removes what a failed run left under that name).
-    pdf_out.clear();
-    const bool ok = run_writer(pdf_in, [this] { return pdf_out; }, [this] { return write_pdf(); });
-    if (ok) {
-      ++imposed;
-      produced = pdf_out;
-      if (i == Module1::files.size() - 1 && !mode_is("r")) {
-        if (imposed == 1)
-          Module1::msgbox(QStringLiteral("Imposed PDF ") + QFileInfo(pdf_out).fileName() + QStringLiteral(" created."));
-        else
-          Module1::msgbox(QString::number(imposed) + QStringLiteral(" files imposed for single copy."));
-      }
-    }
-    if (Module1::run_mode.isEmpty()) {
-      reset_action_button();
-    } else if (ok) {
-      Module1::files[i] = pdf_out;
-    }
-    // A failed file goes no further: its entry leaves the list handed to the next script step.
-    if (!ok) i = drop_failed_file(i) - 1;
-  }
+  const EachFile run = run_each_file(
+      pdf_in, pdf_out, [this] { return pdf_out; }, [this] { return write_pdf(); },
+      [this, &imposed](int i) {
+        ++imposed;
+        if (i == Module1::files.size() - 1 && !mode_is("r")) {
+          if (imposed == 1)
+            Module1::msgbox(QStringLiteral("Imposed PDF ") + QFileInfo(pdf_out).fileName() + QStringLiteral(" created."));
+          else
+            Module1::msgbox(QString::number(imposed) + QStringLiteral(" files imposed for single copy."));
+        }
+      });
+  if (run.ended) return;
+  const QString& produced = run.last_output;
 
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
   close_when_replay_waits();

@@ -180,37 +180,23 @@ bool duplicate::write(bool page_wise_order) {
 // ---- Job
 
 void duplicate::do_action() {
+  // The end message comes with the last file, before the action button is put back at rest.
   int written = 0;
-  QString produced;  // the last output this job wrote
-  for (int i = 0; i < Module1::files.size(); ++i) {
-    pdf_in = Module1::files[i];
-    pdf_file->setText(QString());
-    if (pdf_in.isEmpty()) return;
-    pdf_file->setText(QFileInfo(pdf_in).fileName());
-    pdf_file->repaint();
-
-    pdf_out.clear();
-    const bool wise = page_wise->isChecked();
-    const bool ok = run_writer(pdf_in, [this] { return pdf_out; },
-                               [this, wise] { return wise ? write_pdf_pages() : write_pdf(); });
-    if (ok) {
-      ++written;
-      produced = pdf_out;
-      if (i == Module1::files.size() - 1 && !script_mode::replaying()) {
-        if (written == 1)
-          Module1::msgbox(QFileInfo(pdf_out).fileName() + QStringLiteral(" file created with page duplicated ") +
-                          times->text() + QStringLiteral(" times."));
-        else
-          Module1::msgbox(QStringLiteral("Pages duplicated from ") + QString::number(written) + QStringLiteral(" files."));
-      }
-    }
-    if (Module1::run_mode.isEmpty()) {
-      reset_action_button();
-    } else if (ok) {
-      Module1::files[i] = pdf_out;
-    }
-    if (!ok) i = drop_failed_file(i) - 1;
-  }
+  const bool wise = page_wise->isChecked();
+  const EachFile run = run_each_file(
+      pdf_in, pdf_out, [this] { return pdf_out; }, [this, wise] { return wise ? write_pdf_pages() : write_pdf(); },
+      [this, &written](int i) {
+        ++written;
+        if (i == Module1::files.size() - 1 && !script_mode::replaying()) {
+          if (written == 1)
+            Module1::msgbox(QFileInfo(pdf_out).fileName() + QStringLiteral(" file created with page duplicated ") +
+                            times->text() + QStringLiteral(" times."));
+          else
+            Module1::msgbox(QStringLiteral("Pages duplicated from ") + QString::number(written) + QStringLiteral(" files."));
+        }
+      });
+  if (run.ended) return;
+  const QString& produced = run.last_output;
 
   if (Module1::run_mode.isEmpty()) pdf_file->setText(QString());
   close_when_replay_waits();

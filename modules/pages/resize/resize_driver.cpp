@@ -46,46 +46,27 @@ void resize::do_action() {
   // The checks come before the first file (an empty list has nothing to check).
   if (!Module1::files.isEmpty() && !Module1::files.first().isEmpty() && !job_checks()) return;
 
-  int written = 0;
-  bool last_ok = false;
-  QString produced;  // the last output this job wrote
-  for (int i = 0; i < Module1::files.size();) {
-    pdf_in = Module1::files[i];
-    pdf_file->setText(QString());
-    if (pdf_in.isEmpty()) return;
-    pdf_file->setText(QFileInfo(pdf_in).fileName());
-    pdf_file->repaint();
-    show_phase(QStringLiteral("Reading PDF"));
+  const EachFile run = run_each_file(
+      pdf_in, pdf_out, [this] { return pdf_out; },
+      [this]() -> bool {
+        show_phase(QStringLiteral("Reading PDF"));
+        bool ok = false;
+        if (set_size->isChecked()) ok = write_pdf_set();
+        if (as_bleed->isChecked()) ok = write_pdf_bleed();
+        if (!set_size->isChecked() && !as_bleed->isChecked()) ok = write_pdf();
+        return ok;
+      },
+      {},
+      [this] {
+        show_phase(action_caption());
+        hide_progress();
+        pdf_file->setText(QString());
+      });
+  if (run.ended) return;
+  const int written = run.written;
+  const QString& produced = run.last_output;
 
-    pdf_out.clear();  // a writer that stops early must not leave the last file's output named
-    last_ok = run_writer(
-        pdf_in, [this] { return pdf_out; },
-        [this]() -> bool {
-          bool ok = false;
-          if (set_size->isChecked()) ok = write_pdf_set();
-          if (as_bleed->isChecked()) ok = write_pdf_bleed();
-          if (!set_size->isChecked() && !as_bleed->isChecked()) ok = write_pdf();
-          return ok;
-        });
-
-    if (!Module1::run_mode.isEmpty() && last_ok) {
-      Module1::files[i] = pdf_out;
-    } else if (Module1::run_mode.isEmpty()) {
-      show_phase(action_caption());
-      hide_progress();
-      pdf_file->setText(QString());
-    }
-    if (!last_ok) {
-      // The failed file goes no further: it is not handed on, counted or opened.
-      i = drop_failed_file(i);
-      continue;
-    }
-    ++written;
-    produced = pdf_out;
-    ++i;
-  }
-
-  if (last_ok && !mode_is("r")) {
+  if (run.last_ok && !mode_is("r")) {
     if (written == 1)
       Module1::msgbox(QStringLiteral("Resized ") + QFileInfo(produced).fileName() + QStringLiteral(" file created."));
     else

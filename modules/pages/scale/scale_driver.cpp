@@ -43,37 +43,18 @@ bool scale::job_checks() {
 void scale::do_action() {
   if (!Module1::files.isEmpty() && !Module1::files.first().isEmpty() && !job_checks()) return;
 
-  int written = 0;
-  bool last_ok = false;
-  QString produced;  // the last output this job wrote
-  for (int i = 0; i < Module1::files.size();) {
-    pdf_in = Module1::files[i];
-    pdf_file->setText(QString());
-    if (pdf_in.isEmpty()) return;
-    pdf_file->setText(QFileInfo(pdf_in).fileName());
-    pdf_file->repaint();
+  // The writer writes over an earlier output only when it succeeds, so nothing is removed after a failure.
+  const EachFile run = run_each_file(
+      pdf_in, pdf_out, [] { return QString(); }, [this] { return write_pdf(); }, {},
+      [this] {
+        show_phase(action_caption());
+        hide_progress();
+      });
+  if (run.ended) return;
+  const int written = run.written;
+  const QString& produced = run.last_output;
 
-    pdf_out.clear();
-    // The writer writes over an earlier output only when it succeeds, so nothing is removed after a failure.
-    last_ok = run_writer(pdf_in, [] { return QString(); }, [this] { return write_pdf(); });
-
-    if (last_ok && !Module1::run_mode.isEmpty()) {
-      Module1::files[i] = pdf_out;
-    } else if (Module1::run_mode.isEmpty()) {
-      show_phase(action_caption());
-      hide_progress();
-    }
-    if (!last_ok) {
-      // The failed file goes no further: it is not handed on, counted or opened.
-      i = drop_failed_file(i);
-      continue;
-    }
-    ++written;
-    produced = pdf_out;
-    ++i;
-  }
-
-  if (last_ok && !mode_is("r")) {
+  if (run.last_ok && !mode_is("r")) {
     if (written == 1)
       Module1::msgbox(QStringLiteral("Scaled ") + QFileInfo(produced).fileName() + QStringLiteral(" file created."));
     else

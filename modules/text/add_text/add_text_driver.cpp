@@ -10,33 +10,13 @@
 #include <QLineEdit>
 
 void add_text::do_action() {
-  int stamped = 0;
-  QString produced;  // the last output this job wrote
-  for (int i = 0; i < Module1::files.size(); ++i) {
-    pdf_in = Module1::files[i];
-    pdf_file->setText(QString());
-    // An entry without a file ends the job here.
-    if (pdf_in.isEmpty()) return;
-    pdf_file->setText(QFileInfo(pdf_in).fileName());
-    pdf_file->repaint();
-
-    const QString input = pdf_in;
-    pdf_out.clear();  // a writer that gives up early must not leave the last file's output named
-    const QString expected = text_output_path(input);
-    const bool ok = run_writer(
-        input, [this, &expected] { return pdf_out.isEmpty() ? expected : pdf_out; }, [this] { return write_text(); });
-
-    if (ok) {
-      ++stamped;
-      produced = pdf_out;
-      if (!Module1::run_mode.isEmpty()) Module1::files[i] = pdf_out;
-    } else {
-      // The failed file goes no further: it is not handed to the next script step. The others
-      // are still stamped.
-      i = drop_failed_file(i) - 1;
-    }
-    if (Module1::run_mode.isEmpty()) reset_action_button();
-  }
+  // A writer that gives up before naming its output leaves its expected output to be taken back.
+  const EachFile run = run_each_file(
+      pdf_in, pdf_out, [this] { return pdf_out.isEmpty() ? text_output_path(pdf_in) : pdf_out; },
+      [this] { return write_text(); });
+  if (run.ended) return;
+  const int stamped = run.written;
+  const QString& produced = run.last_output;
 
   if (stamped > 0 && !script_mode::replaying()) {
     if (stamped == 1)
