@@ -25,39 +25,17 @@ void centre_pin::do_action() {
     return;
   }
 
-  int imposed = 0;
-  QString produced;  // the last output this job wrote
+  // A writer that gives up before naming its output leaves its expected output to be taken back.
   QString produced_details;
-  for (int i = 0; i < Module1::files.size();) {
-    pdf_in = Module1::files[i];
-    pdf_file->setText(QString());
-    if (pdf_in.isEmpty()) return;  // an entry without a file ends the job silently
-    pdf_file->setText(QFileInfo(pdf_in).fileName());
-    pdf_file->repaint();
-
-    const QString input = pdf_in;
-    pdf_out.clear();  // a writer that gives up early must not leave the last file's output named
-    const QString expected = output_path(input, QStringLiteral("_imposed.pdf"));
-    const bool side_by_side = hor(0)->isChecked();
-    const bool ok = run_writer(
-        input, [this, &expected] { return pdf_out.isEmpty() ? expected : pdf_out; },
-        [this, side_by_side] { return side_by_side ? write_pdf_hor() : write_pdf_ver(); });
-
-    if (!ok) {
-      if (Module1::run_mode.isEmpty()) reset_action_button();
-      // The failed file goes no further: it is not handed to the next script step nor opened.
-      i = drop_failed_file(i);
-      continue;
-    }
-    ++imposed;
-    produced = pdf_out;
-    produced_details = sec_details;
-    if (!Module1::run_mode.isEmpty())
-      Module1::files[i] = pdf_out;
-    else
-      reset_action_button();
-    ++i;
-  }
+  const bool side_by_side = hor(0)->isChecked();
+  const EachFile run = run_each_file(
+      pdf_in, pdf_out,
+      [this] { return pdf_out.isEmpty() ? output_path(pdf_in, QStringLiteral("_imposed.pdf")) : pdf_out; },
+      [this, side_by_side] { return side_by_side ? write_pdf_hor() : write_pdf_ver(); },
+      [this, &produced_details](int) { produced_details = sec_details; });
+  if (run.ended) return;
+  const int imposed = run.written;
+  const QString& produced = run.last_output;
 
   if (imposed > 0 && !mode_is("r")) {
     if (imposed == 1) {

@@ -17,41 +17,31 @@ using script_mode::mode_is;
 }  // namespace
 
 void tile::do_action() {
+  // The end message comes with the last file, before the action button is put back at rest.
   int tiled = 0;
-  QString produced;  // the last output this job wrote
-  for (int i = 0; i < Module1::files.size();) {
-    pdf_in = Module1::files[i];
-    pdf_file->clear();
-    if (pdf_in.isEmpty()) return;  // an empty entry ends the job
-    pdf_file->setText(QFileInfo(pdf_in).fileName());
-    pdf_file->repaint();
-
-    pdf_out.clear();
-    const bool ok = run_writer(pdf_in, [this] { return pdf_out; }, [this] { return write_pdf(); });
-    if (ok) {
-      ++tiled;
-      produced = pdf_out;
-      if (i == Module1::files.size() - 1 && !mode_is("r")) {
-        if (Module1::files.size() == 1)
-          Module1::msgbox(QStringLiteral("Tiled ") + QFileInfo(pdf_out).fileName() + QStringLiteral(" file created."));
-        else
-          Module1::msgbox(QString::number(tiled) + QStringLiteral(" files tiled."));
-      }
-    }
-    if (Module1::run_mode.isEmpty()) {
-      action_button->setText(QStringLiteral("Tiled Pages"));
-      action_button->repaint();
-      hide_progress();
-    }
-    Module1::pdf_object().CloseImportFile();
-    if (ok) {
-      if (!Module1::run_mode.isEmpty()) Module1::files[i] = pdf_out;
-      ++i;
-    } else {
-      // A refused file goes no further: not handed to the next step, not counted, not opened.
-      i = drop_failed_file(i);
-    }
-  }
+  const EachFile run = run_each_file(
+      pdf_in, pdf_out, [this] { return pdf_out; },
+      [this] {
+        const bool ok = write_pdf();
+        Module1::pdf_object().CloseImportFile();
+        return ok;
+      },
+      [this, &tiled](int i) {
+        ++tiled;
+        if (i == Module1::files.size() - 1 && !mode_is("r")) {
+          if (Module1::files.size() == 1)
+            Module1::msgbox(QStringLiteral("Tiled ") + QFileInfo(pdf_out).fileName() + QStringLiteral(" file created."));
+          else
+            Module1::msgbox(QString::number(tiled) + QStringLiteral(" files tiled."));
+        }
+      },
+      [this] {
+        action_button->setText(QStringLiteral("Tiled Pages"));
+        action_button->repaint();
+        hide_progress();
+      });
+  if (run.ended) return;
+  const QString& produced = run.last_output;
 
   if (Module1::run_mode.isEmpty()) pdf_file->clear();
   close_when_replay_waits();
