@@ -1029,10 +1029,17 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     // without an ID are told apart by their size, start and end (where the cross-reference is).
     {
       QCryptographicHash ends(QCryptographicHash::Md5);
-      QFile in(fi.absoluteFilePath());
-      if (in.open(QIODevice::ReadOnly)) {
-        ends.addData(in.read(4096));
-        if (in.size() > 4096 && in.seek(std::max<qint64>(4096, in.size() - 4096))) ends.addData(in.read(4096));
+      if (bytes) {
+        // Already in memory: the same bytes as read from the file below.
+        const QByteArrayView all(*bytes);
+        ends.addData(all.first(std::min<qsizetype>(all.size(), 4096)));
+        if (all.size() > 4096) ends.addData(all.sliced(std::max<qsizetype>(4096, all.size() - 4096)));
+      } else {
+        QFile in(fi.absoluteFilePath());
+        if (in.open(QIODevice::ReadOnly)) {
+          ends.addData(in.read(4096));
+          if (in.size() > 4096 && in.seek(std::max<qint64>(4096, in.size() - 4096))) ends.addData(in.read(4096));
+        }
       }
       f->identity += " " + std::to_string(fi.size()) + " " + ends.result().toHex().toStdString();
     }

@@ -26,16 +26,6 @@ namespace marks = sheet_marks;
 
 namespace {
 
-std::optional<double> blank_or_number(const QLineEdit* f) {
-  if (f->text().isEmpty()) return std::nullopt;
-  return ups_number_of(f);
-}
-
-std::optional<double> blank_or_length(const QLineEdit* f) {
-  if (f->text().isEmpty()) return std::nullopt;
-  return ups_length_of(f);
-}
-
 double points_of(double preferred) { return Module1::leading_number(Module1::points(preferred)); }
 
 // Every item of a gutter list in points; empty unless the field holds ",".

@@ -25,16 +25,6 @@
 
 namespace {
 
-std::optional<double> blank_or_length(const QLineEdit* field) {
-  if (field->text().isEmpty()) return std::nullopt;
-  return ups_length_of(field);
-}
-
-std::optional<double> blank_or_number(const QLineEdit* field) {
-  if (field->text().isEmpty()) return std::nullopt;
-  return ups_number_of(field);
-}
-
 bool is_upright(const QString& pmode) { return pmode.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0; }
 
 // What the cut-mark painters read of the window, as it stands for the current sheet.
