@@ -20,9 +20,9 @@ double length_of(const measure* field) {
   return Module1::leading_number(Module1::points(Module1::leading_number(field->text())));
 }
 
-// The label runs up the info strip, 4 mm right of the tile area and 5 mm above the print area.
-void draw_label(PdfLib& pdf, const QString& text, double tile_right, double pbm) {
-  sheet_marks::draw_job_description(pdf, text, Module1::default_font, 10, tile_right, pbm, sheet_marks::mm(4));
+// The label runs upward from x on the sheet, 5 mm above the print area.
+void draw_label(PdfLib& pdf, const QString& text, double x, double pbm) {
+  sheet_marks::draw_job_description(pdf, text, Module1::default_font, 10, x, pbm, 0);
 }
 
 }  // namespace
@@ -78,6 +78,17 @@ bool tile::write_pdf() {
     p_r << size.rotation;
   }
 
+  // A job that would write more pages to one file than a file should hold is refused before any
+  // sheet is laid out; its count comes from the layout alone.
+  QList<double> fronts_w, fronts_h;
+  for (int k = 1; k <= n; k += two_sided ? 2 : 1) {
+    fronts_w << p_w[k];
+    fronts_h << p_h[k];
+  }
+  if (tile_sheet_total(fronts_w, fronts_h, s, two_sided) > kTileMaxSheets)
+    return refuse(QStringLiteral("Please choose sizes that tile ") + in_name + QStringLiteral(" onto ") +
+                  QString::number(kTileMaxSheets) + QStringLiteral(" sheets or fewer."));
+
   TileOrientation orientation = tile_start_orientation(s);
   int sheets = 0;
   for (int k = 1; k <= n; k += two_sided ? 2 : 1) {
@@ -99,20 +110,22 @@ bool tile::write_pdf() {
     if (front < 0 || (two_sided && back < 0))
       return refuse(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") + pdf.last_error());
 
-    auto sheet = [&](int templ, double x, double y) {
+    // The page at (x, y) from the print area's corner, cut to the tile area that begins at left.
+    auto sheet = [&](int templ, double left, double x, double y) {
       sheet_marks::start_sheet(pdf, osx, osy, false, 0, 0, 0);
       pdf.SaveGraphicState();
       pdf.TranslateCoords(plm, pbm);
-      pdf.Rectangle(0, 0, L.tile_w, opy, PdfLib::kNoFill);
+      pdf.Rectangle(left, 0, L.tile_w, opy, PdfLib::kNoFill);
       pdf.ClipPath(1, PdfLib::kNoFill);
       pdf.PlaceTemplateEx(templ, x, y, w, h);
     };
-    for (const TileSheet& t : L.sheets) {
+    for (qint64 i = 0; i < L.sheet_count(); ++i) {
+      const TileSheet t = tile_sheet(L, int(i / L.cols) + 1, int(i % L.cols) + 1);
       orow = t.row;
       ocol = t.col;
       const QString where = QStringLiteral("     ROW : ") + QString::number(orow) + QStringLiteral("     COLUMN : ") +
                             QString::number(ocol);
-      sheet(front, t.x, t.y);
+      sheet(front, 0, t.x, t.y);
       // Outline and left edge in the sheet's initial stroke; dashed lines where the next tiles begin.
       pdf.Rectangle(0, 0, L.tile_w, opy, PdfLib::kStroke);
       pdf.MoveTo(0, 0);
@@ -135,13 +148,13 @@ bool tile::write_pdf() {
       draw_label(pdf,
                  QStringLiteral("PAGE : ") + QString::number(k) + where +
                      (two_sided ? QStringLiteral("     FRONT") : QString()),
-                 plm + L.tile_w, pbm);
+                 L.label_x, pbm);
       ++sheets;
       if (two_sided) {
-        sheet(back, t.bx, t.y);
+        sheet(back, L.back_left, t.bx, t.y);
         pdf.RestoreGraphicState();
         draw_label(pdf, QStringLiteral("PAGE : ") + QString::number(k + 1) + where + QStringLiteral("     BACK"),
-                   plm + L.tile_w, pbm);
+                   L.back_label_x, pbm);
         ++sheets;
       }
     }

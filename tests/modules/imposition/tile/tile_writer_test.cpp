@@ -11,23 +11,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QSet>
 #include <cmath>
 
 namespace {
 
-// A page of 50-point blocks, each its own colour, so that any region tells where it came from.
-FixturePage blocks(double w, double h) {
+// A page of square blocks, each its own colour, so that any region tells where it came from;
+// `mirrored` draws the page's mirror image (a back that lies exactly behind its front).
+FixturePage blocks(double w, double h, double side = 50, bool mirrored = false) {
   FixturePage p;
   p.w = w;
   p.h = h;
   p.markers = false;
-  std::string c;
-  for (int i = 0; i * 50 < w; ++i)
-    for (int j = 0; j * 50 < h; ++j)
+  std::string c = mirrored ? "-1 0 0 1 " + std::to_string(w) + " 0 cm\n" : "";
+  for (int i = 0; i * side < w; ++i)
+    for (int j = 0; j * side < h; ++j)
       c += std::to_string((i * 47 % 10) / 10.0) + " " + std::to_string((j * 31 % 10) / 10.0) + " " +
-           std::to_string(((i + j) * 3 % 10) / 10.0) + " rg " + std::to_string(i * 50) + " " +
-           std::to_string(j * 50) + " 50 50 re f\n";
+           std::to_string(((i + j) * 3 % 10) / 10.0) + " rg " + std::to_string(i * side) + " " +
+           std::to_string(j * side) + " " + std::to_string(side) + " " + std::to_string(side) + " re f\n";
   p.content = c;
   return p;
 }
@@ -121,9 +123,13 @@ TEST_F(TileTest, DuplexBacksAndLabels) {
   ASSERT_EQ(pdf_page_count(out), 12);
   EXPECT_TRUE(pdf_text(out, 1).simplified().contains("PAGE : 1 ROW : 1 COLUMN : 1 FRONT"));
   EXPECT_TRUE(pdf_text(out, 2).simplified().contains("PAGE : 2 ROW : 1 COLUMN : 1 BACK"));
-  // The back of column 1 shows the back page from x = 340 on (placed at -340).
+  // The back of column 1 shows the back page from x = 350 on (placed at -350): what lies behind
+  // the front's 0 to 250 when the sheet is turned over.
   const PageRender back = render_pdf_page(out, 2), src = render_pdf_page(in, 2);
-  EXPECT_TRUE(color_near(back.at(25 + 25, 25 + 25), src.at(365, 25), 30));
+  EXPECT_TRUE(color_near(back.at(25 + 5, 25 + 25), src.at(355, 25), 30));
+  EXPECT_TRUE(pdf_page_content(out, 2).contains("q 1 0 0 1 -350 0 cm"));
+  EXPECT_TRUE(pdf_page_content(out, 4).contains("q 1 0 0 1 -110 0 cm"));
+  EXPECT_TRUE(pdf_page_content(out, 6).contains("q 1 0 0 1 130 0 cm"));
   // Backs carry no outline: the tile area's left edge is page colour, not black.
   EXPECT_FALSE(color_near(back.at(25.5, 200), QColor(0, 0, 0), 30));
 }
@@ -232,4 +238,149 @@ TEST_F(TileTest, JobMessagesAndTheStepChain) {
   ASSERT_EQ(prompts.messages().size(), 2);
   EXPECT_EQ(prompts.messages()[1], "2 files tiled.");
   EXPECT_EQ(prompts.opened(), QStringList({dir.file("c_tile.pdf")}));
+}
+
+TEST_F(TileTest, DuplexBacksTurnedOverMatchTheirFrontsPixelForPixel) {
+  // An A0 front and, as its back, the front's mirror image: where a back registers, the back
+  // sheet turned over shows exactly what its front shows.
+  const double a0_w = 2383.94, a0_h = 3370.39;
+  const QString in = dir.file("poster.pdf");
+  ASSERT_TRUE(write_fixture(in, {blocks(a0_w, a0_h, 120), blocks(a0_w, a0_h, 120, true)}));
+  const QString out = dir.file("poster_tile.pdf");
+  struct Case {
+    const char* info;
+    double info_pt;
+  } cases[] = {{"", 0}, {"10", 28.35}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.info);
+    tile* w = open();
+    w->sh_wd->setText("210");
+    w->sh_ht->setText("297");
+    w->prt_wd->setText("190");
+    w->prt_ht->setText("277");
+    w->overlap->setText("10");
+    w->info_space->setText(c.info);
+    w->duplex->setChecked(true);
+    ASSERT_TRUE(w->auto_rotate->isChecked());
+    w->action_button_DropObject({in});
+    delete w;
+    ASSERT_EQ(pdf_page_count(out), 50);  // 5 × 5 fronts, each with its back
+    EXPECT_TRUE(qpdf_check(out));
+    // The front's tile area, less a pixel and a half around its outline and the dashed lines.
+    const double sheet_w = 595.28, plm = (595.28 - 538.58) / 2, pbm = (841.89 - 785.2) / 2;
+    const double tile_w = 538.58 - c.info_pt, tile_h = 785.2, overlap = 28.35;
+    const double dpi = 72 * 120 / sheet_w, px = 72 / dpi, margin = 1.5 * px;
+    for (int k = 1; k <= 50; k += 2) {
+      const PageRender front = render_pdf_page(out, k, dpi), back = render_pdf_page(out, k + 1, dpi);
+      ASSERT_EQ(front.image.width(), 120);
+      const QImage turned = back.image.mirrored(true, false);
+      int compared = 0, differing = 0;
+      QSet<QRgb> colours;
+      for (int j = 0; j < front.image.height(); ++j)
+        for (int i = 0; i < front.image.width(); ++i) {
+          const double x = (i + 0.5) * px, y = front.height_pt - (j + 0.5) * px;
+          if (x < plm + margin || x > plm + tile_w - margin || y < pbm + margin || y > pbm + tile_h - margin) continue;
+          if (std::fabs(x - (plm + tile_w - overlap)) < margin || std::fabs(y - (pbm + tile_h - overlap)) < margin)
+            continue;
+          ++compared;
+          colours.insert(front.image.pixel(i, j));
+          if (!color_near(QColor(front.image.pixel(i, j)), QColor(turned.pixel(i, j)), 24)) ++differing;
+        }
+      EXPECT_GT(compared, 5000);
+      EXPECT_GT(colours.size(), 4);  // the tile shows several blocks: a shift would show
+      EXPECT_EQ(differing, 0) << "sheet " << k;
+    }
+  }
+}
+
+TEST_F(TileTest, JobsOfMoreThanOneHundredThousandSheetsAreRefusedBeforeAnyOutput) {
+  struct Case {
+    const char* name;
+    const char* unit;
+    const char *sheet, *print, *overlap;  // width = height
+    std::vector<QSizeF> pages;
+    bool duplex;
+  } cases[] = {
+      {"huge", "mm", "210", "190", "10", {{200000, 200000}}, false},       // 392 × 392 sheets
+      {"vast", "pt", "595.28", "538.58", "28.35", {{1e7, 1e7}}, false},    // billions of sheets
+      {"strip", "in", "0.14", "0.14", "0", {{109.88, 91636.28}}, false},  // 10.08 pt tiles: 11 × 9091 = 100,001
+      {"pairs", "cm", "0.36", "0.36", "0", {{30, 170002.4}, {30, 170002.4}}, true},  // 10.2 pt tiles: 2 × 3 × 16,667
+      {"many", "pt", "10", "10", "0", {{2000, 2000}, {2000, 2000}, {2000, 2000}}, false},  // 3 × 40,000
+  };
+  tile* w = open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Module1::pref_unit = c.unit;
+    w->sh_wd->setText(c.sheet);
+    w->sh_ht->setText(c.sheet);
+    w->prt_wd->setText(c.print);
+    w->prt_ht->setText(c.print);
+    w->overlap->setText(c.overlap);
+    w->info_space->setText("");
+    w->duplex->setChecked(c.duplex);
+    std::vector<FixturePage> pages;
+    for (const QSizeF& s : c.pages) {
+      FixturePage p;
+      p.w = s.width();
+      p.h = s.height();
+      pages.push_back(p);
+    }
+    const QString in = dir.file(QString(c.name) + ".pdf");
+    ASSERT_TRUE(write_fixture(in, pages));
+    prompts.log.clear();
+    QElapsedTimer t;
+    t.start();
+    w->action_button_DropObject({in});
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(prompts.messages(),
+              QStringList({"Please choose sizes that tile " + QString(c.name) + ".pdf onto 100000 sheets or fewer."}));
+    EXPECT_FALSE(QFile::exists(dir.file(QString(c.name) + "_tile.pdf")));
+  }
+}
+
+TEST_F(TileTest, APrintAreaLargerThanTheSheetIsRefused) {
+  struct Case {
+    const char* unit;
+    const char *sheet_w, *sheet_h, *print_w, *print_h;
+    bool auto_rotate, refused;
+  } cases[] = {
+      {"mm", "210", "297", "211", "277", true, true},
+      {"mm", "210", "297", "190", "297.5", false, true},
+      {"cm", "21", "29.7", "21", "29.8", true, true},
+      {"in", "8.5", "11", "8.6", "11.2", false, true},
+      {"pt", "300", "400", "300.01", "350", true, true},
+      {"in", "8.5", "11", "8.5", "11", true, false},   // the whole sheet is the print area
+      {"mm", "297", "210", "277", "190", false, false},
+  };
+  tile* w = open();
+  const QString in = dir.file("small.pdf");
+  FixturePage p;
+  p.w = 100;
+  p.h = 100;
+  ASSERT_TRUE(write_fixture(in, {p}));
+  QFile old(dir.file("small_tile.pdf"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("earlier");
+  old.close();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " " + c.print_w + " x " + c.print_h);
+    Module1::pref_unit = c.unit;
+    w->sh_wd->setText(c.sheet_w);
+    w->sh_ht->setText(c.sheet_h);
+    w->prt_wd->setText(c.print_w);
+    w->prt_ht->setText(c.print_h);
+    w->overlap->setText("0");
+    w->auto_rotate->setChecked(c.auto_rotate);
+    prompts.log.clear();
+    w->action_button_DropObject({in});
+    if (c.refused) {
+      EXPECT_EQ(prompts.messages(), QStringList({"Improper Print area"}));
+      // Refused before an earlier output is touched.
+      QFile check(dir.file("small_tile.pdf"));
+      ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+      EXPECT_EQ(check.readAll(), QByteArray("earlier"));
+    } else {
+      EXPECT_EQ(prompts.messages(), QStringList({"Page 1 does not need tiling."}));
+    }
+  }
 }
