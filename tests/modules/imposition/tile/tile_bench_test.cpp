@@ -25,11 +25,7 @@ TEST_F(TileBench, DISABLED_AZeroPageOntoAFourSheets) {
   const QString in = dir.file("poster.pdf");
   ASSERT_TRUE(write_fixture(in, {a0}));
   tile* w = open();
-  w->sh_wd->setText("210");
-  w->sh_ht->setText("297");
-  w->prt_wd->setText("190");
-  w->prt_ht->setText("277");
-  w->overlap->setText("10");
+  a4_settings(w);
   w->pdf_in = in;
   QElapsedTimer t;
   t.start();

@@ -24,6 +24,25 @@ void TileTest::example_settings(tile* w, bool auto_rotate) {
   w->auto_rotate->setChecked(auto_rotate);
 }
 
+void TileTest::a4_settings(tile* w) {
+  w->sh_wd->setText("210");
+  w->sh_ht->setText("297");
+  w->prt_wd->setText("190");
+  w->prt_ht->setText("277");
+  w->overlap->setText("10");
+}
+
+void TileTest::put_earlier_output(const QString& path) {
+  QFile old(path);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("earlier");
+}
+
+bool TileTest::earlier_output_kept(const QString& path) {
+  QFile check(path);
+  return check.open(QIODevice::ReadOnly) && check.readAll() == "earlier";
+}
+
 namespace {
 
 // Follows q/Q/cm, the clip of "re W n", the dash array and painted forms; text is passed over.

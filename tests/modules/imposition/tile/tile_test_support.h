@@ -24,6 +24,11 @@ protected:
   }
   // The example settings in points: sheet 300 × 400, print 250 × 350, overlap 10, no info space.
   void example_settings(tile* w, bool auto_rotate = false);
+  // A4 in the window's default unit, mm: sheet 210 × 297, print 190 × 277, overlap 10.
+  static void a4_settings(tile* w);
+  // An earlier output at `path`, and whether a refused job left it as it was.
+  static void put_earlier_output(const QString& path);
+  static bool earlier_output_kept(const QString& path);
 };
 
 // One output sheet as its content draws it, in sheet coordinates (points, origin bottom left).

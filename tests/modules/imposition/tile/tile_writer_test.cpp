@@ -174,16 +174,10 @@ TEST_F(TileTest, RefusalsWriteNothing) {
   // Overlap equal to the tile width: refused before an earlier output is touched.
   const QString one = dir.file("one.pdf");
   ASSERT_TRUE(write_fixture(one, {blocks(600, 400)}));
-  QFile old(dir.file("one_tile.pdf"));
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("earlier");
-  old.close();
+  put_earlier_output(dir.file("one_tile.pdf"));
   w->overlap->setText("250");
   EXPECT_EQ(run(one), QStringList({"The overlap must be smaller than the print size less the info space."}));
-  QFile check(dir.file("one_tile.pdf"));
-  ASSERT_TRUE(check.open(QIODevice::ReadOnly));
-  EXPECT_EQ(check.readAll(), QByteArray("earlier"));
-  check.close();
+  EXPECT_TRUE(earlier_output_kept(dir.file("one_tile.pdf")));
   w->overlap->setText("10");
   w->sh_wd->setText("0");
   EXPECT_EQ(run(one), QStringList({"Please specify Sheet size and Print area"}));
@@ -254,11 +248,7 @@ TEST_F(TileTest, DuplexBacksTurnedOverMatchTheirFrontsPixelForPixel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.info);
     tile* w = open();
-    w->sh_wd->setText("210");
-    w->sh_ht->setText("297");
-    w->prt_wd->setText("190");
-    w->prt_ht->setText("277");
-    w->overlap->setText("10");
+    a4_settings(w);
     w->info_space->setText(c.info);
     w->duplex->setChecked(true);
     ASSERT_TRUE(w->auto_rotate->isChecked());
@@ -353,15 +343,8 @@ TEST_F(TileTest, APrintAreaLargerThanTheSheetIsRefused) {
       {"mm", "297", "210", "277", "190", false, false},
   };
   tile* w = open();
-  const QString in = dir.file("small.pdf");
-  FixturePage p;
-  p.w = 100;
-  p.h = 100;
-  ASSERT_TRUE(write_fixture(in, {p}));
-  QFile old(dir.file("small_tile.pdf"));
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("earlier");
-  old.close();
+  const QString in = plain_pages("small.pdf", 1, 100, 100);
+  put_earlier_output(dir.file("small_tile.pdf"));
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.unit) + " " + c.print_w + " x " + c.print_h);
     Module1::pref_unit = c.unit;
@@ -375,10 +358,7 @@ TEST_F(TileTest, APrintAreaLargerThanTheSheetIsRefused) {
     w->action_button_DropObject({in});
     if (c.refused) {
       EXPECT_EQ(prompts.messages(), QStringList({"Improper Print area"}));
-      // Refused before an earlier output is touched.
-      QFile check(dir.file("small_tile.pdf"));
-      ASSERT_TRUE(check.open(QIODevice::ReadOnly));
-      EXPECT_EQ(check.readAll(), QByteArray("earlier"));
+      EXPECT_TRUE(earlier_output_kept(dir.file("small_tile.pdf")));  // refused before it is touched
     } else {
       EXPECT_EQ(prompts.messages(), QStringList({"Page 1 does not need tiling."}));
     }
