@@ -34,7 +34,7 @@ TileOrientation tile_start_orientation(const TileSettings& s);
 struct TileSheet {
   int row = 0, col = 0;      // from 1: row 1 shows the page's bottom, column 1 its left edge
   double x = 0, y = 0;       // front page's lower-left corner from the print area's corner
-  double bx = 0;             // back page's x (duplex); same y
+  double bx = 0;             // back page's x (duplex): it shows what lies behind the front; same y
   bool dash_col = false;     // dashed line at tile width − overlap (another column follows)
   bool dash_row = false;     // dashed line at print height − overlap (another row follows)
 };
@@ -45,9 +45,9 @@ struct TilePageLayout {
   double plm = 0, pbm = 0;   // print area's lower-left corner on the sheet
   double tile_w = 0;         // print width less info space
   double back_left = 0;      // a back's tile area starts this far right of the print area's corner
-  int cols = 0, rows = 0;    // tiles across and up (when the page needs tiling)
+  int cols = 0, rows = 0;    // tiles across and up (when the page needs tiling; 10^9 at most)
   double step_x = 0, step_y = 0;    // where one tile begins after the one before
-  double page_w = 0;
+  double page_w = 0;         // the page's displayed width
   double label_x = 0, label_y = 0;  // front label origin on the sheet (text runs upward)
   double back_label_x = 0;          // back label origin's x; same y
   // Sheets this page gets: fronts only; the writer adds a back to each in duplex.
