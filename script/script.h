@@ -3,6 +3,8 @@
 // the files to process and replays the selected script over them, once or in batches.
 #pragma once
 
+#include "script/script_text.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QPointer>
@@ -120,7 +122,7 @@ private:
   void swap_files(int a, int b);
   void select_file_row(int row);
   bool run_execution(bool chained);
-  void run_pass(const QString& path, const QByteArray& bytes);
+  void run_pass(const QString& path, const QList<script_text::step>& steps);
   void chain();
 
   static QPointer<script> instance_;
@@ -128,6 +130,7 @@ private:
   bool loaded_ = false;          // the selected script's last load succeeded
   bool chained_press_ = false;   // the Execute press comes from a chain, not from the user
   QString pass_path_;            // what the running execution replays
-  QByteArray pass_bytes_;
+  QList<script_text::step> pass_steps_;
   bool pass_set_ = false;
+  QString step_line_;            // the parameter line the replayed step's window reads
 };

@@ -64,7 +64,9 @@ void script::load_script() {
   }
   // The whole file is read and checked first: a damaged file changes nothing in the window.
   const script_text::file_text file = script_text::read_file(Module1::script_name);
-  QString reason = file.ok ? script_text::cut_short(file.lines) : file.reason;
+  // The steps as the replay reads them, so that the list shows what a run does.
+  const script_text::script_steps read = script_text::read_steps(file.lines);
+  QString reason = file.ok ? script_text::cut_short(read.steps) : file.reason;
   if (!reason.isEmpty()) {
     Module1::msgbox(script_text::unreadable_message(name, reason));
     return;
@@ -75,33 +77,23 @@ void script::load_script() {
   var_list->setRowCount(0);
   sequence->setRowCount(0);
   description->show();
-  description->setPlainText(QStringLiteral("No description available"));
+  description->setPlainText(read.has_description ? script_text::description_text(read.description_line)
+                                                 : QStringLiteral("No description available"));
   execute_button->setEnabled(false);
   no_files->setText(QString());
 
-  const QStringList& lines = file.lines;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QString& line = lines[i];
-    if (script_text::is_description_line(line)) {
-      description->setPlainText(script_text::description_text(line));
-      continue;
-    }
-    const int row = sequence->rowCount();
-    sequence->insertRow(row);
-    sequence->setItem(row, 0, new QTableWidgetItem(line));
-    seq_name << line;
-    if (row == 0 && (line.compare(QLatin1String("wait"), Qt::CaseInsensitive) == 0 ||
-                     line.compare(QLatin1String("blank_pdf"), Qt::CaseInsensitive) == 0))
+  sequence->setRowCount(int(read.steps.size()));
+  for (qsizetype row = 0; row < read.steps.size(); ++row) {
+    const script_text::step& s = read.steps[row];
+    // A long line is shown cut short: drawing megabytes of text on every redraw would stall the window.
+    sequence->setItem(int(row), 0, new QTableWidgetItem(script_text::shown_step_line(s.line)));
+    seq_name << s.line;
+    seq_params << s.second;
+    if (row == 0 && (s.keyword == QLatin1String("wait") || s.keyword == QLatin1String("blank_pdf")))
       execute_button->setEnabled(true);  // such a script can start without input files
-    if (script_text::is_bare_command(line)) {
-      seq_params << QString();
-      continue;
-    }
-    const QString second = i + 1 < lines.size() ? lines[i + 1] : QString();
-    if (i + 1 < lines.size()) ++i;
-    seq_params << second;
+    if (!script_text::takes_second_line(s.line)) continue;
     QStringList found = names_seen;
-    script_text::collect_names(second, found);
+    script_text::collect_names(s.second, found);
     for (qsizetype k = names_seen.size(); k < found.size(); ++k) {
       const int v = var_list->rowCount();
       var_list->insertRow(v);

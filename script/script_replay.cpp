@@ -5,6 +5,7 @@
 #include "script/script_main_window.h"
 #include "script/script_text.h"
 #include "shared/module1.h"
+#include "shared/script_mode.h"
 #include "shared/script_step.h"
 #include "shared/window_registry.h"
 
@@ -33,25 +34,27 @@ QString script_name_of(const QString& path) {
 }
 
 // Reads the script and checks it whole, as a replay walks it; says why when it cannot run.
-bool read_checked(const QString& path, script_text::file_text& file) {
+bool read_checked(const QString& path, QList<script_text::step>& steps) {
   const QString name = script_name_of(path);
-  file = script_text::read_file(path);
-  const QString reason = file.ok ? script_text::cut_short(file.lines) : file.reason;
+  const script_text::file_text file = script_text::read_file(path);
+  steps = script_text::read_steps(file.lines).steps;
+  const QString reason = file.ok ? script_text::cut_short(steps) : file.reason;
   if (!reason.isEmpty()) {
     Module1::msgbox(script_text::unreadable_message(name, reason));
     return false;
   }
   const QString missing =
-      script_text::unavailable_keyword(file.lines, [](const QString& k) { return window_registry::available(k); });
+      script_text::unavailable_keyword(steps, [](const QString& k) { return window_registry::available(k); });
   if (!missing.isEmpty()) {
     Module1::msgbox(script_text::unavailable_message(missing));
     return false;
   }
+  const QString unknown = script_text::unknown_step(steps);
+  if (!unknown.isEmpty()) {
+    Module1::msgbox(script_text::unknown_step_message(unknown));
+    return false;
+  }
   return true;
-}
-
-bool is_word(const QString& line, const char* word) {
-  return line.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
 // Whatever way a pass ends, the run mode, the open-result preference and the unit are put back and
@@ -64,6 +67,7 @@ struct pass_state {
     Module1::run_mode.clear();
     Module1::view_imposed = view_imposed;
     Module1::pref_unit = unit;
+    script_mode::set_pass_step(0);
   }
 };
 
@@ -109,8 +113,8 @@ bool script::run_execution(bool chained) {
     return false;
   }
   // The whole script is read and checked before anything runs or changes.
-  script_text::file_text file;
-  if (!read_checked(path, file)) return false;
+  QList<script_text::step> steps;
+  if (!read_checked(path, steps)) return false;
   const script_text::batch_plan plan = script_text::plan_batches(file_list->rowCount(), no_files->text());
   if (!plan.valid) {
     Module1::msgbox(script_text::invalid_batch_message(no_files->text()));
@@ -144,9 +148,11 @@ bool script::run_execution(bool chained) {
     for (int r : pass) Module1::files << rows.value(r);
     Module1::wait = false;
     pass_path_ = path;
-    pass_bytes_ = file.bytes;
+    pass_steps_ = steps;
     pass_set_ = true;
     do_action();
+    // A step stopped: what it did not process goes no further, in this batch or any other.
+    if (script_mode::pass_stopped()) break;
   }
   return true;
 }
@@ -155,68 +161,67 @@ bool script::run_execution(bool chained) {
 
 void script::do_action() {
   QString path = pass_path_;
-  QByteArray bytes = pass_bytes_;
+  QList<script_text::step> steps = pass_steps_;
   if (!pass_set_) {
     // Called on its own: the script loaded last, under the same checks as an execution.
     path = Module1::script_name;
-    script_text::file_text file;
-    if (!read_checked(path, file)) return;
-    bytes = file.bytes;
+    if (!read_checked(path, steps)) return;
   }
   pass_set_ = false;
-  run_pass(path, bytes);
-  if (!next_script.isEmpty()) chain();
+  pass_steps_.clear();
+  run_pass(path, steps);
+  if (!next_script.isEmpty() && !script_mode::pass_stopped()) chain();
 }
 
-void script::run_pass(const QString& path, const QByteArray& bytes) {
+void script::run_pass(const QString& path, const QList<script_text::step>& steps) {
   pass_state state;
   Module1::view_imposed = false;
   Module1::run_mode = QStringLiteral("r");
   next_script.clear();
+  script_mode::clear_pass_stop();
   Module1::script_file.close();
-  // The steps are read from the bytes that were checked; the file stays open beside them so that the
-  // replay stream reads as open to the step windows.
+  // The steps are those that were checked (and that the step list shows); the file stays open beside
+  // them so that the replay stream reads as open to the step windows.
   Module1::script_file.file = std::make_unique<QFile>(path);
   Module1::script_file.file->open(QIODevice::ReadOnly);
-  Module1::script_file.stream = std::make_unique<QTextStream>(bytes);
-  QTextStream& in = *Module1::script_file.stream;
 
-  while (!in.atEnd()) {
-    const QString line = script_step::read_line(in);
-    if (is_word(line, "info") || is_word(line, "wait")) {
-      QString message = script_step::read_line(in);
+  for (qsizetype n = 0; n < steps.size(); ++n) {
+    const script_text::step& s = steps[n];
+    script_mode::set_pass_step(int(n) + 1);
+    if (s.keyword == QLatin1String("info") || s.keyword == QLatin1String("wait")) {
+      QString message = s.second;
       if (!message.isEmpty()) Module1::msgbox(message.replace(u'|', u'\n'));
-      script_main_window::press(line.toLower());
+      script_main_window::press(s.keyword);
       continue;
     }
-    if (script_text::is_bare_command(line)) {
-      script_main_window::press(line.toLower());
+    if (script_text::is_bare_command(s.line)) {
+      script_main_window::press(s.keyword);
       continue;
     }
-    if (is_word(line, "continue")) {
-      next_script = script_step::read_line(in);
+    if (s.keyword == QLatin1String("continue")) {
+      next_script = s.second;
       file_list->setRowCount(0);
       for (const QString& f : Module1::files) add_file_row(f);
       file_list_Change();
       continue;
     }
-    const QString key = script_text::module_keyword(line);
-    if (key.isEmpty()) continue;  // description, empty and unknown lines
-    const qint64 before = in.pos();
-    if (Module1::openwindows.contains(key, Qt::CaseInsensitive)) {
-      script_step::read_line(in);  // its window is open already: the step's parameters are passed over
-      continue;
-    }
+    const QString key = script_text::module_keyword(s.line);
+    if (key.isEmpty()) continue;  // empty and unknown lines
+    // Its window is open already: the step is passed over.
+    if (Module1::openwindows.contains(key, Qt::CaseInsensitive)) continue;
+    // The window reads its parameter line from the replay stream, which holds that line alone.
+    step_line_ = s.second;
+    Module1::script_file.stream = std::make_unique<QTextStream>(&step_line_, QIODevice::ReadOnly);
     // The step runs in the unit its lengths were recorded in, so that they reach the job unrounded.
-    const QString unit = script_text::recorded_unit(script_step::read_line(in));
-    in.seek(before);
+    const QString unit = script_text::recorded_unit(s.second);
     Module1::pref_unit = unit.isEmpty() ? state.unit : unit;
     Module1::openwindows << key;
     window_registry::open(key);
-    // A window that did not read its line (or did not unlist itself) must not upset the next step.
-    if (in.pos() == before) script_step::read_line(in);
     Module1::openwindows.removeAll(key);
     Module1::pref_unit = state.unit;
+    Module1::script_file.stream.reset();
+    // The step stopped at a file and has said where: no later step runs on what it left.
+    if (script_mode::pass_stopped()) break;
   }
 }
 

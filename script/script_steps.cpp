@@ -70,7 +70,7 @@ void script::write_script_Action() {
   QString text = script_text::description_line(description->toPlainText()) + u'\n';
   for (qsizetype i = 0; i < seq_name.size(); ++i) {
     text += seq_name[i] + u'\n';
-    if (!script_text::is_bare_command(seq_name[i])) text += seq_params.value(i) + u'\n';
+    if (script_text::takes_second_line(seq_name[i])) text += seq_params.value(i) + u'\n';
   }
   QString reason;
   if (!write_file_safely(target, text.toUtf8(), &reason)) {

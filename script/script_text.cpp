@@ -24,22 +24,35 @@ const QStringList& module_keywords() {
   return keys;
 }
 
+namespace {
+
+// The line without the blanks and tabs around it.
+QString without_blanks(const QString& line) {
+  qsizetype from = 0, to = line.size();
+  while (from < to && (line[from] == u' ' || line[from] == u'\t')) ++from;
+  while (to > from && (line[to - 1] == u' ' || line[to - 1] == u'\t')) --to;
+  return line.mid(from, to - from);
+}
+
+bool is_one_of(const QString& line, std::initializer_list<const char*> words) {
+  const QString word = without_blanks(line);
+  for (const char* w : words)
+    if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+} // namespace
+
 QString module_keyword(const QString& line) {
+  const QString word = without_blanks(line);
   for (const QString& k : module_keywords())
-    if (line.compare(k, Qt::CaseInsensitive) == 0) return k;
+    if (word.compare(k, Qt::CaseInsensitive) == 0) return k;
   return QString();
 }
 
-namespace {
-bool is_one_of(const QString& line, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (line.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-} // namespace
-
 bool is_bare_command(const QString& line) { return is_one_of(line, {"save", "recall", "base", "new"}); }
 bool is_command_with_line(const QString& line) { return is_one_of(line, {"wait", "info", "continue"}); }
+bool takes_second_line(const QString& line) { return is_command_with_line(line) || !module_keyword(line).isEmpty(); }
 
 file_text read_file(const QString& path) {
   file_text out;
@@ -73,51 +86,82 @@ file_text read_file(const QString& path) {
     out.reason = QStringLiteral("The file is not UTF-8 text.");
     return out;
   }
-  QTextStream stream(&text, QIODevice::ReadOnly);
-  while (!stream.atEnd()) out.lines << script_step::read_line(stream);
+  // Lines end at LF, CR or CR LF; the end of the text ends a last line that has no line end.
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (c != u'\n' && c != u'\r') continue;
+    out.lines << text.mid(start, i - start);
+    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) out.lines << text.mid(start);
   out.ok = true;
   return out;
 }
 
-namespace {
-
-// Walks the lines as a replay does; `module_step` sees each module step's keyword and whether its
-// parameter line is there, and stops the walk by returning false.
-void walk(const QStringList& lines, const std::function<bool(const QString&, bool)>& module_step) {
+script_steps read_steps(const QStringList& lines) {
+  script_steps out;
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QString& line = lines[i];
-    if (is_command_with_line(line)) {
-      ++i;
+    if (is_description_line(line)) {
+      out.has_description = true;
+      out.description_line = line;
       continue;
     }
-    const QString key = module_keyword(line);
-    if (key.isEmpty()) continue;
-    const bool has_parameters = i + 1 < lines.size();
-    if (!module_step(key, has_parameters)) return;
-    ++i;
+    step s;
+    s.line = line;
+    s.keyword = module_keyword(line);
+    if (s.keyword.isEmpty() && (is_command_with_line(line) || is_bare_command(line)))
+      s.keyword = without_blanks(line).toLower();
+    if (takes_second_line(line)) {
+      if (i + 1 < lines.size())
+        s.second = lines[++i];
+      else
+        s.cut_short = !module_keyword(line).isEmpty();  // a message or continue line may be missing at the end
+    }
+    out.steps << s;
   }
+  return out;
 }
 
-} // namespace
+QString cut_short(const QList<step>& steps) {
+  for (const step& s : steps)
+    if (s.cut_short)
+      return QStringLiteral("The file is cut short: the step ") + s.keyword + QStringLiteral(" has no parameter line.");
+  return QString();
+}
 
-QString cut_short(const QStringList& lines) {
-  QString reason;
-  walk(lines, [&reason](const QString& key, bool has_parameters) {
-    if (has_parameters) return true;
-    reason = QStringLiteral("The file is cut short: the step ") + key + QStringLiteral(" has no parameter line.");
-    return false;
-  });
-  return reason;
+QString cut_short(const QStringList& lines) { return cut_short(read_steps(lines).steps); }
+
+QString unavailable_keyword(const QList<step>& steps, const std::function<bool(const QString&)>& available) {
+  for (const step& s : steps)
+    if (module_keywords().contains(s.keyword) && !available(s.keyword)) return s.keyword;
+  return QString();
 }
 
 QString unavailable_keyword(const QStringList& lines, const std::function<bool(const QString&)>& available) {
-  QString found;
-  walk(lines, [&](const QString& key, bool) {
-    if (available(key)) return true;
-    found = key;
-    return false;
-  });
-  return found;
+  return unavailable_keyword(read_steps(lines).steps, available);
+}
+
+QString unknown_step(const QList<step>& steps) {
+  for (const step& s : steps) {
+    if (!s.keyword.isEmpty()) continue;
+    const QString word = without_blanks(s.line);
+    if (word.isEmpty() || word.size() == s.line.size()) continue;
+    if (word.contains(u' ') || word.contains(u'\t')) continue;  // words of a note, not a step
+    return word;
+  }
+  return QString();
+}
+
+QString shown_step_line(const QString& line) {
+  constexpr qsizetype shown = 80;
+  if (line.size() <= shown) return line;
+  qsizetype cut = shown;
+  if (line[cut - 1].isHighSurrogate()) --cut;  // never half a character
+  return line.left(cut) + QChar(0x2026);
 }
 
 QString unreadable_message(const QString& script_name, const QString& reason) {
@@ -126,6 +170,10 @@ QString unreadable_message(const QString& script_name, const QString& reason) {
 
 QString unavailable_message(const QString& keyword) {
   return QStringLiteral("The step ") + keyword + QStringLiteral(" cannot be replayed: its window is not available.");
+}
+
+QString unknown_step_message(const QString& word) {
+  return QStringLiteral("The step ") + word + QStringLiteral(" cannot be replayed: there is no such step.");
 }
 
 void collect_names(const QString& line, QStringList& names) {
@@ -182,8 +230,8 @@ QString invalid_batch_message(const QString& text) {
 
 QString execute_caption(int rows, const QString& text) {
   QString suffix;
-  const double v = Module1::leading_number(text);
-  if (v > 0)
+  const double v = batch_number(text);
+  if (v >= 1)  // as plan_batches: a text it refuses (NaN included) names no batch
     suffix = QStringLiteral(", ") + text + (v == 1 ? QStringLiteral(" file at a time.") : QStringLiteral(" files at a time."));
   if (rows <= 0) return QStringLiteral("Execute Script");
   if (rows == 1) return QStringLiteral("Execute Script - 1 File") + suffix;

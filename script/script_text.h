@@ -10,14 +10,19 @@
 
 namespace script_text {
 
+// Step lines are compared whole, without regard to case; blanks and tabs around a keyword do not
+// count (" rotate" is the step rotate).
+
 // The keywords of module steps, in lower case: each names the window that replays it.
 const QStringList& module_keywords();
-// The module keyword a step line names (its lower-case form), or empty. Whole line, case ignored.
+// The module keyword a step line names (its lower-case form), or empty.
 QString module_keyword(const QString& line);
-// Command steps without a second line: "save", "recall", "base", "new" (case ignored).
+// Command steps without a second line: "save", "recall", "base", "new".
 bool is_bare_command(const QString& line);
-// Command steps whose next line belongs to them: "wait", "info", "continue" (case ignored).
+// Command steps whose next line belongs to them: "wait", "info", "continue".
 bool is_command_with_line(const QString& line);
+// Whether a step line takes the next line as its own: module steps and "wait", "info", "continue".
+bool takes_second_line(const QString& line);
 
 // A script file read whole. `ok` false: `reason` says why in one sentence (shown on a second line).
 struct file_text {
@@ -31,17 +36,43 @@ struct file_text {
 // UTF-8, NUL bytes.
 file_text read_file(const QString& path);
 
-// The replay's own walk over the lines: a module step takes the next line as its parameter line, "wait",
-// "info" and "continue" take theirs, any other line is passed over. A module step with no line left for
-// its parameters makes the file cut short. Returns the reason, empty when the lines are whole.
+// One step of a script. The step list and the replay read the same steps, through read_steps.
+struct step {
+  QString line;            // the step line as the file holds it
+  QString keyword;         // the module keyword or command word it names, in lower case; empty when none
+  QString second;          // its own next line (parameters, message, continue line); empty when none
+  bool cut_short = false;  // a module step with no line left for its parameters
+};
+struct script_steps {
+  QList<step> steps;       // in file order; description lines are no steps
+  bool has_description = false;
+  QString description_line;  // the last description line
+};
+// The steps of a script's lines: a step line that takes a second line (takes_second_line) takes the next
+// line, whatever it holds; a description line is none; any other line is a step of its own, which the
+// replay passes over.
+script_steps read_steps(const QStringList& lines);
+
+// A module step with no line left for its parameters makes the file cut short. Returns the reason,
+// empty when the lines are whole.
 QString cut_short(const QStringList& lines);
-// The first module keyword of the walk above that `available` refuses, or empty.
+QString cut_short(const QList<step>& steps);
+// The first module keyword of the steps that `available` refuses, or empty.
 QString unavailable_keyword(const QStringList& lines, const std::function<bool(const QString&)>& available);
+QString unavailable_keyword(const QList<step>& steps, const std::function<bool(const QString&)>& available);
+// The first step line that is one word with blanks or tabs around it but names no step (" rotat "), as
+// that word; empty when none. Such a line is a mistyped step, not a note, and is not passed over.
+QString unknown_step(const QList<step>& steps);
+
+// A step line as the step list shows it: a long line is cut short and ends in "…".
+QString shown_step_line(const QString& line);
 
 // "Unable to read script file " + name + ".sts" and the reason on a second line.
 QString unreadable_message(const QString& script_name, const QString& reason);
 // "The step " + keyword + " cannot be replayed: its window is not available."
 QString unavailable_message(const QString& keyword);
+// "The step " + word + " cannot be replayed: there is no such step."
+QString unknown_step_message(const QString& word);
 
 // The names in braces of one line, appended to `names` when not yet there (case ignored), in order.
 // A "{" that no "}" follows ends the scan.
@@ -58,7 +89,8 @@ batch_plan plan_batches(int rows, const QString& text);
 // "Invalid number of files at a time: " + text
 QString invalid_batch_message(const QString& text);
 
-// The caption of the Execute button for `rows` listed files and the files-at-a-time text.
+// The caption of the Execute button for `rows` listed files and the files-at-a-time text; the text is
+// named only when plan_batches would take it.
 QString execute_caption(int rows, const QString& text);
 
 // Whether a name can stand as a script's name: not empty or blank, not "." or "..", no leading ".",

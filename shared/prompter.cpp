@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 class QtPrompter final : public Prompter {
@@ -54,6 +56,7 @@ Prompter* current = nullptr;
 
 Prompter& prompter() { return current ? *current : static_cast<Prompter&>(qt_prompter); }
 void set_prompter(Prompter* p) { current = p; }
+Prompter* exchange_prompter(Prompter* p) { return std::exchange(current, p); }
 
 namespace Module1 {
 

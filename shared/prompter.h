@@ -20,3 +20,6 @@ public:
 // The prompter in use; the Qt form unless a test installed another. Ownership stays with the caller.
 Prompter& prompter();
 void set_prompter(Prompter* p);   // nullptr restores the Qt form
+// Installs `p` as set_prompter does and gives back what was installed before (nullptr: the Qt form),
+// for putting it back.
+Prompter* exchange_prompter(Prompter* p);

@@ -69,16 +69,31 @@ bool write_step(const QString& window_name, const QList<item>& items, bool trail
 }
 
 QString read_line(QTextStream& stream) {
+  if (const QString* text = stream.string()) {
+    // A stream over text in memory (a replayed step's parameter line) is cut directly: a line of
+    // megabytes is read at once rather than character by character.
+    const qsizetype n = text->size();
+    const qsizetype from = qBound(qsizetype(0), qsizetype(stream.pos()), n);
+    qsizetype end = from;
+    while (end < n && (*text)[end] != u'\n' && (*text)[end] != u'\r') ++end;
+    qsizetype next = end < n ? end + 1 : n;
+    if (end < n && (*text)[end] == u'\r' && next < n && (*text)[next] == u'\n') ++next;
+    stream.seek(next);
+    return text->mid(from, end - from);
+  }
   QString line;
+  QChar c;
   while (!stream.atEnd()) {
-    const QString c = stream.read(1);
-    if (c.isEmpty()) break;
-    if (c[0] == u'\n') return line;
-    if (c[0] == u'\r') {
+    stream >> c;  // one character, blanks included
+    if (stream.status() != QTextStream::Ok) break;
+    if (c == u'\n') return line;
+    if (c == u'\r') {
       // CR LF is one line end; a lone CR ends the line too.
+      if (stream.atEnd()) return line;
       const qint64 pos = stream.pos();
-      const QString next = stream.read(1);
-      if (!next.isEmpty() && next[0] != u'\n') stream.seek(pos);
+      QChar next;
+      stream >> next;
+      if (next != u'\n') stream.seek(pos);
       return line;
     }
     line += c;

@@ -3,6 +3,7 @@
 #include "shared/file_types.h"
 #include "shared/window_registry.h"
 #include "shared/frame/drop_button.h"
+#include "shared/frame/replayed_job.h"
 #include "shared/module1.h"
 #include "shared/script_mode.h"
 #include "shared/pdf/pdflib.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QTimer>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -147,7 +149,9 @@ void module_window::script_button_Action() {
     action_button->repaint();
     return;
   }
+  script_run_ = true;
   run_job();
+  script_run_ = false;
   close();
 }
 
@@ -224,6 +228,9 @@ void module_window::run_job() {
     const QString shown = pdf_file->text();
     return shown.isEmpty() ? QFileInfo(Module1::files.value(0)).fileName() : shown;
   };
+  // In a replay, a step that stops at a file ends the pass (see replayed_job).
+  std::optional<replayed_job> replayed;
+  if (replaying()) replayed_ = &replayed.emplace(name_);
   bool escaped = true;
   try {
     do_action();
@@ -243,6 +250,10 @@ void module_window::run_job() {
     }
     hide_progress();
     show_phase(action_caption_);
+  }
+  if (replayed) {
+    replayed_ = nullptr;
+    replayed->end(script_run_ || close_after_job_, script_needs_files());
   }
   job_running_ = false;
   if (close_after_job_) {
@@ -287,6 +298,7 @@ bool module_window::run_writer(const QString& input, const std::function<QString
     QFileInfo fi(path);
     return fi.exists() ? fi.lastModified() : QDateTime();
   };
+  if (replayed_) replayed_->writer_started(input);
   const QString before_path = output();
   const QDateTime before = before_path.isEmpty() ? QDateTime() : stamp(before_path);
   QString reason;

@@ -17,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class drop_button;
+class replayed_job;
 
 class module_window : public QDialog {
   Q_OBJECT
@@ -135,4 +136,6 @@ private:
   bool timer_started_ = false;
   bool close_after_job_ = false;
   bool plain_action_ = false;
+  bool script_run_ = false;              // the job runs from the script button: the window closes after it
+  replayed_job* replayed_ = nullptr;     // watches the running job of a replay
 };

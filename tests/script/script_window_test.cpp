@@ -125,7 +125,8 @@ TEST_F(ScriptTest, LoadingListsStepsDescriptionAndVariables) {
       {"blank", true, "blank_pdf", "No description available"},
       {"waits_second", false, "ups,wait", "No description available"},
       {"late", false, "ups", "two"},
-      {"shifted", false, "save,,p", "No description available"},  // the empty line is taken for a step
+      // The list reads the steps as a replay does: the empty line is passed over, "ups" takes "p".
+      {"shifted", false, "save,,ups", "No description available"},
   };
   for (const auto& c : cases) {
     select(w, c.name);
