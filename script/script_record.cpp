@@ -34,7 +34,9 @@ void script::record_button_Action() {
     return;
   }
   bool append = false;
-  if (sequence->rowCount() > 0 && !Module1::confirm(QStringLiteral("Replace existing script ?"))) {
+  // A script whose load was refused shows no steps, yet its file holds what the user may want kept.
+  const bool has_content = sequence->rowCount() > 0 || (!loaded_ && QFileInfo(Module1::script_name).isFile());
+  if (has_content && !Module1::confirm(QStringLiteral("Replace existing script ?"))) {
     if (!Module1::confirm(QStringLiteral("Append to existing script ?"))) return;
     append = true;
   }

@@ -23,35 +23,7 @@
 
 namespace {
 
-class ScriptEndToEnd : public ScriptTest {
-protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    start_main_window();
-    Module1::size_tol = 1.0;
-    Module1::default_font = "Helvetica";
-    Module1::unit_array = {"mm", "in", "cm", "pt"};
-    Module1::default_group_name.clear();
-    Module1::default_group_val.clear();
-    Module1::default_plate_name.clear();
-    Module1::default_plate_val.clear();
-    pdf_ = std::make_unique<PdfLib>();
-    Module1::pdfo = pdf_.get();
-  }
-  void TearDown() override {
-    if (ups* u = ups::existing()) delete u;
-    if (blank_pdf* b = blank_pdf::existing()) delete b;
-    if (single_copy* c = single_copy::existing()) delete c;
-    ScriptTest::TearDown();
-    stop_main_window();
-    Module1::pdfo = nullptr;
-  }
-  static QByteArray bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-  std::unique_ptr<PdfLib> pdf_;
-};
+using ScriptEndToEnd = ScriptWithWindows;
 
 } // namespace
 

@@ -82,6 +82,36 @@ TEST_F(ScriptRecord, StartingARecording) {
   }
 }
 
+// A script whose load was refused shows no step, but its file is there: Record asks before it goes.
+TEST_F(ScriptRecord, ADamagedScriptIsReplacedOnlyAfterTheQuestion) {
+  const QByteArray damaged("ups\np\0\n", 7);
+  struct {
+    const char* name;
+    QList<bool> answers;
+    const char* questions;
+    QByteArray after;
+  } cases[] = {
+      {"two Noes keep it", {false, false}, "Replace existing script ?|Append to existing script ?", damaged},
+      {"Yes replaces it", {true}, "Replace existing script ?", "Description~No description available\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_script("job", damaged);
+    script* w = open();
+    select(w, "job");
+    ASSERT_EQ(w->sequence->rowCount(), 0);
+    prompts.log.clear();
+    prompts.yes_no_answers = c.answers;
+    w->description->setPlainText("No description available");
+    w->record_button->click();
+    EXPECT_EQ(prompts.questions().join("|"), c.questions);
+    main_menu_stop_recording();
+    EXPECT_EQ(read_script("job"), c.after);
+    if (script* still = script::existing()) still->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(ScriptRecord, NoScriptSelected) {
   script* w = open();
   w->record_button->setEnabled(true);

@@ -8,6 +8,7 @@
 #include "shared/module1.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -156,6 +157,7 @@ TEST_F(ScriptReplay, BatchesOfFiveRows) {
       {"2.5", "1.pdf,2.pdf|3.pdf,4.pdf|5.pdf", "Execute Script - 5 Files, 2.5 files at a time."},
       {"5", "1.pdf,2.pdf,3.pdf,4.pdf,5.pdf", "Execute Script - 5 Files, 5 files at a time."},
       {"0", "", "Execute Script - 5 Files"},
+      {"0.5", "", "Execute Script - 5 Files"},
       {"-1", "", "Execute Script - 5 Files"},
       {"x", "", "Execute Script - 5 Files"},
   };
@@ -228,5 +230,33 @@ TEST_F(ScriptReplay, AChainInsideABatchLeavesTheLaterBatchesTheirOwnRows) {
   EXPECT_EQ(windows.log, (QStringList{"split [k~1] 1.pdf,2.pdf", "join [j~1] 1.pdf>split,2.pdf>split",
                                       "split [k~1] 3.pdf,4.pdf", "join [j~1] 3.pdf>split,4.pdf>split",
                                       "split [k~1] 5.pdf", "join [j~1] 5.pdf>split"}));
+  EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+// A line of ten megabytes: the list shows it cut short and draws at once, and the list and the
+// replay read the same steps around it.
+TEST_F(ScriptReplay, ALineOfMegabytesIsShownShortAndReadAsTheReplayReadsIt) {
+  const QByteArray junk(10 << 20, 'x');
+  const QByteArray parameters = "r~" + QByteArray(10 << 20, 'y');
+  write_script("A", "split\nk~1\n" + junk + "\nrotate\n" + parameters + "\n");
+  QElapsedTimer clock;
+  clock.start();
+  script* w = open();
+  w->show();
+  select(w, "A");
+  w->sequence->viewport()->repaint();
+  w->repaint();
+  EXPECT_EQ(step_rows(w), (QStringList{"split", QString(80, 'x') + QChar(0x2026), "rotate"}));
+  EXPECT_EQ(w->seq_name.value(1).size(), junk.size());
+  EXPECT_EQ(w->seq_params.value(2).size(), parameters.size());
+
+  w->add_file_row(file("a.pdf"));
+  w->file_list_Change();
+  w->execute_button->click();
+  w->repaint();
+  EXPECT_LT(clock.elapsed(), 2000);
+  ASSERT_EQ(windows.log.size(), 2);
+  EXPECT_EQ(windows.log[0], "split [k~1] a.pdf");
+  EXPECT_TRUE(windows.log[1] == "rotate [" + QString::fromLatin1(parameters) + "] a.pdf>split");
   EXPECT_TRUE(prompts.messages().isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "app/main_menu.h"
 #include "app/window_list.h"
 #include "script/script_file_table.h"
+#include "shared/frame/module_window.h"
 #include "shared/module1.h"
 #include "shared/script_step.h"
 #include "shared/window_registry.h"
@@ -142,4 +143,31 @@ void ScriptTest::main_menu_stop_recording() {
     main_menu::instance()->menu(199)->click();
   Module1::run_mode.clear();
   Module1::script_file_out.close();
+}
+
+void ScriptWithWindows::SetUp() {
+  ScriptTest::SetUp();
+  start_main_window();
+  Module1::size_tol = 1.0;
+  Module1::default_font = "Helvetica";
+  Module1::unit_array = {"mm", "in", "cm", "pt"};
+  Module1::default_group_name.clear();
+  Module1::default_group_val.clear();
+  Module1::default_plate_name.clear();
+  Module1::default_plate_val.clear();
+  pdf_ = std::make_unique<PdfLib>();
+  Module1::pdfo = pdf_.get();
+}
+
+void ScriptWithWindows::TearDown() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<module_window*>(top)) delete m;
+  ScriptTest::TearDown();
+  stop_main_window();
+  Module1::pdfo = nullptr;
+}
+
+QByteArray ScriptWithWindows::bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

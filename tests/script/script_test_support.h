@@ -3,6 +3,7 @@
 #pragma once
 
 #include "script/script.h"
+#include "shared/pdf/pdflib.h"
 #include "shared/module1_test_print.h"
 #include "support/scripted_prompter.h"
 
@@ -61,4 +62,14 @@ protected:
   std::unique_ptr<QTemporaryDir> data_home;
   std::unique_ptr<QTemporaryDir> work;
   ScriptedPrompter prompts;
+};
+
+// The script window with the program's own module windows: a PDF object, the defaults those windows
+// read, and the main window for command steps.
+class ScriptWithWindows : public ScriptTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  static QByteArray bytes(const QString& path);
+  std::unique_ptr<PdfLib> pdf_;
 };

@@ -77,6 +77,10 @@ TEST(ScriptText, ExecuteCaptionCountsFilesAndNamesTheBatch) {
       {3, "-1", "Execute Script - 3 Files"},
       {3, "x", "Execute Script - 3 Files"},
       {1, "3", "Execute Script - 1 File, 3 files at a time."},
+      // Only a size the execution takes is named.
+      {2, "0.5", "Execute Script - 2 Files"},
+      {5, "2x", "Execute Script - 5 Files"},
+      {5, "1e3", "Execute Script - 5 Files"},
   };
   for (const auto& c : cases) EXPECT_EQ(execute_caption(c.rows, c.text), c.caption) << c.rows << " " << c.text;
 }
@@ -164,7 +168,8 @@ TEST(ScriptText, CutShortAndUnavailableStepsFollowTheReplaysWalk) {
       {{"continue", "tile"}, "", ""},     // nor is a continue line
       {{"save", "tile"}, "tile", "tile"},
       {{"Duplicate", "p"}, "", "duplicate"},
-      {{"ups ", "p", "ups"}, "ups", ""},  // "ups " is no step; the last "ups" has no line
+      {{"ups ", "p", "ups"}, "ups", ""},  // "ups " takes "p"; the last "ups" has no line
+      {{"\ttile", "p"}, "", "tile"},
       {{"wait"}, "", ""},                 // a message may be missing at the end
   };
   for (const auto& c : cases) {
@@ -178,4 +183,42 @@ TEST(ScriptText, CutShortAndUnavailableStepsFollowTheReplaysWalk) {
   }
   EXPECT_EQ(unreadable_message("job", "Why."), "Unable to read script file job.sts\rWhy.");
   EXPECT_EQ(unavailable_message("tile"), "The step tile cannot be replayed: its window is not available.");
+}
+
+TEST(ScriptText, OneReaderGivesTheStepsOfTheListAndOfTheReplay) {
+  const struct {
+    QStringList lines;
+    const char* steps;  // each step as line[second], joined by ","; keywords after "="
+    const char* unknown;
+  } cases[] = {
+      {{"Description~d", "ups", "p", "save", "wait", "m", "continue", "B|2"}, "ups[p]=ups,save=save,wait[m]=wait,continue[B|2]=continue", ""},
+      {{"save", "", "ups", "p"}, "save=save,=,ups[p]=ups", ""},           // an empty line is a step of its own
+      {{"hello", "ups", "p"}, "hello=,ups[p]=ups", ""},                   // so is a line that names none
+      {{" ups", "Description~x", "\tWAIT ", "ups"}, " ups[Description~x]=ups,\tWAIT [ups]=wait", ""},
+      {{"  ", "rotate\t", "r"}, "  =,rotate\t[r]=rotate", ""},
+      {{" rotat", "r"}, " rotat=,r=", "rotat"},                          // a padded word that names no step
+      {{"a note with words ", "ups", "p"}, "a note with words =,ups[p]=ups", ""},
+      {{"ups"}, "ups=ups", ""},
+  };
+  for (const auto& c : cases) {
+    const script_steps read = read_steps(c.lines);
+    QStringList got;
+    for (const step& s : read.steps)
+      got << s.line + (takes_second_line(s.line) && !s.cut_short ? "[" + s.second + "]" : QString()) + "=" + s.keyword;
+    EXPECT_EQ(got.join(",").toStdString(), c.steps) << c.lines.join("|").toStdString();
+    EXPECT_EQ(unknown_step(read.steps), c.unknown) << c.lines.join("|").toStdString();
+  }
+  const script_steps described = read_steps({"Description~one", "ups", "p", "Description~two"});
+  EXPECT_TRUE(described.has_description);
+  EXPECT_EQ(described.description_line, "Description~two");
+  EXPECT_EQ(unknown_step_message("rotat"), "The step rotat cannot be replayed: there is no such step.");
+}
+
+TEST(ScriptText, LongStepLinesAreShownCutShort) {
+  EXPECT_EQ(shown_step_line("rotate"), "rotate");
+  EXPECT_EQ(shown_step_line(QString(80, 'x')), QString(80, 'x'));
+  EXPECT_EQ(shown_step_line(QString(81, 'x')), QString(80, 'x') + QChar(0x2026));
+  // Never half of a character outside the basic plane.
+  const QString clef = QString(79, 'x') + QString::fromUtf8("\xF0\x9D\x84\x9E") + "tail";
+  EXPECT_EQ(shown_step_line(clef), QString(79, 'x') + QChar(0x2026));
 }
