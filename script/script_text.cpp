@@ -150,7 +150,9 @@ QString unknown_step(const QList<step>& steps) {
     if (!s.keyword.isEmpty()) continue;
     const QString word = without_blanks(s.line);
     if (word.isEmpty() || word.size() == s.line.size()) continue;
-    if (word.contains(u' ') || word.contains(u'\t')) continue;  // words of a note, not a step
+    // Shaped as a keyword is (letters, digits, "_"); a note or a stray parameter line is passed over.
+    static const QRegularExpression keyword_shape(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!keyword_shape.match(word).hasMatch()) continue;
     return word;
   }
   return QString();

@@ -60,8 +60,9 @@ QString cut_short(const QList<step>& steps);
 // The first module keyword of the steps that `available` refuses, or empty.
 QString unavailable_keyword(const QStringList& lines, const std::function<bool(const QString&)>& available);
 QString unavailable_keyword(const QList<step>& steps, const std::function<bool(const QString&)>& available);
-// The first step line that is one word with blanks or tabs around it but names no step (" rotat "), as
-// that word; empty when none. Such a line is a mistyped step, not a note, and is not passed over.
+// The first step line that is one word shaped as a keyword (letters, digits, "_") with blanks or tabs
+// around it but names no step (" rotat "), as that word; empty when none. Such a line is a mistyped
+// step, not a note, and is not passed over.
 QString unknown_step(const QList<step>& steps);
 
 // A step line as the step list shows it: a long line is cut short and ends in "…".

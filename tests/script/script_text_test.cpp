@@ -198,6 +198,7 @@ TEST(ScriptText, OneReaderGivesTheStepsOfTheListAndOfTheReplay) {
       {{"  ", "rotate\t", "r"}, "  =,rotate\t[r]=rotate", ""},
       {{" rotat", "r"}, " rotat=,r=", "rotat"},                          // a padded word that names no step
       {{"a note with words ", "ups", "p"}, "a note with words =,ups[p]=ups", ""},
+      {{" Description~x", "k~1 "}, " Description~x=,k~1 =", ""},          // not shaped as a keyword
       {{"ups"}, "ups=ups", ""},
   };
   for (const auto& c : cases) {
