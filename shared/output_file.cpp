@@ -38,11 +38,30 @@ bool close_output(PdfLib& pdf, const QString& path) {
   const bool closed = pdf.CloseFile();
   const QString reason = pdf.last_error();
   pdf.FreePDF();
-  if (!closed) Module1::msgbox(QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QStringLiteral("\r") + reason);
+  if (closed) return closed;
+  // A name the file system cannot hold is said plainly, not in the library's words.
+  const QString refusal = output_name_refusal(path);
+  Module1::msgbox(!refusal.isEmpty() ? refusal
+                                     : QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QStringLiteral("\r") + reason);
   return closed;
 }
 
+QString output_name_refusal(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  if (QFile::encodeName(name).size() <= max_name_bytes) return QString();
+  return QStringLiteral("Unable to write ") + name + QStringLiteral("\r") +
+         QStringLiteral("The name is longer than the %1 bytes a file name can have.").arg(max_name_bytes);
+}
+
+bool output_name_fits(const QString& path) {
+  const QString refusal = output_name_refusal(path);
+  if (refusal.isEmpty()) return true;
+  Module1::msgbox(refusal);
+  return false;
+}
+
 bool delete_existing_output(const QString& path) {
+  if (!output_name_fits(path)) return false;
   int code = 0;
   if (remove_output(path, &code)) return true;
   Module1::msgbox(QStringLiteral("Unable to delete existing ") + QFileInfo(path).fileName() + QChar(13) +
@@ -50,10 +69,11 @@ bool delete_existing_output(const QString& path) {
   return false;
 }
 
+QString output_stem(const QString& input_path) {
+  const QString name = QFileInfo(input_path).fileName();
+  return name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? name.chopped(4) : name;
+}
+
 QString output_path(const QString& input_path, const QString& suffix) {
-  const QFileInfo info(input_path);
-  const QString name = info.fileName();
-  const qsizetype at = name.indexOf(QLatin1String(".pdf"), 0, Qt::CaseInsensitive);
-  const QString stem = at < 0 ? name : name.left(at);
-  return QDir(info.absolutePath()).filePath(stem + suffix);
+  return QDir(QFileInfo(input_path).absolutePath()).filePath(output_stem(input_path) + suffix);
 }

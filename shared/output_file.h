@@ -5,9 +5,26 @@
 
 class PdfLib;
 
-// Where a job writes its output: beside the input, named after it up to its first ".pdf" (found
-// without regard to case), followed by the module's suffix ("_ups.pdf").
+// The input's name without a final ".pdf" (any case): "r.pdf.v2.pdf" gives "r.pdf.v2", so inputs
+// whose names differ before their last ".pdf" never share an output.
+QString output_stem(const QString& input_path);
+
+// Where a job writes its output: beside the input, named after output_stem, followed by the
+// module's suffix ("_ups.pdf").
 QString output_path(const QString& input_path, const QString& suffix);
+
+// The most pages a job writes to one file; a job that would write more is refused before it starts.
+constexpr qint64 max_output_pages = 100000;
+
+// The longest file name, in bytes, that the file systems we write to accept.
+constexpr qsizetype max_name_bytes = 255;
+
+// Empty when a file can be written at `path`; else why not, naming the file by its own name: its
+// name is longer than a file name can be.
+QString output_name_refusal(const QString& path);
+
+// Shows output_name_refusal's message and gives false when a job must not start on `path`.
+bool output_name_fits(const QString& path);
 
 // Removes the file or link at `path` (never what a link points to, never a folder); true when nothing
 // is left there. `code` receives the file system's error number when it fails.
@@ -21,6 +38,7 @@ bool write_file_safely(const QString& path, const QByteArray& bytes, QString* re
 // be written, shows "Unable to write " with the file's name and the reason, and gives false.
 bool close_output(PdfLib& pdf, const QString& path);
 
-// Deletes an earlier output before a writer starts. When it cannot, shows "Unable to delete existing "
+// Deletes an earlier output before a writer starts. An output whose name is too long is refused
+// first (output_name_fits), and nothing is deleted. When it cannot delete, shows "Unable to delete existing "
 // with the file's name and the error code, and gives false: the writer then does nothing else.
 bool delete_existing_output(const QString& path);

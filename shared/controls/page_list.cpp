@@ -72,6 +72,20 @@ QString page_list::expand(const QString& selection, qint64 n) {
   return result;
 }
 
+bool page_list::selects_any(const QString& selection, qint64 n) {
+  // A page is selected when the list holds its number as written: "05" names no page.
+  for (const QString& item : expand(selection, n).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const qint64 p = item.toLongLong(&ok);
+    if (ok && p >= 1 && p <= n && QString::number(p) == item) return true;
+  }
+  return false;
+}
+
+QString page_list::nothing_selected(const QString& selection) {
+  return QStringLiteral("No page of the file is selected by \"") + selection + QStringLiteral("\".");
+}
+
 void page_list::Event_KeyUp(const QString& key) {
   if (key.size() != 1) return;
   switch (key.at(0).toLower().unicode()) {

@@ -17,6 +17,13 @@ public:
   // The same expansion for any selection text.
   static QString expand(const QString& selection, qint64 n);
 
+  // Whether the selection holds any page of a file of `n` pages ("0", "O,E" as typed or a range
+  // written high to low, "6-4", hold none).
+  static bool selects_any(const QString& selection, qint64 n);
+
+  // The refusal of a job whose selection holds no page: nothing is written then.
+  static QString nothing_selected(const QString& selection);
+
 protected:
   void keyReleaseEvent(QKeyEvent* event) override;
 

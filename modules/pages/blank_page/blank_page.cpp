@@ -159,7 +159,8 @@ void blank_page::Event_Close() {}
 
 bool blank_page::write_file() {
   const QFileInfo in(pdf_in);
-  pdf_out = QDir(in.absolutePath()).filePath(in.completeBaseName() + QStringLiteral("_blank.pdf"));
+  pdf_out = output_path(pdf_in, QStringLiteral("_blank.pdf"));
+  if (!output_name_fits(pdf_out)) return false;
   PdfLib& pdf = Module1::pdf_object();
   pdf.FreePDF();
   const int count = pdf.OpenImportFile(pdf_in, 0, QString()) < 0 ? -1 : pdf.GetInPageCount();

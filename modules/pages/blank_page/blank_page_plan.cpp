@@ -2,6 +2,7 @@
 
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
 
 #include <QSet>
 #include <QStringList>
@@ -36,13 +37,33 @@ plan make_plan(const settings& s, int page_count) {
   auto blanks = [&out](int count) {
     for (int i = 0; i < count; ++i) out.pages << 0;
   };
-  blanks(count_of(s.fblanks));
   const int after = count_of(s.ablanks);
   const int every = count_of(s.vblanks);
+  // Page p is selected when the expanded list holds "," p ","; its items, as written, say the same.
+  const QStringList items = after > 0 ? page_list::expand(s.pg_after, page_count).split(u',', Qt::SkipEmptyParts)
+                                      : QStringList();
+  const QSet<QString> selected(items.begin(), items.end());
+  // The size of the output is known before a page is planned: counts typed in the billions are
+  // refused, not run until memory fails.
+  double total = double(count_of(s.fblanks)) + count_of(s.lblanks) + page_count;
   if (after > 0) {
-    // Page p is selected when the expanded list holds "," p ","; its items, as written, say the same.
-    const QStringList items = page_list::expand(s.pg_after, page_count).split(u',', Qt::SkipEmptyParts);
-    const QSet<QString> selected(items.begin(), items.end());
+    qint64 chosen = 0;
+    for (int p = 1; p <= page_count; ++p) chosen += selected.contains(QString::number(p)) ? 1 : 0;
+    if (chosen == 0) {
+      out.refusal = page_list::nothing_selected(s.pg_after);
+      return out;
+    }
+    total += double(after) * double(chosen);
+  } else if (every > 0) {
+    total += double(every) * std::ceil(double(page_count) / n);
+  }
+  if (total > double(max_output_pages)) {
+    out.refusal = QStringLiteral("Please enter numbers of blank pages that keep the file to %1 pages or fewer.")
+                      .arg(max_output_pages);
+    return out;
+  }
+  blanks(count_of(s.fblanks));
+  if (after > 0) {
     for (int p = 1; p <= page_count; ++p) {
       out.pages << p;
       if (selected.contains(QString::number(p))) blanks(after);

@@ -106,8 +106,8 @@ void blank_pdf::do_action() {
     Module1::msgbox(QStringLiteral("Please enter a page width and height greater than 0."));
     return;
   }
-  if (n > 100000) {
-    Module1::msgbox(QStringLiteral("Please enter a number of pages of 100000 or fewer."));
+  if (n > double(max_output_pages)) {
+    Module1::msgbox(QStringLiteral("Please enter a number of pages of %1 or fewer.").arg(max_output_pages));
     return;
   }
   const QString chosen = Module1::choose_save_file(

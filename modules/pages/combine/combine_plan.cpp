@@ -54,6 +54,15 @@ QList<PageRef> interleave_pages(const QList<int>& counts) {
   return out;
 }
 
+qint64 interleave_count(const QList<int>& counts) {
+  qint64 passes = 0, files = 0;
+  for (int c : counts) {
+    passes = std::max<qint64>(passes, c);
+    files += c > 0 ? 1 : 0;
+  }
+  return passes * files;
+}
+
 QList<int> uneven_rows(const QList<int>& counts) {
   QList<int> rows;
   for (int i = 1; i < counts.size(); ++i)

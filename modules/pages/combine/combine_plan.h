@@ -30,6 +30,8 @@ QList<PageRef> insert_replace_pages(const QString& mode, const QString& field, i
 // Interleaving: one page of each file per pass, in list order, as many passes as the longest file
 // has pages; a shorter file starts again at its first page. Files without pages add nothing.
 QList<PageRef> interleave_pages(const QList<int>& counts);
+// How many pages interleave_pages gives, without listing them.
+qint64 interleave_count(const QList<int>& counts);
 // The rows whose page count differs from row 0's: each is asked about once, in order.
 QList<int> uneven_rows(const QList<int>& counts);
 

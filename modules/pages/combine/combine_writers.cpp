@@ -29,6 +29,8 @@ bool combine::open_inputs(const QStringList& outputs, QList<int>& handles, QList
   pdf.FreePDF();
   handles.clear();
   counts.clear();
+  for (const QString& out : outputs)
+    if (!output_name_fits(out)) return false;
   const QStringList paths = input_paths();
   for (const QString& path : paths) {
     const int h = pdf.OpenImportFile(path);
@@ -135,6 +137,11 @@ bool combine::do_int() {
   const QString out = output_path(paths[0], QStringLiteral("_Combined.pdf"));
   QList<int> handles, counts;
   if (!open_inputs({out}, handles, counts)) return finish(false);
+  // Every shorter file is repeated up to the longest: the output is counted before it is started.
+  if (combine_plan::interleave_count(counts) > max_output_pages) {
+    Module1::msgbox(QStringLiteral("Please choose files that interleave into %1 pages or fewer.").arg(max_output_pages));
+    return finish(false);
+  }
   for (int row : combine_plan::uneven_rows(counts)) {
     Q_UNUSED(row);
     if (!Module1::confirm(QStringLiteral("Uneven page count. Repeat pages ?"))) return finish(false);

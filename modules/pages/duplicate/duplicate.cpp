@@ -143,8 +143,13 @@ bool duplicate::write(bool page_wise_order) {
     Module1::msgbox(QStringLiteral("Unable to open ") + name + QStringLiteral("\r") + reason);
     return false;
   }
-  const QList<int> order = duplicate_plan::sequence(
-      {pg_no->text(), times->text(), delete_others->isChecked(), page_wise_order}, n);
+  const duplicate_plan::settings settings{pg_no->text(), times->text(), delete_others->isChecked(), page_wise_order};
+  if (const QString refusal = duplicate_plan::refusal(settings, n); !refusal.isEmpty()) {
+    pdf.FreePDF();
+    Module1::msgbox(refusal);
+    return false;
+  }
+  const QList<int> order = duplicate_plan::sequence(settings, n);
   if (order.isEmpty()) {
     pdf.FreePDF();
     Module1::msgbox(QStringLiteral("No pages to write for ") + name +

@@ -17,6 +17,10 @@ struct settings {
 // The repeat count: the whole part of the number the text starts with (0 when none).
 int times_of(const QString& text);
 
+// Why a duplication cannot run on an input of `page_count` pages, before any page is planned: a
+// selection that holds no page, or more pages for the output than a file may take. Empty when it can.
+QString refusal(const settings& s, int page_count);
+
 // Input page numbers in output order for an input of `page_count` pages.
 // Whole selection: pass 1 is the input (unselected pages kept once, or dropped), passes 2 .. N the
 // selected pages alone. Page-wise: each selected page N times in a row, a kept unselected page once.

@@ -41,6 +41,7 @@ bool join::write_pdf() {
     pdf.FreePDF();
     return false;
   };
+  if (const QString refusal = output_name_refusal(pdf_out); !refusal.isEmpty()) return fail(refusal);
   auto cannot_open = [&](const QString& reason) {
     return fail(QStringLiteral("Unable to open ") + in_name + QChar(13) + reason);
   };

@@ -16,6 +16,8 @@ bool page::bw_color() {
   const QFileInfo in(pdf_in);
   const QString name = in.fileName();
   show_phase(QStringLiteral("Reading ") + name);
+  for (const char* suffix : {"_Black.pdf", "_Color.pdf"})
+    if (!output_name_fits(output_path(pdf_in, QString::fromLatin1(suffix)))) return false;
   if (!open_input()) return false;
   PdfLib& pdf = Module1::pdf_object();
   const int n = pdf.GetInPageCount();
@@ -39,7 +41,7 @@ bool page::bw_color() {
   const SeparationPlan plan = separation_plan(colour, back->isChecked());
 
   auto write = [&](const QString& suffix, const QList<qint64>& pages) -> bool {
-    const QString out = in.absoluteDir().filePath(in.completeBaseName() + suffix);
+    const QString out = output_path(pdf_in, suffix);
     if (pages.isEmpty()) {
       // No file without pages; an earlier one of that name would tell the wrong story.
       remove_output(out);

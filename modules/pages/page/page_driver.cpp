@@ -5,6 +5,7 @@
 #include "modules/pages/page/page_order.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
 #include "shared/script_step.h"
 #include "shared/script_mode.h"
 
@@ -53,10 +54,9 @@ void page::do_action() {
     if (pdf_in.isEmpty()) return;  // an empty entry ends the job
     const QFileInfo in(pdf_in);
     const QString name = in.fileName();
-    const QString stem = in.completeBaseName();
-
+    const QString stem = output_stem(pdf_in);
     const QString expected =
-        page_order_op ? in.absoluteDir().filePath(stem + page_order_suffix(QString::fromLatin1(op.mode))) : QString();
+        page_order_op ? output_path(pdf_in, page_order_suffix(QString::fromLatin1(op.mode))) : QString();
     const bool ok = run_writer(pdf_in, [&expected] { return expected; }, [this, &op]() -> bool {
       if (ex_index == 6) return get_split_pages();
       if (ex_index == 8) return bw_color();

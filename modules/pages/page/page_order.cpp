@@ -1,5 +1,6 @@
 #include "modules/pages/page/page_order.h"
 
+#include "shared/controls/page_list.h"
 #include "shared/module1.h"
 
 #include <QStringList>
@@ -32,13 +33,14 @@ bool unsafe_name(const QString& item) {
 
 } // namespace
 
-QString page_refusal_message(PageRefusal refusal) {
+QString page_refusal_message(PageRefusal refusal, const QString& selection) {
   switch (refusal) {
     case PageRefusal::None: return QString();
     case PageRefusal::InsufficientPages: return QStringLiteral("Insufficient number of pages.");
     case PageRefusal::SectionsOneOrTwo: return QStringLiteral("Sectons should be 1 or 2");
     case PageRefusal::InvalidPageNumbers: return QStringLiteral("Invalid page numbers.");
     case PageRefusal::PagesPerFile: return QStringLiteral("Please specify number of pages in each file");
+    case PageRefusal::NothingSelected: return page_list::nothing_selected(selection);
   }
   return QString();
 }
@@ -148,6 +150,11 @@ PageOrder page_order(const PageOrderInput& in) {
     }
   } else if (mode == QLatin1String("d")) {
     QList<qint64> sel = page_selection(in.ex_pages, n);
+    // Deleting no page would hand back the file unchanged as if pages had gone.
+    if (std::none_of(sel.begin(), sel.end(), [](qint64 p) { return p >= 1; })) {
+      out.refusal = PageRefusal::NothingSelected;
+      return out;
+    }
     std::sort(sel.begin(), sel.end());
     sel.erase(std::unique(sel.begin(), sel.end()), sel.end());
     for (auto it = sel.rbegin(); it != sel.rend(); ++it) order << *it;
@@ -244,6 +251,7 @@ SplitPlan split_plan(const QString& text, qint64 n) {
     for (qint64 p = std::max<qint64>(1, whole(ranges[i].first)); p <= whole(ranges[i].second); ++p) f.pages << p;
     if (!f.pages.isEmpty()) plan.files << f;
   }
+  if (plan.files.isEmpty()) plan.refusal = PageRefusal::NothingSelected;
   return plan;
 }
 

@@ -8,10 +8,11 @@
 #include <QString>
 
 // Why a plan was refused; each has its own message.
-enum class PageRefusal { None, InsufficientPages, SectionsOneOrTwo, InvalidPageNumbers, PagesPerFile };
+enum class PageRefusal { None, InsufficientPages, SectionsOneOrTwo, InvalidPageNumbers, PagesPerFile, NothingSelected };
 
-// The message of a refusal ("" for None).
-QString page_refusal_message(PageRefusal refusal);
+// The message of a refusal ("" for None); `selection` is the page field's text, which
+// NothingSelected names.
+QString page_refusal_message(PageRefusal refusal, const QString& selection = QString());
 
 // The selection of the page field as page numbers (entries that name no page read as 0 or less).
 // It follows the program's page selection: "L-1" is the last page but one and a range without an
@@ -54,7 +55,8 @@ struct SplitFile {
 struct SplitPlan {
   PageRefusal refusal = PageRefusal::None;
   bool orientation = false;  // "P...": portrait and landscape files, decided by the pages' sizes
-  QList<SplitFile> files;    // files without pages are left out (nothing is written for them)
+  QList<SplitFile> files;    // files without pages are left out (nothing is written for them);
+                             // a selection that leaves no file at all is refused
 };
 
 SplitPlan split_plan(const QString& text, qint64 n);

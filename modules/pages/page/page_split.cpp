@@ -4,6 +4,7 @@
 
 #include "modules/pages/page/page_order.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
 #include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
@@ -19,13 +20,13 @@ bool page::get_split_pages() {
   PdfLib& pdf = Module1::pdf_object();
   const int n = pdf.GetInPageCount();
   const QFileInfo in(pdf_in);
-  const QString stem = in.completeBaseName();
+  const QString stem = output_stem(pdf_in);
 
   // The split rule is checked against the page count before anything on disk changes.
   SplitPlan plan = split_plan(ex_pages->text(), n);
   if (plan.refusal != PageRefusal::None) {
     pdf.FreePDF();
-    Module1::msgbox(page_refusal_message(plan.refusal));
+    Module1::msgbox(page_refusal_message(plan.refusal, ex_pages->text()));
     return false;
   }
   if (plan.orientation) {
@@ -40,6 +41,16 @@ bool page::get_split_pages() {
 
   // The folder is named from the input's own stem, so it stays beside the input.
   const QString folder = in.absoluteDir().filePath(QStringLiteral("Pages from ") + stem);
+  auto file_path = [&](const SplitFile& f) {
+    return QDir(folder).filePath(stem + QStringLiteral("_") + f.name_part + QStringLiteral(".pdf"));
+  };
+  // Every name is checked before anything on disk changes.
+  bool names_fit = output_name_fits(folder);
+  for (qsizetype k = 0; names_fit && k < plan.files.size(); ++k) names_fit = output_name_fits(file_path(plan.files[k]));
+  if (!names_fit) {
+    pdf.FreePDF();
+    return false;
+  }
   const QString native = QDir::toNativeSeparators(folder);
   const QFileInfo fo(folder);
   if (fo.exists() || fo.isSymLink()) {
@@ -61,7 +72,7 @@ bool page::get_split_pages() {
 
   for (const SplitFile& f : plan.files) {
     show_phase(f.caption);
-    const QString out = QDir(folder).filePath(stem + QStringLiteral("_") + f.name_part + QStringLiteral(".pdf"));
+    const QString out = file_path(f);
     auto fail = [&] {
       const QString reason = pdf.last_error();
       pdf.FreePDF();

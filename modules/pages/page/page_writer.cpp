@@ -4,6 +4,7 @@
 
 #include "modules/pages/page/page_order.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
@@ -30,10 +31,10 @@ bool page::open_input(int* handle) {
 bool page::get_select_pages(const QString& mode) {
   show_phase(QStringLiteral("Reading PDF"));
   if (pdf_in.isEmpty()) return false;
+  pdf_out = output_path(pdf_in, page_order_suffix(mode));
+  if (!output_name_fits(pdf_out)) return false;
   if (!open_input()) return false;
   PdfLib& pdf = Module1::pdf_object();
-  const QFileInfo in(pdf_in);
-  pdf_out = in.absoluteDir().filePath(in.completeBaseName() + page_order_suffix(mode));
   show_phase(page_order_caption(mode));
 
   PageOrderInput order_in;
@@ -47,7 +48,7 @@ bool page::get_select_pages(const QString& mode) {
   // Every refusal comes before the output starts: an earlier output stays as it was.
   if (order.refusal != PageRefusal::None) {
     pdf.FreePDF();
-    Module1::msgbox(page_refusal_message(order.refusal));
+    Module1::msgbox(page_refusal_message(order.refusal, order_in.ex_pages));
     return false;
   }
 

@@ -35,14 +35,16 @@ public:
   const QString in_name, out_name;
   int pages = 0;
 
-  // Starts the document and opens the input; false after the message.
-  bool start() {
+  // Starts the document and opens the input; false after the message. A selection that holds no
+  // page of the input (unless all pages are chosen) would copy the file unchanged: refused.
+  bool start(bool all, const QString& selection) {
     pdf.CreateNewPDF(output_);
     if (pdf.OpenImportFile(input_, 0, QString()) < 0)
       return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") + pdf.last_error());
     pages = pdf.GetInPageCount();
     if (pages < 1)
       return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\rThe file has no pages."));
+    if (!all && !page_list::selects_any(selection, pages)) return stop(page_list::nothing_selected(selection));
     return true;
   }
 
@@ -111,7 +113,7 @@ bool resize::write_pdf() {
   pdf_out = output_path(pdf_in, QStringLiteral("_resized.pdf"));
   if (!delete_existing_output(pdf_out)) return false;
   run r(pdf_in, pdf_out);
-  if (!r.start()) return false;
+  if (!r.start(sides(2)->isChecked(), pg_no->text())) return false;
   PdfLib& pdf = r.pdf;
 
   ResizeMargins typed;
@@ -168,7 +170,7 @@ bool resize::write_pdf_bleed() {
   pdf_out = output_path(pdf_in, QStringLiteral("_bleed.pdf"));
   if (!delete_existing_output(pdf_out)) return false;
   run r(pdf_in, pdf_out);
-  if (!r.start()) return false;
+  if (!r.start(sides(2)->isChecked(), pg_no->text())) return false;
   PdfLib& pdf = r.pdf;
 
   const double t = length_points(topm);
@@ -205,7 +207,7 @@ bool resize::write_pdf_set() {
   if (!delete_existing_output(pdf_out)) return false;
   show_phase(QStringLiteral("Reading PDF"));
   run r(pdf_in, pdf_out);
-  if (!r.start()) return false;
+  if (!r.start(sides(2)->isChecked(), pg_no->text())) return false;
   PdfLib& pdf = r.pdf;
 
   double tw = 0, th = 0;

@@ -24,6 +24,15 @@ bool chosen(bool all, const QString& list, int i) {
   return all || list.contains(u',' + QString::number(i) + u',');
 }
 
+// A selection that holds no page would give the input back unchanged as a success: refused before
+// any output.
+bool selects_pages(bool all, const QString& selection, int n) {
+  if (all || page_list::selects_any(selection, n)) return true;
+  Module1::pdf_object().FreePDF();
+  Module1::msgbox(page_list::nothing_selected(selection));
+  return false;
+}
+
 } // namespace
 
 bool rotate::open_input(int& pages) {
@@ -46,8 +55,10 @@ bool rotate::close_output() { return ::close_output(Module1::pdf_object(), pdf_o
 
 bool rotate::write_pdf() {
   pdf_out = output_path(pdf_in, QStringLiteral("_rotated.pdf"));
+  if (!output_name_fits(pdf_out)) return false;
   int n = 0;
   if (!open_input(n)) return false;
+  if (!selects_pages(sides_[2]->isChecked(), ex_pages->text(), n)) return false;
   PdfLib& pdf = Module1::pdf_object();
   pdf.CreateNewPDF(pdf_out);
   const QString list = ex_pages->pages(n);
@@ -77,8 +88,10 @@ bool rotate::write_pdf() {
 
 bool rotate::write_pdf_flip() {
   pdf_out = output_path(pdf_in, QStringLiteral("_flipped.pdf"));
+  if (!output_name_fits(pdf_out)) return false;
   int n = 0;
   if (!open_input(n)) return false;
+  if (!selects_pages(sides_[2]->isChecked(), ex_pages->text(), n)) return false;
   PdfLib& pdf = Module1::pdf_object();
   PdfMatrix m;
   pdf.CreateNewPDF(pdf_out);

@@ -35,6 +35,7 @@ void show_in(QLineEdit* field, const QString& text) {
 
 bool scale::write_pdf() {
   pdf_out = output_path(pdf_in, QStringLiteral("_scaled.pdf"));
+  if (!output_name_fits(pdf_out)) return false;
   const QString in_name = QFileInfo(pdf_in).fileName();
   const QString out_name = QFileInfo(pdf_out).fileName();
   PdfLib& pdf = Module1::pdf_object();
@@ -68,6 +69,9 @@ bool scale::write_pdf() {
     return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") + pdf.last_error());
   const int n = pdf.GetInPageCount();
   if (n < 1) return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\rThe file has no pages."));
+  // A selection without a page of the file would hand it back unscaled as a success.
+  if (!sides(0)->isChecked() && !page_list::selects_any(pg_no->text(), n))
+    return stop(page_list::nothing_selected(pg_no->text()));
   auto no_size = [&](int page) {
     return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\rPage ") + QString::number(page) +
                 QStringLiteral(" has no usable size."));

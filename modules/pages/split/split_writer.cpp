@@ -21,6 +21,7 @@ bool split::write_pdf() {
   PdfLib& pdf = Module1::pdf_object();
   const QString in_name = QFileInfo(pdf_in).fileName();
   pdf_out = output_path(pdf_in, QStringLiteral("_split.pdf"));
+  if (!output_name_fits(pdf_out)) return false;
   const QString out_name = QFileInfo(pdf_out).fileName();
   auto fail = [&](const QString& first, const QString& reason) {
     pdf.FreePDF();
@@ -31,6 +32,12 @@ bool split::write_pdf() {
   if (pdf.OpenImportFile(pdf_in) < 0) return fail(QStringLiteral("Unable to open ") + in_name, pdf.last_error());
   const int n = pdf.GetInPageCount();
   if (n < 1) return fail(QStringLiteral("Unable to open ") + in_name, QStringLiteral("The file has no pages."));
+  // A selection without a page of the file would split nothing and report it as done.
+  if (!sides(2)->isChecked() && !page_list::selects_any(pg_no->text(), n)) {
+    pdf.FreePDF();
+    Module1::msgbox(page_list::nothing_selected(pg_no->text()));
+    return false;
+  }
 
   const QStringList rows = part_rows();
   if (val_type == 1) {

@@ -91,10 +91,17 @@ page_plan plan_pages(const plan_input& in) {
   const QStringList items = page_list::expand(in.pg_no, in.page_count).split(QLatin1Char(','), Qt::SkipEmptyParts);
   const QSet<QString> chosen(items.begin(), items.end());
   p.pages.reserve(in.page_count);
+  bool any = false;
   for (int i = 1; i <= in.page_count; ++i) {
     const bool stamped = chosen.contains(QString::number(i));
+    any = any || stamped;
     if (stamped || !in.only_selected) ++page_no;
     p.pages.append({i, stamped, int(page_no)});
+  }
+  // Stamping no page would hand the file back unchanged as if it were stamped.
+  if (!any) {
+    p.pages.clear();
+    p.error = page_list::nothing_selected(in.pg_no);
   }
   return p;
 }

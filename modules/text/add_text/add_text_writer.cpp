@@ -259,6 +259,7 @@ bool add_text::write_text() {
   PdfLib& pdf = Module1::pdf_object();
   const QString name = QFileInfo(pdf_in).fileName();
   pdf_out = text_output_path(pdf_in);
+  if (!output_name_fits(pdf_out)) return false;
   auto fail = [&pdf](const QString& message) {
     Module1::msgbox(message);
     pdf.FreePDF();

@@ -181,15 +181,15 @@ TEST_F(SingleCopyWriter, EveryCellShowsItsPageAsAViewerDoesTurnedByTheTable) {
 }
 
 TEST_F(SingleCopyWriter, NamingReplacingAndRefusals) {
-  // Output named to the first ".pdf" of any case, beside the input; an old output is replaced.
+  // Output named without the final ".pdf" of any case, beside the input; an old output is replaced.
   const QString in = fixture("Cards.PDF.v2.pdf", {a5()});
   sheet(kA5w + 20, kA5h + 20);
-  QFile old(dir.file("Cards_single.pdf"));
+  QFile old(dir.file("Cards.PDF.v2_single.pdf"));
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old");
   old.close();
   ASSERT_TRUE(impose(in));
-  EXPECT_EQ(w->pdf_out, dir.file("Cards_single.pdf"));
+  EXPECT_EQ(w->pdf_out, dir.file("Cards.PDF.v2_single.pdf"));
   EXPECT_EQ(pdf_page_count(w->pdf_out), 1);
 
   // An output that cannot be deleted stops the pass before anything.

@@ -196,11 +196,11 @@ TEST_F(TileTest, RefusalsWriteNothing) {
   EXPECT_EQ(run(small), QStringList({"Page 1 does not need tiling."}));
   EXPECT_FALSE(QFile::exists(dir.file("small_tile.pdf")));
 
-  // The output is named from the name before its first ".pdf".
+  // The output is named from the name without its final ".pdf".
   const QString plan = dir.file("plan.pdf.old.pdf");
   ASSERT_TRUE(write_fixture(plan, {blocks(600, 400)}));
-  EXPECT_EQ(run(plan), QStringList({"Tiled plan_tile.pdf file created."}));
-  EXPECT_TRUE(QFile::exists(dir.file("plan_tile.pdf")));
+  EXPECT_EQ(run(plan), QStringList({"Tiled plan.pdf.old_tile.pdf file created."}));
+  EXPECT_TRUE(QFile::exists(dir.file("plan.pdf.old_tile.pdf")));
 }
 
 TEST_F(TileTest, JobMessagesAndTheStepChain) {

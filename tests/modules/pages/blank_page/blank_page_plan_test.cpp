@@ -18,9 +18,7 @@ TEST(BlankPagePlan, PageSequences) {
       {{"", "1", "", "", "", ""}, 5, {1, 2, 3, 4, 5, 0}},
       {{"", "", "1", "2,4", "", ""}, 5, {1, 2, 0, 3, 4, 0, 5}},
       {{"", "", "1", "", "", ""}, 3, {1, 0, 2, 0, 3, 0}},
-      {{"", "", "2", "9", "", ""}, 5, {1, 2, 3, 4, 5}},
       {{"", "", "1", "L-1", "", ""}, 4, {1, 2, 3, 0, 4}},
-      {{"", "", "1", "02", "", ""}, 3, {1, 2, 3}},  // the list is matched as written
       {{"", "", "", "", "1", "2"}, 6, {1, 2, 0, 3, 4, 0, 5, 6, 0}},
       {{"1", "1", "", "", "2", "3"}, 3, {0, 1, 2, 3, 0, 0, 0}},
       {{"2.7", "", "", "", "", ""}, 2, {0, 0, 1, 2}},
@@ -37,6 +35,32 @@ TEST(BlankPagePlan, PageSequences) {
   // No middle rule: the input goes in whole after the leading blanks.
   EXPECT_TRUE(make_plan({"2", "", "", "", "", ""}, 5).whole_file);
   EXPECT_FALSE(make_plan({"", "", "1", "", "", ""}, 5).whole_file);
+}
+
+TEST(BlankPagePlan, NothingSelectedAndRunawayCountsAreRefused) {
+  const struct Case {
+    settings s;
+    int pages;
+    const char* refusal;
+  } cases[] = {
+      {{"", "", "2", "9", "", ""}, 5, "No page of the file is selected by \"9\"."},
+      {{"", "", "1", "02", "", ""}, 3, "No page of the file is selected by \"02\"."},  // matched as written
+      {{"", "", "1", "6-4", "", ""}, 12, "No page of the file is selected by \"6-4\"."},
+      {{"1e12", "", "", "", "", ""}, 2, "Please enter numbers of blank pages that keep the file to 100000 pages or fewer."},
+      {{"", "1e12", "", "", "", ""}, 2, "Please enter numbers of blank pages that keep the file to 100000 pages or fewer."},
+      {{"", "", "1e12", "1", "", ""}, 2, "Please enter numbers of blank pages that keep the file to 100000 pages or fewer."},
+      {{"", "", "", "", "1e12", "1"}, 2, "Please enter numbers of blank pages that keep the file to 100000 pages or fewer."},
+      {{"", "", "", "", "50000", "1"}, 2, "Please enter numbers of blank pages that keep the file to 100000 pages or fewer."},
+      {{"99990", "", "", "", "", ""}, 11, "Please enter numbers of blank pages that keep the file to 100000 pages or fewer."},
+  };
+  for (const Case& c : cases) {
+    const auto plan = make_plan(c.s, c.pages);
+    EXPECT_EQ(plan.refusal, c.refusal) << c.s.fblanks.toStdString() << "|" << c.s.pg_after.toStdString();
+    EXPECT_TRUE(plan.pages.isEmpty());
+  }
+  // At the limit the job runs.
+  EXPECT_EQ(make_plan({"99990", "", "", "", "", ""}, 10).pages.size(), 100000);
+  EXPECT_EQ(make_plan({"", "", "", "", "49999", "1"}, 2).pages.size(), 100000);
 }
 
 TEST(BlankPagePlan, Refusals) {

@@ -70,6 +70,16 @@ TEST(CombinePlan, InterleaveRepeatsShorterFilesFromTheirFirstPage) {
   EXPECT_TRUE(uneven_rows({3}).isEmpty());
 }
 
+TEST(CombinePlan, InterleaveIsCountedWithoutListingIt) {
+  const QList<QList<int>> small = {{3, 3}, {5, 2}, {4, 2, 3}, {2, 0, 2}, {}, {0, 0}};
+  for (const QList<int>& counts : small) EXPECT_EQ(interleave_count(counts), interleave_pages(counts).size());
+  // Short files repeat up to the longest: 300 one-page files beside one of 1000 pages give 301,000 pages.
+  QList<int> many(300, 1);
+  many << 1000;
+  EXPECT_EQ(interleave_count(many), 301000);
+  EXPECT_EQ(interleave_count({2147483647, 2147483647, 1}), 3 * qint64(2147483647));
+}
+
 TEST(CombinePlan, JoinOnEachSide) {
   const struct {
     const char* side;

@@ -40,4 +40,30 @@ TEST(DuplicatePlan, Sequences) {
   }
 }
 
+TEST(DuplicatePlan, RefusalsBeforeAnyPageIsPlanned) {
+  const char* const too_many = "Please enter a number of times that keeps the file to 100000 pages or fewer.";
+  const struct Case {
+    const char* selection;
+    const char* times;
+    bool delete_others, page_wise;
+    int pages;
+    const char* refusal;  // "" when the job runs
+  } cases[] = {
+      {"9", "3", false, false, 2, "No page of the file is selected by \"9\"."},
+      {"5-3", "3", false, true, 5, "No page of the file is selected by \"5-3\"."},
+      {"0-0,0", "2", true, false, 12, "No page of the file is selected by \"0-0,0\"."},
+      {"", "1e12", false, false, 3, too_many},
+      {"", "1e12", false, true, 3, too_many},
+      {"2", "1e12", true, true, 3, too_many},
+      {"", "33334", false, false, 3, too_many},
+      {"2", "99999", false, false, 3, too_many},   // 99,999 copies and the two other pages
+      {"2", "99998", false, false, 3, ""},
+      {"2", "100000", true, true, 3, ""},
+      {"", "0", false, false, 3, ""},               // nothing to write: the writer's own message
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(duplicate_plan::refusal({c.selection, c.times, c.delete_others, c.page_wise}, c.pages), c.refusal)
+        << "'" << c.selection << "' x" << c.times;
+}
+
 }  // namespace

@@ -63,7 +63,8 @@ TEST(PageOrder, OrdersAndRefusals) {
       {"d", "1-6", false, false, "", 6, "Insufficient number of pages."},
       {"d", "7", false, false, "", 6, "Invalid page numbers."},
       {"d", "L-1", false, false, "", 6, "1,2,3,4,6"},
-      {"D", "0", false, false, "", 3, "1,2,3"},
+      {"D", "0", false, false, "", 3, "No page of the file is selected by \"0\"."},
+      {"d", "0-0,0", false, false, "", 12, "No page of the file is selected by \"0-0,0\"."},
   };
   for (const Case& c : cases) {
     PageOrderInput in;
@@ -74,7 +75,7 @@ TEST(PageOrder, OrdersAndRefusals) {
     in.inter_pages = c.inter;
     in.n = c.n;
     const PageOrder o = page_order(in);
-    const QString got = o.refusal == PageRefusal::None ? join(o.result) : page_refusal_message(o.refusal);
+    const QString got = o.refusal == PageRefusal::None ? join(o.result) : page_refusal_message(o.refusal, c.ex_pages);
     EXPECT_EQ(got.toStdString(), c.expected) << c.mode << " " << c.ex_pages << " n=" << c.n;
     if (o.refusal != PageRefusal::None) EXPECT_TRUE(o.pages.isEmpty());
   }
@@ -118,6 +119,10 @@ TEST(PageSplit, Plans) {
       {"1-3/../x,4-5", 12, "Invalid page numbers."},
       {"1-3\\x,4-5", 12, "Invalid page numbers."},
       {"1-3\nx,4-5", 12, "Invalid page numbers."},
+      // Items that hold no page leave no file at all: refused, naming the selection.
+      {"O,E", 12, "No page of the file is selected by \"O,E\"."},
+      {"0-0,0", 12, "No page of the file is selected by \"0-0,0\"."},
+      {",", 12, "No page of the file is selected by \",\"."},
   };
   for (const Case& c : cases) {
     const SplitPlan p = split_plan(c.text, c.n);
@@ -131,7 +136,7 @@ TEST(PageSplit, Plans) {
         pages = QString::number(f.pages.front()) + "-" + QString::number(f.pages.back());
       files << f.name_part + ":" + pages;
     }
-    const QString got = p.refusal == PageRefusal::None ? files.join(' ') : page_refusal_message(p.refusal);
+    const QString got = p.refusal == PageRefusal::None ? files.join(' ') : page_refusal_message(p.refusal, c.text);
     EXPECT_EQ(got.toStdString(), c.expected) << c.text;
   }
   // One file per page, named n-n.

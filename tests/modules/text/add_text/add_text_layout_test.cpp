@@ -45,7 +45,6 @@ TEST(AddTextLayout, PagePlan) {
       {true, "3-5", "4", "1", false, 5, "1 2 3:3 4:4 5:5", 5},
       {true, "3", "2.9", "1", false, 5, "3:1 3:2", 2.9},
       {true, "3", "", "1", true, 5, "1 2 3:1 4 5", 5},
-      {true, "03", "", "1", false, 5, "1 2 3 4 5", 5},
       {true, "2,9", "", "1", false, 3, "1 2:2 3", 3},
       {false, "", "", "2.9", false, 2, "1:2 2:3", 2},
       {false, "", "", "0", false, 1, "1:0", 1},
@@ -87,6 +86,10 @@ TEST(AddTextLayout, PagePlanRefusals) {
       {"", "2", "1", "Page (none) is not in the file: it has 5 pages."},
       {"6", "2", "1", "Page 6 is not in the file: it has 5 pages."},
       {"All", "", "1e9", "Min. Digits cannot be more than 100."},
+      // A selection that holds no page stamps nothing: refused, not reported as stamped.
+      {"03", "", "1", "No page of the file is selected by \"03\"."},
+      {"5-3", "", "1", "No page of the file is selected by \"5-3\"."},
+      {"0-0,0", "", "1", "No page of the file is selected by \"0-0,0\"."},
   };
   for (const Case& c : cases) {
     plan_input in;
