@@ -12,6 +12,7 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -253,3 +254,24 @@ TEST_F(BlankPage, ScriptStepRoundTrips) {
 }
 
 }  // namespace
+
+TEST_F(BlankPage, RunawayCountsAreRefusedBeforeAnyOutput) {
+  const QString in = labelled("few.pdf", 3);
+  for (const std::string name : {"fblanks", "lblanks", "vblanks"}) {
+    blank_page* w = open();
+    prompts.log.clear();
+    QLineEdit* f = name == "fblanks" ? w->fblanks : name == "lblanks" ? w->lblanks : w->vblanks;
+    f->setText("1e12");
+    if (f == w->vblanks) w->vpage->setText("1");
+    Module1::files = {in};
+    QElapsedTimer clock;
+    clock.start();
+    w->do_action();
+    EXPECT_LT(clock.elapsed(), 2000) << name;
+    EXPECT_EQ(prompts.messages(),
+              QStringList({"Please enter numbers of blank pages that keep the file to 100000 pages or fewer."}))
+        << name;
+    EXPECT_FALSE(QFile::exists(dir.file("few_blank.pdf")));
+    w->close();
+  }
+}

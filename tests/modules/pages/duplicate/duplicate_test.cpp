@@ -11,6 +11,8 @@
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/window_registry.h"
+
+#include <QElapsedTimer>
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/module_test.h"
@@ -241,3 +243,32 @@ TEST(PageJobWindows, RegisteredAndTheirHelpTextsNameTheirControls) {
 }
 
 }  // namespace
+
+TEST_F(Duplicate, RunawayCountsAndEmptySelectionsAreRefusedBeforeAnyOutput) {
+  const QString in = labelled("few.pdf", 3);
+  const struct {
+    const char* times;
+    const char* selection;
+    const char* message;
+  } cases[] = {
+      {"1e12", "", "Please enter a number of times that keeps the file to 100000 pages or fewer."},
+      {"40000", "1-3", "Please enter a number of times that keeps the file to 100000 pages or fewer."},
+      {"3", "6-4", "No page of the file is selected by \"6-4\"."},
+  };
+  for (const auto& c : cases) {
+    for (bool page_wise : {false, true}) {
+      duplicate* w = open();
+      prompts.log.clear();
+      w->times->setText(c.times);
+      w->pg_no->setText(c.selection);
+      w->pdf_in = in;
+      QElapsedTimer clock;
+      clock.start();
+      EXPECT_FALSE(page_wise ? w->write_pdf_pages() : w->write_pdf());
+      EXPECT_LT(clock.elapsed(), 2000) << c.times;
+      EXPECT_EQ(prompts.messages(), QStringList({c.message})) << c.times << " " << page_wise;
+      EXPECT_FALSE(QFile::exists(dir.file("few_duplicated.pdf")));
+      w->close();
+    }
+  }
+}

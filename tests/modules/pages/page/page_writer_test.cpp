@@ -344,3 +344,63 @@ TEST_F(PageTest, ReplayRunsQuietlyAndClosesTheWindow) {
   EXPECT_TRUE(!w || !w->isVisible());
   EXPECT_FALSE(Module1::openwindows.contains("page"));
 }
+
+TEST_F(PageTest, SelectionsWithoutAPageAreRefusedAndLeaveNoFolderOrFile) {
+  const struct {
+    int index;
+    const char* ex_pages;
+    const char* failure;
+    const char* left;  // what must not be there afterwards
+  } cases[] = {
+      {6, "O,E", "Unable to split pages in ", "Pages from twelve"},
+      {6, "0-0,0", "Unable to split pages in ", "Pages from twelve"},
+      {5, "0", "Unable to delete pages in ", "twelve_Deleted.pdf"},
+      {5, "0-0,0", "Unable to delete pages in ", "twelve_Deleted.pdf"},
+  };
+  const QString in = labelled("twelve.pdf", 12);
+  page* w = open();
+  for (const auto& c : cases) {
+    w->even_odd(c.index)->setChecked(true);
+    w->ex_pages->setText(c.ex_pages);
+    prompts.log.clear();
+    w->action_button_DropObject({in});
+    EXPECT_EQ(prompts.messages(), QStringList({QString("No page of the file is selected by \"%1\".").arg(c.ex_pages),
+                                               QString(c.failure) + "twelve.pdf"}))
+        << c.ex_pages;
+    EXPECT_FALSE(QFileInfo::exists(dir.file(c.left))) << c.ex_pages;
+    EXPECT_TRUE(Module1::files.isEmpty());
+  }
+}
+
+TEST_F(PageTest, OutputNamesTooLongForAFileAreRefusedBeforeAnythingIsWritten) {
+  // A stem of 240 bytes: "_Selected.pdf" makes 253 (written), "_Interleave.pdf" 255 (written),
+  // "_Calendar.pdf" 253; one more byte of stem and "_Interleave.pdf" needs 256 (refused).
+  const QString stem(241, QLatin1Char('s'));
+  const QString in = labelled(stem + ".pdf", 4);
+  page* w = open();
+  w->even_odd(4)->setChecked(true);
+  w->inter_pages->setText("2");
+  prompts.log.clear();
+  w->action_button_DropObject({in});
+  EXPECT_EQ(prompts.messages(),
+            QStringList({"Unable to write " + stem + "_Interleave.pdf\rThe name is longer than the 255 bytes a file name can have.",
+                         "Unable to interleave pages in " + stem + ".pdf"}));
+  EXPECT_TRUE(Module1::files.isEmpty());
+
+  // Split into files: the folder's and every file's name are checked before the folder is made.
+  w->even_odd(6)->setChecked(true);
+  w->ex_pages->setText("1-2,3-0000000000004");
+  prompts.log.clear();
+  w->action_button_DropObject({in});
+  EXPECT_EQ(prompts.messages().value(0), "Unable to write " + stem +
+                                             "_3-0000000000004.pdf\rThe name is longer than the 255 bytes a file name can have.");
+  EXPECT_FALSE(QFileInfo::exists(dir.file("Pages from " + stem)));
+
+  const QString shorter(240, QLatin1Char('s'));
+  const QString in2 = labelled(shorter + ".pdf", 4);
+  w->even_odd(4)->setChecked(true);
+  prompts.log.clear();
+  w->action_button_DropObject({in2});
+  EXPECT_EQ(labels(dir.file(shorter + "_Interleave.pdf")), "P1,P3,P2,P4");
+  EXPECT_TRUE(qpdf_check(dir.file(shorter + "_Interleave.pdf")));
+}

@@ -237,3 +237,63 @@ TEST_F(RotateWriter, FailedFilesGoNoFurther) {
     Module1::run_mode.clear();
   }
 }
+
+TEST_F(RotateWriter, InputsDifferingBeforeTheirLastPdfKeepTheirOwnOutputs) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"r.pdf", "r_rotated.pdf"}, {"r.pdf.v2.pdf", "r.pdf.v2_rotated.pdf"}, {"r.PDF.old.Pdf", "r.PDF.old_rotated.pdf"}};
+  QStringList ins;
+  for (const auto& c : cases) ins << fixture(c.in, {page(300, 400, 0)});
+  rotate* w = open();
+  w->sides(2)->setChecked(true);
+  run(w, ins);
+  EXPECT_EQ(prompts.messages().value(0), "3 Rotated files created.");
+  for (const auto& c : cases) {
+    EXPECT_EQ(rotation(dir.file(c.out), 1), 90) << c.out;
+    EXPECT_TRUE(qpdf_check(dir.file(c.out))) << c.out;
+  }
+}
+
+TEST_F(RotateWriter, ASelectionWithoutAPageIsRefusedAndWritesNothing) {
+  const QString in = fixture("twelve.pdf", std::vector<FixturePage>(12, page(300, 400, 0)));
+  for (const char* selection : {"6-4", "0", "0-0,0", "13-20"}) {
+    for (bool turning : {true, false}) {
+      rotate* w = open();
+      prompts.log.clear();
+      w->rotate_flip(turning ? 0 : 1)->setChecked(true);
+      turn(w, in, 3, selection, 0);
+      EXPECT_EQ(prompts.messages(), QStringList({QStringLiteral("No page of the file is selected by \"%1\".").arg(selection)}))
+          << selection;
+      EXPECT_FALSE(QFileInfo::exists(dir.file("twelve_rotated.pdf"))) << selection;
+      EXPECT_FALSE(QFileInfo::exists(dir.file("twelve_flipped.pdf"))) << selection;
+      EXPECT_TRUE(Module1::files.isEmpty());
+      w->close();
+    }
+  }
+}
+
+TEST_F(RotateWriter, AnOutputNameLongerThanAFileNameCanBeIsRefusedBeforeWriting) {
+  // With "_rotated.pdf" (12 bytes) after the stem: 242 bytes fit, 255 fit exactly, and a stem of 244
+  // bytes in 243 letters (one of two bytes) gives 256: refused.
+  const QString fits = QString(230, QLatin1Char('a')) + ".pdf";
+  const QString at_limit = QString(243, QLatin1Char('a')) + ".pdf";
+  const QString over = QString(242, QLatin1Char('a')) + QChar(0xE9) + ".pdf";
+  for (const QString& name : {fits, at_limit, over}) {
+    const QString in = fixture(name, {page(300, 400, 0)});
+    const QString out = dir.file(name.chopped(4) + "_rotated.pdf");
+    rotate* w = open();
+    prompts.log.clear();
+    w->sides(2)->setChecked(true);
+    run(w, {in});
+    if (name == over) {
+      EXPECT_EQ(prompts.messages(), QStringList({"Unable to write " + QFileInfo(out).fileName() +
+                                                 "\rThe name is longer than the 255 bytes a file name can have."}));
+      EXPECT_TRUE(Module1::files.isEmpty());
+    } else {
+      EXPECT_EQ(prompts.messages(), QStringList({"Rotated " + QFileInfo(out).fileName() + " file created."}));
+      EXPECT_TRUE(qpdf_check(out));
+    }
+    w->close();
+  }
+}
