@@ -3,6 +3,7 @@
 #include "defaults/defaults_text.h"
 #include "shared/file_types.h"
 #include "shared/module1.h"
+#include "shared/user_file.h"
 #include "shared/output_file.h"
 
 #include <QDir>
@@ -25,12 +26,13 @@ QString defaults_path() {
 
 // The whole text of a file, or false (after a message) when it cannot be read.
 bool read_text(const QString& path, QString* text) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    Module1::msgbox(QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + u'\n' + file.errorString());
+  QByteArray bytes;
+  QString reason;
+  if (!read_user_file(path, &bytes, &reason)) {
+    Module1::msgbox(QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + u'\n' + reason);
     return false;
   }
-  *text = QString::fromUtf8(file.readAll());
+  *text = QString::fromUtf8(bytes);
   return true;
 }
 

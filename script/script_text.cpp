@@ -2,6 +2,7 @@
 
 #include "shared/module1.h"
 #include "shared/script_step.h"
+#include "shared/user_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,26 +57,7 @@ bool takes_second_line(const QString& line) { return is_command_with_line(line) 
 
 file_text read_file(const QString& path) {
   file_text out;
-  QFileInfo fi(path);
-  if (!fi.exists()) {
-    out.reason = QStringLiteral("The file does not exist.");
-    return out;
-  }
-  if (!fi.isFile()) {
-    out.reason = QStringLiteral("It is not a file.");
-    return out;
-  }
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    out.reason = QStringLiteral("The file cannot be opened: ") + f.errorString();
-    return out;
-  }
-  out.bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) {
-    out.reason = QStringLiteral("The file cannot be read: ") + f.errorString();
-    out.bytes.clear();
-    return out;
-  }
+  if (!read_user_file(path, &out.bytes, &out.reason)) return out;
   if (out.bytes.contains('\0')) {
     out.reason = QStringLiteral("The file holds NUL bytes: it is no script.");
     return out;

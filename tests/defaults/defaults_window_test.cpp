@@ -8,6 +8,7 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -486,6 +487,17 @@ TEST_F(DefaultsWindow, InvalidImportLeavesEverythingAsItWas) {
   EXPECT_EQ(rows(w->paper_names), names);
   EXPECT_EQ(rows(w->plate_names), QStringList{"P"});
   EXPECT_FALSE(w->save_button->isEnabled());
+
+  // A pipe or a device is never opened for reading: refused at once, everything kept.
+  const QString pipe = QFileInfo(Module1::defaults_folder).absolutePath() + "/pipe.txt";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  for (const QString& chosen : {pipe, QStringLiteral("/dev/zero")}) {
+    prompter.open_answers = {QStringList{chosen}};
+    w->import_button->click();
+    EXPECT_EQ(prompter.messages().last(), "Unable to open " + QFileInfo(chosen).fileName() + "\nIt is not a file.");
+    EXPECT_EQ(Module1::default_group_name, names);
+    EXPECT_EQ(rows(w->paper_names), names);
+  }
 }
 
 TEST_F(DefaultsWindow, FailedSaveKeepsOldFileAndSaveEnabled) {

@@ -9,6 +9,7 @@
 #include "shared/window_registry.h"
 #include "support/modal_driver.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -457,12 +458,15 @@ TEST_F(ScriptTest, ImportRefusesListedNamesBadNamesAndDamagedFiles) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
+  const QString pipe = file("pipe.sts");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   script* w = open();
   struct {
     const char* name;
     QString chosen;
     const char* message;
   } cases[] = {
+      {"piped", pipe, "Unable to import script file pipe.sts\rIt is not a file."},
       {"JOB", good, "JOB script already exists."},
       {"../up", good, "Unable to create script file."},
       {".x", good, "Unable to create script file."},

@@ -6,6 +6,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/file_types.h"
 #include "shared/module1.h"
+#include "shared/user_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,19 +91,10 @@ void add_text::data_file_Action() {
 
 bool add_text::load_data_file(const QString& path) {
   const QString name = QFileInfo(path).fileName();
-  QFile file(path);
   QStringList lines;
   QString reason;
-  bool ok = false;
-  if (!file.open(QIODevice::ReadOnly)) {
-    reason = file.errorString();
-  } else {
-    const QByteArray raw = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-      reason = file.errorString();
-    else
-      ok = add_text_layout::decode_data_file(raw, lines, reason);
-  }
+  QByteArray raw;
+  const bool ok = read_user_file(path, &raw, &reason) && add_text_layout::decode_data_file(raw, lines, reason);
   if (!ok) {
     Module1::msgbox(QStringLiteral("Unable to read data file ") + name + QLatin1Char('\n') + reason);
     return false;

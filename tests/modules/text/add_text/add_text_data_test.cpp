@@ -4,6 +4,7 @@
 
 #include "shared/controls/page_list.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -87,6 +88,7 @@ TEST_F(AddTextData, AFileThatCannotBeReadKeepsTheEarlierLoad) {
   ASSERT_TRUE(w->load_data_file(file("A\t3\nB\t4")));
   const QString loaded = summary(w);
   QDir(dir.path()).mkdir("folder.txt");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.txt")).constData(), 0600), 0);
   struct Case {
     QString path;
     const char* message;
@@ -94,7 +96,9 @@ TEST_F(AddTextData, AFileThatCannotBeReadKeepsTheEarlierLoad) {
   const Case cases[] = {
       {file(QByteArray("a\0b", 3), "nul.txt"), "Unable to read data file nul.txt\nThe file holds NUL bytes: it is not a text file."},
       {dir.file("missing.txt"), "Unable to read data file missing.txt\n"},
-      {dir.file("folder.txt"), "Unable to read data file folder.txt\n"},
+      {dir.file("folder.txt"), "Unable to read data file folder.txt\nIt is not a file."},
+      {dir.file("pipe.txt"), "Unable to read data file pipe.txt\nIt is not a file."},
+      {"/dev/zero", "Unable to read data file zero\nIt is not a file."},
   };
   for (const Case& c : cases) {
     prompts.log.clear();
