@@ -31,6 +31,18 @@ SplitPlan split_plan(const SplitInput& in) {
   const qsizetype n = rows.size();
   const double along = in.horizontal ? in.W : in.H;
 
+  // A length row in points, sign dropped.
+  auto length_points = [&in, &rows](qsizetype r) {
+    if (r < in.row_points.size() && in.row_points[r]) return std::fabs(*in.row_points[r]);
+    return std::fabs(Module1::points(val(rows[r])).toDouble());
+  };
+  // The remainder of lengths is taken in points, so that the parts cover the page exactly whatever
+  // the unit; its text shows it in the preferred unit.
+  double remainder_points = along;
+  if (in.val_type == 2)
+    for (qsizetype r = 0; r < n; ++r)
+      if (!is_remainder(rows[r])) remainder_points -= length_points(r);
+
   // The remainder: what the other rows leave of the whole.
   if (in.val_type == 1 || in.val_type == 2) {
     double rest = in.val_type == 1 ? 100.0 : Module1::pref_units(along);
@@ -57,8 +69,10 @@ SplitPlan split_plan(const SplitInput& in) {
       s = along / double(n);
     else if (in.val_type == 1)
       s = std::fabs(val(e)) * along / 100.0;
+    else if (i - 1 == plan.remainder_row)
+      s = std::fabs(remainder_points);
     else
-      s = std::fabs(Module1::points(val(e)).toDouble());
+      s = length_points(i - 1);
 
     if (i == 1) {
       if (in.horizontal) {

@@ -7,9 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct SplitInput {
   double W = 0, H = 0;        // the page as a viewer shows it
   QStringList rows;           // the parts list, first row first
+  // Lengths (type 2) in points where a row stands for a replayed length it shows rounded; a row
+  // without one is its number in the preferred unit.
+  QList<std::optional<double>> row_points;
   int val_type = 0;           // 0 equal parts, 1 percentages, 2 lengths in the preferred unit
   bool horizontal = true;     // parts side by side (else one above the other)
   bool first_side = true;     // "L-R" / "B-T" ticked (else "R-L" / "T-B")

@@ -95,7 +95,7 @@ TEST_F(SplitLayout, PercentagesValuesAndTheRemainder) {
   p = split_plan(input(595.28, 841.89, {"100", "?"}, 2));
   EXPECT_EQ(p.remainder_text, "110");
   EXPECT_NEAR(p.parts[0].size, 283.46, 0.001);
-  EXPECT_NEAR(p.parts[1].size, 311.81, 0.001);
+  EXPECT_NEAR(p.parts[1].size, 311.82, 0.001);  // the page's own width less the first part
 
   // "-?": a dropped remainder keeps its place.
   p = split_plan(input(600, 400, {"-?", "50"}, 1));
@@ -103,6 +103,39 @@ TEST_F(SplitLayout, PercentagesValuesAndTheRemainder) {
   EXPECT_FALSE(p.parts[0].written);
   EXPECT_TRUE(p.parts[1].written);
   EXPECT_DOUBLE_EQ(p.parts[1].x, -300);
+}
+
+TEST_F(SplitLayout, TheRemainderOfLengthsCoversThePageExactlyInEveryUnit) {
+  const struct {
+    const char* unit;
+    double W;
+    QStringList rows;
+    double first;  // the first part in points, as its text converts
+  } cases[] = {
+      {"in", 600, {"4", "?"}, 288},
+      {"cm", 600, {"4", "?"}, 113.39},
+      {"mm", 600, {"3.7", "?"}, 10.49},
+      {"mm", 600, {"12.5", "?"}, 35.43},
+      {"pt", 600, {"1.25", "?"}, 1.25},
+      {"in", 595.28, {"?", "2.5"}, 415.28},  // the remainder first: the second row is 180 pt
+      {"cm", 841.89, {"-4", "?"}, 113.39},    // a dropped row still takes its place
+  };
+  for (const auto& c : cases) {
+    Module1::pref_unit = c.unit;
+    for (bool horizontal : {true, false}) {
+      const SplitPlan p = split_plan(input(c.W, c.W, c.rows, 2, horizontal));
+      ASSERT_EQ(p.parts.size(), 2);
+      EXPECT_NEAR(p.parts[0].size, c.first, 1e-9) << c.unit << " " << c.rows.join(',').toStdString();
+      EXPECT_NEAR(p.parts[0].size + p.parts[1].size, c.W, 1e-9) << c.unit << " " << c.rows.join(',').toStdString();
+    }
+  }
+  // A replayed length shown rounded counts at its own length, and the remainder follows it.
+  Module1::pref_unit = "in";
+  SplitInput in = input(600, 400, {"0.49", "?"}, 2);
+  in.row_points = {35.43, std::nullopt};
+  const SplitPlan p = split_plan(in);
+  EXPECT_DOUBLE_EQ(p.parts[0].size, 35.43);
+  EXPECT_NEAR(p.parts[1].size, 600 - 35.43, 1e-9);
 }
 
 TEST_F(SplitLayout, PartsOfNoSizeWriteNoPage) {
