@@ -2,7 +2,11 @@
 
 #include "shared/module1.h"
 
+#include <QLineEdit>
 #include <QTextStream>
+#include <QVariant>
+
+#include <cmath>
 
 namespace script_step {
 
@@ -128,6 +132,78 @@ QList<item> parse_parameters(const QString& line, const QStringList& known) {
 QList<item> read_parameters(const QStringList& known) {
   if (!Module1::script_file.stream) return {};
   return parse_parameters(read_line(*Module1::script_file.stream), known);
+}
+
+namespace {
+
+constexpr const char* kShownProperty = "replayed_length_text";
+constexpr const char* kPointsProperty = "replayed_length_points";
+
+// The unit a value ends in and its factor to points; none when it names no unit.
+std::optional<double> unit_factor(const QString& value, QString* unit = nullptr) {
+  static const struct {
+    const char* name;
+    double factor;
+  } units[] = {{"mm", 72 / 25.4}, {"cm", 72 / 2.54}, {"in", 72.0}, {"pt", 1.0}};
+  if (value.size() < 3) return std::nullopt;
+  for (const auto& u : units)
+    if (value.endsWith(QLatin1String(u.name), Qt::CaseInsensitive)) {
+      if (unit) *unit = QString::fromLatin1(u.name);
+      return u.factor;
+    }
+  return std::nullopt;
+}
+
+QStringList items_of(const QString& number_text, bool list) {
+  return list ? number_text.split(u',') : QStringList{number_text};
+}
+
+} // namespace
+
+std::optional<QList<double>> recorded_points(const QString& value, bool list) {
+  const QString v = value.trimmed();
+  const std::optional<double> factor = unit_factor(v);
+  if (!factor) return std::nullopt;
+  QList<double> out;
+  for (const QString& item : items_of(v.chopped(2).trimmed(), list)) {
+    const double pts = Module1::round_decimal(Module1::leading_number(item.trimmed()) * *factor, 2);
+    if (!std::isfinite(pts)) return std::nullopt;
+    out << pts;
+  }
+  return out;
+}
+
+QString shown_length(const QString& value, const shown_as& how) {
+  const QString v = value.trimmed();
+  QString unit;
+  if (!unit_factor(v, &unit)) return value;
+  const QString number_text = v.chopped(2).trimmed();
+  if (how.own_unit_as_written && unit.compare(Module1::pref_unit, Qt::CaseInsensitive) == 0) return number_text;
+  QStringList shown;
+  for (const QString& item : items_of(number_text, how.list))
+    shown << (item.isEmpty() ? item : Module1::convert_unitsd(item.trimmed() + unit, how.decimals));
+  return shown.join(u',');
+}
+
+void set_length(QLineEdit* field, const QString& value, const shown_as& how) {
+  // Kept before the text is set, so that the field's own change handlers already read the recorded
+  // lengths.
+  const std::optional<QList<double>> pts = recorded_points(value, how.list);
+  const QString shown = shown_length(value, how);
+  field->setProperty(kShownProperty, pts ? QVariant(shown) : QVariant());
+  field->setProperty(kPointsProperty, pts ? QVariant::fromValue(*pts) : QVariant());
+  field->setText(shown);
+}
+
+std::optional<QList<double>> replayed_points(const QLineEdit* field) {
+  const QVariant shown = field->property(kShownProperty);
+  if (!shown.isValid() || shown.toString() != field->text()) return std::nullopt;
+  return field->property(kPointsProperty).value<QList<double>>();
+}
+
+double length_points(const QLineEdit* field) {
+  if (const auto pts = replayed_points(field); pts && !pts->isEmpty()) return pts->first();
+  return Module1::leading_number(Module1::spoints(Module1::leading_number(field->text())));
 }
 
 QString length_value(const QString& text) {

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class QLineEdit;
 class QTextStream;
 
 namespace script_step {
@@ -31,6 +34,39 @@ QString parameter_line(const QList<item>& items, bool trailing_bar);
 // that a replay under another unit keeps the size; texts that are no plain number ("Auto", empty)
 // stand as they are. A length field converts the unit back when the value is set on replay.
 QString length_value(const QString& text);
+
+// ---- Recorded lengths read back, whatever the unit in force
+// A replayed length keeps its size: the job uses the recorded length in points, and the window
+// shows it in its own unit for display only (two decimals of an inch would drift by up to 0.36 pt).
+
+// The lengths a recorded value names with its unit at its end ("12.50mm", "3.7 cm", "1in", "10pt",
+// any case), each in points to the hundredth with its sign: what a job run under that unit reads.
+// With `list`, items separated by "," share the one unit ("10,20mm"); otherwise the value is one
+// length. None for a value without a unit (steps written before lengths carried one) or a word.
+std::optional<QList<double>> recorded_points(const QString& value, bool list = false);
+
+// How a window shows a recorded length: in the unit in force with `decimals` decimals; with
+// `own_unit_as_written`, a length recorded in the unit in force stands as it was written ("6" for
+// "6mm" under mm). `list`: as for recorded_points.
+struct shown_as {
+  int decimals = 2;
+  bool list = false;
+  bool own_unit_as_written = false;
+};
+
+// A recorded value as a window shows it; a value without a unit as it stands.
+QString shown_length(const QString& value, const shown_as& how = {});
+
+// Sets a length field to a recorded value (shown_length); the field then stands for the recorded
+// lengths for as long as it shows that text.
+void set_length(QLineEdit* field, const QString& value, const shown_as& how = {});
+
+// The recorded lengths in points of a field that set_length set and that still shows what it set.
+std::optional<QList<double>> replayed_points(const QLineEdit* field);
+
+// A length field in points to the hundredth, sign kept: the recorded length while the field shows
+// it, else the field's number in the preferred unit.
+double length_points(const QLineEdit* field);
 
 // Appends the step (window name line, parameter line) to Module1::script_file_out.
 // False when no recording stream is open.

@@ -117,14 +117,14 @@ void centre_pin::load_script() {
   };
   const QList<script_step::item> items = script_step::read_parameters(keys);
 
-  // Lengths with a unit are turned into the preferred unit before they are set (the bleed and
-  // creep fields leave "pt" as typed, so it is converted here too).
+  // Lengths with a unit are shown in the preferred unit (the creep to three decimals) and keep
+  // their recorded size for the job (the bleed and creep fields leave "pt" as typed, so it is
+  // converted here too).
   auto apply = [&](const entry& e, const QString& value) {
     if (e.length && ends_in_unit(value)) {
-      if (e.c == control(thick))
-        apply_value(e, Module1::convert_unitsd(value, 3));
-      else
-        apply_value(e, Module1::convert_units(value));
+      QLineEdit* f = std::get<QLineEdit*>(e.c);
+      script_step::set_length(f, value, {e.c == control(thick) ? 3 : 2});
+      f->update();
       return;
     }
     apply_value(e, value);

@@ -8,11 +8,13 @@
 #include "modules/imposition/marks/sheet_marks.h"
 #include "shared/controls/measure.h"
 #include "shared/module1.h"
+#include "shared/script_step.h"
 #include "shared/output_file.h"
 #include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -20,9 +22,7 @@ namespace marks = sheet_marks;
 
 namespace {
 
-double length_of(const QLineEdit* field) {
-  return Module1::leading_number(Module1::points(Module1::leading_number(field->text())));
-}
+double length_of(const QLineEdit* field) { return std::fabs(script_step::length_points(field)); }
 
 }  // namespace
 

@@ -93,25 +93,6 @@ QList<entry> step_controls(single_copy* w) {
 
 using script_step::length_value;
 
-// The unit a recorded text ends in ("mm", "cm", "in", "pt", any case), or empty.
-QString unit_at_end(const QString& text) {
-  if (text.size() < 3) return QString();
-  const QString u = text.right(2).toLower();
-  for (const char* known : {"mm", "cm", "in", "pt"})
-    if (u == QLatin1String(known)) return u;
-  return QString();
-}
-
-// A recorded gutter list "10,20mm": every item is in that unit; each is turned into the unit in force.
-QString replayed_gutters(const QString& value) {
-  const QString u = unit_at_end(value);
-  if (u.isEmpty()) return value;
-  QStringList items = value.left(value.size() - 2).split(u',');
-  for (QString& item : items)
-    if (!item.isEmpty()) item = Module1::convert_units(item + u);
-  return items.join(u',');
-}
-
 QString recorded_value(const control& c, bool percent) {
   if (auto* const* p = std::get_if<QComboBox*>(&c)) return QString::number((*p)->currentIndex());
   if (auto* const* b = std::get_if<QCheckBox*>(&c)) return Module1::one_zero((*b)->isChecked());
@@ -121,19 +102,9 @@ QString recorded_value(const control& c, bool percent) {
   return std::get<QLineEdit*>(c)->text();
 }
 
-// A length recorded in the unit in force is set as it was written ("6mm" under "mm" gives "6"), so
-// the replayed window reads exactly as recorded; any other unit is converted.
-QString in_unit_in_force(const QString& value) {
-  const QString u = unit_at_end(value);
-  if (!u.isEmpty() && u.compare(Module1::pref_unit, Qt::CaseInsensitive) == 0) return value.left(value.size() - 2);
-  return value;
-}
-
-void apply_value(const control& c, const QString& recorded) {
-  const QString value = std::holds_alternative<QComboBox*>(c) || std::holds_alternative<QCheckBox*>(c) ||
-                                std::holds_alternative<QLineEdit*>(c)
-                            ? recorded
-                            : in_unit_in_force(recorded);
+// Lengths are shown in the unit in force (as written when that is their unit) and keep their
+// recorded size for the job; a gutter list "10,20mm" has the unit once, for every item.
+void apply_value(const control& c, const QString& value) {
   if (auto* const* p = std::get_if<QComboBox*>(&c)) {
     // A row the pop-up does not hold (settings removed since the recording, a hand-edited step)
     // keeps the selection. Range first: a huge number must not reach the integer conversion.
@@ -144,13 +115,13 @@ void apply_value(const control& c, const QString& recorded) {
     (*b)->setChecked(Module1::true_false(value));
     (*b)->update();
   } else if (auto* const* m = std::get_if<measure*>(&c)) {
-    (*m)->setText(value);  // the field turns a text ending in a unit into the unit in force
+    script_step::set_length(*m, value, {2, false, true});
     (*m)->update();
   } else if (auto* g = std::get_if<gutter_field>(&c)) {
-    g->f->setText(replayed_gutters(value));
+    script_step::set_length(g->f, value, {2, true, true});
     g->f->update();
   } else if (auto* s = std::get_if<scale_field>(&c)) {
-    s->f->setText(unit_at_end(value).isEmpty() ? value : Module1::convert_units(value));
+    script_step::set_length(s->f, value, {2, false, true});
     s->f->update();
   } else {
     std::get<QLineEdit*>(c)->setText(value);

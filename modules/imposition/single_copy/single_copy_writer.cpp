@@ -13,6 +13,7 @@
 #include "shared/output_file.h"
 #include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/script_step.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,10 +29,16 @@ namespace {
 
 double points_of(double preferred) { return Module1::leading_number(Module1::points(preferred)); }
 
-// Every item of a gutter list in points; empty unless the field holds ",".
-std::vector<double> gutter_list(const QString& text) {
+// Every item of a gutter list in points (a replayed list: its recorded sizes); empty unless the
+// field holds ",".
+std::vector<double> gutter_list(const QLineEdit* field) {
   std::vector<double> out;
+  const QString text = field->text();
   if (!text.contains(u',')) return out;
+  if (const auto replayed = script_step::replayed_points(field)) {
+    for (double pts : *replayed) out.push_back(std::fabs(pts));
+    return out;
+  }
   for (const QString& item : text.split(u',')) out.push_back(points_of(Module1::leading_number(item)));
   return out;
 }
@@ -106,8 +113,8 @@ bool single_copy::write_pdf() {
   gsy = yg->text().isEmpty() ? QStringList{QStringLiteral("0")} : yg->text().split(u',');
   in.xg = ups_length_of(xg);
   in.yg = ups_length_of(yg);
-  in.gsx = gutter_list(xg->text());
-  in.gsy = gutter_list(yg->text());
+  in.gsx = gutter_list(xg);
+  in.gsy = gutter_list(yg);
   in.auto_size = auto_->isChecked();
   in.columns = blank_or_number(columns);
   in.rows = blank_or_number(rows);

@@ -45,7 +45,7 @@ void tile::load_script() {
                    : it.key == QLatin1String("prt_ht") ? prt_ht
                    : it.key == QLatin1String("overlap") ? overlap
                                                         : info_space;
-      f->setText(it.value);  // the field turns a recorded unit into the preferred one
+      script_step::set_length(f, it.value);  // shown in the preferred unit, the recorded size kept
       f->update();
     }
   }

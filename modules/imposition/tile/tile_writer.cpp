@@ -9,16 +9,17 @@
 #include "shared/output_file.h"
 #include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/script_step.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <cmath>
 
 namespace {
 
-// A length field in points: its number taken in the preferred unit, two decimals, sign dropped.
-double length_of(const measure* field) {
-  return Module1::leading_number(Module1::points(Module1::leading_number(field->text())));
-}
+// A length field in points: its number taken in the preferred unit, two decimals, sign dropped (a
+// replayed length: its recorded size).
+double length_of(const measure* field) { return std::fabs(script_step::length_points(field)); }
 
 // The label runs upward from x on the sheet, 5 mm above the print area.
 void draw_label(PdfLib& pdf, const QString& text, double x, double pbm) {

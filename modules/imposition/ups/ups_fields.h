@@ -7,7 +7,8 @@ class QLineEdit;
 
 // The field's leading number, as typed.
 double ups_number_of(const QLineEdit* field);
-// A length field in points: the preferred unit converted, two decimals, sign dropped.
+// A length field in points: the preferred unit converted, two decimals, sign dropped (a replayed
+// length: its recorded size).
 double ups_length_of(const QLineEdit* field);
 // The same with its sign kept.
 double ups_signed_length_of(const QLineEdit* field);

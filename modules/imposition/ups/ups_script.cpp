@@ -87,7 +87,7 @@ void apply_value(const control& c, const QString& value) {
   } else if (auto* const* b = std::get_if<QCheckBox*>(&c)) {
     (*b)->setChecked(Module1::true_false(value));
   } else if (auto* const* m = std::get_if<measure*>(&c)) {
-    (*m)->setText(value);
+    script_step::set_length(*m, value);  // shown in the unit in force, the recorded size kept
   } else {
     std::get<QLineEdit*>(c)->setText(value);
   }
@@ -135,7 +135,9 @@ void ups::load_script() {
       continue;
     }
     if (is_scale_key(e->key) && ends_in_unit(it.value)) {
-      apply_value(e->c, Module1::convert_units(it.value));
+      QLineEdit* f = std::get<QLineEdit*>(e->c);
+      script_step::set_length(f, it.value);
+      f->update();
       continue;
     }
     const qsizetype k = again_keys.indexOf(it.key);

@@ -94,8 +94,8 @@ void blank_pdf::Event_Close() {}
 
 void blank_pdf::do_action() {
   Module1::files.clear();
-  const double w = std::fabs(Module1::leading_number(Module1::points(Module1::leading_number(page_width->text()))));
-  const double h = std::fabs(Module1::leading_number(Module1::points(Module1::leading_number(page_height->text()))));
+  const double w = std::fabs(script_step::length_points(page_width));
+  const double h = std::fabs(script_step::length_points(page_height));
   const double n = std::trunc(Module1::leading_number(page_nos->text()));
   // Refused before the dialog: a file without pages or with pages of no size is no blank PDF.
   if (!(n >= 1)) {
@@ -154,7 +154,10 @@ void blank_pdf::load_script() {
   const QStringList keys = {QStringLiteral("page_width"), QStringLiteral("page_height"), QStringLiteral("page_nos")};
   for (const script_step::item& it : script_step::read_parameters(keys)) {
     QLineEdit* f = it.key == keys[0] ? page_width : it.key == keys[1] ? static_cast<QLineEdit*>(page_height) : page_nos;
-    f->setText(it.value);
+    if (f == page_nos)
+      f->setText(it.value);
+    else
+      script_step::set_length(f, it.value);  // shown in the preferred unit, the recorded size kept
     f->update();
   }
 }

@@ -7,7 +7,6 @@
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
 #include "shared/script_step.h"
-#include "shared/script_step_replay.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -70,11 +69,11 @@ void join::load_script() {
     } else if (k == QLatin1String("mpages")) {
       mpages->setText(it.value);
     } else if (k == QLatin1String("gutter")) {
-      gutter->setText(script_step::replayed_length(it.value));
+      script_step::set_length(gutter, it.value, {2, false, true});
     } else if (k == QLatin1String("bleed")) {
-      bleed->setText(script_step::replayed_length(it.value));
+      script_step::set_length(bleed, it.value, {2, false, true});
     } else if (k == QLatin1String("cut_marks")) {
-      bleed_len->setText(script_step::replayed_length(it.value));
+      script_step::set_length(bleed_len, it.value, {2, false, true});
     } else if (k == QLatin1String("stroke_col")) {
       stroke_col->setText(it.value);
     } else if (k == QLatin1String("stroke_color_picker")) {

@@ -8,6 +8,7 @@
 #include "shared/controls/measure.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/script_step.h"
 #include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/random_cmyk.h"
@@ -18,16 +19,14 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// A length field in points: its leading number in the preferred unit, converted and rounded.
-double signed_points(const QLineEdit* field) {
-  return Module1::spoints(Module1::leading_number(field->text())).toDouble();
-}
-double plain_points(const QLineEdit* field) {
-  return Module1::points(Module1::leading_number(field->text())).toDouble();
-}
+// A length field in points: its leading number in the preferred unit, converted and rounded (a
+// replayed length: its recorded size).
+double signed_points(const QLineEdit* field) { return script_step::length_points(field); }
+double plain_points(const QLineEdit* field) { return std::fabs(script_step::length_points(field)); }
 
 } // namespace
 

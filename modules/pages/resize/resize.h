@@ -121,11 +121,5 @@ private:
   bool job_checks();
 
   std::array<QRadioButton*, 4> sides_{};
-  struct replayed_length {
-    const QLineEdit* field;
-    QString text;   // what the field showed after the replay set it
-    double points;  // the recorded length
-  };
-  QList<replayed_length> replayed_;
   std::array<QRadioButton*, 9> anchor_{};
 };

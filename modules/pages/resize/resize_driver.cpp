@@ -6,6 +6,7 @@
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
 #include "shared/script_mode.h"
+#include "shared/script_step.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -17,11 +18,7 @@ using script_mode::mode_is;
 
 } // namespace
 
-double resize::length_points(const QLineEdit* field) const {
-  for (const replayed_length& r : replayed_)
-    if (r.field == field && r.text == field->text()) return r.points;
-  return Module1::leading_number(Module1::spoints(Module1::leading_number(field->text())));
-}
+double resize::length_points(const QLineEdit* field) const { return script_step::length_points(field); }
 
 bool resize::job_checks() {
   if (!as_bleed->isChecked() && !set_size->isChecked()) {

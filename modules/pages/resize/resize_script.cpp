@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <optional>
 
 namespace {
 
@@ -33,21 +32,6 @@ bool is_size_word(const QString& text) {
 QString length_value(const QString& text) {
   if (is_size_word(text)) return text;
   return text + Module1::pref_unit;
-}
-
-// The points of a recorded length that names its unit ("10.00mm"), to the hundredth; none when
-// the value carries no unit (older steps) or is a word.
-std::optional<double> recorded_points(const QString& value) {
-  static const struct {
-    const char* unit;
-    double factor;
-  } units[] = {{"mm", 72 / 25.4}, {"cm", 72 / 2.54}, {"in", 72.0}, {"pt", 1.0}};
-  const QString v = value.trimmed();
-  if (v.size() < 3) return std::nullopt;
-  for (const auto& u : units)
-    if (v.endsWith(QLatin1String(u.unit), Qt::CaseInsensitive))
-      return Module1::round_decimal(Module1::leading_number(v.chopped(2).trimmed()) * u.factor, 2);
-  return std::nullopt;
 }
 
 QString states(const QList<QRadioButton*>& buttons) {
@@ -91,7 +75,6 @@ void resize::write_script() {
 }
 
 void resize::load_script() {
-  replayed_.clear();
   QList<QRadioButton*> anchors, side_buttons;
   for (int i = 0; i < 9; ++i) anchors << anchor(i);
   for (int i = 0; i < 4; ++i) side_buttons << sides(i);
@@ -111,8 +94,11 @@ void resize::load_script() {
       }
     for (const auto& [key, field] : lengths)
       if (!done && it.key == key) {
-        field->setText(is_size_word(it.value) ? it.value : Module1::convert_units(it.value));
-        if (const auto pts = recorded_points(it.value)) replayed_.append({field, field->text(), *pts});
+        // A length with its unit keeps its size; older plain numbers read in the unit in force.
+        if (script_step::recorded_points(it.value))
+          script_step::set_length(field, it.value);
+        else
+          field->setText(is_size_word(it.value) ? it.value : Module1::convert_units(it.value));
         done = true;
       }
     for (const auto& [key, field] : texts)

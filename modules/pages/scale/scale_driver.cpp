@@ -4,6 +4,7 @@
 
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/script_step.h"
 #include "shared/script_mode.h"
 
 #include <QCheckBox>
@@ -31,7 +32,7 @@ bool scale::job_checks() {
   for (QLineEdit* f : {w, h}) {
     if (f->text().isEmpty()) continue;
     const double v = percent ? Module1::leading_number(f->text())
-                             : Module1::leading_number(Module1::spoints(Module1::leading_number(f->text())));
+                             : script_step::length_points(f);
     if (!(v > 0)) {
       Module1::msgbox(QStringLiteral("Width and Height must be greater than 0."));
       return false;

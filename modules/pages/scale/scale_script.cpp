@@ -24,14 +24,6 @@ const QStringList& step_keys() {
   return keys;
 }
 
-bool ends_in_unit(const QString& text) {
-  const QString t = text.trimmed();
-  if (t.size() < 3) return false;
-  for (const char* u : {"mm", "cm", "in", "pt"})
-    if (t.endsWith(QLatin1String(u), Qt::CaseInsensitive)) return true;
-  return false;
-}
-
 } // namespace
 
 void scale::write_script() {
@@ -91,7 +83,7 @@ void scale::load_script() {
     if (it.key == QLatin1String("s_width") || it.key == QLatin1String("s_height")) {
       QLineEdit* f = it.key == QLatin1String("s_width") ? s_width : s_height;
       // The field itself leaves "pt" as typed, so the reader converts every recorded unit.
-      f->setText(ends_in_unit(it.value) ? Module1::convert_units(it.value) : it.value);
+      script_step::set_length(f, it.value);  // shown in the unit in force, the recorded size kept
       (f == s_width ? old_width : old_height) = it.value;
     } else if (it.key == QLatin1String("fill_color_picker")) {
       // The row read as a number, toward zero; a row the chooser does not hold keeps its row.

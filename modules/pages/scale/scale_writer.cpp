@@ -8,6 +8,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/script_step.h"
 #include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
@@ -20,9 +21,7 @@
 
 namespace {
 
-double length_points(const QLineEdit* f) {
-  return Module1::leading_number(Module1::spoints(Module1::leading_number(f->text())));
-}
+using script_step::length_points;
 
 // Writes a size field without running its handler: the job's options were taken when it started.
 void show_in(QLineEdit* field, const QString& text) {

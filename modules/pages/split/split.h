@@ -8,6 +8,8 @@
 // split_script.cpp (script step).
 #pragma once
 
+#include <optional>
+
 #include "shared/frame/module_window.h"
 
 #include <QString>
@@ -80,6 +82,10 @@ public:
   // ---- The parts list as text
   QStringList part_rows() const;
   void set_part_text(int row, const QString& text);  // as code sets a cell: no edit rule runs
+  // A row for a replayed length: shown in the preferred unit, standing for the recorded length.
+  void add_replayed_row(const QString& recorded);
+  // Per row, the recorded length in points while the row still shows what a replay put there.
+  QList<std::optional<double>> part_points() const;
 
   // ---- Handlers
   void hor_ver_Action(int index);

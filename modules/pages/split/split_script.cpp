@@ -7,7 +7,6 @@
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
 #include "shared/script_step.h"
-#include "shared/script_step_replay.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -70,7 +69,12 @@ void split::load_script() {
     } else if (k == QLatin1String("parts")) {
       clear_rows();
       const QStringList rows = it.value.isEmpty() ? QStringList() : f;  // empty: no rows
-      for (const QString& r : rows) add_row(val_type == 2 ? script_step::replayed_length(r) : r);
+      for (const QString& r : rows) {
+        if (val_type == 2)
+          add_replayed_row(r);
+        else
+          add_row(r);
+      }
       {
         // The rows stay as recorded: the count follows them without rebuilding them.
         const QSignalBlocker block(split_into);
@@ -82,9 +86,9 @@ void split::load_script() {
     } else if (k == QLatin1String("ignore_other_pages")) {
       ignore_other_pages->setChecked(Module1::true_false(it.value));
     } else if (k == QLatin1String("olap")) {
-      olap->setText(script_step::replayed_length(it.value));
+      script_step::set_length(olap, it.value, {2, false, true});
     } else if (k == QLatin1String("margin")) {
-      margin->setText(script_step::replayed_length(it.value));
+      script_step::set_length(margin, it.value, {2, false, true});
     } else if (k == QLatin1String("font_size")) {
       font_size->setText(it.value);
     } else if (k == QLatin1String("desc")) {

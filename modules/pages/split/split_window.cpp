@@ -8,6 +8,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
 #include "shared/module1.h"
+#include "shared/script_step.h"
 #include "shared/script_mode.h"
 
 #include <QButtonGroup>
@@ -269,6 +270,30 @@ QStringList split::part_rows() const {
     rows << (it ? it->text() : QString());
   }
   return rows;
+}
+
+namespace {
+constexpr int kReplayedText = Qt::UserRole;
+constexpr int kReplayedPoints = Qt::UserRole + 1;
+} // namespace
+
+void split::add_replayed_row(const QString& recorded) {
+  add_row(script_step::shown_length(recorded, {2, false, true}));
+  const auto pts = script_step::recorded_points(recorded);
+  QTableWidgetItem* it = parts->item(parts->rowCount() - 1, 0);
+  if (!pts || !it) return;
+  it->setData(kReplayedText, it->text());
+  it->setData(kReplayedPoints, pts->first());
+}
+
+QList<std::optional<double>> split::part_points() const {
+  QList<std::optional<double>> out;
+  for (int r = 0; r < parts->rowCount(); ++r) {
+    const QTableWidgetItem* it = parts->item(r, 0);
+    const bool replayed = it && it->data(kReplayedText).isValid() && it->data(kReplayedText).toString() == it->text();
+    out << (replayed ? std::optional<double>(it->data(kReplayedPoints).toDouble()) : std::nullopt);
+  }
+  return out;
 }
 
 void split::set_part_text(int row, const QString& text) {

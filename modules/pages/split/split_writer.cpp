@@ -9,6 +9,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
 #include "shared/output_file.h"
+#include "shared/script_step.h"
 #include "shared/page_geometry.h"
 #include "shared/pdf/pdflib.h"
 
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <cmath>
 
 bool split::write_pdf() {
   PdfLib& pdf = Module1::pdf_object();
@@ -44,8 +46,9 @@ bool split::write_pdf() {
     const QString warning = split_percent_warning(rows);
     if (!warning.isEmpty()) Module1::msgbox(warning);
   }
-  const double o = Module1::points(Module1::leading_number(olap->text())).toDouble();
-  const double m = Module1::points(Module1::leading_number(margin->text())).toDouble();
+  const double o = std::fabs(script_step::length_points(olap));
+  const double m = std::fabs(script_step::length_points(margin));
+  const QList<std::optional<double>> row_points = part_points();
   const QString selection = pg_no->pages(n);
   const bool all = sides(2)->isChecked();
   const bool drop_others = ignore_other_pages->isChecked();
@@ -112,6 +115,7 @@ bool split::write_pdf() {
     in.W = s.w;
     in.H = s.h;
     in.rows = rows;
+    in.row_points = row_points;
     in.val_type = val_type;
     in.horizontal = horizontal;
     in.first_side = first_side;

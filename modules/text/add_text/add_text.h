@@ -206,12 +206,4 @@ private:
 
   std::array<::odd_even*, 4> odd_even_{};
   bool opened_ = false;
-  // Lengths a replayed step recorded with a unit: the text the field showed after conversion and
-  // the recorded length in points.
-  struct exact_length {
-    QString shown;
-    double pts = 0;
-  };
-  QHash<const QLineEdit*, exact_length> exact_;
-  friend void record_exact_length(add_text* w, QLineEdit* f, const QString& recorded);
 };

@@ -74,26 +74,6 @@ QString length_value(const QString& text) {
   return script_step::length_value(text);
 }
 
-// The length a recorded text with a unit stands for, in points, rounded as the writer rounds.
-bool recorded_points(const QString& text, double& pts) {
-  const QString t = text.trimmed();
-  if (t.size() <= 2) return false;
-  const QString unit = t.right(2).toLower();
-  const double v = Module1::leading_number(t.left(t.size() - 2).trimmed());
-  if (unit == u"mm")
-    pts = v / 25.4 * 72;
-  else if (unit == u"cm")
-    pts = v / 2.54 * 72;
-  else if (unit == u"in")
-    pts = v * 72;
-  else if (unit == u"pt")
-    pts = v;
-  else
-    return false;
-  pts = Module1::round_decimal(pts, 2);
-  return std::isfinite(pts);
-}
-
 QString recorded_value(add_text* w, const entry& e) {
   switch (e.k) {
     case kind::text: return static_cast<QLineEdit*>(e.control)->text();
@@ -119,18 +99,9 @@ QString recorded_value(add_text* w, const entry& e) {
 
 } // namespace
 
-// Keeps the exact length of a recorded text with a unit while the field shows its conversion.
-void record_exact_length(add_text* w, QLineEdit* f, const QString& recorded) {
-  f->setText(recorded);  // the field's handler converts it into the preferred unit
-  double pts = 0;
-  if (recorded_points(recorded, pts) && f->text() != recorded) w->exact_.insert(f, {f->text(), pts});
-}
-
 double add_text::length_points(const QLineEdit* f, bool distance) const {
-  auto it = exact_.constFind(f);
-  if (it != exact_.constEnd() && it->shown == f->text()) return distance ? std::fabs(it->pts) : it->pts;
-  const double v = Module1::leading_number(f->text());
-  return Module1::leading_number(distance ? Module1::points(v) : Module1::spoints(v));
+  const double pts = script_step::length_points(f);
+  return distance ? std::fabs(pts) : pts;
 }
 
 void add_text::write_script() {
@@ -150,7 +121,7 @@ void add_text::load_script() {
     if (!e) continue;
     switch (e->k) {
       case kind::text: static_cast<QLineEdit*>(e->control)->setText(it.value); break;
-      case kind::length: record_exact_length(this, static_cast<QLineEdit*>(e->control), it.value); break;
+      case kind::length: script_step::set_length(static_cast<QLineEdit*>(e->control), it.value); break;
       case kind::tick: static_cast<QCheckBox*>(e->control)->setChecked(Module1::true_false(it.value)); break;
       case kind::position: {
         // A position the pop-up does not hold keeps the opening selection; -1 chooses none.

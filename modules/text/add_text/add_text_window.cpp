@@ -486,9 +486,6 @@ void add_text::length_changed(QLineEdit* f) {
     f->setText(Module1::convert_units(t));
     return;  // the nested change has run for the converted text
   }
-  // A length a replayed step set exactly counts only while the field still shows it.
-  auto it = exact_.find(f);
-  if (it != exact_.end() && it->shown != t) exact_.erase(it);
 }
 
 void add_text::p_x_TextChange() { length_changed(p_x); }

@@ -153,7 +153,9 @@ TEST_F(BlankPdf, RecordedStepReplaysTheSameSizeUnderAnotherUnit) {
   EXPECT_EQ(Module1::files, QStringList{replay_out});
   EXPECT_FALSE(r->isVisible());
   EXPECT_EQ(pdf_page_count(replay_out), 2);
-  EXPECT_NEAR(pdf_box(replay_out, 1, "/MediaBox")->urx, 907.2, 0.05);
+  // 320 mm exactly as recorded (907.09 pt), not two decimals of an inch (12.60 in = 907.2 pt).
+  EXPECT_NEAR(pdf_box(replay_out, 1, "/MediaBox")->urx, 907.09, 1e-9);
+  EXPECT_NEAR(pdf_box(replay_out, 1, "/MediaBox")->ury, 1346.46, 1e-9);
 
   // Old steps without a unit read as numbers in the unit in force; keys in capitals are taken.
   const QString old = "blank_pdf\nPAGE_NOS~5|page_width~100|other~1\n";

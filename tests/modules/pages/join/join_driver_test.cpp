@@ -173,10 +173,10 @@ TEST_F(JoinDriver, MillimetreStepReplayedUnderInchesGivesTheSameOutput) {
   Module1::pref_unit = "in";
   Module1::files = {in};
   w = replay(line);
-  EXPECT_EQ(w->gutter->text(), "0.3937");
+  EXPECT_EQ(w->gutter->text(), "0.39");  // shown in inches; the job keeps the recorded 10 mm
   w->script_button_Action();
   const InspectRect again = *pdf_box(out(in), 1, "/MediaBox");
-  EXPECT_NEAR(again.width(), first.width(), 0.02);
-  EXPECT_NEAR(again.height(), first.height(), 0.02);
+  EXPECT_DOUBLE_EQ(again.width(), first.width());
+  EXPECT_DOUBLE_EQ(again.height(), first.height());
   EXPECT_NEAR(first.width(), 300 + 2 * (10 / 25.4 * 72) + 2 * (4 / 25.4 * 72), 0.05);
 }

@@ -113,9 +113,9 @@ TEST_F(SplitDriver, StepsAreWrittenWithUnitsAndReplayTheRecordedJob) {
   Module1::pref_unit = "in";
   Module1::files = {a};
   r = replay(line);
-  EXPECT_EQ(r->part_rows(), QStringList({"3.9370", "?"}));
+  EXPECT_EQ(r->part_rows(), QStringList({"3.94", "?"}));  // shown in inches; cut at the recorded 100 mm
   r->script_button_Action();
-  EXPECT_NEAR(pdf_box(out(a), 1, "/MediaBox")->width(), first_w, 0.02);
+  EXPECT_DOUBLE_EQ(pdf_box(out(a), 1, "/MediaBox")->width(), first_w);
   EXPECT_NEAR(first_w, 100 / 25.4 * 72 + 3 / 25.4 * 72, 0.02);
   Module1::pref_unit = "mm";
 
