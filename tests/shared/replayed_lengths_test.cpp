@@ -10,7 +10,7 @@
 #include "modules/pages/resize/resize.h"
 #include "modules/pages/scale/scale.h"
 #include "modules/pages/split/split.h"
-#include "modules/text/add_text/add_text.h"
+#include "modules/text/add_text/add_text_test_support.h"
 #include "shared/controls/measure.h"
 #include "shared/script_step.h"
 #include "support/module_test.h"
@@ -213,9 +213,7 @@ class AddTextUnits : public ReplayedUnits<add_text> {
 protected:
   void SetUp() override {
     ReplayedUnits<add_text>::SetUp();
-    Module1::fonts = {QStringLiteral("Courier"), QStringLiteral("Helvetica"), QStringLiteral("Times")};
-    Module1::font_types = {QStringLiteral("Normal"), QStringLiteral("Bold"), QStringLiteral("Italic"),
-                           QStringLiteral("BoldItalic")};
+    use_test_fonts();
   }
 };
 TEST_F(AddTextUnits, ReplayedUnderAnotherUnitWritesTheSameFile) {

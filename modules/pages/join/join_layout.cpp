@@ -212,7 +212,9 @@ bool option_rule_applies(const JoinLayoutOptions& o) {
 
 // The options, in their order: facing pages, alternating pairs, constant pages, templates. The first
 // that gives any entry decides the whole list.
-QList<JoinEntry> option_rules(qint64 n, const JoinLayoutOptions& o) {
+// `nothing_selected` is set when the template rule applies but its selection holds none of the
+// pages the template goes with.
+QList<JoinEntry> option_rules(qint64 n, const JoinLayoutOptions& o, bool* nothing_selected) {
   QList<JoinEntry> list;
   if (o.facing) {
     // Every page once: the first (or the cover pair) alone, then pairs; a single page left over
@@ -262,12 +264,16 @@ QList<JoinEntry> option_rules(qint64 n, const JoinLayoutOptions& o) {
   for (bool background : {true, false}) {
     if (!(background ? o.template_bg : o.template_f)) continue;
     const QString selection = page_list::expand(o.mpages, n);
+    bool any = false;
     for (qint64 i = 1; i <= n - 1; ++i) {
-      if (selection.contains(QLatin1Char(',') + QString::number(i) + QLatin1Char(',')))
+      if (selection.contains(QLatin1Char(',') + QString::number(i) + QLatin1Char(','))) {
         list.append(background ? pair(n, i, n) : pair(i, n, n));
-      else
+        any = true;
+      } else {
         list.append({page_slot(i)});
+      }
     }
+    if (!list.isEmpty() && !any) *nothing_selected = true;
     if (!list.isEmpty()) return list;
   }
   return list;
@@ -329,8 +335,14 @@ QString join_layout_error(const JoinLayoutOptions& options) {
 JoinSheetList join_sheet_list(qint64 n, const JoinLayoutOptions& o) {
   JoinSheetList result;
   if (n < 0) n = 0;
-  result.entries = option_rules(n, o);
-  if (!result.entries.isEmpty()) return result;
+  bool nothing_selected = false;
+  result.entries = option_rules(n, o, &nothing_selected);
+  if (nothing_selected) {
+    // The template would go on no page: the file would come back page by page, as if joined.
+    result.entries.clear();
+    result.error = page_list::nothing_selected(o.mpages);
+  }
+  if (!result.entries.isEmpty() || nothing_selected) return result;
 
   // The typed layout decides.
   result.error = typed_error(o.jpages);

@@ -78,6 +78,22 @@ TEST(JoinSheetList, OptionRules) {
   for (const Case& c : cases) EXPECT_EQ(list(c.n, c.o), QString(c.want)) << c.name;
 }
 
+TEST(JoinSheetList, ATemplateOnNoPageIsRefused) {
+  const struct {
+    const char* mpages;
+    bool foreground;
+    qint64 n;
+  } cases[] = {{"6-4", false, 8}, {"0", true, 8}, {"0-0,0", false, 8}, {"8", false, 8}, {"Even", true, 2}};
+  for (const auto& c : cases) {
+    JoinLayoutOptions o;
+    (c.foreground ? o.template_f : o.template_bg) = true;
+    o.mpages = c.mpages;
+    const JoinSheetList l = join_sheet_list(c.n, o);
+    EXPECT_EQ(l.error, QString("No page of the file is selected by \"%1\".").arg(c.mpages)) << c.mpages;
+    EXPECT_TRUE(l.entries.isEmpty()) << c.mpages;
+  }
+}
+
 TEST(JoinSheetList, TypedLayouts) {
   struct Case { const char* text; qint64 n; bool vertical; const char* want; };
   const Case cases[] = {

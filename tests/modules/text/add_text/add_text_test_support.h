@@ -6,14 +6,19 @@
 #include "shared/module1_test_print.h"
 #include "support/module_test.h"
 
-// The shared module fixture with the font lists the window's pop-ups are filled from.
+// The font lists the window's pop-ups are filled from.
+inline void use_test_fonts() {
+  Module1::fonts = {QStringLiteral("Courier"), QStringLiteral("Helvetica"), QStringLiteral("Times")};
+  Module1::font_types = {QStringLiteral("Normal"), QStringLiteral("Bold"), QStringLiteral("Italic"),
+                         QStringLiteral("BoldItalic")};
+}
+
+// The shared module fixture with those font lists.
 class AddTextTest : public ModuleTest<add_text> {
 protected:
   void SetUp() override {
     ModuleTest<add_text>::SetUp();
-    Module1::fonts = {QStringLiteral("Courier"), QStringLiteral("Helvetica"), QStringLiteral("Times")};
-    Module1::font_types = {QStringLiteral("Normal"), QStringLiteral("Bold"), QStringLiteral("Italic"),
-                           QStringLiteral("BoldItalic")};
+    use_test_fonts();
     Module1::cmyk.clear();
   }
 };
