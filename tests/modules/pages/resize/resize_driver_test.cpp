@@ -237,3 +237,26 @@ TEST_F(ResizeDriver, RegisteredWithHelpThatNamesTheCaptions) {
   for (const QString& caption : {w->as_bleed->text(), w->set_size->text(), w->action_button->text()})
     EXPECT_TRUE(help.contains(caption)) << caption.toStdString();
 }
+
+TEST_F(ResizeDriver, ASelectionWithoutAPageIsRefusedAndWritesNothing) {
+  const QString in = pages("four.pdf", 300, 400, 4);
+  const struct {
+    bool set_size, as_bleed;
+  } writers[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto& k : writers) {
+    resize* w = open();
+    w->set_size->setChecked(k.set_size);
+    w->as_bleed->setChecked(k.as_bleed);
+    w->leftm->setText("10");
+    w->rightm->setText("20");
+    w->sides(3)->setChecked(true);
+    w->pg_no->setText("6-4");
+    prompts.log.clear();
+    drop(w, {in});
+    EXPECT_EQ(prompts.messages().value(0), "No page of the file is selected by \"6-4\".");
+    EXPECT_FALSE(QFile::exists(out(in)));
+    EXPECT_FALSE(QFile::exists(in.chopped(4) + "_bleed.pdf"));
+    EXPECT_TRUE(Module1::files.isEmpty());
+    delete w;
+  }
+}

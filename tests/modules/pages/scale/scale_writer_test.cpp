@@ -170,3 +170,30 @@ TEST_F(ScaleWriter, PercentagesKeepTheFitTheUserChose) {
   EXPECT_NEAR(pdf_box(out(in), 1, "/MediaBox")->width(), 1530, 0.001);
   EXPECT_EQ(placed(out(in), 1), (QList<std::array<double, 2>>{{0, 0}, {612, 0}}));
 }
+
+TEST_F(ScaleWriter, ASelectionWithoutAPageIsRefusedAndWritesNothing) {
+  const QString in = pages("five.pdf", 612, 792, 5);
+  for (const char* selection : {"6-4", "0", "9"}) {
+    scale* w = open();
+    prompts.log.clear();
+    w->sides(3)->setChecked(true);
+    w->pg_no->setText(selection);
+    w->s_width->setText("200");
+    Module1::files = {in};
+    w->do_action();
+    EXPECT_EQ(prompts.messages(), QStringList({QString("No page of the file is selected by \"%1\".").arg(selection)}));
+    EXPECT_FALSE(QFile::exists(out(in))) << selection;
+    EXPECT_TRUE(Module1::files.isEmpty());
+    delete w;
+  }
+  // One page on a one-page file: "Even" holds none.
+  const QString one = pages("one.pdf", 612, 792, 1);
+  scale* w = open();
+  prompts.log.clear();
+  w->sides(1)->setChecked(true);
+  w->s_width->setText("200");
+  Module1::files = {one};
+  w->do_action();
+  EXPECT_EQ(prompts.messages(), QStringList({"No page of the file is selected by \"Even\"."}));
+  EXPECT_FALSE(QFile::exists(out(one)));
+}

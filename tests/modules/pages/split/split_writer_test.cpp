@@ -175,3 +175,49 @@ TEST_F(SplitWriter, RefusedAndEmptyOutputs) {
   ASSERT_EQ(pdf_page_count(out), 2);
   EXPECT_DOUBLE_EQ(media(out, 1).width(), 540);
 }
+
+TEST_F(SplitWriter, ASelectionWithoutAPageIsRefusedAndWritesNothing) {
+  const QString in = pages("twelve.pdf", 12);
+  for (bool drop_others : {false, true}) {
+    for (const char* selection : {"6-4", "0-0,0", "13"}) {
+      split* w = open();
+      prompts.log.clear();
+      w->sides(3)->setChecked(true);
+      w->pg_no->setText(selection);
+      w->ignore_other_pages->setChecked(drop_others);
+      w->pdf_in = in;
+      EXPECT_FALSE(w->write_pdf());
+      EXPECT_EQ(prompts.messages(), QStringList({QString("No page of the file is selected by \"%1\".").arg(selection)}));
+      EXPECT_FALSE(QFile::exists(out(in))) << selection;
+      delete w;
+    }
+  }
+}
+
+TEST_F(SplitWriter, ALengthAndTheRemainderCoverThePageInEveryUnit) {
+  const QString in = pages("wide.pdf", 1, 600, 400);
+  const struct {
+    const char* unit;
+    const char* first;
+    double first_pt;
+  } cases[] = {{"in", "4", 288}, {"cm", "4", 113.39}, {"mm", "12.5", 35.43}, {"pt", "3.7", 3.7}};
+  for (const auto& c : cases) {
+    Module1::pref_unit = c.unit;
+    split* w = open();
+    prompts.log.clear();
+    w->val_type_button(2)->setChecked(true);
+    w->add_part_Action();
+    w->add_part_Action();
+    w->set_part_text(0, c.first);
+    w->set_part_text(1, "?");
+    w->pdf_in = in;
+    ASSERT_TRUE(w->write_pdf()) << c.unit << " " << prompts.log.join(";").toStdString();
+    ASSERT_EQ(pdf_page_count(out(in)), 2);
+    const double a = pdf_box(out(in), 1, "/MediaBox")->width(), b = pdf_box(out(in), 2, "/MediaBox")->width();
+    EXPECT_NEAR(a, c.first_pt, 1e-6) << c.unit;
+    EXPECT_NEAR(a + b, 600, 1e-6) << c.unit;
+    EXPECT_TRUE(qpdf_check(out(in)));
+    delete w;
+  }
+  Module1::pref_unit = "mm";
+}
