@@ -80,6 +80,15 @@ private:
   QWidget* window_;
 };
 
+// A right-aligned line placed by hand keeps its right edge and grows to the left until its text
+// shows whole; one in a layout gets its width there.
+void show_whole_leftwards(QLabel* label) {
+  const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() + 2;
+  const QRect r = label->geometry();
+  if (need <= r.width() || label->parentWidget()->layout()) return;
+  label->setGeometry(r.right() + 1 - need, r.y(), need, r.height());
+}
+
 } // namespace
 
 module_window::module_window(const QString& window_name, const QString& action_caption, QWidget* parent)
@@ -130,6 +139,7 @@ void module_window::showEvent(QShowEvent* event) {
   timer_started_ = true;
   copyright_label->setText(Module1::copyright);
   on_open();
+  show_whole_leftwards(copyright_label);
   // The opening may have closed the window (a handler refused it); the timer is then moot.
   if (!closed_) Timer1->start();
 }

@@ -219,6 +219,7 @@ void centre_pin::build_controls() {
   grid->addWidget(Label24, r, 3, 1, 3);
   ++r;
   auto* marker = new QHBoxLayout;
+  marker->setSpacing(6);  // the grid's two spacings differ, so a nested row would inherit none
   marker->addWidget(sec_mark);
   marker->addWidget(scut_color_picker);
   marker->addSpacing(10);

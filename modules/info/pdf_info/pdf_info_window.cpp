@@ -47,7 +47,8 @@ pdf_info::pdf_info(QWidget* parent) : QDialog(parent) {
   help_button = new QPushButton(QStringLiteral("HELP"), this);
   help_button->setGeometry(785, 19, 50, 20);
   help_button->setAutoDefault(false);
-  copyright_label = make_label(QString(), this, QRect(655, 560, 191, 20), kRight);
+  // Right edge at 846; wide enough for the whole copyright line.
+  copyright_label = make_label(QString(), this, QRect(546, 560, 300, 20), kRight);
 
   PushButton16 = new QPushButton(QStringLiteral("Select"), this);
   PushButton16->setGeometry(568, 117, 80, 20);

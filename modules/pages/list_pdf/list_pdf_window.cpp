@@ -95,6 +95,7 @@ list_pdf::list_pdf(QWidget* parent) : module_window(QStringLiteral("list_pdf"), 
   TabPanel1->addTab(new QWidget, QStringLiteral("LIST PDF"));
   TabPanel1->lower();
   action_button->setGeometry(252, 438, 396, 78);
+  pdf_file->hide();  // the report names no file being worked on
   file_list = new pdf_drop_list(this);
   file_list->setGeometry(191, 142, 518, 254);
   file_list->setColumnCount(5);

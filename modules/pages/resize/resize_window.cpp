@@ -117,15 +117,19 @@ void resize::build_controls() {
   anchor_[4]->setChecked(true);
   mixed_alignments = make_box(QStringLiteral("Mixed"), page, QRect(axis + 252, 92, 80, 22));
 
+  // The hints wrap onto two lines where one line of their size is wider than their place.
   Label12 = make_label(QStringLiteral("Positive values increase white space and negative values crop the image"),
-                       page, QRect(col, 172, col_w, 20), kCentre, 10);
+                       page, QRect(col, 168, col_w, 34), kCentre, 10);
+  Label12->setWordWrap(true);
 
   margin_label1 = make_label(QStringLiteral("Font Size"), page, QRect(4, 204, 70, 22), kRight);
   font_size = make_field<QLineEdit>(page, QRect(78, 204, 37, 22), true);
   font_size->setText(QStringLiteral("10"));
   olap_label2 = make_label(QStringLiteral("Text"), page, QRect(118, 204, 40, 22), kRight);
   desc = make_field<QLineEdit>(page, QRect(162, 204, 432, 22), false);
-  Label16 = make_label(QStringLiteral("[filename], [page], [date]"), page, QRect(600, 204, 190, 22), kLeft, 12);
+  // Two lines centred on the caption row; nothing stands under it on the next row.
+  Label16 = make_label(QStringLiteral("[filename], [page], [date]"), page, QRect(600, 194, 190, 44), kLeft, 12);
+  Label16->setWordWrap(true);
 
   Label14 = make_label(QStringLiteral("Cut Mark Length"), page, QRect(col - 40, 238, 120, 22), kLeft);
   cut_mark_length = make_field<measure>(page, QRect(col + 82, 238, 37, 22), false);
@@ -151,14 +155,15 @@ void resize::build_controls() {
   pg_label = make_label(QStringLiteral("e.g. 1,5-10,12 or Right,Left or Bottom,Top"), page,
                         QRect(col, 322, col_w, 18), kCentre, 10);
 
-  Label1 = make_label(QStringLiteral("PDF Filename"), page, QRect(col, 350, 92, 22), kRight);
+  Label1 = make_label(QStringLiteral("PDF Filename"), page, QRect(col, 344, 92, 22), kRight);
   pdf_file->setParent(page);
-  pdf_file->setGeometry(col + col_w - 299, 350, 299, 22);
+  pdf_file->setGeometry(col + col_w - 299, 344, 299, 22);
   action_button->setParent(page);
-  action_button->setGeometry(col, 382, col_w, 78);
+  action_button->setGeometry(col, 376, col_w, 78);
   action_button->setFocusPolicy(Qt::NoFocus);
   Label11 = make_label(QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
-                       page, QRect(col, 464, col_w, 20), kCentre, 11);
+                       page, QRect(col, 456, col_w, 36), kCentre, 11);
+  Label11->setWordWrap(true);
 
   // The set-size controls and the page field start hidden: the window opens in margin mode.
   for (QWidget* w : {static_cast<QWidget*>(max), static_cast<QWidget*>(min), static_cast<QWidget*>(anchor_box),

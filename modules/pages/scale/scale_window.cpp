@@ -134,7 +134,8 @@ void scale::build_controls() {
   action_button->setGeometry(col, 312, col_w, 78);
   action_button->setFocusPolicy(Qt::NoFocus);
   Label11 = make_label(QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
-                       page, QRect(col, 394, col_w, 20), kCentre, 11);
+                       page, QRect(col, 394, col_w, 40), kCentre, 11);
+  Label11->setWordWrap(true);  // two lines under the button, as in the document pages window
 }
 
 void scale::connect_handlers() {
