@@ -1,7 +1,7 @@
 #include "app/main_menu.h"
 
 #include "app/launcher_windows.h"
-#include "app/menu_bar.h"
+#include "shared/menu_bar.h"
 #include "shared/module1.h"
 
 #include <QCheckBox>
@@ -56,8 +56,7 @@ main_menu::main_menu() : QMainWindow(nullptr) {
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   CreateControls();
   // The content is 900 x 600; the menu bar sits above it where the platform draws it in the window.
-  const int bar = menu_bar_->isNativeMenuBar() ? 0 : menu_bar_->sizeHint().height();
-  setFixedSize(900, 600 + bar);
+  setFixedSize(900, 600 + menu_bar_->height_in_window());
 }
 
 main_menu::~main_menu() {

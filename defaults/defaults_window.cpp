@@ -7,6 +7,7 @@
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
+#include "shared/menu_bar.h"
 #include "shared/module1.h"
 
 #include <QCloseEvent>
@@ -100,6 +101,7 @@ defaults::defaults() : QDialog(nullptr) {
                  Qt::WindowMinimizeButtonHint);
   setFixedSize(900, 600);
   build_controls();
+  MenuBar1::attach(this);
 }
 
 defaults::~defaults() {

@@ -1,4 +1,5 @@
 #include "help/help_window.h"
+#include "shared/menu_bar.h"
 #include "shared/module1.h"
 
 #include <QCloseEvent>
@@ -28,6 +29,7 @@ help_window::help_window(const QString& title, const QString& text, int text_top
   copyright_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   copyright_label->setTextInteractionFlags(Qt::NoTextInteraction);
 
+  MenuBar1::attach(this);
   Event_Open();
 }
 

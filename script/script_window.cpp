@@ -3,6 +3,7 @@
 
 #include "script/script_file_table.h"
 #include "shared/logo.h"
+#include "shared/menu_bar.h"
 #include "shared/module1.h"
 #include "shared/window_registry.h"
 
@@ -73,6 +74,7 @@ script::script() : QDialog(nullptr) {
   CreateControls();
   // 900 x 600, or more where the desktop's font needs it.
   setFixedSize(QSize(900, 600).expandedTo(minimumSizeHint()));
+  MenuBar1::attach(this);
   Event_Open();
 }
 

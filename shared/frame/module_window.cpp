@@ -4,6 +4,7 @@
 #include "shared/window_registry.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/replayed_job.h"
+#include "shared/menu_bar.h"
 #include "shared/module1.h"
 #include "shared/script_mode.h"
 #include "shared/pdf/pdflib.h"
@@ -132,6 +133,14 @@ module_window::module_window(const QString& window_name, const QString& action_c
 module_window::~module_window() = default;
 
 QString module_window::open_dialog_title() const { return QStringLiteral("Select PDF files to be modified"); }
+
+void module_window::setVisible(bool visible) {
+  // The module has placed its controls by now; the menu goes above them before the window shows.
+  if (visible && !edit_menu_) edit_menu_ = MenuBar1::attach(this);
+  QDialog::setVisible(visible);
+}
+
+int module_window::area_top() const { return edit_menu_ ? edit_menu_->height_in_window() : 0; }
 
 void module_window::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 
+class MenuBar1;
 class QLabel;
 class QLineEdit;
 class QMimeData;
@@ -38,6 +39,13 @@ public:
   drop_button* action_button = nullptr;  // drop target and file dialog
   QProgressBar* progress = nullptr;      // inside action_button, hidden at rest, 0..100 unless a job sets a count
   QLineEdit* pdf_file = nullptr;         // disabled; the file being worked on
+
+  // The window's Edit menu, the main window's own, at the top of the window from its first showing
+  // (null before it). The window grows by its height; the module's controls keep their places below it.
+  MenuBar1* edit_menu() const { return edit_menu_; }
+  // Where the window's own area starts: under the Edit menu.
+  int area_top() const;
+  void setVisible(bool visible) override;
 
   // ---- Frame handlers
   void help_button_Action();
@@ -138,4 +146,5 @@ private:
   bool plain_action_ = false;
   bool script_run_ = false;              // the job runs from the script button: the window closes after it
   replayed_job* replayed_ = nullptr;     // watches the running job of a replay
+  MenuBar1* edit_menu_ = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "app/app_fixture.h"
 
-#include "app/menu_bar.h"
+#include "shared/menu_bar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "help/help_windows.h"
 #include "shared/module1.h"
 #include "support/scripted_prompter.h"
+#include "support/window_area.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -78,9 +79,9 @@ TEST(HelpWindows, EveryMemberFromOneTable) {
       if (!w) return;
       title = w->windowTitle();
       text = w->TextArea1->toPlainText();
-      area = w->TextArea1->geometry();
+      area = w->TextArea1->geometry().translated(0, -edit_menu_height(w));
       read_only = w->TextArea1->isReadOnly();
-      size = w->size();
+      size = own_area(w);
       label = w->copyright_label->text();
       EXPECT_EQ(help_window_for(m.window), w);
       close_help(m.window);

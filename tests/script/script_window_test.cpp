@@ -8,6 +8,7 @@
 #include "shared/module1.h"
 #include "shared/window_registry.h"
 #include "support/modal_driver.h"
+#include "support/window_area.h"
 
 #include <sys/stat.h>
 #include <QApplication>
@@ -47,7 +48,7 @@ int selected_row(QTableWidget* t) {
 TEST_F(ScriptTest, OpensWithNoScriptSelected) {
   script* w = open();
   EXPECT_EQ(w->windowTitle(), "SCRIPTS");
-  EXPECT_EQ(w->size(), QSize(900, 600));
+  EXPECT_EQ(own_area(w), QSize(900, 600));
   EXPECT_EQ(popup_rows(w), QStringList{"Select a Script"});
   EXPECT_TRUE(w->script_array.isEmpty());
   EXPECT_EQ(enabled_buttons(w), "Delete,Delete all Scripts,Select files to Process,C,-,^,v,X,^,v,HELP");

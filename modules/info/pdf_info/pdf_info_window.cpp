@@ -4,6 +4,7 @@
 #include "shared/frame/drop_button.h"
 #include "shared/frame/window_widgets.h"
 #include "shared/logo.h"
+#include "shared/menu_bar.h"
 #include "shared/module1.h"
 #include "shared/window_registry.h"
 
@@ -100,6 +101,7 @@ pdf_info::pdf_info(QWidget* parent) : QDialog(parent) {
           [this](const QStringList& f) { action_button_DropObject(f); });
   connect(view_bbox, &QPushButton::clicked, this, [this] { view_bbox_Action(); });
   connect(view_page, &QPushButton::clicked, this, [this] { view_page_Action(); });
+  MenuBar1::attach(this);
 }
 
 pdf_info::~pdf_info() {

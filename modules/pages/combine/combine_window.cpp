@@ -170,12 +170,14 @@ void combine::build_controls() {
 // Places every control at its place in the window; the page's own offset inside the tab panel is
 // taken off for the controls on the page.
 void combine::place_controls() {
-  TabPanel1->setGeometry(50, 23, 800, 525);
-  help_button->setGeometry(785, 19, 50, 20);
-  copyright_label->setGeometry(705, 560, 141, 20);
-  script_button->setGeometry(50, 10, 80, 20);
+  // Places are in the window's own area, which starts under the Edit menu once the window shows.
+  const int top = area_top();
+  TabPanel1->setGeometry(50, top + 23, 800, 525);
+  help_button->setGeometry(785, top + 19, 50, 20);
+  copyright_label->setGeometry(705, top + 560, 141, 20);
+  script_button->setGeometry(50, top + 10, 80, 20);
   help_button->raise();
-  QPoint origin = page_->mapTo(this, QPoint(0, 0));
+  QPoint origin = page_->mapTo(this, QPoint(0, 0)) - QPoint(0, top);
   if (!page_->isVisible()) origin = QPoint(51, 23 + TabPanel1->tabBar()->sizeHint().height());
   // Captions keep their full width under a larger desktop font.
   auto at = [&](QWidget* w, int x, int y, int width, int height) {

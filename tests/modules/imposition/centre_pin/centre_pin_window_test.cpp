@@ -9,6 +9,7 @@
 #include "shared/module1.h"
 #include "shared/window_registry.h"
 #include "support/modal_driver.h"
+#include "support/window_area.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,7 +32,7 @@ TEST_F(CentrePinWindow, OpensInItsSaddleStitchState) {
     Module1::openwindows.clear();
     QPointer<centre_pin> w = open();
     EXPECT_EQ(w->windowTitle(), "Centre Pin Books & Sections");
-    EXPECT_EQ(w->size(), QSize(900, 600));
+    EXPECT_EQ(own_area(w), QSize(900, 600));
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
     EXPECT_EQ(w->TabPanel1->count(), 1);
     EXPECT_EQ(w->TabPanel1->tabText(0), "CENTRE PIN BOOK && SECTIONS");

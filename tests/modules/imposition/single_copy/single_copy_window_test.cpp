@@ -10,6 +10,7 @@
 #include "shared/frame/unit_label.h"
 #include "shared/window_registry.h"
 #include "support/modal_driver.h"
+#include "support/window_area.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,7 +56,7 @@ TEST_F(SingleCopyWindow, OpeningState) {
     const bool in = QString(c.unit) == "in";
 
     EXPECT_EQ(w->windowTitle(), "Impose Single Copy");
-    EXPECT_EQ(w->size(), QSize(900, 600));
+    EXPECT_EQ(own_area(w), QSize(900, 600));
     EXPECT_EQ(w->TabPanel1->count(), 1);
     EXPECT_EQ(w->TabPanel1->tabText(0), "IMPOSE SINGLE COPY");
     EXPECT_EQ(w->action_button->text(), "Impose Single Copy");

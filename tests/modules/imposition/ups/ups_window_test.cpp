@@ -9,6 +9,7 @@
 #include "shared/frame/unit_label.h"
 #include "shared/window_registry.h"
 #include "support/modal_driver.h"
+#include "support/window_area.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,7 +38,7 @@ using UpsWindow = UpsTest;
 TEST_F(UpsWindow, OpensOnCustomWithoutPresets) {
   ups* w = open();
   EXPECT_EQ(w->windowTitle(), "MULTIPLE COPIES");
-  EXPECT_EQ(w->size(), QSize(900, 600));
+  EXPECT_EQ(own_area(w), QSize(900, 600));
   EXPECT_EQ(w->minimumSize(), w->maximumSize());
   EXPECT_EQ(w->TabPanel1->tabText(0), "MULTIPLE COPIES");
   EXPECT_EQ(w->copyright_label->text(), "Copyright line");
@@ -219,7 +220,7 @@ TEST_F(UpsWindow, NoCaptionIsCutUnderLargerFonts) {
     QApplication::processEvents();
     EXPECT_GE(w->width(), 900);
     EXPECT_GE(w->height(), 600);
-    if (size == original.pointSize() && size <= 10) EXPECT_EQ(w->size(), QSize(900, 600));
+    if (size == original.pointSize() && size <= 10) EXPECT_EQ(own_area(w), QSize(900, 600));
     for (QWidget* c : w->findChildren<QWidget*>()) {
       if (!c->isVisible() || !(qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c))) continue;
       const QSize need = c->minimumSizeHint();

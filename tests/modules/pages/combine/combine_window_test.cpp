@@ -3,6 +3,7 @@
 #include "combine_test_support.h"
 
 #include "shared/frame/drop_button.h"
+#include "support/window_area.h"
 
 #include <QLabel>
 
@@ -53,7 +54,7 @@ TEST_F(CombineWindow, OpensWithItsDefaultsInEveryRunMode) {
     if (QString(mode) == "r") replay_line("");
     combine* w = open();
     EXPECT_EQ(w->windowTitle(), "Combine PDF");
-    EXPECT_EQ(w->size(), QSize(900, 600));
+    EXPECT_EQ(own_area(w), QSize(900, 600));
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
     EXPECT_EQ(w->TabPanel1->tabText(0), "COMBINE PDF");
     EXPECT_EQ(w->action_button->text(), "Combine PDF");

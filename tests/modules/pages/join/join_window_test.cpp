@@ -9,6 +9,7 @@
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
 #include "shared/window_registry.h"
+#include "support/window_area.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -28,7 +29,7 @@ bool shown(QWidget* w) { return w->isVisibleTo(w->window()); }
 TEST_F(JoinWindow, OpensFresh) {
   join* w = open();
   EXPECT_EQ(w->windowTitle(), "Join Pages");
-  EXPECT_EQ(w->size(), QSize(900, 600));
+  EXPECT_EQ(own_area(w), QSize(900, 600));
   EXPECT_EQ(w->TabPanel1->tabText(0), "JOIN PAGES");
   EXPECT_EQ(w->action_button->text(), "Join Pages");
   EXPECT_EQ(w->jpages->text(), "");

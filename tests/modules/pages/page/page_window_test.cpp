@@ -4,6 +4,7 @@
 
 #include "shared/frame/drop_button.h"
 #include "shared/window_registry.h"
+#include "support/window_area.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -35,7 +36,7 @@ QString state(page* w) {
 TEST_F(PageTest, OpensOnSelectPages) {
   page* w = open();
   EXPECT_EQ(w->windowTitle(), "Document Pages");
-  EXPECT_EQ(w->size(), QSize(900, 600));
+  EXPECT_EQ(own_area(w), QSize(900, 600));
   EXPECT_EQ(w->TabPanel1->tabText(0), "DOCUMENT PAGES");
   EXPECT_EQ(w->action_button->text(), "Extract PDF");
   EXPECT_TRUE(w->even_odd(0)->isChecked());

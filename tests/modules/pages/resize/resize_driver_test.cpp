@@ -12,6 +12,7 @@
 #include "shared/window_registry.h"
 #include "shared/script_step.h"
 #include "support/pdf_probe.h"
+#include "support/window_area.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -231,7 +232,7 @@ TEST_F(ResizeDriver, RegisteredWithHelpThatNamesTheCaptions) {
   EXPECT_TRUE(window_registry::available("resize"));
   resize* w = open();
   EXPECT_EQ(w->windowTitle(), "Resize Pages");
-  EXPECT_EQ(w->size(), QSize(900, 600));
+  EXPECT_EQ(own_area(w), QSize(900, 600));
   EXPECT_EQ(w->open_dialog_title(), "Select PDF files to resize");
   const QString help = QString::fromUtf8(help_resize::text);
   for (const QString& caption : {w->as_bleed->text(), w->set_size->text(), w->action_button->text()})

@@ -5,6 +5,7 @@
 #include "shared/controls/color_picker.h"
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
+#include "support/window_area.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -75,7 +76,7 @@ TEST_F(ScaleWindow, OpensInValueModeWithAllPages) {
   Module1::pref_unit = "in";
   scale* w = open();
   EXPECT_EQ(w->windowTitle(), "Scale Pages");
-  EXPECT_EQ(w->size(), QSize(900, 600));
+  EXPECT_EQ(own_area(w), QSize(900, 600));
   EXPECT_EQ(w->TabPanel1->tabText(0), "SCALE PAGES");
   EXPECT_EQ(w->action_button->text(), "Scale Pages");
   EXPECT_TRUE(w->script_button->isVisible());

@@ -7,6 +7,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/frame/drop_button.h"
 #include "shared/window_registry.h"
+#include "support/window_area.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -30,7 +31,7 @@ TEST_F(SplitWindow, OpensWithPartsAndAllPages) {
   Module1::pref_unit = "in";
   split* w = open();
   EXPECT_EQ(w->windowTitle(), "Split Pages");
-  EXPECT_EQ(w->size(), QSize(900, 600));
+  EXPECT_EQ(own_area(w), QSize(900, 600));
   EXPECT_EQ(w->TabPanel1->tabText(0), "SPLIT PAGES");
   EXPECT_EQ(w->action_button->text(), "Split Pages");
   EXPECT_EQ(w->val_type_button(2)->text(), "Value (in)");

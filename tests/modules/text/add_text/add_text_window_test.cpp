@@ -7,6 +7,7 @@
 #include "shared/frame/drop_button.h"
 #include "shared/frame/unit_label.h"
 #include "support/modal_driver.h"
+#include "support/window_area.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,7 +40,7 @@ TEST_F(AddTextWindow, OpensWithItsCaptionsAndStartingValues) {
   Module1::pref_unit = "in";
   add_text* w = open();
   EXPECT_EQ(w->windowTitle(), "Add Text");
-  EXPECT_EQ(w->size(), QSize(900, 600).expandedTo(w->minimumSizeHint()));
+  EXPECT_EQ(own_area(w), QSize(900, 600));
   ASSERT_EQ(w->TabPanel1->count(), 1);
   EXPECT_EQ(w->TabPanel1->tabText(0), "ADD TEXT");
   EXPECT_EQ(w->action_button->text(), "Add Text");

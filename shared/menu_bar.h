@@ -1,4 +1,5 @@
-// The program's menu bar: one Edit menu whose commands act on the focused text field.
+// The program's menu bar: one Edit menu whose commands act on the focused text field. The main
+// window sets it as its menu bar; every other window shows one of its own, built the same way.
 #pragma once
 
 #include <QMenuBar>
@@ -10,6 +11,15 @@ class MenuBar1 : public QMenuBar {
   Q_OBJECT
 public:
   explicit MenuBar1(QWidget* parent = nullptr);
+
+  // Puts a new bar at the top of `window`, which sets no menu bar of its own, and grows the window
+  // by the bar's height: the window's own area keeps its size and every control its place in it.
+  // A window laid out by a layout takes the bar into it; in one laid out by fixed places the
+  // window's controls move down by the bar. Call it once the window's controls are placed.
+  static MenuBar1* attach(QWidget* window);
+
+  // The height the bar takes in its window: none where the platform shows menus outside windows.
+  int height_in_window() const;
 
   QMenu* EditMenu() const { return edit_menu_; }
   QAction* EditUndo() const { return undo_; }

@@ -1,9 +1,10 @@
-#include "app/menu_bar.h"
+#include "shared/menu_bar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -60,6 +61,35 @@ void run(Command c) {
 MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
   setObjectName(QStringLiteral("MenuBar1"));
   Untitled0();
+}
+
+MenuBar1* MenuBar1::attach(QWidget* window) {
+  const QSize area = window->size();
+  auto* bar = new MenuBar1(window);
+  const int h = bar->height_in_window();
+  if (QLayout* layout = window->layout()) {
+    layout->setMenuBar(bar);
+  } else {
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child != bar && !child->isWindow()) child->move(child->x(), child->y() + h);
+    bar->setGeometry(0, 0, area.width(), h);
+  }
+  const QSize grown(area.width(), area.height() + h);
+  if (window->minimumSize() == window->maximumSize()) {
+    window->setFixedSize(grown);
+  } else {
+    window->setMinimumHeight(window->minimumHeight() + h);
+    window->resize(grown);
+  }
+  return bar;
+}
+
+int MenuBar1::height_in_window() const {
+  if (isNativeMenuBar()) return 0;
+  // What a layout gives the bar across its window.
+  const int across = parentWidget() ? parentWidget()->width() : width();
+  const int h = heightForWidth(qMax(across, minimumWidth()));
+  return h >= 0 ? h : sizeHint().height();
 }
 
 void MenuBar1::Untitled0() {
