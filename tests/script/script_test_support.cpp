@@ -160,8 +160,11 @@ void ScriptWithWindows::SetUp() {
 }
 
 void ScriptWithWindows::TearDown() {
+  // Gathered first: a window takes its own pop-ups (its Edit menu) with it when it goes.
+  QList<module_window*> open;
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (auto* m = qobject_cast<module_window*>(top)) delete m;
+    if (auto* m = qobject_cast<module_window*>(top)) open << m;
+  qDeleteAll(open);
   ScriptTest::TearDown();
   stop_main_window();
   Module1::pdfo = nullptr;
