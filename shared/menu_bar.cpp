@@ -134,18 +134,18 @@ void MenuBar1::update_enabled() {
     editable = !line->isReadOnly();
     undo = line->isUndoAvailable();
     has_text = !line->text().isEmpty();
-  } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
-    any = true;
-    selection = text->textCursor().hasSelection();
-    editable = !text->isReadOnly();
-    undo = text->document()->isUndoAvailable();
-    has_text = !text->document()->isEmpty();
-  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-    any = true;
-    selection = plain->textCursor().hasSelection();
-    editable = !plain->isReadOnly();
-    undo = plain->document()->isUndoAvailable();
-    has_text = !plain->document()->isEmpty();
+  } else {
+    auto read = [&](const auto* edit) {
+      any = true;
+      selection = edit->textCursor().hasSelection();
+      editable = !edit->isReadOnly();
+      undo = edit->document()->isUndoAvailable();
+      has_text = !edit->document()->isEmpty();
+    };
+    if (auto* text = qobject_cast<QTextEdit*>(w))
+      read(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+      read(plain);
   }
   const QClipboard* clipboard = QApplication::clipboard();
   const bool clip = clipboard && !clipboard->text().isEmpty();

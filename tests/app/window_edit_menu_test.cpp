@@ -2,6 +2,7 @@
 // top: the same items, captions, shortcuts and separators, acting on that window's focused field. The
 // window grows by the menu's height; its own area keeps its size and its controls their places.
 #include "app/app_fixture.h"
+#include "app/listed_windows.h"
 #include "app/main_menu.h"
 #include "help/help_window.h"
 #include "help/help_windows.h"
@@ -10,11 +11,7 @@
 #include "modules/pages/resize/resize.h"
 #include "modules/text/add_text/add_text.h"
 #include "shared/menu_bar.h"
-#include "shared/module1.h"
-#include "shared/pdf/pdflib.h"
-#include "shared/window_registry.h"
 #include "support/modal_driver.h"
-#include "support/scripted_prompter.h"
 #include "support/window_area.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QLayout>
 #include <QCoreApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -71,20 +68,7 @@ QString faults_of_menu(QWidget* window, const QSize& design) {
   return out.join("\n");
 }
 
-class WindowEditMenu : public ::testing::Test {
-protected:
-  void SetUp() override {
-    Module1::pdfo = &pdf;
-    Module1::pref_unit = "mm";
-    Module1::run_mode.clear();
-    Module1::files.clear();
-    Module1::default_font = "Helvetica";
-  }
-  void TearDown() override { Module1::pdfo = nullptr; }
-
-  ScriptedPrompter prompts;
-  PdfLib pdf;
-};
+using WindowEditMenu = ListedWindowsTest;
 
 // The menu every other window is held to is the main window's.
 TEST_F(AppTest, TheMainWindowShowsTheProgramsEditMenu) {
@@ -98,14 +82,8 @@ TEST_F(WindowEditMenu, EveryListedWindowShowsTheMainWindowsEditMenu) {
     EXPECT_TRUE(names.contains(n)) << n;
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
-    Module1::openwindows = {name};
     QString faults = "not opened";
-    when_modal([&faults](QWidget* w) {
-      QApplication::processEvents();
-      faults = faults_of_menu(w, QSize(900, 600));
-      w->close();
-    });
-    EXPECT_TRUE(window_registry::open(name));
+    while_open(name, [&faults](QWidget* w) { faults = faults_of_menu(w, QSize(900, 600)); });
     EXPECT_EQ(faults.toStdString(), "");
   }
 }
@@ -196,6 +174,7 @@ TEST_F(WindowEditMenu, ControlsKeepTheirPlacesUnderTheMenu) {
     for (QWidget* x : ws) out << x->geometry();
     return out;
   };
+  Module1::copyright = "(c)";  // short enough that no window widens its copyright line at opening
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
     module_window* w = c.build();

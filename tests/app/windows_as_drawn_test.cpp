@@ -1,14 +1,10 @@
 // Every window the program lists, as it opens and in the states that show more of its controls:
 // each caption shows whole (its text, wrapped where the label wraps, fits its control and lies inside
 // the control's parent) and no control stands where nothing placed it.
+#include "app/listed_windows.h"
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/pages/resize/resize.h"
 #include "shared/controls/measure.h"
-#include "shared/module1.h"
-#include "shared/pdf/pdflib.h"
-#include "shared/window_registry.h"
-#include "support/modal_driver.h"
-#include "support/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -67,34 +63,18 @@ QStringList faults_as_drawn(QWidget* window) {
   return out;
 }
 
-class WindowsAsDrawn : public ::testing::Test {
+class WindowsAsDrawn : public ListedWindowsTest {
 protected:
-  void SetUp() override {
-    Module1::pdfo = &pdf;
-    Module1::pref_unit = "mm";
-    Module1::run_mode.clear();
-    Module1::files.clear();
-    Module1::default_font = "Helvetica";
-    Module1::copyright = QString::fromUtf8("Copyright \u00A9 2026 The VORANTE authors");
-  }
-  void TearDown() override { Module1::pdfo = nullptr; }
-
   // Opens the named window from the list, lets `act` set it up, and gives its faults.
   QStringList faults_of(const QString& name, const std::function<void(QWidget*)>& act = {}) {
     QStringList found;
-    Module1::openwindows = {name};
-    when_modal([&](QWidget* w) {
+    while_open(name, [&](QWidget* w) {
       if (act) act(w);
       QApplication::processEvents();
       found = faults_as_drawn(w);
-      w->close();
     });
-    EXPECT_TRUE(window_registry::open(name));
     return found;
   }
-
-  ScriptedPrompter prompts;
-  PdfLib pdf;
 };
 
 TEST_F(WindowsAsDrawn, EveryListedWindowShowsEachCaptionWholeAndNothingUnplaced) {
