@@ -29,6 +29,7 @@
 #include <set>
 
 using pdfimpl::Mat;
+using ImportFile = PdfLib::Impl::ImportFile;
 using pdfimpl::num;
 
 namespace pdfimpl {
@@ -360,6 +361,12 @@ void PdfLib::Impl::reset_output() {
   // Handles into the document go before the document itself.
   out_forms.clear();
   copied.clear();
+  stand_ins.clear();
+  stand_in_copies.clear();
+  raw_streams.clear();
+  page_copies.clear();
+  raw_page_copies.clear();
+  tree_nodes.clear();
   sheet_contents.clear();
   sheet_content_bytes = 0;
   layers_carried.clear();
@@ -516,11 +523,17 @@ private:
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
 // objects to the input: QPDF would read every object of the file first).
 QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
-  QPDFObjectHandle pg = f.page(static_cast<size_t>(index));
+  // From the file's bytes where they can be read there: the page's dictionary is then already made
+  // of the output's objects. Otherwise through QPDF, the page's objects copied by the layer's copier.
+  const QPDFObjectHandle raw = f.index ? raw_page(f, index) : QPDFObjectHandle();
+  const bool from_bytes = raw.isInitialized();
+  QPDFObjectHandle pg = from_bytes ? raw : f.page(static_cast<size_t>(index));
+  auto here = [&](QPDFObjectHandle v) { return from_bytes ? v : import_object(f, v); };
   QPDFPageObjectHelper ph(pg);
   QPDFObjectHandle contents = pg.getKey("/Contents");
-  QPDFObjectHandle res = ph.getAttribute("/Resources", false);
+  QPDFObjectHandle res = from_bytes ? pg.getKey("/Resources") : ph.getAttribute("/Resources", false);
   QPDFObjectHandle group = pg.getKey("/Group");
+  const bool has_group = (from_bytes ? resolved(group) : group).isDictionary();
   // Annotations that print (stamps, filled-in form fields) are part of what the page prints: their
   // appearances are drawn over the page content, as flattening would. An annotation without an
   // appearance (a link, mostly) is told from the file's bytes and never parsed.
@@ -529,7 +542,14 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   QPDFObjectHandle annots = pg.getKey("/Annots");
   if (annots.isArray()) {
     for (QPDFObjectHandle a : annots.aitems()) {
-      if (f.index && a.isIndirect() && pdfimpl::has_key(*f.index, a.getObjGen(), "/AP") == 0) continue;
+      RawRef r;
+      if (from_bytes) {
+        // Read through QPDF only when it has an appearance.
+        if (!is_stand_in(a, &r) || pdfimpl::has_key(*f.index, r.og, "/AP") == 0) continue;
+        a = f.pdf->getObject(r.og);
+      } else if (f.index && a.isIndirect() && pdfimpl::has_key(*f.index, a.getObjGen(), "/AP") == 0) {
+        continue;
+      }
       if (!a.isDictionary()) continue;
       QPDFAnnotationObjectHelper helper(a);
       QPDFObjectHandle ap = helper.getAppearanceStream("/N");
@@ -538,14 +558,16 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       shown_annots.push_back(helper);
     }
   }
-  if (!depth_ok(roots, f.tree, f.heights))
+  // QPDF's walks follow chains of objects recursively; the layer's reading of the bytes does not.
+  if (!from_bytes && !depth_ok(roots, f.tree, f.heights))
     throw std::runtime_error("page " + std::to_string(index + 1) + " is damaged (its objects nest too deeply)");
   QPDFObjectHandle form = out->newStream();
   if (contents.isStream()) {
     // One content stream: its encoded data is reused as it is.
     QPDFObjectHandle sd = contents.getDict();
-    form.replaceStreamData(pdfimpl::raw_data_of(contents), import_object(f, sd.getKey("/Filter")),
-                           import_object(f, sd.getKey("/DecodeParms")));
+    form.replaceStreamData(pdfimpl::raw_data_of(contents), here(sd.getKey("/Filter")), here(sd.getKey("/DecodeParms")));
+    auto bytes = raw_streams.find(contents.getObjGen());
+    if (bytes != raw_streams.end()) raw_streams.emplace(form.getObjGen(), bytes->second);
   } else {
     form.replaceStreamData(std::make_shared<JoinedContents>(pg), QPDFObjectHandle::newNull(),
                            QPDFObjectHandle::newNull());
@@ -553,8 +575,8 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   QPDFObjectHandle dict = form.getDict();
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-  if (res.isDictionary()) dict.replaceKey("/Resources", import_object(f, res));
-  if (group.isDictionary()) dict.replaceKey("/Group", import_object(f, group));
+  if (res.isDictionary()) dict.replaceKey("/Resources", here(res));
+  if (has_group) dict.replaceKey("/Group", here(group));
   const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
   std::string shown;
@@ -668,22 +690,6 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
   return form;
 }
 
-namespace {
-
-// QPDFWriter's fixed second ID word, replaced after writing by the job's own (same length).
-const char kStaticId[] = "<31415926535897932384626433832795>";
-
-// Puts the document ID into the second ID word, found near the end of the written file.
-void patch_id(char* tail, qsizetype size, const QByteArray& hex) {
-  const QByteArray from(kStaticId);
-  const QByteArray to = "<" + hex + ">";
-  if (to.size() != from.size()) return;
-  const QByteArrayView view(tail, size);
-  const qsizetype at = view.lastIndexOf(from);
-  if (at >= 0) std::memcpy(tail + at, to.constData(), static_cast<size_t>(to.size()));
-}
-
-}  // namespace
 
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
   build_fonts();
@@ -698,25 +704,8 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
   for (const std::string& i : inputs) note_job("input " + i + "\n");
   note_job("pages " + std::to_string(out->getAllPages().size()));
   const QByteArray digest = job_hash.result();
-  out->getTrailer().replaceKey(
-      "/ID", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                 QPDFObjectHandle::newString(digest.toStdString()), QPDFObjectHandle::newString(digest.toStdString())}));
-  const QByteArray hex = digest.toHex();
-  QPDFWriter w(*out);
-  w.setStreamDataMode(qpdf_s_compress);
-  w.setObjectStreamMode(qpdf_o_generate);
-  // Keeps the first ID word given above; the fixed second word is replaced once written.
-  w.setStaticID(true);
-  w.setMinimumPDFVersion("1.4");
-  if (to_memory) {
-    w.setOutputMemory();
-    w.write();
-    auto buf = w.getBufferSharedPointer();
-    *bytes = QByteArray(reinterpret_cast<const char*>(buf->getBuffer()), static_cast<qsizetype>(buf->getSize()));
-    const qsizetype tail = std::min<qsizetype>(bytes->size(), 4096);
-    patch_id(bytes->data() + bytes->size() - tail, tail, hex);
-    return true;
-  }
+  const std::string id = digest.toStdString();
+  if (to_memory) return write_file(nullptr, bytes, id, error_out);
   QFileInfo fi(out_path);
   QString dir = fi.absolutePath();
   if (!QFileInfo(dir).isDir()) {
@@ -732,27 +721,22 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
     if (!QFileInfo::exists(tmp)) break;
   }
   QByteArray tmp_local = QFile::encodeName(tmp);
-  try {
-    w.setOutputFilename(tmp_local.constData());
-    w.write();
-  } catch (...) {
-    QFile::remove(tmp);
-    throw;
-  }
   {
     QFile written(tmp);
-    if (!written.open(QIODevice::ReadWrite)) {
-      QFile::remove(tmp);
+    if (!written.open(QIODevice::WriteOnly)) {
       *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
       return false;
     }
-    const qint64 start = std::max<qint64>(0, written.size() - 4096);
-    written.seek(start);
-    QByteArray tail = written.read(4096);
-    patch_id(tail.data(), tail.size(), hex);
-    written.seek(start);
-    if (written.write(tail) != tail.size() || !written.flush()) {
+    bool ok = false;
+    try {
+      ok = write_file(&written, nullptr, id, error_out) && written.flush();
+    } catch (...) {
       written.close();
+      QFile::remove(tmp);
+      throw;
+    }
+    written.close();
+    if (!ok || written.error() != QFileDevice::NoError) {
       QFile::remove(tmp);
       *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
       return false;
@@ -977,22 +961,26 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         f->index = pdfimpl::index_objects(*f->pdf, bytes, bytes->constData(), static_cast<size_t>(bytes->size()));
         plain = f->index && pdfimpl::scan_page_tree(*f->pdf, *f->index, scanned);
       } else {
-        // A large file is mapped for the scan only.
-        QFile mapped_file(fi.absoluteFilePath());
-        const uchar* mapped = mapped_file.open(QIODevice::ReadOnly) ? mapped_file.map(0, mapped_file.size()) : nullptr;
+        // A large file is mapped: its objects are read where they lie, and what the output copies
+        // of it (mostly image data) is read from the mapping when it is written.
+        auto mapped_file = std::shared_ptr<QFile>(new QFile(fi.absoluteFilePath()), [](QFile* file) {
+          file->close();  // unmaps
+          delete file;
+        });
+        const uchar* mapped = mapped_file->open(QIODevice::ReadOnly) ? mapped_file->map(0, mapped_file->size()) : nullptr;
         if (mapped) {
-          auto index = pdfimpl::index_objects(*f->pdf, nullptr, reinterpret_cast<const char*>(mapped),
-                                              static_cast<size_t>(mapped_file.size()));
-          plain = index && pdfimpl::scan_page_tree(*f->pdf, *index, scanned);
-          index.reset();
-          mapped_file.unmap(const_cast<uchar*>(mapped));
+          f->index = pdfimpl::index_objects(*f->pdf, mapped_file, reinterpret_cast<const char*>(mapped),
+                                            static_cast<size_t>(mapped_file->size()), true);
+          plain = f->index && pdfimpl::scan_page_tree(*f->pdf, *f->index, scanned);
         }
       }
     } catch (const std::exception&) {
       plain = false;
     }
+    if (!plain) f->index.reset();  // the bytes are read through QPDF alone
     if (plain) {
       f->pages = std::move(scanned.pages);
+      f->parents = std::move(scanned.parents);
       f->info = std::move(scanned.info);
       f->known = std::move(scanned.known);
       f->tree = std::move(scanned.tree);
@@ -1116,12 +1104,18 @@ int PdfLib::ImportPDFPage(int page, double, double) {
       d->error = QStringLiteral("ImportPDFPage: no page %1").arg(page);
       return -1;
     }
-    if (!copy_depth_ok(d->current->page(page - 1), d->current->tree, d->current->heights)) {
-      d->error = QStringLiteral("ImportPDFPage: page %1 is damaged (its objects nest too deeply)").arg(page);
-      return -1;
-    }
     d->finish_page();
-    QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(d->import_page(*d->current, page - 1)), false);
+    // From the file's bytes where they can be read there; else through QPDF, guarded against
+    // chains of objects deeper than its walks can follow.
+    QPDFObjectHandle copy = d->current->index ? d->raw_import_page(*d->current, page - 1) : QPDFObjectHandle();
+    if (!copy.isInitialized()) {
+      if (!copy_depth_ok(d->current->page(page - 1), d->current->tree, d->current->heights)) {
+        d->error = QStringLiteral("ImportPDFPage: page %1 is damaged (its objects nest too deeply)").arg(page);
+        return -1;
+      }
+      copy = d->import_page(*d->current, page - 1);
+    }
+    QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(copy), false);
     d->used_files.insert(d->current);
     d->carry_layers(*d->current);
     const auto& all = d->out->getAllPages();
@@ -1140,17 +1134,31 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       d->error = QStringLiteral("ImportPDFFile: no output or no import file");
       return -1;
     }
-    for (size_t i = 0; i < d->current->pages.size(); ++i)
-      if (!copy_depth_ok(d->current->page(i), d->current->tree, d->current->heights)) {
-        d->error = QStringLiteral("ImportPDFFile: page %1 is damaged (its objects nest too deeply)").arg(i + 1);
-        return -1;
+    ImportFile& f = *d->current;
+    // Every page from the file's bytes, or every page through QPDF (depth guarded).
+    std::vector<QPDFObjectHandle> copies;
+    if (f.index) {
+      for (size_t i = 0; i < f.pages.size(); ++i) {
+        QPDFObjectHandle c = d->raw_import_page(f, static_cast<int>(i));
+        if (!c.isInitialized()) {
+          copies.clear();
+          break;
+        }
+        copies.push_back(c);
       }
+    }
+    if (copies.empty())
+      for (size_t i = 0; i < f.pages.size(); ++i)
+        if (!copy_depth_ok(f.page(i), f.tree, f.heights)) {
+          d->error = QStringLiteral("ImportPDFFile: page %1 is damaged (its objects nest too deeply)").arg(i + 1);
+          return -1;
+        }
     d->finish_page();
     QPDFPageDocumentHelper doc(*d->out);
     int pos = std::max(1, dest_page);
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
       const auto& existing = d->out->getAllPages();
-      QPDFPageObjectHelper src(d->import_page(*d->current, static_cast<int>(i)));
+      QPDFPageObjectHelper src(copies.empty() ? d->import_page(*d->current, static_cast<int>(i)) : copies[i]);
       int at = std::min<int>(pos, static_cast<int>(existing.size()) + 1);
       if (at <= static_cast<int>(existing.size()))
         doc.addPageAt(src, true, QPDFPageObjectHelper(existing[at - 1]));

@@ -32,12 +32,16 @@ struct Copier {
   const std::vector<QPDFObjGen>& tree;
   std::map<QPDFObjGen, QPDFObjectHandle>& map;
   std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> todo;  // input object, its empty copy
+  // For a file whose bytes the layer reads: what stands in for an indirect object, copied from
+  // the bytes when the output is written.
+  std::function<QPDFObjectHandle(QPDFObjGen)> stand_in;
 
   // The copy of o: indirect objects once (filled later, so that chains of references are walked
   // without recursion), direct ones by value.
   QPDFObjectHandle value(QPDFObjectHandle o) {
     if (o.isIndirect()) {
       const QPDFObjGen og = o.getObjGen();
+      if (stand_in) return stand_in(og);
       auto it = map.find(og);
       if (it != map.end()) return it->second;
       if (pdfimpl::is_tree_object(o, tree)) return QPDFObjectHandle::newNull();
@@ -95,7 +99,8 @@ struct Copier {
 
 QPDFObjectHandle PdfLib::Impl::import_object(ImportFile& f, QPDFObjectHandle o) {
   if (!o.isInitialized()) return QPDFObjectHandle::newNull();
-  Copier c{*out, f.tree, copied[&f], {}};
+  Copier c{*out, f.tree, copied[&f], {}, {}};
+  if (f.index) c.stand_in = [this, &f](QPDFObjGen og) { return stand_in(f, og); };
   QPDFObjectHandle result = c.value(o);
   c.finish();
   return result;
@@ -108,7 +113,7 @@ QPDFObjectHandle PdfLib::Impl::import_page(ImportFile& f, int index) {
   // the page (its annotations' /P) lead to the first copy.
   QPDFObjectHandle page = out->makeIndirectObject(QPDFObjectHandle::newDictionary());
   map.emplace(src.getObjGen(), page);
-  Copier c{*out, f.tree, map, {}};
+  Copier c{*out, f.tree, map, {}, {}};
   for (auto& [key, v] : src.ditems())
     if (key != "/Parent") page.replaceKey(key, c.value(v));
   // What the page inherits from the page tree goes with it.

@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 
 class QPdfDocument;
 class QBuffer;
+class QFile;
 
 namespace pdfimpl {
 
@@ -55,13 +57,22 @@ PageInfo page_info_from(QPDFObjectHandle page);
 class ObjectIndex;  // where a file's objects lie in its bytes (pdflib_pagescan.cpp)
 // An index of the file's objects over data (kept alive by bytes, when given); null for an
 // encrypted file, whose objects only QPDF can read.
-std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const QByteArray> bytes, const char* data,
-                                           size_t size);
+std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
+                                           size_t size, bool mapped = false);
+// Bytes of a mapped file copied to the output: given back (read again from the file if needed).
+void done_with(ObjectIndex& index, const char* data, size_t size);
+// Where object og's value lies in the bytes: from just after "N G obj" in the file (top_level), or
+// from its place in its decompressed object stream, to the end of the bytes holding it.
+bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level);
+bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out);  // an object that is a whole number
+bool object_listed(ObjectIndex& index, QPDFObjGen og);                   // in use in the file's table
+std::pair<const char*, size_t> index_bytes(ObjectIndex& index);           // the file's bytes
 // Whether dictionary og has a value for key, read from the bytes: 1 yes, 0 no, -1 cannot tell.
 int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key);
 
 struct ScannedTree {
   std::vector<QPDFObjGen> pages;
+  std::vector<QPDFObjGen> parents;  // each page's parent node
   std::vector<PageInfo> info;
   std::vector<char> known;
   std::vector<QPDFObjGen> tree;  // the pages and the page tree's nodes, sorted
@@ -69,6 +80,21 @@ struct ScannedTree {
 bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out);
 // A page or page tree node: by the file's page list, or by its type.
 bool is_tree_object(QPDFObjectHandle o, const std::vector<QPDFObjGen>& tree);
+
+// Input objects copied from their file's bytes (pdflib_raw.cpp).
+class RawLexer;
+// One value copied from lx into out, each reference replaced by what ref gives; the value of
+// skip_key (in a dictionary at the top) is left out and its text given in *skipped.
+bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
+                    std::string_view skip_key = {}, std::string_view* skipped = nullptr);
+// A stream's /Length as written (a whole number, or a reference to one), read.
+bool raw_length(ObjectIndex& index, std::string_view text, long long& length);
+
+struct ObjGenHash {
+  size_t operator()(QPDFObjGen og) const {
+    return std::hash<long long>()((static_cast<long long>(og.getObj()) << 16) ^ og.getGen());
+  }
+};
 
 // An affine matrix in PDF order [a b c d e f]; points are row vectors, p' = p × M.
 struct Mat {
@@ -104,6 +130,9 @@ struct PdfLib::Impl {
     std::vector<pdfimpl::PageInfo> info;   // by page index, read when first asked (see page_info)
     std::vector<char> known;
     std::vector<QPDFObjGen> tree;           // pages and page tree nodes, sorted: never copied as parts of a page
+    std::vector<QPDFObjGen> parents;        // each page's parent node, when the page list was read from the bytes
+    std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> page_number;  // page object -> index (see index_of)
+    int index_of(QPDFObjGen og);
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // files read from memory: their objects' places
     std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
     std::string identity;                   // its document ID, size, start and end: names it in output IDs
@@ -199,6 +228,34 @@ struct PdfLib::Impl {
   bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);
   void fail(const QString& why) { error = why; }
 
+  // ---- Input objects copied from their file's bytes (pdflib_raw.cpp): the output holds page
+  // dictionaries, resources and annotations; every other input object is stood in for by an
+  // indirect null of the output, whose bytes the writer copies (pdflib_write.cpp).
+  struct RawRef {
+    ImportFile* file = nullptr;
+    QPDFObjGen og;
+    const char* data = nullptr;  // a stream copy's encoded data, in the file's bytes
+    size_t size = 0;
+  };
+  std::unordered_map<QPDFObjGen, RawRef, pdfimpl::ObjGenHash> stand_ins;    // stand-in -> input object
+  std::unordered_map<QPDFObjGen, QPDFObjectHandle, pdfimpl::ObjGenHash> stand_in_copies;  // stand-in -> copy made later
+  std::unordered_map<QPDFObjGen, RawRef, pdfimpl::ObjGenHash> raw_streams;  // stream copies of input bytes
+  std::map<const ImportFile*, std::map<QPDFObjGen, QPDFObjectHandle>> page_copies;  // first copy of each page
+  std::set<QPDFObjGen> raw_page_copies;  // output pages copied from the bytes
+  bool is_stand_in(QPDFObjectHandle o, RawRef* ref = nullptr) const;
+  QPDFObjectHandle stand_in(ImportFile& f, QPDFObjGen og);
+  QPDFObjectHandle input_value(ImportFile& f, QPDFObjGen og, bool* stream = nullptr, std::string_view skip_key = {});
+  std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> tree_nodes;  // page tree nodes read
+  bool raw_stream_data(ImportFile& f, QPDFObjGen og, const char*& data, size_t& size);
+  QPDFObjectHandle stream_copy(ImportFile& f, QPDFObjGen og);
+  QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
+  QPDFObjectHandle resolved(QPDFObjectHandle v);
+  QPDFObjectHandle raw_page(ImportFile& f, int index);
+  QPDFObjectHandle raw_import_page(ImportFile& f, int index);
+  static std::string stream_text(QPDFObjectHandle stream);
+  // Writes the output (pdflib_write.cpp); false with *why when the file cannot be written.
+  bool write_file(QFile* file, QByteArray* memory, const std::string& id, QString* why);
+
   // ---- Links of whole-page copies (pdflib_links.cpp): where each copy came from, so that its links
   // are pointed at the output's copies of their target pages when the document is written. A page
   // copied again from the same import file starts a further copy of that file and gets its own
@@ -211,6 +268,10 @@ struct PdfLib::Impl {
   std::map<QPDFObjGen, LinkOrigin> link_origin;
   std::map<std::pair<const ImportFile*, int>, int> copies_made;
   void note_copy(QPDFObjectHandle out_page, int index);
+  void own_annotations(QPDFObjectHandle page, const LinkOrigin& o);
+  void relink_page(QPDFObjectHandle page, const LinkOrigin& o);
+  std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> link_copy_at;  // see resolve_links
+  std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> link_first_at;
   void resolve_links();
 };
 

@@ -21,15 +21,11 @@ struct SourceDest {
 
 // Scalars of the source file rebuilt in the output (a view holds numbers, names and null only).
 QPDFObjectHandle local_scalar(QPDFObjectHandle o) {
-  if (o.isNumber() || o.isName() || o.isNull() || o.isBool()) return QPDFObjectHandle::parse(o.unparse());
+  if (o.isIndirect()) return QPDFObjectHandle::newNull();
+  if (o.isNumber() || o.isName() || o.isNull() || o.isBool()) return o.shallowCopy();
   return QPDFObjectHandle::newNull();
 }
 
-int page_index(PdfLib::Impl::ImportFile& f, QPDFObjGen og) {
-  for (size_t i = 0; i < f.pages.size(); ++i)
-    if (f.pages[i] == og) return static_cast<int>(i);
-  return -1;
-}
 
 // A named destination of the source file: by name in the catalog's /Dests, by string in the
 // /Dests name tree. Gives the explicit destination array, or a null.
@@ -52,9 +48,14 @@ QPDFObjectHandle named_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle name) 
   return value.isArray() ? value : QPDFObjectHandle::newNull();
 }
 
-SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d) {
+// d is read from the source file, or (with layer) from an annotation the layer read from the file's
+// bytes, whose references to the file's objects are stand-ins.
+SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, const PdfLib::Impl* layer = nullptr) {
   SourceDest out;
-  if (d.isName() || d.isString()) d = named_dest(f, d);
+  if (d.isName() || d.isString()) {
+    d = named_dest(f, d);
+    layer = nullptr;  // read from the file
+  }
   if (!d.isArray() || d.getArrayNItems() < 1) return out;
   QPDFObjectHandle target = d.getArrayItem(0);
   if (target.isInteger()) {
@@ -62,12 +63,60 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d) {
     return out;
   }
   if (!target.isIndirect()) return out;
-  out.page = page_index(f, target.getObjGen());
+  QPDFObjGen og = target.getObjGen();
+  PdfLib::Impl::RawRef r;
+  if (layer) og = layer->is_stand_in(target, &r) ? r.og : QPDFObjGen();
+  out.page = f.index_of(og);
   for (int i = 1; i < d.getArrayNItems(); ++i) out.view.push_back(local_scalar(d.getArrayItem(i)));
   return out;
 }
 
 } // namespace
+
+int PdfLib::Impl::ImportFile::index_of(QPDFObjGen og) {
+  if (page_number.empty())
+    for (size_t i = 0; i < pages.size(); ++i) page_number.emplace(pages[i], static_cast<int>(i));
+  auto it = page_number.find(og);
+  return it == page_number.end() ? -1 : it->second;
+}
+
+// The annotations of a page copied from the file's bytes, made objects of the output: each copy of
+// the page gets its own, pop-ups and their parents paired within the set. The first copy's stand
+// for the file's objects wherever else they are referred to.
+void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const LinkOrigin& o) {
+  QPDFObjectHandle annots = page.getKey("/Annots");
+  if (!annots.isArray()) return;
+  std::map<QPDFObjGen, QPDFObjectHandle> fresh_of;
+  std::vector<QPDFObjectHandle> items;
+  bool changed = false;
+  for (QPDFObjectHandle a : annots.aitems()) {
+    RawRef r;
+    QPDFObjectHandle v = is_stand_in(a, &r) ? input_value(*o.file, r.og) : QPDFObjectHandle();
+    if (!v.isDictionary()) {
+      items.push_back(a);
+      continue;
+    }
+    QPDFObjectHandle c = out->makeIndirectObject(v);
+    if (c.hasKey("/P")) c.replaceKey("/P", page);
+    fresh_of[r.og] = c;
+    if (o.copy == 0) {
+      stand_in_copies[a.getObjGen()] = c;
+      copied[o.file.get()][r.og] = c;
+    }
+    items.push_back(c);
+    changed = true;
+  }
+  if (!changed) return;
+  for (auto& [og, c] : fresh_of) {
+    for (const char* key : {"/Popup", "/Parent", "/IRT"}) {
+      RawRef r;
+      if (!is_stand_in(c.getKey(key), &r)) continue;
+      auto it = fresh_of.find(r.og);
+      if (it != fresh_of.end()) c.replaceKey(key, it->second);
+    }
+  }
+  page.replaceKey("/Annots", QPDFObjectHandle::newArray(items));
+}
 
 void PdfLib::Impl::note_copy(QPDFObjectHandle out_page, int index) {
   if (!current) return;
@@ -107,47 +156,54 @@ void PdfLib::Impl::note_copy(QPDFObjectHandle out_page, int index) {
 }
 
 void PdfLib::Impl::resolve_links() {
+  link_copy_at.clear();
+  link_first_at.clear();
   if (!out || !has_annotations || link_origin.empty()) return;
   const std::vector<QPDFObjectHandle>& pages = out->getAllPages();
   // Where each source page's copies stand in the output.
-  std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> copy_at;
-  std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> first_at;
   for (const QPDFObjectHandle& pg : pages) {
     auto it = link_origin.find(pg.getObjGen());
     if (it == link_origin.end()) continue;
     const LinkOrigin& o = it->second;
-    copy_at[{o.file.get(), o.page, o.copy}] = pg;
-    first_at.emplace(std::make_pair(o.file.get(), o.page), pg);
+    link_copy_at[{o.file.get(), o.page, o.copy}] = pg;
+    link_first_at.emplace(std::make_pair(o.file.get(), o.page), pg);
   }
+  // Pages copied from the bytes are relinked as they are written (see relink_page), one at a time.
+  for (const QPDFObjectHandle& pg : pages) {
+    auto it = link_origin.find(pg.getObjGen());
+    if (it != link_origin.end() && !raw_page_copies.count(pg.getObjGen())) relink_page(pg, it->second);
+  }
+}
+
+void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const LinkOrigin& o) {
   // The output page a destination leads to from a page of the given origin; null when none.
   auto target_of = [&](const LinkOrigin& o, const SourceDest& d) -> QPDFObjectHandle {
     if (d.page < 0) return QPDFObjectHandle();
-    auto same = copy_at.find({o.file.get(), d.page, o.copy});
-    if (same != copy_at.end()) return same->second;
-    auto first = first_at.find({o.file.get(), d.page});
-    return first != first_at.end() ? first->second : QPDFObjectHandle();
+    auto same = link_copy_at.find({o.file.get(), d.page, o.copy});
+    if (same != link_copy_at.end()) return same->second;
+    auto first = link_first_at.find({o.file.get(), d.page});
+    return first != link_first_at.end() ? first->second : QPDFObjectHandle();
   };
   auto dest_array = [](QPDFObjectHandle page, const SourceDest& d) {
     std::vector<QPDFObjectHandle> items{page};
     for (const QPDFObjectHandle& v : d.view) items.push_back(v);
     return QPDFObjectHandle::newArray(items);
   };
-
-  for (const QPDFObjectHandle& cpg : pages) {
-    QPDFObjectHandle pg = cpg;
-    auto it = link_origin.find(pg.getObjGen());
-    if (it == link_origin.end()) continue;
-    const LinkOrigin& o = it->second;
+  {
+    // Read from the bytes: the annotations are made the output's, and read as they were copied.
+    const bool from_bytes = raw_page_copies.count(pg.getObjGen()) > 0;
+    if (from_bytes) own_annotations(pg, o);
+    const PdfLib::Impl* layer = from_bytes ? this : nullptr;
     QPDFObjectHandle out_annots = pg.getKey("/Annots");
-    QPDFObjectHandle src_annots = o.file->page(o.page).getKey("/Annots");
-    if (!out_annots.isArray() || !src_annots.isArray()) continue;
+    QPDFObjectHandle src_annots = from_bytes ? out_annots : o.file->page(o.page).getKey("/Annots");
+    if (!out_annots.isArray() || !src_annots.isArray()) return;
     const int n = std::min(out_annots.getArrayNItems(), src_annots.getArrayNItems());
     for (int i = 0; i < n; ++i) {
       QPDFObjectHandle oa = out_annots.getArrayItem(i), sa = src_annots.getArrayItem(i);
       if (!oa.isDictionary() || !sa.isDictionary()) continue;
       // New objects replace the old ones: two copies of a page may still share direct parts.
       if (sa.hasKey("/Dest")) {
-        const SourceDest d = read_dest(*o.file, sa.getKey("/Dest"));
+        const SourceDest d = read_dest(*o.file, sa.getKey("/Dest"), layer);
         QPDFObjectHandle target = target_of(o, d);
         if (!target.isInitialized()) {
           if (!d.keep) oa.removeKey("/Dest");
@@ -155,10 +211,11 @@ void PdfLib::Impl::resolve_links() {
           oa.replaceKey("/Dest", dest_array(target, d));
         }
       }
-      QPDFObjectHandle sact = sa.getKey("/A");
-      QPDFObjectHandle oact = oa.getKey("/A");
+      // An action given by reference in the bytes is read from them.
+      QPDFObjectHandle sact = from_bytes ? resolved(sa.getKey("/A")) : sa.getKey("/A");
+      QPDFObjectHandle oact = from_bytes ? sact : oa.getKey("/A");
       if (sact.isDictionary() && oact.isDictionary() && sact.getKey("/S").isNameAndEquals("/GoTo")) {
-        const SourceDest d = read_dest(*o.file, sact.getKey("/D"));
+        const SourceDest d = read_dest(*o.file, sact.getKey("/D"), layer);
         QPDFObjectHandle target = target_of(o, d);
         if (!target.isInitialized()) {
           if (!d.keep) oa.removeKey("/A");

@@ -10,6 +10,7 @@
 
 #include <qpdf/QPDFXRefEntry.hh>
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -251,9 +252,26 @@ private:
         return hex_string();
       case '(':
         return literal_string();
-      default:
+      default: {
         if (is_delimiter(*p_)) return false;
-        return !word().empty();  // numbers, keywords and the R of references
+        // Numbers, keywords, and references ("N G R") as one value.
+        const std::string_view t = word();
+        if (t.empty()) return false;
+        long long n = 0, gen = 0;
+        if (digits(t, n)) {
+          const char* back = p_;
+          space();
+          if (digits(word(), gen)) {
+            space();
+            if (p_ < end_ && *p_ == 'R' && (p_ + 1 == end_ || !is_regular(p_[1]))) {
+              ++p_;
+              return true;
+            }
+          }
+          p_ = back;
+        }
+        return true;
+      }
     }
   }
 
@@ -358,6 +376,55 @@ public:
     xref_.resize(static_cast<size_t>(highest) + 1);
     for (const auto& [og, e] : table)
       if (og.getObj() > 0) xref_[static_cast<size_t>(og.getObj())] = {og.getGen(), e};
+  }
+
+  // Where object og's value lies: from just after its "N G obj" in the file (top_level), or from
+  // its place in its object stream, to the end of the bytes that hold it.
+  bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
+    const Entry* entry = find(og);
+    if (!entry) return false;
+    const QPDFXRefEntry& e = entry->e;
+    if (e.getType() == 1) {
+      const qpdf_offset_t at = e.getOffset();
+      if (at < 0 || static_cast<size_t>(at) >= size_) return false;
+      Reader r(data_ + at, data_ + size_);
+      if (!r.header(og)) return false;
+      begin = r.pos();
+      end = data_ + size_;
+      top_level = true;
+      return true;
+    }
+    if (e.getType() == 2) {
+      if (og.getGen() != 0) return false;
+      const Stream* s = stream(e.getObjStreamNumber());
+      const int index = e.getObjStreamIndex();
+      if (!s || index < 0 || static_cast<size_t>(index) >= s->offsets.size()) return false;
+      if (s->numbers[static_cast<size_t>(index)] != og.getObj()) return false;
+      const size_t from = s->offsets[static_cast<size_t>(index)];
+      if (from >= s->data.size()) return false;
+      begin = s->data.data() + from;
+      end = s->data.data() + s->data.size();
+      top_level = false;
+      return true;
+    }
+    return false;
+  }
+
+  // Whether the table lists og as an object in use (not free, not out of range).
+  bool listed(QPDFObjGen og) const {
+    const Entry* entry = find(og);
+    return entry && (entry->e.getType() == 1 || entry->e.getType() == 2);
+  }
+
+  // An object that is a whole number (a stream's /Length given by reference).
+  bool integer(QPDFObjGen og, long long& out) {
+    const char* b = nullptr;
+    const char* e = nullptr;
+    bool top = false;
+    if (!locate(og, b, e, top)) return false;
+    Reader r(b, e);
+    r.space();
+    return Reader::digits(r.word(), out);
   }
 
   // The dictionary of object og, its wanted keys read into vals; false when it cannot be read here.
@@ -599,20 +666,39 @@ bool page_values(const Val* e, const Inherited& up, PageInfo& info) {
 // The index and the bytes it reads, kept for as long as the import file is open.
 class ObjectIndex {
 public:
-  ObjectIndex(QPDF& pdf, std::shared_ptr<const QByteArray> bytes, const char* data, size_t size)
-      : bytes_(std::move(bytes)), objects(pdf, data, size) {}
+  ObjectIndex(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data, size_t size, bool mapped)
+      : bytes_(std::move(bytes)), data_(data), size_(size), mapped_(mapped), objects(pdf, data, size) {}
 
 private:
-  std::shared_ptr<const QByteArray> bytes_;
+  std::shared_ptr<const void> bytes_;
 
 public:
+  const char* data_;
+  size_t size_;
+  bool mapped_;
   Objects objects;
 };
 
-std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const QByteArray> bytes, const char* data,
-                                           size_t size) {
+std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
+                                           size_t size, bool mapped) {
   if (!data || size == 0 || pdf.isEncrypted()) return nullptr;
-  return std::make_shared<ObjectIndex>(pdf, std::move(bytes), data, size);
+  return std::make_shared<ObjectIndex>(pdf, std::move(bytes), data, size, mapped);
+}
+
+bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
+  return index.objects.locate(og, begin, end, top_level);
+}
+bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out) { return index.objects.integer(og, out); }
+bool object_listed(ObjectIndex& index, QPDFObjGen og) { return index.objects.listed(og); }
+std::pair<const char*, size_t> index_bytes(ObjectIndex& index) { return {index.data_, index.size_}; }
+
+void done_with(ObjectIndex& index, const char* data, size_t size) {
+  // Only a mapping of the file: its pages are read again from the file if they are needed.
+  if (!index.mapped_ || size < (256u << 10)) return;
+  const uintptr_t page = 4096;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
@@ -685,6 +771,7 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
     PageInfo info;
     const bool known = page_values(e, n.inherited, info);
     out.pages.push_back(kid);
+    out.parents.push_back(n.og);
     out.info.push_back(known ? info : PageInfo{});
     out.known.push_back(known ? 1 : 0);
     out.tree.push_back(kid);

@@ -1,0 +1,526 @@
+// vorante_bench_page_jobs: the page windows' writers on large documents, each job run as a whole
+// program beside the common tools that do the same work, in the same run.
+//   vorante_bench_page_jobs [--dir FOLDER] [--runs N] [--only JOB] [--keep]
+// Generates in FOLDER (default: a new folder under /tmp; kept and reused with --dir):
+//   manual.pdf   2,400 A4 pages set like a reference manual: four embedded subset fonts, a figure
+//                on every page, about ten links a page (to pages and to web addresses), outlines
+//                for 100 chapters and 600 sections, objects in object streams (~15 MB);
+//   numbers.pdf  2,400 pages holding only "Page N of 2400" (what the overlay peer stamps with);
+//   spreads.pdf  576 spreads, each two pages of the manual side by side;
+//   blank.pdf    one blank A4 page;
+//   parts/       100 files of 100 pages, the manual's chapters.
+// Each job runs through its window's writer in a child process (this binary started again with
+// --job), and every peer command runs right after it on the same input; the fastest of N runs of
+// each is kept, and the table gives our time and peak memory (resident high-water mark, from
+// /usr/bin/time) as ratios to each peer's. bench/install_peers.sh installs the peers.
+#include "modules/imposition/ss_perfect/ss_perfect.h"
+#include "modules/pages/blank_page/blank_page.h"
+#include "modules/pages/combine/combine.h"
+#include "modules/pages/page/page.h"
+#include "modules/pages/rotate/rotate.h"
+#include "modules/pages/split/split.h"
+#include "modules/text/add_text/add_text.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/page_list.h"
+#include "shared/module1.h"
+#include "shared/pdf/pdflib.h"
+#include "shared/prompter.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kManualPages = 2400;
+constexpr int kSpreads = 576;
+constexpr int kParts = 100;
+
+class ConsolePrompter final : public Prompter {
+public:
+  void message(const QString& text) override { std::fprintf(stderr, "  message: %s\n", text.toUtf8().constData()); }
+  bool yes_no(const QString&) override { return true; }
+  QStringList open_files(const QString&, const QString&, const QString&, bool) override { return {}; }
+  QString save_file(const QString&, const QString&, const QString&) override { return {}; }
+  QString folder(const QString&, const QString&) override { return {}; }
+  void open_document(const QString&) override {}
+};
+
+double mib(const QString& path) { return QFileInfo(path).size() / 1048576.0; }
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void write_qpdf(QPDF& pdf, const QString& path, bool object_streams) {
+  const QByteArray name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
+  QPDFWriter w(pdf, name.constData());
+  w.setStreamDataMode(qpdf_s_compress);
+  if (object_streams) w.setObjectStreamMode(qpdf_o_generate);
+  w.write();
+}
+
+// ---- Inputs ---------------------------------------------------------------------------------
+
+const char* const kWords[] = {
+    "the", "page", "sheet", "bleed", "trim", "of", "and", "a", "to", "printer", "plate", "colour", "separation",
+    "imposition", "signature", "fold", "gutter", "creep", "register", "mark", "in", "is", "for", "with", "each",
+    "section", "binding", "overprint", "knockout", "trapping", "screen", "halftone", "profile", "proof", "ink",
+    "coverage", "paper", "grain", "stock", "press", "sheetwise", "work-and-turn", "tumble", "gripper", "margin"};
+
+std::string sentence(std::mt19937& rng, int words) {
+  std::string s;
+  for (int i = 0; i < words; ++i) {
+    if (i) s += ' ';
+    s += kWords[rng() % (sizeof kWords / sizeof kWords[0])];
+  }
+  return s;
+}
+
+// The manual's pages, drawn through the layer: text in four embedded subset fonts and a figure of
+// a few hundred path points on each page.
+bool draw_manual(const QString& path) {
+  PdfLib pdf;
+  if (!pdf.CreateNewPDF(path)) return false;
+  std::mt19937 rng(40);
+  for (int p = 1; p <= kManualPages; ++p) {
+    pdf.Append();
+    pdf.SetColorSpace(1);
+    pdf.SetPageWidth(595.28);
+    pdf.SetPageHeight(841.89);
+    pdf.SetFillColor(0.0, 0.0, 0.0, 1.0);
+    pdf.SetFont(QStringLiteral("DejaVu Sans"), PdfLib::kStyleBold, 15, true);
+    pdf.WriteText(56, 790, QStringLiteral("%1.%2 ").arg((p - 1) / 24 + 1).arg(((p - 1) % 24) / 4 + 1) +
+                               QString::fromStdString(sentence(rng, 4)));
+    double y = 760;
+    for (int line = 0; line < 38; ++line, y -= 13) {
+      if (line % 9 == 8) {
+        pdf.SetFont(QStringLiteral("DejaVu Sans Mono"), PdfLib::kStyleNormal, 8.5, true);
+        pdf.WriteText(70, y, QStringLiteral("$ vorante --job %1 --page %2 --out sheet_%3.pdf").arg(line).arg(p).arg(rng() % 1000));
+      } else if (line % 13 == 5) {
+        pdf.SetFont(QStringLiteral("Liberation Serif"), PdfLib::kStyleItalic, 10, true);
+        pdf.WriteText(56, y, QString::fromStdString(sentence(rng, 11)));
+      } else {
+        pdf.SetFont(QStringLiteral("DejaVu Serif"), PdfLib::kStyleNormal, 10, true);
+        pdf.WriteText(56, y, QString::fromStdString(sentence(rng, 12)));
+      }
+    }
+    // A figure: a measured curve in a frame.
+    pdf.SetLineWidth(0.4);
+    pdf.SetStrokeColor(0.8, 0.2, 0.0, 0.1);
+    pdf.Rectangle(56, 80, 480, 150, PdfLib::kStroke);
+    for (int curve = 0; curve < 3; ++curve) {
+      pdf.MoveTo(56, 155);
+      for (int k = 1; k <= 240; ++k)
+        pdf.LineTo(56 + k * 2.0, 155 + (60 - curve * 15) * std::sin(k * 0.07 + p + curve) + (rng() % 1000) / 100.0);
+      pdf.StrokePath();
+    }
+    pdf.SetFont(QStringLiteral("DejaVu Sans"), PdfLib::kStyleNormal, 8, true);
+    pdf.WriteText(297 - 12, 40, QString::number(p));
+  }
+  return pdf.CloseFile();
+}
+
+// Links, outlines and object streams, added as a document preparation program would.
+void finish_manual(const QString& drawn, const QString& path) {
+  QPDF pdf;
+  pdf.processFile(local(drawn).c_str());
+  std::vector<QPDFObjectHandle> pages;
+  for (auto& ph : QPDFPageDocumentHelper(pdf).getAllPages()) pages.push_back(ph.getObjectHandle());
+  const int n = static_cast<int>(pages.size());
+  for (int i = 0; i < n; ++i) {
+    QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+    for (int a = 0; a < 10; ++a) {
+      const int y = 760 - a * 52;
+      QPDFObjectHandle link = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [56 " +
+                                                      std::to_string(y - 2) + " 300 " + std::to_string(y + 10) + "] >>");
+      link.replaceKey("/P", pages[i]);
+      if (a % 3 == 2) {
+        link.replaceKey("/A", QPDFObjectHandle::parse("<< /S /URI /URI (https://example.invalid/manual/" +
+                                                      std::to_string(i + 1) + "#" + std::to_string(a) + ") >>"));
+      } else {
+        QPDFObjectHandle dest = QPDFObjectHandle::parse("[null /XYZ 56 800 0]");
+        dest.setArrayItem(0, pages[(i * 7 + a * 131 + 1) % n]);
+        link.replaceKey("/Dest", dest);
+      }
+      annots.appendItem(pdf.makeIndirectObject(link));
+    }
+    pages[i].replaceKey("/Annots", annots);
+  }
+  // Outlines: a chapter every 24 pages, a section every 4.
+  QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
+  std::vector<QPDFObjectHandle> chapters;
+  for (int c = 0; c * 24 < n; ++c) {
+    QPDFObjectHandle ch = pdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Title (Chapter " + std::to_string(c + 1) + ") /Dest [null /Fit] >>"));
+    ch.getKey("/Dest").setArrayItem(0, pages[c * 24]);
+    ch.replaceKey("/Parent", outlines);
+    std::vector<QPDFObjectHandle> secs;
+    for (int s = 0; s < 6 && c * 24 + s * 4 < n; ++s) {
+      QPDFObjectHandle sec = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+          "<< /Title (Section " + std::to_string(c + 1) + "." + std::to_string(s + 1) + ") /Dest [null /XYZ 56 800 0] >>"));
+      sec.getKey("/Dest").setArrayItem(0, pages[c * 24 + s * 4]);
+      sec.replaceKey("/Parent", ch);
+      secs.push_back(sec);
+    }
+    for (size_t s = 0; s < secs.size(); ++s) {
+      if (s) secs[s].replaceKey("/Prev", secs[s - 1]);
+      if (s + 1 < secs.size()) secs[s].replaceKey("/Next", secs[s + 1]);
+    }
+    ch.replaceKey("/First", secs.front());
+    ch.replaceKey("/Last", secs.back());
+    ch.replaceKey("/Count", QPDFObjectHandle::newInteger(-static_cast<int>(secs.size())));
+    chapters.push_back(ch);
+  }
+  for (size_t c = 0; c < chapters.size(); ++c) {
+    if (c) chapters[c].replaceKey("/Prev", chapters[c - 1]);
+    if (c + 1 < chapters.size()) chapters[c].replaceKey("/Next", chapters[c + 1]);
+  }
+  outlines.replaceKey("/First", chapters.front());
+  outlines.replaceKey("/Last", chapters.back());
+  outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<int>(chapters.size())));
+  pdf.getRoot().replaceKey("/Outlines", outlines);
+  pdf.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+  write_qpdf(pdf, path, true);
+}
+
+bool make_numbers(const QString& path) {
+  PdfLib pdf;
+  if (!pdf.CreateNewPDF(path)) return false;
+  for (int p = 1; p <= kManualPages; ++p) {
+    pdf.Append();
+    pdf.SetPageWidth(595.28);
+    pdf.SetPageHeight(841.89);
+    pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 9, true);
+    const QString text = QStringLiteral("Page %1 of %2").arg(p).arg(kManualPages);
+    pdf.WriteText((595.28 - pdf.GetTextWidth(text)) / 2, 20, text);
+  }
+  return pdf.CloseFile();
+}
+
+// Spreads as an imposition program leaves them: two pages side by side, each drawn through a form.
+bool make_spreads(const QString& manual, const QString& path) {
+  PdfLib pdf;
+  if (!pdf.CreateNewPDF(path) || pdf.OpenImportFile(manual) < 0) return false;
+  for (int s = 0; s < kSpreads; ++s) {
+    pdf.Append();
+    pdf.SetPageWidth(2 * 595.28);
+    pdf.SetPageHeight(841.89);
+    for (int half = 0; half < 2; ++half) {
+      const int t = pdf.ImportPage(2 * s + half + 1);
+      pdf.PlaceTemplateEx(t, half * 595.28, 0, 595.28, 841.89);
+    }
+  }
+  return pdf.CloseFile();
+}
+
+bool make_blank(const QString& path) {
+  PdfLib pdf;
+  if (!pdf.CreateNewPDF(path)) return false;
+  pdf.Append();
+  pdf.SetPageWidth(595.28);
+  pdf.SetPageHeight(841.89);
+  return pdf.CloseFile();
+}
+
+// The manual's first 10,000 pages... it has 2,400: parts are its 24-page chapters, each file
+// holding 100 pages from chapter k on.
+void make_parts(const QString& manual, const QString& dir) {
+  QDir().mkpath(dir);
+  QPDF in;
+  in.processFile(local(manual).c_str());
+  const auto all = QPDFPageDocumentHelper(in).getAllPages();
+  for (int k = 0; k < kParts; ++k) {
+    QPDF out;
+    out.emptyPDF();
+    QPDFPageDocumentHelper doc(out);
+    for (int i = 0; i < 100; ++i) doc.addPage(all[(k * 24 + i) % all.size()], true);
+    write_qpdf(out, QDir(dir).filePath(QStringLiteral("part%1.pdf").arg(k + 1, 3, 10, QLatin1Char('0'))), true);
+  }
+}
+
+// ---- The jobs, run in a child process -------------------------------------------------------
+
+template <class W>
+W* open_window() {
+  W* w = W::instance();
+  w->show();
+  return w;
+}
+
+int run_job(const QString& job, const QStringList& in) {
+  ConsolePrompter console;
+  set_prompter(&console);
+  PdfLib pdf;
+  Module1::pdfo = &pdf;
+  Module1::pref_unit = QStringLiteral("mm");
+  Module1::size_tol = 1.0;
+  Module1::default_font = QStringLiteral("Helvetica");
+  Module1::fonts = QStringList{Module1::default_font};  // the font chosen, not a scan of the system's
+  Module1::run_mode.clear();
+  bool ok = false;
+  QString out;
+  if (job == QLatin1String("reverse")) {
+    page* w = open_window<page>();
+    w->pdf_in = in[0];
+    ok = w->get_select_pages(QStringLiteral("r"));
+    out = w->pdf_out;
+  } else if (job == QLatin1String("numbers")) {
+    add_text* w = open_window<add_text>();
+    w->pdf_in = in[0];
+    w->prefix_text->setText(QStringLiteral("Page "));
+    w->of_pages->setChecked(true);
+    w->text_size->setText(QStringLiteral("9"));
+    w->p_x->setText(QString());
+    w->p_y->setText(QStringLiteral("7"));
+    w->text_align->setCurrentText(QStringLiteral("Centre"));
+    w->font_name->setCurrentText(QStringLiteral("Helvetica"));
+    ok = w->write_text();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("split")) {
+    split* w = open_window<split>();
+    w->pdf_in = in[0];
+    w->hor_ver(0)->setChecked(true);
+    w->split_into->setText(QStringLiteral("2"));
+    ok = w->write_pdf();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("spreads")) {
+    ss_perfect* w = open_window<ss_perfect>();
+    w->pdf_in = in[0];
+    w->ss_or_perfect(0)->setChecked(true);
+    w->hor_ver(0)->setChecked(true);
+    w->ex_pages->setText(QString());
+    ok = w->split_objects_hor();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("combine")) {
+    combine* w = open_window<combine>();
+    for (const QString& f : in) w->add_file_row(f);
+    ok = w->do_combine();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("rotate")) {
+    rotate* w = open_window<rotate>();
+    w->pdf_in = in[0];
+    w->sides(2)->setChecked(true);
+    w->rot->setCurrentText(QStringLiteral("90"));
+    ok = w->write_pdf();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("blanks")) {
+    blank_page* w = open_window<blank_page>();
+    w->fblanks->setText(QStringLiteral("1"));
+    w->lblanks->setText(QStringLiteral("1"));
+    Module1::files = in;
+    w->do_action();
+    out = w->pdf_out;
+    ok = QFileInfo::exists(out);
+  }
+  std::printf("%s\n", local(out).c_str());
+  std::fflush(stdout);
+  Module1::pdfo = nullptr;
+  set_prompter(nullptr);
+  // The process ends here: what the job built is not freed piece by piece.
+  std::_Exit(ok ? 0 : 1);
+}
+
+// ---- Timing ---------------------------------------------------------------------------------
+
+struct Run {
+  double seconds = 0;
+  double peak_mb = 0;
+  bool ok = false;
+};
+
+// Starts a program under /usr/bin/time (which forks it from a small process, so that this one's
+// memory is not counted), waits for it and gives its wall time and peak resident memory.
+Run spawn(const std::vector<std::string>& command, const QString& log) {
+  const QString peak_file = log + QStringLiteral(".peak");
+  std::vector<std::string> argv{"/usr/bin/time", "-f", "%M", "-o", local(peak_file)};
+  argv.insert(argv.end(), command.begin(), command.end());
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  const std::string log_name = local(log);
+  posix_spawn_file_actions_addopen(&fa, 1, log_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  Run r;
+  pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  QFile peak(peak_file);
+  if (peak.open(QIODevice::ReadOnly)) r.peak_mb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+struct Peer {
+  std::string name;
+  std::vector<std::string> command;
+};
+
+struct Job {
+  const char* name;
+  const char* what;
+  QStringList inputs;
+  std::vector<Peer> peers;
+};
+
+void run_table(const std::string& self, const std::vector<Job>& jobs, const QString& dir, int runs) {
+  std::printf("%-8s %-36s %8s %8s | %-22s %8s %8s | %6s %6s\n", "job", "", "ours s", "ours MB", "peer", "peer s",
+              "peer MB", "time", "memory");
+  for (const Job& job : jobs) {
+    std::vector<std::string> ours{self, "--job", job.name};
+    for (const QString& f : job.inputs) ours.push_back(local(f));
+    Run best_ours{1e9, 0, true};
+    std::vector<Run> best_peer(job.peers.size(), Run{1e9, 0, true});
+    bool ok = true;
+    for (int i = 0; i < runs; ++i) {
+      // Ours and each peer in turn, so that a busy moment of the machine falls on both.
+      const Run o = spawn(ours, QDir(dir).filePath(QStringLiteral("job.log")));
+      ok = ok && o.ok;
+      best_ours.seconds = std::min(best_ours.seconds, o.seconds);
+      best_ours.peak_mb = std::max(best_ours.peak_mb, o.peak_mb);
+      for (size_t p = 0; p < job.peers.size(); ++p) {
+        const Run r = spawn(job.peers[p].command, QDir(dir).filePath(QStringLiteral("peer.log")));
+        best_peer[p].ok = best_peer[p].ok && r.ok;
+        best_peer[p].seconds = std::min(best_peer[p].seconds, r.seconds);
+        best_peer[p].peak_mb = std::max(best_peer[p].peak_mb, r.peak_mb);
+      }
+    }
+    for (size_t p = 0; p < job.peers.size(); ++p) {
+      std::printf("%-8s %-36s %8.3f %8.1f | %-22s %8.3f %8.1f | %5.2fx %5.2fx%s%s\n", p ? "" : job.name,
+                  p ? "" : job.what, best_ours.seconds, best_ours.peak_mb, job.peers[p].name.c_str(),
+                  best_peer[p].seconds, best_peer[p].peak_mb, best_ours.seconds / best_peer[p].seconds,
+                  best_ours.peak_mb / best_peer[p].peak_mb, ok ? "" : "  (ours FAILED)",
+                  best_peer[p].ok ? "" : "  (peer failed)");
+    }
+    std::fflush(stdout);
+  }
+}
+
+std::string which(const char* tool) {
+  for (const char* d : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    const std::string p = std::string(d) + tool;
+    if (QFileInfo(QString::fromStdString(p)).isExecutable()) return p;
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const int ji = args.indexOf(QStringLiteral("--job"));
+  if (ji >= 0 && ji + 2 < args.size()) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return run_job(args[ji + 1], args.mid(ji + 2));
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+
+  QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vorante_page_jobs_XXXXXX"));
+  QString dir = tmp.path();
+  const int di = args.indexOf(QStringLiteral("--dir"));
+  if (di >= 0 && di + 1 < args.size()) dir = QDir(args[di + 1]).absolutePath();
+  QDir().mkpath(dir);
+  int runs = 3;
+  const int ri = args.indexOf(QStringLiteral("--runs"));
+  if (ri >= 0 && ri + 1 < args.size()) runs = std::max(1, args[ri + 1].toInt());
+  const int oi = args.indexOf(QStringLiteral("--only"));
+  const QString only = oi >= 0 && oi + 1 < args.size() ? args[oi + 1] : QString();
+  auto file = [&](const char* n) { return QDir(dir).filePath(QString::fromLatin1(n)); };
+
+  const std::string qpdf = which("qpdf"), mutool = which("mutool"), pdfunite = which("pdfunite");
+  if (qpdf.empty() || mutool.empty() || pdfunite.empty() || which("time").empty()) {
+    std::printf("peers missing: run bench/install_peers.sh (qpdf, mupdf-tools, poppler-utils, time)\n");
+    return 1;
+  }
+
+  QElapsedTimer t;
+  t.start();
+  if (!QFileInfo::exists(file("manual.pdf"))) {
+    if (!draw_manual(file("manual_drawn.pdf"))) {
+      std::printf("could not draw the manual\n");
+      return 1;
+    }
+    finish_manual(file("manual_drawn.pdf"), file("manual.pdf"));
+    QFile::remove(file("manual_drawn.pdf"));
+  }
+  if (!QFileInfo::exists(file("numbers.pdf"))) make_numbers(file("numbers.pdf"));
+  if (!QFileInfo::exists(file("spreads.pdf"))) make_spreads(file("manual.pdf"), file("spreads.pdf"));
+  if (!QFileInfo::exists(file("blank.pdf"))) make_blank(file("blank.pdf"));
+  const QString parts = file("parts");
+  if (!QFileInfo::exists(QDir(parts).filePath(QStringLiteral("part100.pdf")))) make_parts(file("manual.pdf"), parts);
+  QStringList part_files;
+  for (int k = 1; k <= kParts; ++k) part_files << QDir(parts).filePath(QStringLiteral("part%1.pdf").arg(k, 3, 10, QLatin1Char('0')));
+  std::printf("inputs: manual %.2f MiB, spreads %.2f MiB, 100 parts %.2f MiB each (%.1f s)\n", mib(file("manual.pdf")),
+              mib(file("spreads.pdf")), mib(part_files[0]), t.elapsed() / 1000.0);
+
+  const std::string manual = local(file("manual.pdf"));
+  auto out = [&](const char* n) { return local(file(n)); };
+  std::vector<std::string> unite{pdfunite}, merge{mutool, "merge", "-o", out("peer_merge.pdf")}, qpdf_cat{qpdf, "--empty", "--pages"};
+  for (const QString& f : part_files) {
+    unite.push_back(local(f));
+    merge.push_back(local(f));
+    qpdf_cat.push_back(local(f));
+  }
+  unite.push_back(out("peer_unite.pdf"));
+  qpdf_cat.insert(qpdf_cat.end(), {"--", out("peer_cat.pdf")});
+
+  std::vector<Job> jobs = {
+      {"reverse", "2,400 pages reversed (page window)", {file("manual.pdf")},
+       {{"qpdf --pages z-1", {qpdf, manual, "--pages", manual, "z-1", "--", out("peer_reverse.pdf")}}}},
+      {"numbers", "page numbers on 2,400 pages (text)", {file("manual.pdf")},
+       {{"qpdf --overlay", {qpdf, manual, "--overlay", out("numbers.pdf"), "--", out("peer_numbers.pdf")}}}},
+      {"split", "2,400 pages split in two (split)", {file("manual.pdf")},
+       {{"mutool poster -x 2", {mutool, "poster", "-x", "2", manual, out("peer_split.pdf")}}}},
+      {"spreads", "576 spreads cut into pages", {file("spreads.pdf")},
+       {{"mutool poster -x 2", {mutool, "poster", "-x", "2", out("spreads.pdf"), out("peer_spreads.pdf")}}}},
+      {"combine", "100 x 100 pages combined", part_files,
+       {{"pdfunite", unite}, {"mutool merge", merge}, {"qpdf --empty --pages", qpdf_cat}}},
+      {"rotate", "2,400 pages turned 90 (rotation)", {file("manual.pdf")},
+       {{"qpdf --rotate=+90", {qpdf, "--rotate=+90", manual, out("peer_rotate.pdf")}}}},
+      {"blanks", "a blank page at start and end", {file("manual.pdf")},
+       {{"qpdf --pages", {qpdf, "--empty", "--pages", out("blank.pdf"), manual, out("blank.pdf"), "--",
+                          out("peer_blanks.pdf")}}}},
+  };
+  if (!only.isEmpty())
+    jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](const Job& j) { return only != QLatin1String(j.name); }),
+               jobs.end());
+  std::printf("fastest of %d runs each, whole programs, each beside its peers\n", runs);
+  const std::string self = local(QCoreApplication::applicationFilePath());
+  run_table(self, jobs, dir, runs);
+  return 0;
+}

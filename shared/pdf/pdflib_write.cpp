@@ -1,0 +1,498 @@
+// Writing the output. Objects are numbered in the order they are reached from the trailer; objects
+// the output holds are written from their values, input objects stood in for are copied from their
+// file's bytes with their references renumbered (and the input objects those lead to in turn), so
+// nothing is parsed only to be written again. Stream data is copied as it is encoded; streams the
+// layer made without a filter are compressed. Other objects go into compressed object streams of
+// up to 100, and a cross-reference stream ends the file. The file is written as it is made, and
+// each object of the output is emptied once written, so the memory a write needs beyond the
+// document's own is its cross-reference table.
+#include "shared/pdf/pdflib_impl.h"
+
+#include <QFile>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <deque>
+
+namespace {
+
+using Impl = PdfLib::Impl;
+using RawRef = PdfLib::Impl::RawRef;
+
+struct RawKey {
+  const Impl::ImportFile* file;
+  QPDFObjGen og;
+  bool operator==(const RawKey& o) const { return file == o.file && og == o.og; }
+};
+struct RawKeyHash {
+  size_t operator()(const RawKey& k) const {
+    return std::hash<const void*>()(k.file) ^ pdfimpl::ObjGenHash()(k.og) * 31;
+  }
+};
+
+bool deflate_into(const char* data, size_t size, std::string& out) {
+  z_stream z{};
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  out.resize(deflateBound(&z, static_cast<uLong>(size)));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = deflate(&z, Z_FINISH);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return rc == Z_STREAM_END;
+}
+
+// A name as PDF writes it: characters outside the printable ones, delimiters and '#' as #xx.
+void put_name(std::string& s, const std::string& name) {
+  static const char* hex = "0123456789ABCDEF";
+  s += '/';
+  for (size_t i = 1; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 33 || c > 126 || c == '#' || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' ||
+        c == '{' || c == '}' || c == '/' || c == '%') {
+      s += '#';
+      s += hex[c >> 4];
+      s += hex[c & 15];
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  s += ' ';
+}
+
+class Writer {
+public:
+  Writer(Impl& d, QFile* file) : d_(d), file_(file) {}
+
+  bool write(const std::string& id, QString* why) {
+    put("%PDF-1.5\n%\xbf\xf7\xa2\xfe\n");
+    QPDFObjectHandle trailer = d_.out->getTrailer();
+    const int root = number_of(trailer.getKey("/Root"));
+    QPDFObjectHandle info_h = trailer.getKey("/Info");
+    const int info = info_h.isIndirect() ? number_of(info_h) : 0;
+    while (!queue_.empty()) {
+      Item it = queue_.front();
+      queue_.pop_front();
+      if (written_.size() <= static_cast<size_t>(it.number)) written_.resize(static_cast<size_t>(it.number) + 1);
+      if (written_[static_cast<size_t>(it.number)]) continue;  // written ahead of its turn
+      written_[static_cast<size_t>(it.number)] = true;
+      if (it.obj.isInitialized()) write_own(it.obj, it.number);
+      else write_input(*it.file, it.og, it.number);
+      if (failed_) break;
+    }
+    flush_batch();
+    if (!failed_) write_xref(root, info, id);
+    flush();
+    if (failed_ && why) *why = QStringLiteral("cannot write the file");
+    return !failed_;
+  }
+
+  QByteArray memory() const { return QByteArray(buf_.data(), static_cast<qsizetype>(buf_.size())); }
+
+private:
+  struct Item {
+    QPDFObjectHandle obj;         // an object of the output
+    Impl::ImportFile* file = nullptr;  // or an input object copied from its bytes
+    QPDFObjGen og;
+    int number = 0;
+  };
+  struct Entry {
+    unsigned char type = 0;
+    unsigned long long a = 0;  // offset, or object stream number
+    unsigned b = 0;            // index in the object stream
+  };
+
+  // ---- Output
+  void put(std::string_view s) {
+    buf_.append(s);
+    if (file_ && buf_.size() >= (1u << 20)) flush();
+  }
+  void put(const char* p, size_t n) {
+    if (file_ && n >= (1u << 20)) {
+      flush();
+      write_out(p, n);
+      return;
+    }
+    buf_.append(p, n);
+    if (file_ && buf_.size() >= (1u << 20)) flush();
+  }
+  void write_out(const char* p, size_t n) {
+    if (file_->write(p, static_cast<qint64>(n)) != static_cast<qint64>(n)) failed_ = true;
+    done_ += n;
+  }
+  void flush() {
+    if (!file_ || buf_.empty()) return;
+    write_out(buf_.data(), buf_.size());
+    buf_.clear();
+  }
+  unsigned long long pos() const { return done_ + buf_.size(); }
+
+  void set_entry(int number, unsigned char type, unsigned long long a, unsigned b) {
+    if (static_cast<size_t>(number) >= xref_.size()) xref_.resize(static_cast<size_t>(number) + 1);
+    xref_[static_cast<size_t>(number)] = Entry{type, a, b};
+  }
+
+  // ---- Numbers
+  int allocate() { return next_++; }
+
+  // The number an object of the output is written under; 0 when it is written as null.
+  int number_of(QPDFObjectHandle h) {
+    if (!h.isIndirect()) return 0;
+    const QPDFObjGen og = h.getObjGen();
+    auto known = own_.find(og);
+    if (known != own_.end()) return known->second;
+    RawRef r;
+    if (d_.is_stand_in(h, &r)) {
+      auto copy = d_.stand_in_copies.find(og);
+      const int n = copy != d_.stand_in_copies.end() ? number_of(copy->second) : input_number(*r.file, r.og, false);
+      own_.emplace(og, n);
+      return n;
+    }
+    const int n = allocate();
+    own_.emplace(og, n);
+    queue_.push_back(Item{h, nullptr, QPDFObjGen(), n});
+    return n;
+  }
+
+  // The number of input object og of f. From a copied object's bytes (via_bytes), what the output
+  // holds for og comes first; pages lead to their first copy, or nowhere.
+  int input_number(Impl::ImportFile& f, QPDFObjGen og, bool via_bytes) {
+    const RawKey key{&f, og};
+    auto known = input_.find(key);
+    if (known != input_.end()) return known->second;
+    int n = 0;
+    if (std::binary_search(f.tree.begin(), f.tree.end(), og)) {
+      auto pages = d_.page_copies.find(&f);
+      if (pages != d_.page_copies.end()) {
+        auto page = pages->second.find(og);
+        if (page != pages->second.end()) n = number_of(page->second);
+      }
+      input_.emplace(key, n);
+      return n;
+    }
+    if (via_bytes) {
+      auto map = d_.copied.find(&f);
+      if (map != d_.copied.end()) {
+        auto held = map->second.find(og);
+        if (held != map->second.end() && !d_.is_stand_in(held->second)) {
+          n = number_of(held->second);
+          input_.emplace(key, n);
+          return n;
+        }
+      }
+    }
+    if (f.index && !pdfimpl::object_listed(*f.index, og)) {
+      // Missing from the file: QPDF reads such a reference as null.
+      input_.emplace(key, 0);
+      return 0;
+    }
+    n = allocate();
+    input_.emplace(key, n);
+    queue_.push_back(Item{QPDFObjectHandle(), &f, og, n});
+    return n;
+  }
+
+  static void put_ref(std::string& s, int n) {
+    if (n == 0) {
+      s += "null ";
+    } else {
+      s += std::to_string(n);
+      s += " 0 R ";
+    }
+  }
+
+  // ---- Values held as objects (of the output, or of an input read through QPDF)
+  template <typename Ref>
+  void put_value(QPDFObjectHandle v, std::string& s, const Ref& ref) {
+    if (v.isIndirect()) {
+      put_ref(s, ref(v));
+      return;
+    }
+    switch (v.getTypeCode()) {
+      case ::ot_boolean: s += v.getBoolValue() ? "true " : "false "; break;
+      case ::ot_integer: s += std::to_string(v.getIntValue()); s += ' '; break;
+      case ::ot_real: s += v.getRealValue(); s += ' '; break;
+      case ::ot_string: s += v.unparse(); break;
+      case ::ot_name: put_name(s, v.getName()); break;
+      case ::ot_array:
+        s += '[';
+        for (QPDFObjectHandle item : v.aitems()) put_value(item, s, ref);
+        s += "] ";
+        break;
+      case ::ot_dictionary:
+        s += "<<";
+        for (auto& [key, value] : v.ditems()) {
+          if (value.isDirectNull()) continue;
+          put_name(s, key);
+          put_value(value, s, ref);
+        }
+        s += ">>";
+        break;
+      default: s += "null "; break;
+    }
+  }
+
+  // A stream's dictionary without /Length (and /Filter, /DecodeParms when the data is compressed here).
+  template <typename Ref>
+  std::string stream_dict(QPDFObjectHandle dict, const Ref& ref, bool compressed_here, size_t length) {
+    std::string s = "<<";
+    for (auto& [key, value] : dict.ditems()) {
+      if (key == "/Length" || value.isDirectNull()) continue;
+      if (compressed_here && (key == "/Filter" || key == "/DecodeParms")) continue;
+      put_name(s, key);
+      put_value(value, s, ref);
+    }
+    if (compressed_here) s += "/Filter /FlateDecode ";
+    s += "/Length " + std::to_string(length) + ">>";
+    return s;
+  }
+
+  void put_stream(int number, const std::string& dict, const char* data, size_t size) {
+    set_entry(number, 1, pos(), 0);
+    put(std::to_string(number) + " 0 obj\n" + dict + "\nstream\n");
+    put(data, size);
+    put("\nendstream\nendobj\n");
+  }
+
+  void add_to_batch(int number, std::string text) {
+    if (batch_numbers_.size() >= 100 || batch_.size() > (256u << 10)) flush_batch();
+    batch_offsets_.push_back(batch_.size());
+    batch_numbers_.push_back(number);
+    batch_ += text;
+    batch_ += '\n';
+  }
+
+  void flush_batch() {
+    if (batch_numbers_.empty()) return;
+    const int number = allocate();
+    std::string header;
+    for (size_t i = 0; i < batch_numbers_.size(); ++i) {
+      header += std::to_string(batch_numbers_[i]) + " " + std::to_string(batch_offsets_[i]) + " ";
+      set_entry(batch_numbers_[i], 2, static_cast<unsigned long long>(number), static_cast<unsigned>(i));
+    }
+    header += '\n';
+    const std::string all = header + batch_;
+    std::string packed;
+    if (!deflate_into(all.data(), all.size(), packed)) failed_ = true;
+    const std::string dict = "<</Type /ObjStm /N " + std::to_string(batch_numbers_.size()) + " /First " +
+                             std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
+                             std::to_string(packed.size()) + ">>";
+    put_stream(number, dict, packed.data(), packed.size());
+    batch_numbers_.clear();
+    batch_offsets_.clear();
+    batch_.clear();
+  }
+
+  void write_own(QPDFObjectHandle obj, int number) {
+    auto own_ref = [this](QPDFObjectHandle h) { return number_of(h); };
+    if (obj.isStream()) {
+      QPDFObjectHandle dict = obj.getDict();
+      auto raw = d_.raw_streams.find(obj.getObjGen());
+      if (raw != d_.raw_streams.end()) {
+        const RawRef& r = raw->second;
+        put_stream(number, stream_dict(dict, own_ref, false, r.size), r.data, r.size);
+        if (r.file->index) pdfimpl::done_with(*r.file->index, r.data, r.size);
+      } else {
+        const std::string data = Impl::stream_text(obj);
+        std::string packed;
+        const bool compress = dict.getKey("/Filter").isNull() && !data.empty() && deflate_into(data.data(), data.size(), packed);
+        const std::string& body = compress ? packed : data;
+        put_stream(number, stream_dict(dict, own_ref, compress, body.size()), body.data(), body.size());
+      }
+      // Written: its data and dictionary are not needed again.
+      obj.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+      return;
+    }
+    // A page copied from the bytes gets its annotations, relinked, as it is written, and they are
+    // written right after it: only one page's annotations are held at a time.
+    std::vector<QPDFObjectHandle> annots;
+    if (d_.raw_page_copies.count(obj.getObjGen())) {
+      auto origin = d_.link_origin.find(obj.getObjGen());
+      if (origin != d_.link_origin.end() && !d_.link_first_at.empty()) {
+        d_.relink_page(obj, origin->second);
+        QPDFObjectHandle list = obj.getKey("/Annots");
+        if (list.isArray())
+          for (QPDFObjectHandle a : list.aitems())
+            if (a.isIndirect() && a.isDictionary() && !d_.is_stand_in(a)) annots.push_back(a);
+      }
+    }
+    std::string s;
+    put_value(obj, s, own_ref, true);
+    add_to_batch(number, std::move(s));
+    release(obj);
+    for (QPDFObjectHandle a : annots) {
+      const int n = number_of(a);
+      if (written_.size() <= static_cast<size_t>(n)) written_.resize(static_cast<size_t>(n) + 1);
+      if (written_[static_cast<size_t>(n)]) continue;
+      written_[static_cast<size_t>(n)] = true;
+      write_own(a, n);
+    }
+  }
+
+  template <typename Ref>
+  void put_value(QPDFObjectHandle obj, std::string& s, const Ref& ref, bool top) {
+    if (!top || !obj.isIndirect()) {
+      put_value(obj, s, ref);
+      return;
+    }
+    // The object's own value (emit on the handle would give its reference).
+    if (obj.isDictionary()) {
+      s += "<<";
+      for (auto& [key, value] : obj.ditems()) {
+        if (value.isDirectNull()) continue;
+        put_name(s, key);
+        put_value(value, s, ref);
+      }
+      s += ">>";
+    } else if (obj.isArray()) {
+      s += '[';
+      for (QPDFObjectHandle item : obj.aitems()) put_value(item, s, ref);
+      s += "] ";
+    } else {
+      put_value(obj.shallowCopy(), s, ref);
+    }
+  }
+
+  // An object of the output once written: what it holds is freed.
+  static void release(QPDFObjectHandle obj) {
+    if (obj.isDictionary()) {
+      for (const std::string& key : obj.getKeys()) obj.removeKey(key);
+    } else if (obj.isArray()) {
+      obj.setArrayFromVector({});
+    }
+  }
+
+  void write_input(Impl::ImportFile& f, QPDFObjGen og, int number) {
+    auto ref = [this, &f](QPDFObjGen r) {
+      const int n = input_number(f, r, true);
+      if (n == 0) return std::string("null");
+      return std::to_string(n) + " 0 R";
+    };
+    const char* b = nullptr;
+    const char* e = nullptr;
+    bool top = false;
+    if (f.index && pdfimpl::locate_object(*f.index, og, b, e, top)) {
+      std::string text;
+      std::string_view length_text;
+      if (copy_from_bytes(f, b, e, top, text, length_text, ref)) {
+        if (stream_follows_) {
+          const char* data = nullptr;
+          size_t size = 0;
+          if (d_.raw_stream_data(f, og, data, size)) {
+            text.pop_back();  // ">>"
+            text.pop_back();
+            text += "/Length " + std::to_string(size) + ">>";
+            put_stream(number, text, data, size);
+            pdfimpl::done_with(*f.index, data, size);
+            return;
+          }
+        } else {
+          add_to_batch(number, std::move(text));
+          return;
+        }
+      }
+    }
+    // Through QPDF, which repairs what it can.
+    QPDFObjectHandle o = f.pdf->getObject(og);
+    auto input_ref = [this, &f](QPDFObjectHandle h) { return input_number(f, h.getObjGen(), true); };
+    if (o.isStream()) {
+      std::string data;
+      try {
+        data = Impl::stream_text(o);
+      } catch (const std::exception&) {
+        data.clear();
+      }
+      put_stream(number, stream_dict(o.getDict(), input_ref, false, data.size()), data.data(), data.size());
+      return;
+    }
+    std::string s;
+    put_value(o, s, input_ref, true);
+    add_to_batch(number, std::move(s));
+  }
+
+  template <typename Ref>
+  bool copy_from_bytes(Impl::ImportFile& f, const char* b, const char* e, bool top, std::string& text,
+                       std::string_view& length_text, const Ref& ref);
+
+  void write_xref(int root, int info, const std::string& id) {
+    const int number = allocate();
+    const unsigned long long at = pos();
+    set_entry(number, 1, at, 0);
+    const size_t size = static_cast<size_t>(next_);
+    xref_.resize(size);
+    int offset_bytes = 1;
+    while (offset_bytes < 8 && (at >> (8 * offset_bytes)) != 0) ++offset_bytes;
+    std::string rows;
+    rows.reserve(size * static_cast<size_t>(3 + offset_bytes));
+    for (size_t i = 0; i < size; ++i) {
+      const Entry& en = xref_[i];
+      unsigned char type = en.type;
+      unsigned long long a = en.a;
+      unsigned b = en.b;
+      if (i == 0) {
+        type = 0;
+        a = 0;
+        b = 65535;
+      }
+      rows += static_cast<char>(type);
+      for (int k = offset_bytes - 1; k >= 0; --k) rows += static_cast<char>((a >> (8 * k)) & 0xff);
+      rows += static_cast<char>((b >> 8) & 0xff);
+      rows += static_cast<char>(b & 0xff);
+    }
+    std::string packed;
+    if (!deflate_into(rows.data(), rows.size(), packed)) failed_ = true;
+    static const char* hex = "0123456789abcdef";
+    std::string id_hex;
+    for (unsigned char c : id) {
+      id_hex += hex[c >> 4];
+      id_hex += hex[c & 15];
+    }
+    std::string dict = "<</Type /XRef /Size " + std::to_string(size) + " /W [1 " + std::to_string(offset_bytes) +
+                       " 2] /Root " + std::to_string(root) + " 0 R ";
+    if (info) dict += "/Info " + std::to_string(info) + " 0 R ";
+    dict += "/ID [<" + id_hex + "><" + id_hex + ">] /Filter /FlateDecode /Length " + std::to_string(packed.size()) + ">>";
+    put(std::to_string(number) + " 0 obj\n" + dict + "\nstream\n");
+    put(packed.data(), packed.size());
+    put("\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n");
+  }
+
+  Impl& d_;
+  QFile* file_;
+  std::string buf_;
+  unsigned long long done_ = 0;
+  bool failed_ = false;
+  bool stream_follows_ = false;
+  int next_ = 1;
+  std::deque<Item> queue_;
+  std::vector<Entry> xref_;
+  std::vector<bool> written_;  // by number
+  std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> own_;
+  std::unordered_map<RawKey, int, RawKeyHash> input_;
+  std::vector<int> batch_numbers_;
+  std::vector<size_t> batch_offsets_;
+  std::string batch_;
+};
+
+}  // namespace
+
+namespace pdfimpl {
+bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
+                     bool& stream, const std::function<std::string(QPDFObjGen)>& ref);
+}  // namespace pdfimpl
+
+template <typename Ref>
+bool Writer::copy_from_bytes(Impl::ImportFile&, const char* b, const char* e, bool top, std::string& text,
+                             std::string_view& length_text, const Ref& ref) {
+  stream_follows_ = false;
+  return pdfimpl::raw_copy_object(b, e, top, text, length_text, stream_follows_, ref);
+}
+
+bool PdfLib::Impl::write_file(QFile* file, QByteArray* memory, const std::string& id, QString* why) {
+  Writer w(*this, file);
+  if (!w.write(id, why)) return false;
+  if (memory) *memory = w.memory();
+  return true;
+}
