@@ -640,7 +640,7 @@ void PdfLib::Impl::carry_layers(ImportFile& f) {
   const bool base_off = src_d.isDictionary() && src_d.getKey("/BaseState").isNameAndEquals("/OFF");
   for (QPDFObjectHandle o : src_ocgs.aitems()) {
     QPDFObjectHandle c = copy(o);
-    if (!c.isDictionary()) continue;
+    if (!c.isDictionary() && !is_stand_in(c)) continue;
     ocgs.appendItem(c);
     order.appendItem(c);
     if (hidden.count(o.getObjGen()) || (base_off && !on.count(o.getObjGen()))) off.appendItem(c);
@@ -865,11 +865,14 @@ bool PdfLib::CloseFile() {
     try {
       d->finish_page();
       QString why;
+      // The document is not used again: the writer frees each object once it is written.
+      d->writing_final = true;
       if (d->out_path.isEmpty()) {
         ok = d->write_output(&why, true, &d->output_bytes);
       } else {
         ok = d->write_output(&why, false, nullptr);
       }
+      d->writing_final = false;
       if (!ok) d->error = why;
     } catch (const std::exception& e) {
       d->error = QString::fromUtf8(e.what());

@@ -230,7 +230,7 @@ struct PdfLib::Impl {
 
   // ---- Input objects copied from their file's bytes (pdflib_raw.cpp): the output holds page
   // dictionaries, resources and annotations; every other input object is stood in for by an
-  // indirect null of the output, whose bytes the writer copies (pdflib_write.cpp).
+  // reserved object of the output, whose bytes the writer copies (pdflib_write.cpp).
   struct RawRef {
     ImportFile* file = nullptr;
     QPDFObjGen og;
@@ -253,6 +253,10 @@ struct PdfLib::Impl {
   QPDFObjectHandle raw_page(ImportFile& f, int index);
   QPDFObjectHandle raw_import_page(ImportFile& f, int index);
   static std::string stream_text(QPDFObjectHandle stream);
+  // The objects o leads to, stood in for, made objects of the output (for the layer's own reading
+  // of a page: its colours, say); chains deeper than a page needs are left as they are.
+  void make_real(QPDFObjectHandle o);
+  bool writing_final = false;  // CloseFile's write: objects may be freed as they are written
   // Writes the output (pdflib_write.cpp); false with *why when the file cannot be written.
   bool write_file(QFile* file, QByteArray* memory, const std::string& id, QString* why);
 

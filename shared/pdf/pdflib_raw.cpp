@@ -3,7 +3,7 @@
 // a job copying every page of a large document held the whole document parsed, then a second time
 // as the output's copies. Here the output holds only what the layer changes (page dictionaries,
 // their resources and annotations, forms); every other input object it leads to is stood in for
-// by an indirect null of the output, and the writer copies that object's bytes, references
+// by a reserved object of the output, and the writer copies that object's bytes, references
 // renumbered, when it writes the file (pdflib_write.cpp). Anything the reader is not sure of is
 // read through QPDF instead.
 #include "shared/pdf/pdflib_impl.h"
@@ -437,7 +437,7 @@ QPDFObjectHandle PdfLib::Impl::stand_in(ImportFile& f, QPDFObjGen og) {
   auto& map = copied[&f];
   auto it = map.find(og);
   if (it != map.end()) return it->second;
-  QPDFObjectHandle h = out->makeIndirectObject(QPDFObjectHandle::newNull());
+  QPDFObjectHandle h = QPDFObjectHandle::newReserved(out.get());
   stand_ins.emplace(h.getObjGen(), RawRef{&f, og});
   map.emplace(og, h);
   return h;
@@ -642,4 +642,52 @@ std::string PdfLib::Impl::stream_text(QPDFObjectHandle stream) {
   Pl_String p("stream", nullptr, s);
   stream.pipeStreamData(&p, 0, qpdf_dl_none);
   return s;
+}
+
+void PdfLib::Impl::make_real(QPDFObjectHandle root) {
+  struct Frame {
+    QPDFObjectHandle obj;
+    int depth;
+  };
+  std::set<QPDFObjGen> seen;
+  std::vector<Frame> todo{{root, 0}};
+  // What stands in for an object: the object itself, made the output's.
+  auto real = [&](QPDFObjectHandle v) -> QPDFObjectHandle {
+    RawRef r;
+    if (!is_stand_in(v, &r)) return v;
+    auto copy = stand_in_copies.find(v.getObjGen());
+    if (copy != stand_in_copies.end()) return copy->second;
+    bool is_stream = false;
+    QPDFObjectHandle value = input_value(*r.file, r.og, &is_stream);
+    if (is_stream) return stream_copy(*r.file, r.og);
+    if (!value.isInitialized()) return v;
+    out->replaceObject(v.getObjGen(), value);
+    stand_ins.erase(v.getObjGen());
+    return v;
+  };
+  while (!todo.empty()) {
+    Frame f = todo.back();
+    todo.pop_back();
+    if (f.depth > 64) continue;
+    QPDFObjectHandle o = f.obj;
+    if (o.isIndirect() && !seen.insert(o.getObjGen()).second) continue;
+    if (o.isStream()) o = o.getDict();
+    if (o.isDictionary()) {
+      for (const std::string& key : o.getKeys()) {
+        if (key == "/Parent" || key == "/P") continue;
+        QPDFObjectHandle v = o.getKey(key);
+        QPDFObjectHandle rv = real(v);
+        if (rv.getObjGen() != v.getObjGen()) o.replaceKey(key, rv);
+        if (rv.isDictionary() || rv.isArray() || rv.isStream()) todo.push_back({rv, f.depth + 1});
+      }
+    } else if (o.isArray()) {
+      const int n = o.getArrayNItems();
+      for (int i = 0; i < n; ++i) {
+        QPDFObjectHandle v = o.getArrayItem(i);
+        QPDFObjectHandle rv = real(v);
+        if (rv.getObjGen() != v.getObjGen()) o.setArrayItem(i, rv);
+        if (rv.isDictionary() || rv.isArray() || rv.isStream()) todo.push_back({rv, f.depth + 1});
+      }
+    }
+  }
 }

@@ -302,14 +302,12 @@ private:
         const std::string& body = compress ? packed : data;
         put_stream(number, stream_dict(dict, own_ref, compress, body.size()), body.data(), body.size());
       }
-      // Written: its data and dictionary are not needed again.
-      obj.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
       return;
     }
     // A page copied from the bytes gets its annotations, relinked, as it is written, and they are
     // written right after it: only one page's annotations are held at a time.
     std::vector<QPDFObjectHandle> annots;
-    if (d_.raw_page_copies.count(obj.getObjGen())) {
+    if (d_.writing_final && d_.raw_page_copies.count(obj.getObjGen())) {
       auto origin = d_.link_origin.find(obj.getObjGen());
       if (origin != d_.link_origin.end() && !d_.link_first_at.empty()) {
         d_.relink_page(obj, origin->second);
@@ -322,7 +320,7 @@ private:
     std::string s;
     put_value(obj, s, own_ref, true);
     add_to_batch(number, std::move(s));
-    release(obj);
+    if (d_.writing_final) release(obj);
     for (QPDFObjectHandle a : annots) {
       const int n = number_of(a);
       if (written_.size() <= static_cast<size_t>(n)) written_.resize(static_cast<size_t>(n) + 1);

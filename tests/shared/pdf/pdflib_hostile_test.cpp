@@ -183,8 +183,9 @@ TEST(PdfLibHostile, EveryCallAnswersAndWhatIsWrittenIsValid) {
   }
 }
 
-TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedNotFollowed) {
-  // Chains long enough to overflow the stack of a recursive walk.
+TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedOrCopiedWithoutRecursion) {
+  // Chains long enough to overflow the stack of a recursive walk. A page tree that deep is refused;
+  // a chain below a page is copied from the file's bytes, which the layer reads without recursion.
   const int n = 60000;
   TestDir dir;
   std::vector<std::string> tree = {"<< /Type /Catalog /Pages 2 0 R >>"};
@@ -209,15 +210,22 @@ TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedNotFollowed) {
     int h = pdf.OpenImportFile(in);
     ASSERT_TRUE(pdf.CreateNewPDF(dir.file(QStringLiteral("out.pdf"))));
     ASSERT_TRUE(pdf.Append());
+    const bool copied = std::string(name) == "chain.pdf";
     if (h < 0) {
+      EXPECT_FALSE(copied);
       EXPECT_FALSE(pdf.last_error().isEmpty());
+    } else if (copied) {
+      EXPECT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
+      EXPECT_EQ(pdf.ImportPDFPage(1), 2);
+      EXPECT_EQ(pdf.ImportPDFFile(1), 1);
+      EXPECT_TRUE(pdf.IsGreyPage(2));
     } else {
       EXPECT_FALSE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
       EXPECT_EQ(pdf.ImportPDFPage(1), -1);
       EXPECT_EQ(pdf.ImportPDFFile(1), -1);
       EXPECT_FALSE(pdf.last_error().isEmpty());
     }
-    EXPECT_EQ(pdf.GetPageCount(), 1);
+    EXPECT_EQ(pdf.GetPageCount(), copied ? 3 : 1);
     ASSERT_TRUE(pdf.CloseFile());
     EXPECT_TRUE(qpdf_check(dir.file(QStringLiteral("out.pdf"))));
   }
