@@ -1320,6 +1320,11 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
 }
 
 namespace pdfimpl {
+QPDF* import_document(PdfLib& pdf, int handle) {
+  auto it = pdf.d->imports.find(handle);
+  return it == pdf.d->imports.end() ? nullptr : it->second->pdf.get();
+}
+
 PdfRect visible_box_of(QPDFObjectHandle page) { return effective_box(page); }
 
 // Asked of the object itself, not through QPDF's own test, which reads the whole page tree first.

@@ -29,6 +29,12 @@ struct PdfExtGState {
   double StrokeAlpha = 1.0;
 };
 
+class PdfLib;
+class QPDF;
+namespace pdfimpl {
+QPDF* import_document(PdfLib& pdf, int handle);  // an import file's document as the layer holds it (tests)
+}
+
 class PdfLib {
 public:
   // Page boxes for GetInBBox / SetBBox.
@@ -159,5 +165,6 @@ public:
   struct Impl;  // opaque: defined by the implementation files
 
 private:
+  friend QPDF* pdfimpl::import_document(PdfLib& pdf, int handle);
   std::unique_ptr<Impl> d;
 };

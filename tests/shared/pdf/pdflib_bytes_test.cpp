@@ -1,0 +1,172 @@
+// Input objects copied from the file's bytes: the input document is never added to, and what is
+// written reads back as QPDF reads the input (references by number, escaped strings and names,
+// lengths given by reference, a stream whose length is wrong).
+#include <gtest/gtest.h>
+
+#include "shared/pdf/pdflib.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_probe.h"
+#include "support/temp_dir.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QCryptographicHash>
+#include <QFile>
+
+namespace {
+
+QByteArray digest(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5);
+}
+
+std::vector<QPDFObjectHandle> pages_of(QPDF& pdf) {
+  std::vector<QPDFObjectHandle> v;
+  for (auto& ph : QPDFPageDocumentHelper(pdf).getAllPages()) v.push_back(ph.getObjectHandle());
+  return v;
+}
+
+}  // namespace
+
+TEST(PdfLibBytes, FormsAndCopiesLeaveTheInputDocumentAsItWas) {
+  TestDir dir;
+  // Three labelled pages with links, written again with object streams as most producers do.
+  std::vector<FixturePage> pages(3);
+  for (int i = 0; i < 3; ++i) {
+    pages[static_cast<size_t>(i)].label = QStringLiteral("P%1").arg(i + 1);
+    pages[static_cast<size_t>(i)].link_to_page = (i + 1) % 3 + 1;
+  }
+  pages[1].rotate = 90;
+  const QString plain = dir.file("plain.pdf"), in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  ASSERT_TRUE(write_fixture(plain, pages, true));
+  {
+    QPDF q;
+    q.processFile(QFile::encodeName(plain).constData());
+    const QByteArray name = QFile::encodeName(in);
+    QPDFWriter w(q, name.constData());
+    w.setObjectStreamMode(qpdf_o_generate);
+    w.write();
+  }
+  const QByteArray before = digest(in);
+
+  PdfLib pdf;
+  const int h = pdf.OpenImportFile(in);
+  ASSERT_GE(h, 0);
+  QPDF* doc = pdfimpl::import_document(pdf, h);
+  ASSERT_NE(doc, nullptr);
+  const size_t objects = doc->getObjectCount();
+
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  // A sheet drawing page 2 as shown through a form, then whole copies of pages 1 and 3, one drawn on.
+  ASSERT_TRUE(pdf.Append());
+  pdf.SetPageWidth(841.89);
+  pdf.SetPageHeight(595.28);
+  const int t = pdf.ImportPageAsShown(2);
+  ASSERT_GE(t, 0);
+  ASSERT_TRUE(pdf.PlaceTemplateEx(t, 0, 0, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t)));
+  ASSERT_EQ(pdf.ImportPDFPage(1), 2);
+  ASSERT_EQ(pdf.ImportPDFPage(3), 3);
+  ASSERT_TRUE(pdf.EditPage(3));
+  pdf.SetFillColor(0.0, 1.0, 1.0, 0.0);
+  pdf.Rectangle(10, 10, 20, 20, PdfLib::kFill);
+  ASSERT_TRUE(pdf.EndPage());
+  ASSERT_TRUE(pdf.CloseFile());
+
+  // Nothing was added to the input document, and its file is as it was.
+  EXPECT_EQ(doc->getObjectCount(), objects);
+  EXPECT_EQ(digest(in), before);
+
+  QString report;
+  EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
+  EXPECT_TRUE(pdf_text(out, 1).contains("P2"));
+  EXPECT_TRUE(pdf_text(out, 2).contains("P1"));
+  EXPECT_TRUE(pdf_text(out, 3).contains("P3"));
+  // The form shows page 2 as a viewer shows it; the copies look as their pages.
+  const PageRender shown = render_pdf_page(in, 2), sheet = render_pdf_page(out, 1);
+  ASSERT_EQ(shown.width_pt, sheet.width_pt);
+  for (double fx : {0.05, 0.5, 0.95})
+    for (double fy : {0.05, 0.5, 0.95}) {
+      const double x = fx * shown.width_pt, y = fy * shown.height_pt;
+      EXPECT_TRUE(color_near(sheet.at(x, y), shown.at(x, y))) << x << "," << y;
+    }
+  const PageRender p1 = render_pdf_page(in, 1), c1 = render_pdf_page(out, 2);
+  for (double fx : {0.05, 0.5, 0.95}) {
+    const double x = fx * p1.width_pt, y = 0.05 * p1.height_pt;
+    EXPECT_TRUE(color_near(c1.at(x, y), p1.at(x, y))) << x;
+  }
+  const QColor drawn = render_pdf_page(out, 3).at(20, 20);  // the red square drawn on the copy
+  EXPECT_TRUE(drawn.red() > 180 && drawn.green() < 100) << drawn.name().toStdString();
+  // Page 1's link leads to page 2, not copied: it is gone; page 3's leads to page 1's copy.
+  QPDF o;
+  o.processFile(QFile::encodeName(out).constData());
+  auto outs = pages_of(o);
+  ASSERT_EQ(outs.size(), 3u);
+  QPDFObjectHandle a1 = outs[1].getKey("/Annots"), a3 = outs[2].getKey("/Annots");
+  ASSERT_TRUE(a1.isArray() && a3.isArray());
+  ASSERT_EQ(a3.getArrayNItems(), 1);
+  QPDFObjectHandle link = a3.getArrayItem(0);
+  QPDFObjectHandle dest = link.hasKey("/Dest") ? link.getKey("/Dest") : link.getKey("/A").getKey("/D");
+  ASSERT_TRUE(dest.isArray());
+  EXPECT_EQ(dest.getArrayItem(0).getObjGen(), outs[1].getObjGen());
+  for (QPDFObjectHandle a : a1.aitems()) EXPECT_FALSE(a.hasKey("/Dest") || a.hasKey("/A"));
+}
+
+TEST(PdfLibBytes, OddSyntaxReadsBackAsTheInputReads) {
+  TestDir dir;
+  const std::string content = "BT /F#31 24 Tf 20 50 Td (Odd) Tj ET 0 0 1 0 k 0 0 10 10 re f";
+  const std::string thumb = "0123456789abcdef";
+  // Object 4's length is given by object 5; object 8's says 3 where the data is longer (QPDF finds
+  // its end); the annotation holds escaped, octal and hex strings and a name with an escape.
+  const std::vector<std::string> objs = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Thumb 8 0 R\n"
+      "   /Resources << /Font << /F#31 6 0 R >> >> /Annots [7 0 R] >>",
+      "<< /Length 5 0 R >>\nstream\n" + content + "\nendstream",
+      std::to_string(content.size()),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /P 3 0 R % a comment\n"
+      "   /Contents (a\\)b\\\\c \\(d\\) \\101\\102\r\nend) /NM <48 65 6C 6c 6F> /Name /A#20B /F 4 >>",
+      "<< /Length 3 >>\nstream\n" + thumb + "\nendstream",
+  };
+  const QString in = dir.file("odd.pdf"), out = dir.file("out.pdf");
+  {
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(raw_pdf(objs));
+  }
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_EQ(pdf.ImportPDFPage(1), 1);
+  ASSERT_EQ(pdf.ImportPDFPage(1), 2);
+  ASSERT_TRUE(pdf.CloseFile());
+  QString report;
+  EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
+
+  QPDF src, dst;
+  src.processFile(QFile::encodeName(in).constData());
+  dst.processFile(QFile::encodeName(out).constData());
+  QPDFObjectHandle sp = pages_of(src)[0];
+  auto outs = pages_of(dst);
+  ASSERT_EQ(outs.size(), 2u);
+  for (QPDFObjectHandle op : outs) {
+    EXPECT_EQ(op.getKey("/Contents").getStreamData()->getSize(), content.size());
+    EXPECT_TRUE(op.getKey("/Resources").getKey("/Font").hasKey("/F1"));
+    const auto t = op.getKey("/Thumb").getStreamData();
+    const auto ts = sp.getKey("/Thumb").getStreamData();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(t->getBuffer()), t->getSize()),
+              std::string(reinterpret_cast<const char*>(ts->getBuffer()), ts->getSize()));
+    QPDFObjectHandle a = op.getKey("/Annots").getArrayItem(0), sa = sp.getKey("/Annots").getArrayItem(0);
+    EXPECT_EQ(a.getKey("/Contents").getStringValue(), sa.getKey("/Contents").getStringValue());
+    EXPECT_EQ(a.getKey("/NM").getStringValue(), "Hello");
+    EXPECT_EQ(a.getKey("/Name").getName(), "/A B");
+    // Each copy of the page has its own annotation, belonging to it.
+    EXPECT_EQ(a.getKey("/P").getObjGen(), op.getObjGen());
+  }
+  EXPECT_NE(outs[0].getKey("/Annots").getArrayItem(0).getObjGen(), outs[1].getKey("/Annots").getArrayItem(0).getObjGen());
+  EXPECT_TRUE(pdf_text(out, 1).contains("Odd"));
+}
