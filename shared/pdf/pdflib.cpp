@@ -525,7 +525,11 @@ private:
 QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   // From the file's bytes where they can be read there: the page's dictionary is then already made
   // of the output's objects. Otherwise through QPDF, the page's objects copied by the layer's copier.
-  const QPDFObjectHandle raw = f.index ? raw_page(f, index) : QPDFObjectHandle();
+  // A form needs only the annotations that print: the others (links, mostly) are not read at all.
+  std::vector<QPDFObjGen> annot_refs;
+  const bool refs_known =
+      f.index && pdfimpl::refs_of(*f.index, f.pages[static_cast<size_t>(index)], "/Annots", annot_refs);
+  const QPDFObjectHandle raw = f.index ? raw_page(f, index, !refs_known) : QPDFObjectHandle();
   const bool from_bytes = raw.isInitialized();
   QPDFObjectHandle pg = from_bytes ? raw : f.page(static_cast<size_t>(index));
   auto here = [&](QPDFObjectHandle v) { return from_bytes ? v : import_object(f, v); };
@@ -539,14 +543,22 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   // appearance (a link, mostly) is told from the file's bytes and never parsed.
   std::vector<QPDFAnnotationObjectHelper> shown_annots;
   std::vector<QPDFObjectHandle> roots{contents, res, group};
-  QPDFObjectHandle annots = pg.getKey("/Annots");
-  if (annots.isArray()) {
+  // The annotations: by their numbers in the file (read from the bytes), or as objects.
+  std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> annot_list;
+  if (from_bytes && refs_known) {
+    for (QPDFObjGen og : annot_refs) annot_list.emplace_back(og, QPDFObjectHandle());
+  } else if (QPDFObjectHandle annots = pg.getKey("/Annots"); annots.isArray()) {
     for (QPDFObjectHandle a : annots.aitems()) {
       RawRef r;
+      annot_list.emplace_back(from_bytes && is_stand_in(a, &r) ? r.og : QPDFObjGen(), a);
+    }
+  }
+  {
+    for (auto [og, a] : annot_list) {
       if (from_bytes) {
         // Read through QPDF only when it has an appearance.
-        if (!is_stand_in(a, &r) || pdfimpl::has_key(*f.index, r.og, "/AP") == 0) continue;
-        a = f.pdf->getObject(r.og);
+        if (!og.isIndirect() || pdfimpl::has_key(*f.index, og, "/AP") == 0) continue;
+        a = f.pdf->getObject(og);
       } else if (f.index && a.isIndirect() && pdfimpl::has_key(*f.index, a.getObjGen(), "/AP") == 0) {
         continue;
       }
@@ -931,8 +943,10 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     if (fi.size() <= (qint64(16) << 20)) {
       QFile whole(fi.absoluteFilePath());
       if (whole.open(QIODevice::ReadOnly)) {
-        auto read = std::make_shared<QByteArray>(whole.readAll());
-        if (whole.error() == QFileDevice::NoError && !read->isEmpty()) bytes = read;
+        // Exactly the file's size (a read of unknown length grows its buffer well past it).
+        auto read = std::make_shared<QByteArray>(static_cast<qsizetype>(fi.size()), Qt::Uninitialized);
+        if (whole.read(read->data(), read->size()) == read->size() && whole.error() == QFileDevice::NoError)
+          bytes = read;
       }
     }
     if (bytes)

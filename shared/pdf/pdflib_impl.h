@@ -67,6 +67,9 @@ bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const 
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out);  // an object that is a whole number
 bool object_listed(ObjectIndex& index, QPDFObjGen og);                   // in use in the file's table
 std::pair<const char*, size_t> index_bytes(ObjectIndex& index);           // the file's bytes
+// The objects a dictionary's array value lists (annotations, say), read from the bytes; false when
+// the value is anything but a list of references (or absent: then refs is empty).
+bool refs_of(ObjectIndex& index, QPDFObjGen og, std::string_view key, std::vector<QPDFObjGen>& refs);
 // Whether dictionary og has a value for key, read from the bytes: 1 yes, 0 no, -1 cannot tell.
 int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key);
 
@@ -250,7 +253,7 @@ struct PdfLib::Impl {
   QPDFObjectHandle stream_copy(ImportFile& f, QPDFObjGen og);
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
-  QPDFObjectHandle raw_page(ImportFile& f, int index);
+  QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true);
   QPDFObjectHandle raw_import_page(ImportFile& f, int index);
   static std::string stream_text(QPDFObjectHandle stream);
   // The objects o leads to, stood in for, made objects of the output (for the layer's own reading

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <list>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -459,6 +460,9 @@ private:
     QPDFXRefEntry e;
   };
   struct Stream {
+    Objects* owner = nullptr;
+    int number = 0;
+    std::list<Stream*>::iterator place;  // in recent()
     std::string data;
     std::vector<int> numbers;
     std::vector<size_t> offsets;  // from the start of data
@@ -482,11 +486,43 @@ private:
     return Reader::digits(r.word(), out);
   }
 
+public:
+  ~Objects() {
+    for (auto& [number, s] : streams_)
+      if (s) forget(s.get());
+  }
+  Objects(const Objects&) = delete;
+  Objects& operator=(const Objects&) = delete;
+
+private:
+
+  // An object stream, decompressed. Only the most recently used streams of all open files are
+  // kept, up to kKeptStreams bytes: what a value points into stays valid until the next stream is
+  // loaded.
   const Stream* stream(int number) {
     auto known = streams_.find(number);
-    if (known != streams_.end()) return known->second.get();
+    if (known != streams_.end()) {
+      if (known->second) {
+        recent().splice(recent().begin(), recent(), known->second->place);
+        return known->second.get();
+      }
+      return nullptr;  // known to be unreadable
+    }
     std::unique_ptr<Stream> s = load(number);
-    return streams_.emplace(number, std::move(s)).first->second.get();
+    Stream* got = s.get();
+    if (s) {
+      s->owner = this;
+      s->number = number;
+      kept() += s->data.size();
+      while (kept() > kKeptStreams && !recent().empty()) {
+        Stream* old = recent().back();
+        old->owner->drop(old->number);
+      }
+      recent().push_front(got);
+      s->place = recent().begin();
+    }
+    streams_.emplace(number, std::move(s));
+    return got;
   }
 
   std::unique_ptr<Stream> load(int number) {
@@ -574,6 +610,26 @@ private:
   const char* data_;
   size_t size_;
   std::vector<Entry> xref_;  // by object number
+  static constexpr size_t kKeptStreams = 6u << 20;
+  // Loaded streams of every file, most recently used first, and their bytes (the layer is used
+  // from one thread).
+  static std::list<Stream*>& recent() {
+    static std::list<Stream*> list;
+    return list;
+  }
+  static size_t& kept() {
+    static size_t bytes = 0;
+    return bytes;
+  }
+  void forget(Stream* s) {
+    kept() -= s->data.size();
+    recent().erase(s->place);
+  }
+  void drop(int number) {
+    auto it = streams_.find(number);
+    forget(it->second.get());
+    streams_.erase(it);  // read again if it is needed again
+  }
   std::map<int, std::unique_ptr<Stream>> streams_;
 };
 
@@ -699,6 +755,21 @@ void done_with(ObjectIndex& index, const char* data, size_t size) {
   const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
   const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+bool refs_of(ObjectIndex& index, QPDFObjGen og, std::string_view key, std::vector<QPDFObjGen>& refs) {
+  const std::string_view names[] = {key};
+  Val v[1];
+  refs.clear();
+  if (!index.objects.read(og, Keys{names, 1}, v)) return false;
+  const Val* value = present(v[0]);
+  if (!value) return true;
+  if (value->kind != Val::Array) return false;
+  for (const Val& item : value->items) {
+    if (item.kind == Val::Ref) refs.push_back(item.ref);
+    else if (item.kind != Val::Null) return false;
+  }
+  return true;
 }
 
 int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {

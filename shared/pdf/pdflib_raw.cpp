@@ -572,9 +572,9 @@ QPDFObjectHandle PdfLib::Impl::resolved(QPDFObjectHandle v) {
 // turn by value, its resources and their categories as dictionaries of its own (so that drawing
 // on the page adds to them), its content streams as streams of the output. Null when the bytes
 // cannot be read.
-QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index) {
+QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotations) {
   const QPDFObjGen og = f.pages[static_cast<size_t>(index)];
-  QPDFObjectHandle page = input_value(f, og);
+  QPDFObjectHandle page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots");
   if (!page.isDictionary()) return QPDFObjectHandle();
   page.removeKey("/Parent");
   for (const char* key : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
