@@ -366,6 +366,8 @@ void PdfLib::Impl::reset_output() {
   raw_streams.clear();
   page_copies.clear();
   raw_page_copies.clear();
+  lazy_pages.clear();
+  annotation_source.clear();
   tree_nodes.clear();
   sheet_contents.clear();
   sheet_content_bytes = 0;
@@ -1217,6 +1219,7 @@ bool PdfLib::EditPage(int page) {
     const auto& all = d->out->getAllPages();
     if (page < 1 || page > static_cast<int>(all.size())) return false;
     d->page = all[page - 1];
+    d->full_page(d->page);  // a copy read from the bytes as a shell: made whole before it changes
     d->page_open = true;
     d->page_edit = true;
     return true;

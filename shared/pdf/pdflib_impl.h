@@ -255,6 +255,10 @@ struct PdfLib::Impl {
   QPDFObjectHandle resolved(QPDFObjectHandle v);
   QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true);
   QPDFObjectHandle raw_import_page(ImportFile& f, int index);
+  QPDFObjectHandle raw_page_shell(ImportFile& f, int index);
+  std::unordered_map<QPDFObjGen, std::pair<ImportFile*, int>, pdfimpl::ObjGenHash> lazy_pages;  // copies as shells
+  // Gives true when the annotations were left out and listed in *annots instead (for the writer).
+  bool full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots = nullptr);
   static std::string stream_text(QPDFObjectHandle stream);
   // The objects o leads to, stood in for, made objects of the output (for the layer's own reading
   // of a page: its colours, say); chains deeper than a page needs are left as they are.
@@ -277,6 +281,8 @@ struct PdfLib::Impl {
   void note_copy(QPDFObjectHandle out_page, int index);
   void own_annotations(QPDFObjectHandle page, const LinkOrigin& o);
   void relink_page(QPDFObjectHandle page, const LinkOrigin& o);
+  void relink(QPDFObjectHandle annot, QPDFObjectHandle source, const LinkOrigin& o, bool from_bytes);
+  std::unordered_map<QPDFObjGen, QPDFObjGen, pdfimpl::ObjGenHash> annotation_source;  // annotation made -> input object
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> link_copy_at;  // see resolve_links
   std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> link_first_at;
   void resolve_links();

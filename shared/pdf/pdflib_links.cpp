@@ -91,7 +91,12 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const LinkOrigin& o) {
   bool changed = false;
   for (QPDFObjectHandle a : annots.aitems()) {
     RawRef r;
-    QPDFObjectHandle v = is_stand_in(a, &r) ? input_value(*o.file, r.og) : QPDFObjectHandle();
+    if (!is_stand_in(a, &r) && a.isIndirect()) {
+      // Made for a first copy of the page: a later copy reads it from the bytes again.
+      auto made = annotation_source.find(a.getObjGen());
+      if (made != annotation_source.end()) r.og = made->second;
+    }
+    QPDFObjectHandle v = r.og.isIndirect() ? input_value(*o.file, r.og) : QPDFObjectHandle();
     if (!v.isDictionary()) {
       items.push_back(a);
       continue;
@@ -100,8 +105,9 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const LinkOrigin& o) {
     if (c.hasKey("/P")) c.replaceKey("/P", page);
     fresh_of[r.og] = c;
     if (o.copy == 0) {
-      stand_in_copies[a.getObjGen()] = c;
+      if (is_stand_in(a)) stand_in_copies[a.getObjGen()] = c;
       copied[o.file.get()][r.og] = c;
+      annotation_source[c.getObjGen()] = r.og;
     }
     items.push_back(c);
     changed = true;
@@ -176,8 +182,21 @@ void PdfLib::Impl::resolve_links() {
 }
 
 void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const LinkOrigin& o) {
+  // Read from the bytes: the annotations are made the output's, and read as they were copied.
+  const bool from_bytes = raw_page_copies.count(pg.getObjGen()) > 0;
+  if (from_bytes) own_annotations(pg, o);
+  QPDFObjectHandle out_annots = pg.getKey("/Annots");
+  QPDFObjectHandle src_annots = from_bytes ? out_annots : o.file->page(o.page).getKey("/Annots");
+  if (!out_annots.isArray() || !src_annots.isArray()) return;
+  const int n = std::min(out_annots.getArrayNItems(), src_annots.getArrayNItems());
+  for (int i = 0; i < n; ++i) relink(out_annots.getArrayItem(i), src_annots.getArrayItem(i), o, from_bytes);
+}
+
+// One annotation of a copied page pointed at the output's pages: oa the copy, sa as read from the
+// source (the same object when it was read from the bytes).
+void PdfLib::Impl::relink(QPDFObjectHandle oa, QPDFObjectHandle sa, const LinkOrigin& o, bool from_bytes) {
   // The output page a destination leads to from a page of the given origin; null when none.
-  auto target_of = [&](const LinkOrigin& o, const SourceDest& d) -> QPDFObjectHandle {
+  auto target_of = [&](const SourceDest& d) -> QPDFObjectHandle {
     if (d.page < 0) return QPDFObjectHandle();
     auto same = link_copy_at.find({o.file.get(), d.page, o.copy});
     if (same != link_copy_at.end()) return same->second;
@@ -189,42 +208,30 @@ void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const LinkOrigin& o) {
     for (const QPDFObjectHandle& v : d.view) items.push_back(v);
     return QPDFObjectHandle::newArray(items);
   };
-  {
-    // Read from the bytes: the annotations are made the output's, and read as they were copied.
-    const bool from_bytes = raw_page_copies.count(pg.getObjGen()) > 0;
-    if (from_bytes) own_annotations(pg, o);
-    const PdfLib::Impl* layer = from_bytes ? this : nullptr;
-    QPDFObjectHandle out_annots = pg.getKey("/Annots");
-    QPDFObjectHandle src_annots = from_bytes ? out_annots : o.file->page(o.page).getKey("/Annots");
-    if (!out_annots.isArray() || !src_annots.isArray()) return;
-    const int n = std::min(out_annots.getArrayNItems(), src_annots.getArrayNItems());
-    for (int i = 0; i < n; ++i) {
-      QPDFObjectHandle oa = out_annots.getArrayItem(i), sa = src_annots.getArrayItem(i);
-      if (!oa.isDictionary() || !sa.isDictionary()) continue;
-      // New objects replace the old ones: two copies of a page may still share direct parts.
-      if (sa.hasKey("/Dest")) {
-        const SourceDest d = read_dest(*o.file, sa.getKey("/Dest"), layer);
-        QPDFObjectHandle target = target_of(o, d);
-        if (!target.isInitialized()) {
-          if (!d.keep) oa.removeKey("/Dest");
-        } else {
-          oa.replaceKey("/Dest", dest_array(target, d));
-        }
-      }
-      // An action given by reference in the bytes is read from them.
-      QPDFObjectHandle sact = from_bytes ? resolved(sa.getKey("/A")) : sa.getKey("/A");
-      QPDFObjectHandle oact = from_bytes ? sact : oa.getKey("/A");
-      if (sact.isDictionary() && oact.isDictionary() && sact.getKey("/S").isNameAndEquals("/GoTo")) {
-        const SourceDest d = read_dest(*o.file, sact.getKey("/D"), layer);
-        QPDFObjectHandle target = target_of(o, d);
-        if (!target.isInitialized()) {
-          if (!d.keep) oa.removeKey("/A");
-        } else {
-          QPDFObjectHandle action = oact.shallowCopy();
-          action.replaceKey("/D", dest_array(target, d));
-          oa.replaceKey("/A", action);
-        }
-      }
+  const PdfLib::Impl* layer = from_bytes ? this : nullptr;
+  if (!oa.isDictionary() || !sa.isDictionary()) return;
+  // New objects replace the old ones: two copies of a page may still share direct parts.
+  if (sa.hasKey("/Dest")) {
+    const SourceDest d = read_dest(*o.file, sa.getKey("/Dest"), layer);
+    QPDFObjectHandle target = target_of(d);
+    if (!target.isInitialized()) {
+      if (!d.keep) oa.removeKey("/Dest");
+    } else {
+      oa.replaceKey("/Dest", dest_array(target, d));
+    }
+  }
+  // An action given by reference in the bytes is read from them.
+  QPDFObjectHandle sact = from_bytes ? resolved(sa.getKey("/A")) : sa.getKey("/A");
+  QPDFObjectHandle oact = from_bytes ? sact : oa.getKey("/A");
+  if (sact.isDictionary() && oact.isDictionary() && sact.getKey("/S").isNameAndEquals("/GoTo")) {
+    const SourceDest d = read_dest(*o.file, sact.getKey("/D"), layer);
+    QPDFObjectHandle target = target_of(d);
+    if (!target.isInitialized()) {
+      if (!d.keep) oa.removeKey("/A");
+    } else {
+      QPDFObjectHandle action = oact.shallowCopy();
+      action.replaceKey("/D", dest_array(target, d));
+      oa.replaceKey("/A", action);
     }
   }
 }

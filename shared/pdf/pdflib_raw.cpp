@@ -626,11 +626,55 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
   return page;
 }
 
+// What a copy of a page needs until it is drawn on or written: its boxes and turn (inherited ones
+// made its own), read from the bytes without standing in for anything it leads to.
+QPDFObjectHandle PdfLib::Impl::raw_page_shell(ImportFile& f, int index) {
+  const char* b = nullptr;
+  const char* e = nullptr;
+  bool top = false;
+  if (!pdfimpl::locate_object(*f.index, f.pages[static_cast<size_t>(index)], b, e, top)) return QPDFObjectHandle();
+  RawLexer lx(b, e);
+  QPDFObjectHandle v;
+  auto no_ref = [](QPDFObjGen) { return QPDFObjectHandle::newNull(); };
+  if (!pdfimpl::parse_value(lx, v, no_ref, 0, "/Parent") || !v.isDictionary()) return QPDFObjectHandle();
+  QPDFObjectHandle shell = QPDFObjectHandle::newDictionary();
+  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
+    QPDFObjectHandle value = v.getKey(key);
+    if (value.isNull() && (key[1] == 'M' || key[1] == 'C' || key[1] == 'R')) value = resolved(raw_attribute(f, index, v, key));
+    if (!value.isNull()) shell.replaceKey(key, value);
+  }
+  shell.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  if (v.hasKey("/Annots")) has_annotations = true;
+  return shell;
+}
+
+// A page copied as a shell is made whole: everything else its dictionary holds, what it leads to
+// stood in for. What the layer set on the copy since (a turn, a box) stays.
+bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots) {
+  if (!page.isIndirect()) return false;
+  auto it = lazy_pages.find(page.getObjGen());
+  if (it == lazy_pages.end()) return false;
+  const auto [file, index] = it->second;
+  lazy_pages.erase(it);
+  const bool listed = annots && pdfimpl::refs_of(*file->index, file->pages[static_cast<size_t>(index)], "/Annots", *annots);
+  QPDFObjectHandle whole = raw_page(*file, index, !listed);
+  if (!whole.isDictionary()) return false;
+  for (auto& [key, value] : whole.ditems())
+    if (!page.hasKey(key)) page.replaceKey(key, value);
+  return listed;
+}
+
 // A whole page copied from the bytes: its dictionary in the output, what it leads to stood in for.
+// Pages whose values the page list read as they stand are copied as shells, made whole when they
+// are drawn on or written.
 QPDFObjectHandle PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
-  QPDFObjectHandle dict = raw_page(f, index);
+  const bool shell = f.known[static_cast<size_t>(index)] && !f.parents.empty();
+  QPDFObjectHandle dict = shell ? raw_page_shell(f, index) : QPDFObjectHandle();
+  const bool lazy = dict.isInitialized();
+  if (!lazy) dict = raw_page(f, index);
   if (!dict.isInitialized()) return QPDFObjectHandle();
   QPDFObjectHandle page = out->makeIndirectObject(dict);
+  if (lazy) lazy_pages.emplace(page.getObjGen(), std::make_pair(&f, index));
   if (!page.getKey("/Type").isNameAndEquals("/Page")) page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
   page_copies[&f].emplace(f.pages[static_cast<size_t>(index)], page);
   raw_page_copies.insert(page.getObjGen());

@@ -399,6 +399,7 @@ bool PdfLib::IsGreyPage(int page) {
     if (page < 1 || page > static_cast<int>(all.size())) return Verdict::Unknown;
     QPDFObjectHandle pg = all[page - 1];
     bool current = d->page_open && d->page.getObjGen() == pg.getObjGen();
+    d->full_page(pg);
     d->make_real(pg);  // what the page draws with, read from the input's bytes
     return scan_page(pg, current ? &d->content : nullptr, *d->out);
   });

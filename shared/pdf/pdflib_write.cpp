@@ -76,9 +76,7 @@ public:
     while (!queue_.empty()) {
       Item it = queue_.front();
       queue_.pop_front();
-      if (written_.size() <= static_cast<size_t>(it.number)) written_.resize(static_cast<size_t>(it.number) + 1);
-      if (written_[static_cast<size_t>(it.number)]) continue;  // written ahead of its turn
-      written_[static_cast<size_t>(it.number)] = true;
+      if (!mark_written(it.number)) continue;  // written ahead of its turn
       if (it.obj.isInitialized()) write_own(it.obj, it.number);
       else write_input(*it.file, it.og, it.number);
       if (failed_) break;
@@ -305,29 +303,92 @@ private:
       return;
     }
     // A page copied from the bytes gets its annotations, relinked, as it is written, and they are
-    // written right after it: only one page's annotations are held at a time.
-    std::vector<QPDFObjectHandle> annots;
+    // written right after it: only one page's annotations are held at a time. Left in the bytes
+    // (listed), each is read, relinked and written without becoming an object of the output.
+    const Impl::LinkOrigin* origin = nullptr;
     if (d_.writing_final && d_.raw_page_copies.count(obj.getObjGen())) {
-      auto origin = d_.link_origin.find(obj.getObjGen());
-      if (origin != d_.link_origin.end() && !d_.link_first_at.empty()) {
-        d_.relink_page(obj, origin->second);
-        QPDFObjectHandle list = obj.getKey("/Annots");
-        if (list.isArray())
-          for (QPDFObjectHandle a : list.aitems())
-            if (a.isIndirect() && a.isDictionary() && !d_.is_stand_in(a)) annots.push_back(a);
-      }
+      auto o = d_.link_origin.find(obj.getObjGen());
+      if (o != d_.link_origin.end() && !d_.link_first_at.empty()) origin = &o->second;
+    }
+    std::vector<QPDFObjGen> listed;
+    const bool direct = origin ? d_.full_page(obj, &listed) : d_.full_page(obj);
+    std::vector<QPDFObjectHandle> annots;
+    if (origin && !direct) {
+      d_.relink_page(obj, *origin);
+      QPDFObjectHandle list = obj.getKey("/Annots");
+      if (list.isArray())
+        for (QPDFObjectHandle a : list.aitems())
+          if (a.isIndirect() && a.isDictionary() && !d_.is_stand_in(a)) annots.push_back(a);
     }
     std::string s;
     put_value(obj, s, own_ref, true);
+    std::vector<int> numbers;
+    std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> sibling;
+    if (direct && !listed.empty()) {
+      Impl::ImportFile& f = *origin->file;
+      std::string list = "/Annots [";
+      for (QPDFObjGen og : listed) {
+        int n = 0;
+        if (origin->copy == 0) {
+          auto known = input_.find(RawKey{&f, og});
+          if (known != input_.end()) {
+            n = known->second;
+          } else {
+            n = allocate();
+            input_.emplace(RawKey{&f, og}, n);
+          }
+        } else {
+          n = allocate();  // a further copy of the page: annotations of its own
+        }
+        numbers.push_back(n);
+        sibling.emplace(og, n);
+        put_ref(list, n);
+      }
+      list += "] ";
+      s.insert(s.size() - 2, list);  // before the closing ">>"
+    }
     add_to_batch(number, std::move(s));
     if (d_.writing_final) release(obj);
     for (QPDFObjectHandle a : annots) {
       const int n = number_of(a);
-      if (written_.size() <= static_cast<size_t>(n)) written_.resize(static_cast<size_t>(n) + 1);
-      if (written_[static_cast<size_t>(n)]) continue;
-      written_[static_cast<size_t>(n)] = true;
+      if (!mark_written(n)) continue;
       write_own(a, n);
     }
+    for (size_t i = 0; i < numbers.size(); ++i)
+      if (mark_written(numbers[i])) write_annotation(*origin, listed[i], numbers[i], obj, sibling);
+  }
+
+  // False when object n was written already; else it is noted as written.
+  bool mark_written(int n) {
+    if (written_.size() <= static_cast<size_t>(n)) written_.resize(static_cast<size_t>(n) + 1);
+    if (written_[static_cast<size_t>(n)]) return false;
+    written_[static_cast<size_t>(n)] = true;
+    return true;
+  }
+
+  // An annotation of page (input object og) read from the bytes, pointed at the output's pages,
+  // and written as object n; references to the page's other annotations lead to this copy's.
+  void write_annotation(const Impl::LinkOrigin& origin, QPDFObjGen og, int n, QPDFObjectHandle page,
+                        const std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash>& sibling) {
+    Impl::ImportFile& f = *origin.file;
+    QPDFObjectHandle v = d_.input_value(f, og);
+    if (!v.isDictionary()) {
+      write_input(f, og, n);
+      return;
+    }
+    if (v.hasKey("/P")) v.replaceKey("/P", page);
+    d_.relink(v, v, origin, true);
+    auto ref = [&](QPDFObjectHandle h) {
+      RawRef r;
+      if (d_.is_stand_in(h, &r) && r.file == &f) {
+        auto it = sibling.find(r.og);
+        if (it != sibling.end()) return it->second;
+      }
+      return number_of(h);
+    };
+    std::string s;
+    put_value(v, s, ref);
+    add_to_batch(n, std::move(s));
   }
 
   template <typename Ref>
