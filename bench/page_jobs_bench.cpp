@@ -12,7 +12,9 @@
 // Each job runs through its window's writer in a child process (this binary started again with
 // --job), and every peer command runs right after it on the same input; the fastest of N runs of
 // each is kept, and the table gives our time and peak memory (resident high-water mark, from
-// /usr/bin/time) as ratios to each peer's. bench/install_peers.sh installs the peers.
+// /usr/bin/time) as ratios to each peer's, and whether they are within target: time at most the
+// fastest peer's, memory at most the peer's plus the program's fixed share (a one-page job's peak)
+// and, on the 2,400-page input, at most 120 MB. bench/install_peers.sh installs the peers.
 #include "modules/imposition/ss_perfect/ss_perfect.h"
 #include "modules/pages/blank_page/blank_page.h"
 #include "modules/pages/combine/combine.h"
@@ -393,11 +395,16 @@ struct Job {
   const char* what;
   QStringList inputs;
   std::vector<Peer> peers;
+  bool bounded = true;  // on the 2,400-page input: peak memory at most kBoundMb
 };
 
-void run_table(const std::string& self, const std::vector<Job>& jobs, const QString& dir, int runs) {
-  std::printf("%-8s %-36s %8s %8s | %-22s %8s %8s | %6s %6s\n", "job", "", "ours s", "ours MB", "peer", "peer s",
-              "peer MB", "time", "memory");
+// Targets: time at most the fastest peer's; peak memory at most each peer's plus the program's fixed
+// share (Qt, fonts: a one-page job's peak), and at most kBoundMb on the 2,400-page input.
+constexpr double kBoundMb = 120;
+
+void run_table(const std::string& self, const std::vector<Job>& jobs, const QString& dir, int runs, double fixed_mb) {
+  std::printf("%-8s %-36s %8s %8s | %-22s %8s %8s | %6s %6s | %s\n", "job", "", "ours s", "ours MB", "peer",
+              "peer s", "peer MB", "time", "memory", "within target");
   for (const Job& job : jobs) {
     std::vector<std::string> ours{self, "--job", job.name};
     for (const QString& f : job.inputs) ours.push_back(local(f));
@@ -417,11 +424,17 @@ void run_table(const std::string& self, const std::vector<Job>& jobs, const QStr
         best_peer[p].peak_mb = std::max(best_peer[p].peak_mb, r.peak_mb);
       }
     }
+    double fastest = 1e9;
+    for (const Run& r : best_peer) fastest = std::min(fastest, r.seconds);
     for (size_t p = 0; p < job.peers.size(); ++p) {
-      std::printf("%-8s %-36s %8.3f %8.1f | %-22s %8.3f %8.1f | %5.2fx %5.2fx%s%s\n", p ? "" : job.name,
-                  p ? "" : job.what, best_ours.seconds, best_ours.peak_mb, job.peers[p].name.c_str(),
-                  best_peer[p].seconds, best_peer[p].peak_mb, best_ours.seconds / best_peer[p].seconds,
-                  best_ours.peak_mb / best_peer[p].peak_mb, ok ? "" : "  (ours FAILED)",
+      const bool time_ok = best_ours.seconds <= fastest;
+      const bool memory_ok = best_ours.peak_mb <= best_peer[p].peak_mb + fixed_mb &&
+                             (!job.bounded || best_ours.peak_mb <= kBoundMb);
+      std::printf("%-8s %-36s %8.3f %8.1f | %-22s %8.3f %8.1f | %5.2fx %5.2fx | time %s, memory %s%s%s\n",
+                  p ? "" : job.name, p ? "" : job.what, best_ours.seconds, best_ours.peak_mb,
+                  job.peers[p].name.c_str(), best_peer[p].seconds, best_peer[p].peak_mb,
+                  best_ours.seconds / best_peer[p].seconds, best_ours.peak_mb / best_peer[p].peak_mb,
+                  time_ok ? "yes" : "NO", memory_ok ? "yes" : "NO", ok ? "" : "  (ours FAILED)",
                   best_peer[p].ok ? "" : "  (peer failed)");
     }
     std::fflush(stdout);
@@ -507,9 +520,9 @@ int main(int argc, char** argv) {
       {"split", "2,400 pages split in two (split)", {file("manual.pdf")},
        {{"mutool poster -x 2", {mutool, "poster", "-x", "2", manual, out("peer_split.pdf")}}}},
       {"spreads", "576 spreads cut into pages", {file("spreads.pdf")},
-       {{"mutool poster -x 2", {mutool, "poster", "-x", "2", out("spreads.pdf"), out("peer_spreads.pdf")}}}},
+       {{"mutool poster -x 2", {mutool, "poster", "-x", "2", out("spreads.pdf"), out("peer_spreads.pdf")}}}, false},
       {"combine", "100 x 100 pages combined", part_files,
-       {{"pdfunite", unite}, {"mutool merge", merge}, {"qpdf --empty --pages", qpdf_cat}}},
+       {{"pdfunite", unite}, {"mutool merge", merge}, {"qpdf --empty --pages", qpdf_cat}}, false},
       {"rotate", "2,400 pages turned 90 (rotation)", {file("manual.pdf")},
        {{"qpdf --rotate=+90", {qpdf, "--rotate=+90", manual, out("peer_rotate.pdf")}}}},
       {"blanks", "a blank page at start and end", {file("manual.pdf")},
@@ -519,8 +532,15 @@ int main(int argc, char** argv) {
   if (!only.isEmpty())
     jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](const Job& j) { return only != QLatin1String(j.name); }),
                jobs.end());
-  std::printf("fastest of %d runs each, whole programs, each beside its peers\n", runs);
   const std::string self = local(QCoreApplication::applicationFilePath());
-  run_table(self, jobs, dir, runs);
+  // The fixed share: a one-page job's peak (the program, Qt and the fonts it loads).
+  double fixed_mb = 0;
+  for (int i = 0; i < runs; ++i) {
+    const Run r = spawn({self, "--job", "reverse", local(file("blank.pdf"))}, QDir(dir).filePath(QStringLiteral("job.log")));
+    fixed_mb = std::max(fixed_mb, r.peak_mb);
+  }
+  std::printf("fastest of %d runs each, whole programs, each beside its peers; fixed share (one-page job) %.1f MB\n",
+              runs, fixed_mb);
+  run_table(self, jobs, dir, runs, fixed_mb);
   return 0;
 }

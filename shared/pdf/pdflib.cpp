@@ -531,7 +531,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::vector<QPDFObjGen> annot_refs;
   const bool refs_known =
       f.index && pdfimpl::refs_of(*f.index, f.pages[static_cast<size_t>(index)], "/Annots", annot_refs);
-  const QPDFObjectHandle raw = f.index ? raw_page(f, index, !refs_known) : QPDFObjectHandle();
+  const QPDFObjectHandle raw = f.index ? raw_page(f, index, !refs_known, false) : QPDFObjectHandle();
   const bool from_bytes = raw.isInitialized();
   QPDFObjectHandle pg = from_bytes ? raw : f.page(static_cast<size_t>(index));
   auto here = [&](QPDFObjectHandle v) { return from_bytes ? v : import_object(f, v); };
@@ -540,6 +540,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   QPDFObjectHandle res = from_bytes ? pg.getKey("/Resources") : ph.getAttribute("/Resources", false);
   QPDFObjectHandle group = pg.getKey("/Group");
   const bool has_group = (from_bytes ? resolved(group) : group).isDictionary();
+  const bool has_resources = (from_bytes ? resolved(res) : res).isDictionary();
   // Annotations that print (stamps, filled-in form fields) are part of what the page prints: their
   // appearances are drawn over the page content, as flattening would. An annotation without an
   // appearance (a link, mostly) is told from the file's bytes and never parsed.
@@ -589,7 +590,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   QPDFObjectHandle dict = form.getDict();
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-  if (res.isDictionary()) dict.replaceKey("/Resources", here(res));
+  if (has_resources) dict.replaceKey("/Resources", here(res));
   if (has_group) dict.replaceKey("/Group", here(group));
   const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));

@@ -253,7 +253,8 @@ struct PdfLib::Impl {
   QPDFObjectHandle stream_copy(ImportFile& f, QPDFObjGen og);
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
-  QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true);
+  // own_resources: the resources made the page's own (to be drawn on); else left as they are shared.
+  QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true, bool own_resources = true);
   QPDFObjectHandle raw_import_page(ImportFile& f, int index);
   QPDFObjectHandle raw_page_shell(ImportFile& f, int index);
   std::unordered_map<QPDFObjGen, std::pair<ImportFile*, int>, pdfimpl::ObjGenHash> lazy_pages;  // copies as shells

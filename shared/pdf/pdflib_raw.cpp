@@ -572,7 +572,7 @@ QPDFObjectHandle PdfLib::Impl::resolved(QPDFObjectHandle v) {
 // turn by value, its resources and their categories as dictionaries of its own (so that drawing
 // on the page adds to them), its content streams as streams of the output. Null when the bytes
 // cannot be read.
-QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotations) {
+QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotations, bool own_resources) {
   const QPDFObjGen og = f.pages[static_cast<size_t>(index)];
   QPDFObjectHandle page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots");
   if (!page.isDictionary()) return QPDFObjectHandle();
@@ -586,7 +586,7 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     QPDFObjectHandle v = page.getKey(key);
     if (is_stand_in(v)) page.replaceKey(key, resolved(v));
   }
-  QPDFObjectHandle res = resolved(page.getKey("/Resources"));
+  QPDFObjectHandle res = own_resources ? resolved(page.getKey("/Resources")) : QPDFObjectHandle();
   if (res.isDictionary()) {
     for (const std::string& cat : res.getKeys()) {
       QPDFObjectHandle c = res.getKey(cat);

@@ -484,22 +484,26 @@ private:
     xref_.resize(size);
     int offset_bytes = 1;
     while (offset_bytes < 8 && (at >> (8 * offset_bytes)) != 0) ++offset_bytes;
+    unsigned most = 0;
+    for (size_t i = 1; i < size; ++i) most = std::max(most, xref_[i].b);
+    const int index_bytes = most > 255 ? 2 : 1;
+    // Rows of type, offset (or object stream) and index, each given as its difference from the row
+    // above (the PNG "Up" predictor), which compresses to a fraction.
+    const size_t width = static_cast<size_t>(1 + offset_bytes + index_bytes);
     std::string rows;
-    rows.reserve(size * static_cast<size_t>(3 + offset_bytes));
+    rows.reserve(size * (width + 1));
+    std::string row(width, '\0'), previous(width, '\0');
     for (size_t i = 0; i < size; ++i) {
       const Entry& en = xref_[i];
-      unsigned char type = en.type;
-      unsigned long long a = en.a;
-      unsigned b = en.b;
-      if (i == 0) {
-        type = 0;
-        a = 0;
-        b = 65535;
-      }
-      rows += static_cast<char>(type);
-      for (int k = offset_bytes - 1; k >= 0; --k) rows += static_cast<char>((a >> (8 * k)) & 0xff);
-      rows += static_cast<char>((b >> 8) & 0xff);
-      rows += static_cast<char>(b & 0xff);
+      const unsigned long long a = i == 0 ? 0 : en.a;
+      const unsigned b = i == 0 ? 0 : en.b;
+      size_t k = 0;
+      row[k++] = static_cast<char>(i == 0 ? 0 : en.type);
+      for (int j = offset_bytes - 1; j >= 0; --j) row[k++] = static_cast<char>((a >> (8 * j)) & 0xff);
+      for (int j = index_bytes - 1; j >= 0; --j) row[k++] = static_cast<char>((b >> (8 * j)) & 0xff);
+      rows += '\2';
+      for (size_t c = 0; c < width; ++c) rows += static_cast<char>(row[c] - previous[c]);
+      previous.swap(row);
     }
     std::string packed;
     if (!deflate_into(rows.data(), rows.size(), packed)) failed_ = true;
@@ -509,8 +513,9 @@ private:
       id_hex += hex[c >> 4];
       id_hex += hex[c & 15];
     }
-    std::string dict = "<</Type /XRef /Size " + std::to_string(size) + " /W [1 " + std::to_string(offset_bytes) +
-                       " 2] /Root " + std::to_string(root) + " 0 R ";
+    std::string dict = "<</Type /XRef /Size " + std::to_string(size) + " /W [1 " + std::to_string(offset_bytes) + " " +
+                       std::to_string(index_bytes) + "] /DecodeParms <</Columns " + std::to_string(width) +
+                       " /Predictor 12>> /Root " + std::to_string(root) + " 0 R ";
     if (info) dict += "/Info " + std::to_string(info) + " 0 R ";
     dict += "/ID [<" + id_hex + "><" + id_hex + ">] /Filter /FlateDecode /Length " + std::to_string(packed.size()) + ">>";
     put(std::to_string(number) + " 0 obj\n" + dict + "\nstream\n");
