@@ -19,6 +19,7 @@
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/prompter.h"
+#include "bench/bench_run.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -33,34 +34,20 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-class ConsolePrompter final : public Prompter {
-public:
-  void message(const QString& text) override { std::fprintf(stderr, "  message: %s\n", text.toUtf8().constData()); }
-  bool yes_no(const QString&) override { return false; }
-  QStringList open_files(const QString&, const QString&, const QString&, bool) override { return {}; }
-  QString save_file(const QString&, const QString&, const QString&) override { return {}; }
-  QString folder(const QString&, const QString&) override { return {}; }
-  void open_document(const QString&) override {}
-};
-
-double mib(const QString& path) { return QFileInfo(path).size() / 1048576.0; }
+using bench::ConsolePrompter;
+using bench::mib;
+using bench::Run;
+using bench::spawn;
 
 void write(QPDF& pdf, const QString& path) {
   const QByteArray w_name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
@@ -226,44 +213,6 @@ int run_job(const QString& job, const QString& in) {
   Module1::pdfo = nullptr;
   set_prompter(nullptr);
   return ok ? 0 : 1;
-}
-
-struct Run {
-  double seconds = 0;
-  double peak_mb = 0;
-  bool ok = false;
-};
-
-// Starts a program, waits for it and gives its wall time and peak resident memory. The program
-// runs under /usr/bin/time, which forks it from a small process: a child started straight from
-// this one would count this one's memory in its peak.
-Run spawn(const std::vector<std::string>& command, const QString& out_log) {
-  const QString peak_file = out_log + QStringLiteral(".peak");
-  std::vector<std::string> argv{"/usr/bin/time", "-f", "%M", "-o", QFile::encodeName(peak_file).toStdString()};
-  argv.insert(argv.end(), command.begin(), command.end());
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  const QByteArray log = QFile::encodeName(out_log);
-  posix_spawn_file_actions_addopen(&fa, 1, log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Run r;
-  pid_t pid = 0;
-  const auto start = std::chrono::steady_clock::now();
-  if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&fa);
-    return r;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  int status = 0;
-  rusage ru{};
-  wait4(pid, &status, 0, &ru);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  QFile peak(peak_file);
-  if (peak.open(QIODevice::ReadOnly)) r.peak_mb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
-  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return r;
 }
 
 std::string qpdf_path() {

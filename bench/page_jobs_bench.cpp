@@ -27,6 +27,7 @@
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/prompter.h"
+#include "bench/bench_run.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -45,38 +46,24 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using bench::mib;
+using bench::Run;
+using bench::spawn;
 
 constexpr int kManualPages = 2400;
 constexpr int kSpreads = 576;
 constexpr int kParts = 100;
 
-class ConsolePrompter final : public Prompter {
-public:
-  void message(const QString& text) override { std::fprintf(stderr, "  message: %s\n", text.toUtf8().constData()); }
-  bool yes_no(const QString&) override { return true; }
-  QStringList open_files(const QString&, const QString&, const QString&, bool) override { return {}; }
-  QString save_file(const QString&, const QString&, const QString&) override { return {}; }
-  QString folder(const QString&, const QString&) override { return {}; }
-  void open_document(const QString&) override {}
-};
-
-double mib(const QString& path) { return QFileInfo(path).size() / 1048576.0; }
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void write_qpdf(QPDF& pdf, const QString& path, bool object_streams) {
@@ -276,7 +263,7 @@ W* open_window() {
 }
 
 int run_job(const QString& job, const QStringList& in) {
-  ConsolePrompter console;
+  bench::ConsolePrompter console(true);
   set_prompter(&console);
   PdfLib pdf;
   Module1::pdfo = &pdf;
@@ -346,43 +333,6 @@ int run_job(const QString& job, const QStringList& in) {
   set_prompter(nullptr);
   // The process ends here: what the job built is not freed piece by piece.
   std::_Exit(ok ? 0 : 1);
-}
-
-// ---- Timing ---------------------------------------------------------------------------------
-
-struct Run {
-  double seconds = 0;
-  double peak_mb = 0;
-  bool ok = false;
-};
-
-// Starts a program under /usr/bin/time (which forks it from a small process, so that this one's
-// memory is not counted), waits for it and gives its wall time and peak resident memory.
-Run spawn(const std::vector<std::string>& command, const QString& log) {
-  const QString peak_file = log + QStringLiteral(".peak");
-  std::vector<std::string> argv{"/usr/bin/time", "-f", "%M", "-o", local(peak_file)};
-  argv.insert(argv.end(), command.begin(), command.end());
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  const std::string log_name = local(log);
-  posix_spawn_file_actions_addopen(&fa, 1, log_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  Run r;
-  pid_t pid = 0;
-  const auto start = std::chrono::steady_clock::now();
-  const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return r;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  QFile peak(peak_file);
-  if (peak.open(QIODevice::ReadOnly)) r.peak_mb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
-  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return r;
 }
 
 struct Peer {

@@ -430,28 +430,13 @@ public:
 
   // The dictionary of object og, its wanted keys read into vals; false when it cannot be read here.
   bool read(QPDFObjGen og, const Keys& keys, Val* vals) {
-    const Entry* entry = find(og);
-    if (!entry) return false;
-    const QPDFXRefEntry& e = entry->e;
-    if (e.getType() == 1) {
-      const qpdf_offset_t at = e.getOffset();
-      if (at < 0 || static_cast<size_t>(at) >= size_) return false;
-      Reader r(data_ + at, data_ + size_);
-      if (!r.header(og) || !r.dict(keys, vals)) return false;
-      return r.at_word("endobj");
-    }
-    if (e.getType() == 2) {
-      if (og.getGen() != 0) return false;
-      const Stream* s = stream(e.getObjStreamNumber());
-      const int index = e.getObjStreamIndex();
-      if (!s || index < 0 || static_cast<size_t>(index) >= s->offsets.size()) return false;
-      if (s->numbers[static_cast<size_t>(index)] != og.getObj()) return false;
-      const size_t from = s->offsets[static_cast<size_t>(index)];
-      if (from >= s->data.size()) return false;
-      Reader r(s->data.data() + from, s->data.data() + s->data.size());
-      return r.dict(keys, vals);
-    }
-    return false;
+    const char* b = nullptr;
+    const char* e = nullptr;
+    bool top = false;
+    if (!locate(og, b, e, top)) return false;
+    Reader r(b, e);
+    if (!r.dict(keys, vals)) return false;
+    return !top || r.at_word("endobj");
   }
 
 private:

@@ -1,0 +1,76 @@
+// What the benchmarks that run jobs as whole programs share: a prompter that answers on the
+// console, and a timed start of a program with its peak memory.
+#pragma once
+
+#include "shared/prompter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+class ConsolePrompter final : public Prompter {
+public:
+  explicit ConsolePrompter(bool answer = false) : answer_(answer) {}
+  void message(const QString& text) override { std::fprintf(stderr, "  message: %s\n", text.toUtf8().constData()); }
+  bool yes_no(const QString&) override { return answer_; }
+  QStringList open_files(const QString&, const QString&, const QString&, bool) override { return {}; }
+  QString save_file(const QString&, const QString&, const QString&) override { return {}; }
+  QString folder(const QString&, const QString&) override { return {}; }
+  void open_document(const QString&) override {}
+
+private:
+  bool answer_;
+};
+
+inline double mib(const QString& path) { return QFileInfo(path).size() / 1048576.0; }
+
+struct Run {
+  double seconds = 0;
+  double peak_mb = 0;
+  bool ok = false;
+};
+
+// Starts a program, waits for it and gives its wall time and peak resident memory. The program
+// runs under /usr/bin/time, which forks it from a small process: a child started straight from
+// the benchmark would count the benchmark's memory in its peak. Its output goes to log.
+inline Run spawn(const std::vector<std::string>& command, const QString& log) {
+  const QString peak_file = log + QStringLiteral(".peak");
+  std::vector<std::string> argv{"/usr/bin/time", "-f", "%M", "-o", QFile::encodeName(peak_file).toStdString()};
+  argv.insert(argv.end(), command.begin(), command.end());
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  const std::string log_name = QFile::encodeName(log).toStdString();
+  posix_spawn_file_actions_addopen(&fa, 1, log_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  Run r;
+  pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  QFile peak(peak_file);
+  if (peak.open(QIODevice::ReadOnly)) r.peak_mb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+}  // namespace bench
