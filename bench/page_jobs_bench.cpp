@@ -36,6 +36,10 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QProcess>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -50,6 +54,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -399,6 +405,90 @@ std::string which(const char* tool) {
   return {};
 }
 
+// ---- What the outputs show ---------------------------------------------------------------------
+
+// A page rendered at a low resolution on white paper; the region (fractions of the page, y down)
+// cropped. Null when it cannot be rendered.
+QImage render(QPdfDocument& doc, int index, QRectF part = QRectF(0, 0, 1, 1)) {
+  const QSizeF pts = doc.pagePointSize(index);
+  if (pts.isEmpty()) return {};
+  const QSize px(std::max(1, int(pts.width() / 4)), std::max(1, int(pts.height() / 4)));  // 18 dpi
+  QImage img(px, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  painter.drawImage(0, 0, doc.render(index, px));
+  painter.end();
+  const QRect r(int(part.x() * px.width()), int(part.y() * px.height()), int(part.width() * px.width()),
+                int(part.height() * px.height()));
+  return img.copy(r);
+}
+
+// The same picture: compared in blocks of about 6 x 6 pixels (a crop or a turn may move the picture
+// by a pixel, and text is drawn a little differently where it lands between pixels), within a
+// little of each channel on almost every block.
+bool same_picture(const QImage& a0, const QImage& b0) {
+  if (a0.isNull() || b0.isNull()) return false;
+  const QSize blocks(std::max(1, a0.width() / 6), std::max(1, a0.height() / 6));
+  const QImage a = a0.scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage bb = b0.scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  int off = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = bb.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60) ++off;
+    }
+  return off <= a.width() * a.height() / 50;
+}
+
+bool qpdf_clean(const std::string& qpdf, const QString& path) {
+  QProcess p;
+  p.start(QString::fromStdString(qpdf), {QStringLiteral("--check"), path});
+  p.waitForFinished(600000);
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Checks a job's output: qpdf --check clean, and a sample of pages rendering as the input pages
+// they come from (expected(out_page) gives the input file, page and region; a null file: a blank page).
+struct Source {
+  QPdfDocument* doc = nullptr;
+  int page = 0;
+  QRectF part = QRectF(0, 0, 1, 1);
+  int turns = 0;  // the output page shows it turned clockwise by quarter turns
+  QRectF out_part = QRectF(0, 0, 1, 1);  // the region of the output page compared
+};
+void check_output(const std::string& qpdf, const char* job, const QString& out,
+                  const std::function<Source(int)>& expected) {
+  QPdfDocument doc;
+  doc.load(out);
+  if (doc.status() != QPdfDocument::Status::Ready) {
+    std::printf("  %-8s output does not open\n", job);
+    return;
+  }
+  const int n = doc.pageCount();
+  int sampled = 0, same = 0;
+  for (int k : {0, 1, n / 3, n / 2, n - 2, n - 1}) {
+    if (k < 0 || k >= n) continue;
+    const Source src = expected(k);
+    QImage want;
+    if (src.doc) {
+      want = render(*src.doc, src.page, src.part);
+      if (src.turns) want = want.transformed(QTransform().rotate(90.0 * src.turns));
+    } else {
+      want = QImage(render(doc, k).size(), QImage::Format_RGB32);
+      want.fill(Qt::white);
+    }
+    QImage got = render(doc, k, src.out_part);
+    if (qEnvironmentVariableIsSet("VORANTE_BENCH_PICTURES")) {
+      got.save(QStringLiteral("/tmp/%1_%2_got.png").arg(QString::fromLatin1(job)).arg(k));
+      want.save(QStringLiteral("/tmp/%1_%2_want.png").arg(QString::fromLatin1(job)).arg(k));
+    }
+    ++sampled;
+    if (same_picture(got, want)) ++same;
+  }
+  std::printf("  %-8s %d pages; qpdf --check %s; %d of %d sampled pages render as their source\n", job, n,
+              qpdf_clean(qpdf, out) ? "clean" : "NOT CLEAN", same, sampled);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -492,5 +582,49 @@ int main(int argc, char** argv) {
   std::printf("fastest of %d runs each, whole programs, each beside its peers; fixed share (one-page job) %.1f MB\n",
               runs, fixed_mb);
   run_table(self, jobs, dir, runs, fixed_mb);
+
+  // What the last run of each job wrote.
+  std::printf("outputs:\n");
+  QPdfDocument manual_doc, spreads_doc;
+  manual_doc.load(file("manual.pdf"));
+  spreads_doc.load(file("spreads.pdf"));
+  const int pages = manual_doc.pageCount();
+  auto ran = [&](const char* name) {
+    return only.isEmpty() || only == QLatin1String(name);
+  };
+  if (ran("reverse"))
+    check_output(qpdf, "reverse", file("manual_Reverse.pdf"), [&](int k) { return Source{&manual_doc, pages - 1 - k}; });
+  if (ran("numbers"))
+    check_output(qpdf, "numbers", file("manual_text.pdf"),
+                 [&](int k) { return Source{&manual_doc, k, QRectF(0, 0, 1, 0.9), 0, QRectF(0, 0, 1, 0.9)}; });
+  if (ran("split"))
+    check_output(qpdf, "split", file("manual_split.pdf"),
+                 [&](int k) { return Source{&manual_doc, k / 2, QRectF(k % 2 ? 0.5 : 0, 0, 0.5, 1)}; });
+  if (ran("rotate"))
+    check_output(qpdf, "rotate", file("manual_rotated.pdf"), [&](int k) { return Source{&manual_doc, k, QRectF(0, 0, 1, 1), 1}; });
+  if (ran("blanks"))
+    check_output(qpdf, "blanks", file("manual_blank.pdf"), [&](int k) {
+      return k == 0 || k == pages + 1 ? Source{} : Source{&manual_doc, k - 1};
+    });
+  if (ran("combine")) {
+    std::vector<std::unique_ptr<QPdfDocument>> part_docs;
+    check_output(qpdf, "combine", QDir(parts).filePath(QStringLiteral("part001_Combined.pdf")), [&](int k) {
+      auto d = std::make_unique<QPdfDocument>();
+      d->load(part_files[k / 100]);
+      part_docs.push_back(std::move(d));
+      return Source{part_docs.back().get(), k % 100};
+    });
+  }
+  if (ran("spreads")) {
+    // Read as saddle stitched: spread s (from 1) holds book pages s and n + 1 - s, page s on the
+    // right when s is odd; book page k + 1 is output page k.
+    check_output(qpdf, "spreads", file("spreads_perfect.pdf"), [&](int k) {
+      const int n = kSpreads * 2, page = k + 1;
+      const int spread = page <= n / 2 ? page : n + 1 - page;
+      const bool left = page <= n / 2 ? spread % 2 == 0 : spread % 2 == 1;
+      const int side = spread - 1;
+      return Source{&spreads_doc, side, QRectF(left ? 0 : 0.5, 0, 0.5, 1)};
+    });
+  }
   return 0;
 }
