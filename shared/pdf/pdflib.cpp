@@ -371,6 +371,8 @@ void PdfLib::Impl::reset_output() {
   gstates.clear();
   fonts.clear();
   save_stream = QPDFObjectHandle();
+  balances.clear();
+  content_forms.clear();
   out.reset();
   used_files.clear();
   out_path.clear();
@@ -441,13 +443,7 @@ void PdfLib::Impl::finish_page() {
   }
   note_job(page_edit ? "edited\n" : "page\n");
   if (page_edit) {
-    if (!content.empty()) {
-      QPDFPageObjectHelper ph(page);
-      if (!save_stream.isStream()) save_stream = pdfimpl::content_stream(*out, "q\n");
-      ph.addPageContents(save_stream, true);
-      ph.addPageContents(pdfimpl::content_stream(*out, "Q\n" + content), false);
-      page_origin.erase(page.getObjGen());
-    }
+    if (!content.empty()) append_to_edited_page();
   } else {
     page.replaceKey("/Contents", page_content(content));
   }
@@ -499,19 +495,23 @@ namespace {
 // The content of a page of several streams (or none), joined as a viewer reads it.
 class JoinedContents : public QPDFObjectHandle::StreamDataProvider {
 public:
-  explicit JoinedContents(QPDFObjectHandle page) : page_(page) {}
+  explicit JoinedContents(QPDFObjectHandle contents) : contents_(contents) {}
   void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
     // Every stream finishes the pipeline it is given: the streams go through one that finishes once.
     Pl_Concatenate joined("page contents", p);
     std::string described;
-    page_.getKey("/Contents").pipeContentStreams(&joined, "page contents", described);
+    contents_.pipeContentStreams(&joined, "page contents", described);
     joined.manualFinish();
   }
 private:
-  QPDFObjectHandle page_;
+  QPDFObjectHandle contents_;
 };
 
 }  // namespace
+
+std::shared_ptr<QPDFObjectHandle::StreamDataProvider> pdfimpl::joined_contents(QPDFObjectHandle contents) {
+  return std::make_shared<JoinedContents>(contents);
+}
 
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
 // objects to the input: QPDF would read every object of the file first).
@@ -547,7 +547,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     form.replaceStreamData(pdfimpl::raw_data_of(contents), import_object(f, sd.getKey("/Filter")),
                            import_object(f, sd.getKey("/DecodeParms")));
   } else {
-    form.replaceStreamData(std::make_shared<JoinedContents>(pg), QPDFObjectHandle::newNull(),
+    form.replaceStreamData(pdfimpl::joined_contents(contents), QPDFObjectHandle::newNull(),
                            QPDFObjectHandle::newNull());
   }
   QPDFObjectHandle dict = form.getDict();

@@ -33,6 +33,17 @@ void append_num(std::string& out, double v, int decimals = 4);  // num(v, decima
 std::shared_ptr<QPDFObjectHandle::StreamDataProvider> raw_data_of(QPDFObjectHandle src);
 // A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
+// The decoded data of a page's /Contents (a stream or an array of them) joined as a viewer reads
+// it, read when the output is written (pdflib.cpp).
+std::shared_ptr<QPDFObjectHandle::StreamDataProvider> joined_contents(QPDFObjectHandle contents);
+
+// What a page's content leaves open, read over all its streams in order (pdflib_balance.cpp).
+struct ContentBalance {
+  int depth = 0;         // q less Q at the end
+  int lowest = 0;        // below 0: a Q closed a state the content did not open
+  bool in_text = false;  // ends inside BT ... ET
+};
+void scan_content(std::string_view data, ContentBalance& b);
 
 // What the layer reads of an input page, taken once: its boxes and turn (inherited where they
 // inherit), and the objects it draws with, which tell pages repeated by reference apart.
@@ -145,6 +156,11 @@ struct PdfLib::Impl {
   // IDs, not from a pass over the written bytes.
   QCryptographicHash job_hash{QCryptographicHash::Md5};
   QPDFObjectHandle save_stream;  // "q": one stream that every edited page of the output begins with
+  // Edited pages (pdflib_balance.cpp): what their own content leaves open, by its streams, and the
+  // forms that draw content which closes more than it opens.
+  std::map<std::vector<QPDFObjGen>, pdfimpl::ContentBalance> balances;
+  std::map<std::string, QPDFObjectHandle> content_forms;
+  std::string decoded;  // a content stream's data while it is read
 
   // ---- Current page
   bool page_open = false;
@@ -178,6 +194,7 @@ struct PdfLib::Impl {
   void reset_page();
   bool need_page(const char* op);
   void finish_page();
+  void append_to_edited_page();  // content drawn over an edited page, after the page's own (pdflib_balance.cpp)
   void close_text();
   void drop_path(const char* why);
   void put(const std::string& s) { content += s; }

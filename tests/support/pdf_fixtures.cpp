@@ -97,14 +97,21 @@ void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
     if (p.bleed) page.replaceKey("/BleedBox", rect(*p.bleed));
     if (p.art) page.replaceKey("/ArtBox", rect(*p.art));
     if (p.rotate) put("/Rotate", QPDFObjectHandle::newInteger(*p.rotate), p.inherit_rotate);
-    QPDFObjectHandle res = shared_res;
+    QPDFObjectHandle res = p.direct_resources ? resources(pdf) : shared_res;
     if (!p.resources.empty()) {
       res = resources(pdf);
       QPDFObjectHandle extra = QPDFObjectHandle::parse(p.resources);
       for (const std::string& key : extra.getKeys()) res.replaceKey(key, extra.getKey(key));
     }
     put("/Resources", res, p.inherit_resources);
-    page.replaceKey("/Contents", pdf.newStream(page_content(p)));
+    if (p.more_contents.empty()) {
+      page.replaceKey("/Contents", pdf.newStream(page_content(p)));
+    } else {
+      QPDFObjectHandle streams = QPDFObjectHandle::newArray();
+      streams.appendItem(pdf.newStream(page_content(p)));
+      for (const std::string& c : p.more_contents) streams.appendItem(pdf.newStream(c));
+      page.replaceKey("/Contents", streams);
+    }
     QPDFObjectHandle page_ref = pdf.makeIndirectObject(page);
     made.push_back(page_ref);
     if (any_inherit) {

@@ -33,6 +33,8 @@ struct FixturePage {
   bool markers = true;                   // corner squares (and the cyan margin outside a crop box)
   double marker_size = 0;                // 0: 12 % of the shorter side of the visible box
   std::string content;                   // extra raw content, drawn last
+  std::vector<std::string> more_contents;  // further content streams: /Contents becomes an array
+  bool direct_resources = false;         // the page's own resource dictionary, not a shared object
   std::string resources;                 // extra resources for content, e.g. "<< /ColorSpace << ... >> >>"
   int link_to_page = 0;                  // 1-based: a link annotation on this page pointing to that page
   // Put these on an intermediate /Pages node instead of the page, so the page inherits them.
