@@ -474,19 +474,19 @@ QPDFObjectHandle PdfLib::Impl::page_content(const std::string& data) {
   return stream;
 }
 
-// Pages repeated by reference (one content stream, the same resources, box and group, nothing drawn
-// over them by annotations) share one form, so the output holds what they draw once. Gives the
-// first page drawing the same as page index, or index itself.
+// Pages that draw the same (the same content streams, resources and group equal by value, the same
+// box, nothing drawn over them by annotations) share one form, so the output holds what they draw
+// once: a card run repeated by reference, or copied page by page with a resource dictionary of its
+// own on every page. Gives the first page drawing the same as page index, or index itself.
 int PdfLib::Impl::shared_page(ImportFile& f, int index) {
   if (f.canonical.size() != f.pages.size()) f.canonical.assign(f.pages.size(), -1);
   int& known = f.canonical[static_cast<size_t>(index)];
   if (known >= 0) return known;
   const pdfimpl::PageInfo& in = page_info(f, index);
-  if (!in.shareable) return known = index;
+  if (!in.draws) return known = index;
   auto units = [](double v) { return std::llround(v * 10000); };
   const PdfRect& b = in.visible;
-  auto key = std::make_tuple(in.contents, in.resources, in.group, units(b.Left), units(b.Bottom), units(b.Right),
-                             units(b.Top));
+  auto key = std::make_tuple(*in.draws, units(b.Left), units(b.Bottom), units(b.Right), units(b.Top));
   return known = f.same_pages.emplace(key, index).first->second;
 }
 
@@ -1329,13 +1329,18 @@ PageInfo page_info_from(QPDFObjectHandle pg) {
   QPDFObjectHandle annots = pg.getKey("/Annots");
   QPDFObjectHandle res = QPDFPageObjectHelper(pg).getAttribute("/Resources", false);
   QPDFObjectHandle group = pg.getKey("/Group");
-  info.shareable = contents.isStream() && contents.isIndirect() && !(annots.isArray() && annots.getArrayNItems() > 0) &&
-                   (res.isNull() || res.isIndirect()) && (group.isNull() || group.isIndirect());
-  if (info.shareable) {
-    info.contents = contents.getObjGen();
-    if (!res.isNull()) info.resources = res.getObjGen();
-    if (!group.isNull()) info.group = group.getObjGen();
+  // Written as QPDF writes them: references as such, direct dictionaries with their keys in order.
+  // Marked apart from what the page scan writes, whose text for the same values may differ.
+  bool drawn_by_streams = contents.isIndirect() && (contents.isStream() || contents.isArray());
+  if (contents.isArray() && !contents.isIndirect()) {
+    drawn_by_streams = contents.getArrayNItems() > 0;
+    for (QPDFObjectHandle s : contents.aitems()) drawn_by_streams = drawn_by_streams && s.isIndirect();
   }
+  auto by_value = [](QPDFObjectHandle o) { return o.isNull() || o.isIndirect() || o.isDictionary(); };
+  if (drawn_by_streams && !(annots.isArray() && annots.getArrayNItems() > 0) && by_value(res) && by_value(group))
+    info.draws = std::make_shared<const std::string>("qpdf " + contents.unparse() + " " +
+                                                     (res.isNull() ? "-" : res.unparse()) + " " +
+                                                     (group.isNull() ? "-" : group.unparse()));
   return info;
 }
 int rotate_of(QPDFObjectHandle page) { return raw_rotate(page); }

@@ -46,13 +46,15 @@ struct ContentBalance {
 void scan_content(std::string_view data, ContentBalance& b);
 
 // What the layer reads of an input page, taken once: its boxes and turn (inherited where they
-// inherit), and the objects it draws with, which tell pages repeated by reference apart.
+// inherit), and what it draws, which tells repeated pages apart.
 struct PageInfo {
   PdfRect box[5];        // by PdfLib::Box; all zero when absent or malformed
   bool has[5] = {};      // the box is there as four finite numbers
   int rotate = 0;        // raw /Rotate
-  bool shareable = false;  // one content stream, resources and group by reference, no annotations
-  QPDFObjGen contents, resources, group;
+  // What the page draws: its content stream objects, its resources and group (by reference, or a
+  // dictionary written out the same way for equal values), for a page without annotations; null
+  // when it cannot be told. Pages of one file with equal texts and boxes draw the same.
+  std::shared_ptr<const std::string> draws;
   PdfRect visible;       // by the page geometry rule
 };
 // The same read through QPDF (pdflib.cpp).
@@ -118,7 +120,7 @@ struct PdfLib::Impl {
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // files read from memory: their objects' places
     std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
     std::string identity;                   // its document ID, size, start and end: names it in output IDs
-    std::map<std::tuple<QPDFObjGen, QPDFObjGen, QPDFObjGen, long long, long long, long long, long long>, int>
+    std::map<std::tuple<std::string, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
   };

@@ -1,6 +1,7 @@
 #include "support/pdf_fixtures.h"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFJob.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -180,6 +181,27 @@ bool write_fixture_shared(const QString& path, const FixturePage& page, int coun
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool write_fixture_copied(const QString& path, FixturePage page, int count) {
+  page.direct_resources = true;
+  const QString one = path + QStringLiteral(".one.pdf");
+  if (!write_fixture(one, {page}, true)) return false;
+  std::string pages = "1";
+  for (int i = 1; i < count; ++i) pages += ",1";
+  const std::string in = QFile::encodeName(one).toStdString(), out = QFile::encodeName(path).toStdString();
+  const char* argv[] = {"qpdf", "--empty", "--pages", in.c_str(), pages.c_str(), "--", out.c_str(), nullptr};
+  bool ok = true;
+  try {
+    QPDFJob job;
+    job.initializeFromArgv(argv);
+    job.run();
+    ok = job.getExitCode() == 0;
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  QFile::remove(one);
+  return ok;
 }
 
 bool write_damaged_pdf(const QString& path) {
