@@ -795,6 +795,7 @@ QString PdfLib::last_error() const { return d->error; }
 bool PdfLib::CreateNewPDF(const QString& path) {
   return pdf_guard(d->error, false, [&] {
     d->reset_output();
+    d->missing_chars.clear();
     d->out = std::make_shared<QPDF>();
     d->out->emptyPDF();
     d->out_path = path;

@@ -153,6 +153,7 @@ struct PdfLib::Impl {
   struct GState { QPDFObjectHandle obj; double fill, stroke; };
   std::vector<GState> gstates;
   std::map<const pdfimpl::FontFace*, pdfimpl::FontUse> fonts;
+  std::u32string missing_chars;  // see MissingCharacters; kept past CloseFile, cleared by CreateNewPDF
   QByteArray output_bytes;
   // What the job put in the output, so far: the document ID is derived from it and the inputs'
   // IDs, not from a pass over the written bytes.
