@@ -371,7 +371,7 @@ void PdfLib::Impl::reset_output() {
   gstates.clear();
   fonts.clear();
   save_stream = QPDFObjectHandle();
-  balances.clear();
+  last_balanced = {};
   content_forms.clear();
   out.reset();
   used_files.clear();

@@ -148,9 +148,9 @@ void PdfLib::Impl::append_to_edited_page() {
   for (QPDFObjectHandle s : streams) key.push_back(s.getObjGen());
   pdfimpl::ContentBalance b;
   bool known = true;
-  auto cached = balances.find(key);
-  if (cached != balances.end()) {
-    b = cached->second;
+  if (!key.empty() && key == last_balanced.first) {
+    // The copies of one page come one after another and share its content.
+    b = last_balanced.second;
   } else {
     for (QPDFObjectHandle s : streams) {
       decoded.clear();
@@ -168,7 +168,7 @@ void PdfLib::Impl::append_to_edited_page() {
     }
     // Content that cannot be decoded draws nothing a viewer could read either.
     if (!known) b = pdfimpl::ContentBalance{};
-    balances.emplace(key, b);
+    last_balanced = {key, b};
     if (decoded.capacity() > (1u << 20)) std::string().swap(decoded);
   }
   QPDFPageObjectHelper ph(page);

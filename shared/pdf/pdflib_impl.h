@@ -159,9 +159,9 @@ struct PdfLib::Impl {
   // IDs, not from a pass over the written bytes.
   QCryptographicHash job_hash{QCryptographicHash::Md5};
   QPDFObjectHandle save_stream;  // "q": one stream that every edited page of the output begins with
-  // Edited pages (pdflib_balance.cpp): what their own content leaves open, by its streams, and the
-  // forms that draw content which closes more than it opens.
-  std::map<std::vector<QPDFObjGen>, pdfimpl::ContentBalance> balances;
+  // Edited pages (pdflib_balance.cpp): what the last one's own content leaves open, by its streams,
+  // and the forms that draw content which closes more than it opens.
+  std::pair<std::vector<QPDFObjGen>, pdfimpl::ContentBalance> last_balanced;
   std::map<std::string, QPDFObjectHandle> content_forms;
   std::string decoded;  // a content stream's data while it is read
 

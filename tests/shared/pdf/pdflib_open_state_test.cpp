@@ -23,6 +23,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -178,6 +179,38 @@ TEST(PdfLibOpenState, DrawingOverAPageStartsFromItsInitialState) {
       // A tidy page is drawn over as it always was: saved before its content, restored after.
       EXPECT_TRUE(pdf_page_content(out, 1).startsWith("q\n"));
     }
+  }
+}
+
+TEST(PdfLibOpenState, CopiesOfAPageShareWhatIsReadOfIt) {
+  // Three copies of each page, stamped one after another: every stamp where it belongs, and the
+  // copies of a page that closes too much draw its content through one form.
+  TestDir dir;
+  for (const Untidy& u : untidy_pages()) {
+    SCOPED_TRACE(u.name);
+    const QString in = write_untidy(dir, u), out = dir.file("copies.pdf");
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(pdf.ImportPDFPage(1), k + 1);
+    for (int k = 1; k <= 3; ++k) {
+      ASSERT_TRUE(pdf.EditPage(k));
+      ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 20));
+      ASSERT_TRUE(pdf.WriteText(120, 28.35, QStringLiteral("HXH")));
+    }
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_TRUE(qpdf_check(out));
+    std::set<QPDFObjGen> forms;
+    QPDF q;
+    q.processFile(QFile::encodeName(out).constData());
+    for (QPDFObjectHandle pg : q.getAllPages()) {
+      QPDFObjectHandle xo = pg.getKey("/Resources").getKey("/XObject");
+      if (xo.isDictionary())
+        for (auto& [name, form] : xo.getDictAsMap()) forms.insert(form.getObjGen());
+    }
+    const bool closes_too_much = std::string(u.name) == "extra Q" || std::string(u.name) == "ends in a text object";
+    EXPECT_EQ(forms.size(), closes_too_much ? 1u : 0u);
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(words_box(out, k).llx, 120, 2) << k;
   }
 }
 
