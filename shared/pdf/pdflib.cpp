@@ -509,8 +509,21 @@ private:
 
 }  // namespace
 
-std::shared_ptr<QPDFObjectHandle::StreamDataProvider> pdfimpl::joined_contents(QPDFObjectHandle contents) {
-  return std::make_shared<JoinedContents>(contents);
+QPDFObjectHandle pdfimpl::contents_form(QPDF& out, QPDFObjectHandle contents,
+                                        const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy) {
+  QPDFObjectHandle form = out.newStream();
+  if (contents.isStream()) {
+    // One content stream: its encoded data is reused as it is.
+    QPDFObjectHandle sd = contents.getDict();
+    form.replaceStreamData(pdfimpl::raw_data_of(contents), copy(sd.getKey("/Filter")), copy(sd.getKey("/DecodeParms")));
+  } else {
+    form.replaceStreamData(std::make_shared<JoinedContents>(contents), QPDFObjectHandle::newNull(),
+                           QPDFObjectHandle::newNull());
+  }
+  QPDFObjectHandle dict = form.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  return form;
 }
 
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
@@ -540,19 +553,9 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   }
   if (!depth_ok(roots, f.tree, f.heights))
     throw std::runtime_error("page " + std::to_string(index + 1) + " is damaged (its objects nest too deeply)");
-  QPDFObjectHandle form = out->newStream();
-  if (contents.isStream()) {
-    // One content stream: its encoded data is reused as it is.
-    QPDFObjectHandle sd = contents.getDict();
-    form.replaceStreamData(pdfimpl::raw_data_of(contents), import_object(f, sd.getKey("/Filter")),
-                           import_object(f, sd.getKey("/DecodeParms")));
-  } else {
-    form.replaceStreamData(pdfimpl::joined_contents(contents), QPDFObjectHandle::newNull(),
-                           QPDFObjectHandle::newNull());
-  }
+  QPDFObjectHandle form =
+      pdfimpl::contents_form(*out, contents, [&](QPDFObjectHandle o) { return import_object(f, o); });
   QPDFObjectHandle dict = form.getDict();
-  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
   if (res.isDictionary()) dict.replaceKey("/Resources", import_object(f, res));
   if (group.isDictionary()) dict.replaceKey("/Group", import_object(f, group));
   const PdfRect b = page_info(f, index).visible;

@@ -12,17 +12,6 @@
 namespace pdfimpl {
 namespace {
 
-// Character classes of PDF syntax: 1 white space, 2 delimiter, 0 regular.
-struct Classes {
-  unsigned char c[256] = {};
-  Classes() {
-    for (unsigned char w : {' ', '\n', '\r', '\t', '\f', '\0'}) c[w] = 1;
-    for (unsigned char d : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) c[d] = 2;
-  }
-};
-const Classes kClasses;
-inline int class_of(char ch) { return kClasses.c[static_cast<unsigned char>(ch)]; }
-
 // Past a literal string (p just after its opening parenthesis): balanced parentheses, escapes.
 const char* past_string(const char* p, const char* end) {
   int depth = 1;
@@ -43,11 +32,11 @@ const char* past_string(const char* p, const char* end) {
 // space and ends at an EI that stands alone between white space and white space (or the end), as
 // viewers find it.
 const char* past_image_data(const char* p, const char* end) {
-  if (p < end && class_of(*p) == 1) ++p;
+  if (p < end && is_space(*p)) ++p;
   for (const char* at = p; end - at >= 2;) {
     const char* e = static_cast<const char*>(std::memchr(at, 'E', static_cast<size_t>(end - at - 1)));
     if (!e) break;
-    if (e[1] == 'I' && (e == p || class_of(e[-1]) == 1) && (e + 2 == end || class_of(e[2]) != 0)) return e + 2;
+    if (e[1] == 'I' && (e == p || is_space(e[-1])) && (e + 2 == end || !is_regular(e[2]))) return e + 2;
     at = e + 1;
   }
   return end;
@@ -61,7 +50,7 @@ void scan_content(std::string_view data, ContentBalance& b) {
   bool image_dict = false;  // between BI and ID
   while (p < end) {
     const char ch = *p;
-    const int cls = class_of(ch);
+    const int cls = char_class(ch);
     if (cls == 1) {
       ++p;
       continue;
@@ -84,7 +73,7 @@ void scan_content(std::string_view data, ContentBalance& b) {
           break;
         case '/':
           ++p;
-          while (p < end && class_of(*p) == 0) ++p;
+          while (p < end && is_regular(*p)) ++p;
           break;
         default:
           ++p;  // brackets, braces, the second '>' of a dictionary's end
@@ -93,7 +82,7 @@ void scan_content(std::string_view data, ContentBalance& b) {
       continue;
     }
     const char* start = p;
-    while (p < end && class_of(*p) == 0) ++p;
+    while (p < end && is_regular(*p)) ++p;
     const size_t n = static_cast<size_t>(p - start);
     if (n == 1) {
       if (*start == 'q') {
@@ -186,20 +175,10 @@ void PdfLib::Impl::append_to_edited_page() {
         res = out->makeIndirectObject(res);
         page.replaceKey("/Resources", res);
       }
-      form = out->newStream();
-      if (streams.size() == 1) {
-        // One stream: its encoded data is reused as it is.
-        QPDFObjectHandle sd = streams[0].getDict();
-        auto copy = [](QPDFObjectHandle v) { return v.isNull() ? QPDFObjectHandle::newNull() : v.shallowCopy(); };
-        form.replaceStreamData(pdfimpl::raw_data_of(streams[0]), copy(sd.getKey("/Filter")),
-                               copy(sd.getKey("/DecodeParms")));
-      } else {
-        form.replaceStreamData(pdfimpl::joined_contents(contents), QPDFObjectHandle::newNull(),
-                               QPDFObjectHandle::newNull());
-      }
+      form = pdfimpl::contents_form(*out, contents, [](QPDFObjectHandle v) {
+        return v.isNull() ? QPDFObjectHandle::newNull() : v.shallowCopy();
+      });
       QPDFObjectHandle dict = form.getDict();
-      dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-      dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
       dict.replaceKey("/BBox", media.isRectangle() ? media.shallowCopy()
                                                     : QPDFObjectHandle::parse("[-100000 -100000 100000 100000]"));
       dict.replaceKey("/Resources", res);

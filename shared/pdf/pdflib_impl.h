@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,9 +34,25 @@ void append_num(std::string& out, double v, int decimals = 4);  // num(v, decima
 std::shared_ptr<QPDFObjectHandle::StreamDataProvider> raw_data_of(QPDFObjectHandle src);
 // A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
-// The decoded data of a page's /Contents (a stream or an array of them) joined as a viewer reads
-// it, read when the output is written (pdflib.cpp).
-std::shared_ptr<QPDFObjectHandle::StreamDataProvider> joined_contents(QPDFObjectHandle contents);
+// A new form XObject of out drawing a page's /Contents, read when the output is written: one
+// stream's encoded data as it is (its filter and parameters given through copy), several streams
+// joined as a viewer reads them (pdflib.cpp).
+QPDFObjectHandle contents_form(QPDF& out, QPDFObjectHandle contents,
+                               const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy);
+
+// Character classes of PDF syntax: 1 white space, 2 delimiter, 0 regular.
+struct CharClass {
+  unsigned char c[256] = {};
+  CharClass() {
+    for (unsigned char w : {' ', '\n', '\r', '\t', '\f', '\0'}) c[w] = 1;
+    for (unsigned char d : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) c[d] = 2;
+  }
+};
+inline const CharClass kCharClass;
+inline int char_class(char c) { return kCharClass.c[static_cast<unsigned char>(c)]; }
+inline bool is_space(char c) { return char_class(c) == 1; }
+inline bool is_delimiter(char c) { return char_class(c) == 2; }
+inline bool is_regular(char c) { return char_class(c) == 0; }
 
 // What a page's content leaves open, read over all its streams in order (pdflib_balance.cpp).
 struct ContentBalance {

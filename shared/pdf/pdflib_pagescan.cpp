@@ -29,18 +29,6 @@ constexpr int kMaxTreeDepth = 5000;    // as QPDF's page tree walk is allowed (s
 constexpr int kMaxValueDepth = 64;     // nesting inside one page dictionary
 constexpr size_t kMaxInflated = 64u << 20;
 
-// Character classes of PDF syntax: 1 white space, 2 delimiter.
-struct CharClass {
-  unsigned char c[256] = {};
-  CharClass() {
-    for (unsigned char w : {' ', '\n', '\r', '\t', '\f', '\0'}) c[w] = 1;
-    for (unsigned char d : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) c[d] = 2;
-  }
-};
-const CharClass kClass;
-inline bool is_space(char c) { return kClass.c[static_cast<unsigned char>(c)] == 1; }
-inline bool is_delimiter(char c) { return kClass.c[static_cast<unsigned char>(c)] == 2; }
-inline bool is_regular(char c) { return kClass.c[static_cast<unsigned char>(c)] == 0; }
 
 // One value of a page dictionary, as far as the scan needs it.
 struct Val {
@@ -113,14 +101,8 @@ public:
     if (end_ - p_ < 2 || p_[0] != '<' || p_[1] != '<') return false;
     p_ += 2;
     for (;;) {
-      space();
-      if (p_ >= end_) return false;
-      if (*p_ == '>') {
-        if (end_ - p_ < 2 || p_[1] != '>') return false;
-        p_ += 2;
-        return true;
-      }
-      if (*p_ != '/') return false;
+      const int next = dict_next();
+      if (next != 0) return next > 0;
       int slot = -1;
       if (keys.count > 0) {
         key_.clear();
@@ -146,6 +128,18 @@ public:
   }
 
   const char* pos() const { return p_; }
+
+  // Inside a dictionary: 0 at its next key, 1 past its end, -1 at anything else.
+  int dict_next() {
+    space();
+    if (p_ >= end_) return -1;
+    if (*p_ == '>') {
+      if (end_ - p_ < 2 || p_[1] != '>') return -1;
+      p_ += 2;
+      return 1;
+    }
+    return *p_ == '/' ? 0 : -1;
+  }
 
   // One value appended to out in a form that is the same for equal values: a dictionary's entries
   // in the order of their keys (a key given twice counts once, with its last value, as QPDF reads
@@ -267,15 +261,12 @@ private:
     out += "<<";
     size_t prev_at = 0, prev_len = 0;
     for (;;) {
-      space();
-      if (p_ >= end_) return false;
-      if (*p_ == '>') {
-        if (end_ - p_ < 2 || p_[1] != '>') return false;
-        p_ += 2;
+      const int next = dict_next();
+      if (next < 0) return false;
+      if (next > 0) {
         out += ">>";
         return true;
       }
-      if (*p_ != '/') return false;
       const size_t at = out.size();
       name_text(out);
       const size_t len = out.size() - at;
@@ -292,14 +283,9 @@ private:
     std::map<std::string, std::string> entries;
     std::string key;
     for (;;) {
-      space();
-      if (p_ >= end_) return false;
-      if (*p_ == '>') {
-        if (end_ - p_ < 2 || p_[1] != '>') return false;
-        p_ += 2;
-        break;
-      }
-      if (*p_ != '/') return false;
+      const int next = dict_next();
+      if (next < 0) return false;
+      if (next > 0) break;
       key.clear();
       name_text(key);
       std::string& v = entries[key];

@@ -104,27 +104,7 @@ TEST(PdfLibFallback, CharactersNoInstalledFontHasAreNamed) {
   EXPECT_TRUE(pdf.MissingCharacters().isEmpty());
 }
 
-namespace {
-
-class FallbackWriters : public ModuleTestBase {
-protected:
-  void TearDown() override {
-    delete add_text::existing();
-    delete resize::existing();
-    delete split::existing();
-    delete ups::existing();
-    ModuleTestBase::TearDown();
-  }
-  template <class W>
-  W* open() {
-    W* w = W::instance();
-    Module1::openwindows << w->window_name();
-    w->show();
-    return w;
-  }
-};
-
-}  // namespace
+using FallbackWriters = ModulesTest<add_text, resize, split, ups>;
 
 TEST_F(FallbackWriters, EveryWriterThatDrawsTextNamesTheCharactersNoFontHas) {
   if (some_font_has(kNoFont)) GTEST_SKIP() << "a font on this system covers U+10FFFD";
@@ -141,7 +121,7 @@ TEST_F(FallbackWriters, EveryWriterThatDrawsTextNamesTheCharactersNoFontHas) {
   const Writer writers[] = {
       {"text", "_text.pdf",
        [&](const QString& in, const QString& text) {
-         add_text* w = add_text::existing() ? add_text::existing() : open<add_text>();
+         add_text* w = open<add_text>();
          w->prefix_text->setText(text);
          w->num_start->setText("");
          Module1::files = QStringList{in};
@@ -149,21 +129,21 @@ TEST_F(FallbackWriters, EveryWriterThatDrawsTextNamesTheCharactersNoFontHas) {
        }},
       {"split stamp", "_split.pdf",
        [&](const QString& in, const QString& text) {
-         split* w = split::existing() ? split::existing() : open<split>();
+         split* w = open<split>();
          w->margin->setText("10");
          w->desc->setText(text);
          w->action_button_DropObject({in});
        }},
       {"resize caption", "_resized.pdf",
        [&](const QString& in, const QString& text) {
-         resize* w = resize::existing() ? resize::existing() : open<resize>();
+         resize* w = open<resize>();
          w->bottomm->setText("10");
          w->desc->setText(text);
          w->action_button_DropObject({in});
        }},
       {"sheet description", "_ups.pdf",
        [&](const QString& in, const QString& text) {
-         ups* w = ups::existing() ? ups::existing() : open<ups>();
+         ups* w = open<ups>();
          w->job_desc->setText(text);
          w->action_button_DropObject({in});
        }},

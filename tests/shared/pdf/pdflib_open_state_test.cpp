@@ -214,26 +214,7 @@ TEST(PdfLibOpenState, CopiesOfAPageShareWhatIsReadOfIt) {
   }
 }
 
-namespace {
-
-class OpenStateWriters : public ModuleTestBase {
-protected:
-  void TearDown() override {
-    delete add_text::existing();
-    delete resize::existing();
-    delete split::existing();
-    ModuleTestBase::TearDown();
-  }
-  template <class W>
-  W* open() {
-    W* w = W::instance();
-    Module1::openwindows << w->window_name();
-    w->show();
-    return w;
-  }
-};
-
-}  // namespace
+using OpenStateWriters = ModulesTest<add_text, resize, split>;
 
 TEST_F(OpenStateWriters, StampsCaptionsAndSplitStampsLandAsOnATidyPage) {
   Module1::pref_unit = QStringLiteral("mm");
@@ -246,7 +227,7 @@ TEST_F(OpenStateWriters, StampsCaptionsAndSplitStampsLandAsOnATidyPage) {
   const Writer writers[] = {
       {"text",
        [&](const QString& in) {
-         add_text* w = add_text::existing() ? add_text::existing() : open<add_text>();
+         add_text* w = open<add_text>();
          w->prefix_text->setText("HXH");
          w->num_start->setText("");
          w->text_size->setText("20");
@@ -259,7 +240,7 @@ TEST_F(OpenStateWriters, StampsCaptionsAndSplitStampsLandAsOnATidyPage) {
        }},
       {"resize caption",
        [&](const QString& in) {
-         resize* w = resize::existing() ? resize::existing() : open<resize>();
+         resize* w = open<resize>();
          for (QLineEdit* m : std::initializer_list<QLineEdit*>{w->leftm, w->rightm, w->topm, w->bottomm}) m->setText("10");
          w->desc->setText("HXH");
          w->font_size->setText("12");
@@ -268,7 +249,7 @@ TEST_F(OpenStateWriters, StampsCaptionsAndSplitStampsLandAsOnATidyPage) {
        }},
       {"split stamp",
        [&](const QString& in) {
-         split* w = split::existing() ? split::existing() : open<split>();
+         split* w = open<split>();
          w->margin->setText("10");
          w->desc->setText("HXH");
          w->font_size->setText("12");
