@@ -453,7 +453,7 @@ void PdfLib::Impl::finish_page() {
 const pdfimpl::PageInfo& PdfLib::Impl::page_info(ImportFile& f, int index) {
   const size_t i = static_cast<size_t>(index);
   if (!f.known[i]) {
-    f.info[i] = pdfimpl::page_info_from(f.page(i));
+    f.info[i] = pdfimpl::page_info_from(f.page(i), f.texts);
     f.known[i] = 1;
   }
   return f.info[i];
@@ -483,10 +483,10 @@ int PdfLib::Impl::shared_page(ImportFile& f, int index) {
   int& known = f.canonical[static_cast<size_t>(index)];
   if (known >= 0) return known;
   const pdfimpl::PageInfo& in = page_info(f, index);
-  if (!in.draws) return known = index;
+  if (in.draws < 0) return known = index;
   auto units = [](double v) { return std::llround(v * 10000); };
   const PdfRect& b = in.visible;
-  auto key = std::make_tuple(*in.draws, units(b.Left), units(b.Bottom), units(b.Right), units(b.Top));
+  auto key = std::make_tuple(in.draws, units(b.Left), units(b.Bottom), units(b.Right), units(b.Top));
   return known = f.same_pages.emplace(key, index).first->second;
 }
 
@@ -1000,6 +1000,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       f->info = std::move(scanned.info);
       f->known = std::move(scanned.known);
       f->tree = std::move(scanned.tree);
+      f->texts = pdfimpl::DrawnTexts(scanned.texts);
     } else {
       if (!page_tree_ok(*f->pdf)) {
         d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
@@ -1321,7 +1322,7 @@ bool is_tree_object(QPDFObjectHandle o, const std::vector<QPDFObjGen>& tree) {
   return o.isDictionaryOfType("/Page") || o.isDictionaryOfType("/Pages");
 }
 
-PageInfo page_info_from(QPDFObjectHandle pg) {
+PageInfo page_info_from(QPDFObjectHandle pg, DrawnTexts& texts) {
   PageInfo info;
   for (int box = 0; box <= 4; ++box) {
     info.box[box] = page_box(pg, box);
@@ -1342,9 +1343,8 @@ PageInfo page_info_from(QPDFObjectHandle pg) {
   }
   auto by_value = [](QPDFObjectHandle o) { return o.isNull() || o.isIndirect() || o.isDictionary(); };
   if (drawn_by_streams && !(annots.isArray() && annots.getArrayNItems() > 0) && by_value(res) && by_value(group))
-    info.draws = std::make_shared<const std::string>("qpdf " + contents.unparse() + " " +
-                                                     (res.isNull() ? "-" : res.unparse()) + " " +
-                                                     (group.isNull() ? "-" : group.unparse()));
+    info.draws = texts.number("qpdf " + contents.unparse() + " " + (res.isNull() ? "-" : res.unparse()) + " " +
+                              (group.isNull() ? "-" : group.unparse()));
   return info;
 }
 int rotate_of(QPDFObjectHandle page) { return raw_rotate(page); }

@@ -69,13 +69,32 @@ struct PageInfo {
   bool has[5] = {};      // the box is there as four finite numbers
   int rotate = 0;        // raw /Rotate
   // What the page draws: its content stream objects, its resources and group (by reference, or a
-  // dictionary written out the same way for equal values), for a page without annotations; null
-  // when it cannot be told. Pages of one file with equal texts and boxes draw the same.
-  std::shared_ptr<const std::string> draws;
+  // dictionary written out the same way for equal values), for a page without annotations, as a
+  // number (see DrawnTexts); -1 when it cannot be told. Pages of one file with the same number and
+  // box draw the same.
+  int draws = -1;
   PdfRect visible;       // by the page geometry rule
 };
+
+// Numbers for the texts that tell what pages draw: equal texts get one number, so that a page keeps
+// four bytes of it however long its text.
+class DrawnTexts {
+public:
+  explicit DrawnTexts(int first = 0) : next_(first) {}
+  int number(const std::string& text) {
+    auto [at, added] = numbers_.try_emplace(text, next_);
+    if (added) ++next_;
+    return at->second;
+  }
+  int next() const { return next_; }
+
+private:
+  std::unordered_map<std::string, int> numbers_;
+  int next_;
+};
+
 // The same read through QPDF (pdflib.cpp).
-PageInfo page_info_from(QPDFObjectHandle page);
+PageInfo page_info_from(QPDFObjectHandle page, DrawnTexts& texts);
 
 // The page list of a file read straight from its bytes (pdflib_pagescan.cpp), so that opening a
 // file of many pages does not parse every page object. Gives false for anything but a plain page
@@ -95,6 +114,7 @@ struct ScannedTree {
   std::vector<PageInfo> info;
   std::vector<char> known;
   std::vector<QPDFObjGen> tree;  // the pages and the page tree's nodes, sorted
+  int texts = 0;                 // what pages draw, numbered 0 .. texts - 1
 };
 bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out);
 // A page or page tree node: by the file's page list, or by its type.
@@ -137,7 +157,8 @@ struct PdfLib::Impl {
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // files read from memory: their objects' places
     std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
     std::string identity;                   // its document ID, size, start and end: names it in output IDs
-    std::map<std::tuple<std::string, long long, long long, long long, long long>, int>
+    pdfimpl::DrawnTexts texts;              // numbers what pages read through QPDF draw (after the scan's)
+    std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
   };

@@ -722,20 +722,6 @@ enum PageKey { kKids, kParent, kMedia, kCrop, kBleed, kTrim, kArt, kRotate, kCon
 const std::string_view kPageKeys[kKeys] = {"/Kids",   "/Parent",  "/MediaBox", "/CropBox",   "/BleedBox", "/TrimBox",
                                       "/ArtBox", "/Rotate",  "/Contents", "/Resources", "/Group",    "/Annots"};
 
-// What a page draws, as PageInfo::draws has it: texts of equal pages are one string.
-class DrawTexts {
-public:
-  std::shared_ptr<const std::string> get(const std::string& text) {
-    auto& known = texts_[text];
-    if (!known) known = std::make_shared<const std::string>(text);
-    return known;
-  }
-  std::string buffer;
-
-private:
-  std::unordered_map<std::string, std::shared_ptr<const std::string>> texts_;
-};
-
 // A value that tells what a page draws with, appended to out: absent, a reference, a dictionary
 // given as text, or (with arrays) an array of references.
 bool describe(const Val* v, bool arrays, std::string& out) {
@@ -760,7 +746,7 @@ bool describe(const Val* v, bool arrays, std::string& out) {
 }
 
 // The page's values; false when QPDF must read this page.
-bool page_values(const Val* e, const Inherited& up, PageInfo& info, DrawTexts& texts) {
+bool page_values(const Val* e, const Inherited& up, PageInfo& info, DrawnTexts& texts, std::string& d) {
   auto own_or = [&](PageKey key, const Val& inherited) -> const Val* {
     if (const Val* v = present(e[key])) return v;
     return present(inherited);
@@ -780,11 +766,10 @@ bool page_values(const Val* e, const Inherited& up, PageInfo& info, DrawTexts& t
   const Val* contents = present(e[kContents]);
   const Val* annots = present(e[kAnnots]);
   const bool no_annots = !annots || (annots->kind == Val::Array && annots->items.empty());
-  std::string& d = texts.buffer;
   d.assign("scan ");
   if (contents && no_annots && describe(contents, true, d) && describe(own_or(kResources, up.resources), false, d) &&
       describe(present(e[kGroup]), false, d))
-    info.draws = texts.get(d);
+    info.draws = texts.number(d);
   return true;
 }
 
@@ -858,7 +843,8 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
     if (!open_node(root_ref.getObjGen(), e, Inherited{}, QPDFObjGen())) return false;
   }
   Val e[kKeys];  // one page's values, reused page after page
-  DrawTexts texts;
+  DrawnTexts texts;   // freed with the scan: pages keep only their numbers
+  std::string text;   // one page's, reused
   while (!stack.empty()) {
     if (stack.size() > static_cast<size_t>(kMaxTreeDepth)) return false;
     Node& n = stack.back();
@@ -878,12 +864,13 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
     const Val* p = present(e[kParent]);
     if (!p || p->kind != Val::Ref || p->ref != n.og) return false;
     PageInfo info;
-    const bool known = page_values(e, n.inherited, info, texts);
+    const bool known = page_values(e, n.inherited, info, texts, text);
     out.pages.push_back(kid);
     out.info.push_back(known ? info : PageInfo{});
     out.known.push_back(known ? 1 : 0);
     out.tree.push_back(kid);
   }
+  out.texts = texts.next();
   // A page listed twice is two pages to QPDF, which copies one of them: QPDF reads such a tree.
   std::sort(out.tree.begin(), out.tree.end());
   return std::adjacent_find(out.tree.begin(), out.tree.end()) == out.tree.end();

@@ -152,15 +152,14 @@ TEST(PdfLibSharing, PagesEqualByValueShareOneForm) {
   QPDF in_q;
   in_q.processFile(QFile::encodeName(in).constData());
   std::vector<QPDFObjectHandle> pages = in_q.getAllPages();
-  std::vector<std::string> draws;
-  for (QPDFObjectHandle pg : pages) {
-    const pdfimpl::PageInfo info = pdfimpl::page_info_from(pg);
-    draws.push_back(info.draws ? *info.draws : std::string());
-  }
+  std::vector<int> draws;
+  pdfimpl::DrawnTexts texts;
+  for (QPDFObjectHandle pg : pages) draws.push_back(pdfimpl::page_info_from(pg, texts).draws);
+  EXPECT_GE(draws[0], 0);
   EXPECT_EQ(draws[0], draws[1]);
   EXPECT_EQ(draws[0], draws[5]);  // the box is told apart beside it
   for (int p : {2, 3, 4}) EXPECT_NE(draws[0], draws[static_cast<size_t>(p)]) << p + 1;
-  EXPECT_TRUE(draws[6].empty()) << "an annotation draws over page 7";
+  EXPECT_EQ(draws[6], -1) << "an annotation draws over page 7";
 }
 
 TEST(PdfLibSharing, ACardRunCopiedPageByPageIsAsSmallAsOneByReference) {
