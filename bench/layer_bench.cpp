@@ -1,8 +1,11 @@
 // vorante_bench_layer: the PDF layer against qpdf on the same jobs, in the same run.
 //   vorante_bench_layer [--dir FOLDER] [--runs N] [--skip-big]
-// Generates three inputs in FOLDER (default: a new folder under /tmp):
-//   card.pdf   an 85 x 55 mm card repeated 1,000 times by reference (every page the same content
-//              stream and resources);
+// Generates four inputs in FOLDER (default: a new folder under /tmp):
+//   card.pdf   an 85 x 55 mm card copied 1,000 times by a page-copying tool (qpdf --empty --pages
+//              card1.pdf 1,1,...): every page the same content stream, and a resource dictionary of
+//              its own, equal to the others;
+//   card_ref.pdf the same card repeated 1,000 times by reference (every page the same content
+//              stream and resources object);
 //   photos.pdf ~300 MB: 352 pages, each a large JPEG image (incompressible data);
 //   many.pdf   2,000 pages, 20 link annotations and four fonts on each page.
 // Every job runs as a whole program (this binary started again with --job, Qt start-up included),
@@ -11,6 +14,7 @@
 //   card        the N-up window's writer, 3 x 7 on 320 x 450 mm, no marks; against
 //               qpdf --empty --pages card.pdf 1-1000 (copying the same 1,000 pages);
 //   card+marks  the same with cut marks;
+//   card by ref the first on card_ref.pdf;
 //   photos      the N-up window's writer, 1-up on a sheet that fits; against qpdf in out;
 //   many        the N-up window's writer, 2 x 2; against qpdf in out (memory).
 #include "modules/imposition/ups/ups.h"
@@ -22,6 +26,7 @@
 #include "bench/bench_run.h"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFJob.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -63,8 +68,8 @@ QPDFObjectHandle type1(QPDF& pdf, const char* base) {
 }
 
 // The card: a frame, a name, three lines of text and a logo square, drawn once and shared by all
-// 1,000 pages.
-void generate_card(const QString& path) {
+// 1,000 pages: by reference, or copied by qpdf from a one-page card whose resources are its own.
+void generate_card(const QString& path, bool by_reference) {
   QPDF pdf;
   pdf.emptyPDF();
   const double w = 240.94, h = 155.91;
@@ -75,17 +80,31 @@ void generate_card(const QString& path) {
       "BT /F2 8 Tf 0 0 0 1 k 56 110 Td (Prepress operator) Tj 0 -40 Td (+00 123 456 789) Tj 0 -12 Td "
       "(alex@example.invalid) Tj ET\n";
   QPDFObjectHandle content = pdf.newStream(c);
-  QPDFObjectHandle res = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Font << >> >>"));
+  QPDFObjectHandle res = QPDFObjectHandle::parse("<< /Font << >> >>");
+  if (by_reference) res = pdf.makeIndirectObject(res);
   res.getKey("/Font").replaceKey("/F1", type1(pdf, "Helvetica-Bold"));
   res.getKey("/Font").replaceKey("/F2", type1(pdf, "Helvetica"));
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < (by_reference ? 1000 : 1); ++i) {
     QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
     page.replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 " + std::to_string(w) + " " + std::to_string(h) + "]"));
     page.replaceKey("/Resources", res);
     page.replaceKey("/Contents", content);
     pdf.addPage(pdf.makeIndirectObject(page), false);
   }
-  write(pdf, path);
+  if (by_reference) {
+    write(pdf, path);
+    return;
+  }
+  const QString one = path + QStringLiteral(".one.pdf");
+  write(pdf, one);
+  std::string pages = "1";
+  for (int i = 1; i < 1000; ++i) pages += ",1";
+  const std::string in = QFile::encodeName(one).toStdString(), out = QFile::encodeName(path).toStdString();
+  const char* argv[] = {"qpdf", "--empty", "--pages", in.c_str(), pages.c_str(), "--", out.c_str(), nullptr};
+  QPDFJob job;
+  job.initializeFromArgv(argv);
+  job.run();
+  QFile::remove(one);
 }
 
 // 352 A4 pages, each one image of ~850 kB of JPEG data (random bytes: nothing decodes them, as
@@ -279,10 +298,12 @@ int main(int argc, char** argv) {
 
   QElapsedTimer t;
   t.start();
-  if (!QFileInfo::exists(file("card.pdf"))) generate_card(file("card.pdf"));
+  if (!QFileInfo::exists(file("card.pdf"))) generate_card(file("card.pdf"), false);
+  if (!QFileInfo::exists(file("card_ref.pdf"))) generate_card(file("card_ref.pdf"), true);
   if (!QFileInfo::exists(file("many.pdf"))) generate_many(file("many.pdf"));
   if (!skip_big && !QFileInfo::exists(file("photos.pdf"))) generate_photos(file("photos.pdf"));
-  std::printf("inputs: card %.3f MiB, many %.2f MiB, photos %.1f MiB (%.1f s)\n", mib(file("card.pdf")),
+  std::printf("inputs: card %.3f MiB (by reference %.3f MiB), many %.2f MiB, photos %.1f MiB (%.1f s)\n",
+              mib(file("card.pdf")), mib(file("card_ref.pdf")),
               mib(file("many.pdf")), mib(file("photos.pdf")), t.elapsed() / 1000.0);
   std::printf("fastest of %d runs each, whole programs\n", runs);
 
@@ -293,6 +314,11 @@ int main(int argc, char** argv) {
   p = compare(self, QStringLiteral("card+marks"), file("card.pdf"),
               {qpdf, "--empty", "--pages", s(file("card.pdf")), "1-1000", "--", s(file("card_qpdf.pdf"))}, dir, runs);
   report("card+marks", "qpdf --empty --pages", p, file("card_ups.pdf"));
+  p = compare(self, QStringLiteral("card"), file("card_ref.pdf"),
+              {qpdf, "--empty", "--pages", s(file("card_ref.pdf")), "1-1000", "--", s(file("card_qpdf.pdf"))}, dir,
+              runs);
+  report("card by ref", "qpdf --empty --pages", p, file("card_ref_ups.pdf"));
+  std::printf("  output %.0f bytes a sheet\n", QFileInfo(file("card_ref_ups.pdf")).size() / 1000.0);
   p = compare(self, QStringLiteral("many"), file("many.pdf"), {qpdf, s(file("many.pdf")), s(file("many_qpdf.pdf"))},
               dir, runs);
   report("many", "qpdf in out", p, file("many_ups.pdf"));

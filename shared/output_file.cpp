@@ -60,6 +60,23 @@ bool output_name_fits(const QString& path) {
   return false;
 }
 
+void report_missing_characters(PdfLib& pdf, const QString& path) {
+  const QList<uint> missing = pdf.MissingCharacters().toUcs4();
+  if (missing.isEmpty() || path.isEmpty()) return;
+  // A long text of one script no font has would make a message taller than the screen.
+  constexpr qsizetype kNamed = 12;
+  QStringList named;
+  for (qsizetype i = 0; i < missing.size() && i < kNamed; ++i) {
+    const char32_t c = missing[i];
+    named << QString::fromUcs4(&c, 1) + QStringLiteral(" (U+") +
+                 QStringLiteral("%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char(')');
+  }
+  QString list = named.join(QStringLiteral(", "));
+  if (missing.size() > kNamed) list += QStringLiteral(" and %1 more").arg(missing.size() - kNamed);
+  Module1::msgbox(QStringLiteral("Some characters could not be shown in ") + QFileInfo(path).fileName() +
+                  QStringLiteral("\rNo installed font has ") + list + QLatin1Char('.'));
+}
+
 bool delete_existing_output(const QString& path) {
   if (!output_name_fits(path)) return false;
   int code = 0;

@@ -38,6 +38,12 @@ bool write_file_safely(const QString& path, const QByteArray& bytes, QString* re
 // be written, shows "Unable to write " with the file's name and the reason, and gives false.
 bool close_output(PdfLib& pdf, const QString& path);
 
+// After a job has written `path`: when text drawn into it asked for characters that no installed
+// font has (they print as the font's missing-glyph box), tells the user which:
+// "Some characters could not be shown in " + the file's name, and on a second line
+// "No installed font has " + each character with its code ("東 (U+6771)"), then ".".
+void report_missing_characters(PdfLib& pdf, const QString& path);
+
 // Deletes an earlier output before a writer starts. An output whose name is too long is refused
 // first (output_name_fits), and nothing is deleted. When it cannot delete, shows "Unable to delete existing "
 // with the file's name and the error code, and gives false: the writer then does nothing else.

@@ -6,6 +6,7 @@
 #include "shared/frame/replayed_job.h"
 #include "shared/menu_bar.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
 #include "shared/script_mode.h"
 #include "shared/pdf/pdflib.h"
 
@@ -322,7 +323,9 @@ bool module_window::run_writer(const QString& input, const std::function<QString
   const QDateTime before = before_path.isEmpty() ? QDateTime() : stamp(before_path);
   QString reason;
   try {
-    return writer();
+    const bool written = writer();
+    if (written && Module1::pdfo) report_missing_characters(*Module1::pdfo, output());
+    return written;
   } catch (const std::exception& e) {
     reason = QString::fromLocal8Bit(e.what());
   } catch (...) {

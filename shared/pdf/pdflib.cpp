@@ -380,6 +380,8 @@ void PdfLib::Impl::reset_output() {
   gstates.clear();
   fonts.clear();
   save_stream = QPDFObjectHandle();
+  last_balanced = {};
+  content_forms.clear();
   out.reset();
   used_files.clear();
   out_path.clear();
@@ -450,13 +452,7 @@ void PdfLib::Impl::finish_page() {
   }
   note_job(page_edit ? "edited\n" : "page\n");
   if (page_edit) {
-    if (!content.empty()) {
-      QPDFPageObjectHelper ph(page);
-      if (!save_stream.isStream()) save_stream = pdfimpl::content_stream(*out, "q\n");
-      ph.addPageContents(save_stream, true);
-      ph.addPageContents(pdfimpl::content_stream(*out, "Q\n" + content), false);
-      page_origin.erase(page.getObjGen());
-    }
+    if (!content.empty()) append_to_edited_page();
   } else {
     page.replaceKey("/Contents", page_content(content));
   }
@@ -466,7 +462,7 @@ void PdfLib::Impl::finish_page() {
 const pdfimpl::PageInfo& PdfLib::Impl::page_info(ImportFile& f, int index) {
   const size_t i = static_cast<size_t>(index);
   if (!f.known[i]) {
-    f.info[i] = pdfimpl::page_info_from(f.page(i));
+    f.info[i] = pdfimpl::page_info_from(f.page(i), f.texts);
     f.known[i] = 1;
   }
   return f.info[i];
@@ -487,19 +483,19 @@ QPDFObjectHandle PdfLib::Impl::page_content(const std::string& data) {
   return stream;
 }
 
-// Pages repeated by reference (one content stream, the same resources, box and group, nothing drawn
-// over them by annotations) share one form, so the output holds what they draw once. Gives the
-// first page drawing the same as page index, or index itself.
+// Pages that draw the same (the same content streams, resources and group equal by value, the same
+// box, nothing drawn over them by annotations) share one form, so the output holds what they draw
+// once: a card run repeated by reference, or copied page by page with a resource dictionary of its
+// own on every page. Gives the first page drawing the same as page index, or index itself.
 int PdfLib::Impl::shared_page(ImportFile& f, int index) {
   if (f.canonical.size() != f.pages.size()) f.canonical.assign(f.pages.size(), -1);
   int& known = f.canonical[static_cast<size_t>(index)];
   if (known >= 0) return known;
   const pdfimpl::PageInfo& in = page_info(f, index);
-  if (!in.shareable) return known = index;
+  if (in.draws < 0) return known = index;
   auto units = [](double v) { return std::llround(v * 10000); };
   const PdfRect& b = in.visible;
-  auto key = std::make_tuple(in.contents, in.resources, in.group, units(b.Left), units(b.Bottom), units(b.Right),
-                             units(b.Top));
+  auto key = std::make_tuple(in.draws, units(b.Left), units(b.Bottom), units(b.Right), units(b.Top));
   return known = f.same_pages.emplace(key, index).first->second;
 }
 
@@ -508,19 +504,36 @@ namespace {
 // The content of a page of several streams (or none), joined as a viewer reads it.
 class JoinedContents : public QPDFObjectHandle::StreamDataProvider {
 public:
-  explicit JoinedContents(QPDFObjectHandle page) : page_(page) {}
+  explicit JoinedContents(QPDFObjectHandle contents) : contents_(contents) {}
   void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
     // Every stream finishes the pipeline it is given: the streams go through one that finishes once.
     Pl_Concatenate joined("page contents", p);
     std::string described;
-    page_.getKey("/Contents").pipeContentStreams(&joined, "page contents", described);
+    contents_.pipeContentStreams(&joined, "page contents", described);
     joined.manualFinish();
   }
 private:
-  QPDFObjectHandle page_;
+  QPDFObjectHandle contents_;
 };
 
 }  // namespace
+
+QPDFObjectHandle pdfimpl::contents_form(QPDF& out, QPDFObjectHandle contents,
+                                        const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy) {
+  QPDFObjectHandle form = out.newStream();
+  if (contents.isStream()) {
+    // One content stream: its encoded data is reused as it is.
+    QPDFObjectHandle sd = contents.getDict();
+    form.replaceStreamData(pdfimpl::raw_data_of(contents), copy(sd.getKey("/Filter")), copy(sd.getKey("/DecodeParms")));
+  } else {
+    form.replaceStreamData(std::make_shared<JoinedContents>(contents), QPDFObjectHandle::newNull(),
+                           QPDFObjectHandle::newNull());
+  }
+  QPDFObjectHandle dict = form.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  return form;
+}
 
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
 // objects to the input: QPDF would read every object of the file first).
@@ -576,20 +589,11 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   // QPDF's walks follow chains of objects recursively; the layer's reading of the bytes does not.
   if (!from_bytes && !depth_ok(roots, f.tree, f.heights))
     throw std::runtime_error("page " + std::to_string(index + 1) + " is damaged (its objects nest too deeply)");
-  QPDFObjectHandle form = out->newStream();
-  if (contents.isStream()) {
-    // One content stream: its encoded data is reused as it is.
-    QPDFObjectHandle sd = contents.getDict();
-    form.replaceStreamData(pdfimpl::raw_data_of(contents), here(sd.getKey("/Filter")), here(sd.getKey("/DecodeParms")));
-    auto bytes = raw_streams.find(contents.getObjGen());
-    if (bytes != raw_streams.end()) raw_streams.emplace(form.getObjGen(), bytes->second);
-  } else {
-    form.replaceStreamData(std::make_shared<JoinedContents>(pg), QPDFObjectHandle::newNull(),
-                           QPDFObjectHandle::newNull());
-  }
+  QPDFObjectHandle form = pdfimpl::contents_form(*out, contents, here);
+  // Its data are the input's bytes as they are: the writer copies them from there.
+  auto bytes = raw_streams.find(contents.getObjGen());
+  if (contents.isStream() && bytes != raw_streams.end()) raw_streams.emplace(form.getObjGen(), bytes->second);
   QPDFObjectHandle dict = form.getDict();
-  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
   if (has_resources) dict.replaceKey("/Resources", here(res));
   if (has_group) dict.replaceKey("/Group", here(group));
   const PdfRect b = page_info(f, index).visible;
@@ -794,6 +798,7 @@ QString PdfLib::last_error() const { return d->error; }
 bool PdfLib::CreateNewPDF(const QString& path) {
   return pdf_guard(d->error, false, [&] {
     d->reset_output();
+    d->missing_chars.clear();
     d->out = std::make_shared<QPDF>();
     d->out->emptyPDF();
     d->out_path = path;
@@ -1004,6 +1009,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       f->info = std::move(scanned.info);
       f->known = std::move(scanned.known);
       f->tree = std::move(scanned.tree);
+      f->texts = pdfimpl::DrawnTexts(scanned.texts);
     } else {
       if (!page_tree_ok(*f->pdf)) {
         d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
@@ -1351,7 +1357,7 @@ bool is_tree_object(QPDFObjectHandle o, const std::vector<QPDFObjGen>& tree) {
   return o.isDictionaryOfType("/Page") || o.isDictionaryOfType("/Pages");
 }
 
-PageInfo page_info_from(QPDFObjectHandle pg) {
+PageInfo page_info_from(QPDFObjectHandle pg, DrawnTexts& texts) {
   PageInfo info;
   for (int box = 0; box <= 4; ++box) {
     info.box[box] = page_box(pg, box);
@@ -1363,13 +1369,17 @@ PageInfo page_info_from(QPDFObjectHandle pg) {
   QPDFObjectHandle annots = pg.getKey("/Annots");
   QPDFObjectHandle res = QPDFPageObjectHelper(pg).getAttribute("/Resources", false);
   QPDFObjectHandle group = pg.getKey("/Group");
-  info.shareable = contents.isStream() && contents.isIndirect() && !(annots.isArray() && annots.getArrayNItems() > 0) &&
-                   (res.isNull() || res.isIndirect()) && (group.isNull() || group.isIndirect());
-  if (info.shareable) {
-    info.contents = contents.getObjGen();
-    if (!res.isNull()) info.resources = res.getObjGen();
-    if (!group.isNull()) info.group = group.getObjGen();
+  // Written as QPDF writes them: references as such, direct dictionaries with their keys in order.
+  // Marked apart from what the page scan writes, whose text for the same values may differ.
+  bool drawn_by_streams = contents.isIndirect() && (contents.isStream() || contents.isArray());
+  if (contents.isArray() && !contents.isIndirect()) {
+    drawn_by_streams = contents.getArrayNItems() > 0;
+    for (QPDFObjectHandle s : contents.aitems()) drawn_by_streams = drawn_by_streams && s.isIndirect();
   }
+  auto by_value = [](QPDFObjectHandle o) { return o.isNull() || o.isIndirect() || o.isDictionary(); };
+  if (drawn_by_streams && !(annots.isArray() && annots.getArrayNItems() > 0) && by_value(res) && by_value(group))
+    info.draws = texts.number("qpdf " + contents.unparse() + " " + (res.isNull() ? "-" : res.unparse()) + " " +
+                              (group.isNull() ? "-" : group.unparse()));
   return info;
 }
 int rotate_of(QPDFObjectHandle page) { return raw_rotate(page); }

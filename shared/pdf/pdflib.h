@@ -143,6 +143,10 @@ public:
   double GetAscent() const;
   double GetDescent() const;                           // negative
   bool SetTextDrawMode(int mode);
+  // Characters that text written into the output document since CreateNewPDF asked for and that
+  // neither the font nor any other installed font has, each once, in the order first met. They are
+  // drawn as the font's missing-glyph box (invisible format characters not at all).
+  QString MissingCharacters() const;
 
   // ---- Shading and opacity
   int CreateAxialShading(double sx, double sy, double ex, double ey, double center,

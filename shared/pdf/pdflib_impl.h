@@ -35,19 +35,67 @@ void append_num(std::string& out, double v, int decimals = 4);  // num(v, decima
 std::shared_ptr<QPDFObjectHandle::StreamDataProvider> raw_data_of(QPDFObjectHandle src);
 // A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
+// A new form XObject of out drawing a page's /Contents, read when the output is written: one
+// stream's encoded data as it is (its filter and parameters given through copy), several streams
+// joined as a viewer reads them (pdflib.cpp).
+QPDFObjectHandle contents_form(QPDF& out, QPDFObjectHandle contents,
+                               const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy);
+
+// Character classes of PDF syntax: 1 white space, 2 delimiter, 0 regular.
+struct CharClass {
+  unsigned char c[256] = {};
+  CharClass() {
+    for (unsigned char w : {' ', '\n', '\r', '\t', '\f', '\0'}) c[w] = 1;
+    for (unsigned char d : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) c[d] = 2;
+  }
+};
+inline const CharClass kCharClass;
+inline int char_class(char c) { return kCharClass.c[static_cast<unsigned char>(c)]; }
+inline bool is_space(char c) { return char_class(c) == 1; }
+inline bool is_delimiter(char c) { return char_class(c) == 2; }
+inline bool is_regular(char c) { return char_class(c) == 0; }
+
+// What a page's content leaves open, read over all its streams in order (pdflib_balance.cpp).
+struct ContentBalance {
+  int depth = 0;         // q less Q at the end
+  int lowest = 0;        // below 0: a Q closed a state the content did not open
+  bool in_text = false;  // ends inside BT ... ET
+};
+void scan_content(std::string_view data, ContentBalance& b);
 
 // What the layer reads of an input page, taken once: its boxes and turn (inherited where they
-// inherit), and the objects it draws with, which tell pages repeated by reference apart.
+// inherit), and what it draws, which tells repeated pages apart.
 struct PageInfo {
   PdfRect box[5];        // by PdfLib::Box; all zero when absent or malformed
   bool has[5] = {};      // the box is there as four finite numbers
   int rotate = 0;        // raw /Rotate
-  bool shareable = false;  // one content stream, resources and group by reference, no annotations
-  QPDFObjGen contents, resources, group;
+  // What the page draws: its content stream objects, its resources and group (by reference, or a
+  // dictionary written out the same way for equal values), for a page without annotations, as a
+  // number (see DrawnTexts); -1 when it cannot be told. Pages of one file with the same number and
+  // box draw the same.
+  int draws = -1;
   PdfRect visible;       // by the page geometry rule
 };
+
+// Numbers for the texts that tell what pages draw: equal texts get one number, so that a page keeps
+// four bytes of it however long its text.
+class DrawnTexts {
+public:
+  explicit DrawnTexts(int first = 0) : next_(first) {}
+  int number(const std::string& text) {
+    auto [at, added] = numbers_.try_emplace(text, next_);
+    if (added) ++next_;
+    return at->second;
+  }
+  int next() const { return next_; }
+
+private:
+  std::unordered_map<std::string, int> numbers_;
+  int next_;
+};
+
 // The same read through QPDF (pdflib.cpp).
-PageInfo page_info_from(QPDFObjectHandle page);
+PageInfo page_info_from(QPDFObjectHandle page, DrawnTexts& texts);
 
 // The page list of a file read straight from its bytes (pdflib_pagescan.cpp), so that opening a
 // file of many pages does not parse every page object. Gives false for anything but a plain page
@@ -79,6 +127,7 @@ struct ScannedTree {
   std::vector<PageInfo> info;
   std::vector<char> known;
   std::vector<QPDFObjGen> tree;  // the pages and the page tree's nodes, sorted
+  int texts = 0;                 // what pages draw, numbered 0 .. texts - 1
 };
 bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out);
 // A page or page tree node: by the file's page list, or by its type.
@@ -139,7 +188,8 @@ struct PdfLib::Impl {
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // files read from memory: their objects' places
     std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
     std::string identity;                   // its document ID, size, start and end: names it in output IDs
-    std::map<std::tuple<QPDFObjGen, QPDFObjGen, QPDFObjGen, long long, long long, long long, long long>, int>
+    pdfimpl::DrawnTexts texts;              // numbers what pages read through QPDF draw (after the scan's)
+    std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
   };
@@ -172,11 +222,17 @@ struct PdfLib::Impl {
   struct GState { QPDFObjectHandle obj; double fill, stroke; };
   std::vector<GState> gstates;
   std::map<const pdfimpl::FontFace*, pdfimpl::FontUse> fonts;
+  std::u32string missing_chars;  // see MissingCharacters; kept past CloseFile, cleared by CreateNewPDF
   QByteArray output_bytes;
   // What the job put in the output, so far: the document ID is derived from it and the inputs'
   // IDs, not from a pass over the written bytes.
   QCryptographicHash job_hash{QCryptographicHash::Md5};
   QPDFObjectHandle save_stream;  // "q": one stream that every edited page of the output begins with
+  // Edited pages (pdflib_balance.cpp): what the last one's own content leaves open, by its streams,
+  // and the forms that draw content which closes more than it opens.
+  std::pair<std::vector<QPDFObjGen>, pdfimpl::ContentBalance> last_balanced;
+  std::map<std::string, QPDFObjectHandle> content_forms;
+  std::string decoded;  // a content stream's data while it is read
 
   // ---- Current page
   bool page_open = false;
@@ -210,6 +266,7 @@ struct PdfLib::Impl {
   void reset_page();
   bool need_page(const char* op);
   void finish_page();
+  void append_to_edited_page();  // content drawn over an edited page, after the page's own (pdflib_balance.cpp)
   void close_text();
   void drop_path(const char* why);
   void put(const std::string& s) { content += s; }

@@ -20,7 +20,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <string_view>
+#include <unordered_map>
 
 namespace pdfimpl {
 namespace {
@@ -29,18 +31,6 @@ constexpr int kMaxTreeDepth = 5000;    // as QPDF's page tree walk is allowed (s
 constexpr int kMaxValueDepth = 64;     // nesting inside one page dictionary
 constexpr size_t kMaxInflated = 64u << 20;
 
-// Character classes of PDF syntax: 1 white space, 2 delimiter.
-struct CharClass {
-  unsigned char c[256] = {};
-  CharClass() {
-    for (unsigned char w : {' ', '\n', '\r', '\t', '\f', '\0'}) c[w] = 1;
-    for (unsigned char d : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) c[d] = 2;
-  }
-};
-const CharClass kClass;
-inline bool is_space(char c) { return kClass.c[static_cast<unsigned char>(c)] == 1; }
-inline bool is_delimiter(char c) { return kClass.c[static_cast<unsigned char>(c)] == 2; }
-inline bool is_regular(char c) { return kClass.c[static_cast<unsigned char>(c)] == 0; }
 
 // One value of a page dictionary, as far as the scan needs it.
 struct Val {
@@ -50,6 +40,8 @@ struct Val {
   QPDFObjGen ref;
   std::string name;
   std::vector<Val> items;  // an array's items when they were kept
+  std::string text;        // a dictionary's value, written as equal values are (see Reader::canonical)
+  bool has_text = false;
 
   // Back to absent, keeping what was allocated for the next value.
   void reset() {
@@ -59,6 +51,8 @@ struct Val {
     ref = QPDFObjGen();
     name.clear();
     items.clear();
+    text.clear();
+    has_text = false;
   }
 };
 
@@ -109,14 +103,8 @@ public:
     if (end_ - p_ < 2 || p_[0] != '<' || p_[1] != '<') return false;
     p_ += 2;
     for (;;) {
-      space();
-      if (p_ >= end_) return false;
-      if (*p_ == '>') {
-        if (end_ - p_ < 2 || p_[1] != '>') return false;
-        p_ += 2;
-        return true;
-      }
-      if (*p_ != '/') return false;
+      const int next = dict_next();
+      if (next != 0) return next > 0;
       int slot = -1;
       if (keys.count > 0) {
         key_.clear();
@@ -143,6 +131,88 @@ public:
 
   const char* pos() const { return p_; }
 
+  // Inside a dictionary: 0 at its next key, 1 past its end, -1 at anything else.
+  int dict_next() {
+    space();
+    if (p_ >= end_) return -1;
+    if (*p_ == '>') {
+      if (end_ - p_ < 2 || p_[1] != '>') return -1;
+      p_ += 2;
+      return 1;
+    }
+    return *p_ == '/' ? 0 : -1;
+  }
+
+  // One value appended to out in a form that is the same for equal values: a dictionary's entries
+  // in the order of their keys (a key given twice counts once, with its last value, as QPDF reads
+  // it), names with their escapes resolved and written again one way, and everything else as
+  // written (a value written two ways reads as two values: pages then keep their own forms). False
+  // for what is no value. Keys come in order as most producers write them; only a dictionary that
+  // does not is sorted.
+  bool canonical(std::string& out, int depth) {
+    if (depth > kMaxValueDepth) return false;
+    space();
+    if (p_ >= end_) return false;
+    const char c = *p_;
+    if (c == '/') {
+      name_text(out);
+      return true;
+    }
+    if (c == '[') {
+      ++p_;
+      out += '[';
+      for (bool first = true;; first = false) {
+        space();
+        if (p_ >= end_) return false;
+        if (*p_ == ']') {
+          ++p_;
+          out += ']';
+          return true;
+        }
+        if (!first) out += ' ';
+        if (!canonical(out, depth + 1)) return false;
+      }
+    }
+    if (c == '<' && end_ - p_ >= 2 && p_[1] == '<') return dict_text(out, depth);
+    const char* start = p_;
+    if (c == '<') {
+      if (!hex_string()) return false;
+    } else if (c == '(') {
+      if (!literal_string()) return false;
+    } else if (is_delimiter(c)) {
+      return false;
+    } else {
+      const std::string_view t = word();
+      if (t == "null" || t == "true" || t == "false") {
+        out += t;
+        return true;
+      }
+      scratch_.reset();
+      if (t.empty() || !number(t, scratch_)) return false;
+      if (scratch_.kind == Val::Int && scratch_.i >= 0 && t[0] != '+') {
+        // "N G R": a reference, written with single spaces.
+        const char* back = p_;
+        space();
+        long long gen = 0;
+        const std::string_view g = word();
+        if (digits(g, gen)) {
+          space();
+          if (p_ < end_ && *p_ == 'R' && (p_ + 1 == end_ || !is_regular(p_[1]))) {
+            ++p_;
+            out += t;
+            out += ' ';
+            out += g;
+            out += " R";
+            return true;
+          }
+        }
+        p_ = back;
+      }
+    }
+    out.append(start, static_cast<size_t>(p_ - start));
+    return true;
+  }
+
   static bool digits(std::string_view t, long long& out) {
     if (t.empty() || t.size() > 18) return false;
     long long v = 0;
@@ -155,6 +225,86 @@ public:
   }
 
 private:
+  static bool plain(char ch) { return ch > ' ' && ch < 0x7F && ch != '#' && is_regular(ch); }
+
+  // The name at p_ appended to out with every byte that is not a plain regular character as #xx.
+  void name_text(std::string& out) {
+    const char* s = p_ + 1;
+    const char* e = s;
+    while (e < end_ && plain(*e)) ++e;
+    if (e == end_ || !is_regular(*e)) {
+      // Written without escapes, as names mostly are.
+      out.append(p_, static_cast<size_t>(e - p_));
+      p_ = e;
+      return;
+    }
+    key_.clear();
+    name(key_);
+    static const char* hex = "0123456789ABCDEF";
+    out += '/';
+    for (size_t k = 1; k < key_.size(); ++k) {
+      const char ch = key_[k];
+      if (plain(ch)) {
+        out += ch;
+      } else {
+        out += '#';
+        out += hex[static_cast<unsigned char>(ch) >> 4];
+        out += hex[static_cast<unsigned char>(ch) & 15];
+      }
+    }
+  }
+
+  // A dictionary (p_ at its "<<") appended to out by canonical().
+  bool dict_text(std::string& out, int depth) {
+    const char* body = p_ + 2;
+    const size_t mark = out.size();
+    // As written, while every key comes after the one before it.
+    p_ = body;
+    out += "<<";
+    size_t prev_at = 0, prev_len = 0;
+    for (;;) {
+      const int next = dict_next();
+      if (next < 0) return false;
+      if (next > 0) {
+        out += ">>";
+        return true;
+      }
+      const size_t at = out.size();
+      name_text(out);
+      const size_t len = out.size() - at;
+      if (prev_len && std::string_view(out).substr(prev_at, prev_len) >= std::string_view(out).substr(at, len)) break;
+      prev_at = at;
+      prev_len = len;
+      out += ' ';
+      if (!canonical(out, depth + 1)) return false;
+      out += ' ';
+    }
+    // Out of order, or a key given twice: sorted.
+    out.resize(mark);
+    p_ = body;
+    std::map<std::string, std::string> entries;
+    std::string key;
+    for (;;) {
+      const int next = dict_next();
+      if (next < 0) return false;
+      if (next > 0) break;
+      key.clear();
+      name_text(key);
+      std::string& v = entries[key];
+      v.clear();
+      if (!canonical(v, depth + 1)) return false;
+    }
+    out += "<<";
+    for (const auto& [k, v] : entries) {
+      out += k;
+      out += ' ';
+      out += v;
+      out += ' ';
+    }
+    out += ">>";
+    return true;
+  }
+
   void name(std::string& out) {
     out += *p_++;  // '/', kept as QPDF spells names
     while (p_ < end_ && is_regular(*p_)) {
@@ -314,6 +464,17 @@ private:
     if (c == '<') {
       if (end_ - p_ >= 2 && p_[1] == '<') {
         v.kind = Val::Dict;
+        if (keep_items) {
+          // A dictionary given on the page (its resources, its group): kept as text, so that pages
+          // whose dictionaries are equal can be told to draw the same.
+          const char* start = p_;
+          if (canonical(v.text, depth)) {
+            v.has_text = true;
+            return true;
+          }
+          v.text.clear();
+          p_ = start;
+        }
         return dict(Keys{nullptr, 0}, nullptr, depth + 1);
       }
       v.kind = Val::Other;
@@ -361,6 +522,7 @@ private:
   const char* p_;
   const char* end_;
   std::string key_;
+  Val scratch_;
 };
 
 const Val* present(const Val& v) { return v.kind == Val::None || v.kind == Val::Null ? nullptr : &v; }
@@ -668,8 +830,31 @@ enum PageKey { kKids, kParent, kMedia, kCrop, kBleed, kTrim, kArt, kRotate, kCon
 const std::string_view kPageKeys[kKeys] = {"/Kids",   "/Parent",  "/MediaBox", "/CropBox",   "/BleedBox", "/TrimBox",
                                       "/ArtBox", "/Rotate",  "/Contents", "/Resources", "/Group",    "/Annots"};
 
+// A value that tells what a page draws with, appended to out: absent, a reference, a dictionary
+// given as text, or (with arrays) an array of references.
+bool describe(const Val* v, bool arrays, std::string& out) {
+  if (!v) {
+    out += '-';
+  } else if (v->kind == Val::Ref) {
+    out += std::to_string(v->ref.getObj()) + ' ' + std::to_string(v->ref.getGen()) + " R";
+  } else if (v->kind == Val::Dict && v->has_text) {
+    out += v->text;
+  } else if (v->kind == Val::Array && arrays && !v->items.empty()) {
+    out += '[';
+    for (const Val& item : v->items) {
+      if (item.kind != Val::Ref) return false;
+      out += std::to_string(item.ref.getObj()) + ' ' + std::to_string(item.ref.getGen()) + " R ";
+    }
+    out += ']';
+  } else {
+    return false;
+  }
+  out += ' ';
+  return true;
+}
+
 // The page's values; false when QPDF must read this page.
-bool page_values(const Val* e, const Inherited& up, PageInfo& info) {
+bool page_values(const Val* e, const Inherited& up, PageInfo& info, DrawnTexts& texts, std::string& d) {
   auto own_or = [&](PageKey key, const Val& inherited) -> const Val* {
     if (const Val* v = present(e[key])) return v;
     return present(inherited);
@@ -685,20 +870,14 @@ bool page_values(const Val* e, const Inherited& up, PageInfo& info) {
   const PdfRect& c = info.box[PdfLib::kCropBox];
   const PageBox v = visible_box(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top});
   info.visible = PdfRect{v.left, v.bottom, v.right, v.top};
-  // Shared by reference: one content stream, resources and group by reference or absent, no
-  // annotations drawn over it.
+  // What it draws: its content streams, resources and group, when no annotation draws over it.
   const Val* contents = present(e[kContents]);
   const Val* annots = present(e[kAnnots]);
-  const Val* res = own_or(kResources, up.resources);
-  const Val* group = present(e[kGroup]);
   const bool no_annots = !annots || (annots->kind == Val::Array && annots->items.empty());
-  info.shareable = contents && contents->kind == Val::Ref && no_annots && (!res || res->kind == Val::Ref) &&
-                   (!group || group->kind == Val::Ref);
-  if (info.shareable) {
-    info.contents = contents->ref;
-    if (res) info.resources = res->ref;
-    if (group) info.group = group->ref;
-  }
+  d.assign("scan ");
+  if (contents && no_annots && describe(contents, true, d) && describe(own_or(kResources, up.resources), false, d) &&
+      describe(present(e[kGroup]), false, d))
+    info.draws = texts.number(d);
   return true;
 }
 
@@ -806,6 +985,8 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
     if (!open_node(root_ref.getObjGen(), e, Inherited{}, QPDFObjGen())) return false;
   }
   Val e[kKeys];  // one page's values, reused page after page
+  DrawnTexts texts;   // freed with the scan: pages keep only their numbers
+  std::string text;   // one page's, reused
   while (!stack.empty()) {
     if (stack.size() > static_cast<size_t>(kMaxTreeDepth)) return false;
     Node& n = stack.back();
@@ -825,13 +1006,14 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
     const Val* p = present(e[kParent]);
     if (!p || p->kind != Val::Ref || p->ref != n.og) return false;
     PageInfo info;
-    const bool known = page_values(e, n.inherited, info);
+    const bool known = page_values(e, n.inherited, info, texts, text);
     out.pages.push_back(kid);
     out.parents.push_back(n.og);
     out.info.push_back(known ? info : PageInfo{});
     out.known.push_back(known ? 1 : 0);
     out.tree.push_back(kid);
   }
+  out.texts = texts.next();
   // A page listed twice is two pages to QPDF, which copies one of them: QPDF reads such a tree.
   std::sort(out.tree.begin(), out.tree.end());
   return std::adjacent_find(out.tree.begin(), out.tree.end()) == out.tree.end();

@@ -224,6 +224,7 @@ struct Glyph {
   std::shared_ptr<FontFace> face;
   unsigned gid;
   char32_t cp;
+  bool missing = false;  // no installed font has the character
 };
 
 // The glyphs that draw a text: the chosen font, or a fallback for characters it lacks.
@@ -237,6 +238,11 @@ std::vector<Glyph> glyphs_of(const std::shared_ptr<FontFace>& face, const QStrin
         out.push_back({fb, static_cast<unsigned>(FT_Get_Char_Index(fb->ft, cp)), cp});
         continue;
       }
+      // An invisible format character (a zero-width space, a byte order mark) that no font has
+      // draws nothing, as it would where a font had it.
+      if (QChar::category(cp) == QChar::Other_Format) continue;
+      out.push_back({face, 0, cp, true});
+      continue;
     }
     out.push_back({face, gid, cp});
   }
@@ -410,6 +416,8 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     d->drop_path("WriteText");
     std::vector<Glyph> glyphs = glyphs_of(d->font, text);
+    for (const Glyph& g : glyphs)
+      if (g.missing && d->missing_chars.find(g.cp) == std::u32string::npos) d->missing_chars += g.cp;
     if (!d->text_open) {
       d->put("BT\n");
       d->text_open = true;
@@ -459,4 +467,8 @@ double PdfLib::GetAscent() const {
 
 double PdfLib::GetDescent() const {
   return d->font ? d->font->ft->descender * d->font_size / d->font->upem : 0.0;
+}
+
+QString PdfLib::MissingCharacters() const {
+  return QString::fromUcs4(d->missing_chars.data(), static_cast<qsizetype>(d->missing_chars.size()));
 }

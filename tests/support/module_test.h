@@ -79,6 +79,15 @@ protected:
   TestDir dir;
 };
 
+// Builds window W and runs its opening, as the launcher's modal show would.
+template <class W>
+W* open_window() {
+  W* w = W::instance();
+  Module1::openwindows << w->window_name();
+  w->show();
+  return w;
+}
+
 // W: a window class on the frame with instance() and existing().
 template <class W>
 class ModuleTest : public ModuleTestBase {
@@ -87,16 +96,24 @@ protected:
     if (W* w = W::existing()) delete w;
     ModuleTestBase::TearDown();
   }
-  // Builds the window and runs its opening, as the launcher's modal show would.
-  W* open() {
-    W* w = W::instance();
-    Module1::openwindows << w->window_name();
-    w->show();
-    return w;
-  }
+  W* open() { return open_window<W>(); }
   // Opens the window as the script runner does for a step with this parameter line.
   W* replay(const QString& line) {
     prepare_replay(W::instance()->window_name(), line);
     return open();
+  }
+};
+
+// Several module windows in one test: each opened on first use and kept, all discarded at the end.
+template <class... W>
+class ModulesTest : public ModuleTestBase {
+protected:
+  void TearDown() override {
+    (delete W::existing(), ...);
+    ModuleTestBase::TearDown();
+  }
+  template <class X>
+  X* open() {
+    return X::existing() ? X::existing() : open_window<X>();
   }
 };

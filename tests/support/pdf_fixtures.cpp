@@ -1,6 +1,7 @@
 #include "support/pdf_fixtures.h"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFJob.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -97,14 +98,21 @@ void build(QPDF& pdf, const std::vector<FixturePage>& pages) {
     if (p.bleed) page.replaceKey("/BleedBox", rect(*p.bleed));
     if (p.art) page.replaceKey("/ArtBox", rect(*p.art));
     if (p.rotate) put("/Rotate", QPDFObjectHandle::newInteger(*p.rotate), p.inherit_rotate);
-    QPDFObjectHandle res = shared_res;
+    QPDFObjectHandle res = p.direct_resources ? resources(pdf) : shared_res;
     if (!p.resources.empty()) {
       res = resources(pdf);
       QPDFObjectHandle extra = QPDFObjectHandle::parse(p.resources);
       for (const std::string& key : extra.getKeys()) res.replaceKey(key, extra.getKey(key));
     }
     put("/Resources", res, p.inherit_resources);
-    page.replaceKey("/Contents", pdf.newStream(page_content(p)));
+    if (p.more_contents.empty()) {
+      page.replaceKey("/Contents", pdf.newStream(page_content(p)));
+    } else {
+      QPDFObjectHandle streams = QPDFObjectHandle::newArray();
+      streams.appendItem(pdf.newStream(page_content(p)));
+      for (const std::string& c : p.more_contents) streams.appendItem(pdf.newStream(c));
+      page.replaceKey("/Contents", streams);
+    }
     QPDFObjectHandle page_ref = pdf.makeIndirectObject(page);
     made.push_back(page_ref);
     if (any_inherit) {
@@ -173,6 +181,27 @@ bool write_fixture_shared(const QString& path, const FixturePage& page, int coun
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool write_fixture_copied(const QString& path, FixturePage page, int count) {
+  page.direct_resources = true;
+  const QString one = path + QStringLiteral(".one.pdf");
+  if (!write_fixture(one, {page}, true)) return false;
+  std::string pages = "1";
+  for (int i = 1; i < count; ++i) pages += ",1";
+  const std::string in = QFile::encodeName(one).toStdString(), out = QFile::encodeName(path).toStdString();
+  const char* argv[] = {"qpdf", "--empty", "--pages", in.c_str(), pages.c_str(), "--", out.c_str(), nullptr};
+  bool ok = true;
+  try {
+    QPDFJob job;
+    job.initializeFromArgv(argv);
+    job.run();
+    ok = job.getExitCode() == 0;
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  QFile::remove(one);
+  return ok;
 }
 
 bool write_damaged_pdf(const QString& path) {

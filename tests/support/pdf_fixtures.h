@@ -33,6 +33,8 @@ struct FixturePage {
   bool markers = true;                   // corner squares (and the cyan margin outside a crop box)
   double marker_size = 0;                // 0: 12 % of the shorter side of the visible box
   std::string content;                   // extra raw content, drawn last
+  std::vector<std::string> more_contents;  // further content streams: /Contents becomes an array
+  bool direct_resources = false;         // the page's own resource dictionary, not a shared object
   std::string resources;                 // extra resources for content, e.g. "<< /ColorSpace << ... >> >>"
   int link_to_page = 0;                  // 1-based: a link annotation on this page pointing to that page
   // Put these on an intermediate /Pages node instead of the page, so the page inherits them.
@@ -49,6 +51,9 @@ bool write_fixture_repeated(const QString& path, const FixturePage& page, int co
 // The same page n times by reference: every page holds the first page's content and resources
 // objects (a card run as a layout program writes it).
 bool write_fixture_shared(const QString& path, const FixturePage& page, int count);
+// The page n times as a page-copying tool makes such a run (qpdf --empty --pages one.pdf 1,1,...):
+// every page has a resource dictionary of its own, all equal, over one content stream.
+bool write_fixture_copied(const QString& path, FixturePage page, int count);
 // A file that starts like a PDF but that no reader can repair.
 bool write_damaged_pdf(const QString& path);
 // A text file named .pdf.

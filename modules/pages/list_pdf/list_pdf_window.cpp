@@ -6,6 +6,7 @@
 #include "shared/frame/window_widgets.h"
 #include "shared/logo.h"
 #include "shared/module1.h"
+#include "shared/output_file.h"
 #include "shared/pdf/pdflib.h"
 
 #include <QCoreApplication>
@@ -332,5 +333,6 @@ void list_pdf::do_action() {
     Module1::msgbox(QStringLiteral("Unable to write ") + QFileInfo(pdf_out).fileName() + QStringLiteral("\r") + error);
     return;
   }
+  report_missing_characters(*Module1::pdfo, pdf_out);
   Module1::msgbox(QStringLiteral("List completed."));
 }

@@ -125,7 +125,8 @@ TEST(PdfLibPageScan, EveryPageReadsAsQpdfReadsIt) {
     ASSERT_EQ(pdf.GetInPageCount(), t.pages);
     for (int p = 1; p <= t.pages; ++p) {
       SCOPED_TRACE(p);
-      const pdfimpl::PageInfo want = pdfimpl::page_info_from(pages[static_cast<size_t>(p - 1)]);
+      pdfimpl::DrawnTexts texts;
+      const pdfimpl::PageInfo want = pdfimpl::page_info_from(pages[static_cast<size_t>(p - 1)], texts);
       for (int box = 0; box <= 4; ++box) {
         EXPECT_TRUE(same(pdf.GetInBBox(p, box), want.box[box])) << box;
         EXPECT_EQ(pdf.HasInBBox(p, box), want.has[box]) << box;

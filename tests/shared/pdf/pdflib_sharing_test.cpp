@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <charconv>
 #include <cmath>
@@ -102,6 +103,102 @@ TEST(PdfLibSharing, PagesRepeatedByReferenceShareOneForm) {
   for (int cell : {0, 1, 3, 4}) EXPECT_TRUE(color_near(r.at(cell * 100 + 25, 25), QColor(255, 0, 0))) << cell;
   EXPECT_TRUE(color_near(r.at(275, 75), QColor(255, 0, 0)));
   EXPECT_TRUE(color_near(r.at(225, 25), QColor(255, 255, 255)));
+}
+
+TEST(PdfLibSharing, PagesEqualByValueShareOneForm) {
+  TestDir dir;
+  // Seven pages over one content stream that paints in colour space /CS0, each with resources of
+  // its own: 1 red; 2 the same written otherwise (keys in another order, a name escaped); 3 blue;
+  // 4 red with one more entry; 5 red, by reference; 6 red, another box; 7 like 1 with an annotation.
+  const std::string red = "<< /ColorSpace << /CS0 [/Indexed /DeviceRGB 0 <FF0000>] >> /ProcSet [/PDF] >>";
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 10 0 R /Resources ";
+  const QByteArray bytes = raw_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R] /Count 7 >>",
+      page + red + " >>",
+      page + "<< /ProcSet [/PDF]\n/ColorSpace<</C#530[/Indexed/DeviceRGB 0<FF0000>]>> >> >>",
+      page + "<< /ColorSpace << /CS0 [/Indexed /DeviceRGB 0 <0000FF>] >> /ProcSet [/PDF] >> >>",
+      page + "<< /ColorSpace << /CS0 [/Indexed /DeviceRGB 0 <FF0000>] >> /ProcSet [/PDF /Text] >> >>",
+      page + "11 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 90] /Contents 10 0 R /Resources " + red + " >>",
+      page + red + " /Annots [12 0 R] >>",
+      stream("/CS0 cs 0 sc 10 10 30 30 re f"),
+      red,
+      "<< /Type /Annot /Subtype /Square /Rect [60 60 90 90] /C [0 1 0] /F 4 >>",
+  });
+  const QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  ASSERT_TRUE(write_bytes(in, bytes));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_TRUE(pdf.Append());
+  ASSERT_TRUE(pdf.SetPageWidth(700));
+  ASSERT_TRUE(pdf.SetPageHeight(100));
+  for (int p = 1; p <= 7; ++p) ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(p), (p - 1) * 100, 0, 100, 100));
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_TRUE(qpdf_check(out));
+  QPDF q;
+  q.processFile(QFile::encodeName(out).constData());
+  EXPECT_EQ(QPDFObjectHandle(q.getAllPages().at(0)).getKey("/Resources").getKey("/XObject").getKeys().size(), 6u)
+      << "pages 1 and 2 share a form, the others have their own";
+  PageRender r = render_pdf_page(out, 1);
+  ASSERT_TRUE(r.ok());
+  for (int p = 1; p <= 7; ++p) {
+    EXPECT_TRUE(color_near(r.at((p - 1) * 100 + 25, p == 6 ? 30 : 25), p == 3 ? Qt::blue : Qt::red)) << p;
+    EXPECT_TRUE(color_near(r.at((p - 1) * 100 + 50, 50), Qt::white)) << p;
+  }
+
+  // Read through QPDF (as pages the scan cannot read are), the same pages tell themselves apart.
+  QPDF in_q;
+  in_q.processFile(QFile::encodeName(in).constData());
+  std::vector<QPDFObjectHandle> pages = in_q.getAllPages();
+  std::vector<int> draws;
+  pdfimpl::DrawnTexts texts;
+  for (QPDFObjectHandle pg : pages) draws.push_back(pdfimpl::page_info_from(pg, texts).draws);
+  EXPECT_GE(draws[0], 0);
+  EXPECT_EQ(draws[0], draws[1]);
+  EXPECT_EQ(draws[0], draws[5]);  // the box is told apart beside it
+  for (int p : {2, 3, 4}) EXPECT_NE(draws[0], draws[static_cast<size_t>(p)]) << p + 1;
+  EXPECT_EQ(draws[6], -1) << "an annotation draws over page 7";
+}
+
+TEST(PdfLibSharing, ACardRunCopiedPageByPageIsAsSmallAsOneByReference) {
+  TestDir dir;
+  FixturePage card;
+  card.w = 240.94;
+  card.h = 155.91;
+  card.label = QStringLiteral("Card");
+  const QString copied = dir.file("copied.pdf"), shared = dir.file("shared.pdf");
+  ASSERT_TRUE(write_fixture_copied(copied, card, 42));
+  ASSERT_TRUE(write_fixture_shared(shared, card, 42));
+  // As a copying tool leaves it: every page its own resources, all equal, one content stream.
+  const QString res1 = pdf_page_key(copied, 1, "/Resources"), res2 = pdf_page_key(copied, 42, "/Resources");
+  EXPECT_TRUE(res1.startsWith("<<")) << res1.toStdString();
+  EXPECT_EQ(res1, res2);
+  std::map<QString, qint64> added;
+  for (const QString& in : {copied, shared}) {
+    const QString out = in.chopped(4) + "_sheets.pdf";
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    for (int sheet = 0; sheet < 2; ++sheet) {
+      ASSERT_TRUE(pdf.Append());
+      ASSERT_TRUE(pdf.SetPageWidth(907));
+      ASSERT_TRUE(pdf.SetPageHeight(1276));
+      for (int k = 0; k < 21; ++k)
+        ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(sheet * 21 + k + 1), (k % 3) * 250, (k / 3) * 160, card.w, card.h));
+    }
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_TRUE(qpdf_check(out));
+    QPDF q;
+    q.processFile(QFile::encodeName(out).constData());
+    EXPECT_EQ(QPDFObjectHandle(q.getAllPages().at(0)).getKey("/Resources").getKey("/XObject").getKeys().size(), 1u);
+    added[in] = QFileInfo(out).size();
+    PageRender r = render_pdf_page(out, 2);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(color_near(r.at(2 * 250 + 5, 1276 - 6 * 160 - 5 + 150), fixture_colors::kTopLeft)) << in.toStdString();
+  }
+  EXPECT_LE(added[copied], added[shared] + 200);
 }
 
 TEST(PdfLibSharing, DocumentIdFollowsTheJob) {

@@ -219,6 +219,17 @@ TEST_F(ListPdf, ActionWritesTheReportOnlyForAList) {
   w->action_button->click();
   ASSERT_EQ(prompts.messages().size(), 1);
   EXPECT_TRUE(prompts.messages()[0].startsWith("Unable to write list.pdf"));
+  // A file name with a character that no installed font has (one of the last private use plane):
+  // the report is written, and the user is told which character it lacks.
+  const QString odd = QString::fromUcs4(U"\U0010FFFD");
+  w->file_list_DropObject({pdf_of("b" + odd + ".pdf", 1)});
+  prompts.log.clear();
+  prompts.save_answers << dir.file("list2.pdf");
+  w->action_button->click();
+  EXPECT_EQ(prompts.messages(),
+            QStringList({"Some characters could not be shown in list2.pdf\rNo installed font has " + odd + " (U+10FFFD).",
+                         "List completed."}));
+  EXPECT_TRUE(QFile::exists(dir.file("list2.pdf")));
   // HELP has none.
   prompts.log.clear();
   w->help_button->click();

@@ -1,0 +1,197 @@
+// What a page's own content leaves open, read as a viewer reads it: a lean pass over the decoded
+// bytes that knows comments, strings, dictionaries and inline image data, so that a "q" inside a
+// string or an image is not counted. QPDF's tokenizer would do the same at many times the cost, and
+// stamping every page of a long document reads every page's content.
+#include "shared/pdf/pdflib_impl.h"
+
+#include <qpdf/Pl_String.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <cstring>
+
+namespace pdfimpl {
+namespace {
+
+// Past a literal string (p just after its opening parenthesis): balanced parentheses, escapes.
+const char* past_string(const char* p, const char* end) {
+  int depth = 1;
+  while (p < end) {
+    const char ch = *p++;
+    if (ch == '\\') {
+      if (p < end) ++p;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')' && --depth == 0) {
+      break;
+    }
+  }
+  return p;
+}
+
+// Past an inline image's data (p just after its ID operator): the data starts after one white
+// space and ends at an EI that stands alone between white space and white space (or the end), as
+// viewers find it.
+const char* past_image_data(const char* p, const char* end) {
+  if (p < end && is_space(*p)) ++p;
+  for (const char* at = p; end - at >= 2;) {
+    const char* e = static_cast<const char*>(std::memchr(at, 'E', static_cast<size_t>(end - at - 1)));
+    if (!e) break;
+    if (e[1] == 'I' && (e == p || is_space(e[-1])) && (e + 2 == end || !is_regular(e[2]))) return e + 2;
+    at = e + 1;
+  }
+  return end;
+}
+
+}  // namespace
+
+void scan_content(std::string_view data, ContentBalance& b) {
+  const char* p = data.data();
+  const char* const end = p + data.size();
+  bool image_dict = false;  // between BI and ID
+  while (p < end) {
+    const char ch = *p;
+    const int cls = char_class(ch);
+    if (cls == 1) {
+      ++p;
+      continue;
+    }
+    if (cls == 2) {
+      switch (ch) {
+        case '%':
+          while (p < end && *p != '\n' && *p != '\r') ++p;
+          break;
+        case '(':
+          p = past_string(p + 1, end);
+          break;
+        case '<':
+          if (end - p >= 2 && p[1] == '<') {
+            p += 2;
+          } else {
+            const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+            p = close ? close + 1 : end;
+          }
+          break;
+        case '/':
+          ++p;
+          while (p < end && is_regular(*p)) ++p;
+          break;
+        default:
+          ++p;  // brackets, braces, the second '>' of a dictionary's end
+          break;
+      }
+      continue;
+    }
+    const char* start = p;
+    while (p < end && is_regular(*p)) ++p;
+    const size_t n = static_cast<size_t>(p - start);
+    if (n == 1) {
+      if (*start == 'q') {
+        ++b.depth;
+      } else if (*start == 'Q') {
+        --b.depth;
+        if (b.depth < b.lowest) b.lowest = b.depth;
+      }
+    } else if (n == 2) {
+      if (start[0] == 'B' && start[1] == 'T') b.in_text = true;
+      else if (start[0] == 'E' && start[1] == 'T') b.in_text = false;
+      else if (start[0] == 'B' && start[1] == 'I') image_dict = true;
+      else if (start[0] == 'I' && start[1] == 'D' && image_dict) {
+        image_dict = false;
+        p = past_image_data(p, end);
+      }
+    }
+  }
+}
+
+}  // namespace pdfimpl
+
+namespace {
+
+// Beyond this many states left open the page's content is drawn through a form rather than closed
+// by as many Q.
+constexpr int kMostClosed = 64;
+
+std::vector<QPDFObjectHandle> streams_of(QPDFObjectHandle contents) {
+  std::vector<QPDFObjectHandle> v;
+  if (contents.isStream()) {
+    v.push_back(contents);
+  } else if (contents.isArray()) {
+    for (QPDFObjectHandle item : contents.aitems())
+      if (item.isStream()) v.push_back(item);
+  }
+  return v;
+}
+
+}  // namespace
+
+// What is drawn over an edited page must start from the page's own initial graphics state, whatever
+// the page's content leaves open. Content that closes what it opens (most) is saved and restored
+// around, as always; content that leaves states open is closed by as many Q more; content that
+// closes states it never opened (a viewer passes over such a Q), or ends inside a text object,
+// becomes a form that the page draws, which a viewer reads on its own. The page's content bytes stay
+// as they are in every case.
+void PdfLib::Impl::append_to_edited_page() {
+  QPDFObjectHandle contents = page.getKey("/Contents");
+  std::vector<QPDFObjectHandle> streams = streams_of(contents);
+  std::vector<QPDFObjGen> key;
+  for (QPDFObjectHandle s : streams) key.push_back(s.getObjGen());
+  pdfimpl::ContentBalance b;
+  bool known = true;
+  if (!key.empty() && key == last_balanced.first) {
+    // The copies of one page come one after another and share its content.
+    b = last_balanced.second;
+  } else {
+    for (QPDFObjectHandle s : streams) {
+      decoded.clear();
+      Pl_String sink("page content", nullptr, decoded);
+      bool filtered = false;
+      try {
+        known = s.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, true) &&
+                (filtered || !s.getDict().hasKey("/Filter"));
+      } catch (const std::exception&) {
+        known = false;
+      }
+      if (!known) break;
+      // Streams of one page are read as one: a token never spans two of them.
+      pdfimpl::scan_content(decoded, b);
+    }
+    // Content that cannot be decoded draws nothing a viewer could read either.
+    if (!known) b = pdfimpl::ContentBalance{};
+    last_balanced = {key, b};
+    if (decoded.capacity() > (1u << 20)) std::string().swap(decoded);
+  }
+  QPDFPageObjectHelper ph(page);
+  if (b.lowest < 0 || b.in_text || b.depth > kMostClosed) {
+    QPDFObjectHandle res = ph.getAttribute("/Resources", false);
+    if (!res.isDictionary()) res = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle media = ph.getAttribute("/MediaBox", false);
+    // Copies of a page share their content streams: they share its form as well.
+    const std::string form_key = contents.unparse() + " " + res.unparse() + " " + media.unparse();
+    QPDFObjectHandle& form = content_forms[form_key];
+    if (!form.isStream()) {
+      // The form draws with the resources the page has; what is added to the page from here on
+      // goes into a copy of them (see add_resource).
+      if (!res.isIndirect()) {
+        res = out->makeIndirectObject(res);
+        page.replaceKey("/Resources", res);
+      }
+      form = pdfimpl::contents_form(*out, contents, [](QPDFObjectHandle v) {
+        return v.isNull() ? QPDFObjectHandle::newNull() : v.shallowCopy();
+      });
+      QPDFObjectHandle dict = form.getDict();
+      dict.replaceKey("/BBox", media.isRectangle() ? media.shallowCopy()
+                                                    : QPDFObjectHandle::parse("[-100000 -100000 100000 100000]"));
+      dict.replaceKey("/Resources", res);
+    }
+    const std::string name = "/Vc" + std::to_string(form.getObjectID());
+    add_resource("/XObject", name, form);
+    page.replaceKey("/Contents", pdfimpl::content_stream(*out, "q " + name + " Do Q\n" + content));
+  } else {
+    if (!save_stream.isStream()) save_stream = pdfimpl::content_stream(*out, "q\n");
+    ph.addPageContents(save_stream, true);
+    std::string closing;
+    for (int i = 0; i <= b.depth; ++i) closing += "Q\n";
+    ph.addPageContents(pdfimpl::content_stream(*out, closing + content), false);
+  }
+  page_origin.erase(page.getObjGen());
+}

@@ -1,0 +1,287 @@
+// Pages whose content leaves its graphics state open (a q never closed, a Q too many, a bare cm, a
+// q and its Q in two streams of one page): what is drawn over them lands as on a tidy page, and the
+// page beneath shows as a viewer shows it alone. Checked at the layer and through the three writers
+// that draw over pages: the text writer's stamp, the resize caption and the split stamp.
+#include "modules/pages/resize/resize.h"
+#include "modules/pages/split/split.h"
+#include "modules/text/add_text/add_text.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/measure_n.h"
+#include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_impl.h"
+#include "support/module_test.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_probe.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+// Every page draws the same: a blue square at 20,20 (50 wide) and a red one at 200,120 (60 x 50),
+// on a page of 300 x 200, each in its own way.
+struct Untidy {
+  const char* name;
+  std::string content;
+  std::vector<std::string> more;  // further streams of the page
+};
+
+std::vector<Untidy> untidy_pages() {
+  return {
+      {"tidy", "0 0 1 rg 20 20 50 50 re f 1 0 0 rg 200 120 60 50 re f", {}},
+      {"open q after cm", "2 0 0 2 0 0 cm q 0 0 1 rg 10 10 25 25 re f 1 0 0 rg 100 60 30 25 re f", {}},
+      // A viewer passes over the Q that closes nothing: the red square is drawn moved by 100.
+      {"extra Q", "0 0 1 rg 20 20 50 50 re f 1 0 0 1 100 0 cm Q 1 0 0 rg 100 120 60 50 re f 2 0 0 2 0 0 cm", {}},
+      {"bare cm", "2 0 0 2 0 0 cm 0 0 1 rg 10 10 25 25 re f 1 0 0 rg 100 60 30 25 re f", {}},
+      {"q and Q in two streams", "q 2 0 0 2 0 0 cm 0 0 1 rg", {"10 10 25 25 re f Q 1 0 0 rg 200 120 60 50 re f"}},
+      // Q and q in a comment, strings and an inline image's data count for nothing.
+      {"open q among strings",
+       "2 0 0 2 0 0 cm q % Q Q\n/Span << /ActualText (Q\\) Q) /Alt <51> >> BDC EMC "
+       "q 10 0 0 10 15 15 cm BI /W 1 /H 1 /BPC 8 /CS /G ID Q\nEI Q 0 0 1 rg 10 10 25 25 re f "
+       "1 0 0 rg 100 60 30 25 re f",
+       {}},
+      {"ends in a text object", "2 0 0 2 0 0 cm q 0 0 1 rg 10 10 25 25 re f 1 0 0 rg 100 60 30 25 re f BT", {}},
+  };
+}
+
+QString write_untidy(TestDir& dir, const Untidy& u) {
+  FixturePage p;
+  p.w = 300;
+  p.h = 200;
+  p.markers = false;
+  p.content = u.content;
+  p.more_contents = u.more;
+  const QString path = dir.file(QString(u.name).replace(' ', '_') + ".pdf");
+  EXPECT_TRUE(write_fixture(path, {p}, true));
+  return path;
+}
+
+// The words' bounds, in points from the top left (pdftotext's).
+InspectRect words_box(const QString& path, int page) {
+  InspectRect b{1e9, 1e9, -1e9, -1e9};
+  for (const TextWord& w : pdf_words(path, page)) {
+    b.llx = std::min(b.llx, w.xmin);
+    b.lly = std::min(b.lly, w.ymin);
+    b.urx = std::max(b.urx, w.xmax);
+    b.ury = std::max(b.ury, w.ymax);
+  }
+  return b;
+}
+
+// Pixels of a and b that differ, outside the rectangle `skip` (pdftotext's coordinates, grown by 2 pt).
+int differing_pixels(const PageRender& a, const PageRender& b, const InspectRect& skip) {
+  if (a.image.size() != b.image.size()) return -1;
+  const double s = a.dpi / 72;
+  int n = 0;
+  for (int y = 0; y < a.image.height(); ++y)
+    for (int x = 0; x < a.image.width(); ++x) {
+      const double px = (x + 0.5) / s, py = (y + 0.5) / s;
+      if (px > skip.llx - 2 && px < skip.urx + 2 && py > skip.lly - 2 && py < skip.ury + 2) continue;
+      if (!color_near(QColor(a.image.pixel(x, y)), QColor(b.image.pixel(x, y)), 24)) ++n;
+    }
+  return n;
+}
+
+// A stream of the file whose decoded data is exactly `data`.
+bool has_stream_with(const QString& path, const std::string& data) {
+  QPDF q;
+  q.processFile(QFile::encodeName(path).constData());
+  for (QPDFObjectHandle o : q.getAllObjects())
+    if (o.isStream() && o.getStreamData(qpdf_dl_generalized)->getSize() == data.size() &&
+        std::string(reinterpret_cast<const char*>(o.getStreamData(qpdf_dl_generalized)->getBuffer()), data.size()) ==
+            data)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(PdfLibOpenState, ContentIsReadAsAViewerReadsIt) {
+  struct Case {
+    std::vector<std::string> streams;
+    int depth, lowest;
+    bool in_text;
+  };
+  const Case cases[] = {
+      {{"q 1 0 0 1 5 5 cm 0 g 0 0 9 9 re f Q"}, 0, 0, false},
+      {{"2 0 0 2 0 0 cm q 0 g"}, 1, 0, false},
+      {{"q Q Q q"}, 0, -1, false},
+      {{"q\n", "Q"}, 0, 0, false},
+      {{"q", "q Q"}, 1, 0, false},
+      {{"% q q q\nq"}, 1, 0, false},
+      {{"(q \\) ( q ) Q) Tj <71> Tj /q 1 Tf /Q Do q"}, 1, 0, false},  // strings, names: not operators
+      {{"BT (Q) Tj"}, 0, 0, true},
+      {{"BT ET"}, 0, 0, false},
+      {{"BI /W 2 /H 1 /BPC 8 /CS /G ID QQ\nEI q"}, 1, 0, false},
+      {{"BI /W 4 /H 1 /BPC 8 /CS /G ID qEIq\nEI Q"}, -1, -1, false},  // an EI inside the data is not its end
+      {{"BI /W 1 /H 1 /BPC 8 /CS /G ID q"}, 0, 0, false},               // data to the end
+      {{"qQ q"}, 1, 0, false},                                          // one word, no operator of ours
+  };
+  for (const Case& c : cases) {
+    pdfimpl::ContentBalance b;
+    for (const std::string& s : c.streams) pdfimpl::scan_content(s, b);
+    std::string all;
+    for (const std::string& s : c.streams) all += s + " | ";
+    EXPECT_EQ(b.in_text, c.in_text) << all;
+    EXPECT_EQ(b.depth, c.depth) << all;
+    EXPECT_EQ(b.lowest, c.lowest) << all;
+  }
+}
+
+TEST(PdfLibOpenState, DrawingOverAPageStartsFromItsInitialState) {
+  TestDir dir;
+  std::vector<Untidy> pages = untidy_pages();
+  QString tidy_out;
+  InspectRect tidy_words;
+  PageRender tidy_render;
+  for (const Untidy& u : pages) {
+    SCOPED_TRACE(u.name);
+    const QString in = write_untidy(dir, u), out = dir.file(QString("out_%1.pdf").arg(&u - &pages[0]));
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    ASSERT_EQ(pdf.ImportPDFPage(1), 1);
+    ASSERT_TRUE(pdf.EditPage(1));
+    ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 20));
+    pdf.SetFillColor(0, 0, 0, 1);
+    ASSERT_TRUE(pdf.WriteText(120, 28.35, QStringLiteral("HXH")));
+    ASSERT_TRUE(pdf.EndPage());
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_TRUE(qpdf_check(out));
+    const InspectRect words = words_box(out, 1);
+    const PageRender r = render_pdf_page(out, 1, 144);
+    ASSERT_TRUE(r.ok());
+    // The page's own content is in the output byte for byte (decoded).
+    EXPECT_TRUE(has_stream_with(out, u.content + "\n"));
+    if (!tidy_out.isEmpty()) {
+      EXPECT_NEAR(words.llx, tidy_words.llx, 0.5);
+      EXPECT_NEAR(words.urx, tidy_words.urx, 0.5);
+      EXPECT_NEAR(words.lly, tidy_words.lly, 0.5);
+      EXPECT_NEAR(words.ury, tidy_words.ury, 0.5);
+      EXPECT_EQ(differing_pixels(r, tidy_render, words), 0);
+    } else {
+      tidy_out = out;
+      tidy_words = words;
+      tidy_render = r;
+      EXPECT_NEAR(words.llx, 120, 2);
+      EXPECT_TRUE(color_near(r.at(45, 45), QColor(0, 0, 255)));
+      EXPECT_TRUE(color_near(r.at(230, 145), QColor(255, 0, 0)));
+      EXPECT_TRUE(color_near(r.at(130, 145), Qt::white));
+      // A tidy page is drawn over as it always was: saved before its content, restored after.
+      EXPECT_TRUE(pdf_page_content(out, 1).startsWith("q\n"));
+    }
+  }
+}
+
+TEST(PdfLibOpenState, CopiesOfAPageShareWhatIsReadOfIt) {
+  // Three copies of each page, stamped one after another: every stamp where it belongs, and the
+  // copies of a page that closes too much draw its content through one form.
+  TestDir dir;
+  for (const Untidy& u : untidy_pages()) {
+    SCOPED_TRACE(u.name);
+    const QString in = write_untidy(dir, u), out = dir.file("copies.pdf");
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(pdf.ImportPDFPage(1), k + 1);
+    for (int k = 1; k <= 3; ++k) {
+      ASSERT_TRUE(pdf.EditPage(k));
+      ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 20));
+      ASSERT_TRUE(pdf.WriteText(120, 28.35, QStringLiteral("HXH")));
+    }
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_TRUE(qpdf_check(out));
+    std::set<QPDFObjGen> forms;
+    QPDF q;
+    q.processFile(QFile::encodeName(out).constData());
+    for (QPDFObjectHandle pg : q.getAllPages()) {
+      QPDFObjectHandle xo = pg.getKey("/Resources").getKey("/XObject");
+      if (xo.isDictionary())
+        for (auto& [name, form] : xo.getDictAsMap()) forms.insert(form.getObjGen());
+    }
+    const bool closes_too_much = std::string(u.name) == "extra Q" || std::string(u.name) == "ends in a text object";
+    EXPECT_EQ(forms.size(), closes_too_much ? 1u : 0u);
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(words_box(out, k).llx, 120, 2) << k;
+  }
+}
+
+using OpenStateWriters = ModulesTest<add_text, resize, split>;
+
+TEST_F(OpenStateWriters, StampsCaptionsAndSplitStampsLandAsOnATidyPage) {
+  Module1::pref_unit = QStringLiteral("mm");
+  Module1::fonts = {QStringLiteral("Helvetica")};
+  Module1::font_types = {QStringLiteral("Normal")};
+  struct Writer {
+    const char* name;
+    std::function<QString(const QString&)> run;  // input -> output
+  };
+  const Writer writers[] = {
+      {"text",
+       [&](const QString& in) {
+         add_text* w = open<add_text>();
+         w->prefix_text->setText("HXH");
+         w->num_start->setText("");
+         w->text_size->setText("20");
+         w->p_x->setText("10");
+         w->p_y->setText("10");
+         w->text_align->setCurrentText("Left");
+         Module1::files = QStringList{in};
+         w->do_action();
+         return in.chopped(4) + "_text.pdf";
+       }},
+      {"resize caption",
+       [&](const QString& in) {
+         resize* w = open<resize>();
+         for (QLineEdit* m : std::initializer_list<QLineEdit*>{w->leftm, w->rightm, w->topm, w->bottomm}) m->setText("10");
+         w->desc->setText("HXH");
+         w->font_size->setText("12");
+         w->action_button_DropObject({in});
+         return in.chopped(4) + "_resized.pdf";
+       }},
+      {"split stamp",
+       [&](const QString& in) {
+         split* w = open<split>();
+         w->margin->setText("10");
+         w->desc->setText("HXH");
+         w->font_size->setText("12");
+         w->pdf_in = in;
+         EXPECT_TRUE(w->write_pdf()) << prompts.messages().join("|").toStdString();
+         return w->pdf_out;
+       }},
+  };
+  const std::vector<Untidy> pages = untidy_pages();
+  for (const Writer& wr : writers) {
+    SCOPED_TRACE(wr.name);
+    InspectRect tidy_words;
+    PageRender tidy_render;
+    for (const Untidy& u : pages) {
+      SCOPED_TRACE(u.name);
+      const QString out = wr.run(write_untidy(dir, u));
+      ASSERT_TRUE(QFile::exists(out)) << prompts.messages().join("|").toStdString();
+      EXPECT_TRUE(qpdf_check(out));
+      const InspectRect words = words_box(out, 1);
+      ASSERT_LT(words.llx, words.urx);
+      const PageRender r = render_pdf_page(out, 1, 144);
+      ASSERT_TRUE(r.ok());
+      if (&u == &pages[0]) {
+        tidy_words = words;
+        tidy_render = r;
+        continue;
+      }
+      EXPECT_NEAR(words.llx, tidy_words.llx, 0.5);
+      EXPECT_NEAR(words.urx, tidy_words.urx, 0.5);
+      EXPECT_NEAR(words.lly, tidy_words.lly, 0.5);
+      EXPECT_NEAR(words.ury, tidy_words.ury, 0.5);
+      EXPECT_EQ(differing_pixels(r, tidy_render, words), 0);
+    }
+  }
+}
