@@ -19,12 +19,10 @@ namespace pdfimpl {
 
 namespace {
 
-inline bool space_char(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
-inline bool delimiter(char c) {
-  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
-         c == '%';
-}
-inline bool regular(char c) { return !space_char(c) && !delimiter(c); }
+// The layer's table of PDF character classes (pdflib_impl.h).
+inline bool space_char(char c) { return is_space(c); }
+inline bool delimiter(char c) { return is_delimiter(c); }
+inline bool regular(char c) { return is_regular(c); }
 
 bool unsigned_int(std::string_view t, long long& v) {
   if (t.empty() || t.size() > 9) return false;
