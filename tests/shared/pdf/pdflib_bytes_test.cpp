@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_impl.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/temp_dir.h"
@@ -137,6 +138,18 @@ TEST(PdfLibBytes, OddSyntaxReadsBackAsTheInputReads) {
     QFile f(in);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(raw_pdf(objs));
+  }
+  {
+    // The page list is read from the bytes: resources given directly, with references inside.
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    auto bytes = std::make_shared<QByteArray>(f.readAll());
+    QPDF q;
+    q.processMemoryFile("odd", bytes->constData(), static_cast<size_t>(bytes->size()));
+    auto index = pdfimpl::index_objects(q, bytes, bytes->constData(), static_cast<size_t>(bytes->size()));
+    pdfimpl::ScannedTree tree;
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(pdfimpl::scan_page_tree(q, *index, tree));
   }
   PdfLib pdf;
   ASSERT_GE(pdf.OpenImportFile(in), 0);
