@@ -7,11 +7,14 @@
 namespace rotate_plan {
 
 int rotation_after(int rotation, int angle) {
-  // Kept within what /Rotate can hold, whatever a damaged file gives.
+  // A turn that is no quarter is taken as viewers show it, so what is written is always a
+  // multiple of 90.
+  if (rotation % 90 != 0) rotation = normal_rotation(rotation);
+  if (angle % 90 != 0) angle = normal_rotation(angle);
   long long sum = static_cast<long long>(rotation) + angle;
   if (sum > 360) sum -= 360;
-  if (sum > 1000000000LL) sum = 1000000000LL;
-  if (sum < -1000000000LL) sum = -1000000000LL;
+  // Kept within what /Rotate can hold, whatever a damaged file gives: there, the turn it shows.
+  if (sum > 1000000000LL || sum < -1000000000LL) sum = normal_rotation(static_cast<int>(sum % 360));
   return static_cast<int>(sum);
 }
 

@@ -4,7 +4,8 @@
 namespace rotate_plan {
 
 // A page's /Rotate after turning it by `angle`: the sum, less 360 once when it is above 360 (so
-// exactly 360 stays 360).
+// exactly 360 stays 360). A rotation that is no multiple of 90 counts as the turn viewers show
+// (the page geometry rule), so the result is always a multiple of 90.
 int rotation_after(int rotation, int angle);
 
 // Whether an orientation job turns a page: `landscape` true brings every page to landscape (a page

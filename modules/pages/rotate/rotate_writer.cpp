@@ -102,10 +102,13 @@ bool rotate::write_pdf_flip() {
   for (int i = 1; i <= n; ++i) {
     show_progress(i);
     // The page as a viewer shows it: its visible box, turned by its normalised rotation.
-    const int t = pdf.ImportPageAsShown(i);
-    const PageSize size = shown_page_size(pdf, i);
-    if (t < 0 || !(size.w > 0 && size.h > 0)) {
-      Module1::msgbox(QStringLiteral("Unable to open ") + name_of(pdf_in) + QStringLiteral("\r") + pdf.last_error());
+    PageSize size;
+    QString refusal = page_size_refusal(pdf, i, name_of(pdf_in), &size);
+    const int t = refusal.isEmpty() ? pdf.ImportPageAsShown(i) : -1;
+    if (t < 0) {
+      if (refusal.isEmpty())
+        refusal = QStringLiteral("Unable to open ") + name_of(pdf_in) + QStringLiteral("\r") + pdf.last_error();
+      Module1::msgbox(refusal);
       pdf.FreePDF();
       return false;
     }

@@ -9,7 +9,11 @@ TEST(RotatePlan, RotationAfterTurning) {
   const struct {
     int rotation, angle, after;
   } cases[] = {{0, 90, 90},   {270, 180, 90}, {90, 270, 360}, {180, 180, 360}, {-90, 90, 0},
-               {90, 90, 180}, {360, 90, 90},  {450, 90, 180}, {0, 270, 270},   {-270, 270, 0}};
+               {90, 90, 180}, {360, 90, 90},  {450, 90, 180}, {0, 270, 270},   {-270, 270, 0},
+               // No quarter: the turn viewers show (none) plus the angle.
+               {45, 90, 90}, {-45, 180, 180}, {2147483647, 270, 270},
+               // Far out of range: the turn it shows.
+               {2147483610, 270, 0}};
   for (const auto& c : cases) EXPECT_EQ(rotation_after(c.rotation, c.angle), c.after) << c.rotation << "+" << c.angle;
 }
 

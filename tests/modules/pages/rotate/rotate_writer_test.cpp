@@ -100,6 +100,24 @@ TEST_F(RotateWriter, TurningAddsTheAngleToChosenPagesOnly) {
   EXPECT_EQ(got, QList<int>({0, 90, 0}));
 }
 
+TEST_F(RotateWriter, TurnsThatAreNoQuarterAreTakenAsViewersShowThem) {
+  // Viewers show such pages unturned: the output always holds a multiple of 90.
+  const QString in = fixture("odd.pdf", {page(595, 842, 45), page(595, 842, -45), page(842, 595, 100),
+                                         page(595, 842, 2147483647)});
+  rotate* w = open();
+  turn(w, in, 2, "", 0);
+  QList<int> got;
+  for (int p = 1; p <= 4; ++p) got << rotation(dir.file("odd_rotated.pdf"), p);
+  EXPECT_EQ(got, QList<int>({90, 90, 90, 90}));
+  EXPECT_TRUE(qpdf_check(dir.file("odd_rotated.pdf")));
+  // An orientation job reads them the same way: the portrait pages turn, the landscape one stays.
+  w->sides(4)->setChecked(true);  // Landscape, by 270
+  run(w, {in});
+  got.clear();
+  for (int p = 1; p <= 4; ++p) got << rotation(dir.file("odd_rotated.pdf"), p);
+  EXPECT_EQ(got, QList<int>({270, 270, 100, 270}));
+}
+
 TEST_F(RotateWriter, TurningToAnOrientation) {
   FixturePage crop_landscape = page(595, 842);
   crop_landscape.crop = FixtureRect{0, 100, 595, 400};  // shows landscape inside a portrait media box
