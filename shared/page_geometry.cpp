@@ -3,6 +3,7 @@
 #include "shared/pdf/pdflib.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 int normal_rotation(int rotation) {
@@ -40,4 +41,19 @@ PageSize shown_page_size(PdfLib& pdf, int page) {
   const PdfRect c = pdf.GetInBBox(page, PdfLib::kCropBox);
   return page_size(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top},
                    pdf.GetInOrientation(page));
+}
+
+bool usable_size(double w, double h) {
+  return std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && w <= kMaxPageSide && h <= kMaxPageSide;
+}
+
+QString no_usable_size_reason(int page) {
+  return QStringLiteral("Page ") + QString::number(page) + QStringLiteral(" has no usable size.");
+}
+
+QString page_size_refusal(PdfLib& pdf, int page, const QString& file_name, PageSize* size) {
+  const PageSize s = shown_page_size(pdf, page);
+  if (size) *size = s;
+  if (usable_size(s.w, s.h)) return QString();
+  return QStringLiteral("Unable to open ") + file_name + QStringLiteral("\r") + no_usable_size_reason(page);
 }

@@ -4,6 +4,8 @@
 // quarter. Rotations are normalised first, so -90 reads as 270.
 #pragma once
 
+#include <QString>
+
 class PdfLib;
 
 struct PageBox {
@@ -28,3 +30,18 @@ PageSize page_size(const PageBox& media, const PageBox& crop, int rotation);
 
 // The same for page `page` (1-based) of the PDF object's import file.
 PageSize shown_page_size(PdfLib& pdf, int page);
+
+// The longest side a page may have to be placed. Real pages stay within the format's 14,400
+// points a side, large-format software goes a few times beyond; 100,000 points (35 m) is far past
+// any press or plotter, and keeps every layout's counts and offsets small and exact.
+inline constexpr double kMaxPageSide = 100000;
+
+// Whether a shown size can be placed: both sides finite, above 0 and at most kMaxPageSide.
+bool usable_size(double w, double h);
+
+// The check every writer makes before it places page `page` of the import file: an empty text
+// when the page has a usable size (then given in *size), else the one message all modules show,
+// "Unable to open " + file_name + "\r" + "Page N has no usable size.".
+QString page_size_refusal(PdfLib& pdf, int page, const QString& file_name, PageSize* size = nullptr);
+// Its second line alone, for the layer's own reason.
+QString no_usable_size_reason(int page);

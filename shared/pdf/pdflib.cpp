@@ -928,7 +928,7 @@ int PdfLib::GetPageCount() const {
 int PdfLib::OpenImportFile(const QString& path, int password_type, const QString& password) {
   // A file that fails leaves no current import file, so the job sees 0 pages.
   d->current.reset();
-  return pdf_guard(d->error, -1, [&]() -> int {
+  auto open = [&]() -> int {
     QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile()) {
       d->error = QStringLiteral("The file does not exist.");
@@ -963,20 +963,12 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       f->pdf = std::make_shared<QPDF>();
     f->pdf->setSuppressWarnings(true);
     QByteArray pw = password.toUtf8();
-    try {
-      const QByteArray name = QFile::encodeName(fi.absoluteFilePath());
-      if (bytes)
-        f->pdf->processMemoryFile(name.constData(), bytes->constData(), static_cast<size_t>(bytes->size()),
-                                  pw.isEmpty() ? nullptr : pw.constData());
-      else
-        f->pdf->processFile(name.constData(), pw.isEmpty() ? nullptr : pw.constData());
-    } catch (const QPDFExc& e) {
-      if (e.getErrorCode() == qpdf_e_password)
-        d->error = QStringLiteral("The file needs a password to open.");
-      else
-        d->error = QStringLiteral("The file is damaged and cannot be repaired.");
-      return -1;
-    }
+    const QByteArray name = QFile::encodeName(fi.absoluteFilePath());
+    if (bytes)
+      f->pdf->processMemoryFile(name.constData(), bytes->constData(), static_cast<size_t>(bytes->size()),
+                                pw.isEmpty() ? nullptr : pw.constData());
+    else
+      f->pdf->processFile(name.constData(), pw.isEmpty() ? nullptr : pw.constData());
     // The page list, from the file's bytes where it can be read there (the page objects are then
     // parsed only when a job uses them), else through QPDF.
     pdfimpl::ScannedTree scanned;
@@ -1061,7 +1053,19 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     d->imports[h] = f;
     d->current = f;
     return h;
-  });
+  };
+  // Whatever fails while the file is read, at any step (the page list included), reaches the user
+  // as one of the plain reasons: never the library's own words, which name the file's full path.
+  try {
+    return open();
+  } catch (const QPDFExc& e) {
+    d->error = e.getErrorCode() == qpdf_e_password ? QStringLiteral("The file needs a password to open.")
+                                                    : QStringLiteral("The file is damaged and cannot be repaired.");
+  } catch (...) {
+    d->error = QStringLiteral("The file is damaged and cannot be repaired.");
+  }
+  d->current.reset();
+  return -1;
 }
 
 bool PdfLib::ReOpenImportFile(int handle) {
@@ -1263,8 +1267,8 @@ int PdfLib::ImportPage(int page) {
       return -1;
     }
     const PdfRect b = d->page_info(*d->current, page - 1).visible;
-    if (b.Width() <= 0 || b.Height() <= 0) {
-      d->error = QStringLiteral("ImportPage: page %1 has no size").arg(page);
+    if (!usable_size(b.Width(), b.Height())) {
+      d->error = no_usable_size_reason(page);
       return -1;
     }
     Impl::Template t;
@@ -1295,9 +1299,7 @@ int PdfLib::RotateTemplate(int templ, int degrees, bool) {
 int PdfLib::ImportPageAsShown(int page) {
   int t = ImportPage(page);
   if (t < 0) return t;
-  int r = GetInOrientation(page);
-  r = ((r % 360) + 360) % 360;
-  if (r % 90 != 0) r = 0;  // only quarter turns are valid for /Rotate
+  const int r = normal_rotation(GetInOrientation(page));
   return r ? RotateTemplate(t, r) : t;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST(PageGeometry, GeometryRule) {
   const PageBox a4{0, 0, 595, 842};
   const PageBox none{};
@@ -26,4 +29,13 @@ TEST(PageGeometry, GeometryRule) {
     EXPECT_DOUBLE_EQ(s.h, c.h) << c.rot;
     EXPECT_EQ(s.rotation, c.norm) << c.rot;
   }
+}
+
+TEST(PageGeometry, UsableSizes) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case { double w, h; bool usable; };
+  const Case cases[] = {{595, 842, true},     {0.5, 0.5, true},  {100000, 100000, true}, {0, 842, false},
+                        {595, 0, false},      {-595, 842, false}, {100000.01, 842, false}, {595, 1e30, false},
+                        {inf, 842, false},    {std::nan(""), 842, false}};
+  for (const Case& c : cases) EXPECT_EQ(usable_size(c.w, c.h), c.usable) << c.w << " x " << c.h;
 }

@@ -58,7 +58,9 @@ bool centre_pin::write_booklet(bool side_by_side) {
   show_phase(QStringLiteral("Checking page sizes."));
   BookletPlanInput in;
   for (int i = 1; i <= n; ++i) {
-    const PageSize s = shown_page_size(pdf, i);
+    PageSize s;
+    const QString refusal = page_size_refusal(pdf, i, in_name, &s);
+    if (!refusal.isEmpty()) return stop(refusal);
     in.pages << BookletPage{s.w, s.h, s.rotation};
   }
   in.size_tol = Module1::size_tol;

@@ -84,7 +84,9 @@ bool single_copy::write_pdf() {
   show_phase(QStringLiteral("Reading page sizes."));
   double w = 0, h = 0;
   for (int p = 1; p <= n; ++p) {
-    const PageSize s = shown_page_size(pdf, p);
+    PageSize s;
+    const QString refusal = page_size_refusal(pdf, p, in_name, &s);
+    if (!refusal.isEmpty()) return refuse(refusal);
     w = s.w;
     h = s.h;
     if (p > 1 && (std::abs(w - p_w[1]) > Module1::size_tol || std::abs(h - p_h[1]) > Module1::size_tol))

@@ -40,7 +40,13 @@ bool ss_perfect::split_objects(bool horizontal) {
   p_r = {0};
   show_phase(QStringLiteral("Reading page sizes."));
   for (int k = 1; k <= a; ++k) {
-    const PageSize s = shown_page_size(pdf, k);
+    PageSize s;
+    const QString refusal = page_size_refusal(pdf, k, name, &s);
+    if (!refusal.isEmpty()) {
+      pdf.FreePDF();
+      Module1::msgbox(refusal);
+      return false;
+    }
     // Exact, against page 1: the halves are cut at fixed places.
     if (k > 1 && (s.w != p_w[1] || s.h != p_h[1])) {
       pdf.FreePDF();

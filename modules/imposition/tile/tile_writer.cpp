@@ -69,7 +69,11 @@ bool tile::write_pdf() {
   p_h = {0};
   p_r = {0};
   for (int k = 1; k <= n; ++k) {
-    const PageSize size = shown_page_size(pdf, k);
+    // A page without a usable size is refused before any layout (it would seem to need no tiles,
+    // or endless ones).
+    PageSize size;
+    const QString refusal = page_size_refusal(pdf, k, in_name, &size);
+    if (!refusal.isEmpty()) return refuse(refusal);
     if (two_sided && k % 2 == 0 && (size.w != p_w[k - 1] || size.h != p_h[k - 1] || size.rotation != p_r[k - 1]))
       return refuse(QStringLiteral("Cannot impose pages with different page sizes. Please use Scale of Resize "
                                    "module to set it right."));

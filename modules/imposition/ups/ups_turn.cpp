@@ -122,7 +122,12 @@ bool TurnRun::read_pages(int count) {
   u.p_h = {0};
   u.p_r = {0};
   for (int k = 1; k <= count; ++k) {
-    const PageSize size = shown_page_size(pdf, k);
+    PageSize size;
+    const QString refusal = page_size_refusal(pdf, k, QFileInfo(u.pdf_in).fileName(), &size);
+    if (!refusal.isEmpty()) {
+      Module1::msgbox(refusal);
+      return false;
+    }
     const double pw = size.w, ph = size.h;
     const int rotation = size.rotation;
     u.p_p.append(k);

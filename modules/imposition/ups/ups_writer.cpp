@@ -89,7 +89,9 @@ bool ups::write_pdf(const QString& input) {
   p_r.append(0);
   double w = 0, h = 0;
   for (int i = 1; i <= n; ++i) {
-    const PageSize s = shown_page_size(pdf, i);
+    PageSize s;
+    const QString refusal = page_size_refusal(pdf, i, in_name, &s);
+    if (!refusal.isEmpty()) return stop(refusal);
     w = s.w;
     h = s.h;
     p_w.append(w);

@@ -179,8 +179,14 @@ bool blank_page::write_file() {
     stop_job_ = true;
     return false;
   }
-  // Blank pages take page 1's size as a viewer shows it, upright.
-  const PageSize size = shown_page_size(pdf, 1);
+  // Blank pages take page 1's size as a viewer shows it, upright: a size it must have.
+  PageSize size;
+  const QString refusal = page_size_refusal(pdf, 1, in.fileName(), &size);
+  if (!refusal.isEmpty() && plan.pages.contains(0)) {
+    pdf.FreePDF();
+    Module1::msgbox(refusal);
+    return false;
+  }
   pdf.CreateNewPDF(pdf_out);
   bool input_placed = false;
   for (qsizetype at = 0; at < plan.pages.size(); ++at) {

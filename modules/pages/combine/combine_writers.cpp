@@ -86,6 +86,20 @@ bool read_failed(const QString& path) {
   return false;
 }
 
+// Page `page` of the current input, as a viewer shows it; -1 after the message when it has no
+// usable size or cannot be read.
+int import_shown(const QString& path, int page) {
+  PdfLib& pdf = Module1::pdf_object();
+  const QString refusal = page_size_refusal(pdf, page, file_name(path));
+  if (!refusal.isEmpty()) {
+    Module1::msgbox(refusal);
+    return -1;
+  }
+  const int t = pdf.ImportPageAsShown(page);
+  if (t < 0) read_failed(path);
+  return t;
+}
+
 bool refuse_empty(const QString& path) {
   Module1::msgbox(QStringLiteral("Unable to open ") + file_name(path) + QStringLiteral("\rit has no pages"));
   return false;
@@ -114,7 +128,7 @@ bool combine::do_combine() {
       // The blank has the size the file's last page shows.
       const PageSize shown = shown_page_size(pdf, n);
       double w = shown.w, h = shown.h;
-      if (!(w > 0 && h > 0)) {
+      if (!usable_size(w, h)) {
         w = 612;
         h = 792;
       }
@@ -229,16 +243,17 @@ bool combine::do_bg() {
     pdf.CreateNewPDF(pdf_out);
     pdf.ReOpenImportFile(handles[last]);
     const int merge_pages = counts[last];
-    const int merge2 = merge_pages == 2 ? pdf.ImportPageAsShown(2) : -1;
-    const int merge1 = pdf.ImportPageAsShown(1);
-    if (merge1 < 0 || (merge_pages == 2 && merge2 < 0)) return finish(read_failed(paths[last]));
+    const int merge2 = merge_pages == 2 ? import_shown(paths[last], 2) : -1;
+    if (merge_pages == 2 && merge2 < 0) return finish(false);
+    const int merge1 = import_shown(paths[last], 1);
+    if (merge1 < 0) return finish(false);
     pdf.ReOpenImportFile(handles[i]);
     const int n = counts[i];
     show_progress(0, n);
     for (int j = 1; j <= n; ++j) {
       show_progress(j);
-      const int t = pdf.ImportPageAsShown(j);
-      if (t < 0) return finish(read_failed(paths[i]));
+      const int t = import_shown(paths[i], j);
+      if (t < 0) return finish(false);
       const double w = pdf.GetTemplWidth(t), h = pdf.GetTemplHeight(t);
       pdf.Append();
       pdf.SetPageWidth(w);
@@ -283,8 +298,8 @@ bool combine::do_join() {
   show_phase(QStringLiteral("Merging PDFs"));
   PdfLib& pdf = Module1::pdf_object();
   pdf.ReOpenImportFile(handles[last]);
-  const int joined = pdf.ImportPageAsShown(1);
-  if (joined < 0) return finish(read_failed(paths[last]));
+  const int joined = import_shown(paths[last], 1);
+  if (joined < 0) return finish(false);
   const double jw = pdf.GetTemplWidth(joined), jh = pdf.GetTemplHeight(joined);
   for (int i = 0; i < last; ++i) {
     set_row_bold(i, true);
@@ -293,8 +308,8 @@ bool combine::do_join() {
     pdf.CreateNewPDF(pdf_out);
     pdf.ReOpenImportFile(handles[i]);
     for (int p = 1; p <= counts[i]; ++p) {
-      const int t = pdf.ImportPageAsShown(p);
-      if (t < 0) return finish(read_failed(paths[i]));
+      const int t = import_shown(paths[i], p);
+      if (t < 0) return finish(false);
       const combine_plan::JoinPage l =
           combine_plan::join_page(side, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t), jw, jh);
       pdf.Append();
@@ -328,8 +343,8 @@ bool combine::do_attach() {
     double w = 0, h = 0;
     if (counts[i] > 0) {
       pdf.ReOpenImportFile(handles[i]);
-      const int t = pdf.ImportPageAsShown(1);
-      if (t < 0) return finish(read_failed(paths[i]));
+      const int t = import_shown(paths[i], 1);
+      if (t < 0) return finish(false);
       w = pdf.GetTemplWidth(t);
       h = pdf.GetTemplHeight(t);
     }
@@ -345,8 +360,8 @@ bool combine::do_attach() {
     for (int i = 0; i < paths.size(); ++i) {
       if (k > counts[i]) continue;
       pdf.ReOpenImportFile(handles[i]);
-      const int t = pdf.ImportPageAsShown(k);
-      if (t < 0) return finish(read_failed(paths[i]));
+      const int t = import_shown(paths[i], k);
+      if (t < 0) return finish(false);
       const combine_plan::Place& c = layout.cells[i];
       pdf.PlaceTemplateEx(t, c.x, c.y, c.w, c.h);
     }

@@ -166,10 +166,17 @@ bool duplicate::write(bool page_wise_order) {
     if (page_wise_order) show_progress(p);
     int t = templates.value(p, -1);
     if (t < 0) {
+      PageSize size;
+      const QString refusal = page_size_refusal(pdf, p, name, &size);
+      if (!refusal.isEmpty()) {
+        pdf.FreePDF();
+        Module1::msgbox(refusal);
+        return false;
+      }
       t = pdf.ImportPageAsShown(p);
       if (t < 0) throw std::runtime_error(pdf.last_error().toStdString());
       templates.insert(p, t);
-      sizes.insert(p, shown_page_size(pdf, p));
+      sizes.insert(p, size);
     }
     const PageSize s = sizes.value(p);
     pdf.Append();

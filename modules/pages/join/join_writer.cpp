@@ -67,6 +67,13 @@ bool join::write_pdf() {
 
   const JoinSheetList sheets = join_sheet_list(n, layout_options());
   if (!sheets.error.isEmpty()) return fail(QStringLiteral("Unable to join ") + in_name + QChar(13) + sheets.error);
+  // Every page the sheets place must have a usable size, before any is laid out.
+  for (const JoinEntry& e : sheets.entries)
+    for (const JoinSlot& slot : e) {
+      if (slot.kind != JoinSlot::Page) continue;
+      const QString refusal = page_size_refusal(pdf, int(slot.page), in_name);
+      if (!refusal.isEmpty()) return fail(refusal);
+    }
   const JoinLayout layout = JoinLayout(std::clamp<qint64>(sindex, 0, 2));
   QList<JoinPage> pages;
   for (const JoinEntry& e : sheets.entries) {
@@ -97,9 +104,7 @@ bool join::write_pdf() {
       int form = forms.value(pl.page, -1);
       if (form < 0) {
         form = pdf.ImportPageAsShown(int(pl.page));
-        if (form < 0)
-          return cannot_open(QStringLiteral("Page ") + QString::number(pl.page) + QStringLiteral(" cannot be placed: ") +
-                             pdf.last_error());
+        if (form < 0) return cannot_open(pdf.last_error());
         forms.insert(pl.page, form);
       }
       pdf.SaveGraphicState();

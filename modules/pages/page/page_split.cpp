@@ -32,7 +32,13 @@ bool page::get_split_pages() {
   if (plan.orientation) {
     QList<double> widths, heights;
     for (int p = 1; p <= n; ++p) {
-      const PageSize s = shown_page_size(pdf, p);
+      PageSize s;
+      const QString refusal = page_size_refusal(pdf, p, in.fileName(), &s);
+      if (!refusal.isEmpty()) {
+        pdf.FreePDF();
+        Module1::msgbox(refusal);
+        return false;
+      }
       widths << s.w;
       heights << s.h;
     }

@@ -50,13 +50,14 @@ public:
 
   // Imports page i as shown and gives its size by the page geometry rule; false after the message.
   bool import(int i, int& templ, double& w, double& h) {
+    PageSize s;
+    const QString refusal = page_size_refusal(pdf, i, in_name, &s);
+    if (!refusal.isEmpty()) return stop(refusal);
     templ = pdf.ImportPageAsShown(i);
-    const PageSize s = shown_page_size(pdf, i);
     w = s.w;
     h = s.h;
-    if (templ < 0 || !(w > 0) || !(h > 0))
-      return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\rPage ") + QString::number(i) +
-                  QStringLiteral(" has no usable size."));
+    if (templ < 0)
+      return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") + pdf.last_error());
     return true;
   }
 
@@ -214,7 +215,9 @@ bool resize::write_pdf_set() {
   if (max->isChecked() || min->isChecked()) {
     // Every page counts, also those outside the selection; the four extremes are independent.
     for (int p = 1; p <= r.pages; ++p) {
-      const PageSize s = shown_page_size(pdf, p);
+      PageSize s;
+      const QString refusal = page_size_refusal(pdf, p, r.in_name, &s);
+      if (!refusal.isEmpty()) return r.stop(refusal);
       if (p == 1) {
         min_wd = max_wd = s.w;
         min_ht = max_ht = s.h;

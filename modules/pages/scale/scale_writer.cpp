@@ -71,17 +71,14 @@ bool scale::write_pdf() {
   // A selection without a page of the file would hand it back unscaled as a success.
   if (!sides(0)->isChecked() && !page_list::selects_any(pg_no->text(), n))
     return stop(page_list::nothing_selected(pg_no->text()));
-  auto no_size = [&](int page) {
-    return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\rPage ") + QString::number(page) +
-                QStringLiteral(" has no usable size."));
-  };
 
   // The largest or smallest page: the target is the exact size measured; the fields show it rounded.
   ScaleTarget extreme;
   if (!percent && (largest || smallest)) {
     for (int p = 1; p <= n; ++p) {
-      const PageSize s = shown_page_size(pdf, p);
-      if (!(s.w > 0) || !(s.h > 0)) return no_size(p);
+      PageSize s;
+      const QString refusal = page_size_refusal(pdf, p, in_name, &s);
+      if (!refusal.isEmpty()) return stop(refusal);
       if (p == 1) {
         max_wd = min_wd = s.w;
         max_ht = min_ht = s.h;
@@ -102,9 +99,11 @@ bool scale::write_pdf() {
   show_phase(QStringLiteral("Scaling PDF pages"));
   for (int p = 1; p <= n; ++p) {
     const bool selected = sides(0)->isChecked() || list.contains(QLatin1Char(',') + QString::number(p) + QLatin1Char(','));
+    PageSize s;
+    const QString refusal = page_size_refusal(pdf, p, in_name, &s);
+    if (!refusal.isEmpty()) return stop(refusal);
     const int templ = pdf.ImportPageAsShown(p);
-    const PageSize s = shown_page_size(pdf, p);
-    if (templ < 0 || !(s.w > 0) || !(s.h > 0)) return no_size(p);
+    if (templ < 0) return stop(QStringLiteral("Unable to open ") + in_name + QStringLiteral("\r") + pdf.last_error());
 
     ScalePage page;
     if (!selected) {

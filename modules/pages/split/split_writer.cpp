@@ -80,9 +80,17 @@ bool split::write_pdf() {
     pdf.SetFont(Module1::default_font, PdfLib::kStyleNormal, size, true, 0x27);
     pdf.WriteText((centre - pdf.GetTextWidth(stamp)) / 2, m - pdf.GetAscent() - Module1::mm(1).toDouble(), stamp);
   };
+  // A page is placed only once it has a usable size; the refusal leaves no output.
+  QString refusal;
   auto import = [&](int page, PageSize* s) {
-    *s = shown_page_size(pdf, page);
-    return pdf.ImportPageAsShown(page);
+    refusal = page_size_refusal(pdf, page, in_name, s);
+    return refusal.isEmpty() ? pdf.ImportPageAsShown(page) : -1;
+  };
+  auto refuse = [&] {
+    if (refusal.isEmpty()) refusal = QStringLiteral("Unable to open ") + in_name + QChar(13) + pdf.last_error();
+    pdf.FreePDF();
+    Module1::msgbox(refusal);
+    return false;
   };
 
   int cover_form = -1;
@@ -90,7 +98,7 @@ bool split::write_pdf() {
   int first = 1;
   if (cover->isChecked()) {
     cover_form = import(1, &cover_size);
-    if (cover_form < 0) return fail(QStringLiteral("Unable to open ") + in_name, pdf.last_error());
+    if (cover_form < 0) return refuse();
     const SplitPart front = split_cover(cover_size.w, cover_size.h, m, true);
     add_page(cover_form, front.page_w, front.page_h, front.x, front.y, cover_size.w, cover_size.h, front.size,
              QStringLiteral("(1-2)"));
@@ -103,9 +111,7 @@ bool split::write_pdf() {
     if (!selected && drop_others) continue;
     PageSize s;
     const int form = import(j, &s);
-    if (form < 0)
-      return fail(QStringLiteral("Unable to open ") + in_name,
-                  QStringLiteral("Page ") + QString::number(j) + QStringLiteral(": ") + pdf.last_error());
+    if (form < 0) return refuse();
     if (!selected) {
       const SplitPart whole = split_whole(s.w, s.h, m);
       add_page(form, whole.page_w, whole.page_h, whole.x, whole.y, s.w, s.h, whole.size, QString());

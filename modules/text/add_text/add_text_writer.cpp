@@ -307,7 +307,10 @@ bool add_text::write_text() {
     const plan_page& p = plan.pages[i];
     if (!pdf.EditPage(copies[i]))
       return fail(QStringLiteral("Unable to open ") + name + QLatin1Char('\n') + pdf.last_error());
-    const PageSize size = shown_page_size(pdf, p.input_page);
+    // Stamps are placed by the page's size: it must have one.
+    PageSize size;
+    const QString refusal = page_size_refusal(pdf, p.input_page, name, &size);
+    if (p.stamped && !refusal.isEmpty()) return fail(refusal);
     const PdfRect crop = pdf.GetInBBox(p.input_page, PdfLib::kCropBox);
     const PdfRect m = pdf.GetInBBox(p.input_page, PdfLib::kMediaBox);
     const double seen_w = std::min(crop.Right, m.Right) - std::max(crop.Left, m.Left);

@@ -43,6 +43,15 @@ QByteArray five_pages(int lost, bool shift) {
   return b;
 }
 
+// The root /Pages listed among its own kids.
+QByteArray page_tree_loop() {
+  return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"});
+}
+
+// A trailer that names no catalog.
+QByteArray without_root() { return five_pages(0, false).replace("/Root 1 0 R", ""); }
+
 bool write_bytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
@@ -79,6 +88,16 @@ TEST(PdfLibWild, ReasonsAUserCanActOn) {
       {"damaged.pdf", "%PDF-1.4\n1 0 obj garbage\n", "The file is damaged and cannot be repaired."},
       {"mid_lost.pdf", five_pages(3, false), "Page 3 cannot be read."},
       {"end_lost.pdf", five_pages(5, false), "Page 5 cannot be read."},
+      // What the library reports while the page list is read is no reason a user can act on.
+      {"loop.pdf", page_tree_loop(), "The file is damaged and cannot be repaired."},
+      {"no_root.pdf", without_root(), "The file is damaged and cannot be repaired."},
+      {"root_is_a_number.pdf", QByteArray(five_pages(0, false)).replace("/Root 1 0 R", "/Root 42"),
+       "The file is damaged and cannot be repaired."},
+      {"deep_loop.pdf",
+       raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 2 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 200] >>"}),
+       "The file is damaged and cannot be repaired."},
   };
   for (const Case& c : cases) {
     const QString path = dir.file(c.name);
@@ -86,6 +105,7 @@ TEST(PdfLibWild, ReasonsAUserCanActOn) {
     if (c.bytes.isEmpty()) QFile(path).open(QIODevice::WriteOnly);
     EXPECT_LT(pdf.OpenImportFile(path), 0) << c.name;
     EXPECT_EQ(pdf.last_error(), c.reason) << c.name;
+    EXPECT_FALSE(pdf.last_error().contains(dir.path())) << c.name;
     EXPECT_EQ(pdf.GetInPageCount(), 0) << c.name;
   }
   ASSERT_TRUE(write_encrypted_pdf(dir.file("locked.pdf"), "user", "owner"));
@@ -180,6 +200,15 @@ TEST_F(WildWriters, UnreadablePageStopsTheFileRepairedFileKeepsEveryPage) {
       EXPECT_EQ(prompts.messages(),
                 QStringList{QString("Unable to open lost%1.pdf\rPage %1 cannot be read.").arg(lost)});
       EXPECT_FALSE(QFile::exists(dir.file(QString("lost%1_ups.pdf").arg(lost))));
+    }
+    // A file the library cannot list the pages of: the plain reason, not the library's words.
+    for (const auto& [name, bytes] : {std::pair{"loop.pdf", page_tree_loop()}, std::pair{"no_root.pdf", without_root()}}) {
+      const QString in = dir.file(name);
+      ASSERT_TRUE(write_bytes(in, bytes));
+      prompts.log.clear();
+      EXPECT_FALSE(run(writer, in));
+      EXPECT_EQ(prompts.messages(),
+                QStringList{QString("Unable to open %1\rThe file is damaged and cannot be repaired.").arg(name)});
     }
   }
   // The repaired file: one sheet per page for N-up, every page placed.

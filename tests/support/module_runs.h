@@ -1,0 +1,30 @@
+// Every module's writer driven as a user drives it, for tests that put the same input through all
+// of them: the window opened with settings that write an output for a plain file, then the file
+// handed to its job as a drop hands it. Messages go to the installed prompter.
+#pragma once
+
+#include "support/module_test.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class ModuleRun {
+public:
+  virtual ~ModuleRun() = default;  // closes the window
+  // Runs the job on `input`. `folder` holds the input; some jobs take a second file from it.
+  virtual void run(const QString& input) = 0;
+};
+
+// The names of the runs: one per writer of every module that works on input files.
+QStringList module_run_names();
+// The run of that name, its window opened and set; nullptr for an unknown name. One at a time.
+// `helper` is a plain one-page file some jobs place beside the input (a background, a last file).
+std::unique_ptr<ModuleRun> module_run(const QString& name, const QString& helper);
+
+// The shared globals as the program sets them at start (unit "pt", fonts, no presets), for tests
+// that open many module windows in turn.
+class ModuleRunsTest : public ModuleTestBase {
+protected:
+  void SetUp() override;
+};
