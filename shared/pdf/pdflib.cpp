@@ -178,6 +178,9 @@ bool page_has_box(QPDFObjectHandle page, int box) {
   return std::isfinite(q.llx) && std::isfinite(q.lly) && std::isfinite(q.urx) && std::isfinite(q.ury);
 }
 
+// The reason given for an input page whose objects cannot be read or copied.
+QString unreadable_page(int page) { return QStringLiteral("Page %1 cannot be read.").arg(page); }
+
 // PDF readers look for the header within the first kilobyte.
 bool looks_like_pdf(const QString& path) {
   QFile f(path);
@@ -337,6 +340,13 @@ void drop_links_to(QPDF& out, QPDFObjGen gone) {
 
 }  // namespace
 
+QString plain_reason(const std::exception& e) {
+  const auto* q = dynamic_cast<const QPDFExc*>(&e);
+  if (!q) return QString::fromUtf8(e.what());
+  if (q->getErrorCode() == qpdf_e_password) return QStringLiteral("The file needs a password to open.");
+  return QStringLiteral("The file is damaged and cannot be repaired.");
+}
+
 // ======================================================================================
 PdfLib::Impl::Impl() = default;
 PdfLib::Impl::~Impl() = default;
@@ -382,6 +392,7 @@ void PdfLib::Impl::reset_output() {
   save_stream = QPDFObjectHandle();
   last_balanced = {};
   content_forms.clear();
+  unplaceable.clear();
   out.reset();
   used_files.clear();
   out_path.clear();
@@ -881,6 +892,11 @@ bool PdfLib::CloseFile() {
       d->error = QStringLiteral("no output document");
       return false;
     }
+    if (!d->unplaceable.isEmpty()) {
+      d->error = d->unplaceable;
+      d->reset_output();
+      return false;
+    }
     bool ok = false;
     try {
       d->finish_page();
@@ -895,7 +911,7 @@ bool PdfLib::CloseFile() {
       d->writing_final = false;
       if (!ok) d->error = why;
     } catch (const std::exception& e) {
-      d->error = QString::fromUtf8(e.what());
+      d->error = plain_reason(e);
       ok = false;
     }
     d->reset_output();
@@ -1013,7 +1029,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       for (QPDFObjectHandle pg : f->pdf->getAllPages()) {
         ++number;
         if (!pg.isDictionary()) {
-          d->error = QStringLiteral("Page %1 cannot be read.").arg(number);
+          d->error = unreadable_page(number);
           return -1;
         }
         f->pages.push_back(pg.getObjGen());
@@ -1059,8 +1075,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
   try {
     return open();
   } catch (const QPDFExc& e) {
-    d->error = e.getErrorCode() == qpdf_e_password ? QStringLiteral("The file needs a password to open.")
-                                                    : QStringLiteral("The file is damaged and cannot be repaired.");
+    d->error = plain_reason(e);
   } catch (...) {
     d->error = QStringLiteral("The file is damaged and cannot be repaired.");
   }
@@ -1140,7 +1155,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     QPDFObjectHandle copy = d->current->index ? d->raw_import_page(*d->current, page - 1) : QPDFObjectHandle();
     if (!copy.isInitialized()) {
       if (!copy_depth_ok(d->current->page(page - 1), d->current->tree, d->current->heights)) {
-        d->error = QStringLiteral("ImportPDFPage: page %1 is damaged (its objects nest too deeply)").arg(page);
+        d->error = unreadable_page(page);
         return -1;
       }
       copy = d->import_page(*d->current, page - 1);
@@ -1180,7 +1195,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
     if (copies.empty())
       for (size_t i = 0; i < f.pages.size(); ++i)
         if (!copy_depth_ok(f.page(i), f.tree, f.heights)) {
-          d->error = QStringLiteral("ImportPDFFile: page %1 is damaged (its objects nest too deeply)").arg(i + 1);
+          d->error = unreadable_page(static_cast<int>(i) + 1);
           return -1;
         }
     d->finish_page();
@@ -1326,7 +1341,14 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     }
     d->close_text();
     d->drop_path("PlaceTemplateEx");
-    QPDFObjectHandle form = d->form_for(t);
+    QPDFObjectHandle form;
+    try {
+      form = d->form_for(t);
+    } catch (const std::exception&) {
+      // Whatever the library says names the input's full path; the user is told which page.
+      d->error = d->unplaceable = unreadable_page(t.page + 1);
+      return false;
+    }
     std::string name = "/Vt" + std::to_string(form.getObjectID());
     d->add_resource("/XObject", name, form);
     std::string& c = d->content;

@@ -254,6 +254,9 @@ struct PdfLib::Impl {
   double font_size = 0;
 
   QString error;
+  // Why a page placed on the output document could not be drawn: the document is then not
+  // written, as a sheet without its page would be reported as made.
+  QString unplaceable;
 
   // Rendering of input files, by path.
   std::map<QString, std::shared_ptr<QPdfDocument>> render_docs;
@@ -346,13 +349,17 @@ struct PdfLib::Impl {
   void resolve_links();
 };
 
+// What the user is told of a failure: QPDF's own words name objects, offsets and the file's full
+// path, so its errors become the plain reasons; the layer's own texts pass as they are.
+QString plain_reason(const std::exception& e);
+
 // Guards the layer boundary: no exception leaves PdfLib.
 template <typename R, typename F>
 R pdf_guard(QString& error, R fallback, F&& f) {
   try {
     return f();
   } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
+    error = plain_reason(e);
   } catch (...) {
     error = QStringLiteral("unknown error");
   }

@@ -82,6 +82,8 @@ bool page::get_split_pages() {
     auto fail = [&] {
       const QString reason = pdf.last_error();
       pdf.FreePDF();
+      // The folder was made by this run: a refused file leaves none of it (links are not followed).
+      QDir(folder).removeRecursively();
       Module1::msgbox(QStringLiteral("Unable to write ") + QFileInfo(out).fileName() + QStringLiteral("\r") + reason);
       return false;
     };

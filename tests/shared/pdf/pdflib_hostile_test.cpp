@@ -208,7 +208,8 @@ TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedOrCopiedWithoutRecursion) {
     f.close();
     PdfLib pdf;
     int h = pdf.OpenImportFile(in);
-    ASSERT_TRUE(pdf.CreateNewPDF(dir.file(QStringLiteral("out.pdf"))));
+    const QString out = in + QStringLiteral(".out.pdf");
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
     ASSERT_TRUE(pdf.Append());
     const bool copied = std::string(name) == "chain.pdf";
     if (h < 0) {
@@ -220,13 +221,19 @@ TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedOrCopiedWithoutRecursion) {
       EXPECT_EQ(pdf.ImportPDFFile(1), 1);
       EXPECT_TRUE(pdf.IsGreyPage(2));
     } else {
-      EXPECT_FALSE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
       EXPECT_EQ(pdf.ImportPDFPage(1), -1);
       EXPECT_EQ(pdf.ImportPDFFile(1), -1);
-      EXPECT_FALSE(pdf.last_error().isEmpty());
+      EXPECT_EQ(pdf.last_error(), "Page 1 cannot be read.");
+      // A sheet whose page could not be drawn is not written: it would pass for a finished sheet.
+      EXPECT_FALSE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
+      EXPECT_EQ(pdf.GetPageCount(), 1);
+      EXPECT_FALSE(pdf.CloseFile());
+      EXPECT_EQ(pdf.last_error(), "Page 1 cannot be read.");
+      EXPECT_FALSE(QFileInfo::exists(out));
+      continue;
     }
     EXPECT_EQ(pdf.GetPageCount(), copied ? 3 : 1);
     ASSERT_TRUE(pdf.CloseFile());
-    EXPECT_TRUE(qpdf_check(dir.file(QStringLiteral("out.pdf"))));
+    EXPECT_TRUE(qpdf_check(out));
   }
 }
