@@ -35,5 +35,7 @@ int main(int argc, char** argv) {
   main_menu* window = main_menu::instance();
   if (window->install_failed()) return 1;
   window->show();
-  return app.exec();
+  const int code = app.exec();
+  Module1::free_pdf_object();
+  return code;
 }

@@ -155,6 +155,9 @@ void scan_defaults();
 // ---- Drawing through the PDF object
 // The program's one PDF object: made at start-up, or here on first use (jobs run without the main window in tests).
 PdfLib& pdf_object();
+// Frees the program's PDF object at exit (before the application object goes), so that nothing it
+// holds is reported as leaked.
+void free_pdf_object();
 void cmyk_strip(double x, double y, double angle, double margin);
 void page_rotate(int angle, double w, double h);
 

@@ -42,6 +42,11 @@ PdfLib& pdf_object() {
   return *pdfo;
 }
 
+void free_pdf_object() {
+  delete pdfo;
+  pdfo = nullptr;
+}
+
 
 void cmyk_strip(double x, double y, double angle, double margin) {
   if (!pdfo) return;

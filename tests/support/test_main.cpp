@@ -1,6 +1,7 @@
 // Test entry point: a QApplication on the offscreen platform and a fresh support folder
 // (XDG_DATA_HOME) for every test process, so no test sees another's files or a display.
 #include "app/window_list.h"
+#include "shared/module1.h"
 
 #include <gtest/gtest.h>
 
@@ -16,5 +17,8 @@ int main(int argc, char** argv) {
   // The program's windows, as the program itself lists them.
   register_windows();
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int code = RUN_ALL_TESTS();
+  // As the program does at exit: the leak checker sees nothing of the PDF object.
+  Module1::free_pdf_object();
+  return code;
 }
