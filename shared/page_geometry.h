@@ -31,10 +31,9 @@ PageSize page_size(const PageBox& media, const PageBox& crop, int rotation);
 // The same for page `page` (1-based) of the PDF object's import file.
 PageSize shown_page_size(PdfLib& pdf, int page);
 
-// The longest side a page may have to be placed. Real pages stay within the format's 14,400
-// points a side, large-format software goes a few times beyond; 100,000 points (35 m) is far past
-// any press or plotter, and keeps every layout's counts and offsets small and exact.
-inline constexpr double kMaxPageSide = 100000;
+// The longest side a page may have to be placed: the largest page a PDF can describe, 14,400
+// units of at most 75,000 points each (UserUnit). Anything longer is a damaged value.
+inline constexpr double kMaxPageSide = 14400.0 * 75000.0;
 
 // Whether a shown size can be placed: both sides finite, above 0 and at most kMaxPageSide.
 bool usable_size(double w, double h);

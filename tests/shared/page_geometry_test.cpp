@@ -34,8 +34,8 @@ TEST(PageGeometry, GeometryRule) {
 TEST(PageGeometry, UsableSizes) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case { double w, h; bool usable; };
-  const Case cases[] = {{595, 842, true},     {0.5, 0.5, true},  {100000, 100000, true}, {0, 842, false},
-                        {595, 0, false},      {-595, 842, false}, {100000.01, 842, false}, {595, 1e30, false},
+  const Case cases[] = {{595, 842, true},     {0.5, 0.5, true},   {1.08e9, 1.08e9, true}, {0, 842, false},
+                        {595, 0, false},      {-595, 842, false}, {1.08e9 + 1, 842, false}, {595, 1e30, false},
                         {inf, 842, false},    {std::nan(""), 842, false}};
   for (const Case& c : cases) EXPECT_EQ(usable_size(c.w, c.h), c.usable) << c.w << " x " << c.h;
 }
