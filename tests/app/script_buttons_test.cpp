@@ -10,21 +10,20 @@
 
 namespace {
 
-// Types a message into the message dialog once it is shown, then presses its OK.
-void answer_message_dialog(const QString& text) {
-  auto attempt = std::make_shared<std::function<void()>>();
-  *attempt = [text, attempt] {
+// Types a message into the message dialog once it is shown, then presses its OK (looking again
+// every 10 ms until it shows; each attempt holds only the text, so nothing outlives the test).
+void answer_message_dialog(const QString& text, int delay = 0) {
+  QTimer::singleShot(delay, [text] {
     QWidget* dialog = QApplication::activeModalWidget();
     if (!dialog) {
-      QTimer::singleShot(10, *attempt);
+      answer_message_dialog(text, 10);
       return;
     }
     if (auto* plain = dialog->findChild<QPlainTextEdit*>()) plain->setPlainText(text);
     else if (auto* rich = dialog->findChild<QTextEdit*>()) rich->setPlainText(text);
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
       if (b->text() == "OK") b->click();
-  };
-  QTimer::singleShot(0, *attempt);
+  });
 }
 
 } // namespace

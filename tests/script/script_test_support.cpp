@@ -155,6 +155,7 @@ void ScriptWithWindows::SetUp() {
   Module1::default_group_val.clear();
   Module1::default_plate_name.clear();
   Module1::default_plate_val.clear();
+  Module1::free_pdf_object();  // the one the main window made at start: this test brings its own
   pdf_ = std::make_unique<PdfLib>();
   Module1::pdfo = pdf_.get();
 }
