@@ -121,6 +121,8 @@ std::vector<PdfMutant> structural() {
     for (int i = 0; i < n; ++i) chain.push_back("<< /Next " + std::to_string(i + 6) + " 0 R >>");
     chain.push_back("<< >>");
     add("resources chained 6000 deep", raw_pdf(chain));
+    chain[1] = "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>";
+    add("resources chained 6000 deep, page listed twice", raw_pdf(chain));
   }
   add("content nested 50000 arrays deep",
       two_pages("/MediaBox [0 0 300 420] /Contents 4 0 R", stream(std::string(50000, '[') + " 0 g 0 0 9 9 re f")));

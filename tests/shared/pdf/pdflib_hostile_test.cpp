@@ -199,7 +199,11 @@ TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedOrCopiedWithoutRecursion) {
                                     stream("0 g 0 0 9 9 re f")};
   for (int i = 0; i < n; ++i) chain.push_back("<< /Next " + std::to_string(i + 6) + " 0 R >>");
   chain.push_back("<< >>");
-  for (auto [name, objs] : {std::pair{"tree.pdf", &tree}, std::pair{"chain.pdf", &chain}}) {
+  // The same chain on a page listed twice, which only QPDF reads: its walks cannot follow it.
+  std::vector<std::string> listed_twice = chain;
+  listed_twice[1] = "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>";
+  for (auto [name, objs] :
+       {std::pair{"tree.pdf", &tree}, std::pair{"chain.pdf", &chain}, std::pair{"listed_twice.pdf", &listed_twice}}) {
     SCOPED_TRACE(name);
     QString in = dir.file(QString::fromLatin1(name));
     QFile f(in);
@@ -221,12 +225,13 @@ TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedOrCopiedWithoutRecursion) {
       EXPECT_EQ(pdf.ImportPDFFile(1), 1);
       EXPECT_TRUE(pdf.IsGreyPage(2));
     } else {
+      EXPECT_FALSE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
+      EXPECT_EQ(pdf.last_error(), "Page 1 cannot be read.");
       EXPECT_EQ(pdf.ImportPDFPage(1), -1);
       EXPECT_EQ(pdf.ImportPDFFile(1), -1);
       EXPECT_EQ(pdf.last_error(), "Page 1 cannot be read.");
-      // A sheet whose page could not be drawn is not written: it would pass for a finished sheet.
-      EXPECT_FALSE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
       EXPECT_EQ(pdf.GetPageCount(), 1);
+      // A sheet whose page could not be drawn is not written: it would pass for a finished sheet.
       EXPECT_FALSE(pdf.CloseFile());
       EXPECT_EQ(pdf.last_error(), "Page 1 cannot be read.");
       EXPECT_FALSE(QFileInfo::exists(out));
