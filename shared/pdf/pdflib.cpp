@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -721,6 +722,32 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
 }
 
 
+namespace {
+
+// Why an output could not be written, in words a user can act on. The message's first line
+// already names the file; the folder's path would only hide the reason.
+QString write_failure(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("The disk is full.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return QStringLiteral("The folder cannot be written to.");
+    case EISDIR:
+      return QStringLiteral("A folder has the file's name.");
+    case ENAMETOOLONG:
+      return QStringLiteral("The name is longer than the 255 bytes a file name can have.");
+    default:
+      return QStringLiteral("The file could not be written.");
+  }
+}
+
+const QString kNoFolder = QStringLiteral("The folder to write it in does not exist.");
+
+}  // namespace
+
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
   build_fonts();
   resolve_links();
@@ -739,7 +766,7 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
   QFileInfo fi(out_path);
   QString dir = fi.absolutePath();
   if (!QFileInfo(dir).isDir()) {
-    *error_out = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(dir));
+    *error_out = kNoFolder;
     return false;
   }
   // A temporary name beside the target, so the rename stays on one file system.
@@ -753,13 +780,17 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
   QByteArray tmp_local = QFile::encodeName(tmp);
   {
     QFile written(tmp);
+    errno = 0;
     if (!written.open(QIODevice::WriteOnly)) {
-      *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
+      *error_out = write_failure(errno);
       return false;
     }
     bool ok = false;
+    int err = 0;
     try {
+      errno = 0;
       ok = write_file(&written, nullptr, id, error_out) && written.flush();
+      err = errno;
     } catch (...) {
       written.close();
       QFile::remove(tmp);
@@ -768,13 +799,14 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
     written.close();
     if (!ok || written.error() != QFileDevice::NoError) {
       QFile::remove(tmp);
-      *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
+      *error_out = write_failure(err);
       return false;
     }
   }
   if (std::rename(tmp_local.constData(), QFile::encodeName(out_path).constData()) != 0) {
+    const int err = errno;
     QFile::remove(tmp);
-    *error_out = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(out_path));
+    *error_out = write_failure(err);
     return false;
   }
   return true;
@@ -815,8 +847,7 @@ bool PdfLib::CreateNewPDF(const QString& path) {
     d->out_path = path;
     // The document is started anyway; the missing folder makes CloseFile fail as well.
     if (!path.isEmpty() && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-      d->error = QStringLiteral("the folder %1 does not exist")
-                     .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+      d->error = kNoFolder;
       return false;
     }
     return true;

@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 
@@ -116,6 +119,43 @@ TEST(PdfLibWild, ReasonsAUserCanActOn) {
   ASSERT_TRUE(write_bytes(dir.file("shifted.pdf"), five_pages(0, true)));
   EXPECT_GE(pdf.OpenImportFile(dir.file("shifted.pdf")), 0) << pdf.last_error().toStdString();
   EXPECT_EQ(pdf.GetInPageCount(), 5);
+}
+
+// An output that cannot be written says why in words a user can act on, never with the folder's
+// path, and leaves nothing behind.
+TEST(PdfLibWild, ReasonsAnOutputCannotBeWritten) {
+  TestDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("taken.pdf"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+  struct Case {
+    QString path;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {dir.file("gone/x.pdf"), "The folder to write it in does not exist."},
+      {dir.file("taken.pdf"), "A folder has the file's name."},
+      {dir.file(QString(300, QChar('n')) + ".pdf"),
+       "The name is longer than the 255 bytes a file name can have."},
+  };
+  // Permissions do not hold for the superuser.
+  if (geteuid() != 0) {
+    QFile::setPermissions(dir.file("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    cases.push_back({dir.file("locked/x.pdf"), "The folder cannot be written to."});
+  }
+  for (const Case& c : cases) {
+    PdfLib pdf;
+    pdf.CreateNewPDF(c.path);
+    ASSERT_TRUE(pdf.Append());
+    pdf.EndPage();
+    EXPECT_FALSE(pdf.CloseFile()) << c.reason;
+    EXPECT_EQ(pdf.last_error(), c.reason);
+    EXPECT_FALSE(pdf.last_error().contains(dir.path()));
+  }
+  QFile::setPermissions(dir.file("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner);
+  const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  EXPECT_EQ(left, (QStringList{"locked", "taken.pdf"}));
+  EXPECT_TRUE(QDir(dir.file("locked")).isEmpty());
 }
 
 TEST(PdfLibWild, VisibleBoxIsTheCropBoxCutToTheMediaBox) {
