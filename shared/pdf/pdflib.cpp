@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -350,7 +349,7 @@ QString plain_reason(const std::exception& e) {
 
 // ======================================================================================
 PdfLib::Impl::Impl() = default;
-PdfLib::Impl::~Impl() = default;
+PdfLib::Impl::~Impl() { drop_writer(); }
 
 void PdfLib::Impl::reset_page() {
   page_open = false;
@@ -369,6 +368,8 @@ void PdfLib::Impl::reset_page() {
 
 void PdfLib::Impl::reset_output() {
   reset_page();
+  drop_writer();  // an output not finished leaves no file
+  early_off = false;
   // Handles into the document go before the document itself.
   out_forms.clear();
   copied.clear();
@@ -466,7 +467,9 @@ void PdfLib::Impl::finish_page() {
   if (page_edit) {
     if (!content.empty()) append_to_edited_page();
   } else {
-    page.replaceKey("/Contents", page_content(content));
+    QPDFObjectHandle drawn = page_content(content);
+    page.replaceKey("/Contents", drawn);
+    write_early(drawn);
   }
   reset_page();
 }
@@ -601,10 +604,20 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   // QPDF's walks follow chains of objects recursively; the layer's reading of the bytes does not.
   if (!from_bytes && !depth_ok(roots, f.tree, f.heights))
     throw std::runtime_error("page " + std::to_string(index + 1) + " is damaged (its objects nest too deeply)");
-  QPDFObjectHandle form = pdfimpl::contents_form(*out, contents, here);
-  // Its data are the input's bytes as they are: the writer copies them from there.
-  auto bytes = raw_streams.find(contents.getObjGen());
-  if (contents.isStream() && bytes != raw_streams.end()) raw_streams.emplace(form.getObjGen(), bytes->second);
+  // One content stream read from the bytes: the form's data are its bytes as they are, which the
+  // writer copies from there.
+  QPDFObjectHandle form;
+  RawRef single;
+  if (from_bytes && is_stand_in(contents, &single)) form = raw_stream(f, single.og, false);
+  if (form.isInitialized()) {
+    form.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  } else {
+    if (from_bytes) contents = contents_copy(f, contents);
+    form = pdfimpl::contents_form(*out, contents, here);
+    auto bytes = raw_streams.find(contents.getObjGen());
+    if (contents.isStream() && bytes != raw_streams.end()) raw_streams.emplace(form.getObjGen(), bytes->second);
+  }
   QPDFObjectHandle dict = form.getDict();
   if (has_resources) dict.replaceKey("/Resources", here(res));
   if (has_group) dict.replaceKey("/Group", here(group));
@@ -641,6 +654,8 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
 // carried into the output, once per file and document.
 void PdfLib::Impl::carry_layers(ImportFile& f) {
   if (!layers_carried.insert(&f).second) return;
+  // Most files have none: told from the bytes, without QPDF parsing the catalog's object stream.
+  if (f.index && f.root.isIndirect() && pdfimpl::has_key(*f.index, f.root, "/OCProperties") == 0) return;
   QPDFObjectHandle src = f.pdf->getRoot().getKey("/OCProperties");
   QPDFObjectHandle src_ocgs = src.isDictionary() ? src.getKey("/OCGs") : QPDFObjectHandle();
   if (!src_ocgs.isArray()) return;
@@ -718,35 +733,11 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
   out_forms[key] = form;
   note_job("form " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
            std::to_string(form.getObjectID()) + "\n");
+  write_early(form);
   return form;
 }
 
 
-namespace {
-
-// Why an output could not be written, in words a user can act on. The message's first line
-// already names the file; the folder's path would only hide the reason.
-QString write_failure(int err) {
-  switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-      return QStringLiteral("The disk is full.");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return QStringLiteral("The folder cannot be written to.");
-    case EISDIR:
-      return QStringLiteral("A folder has the file's name.");
-    case ENAMETOOLONG:
-      return QStringLiteral("The name is longer than the 255 bytes a file name can have.");
-    default:
-      return QStringLiteral("The file could not be written.");
-  }
-}
-
-const QString kNoFolder = QStringLiteral("The folder to write it in does not exist.");
-
-}  // namespace
 
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
   build_fonts();
@@ -762,54 +753,8 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
   note_job("pages " + std::to_string(out->getAllPages().size()));
   const QByteArray digest = job_hash.result();
   const std::string id = digest.toStdString();
-  if (to_memory) return write_file(nullptr, bytes, id, error_out);
-  QFileInfo fi(out_path);
-  QString dir = fi.absolutePath();
-  if (!QFileInfo(dir).isDir()) {
-    *error_out = kNoFolder;
-    return false;
-  }
-  // A temporary name beside the target, so the rename stays on one file system.
-  QString tmp;
-  for (int i = 0;; ++i) {
-    // Short whatever the target's name, which may already be as long as a name can be.
-    tmp = QDir(dir).filePath(
-        QStringLiteral(".vorante-%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(i));
-    if (!QFileInfo::exists(tmp)) break;
-  }
-  QByteArray tmp_local = QFile::encodeName(tmp);
-  {
-    QFile written(tmp);
-    errno = 0;
-    if (!written.open(QIODevice::WriteOnly)) {
-      *error_out = write_failure(errno);
-      return false;
-    }
-    bool ok = false;
-    int err = 0;
-    try {
-      errno = 0;
-      ok = write_file(&written, nullptr, id, error_out) && written.flush();
-      err = errno;
-    } catch (...) {
-      written.close();
-      QFile::remove(tmp);
-      throw;
-    }
-    written.close();
-    if (!ok || written.error() != QFileDevice::NoError) {
-      QFile::remove(tmp);
-      *error_out = write_failure(err);
-      return false;
-    }
-  }
-  if (std::rename(tmp_local.constData(), QFile::encodeName(out_path).constData()) != 0) {
-    const int err = errno;
-    QFile::remove(tmp);
-    *error_out = write_failure(err);
-    return false;
-  }
-  return true;
+  if (to_memory) return write_to_memory(id, bytes, error_out);
+  return write_to_file(id, error_out);
 }
 
 // ======================================================================================
@@ -847,7 +792,7 @@ bool PdfLib::CreateNewPDF(const QString& path) {
     d->out_path = path;
     // The document is started anyway; the missing folder makes CloseFile fail as well.
     if (!path.isEmpty() && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-      d->error = kNoFolder;
+      d->error = pdfimpl::no_folder();
       return false;
     }
     return true;
@@ -991,29 +936,49 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     }
     auto f = std::make_shared<Impl::ImportFile>();
     // QPDF reads a file object by object, with a seek before each: a file of many small objects
-    // spends much of its opening and copying in system calls. Files up to 16 MB are read whole and
-    // parsed from memory, which the parser keeps for as long as it lives; larger ones (mostly image
-    // data, copied without being looked at) are read from the file as they are needed.
-    std::shared_ptr<QByteArray> bytes;
-    if (fi.size() <= (qint64(16) << 20)) {
+    // spends much of its opening and copying in system calls. The file is mapped and parsed where
+    // it lies instead: only the parts a job reads come into memory, and they are given back as the
+    // job goes (see done_with), so that a job's memory does not grow with the size of its inputs.
+    // A file that cannot be mapped is read whole up to 16 MB, else QPDF reads it from the file.
+    std::shared_ptr<const void> keep;  // holds the bytes
+    const char* data = nullptr;
+    size_t size = 0;
+    bool mapped = false;
+    {
+      auto file = std::shared_ptr<QFile>(new QFile(fi.absoluteFilePath()), [](QFile* file) {
+        file->close();  // unmaps
+        delete file;
+      });
+      const qint64 length = file->open(QIODevice::ReadOnly) ? file->size() : 0;
+      const uchar* at = length > 0 ? file->map(0, length) : nullptr;
+      if (at) {
+        keep = file;
+        data = reinterpret_cast<const char*>(at);
+        size = static_cast<size_t>(length);
+        mapped = true;
+      }
+    }
+    if (!data && fi.size() <= (qint64(16) << 20)) {
       QFile whole(fi.absoluteFilePath());
       if (whole.open(QIODevice::ReadOnly)) {
         // Exactly the file's size (a read of unknown length grows its buffer well past it).
         auto read = std::make_shared<QByteArray>(static_cast<qsizetype>(fi.size()), Qt::Uninitialized);
-        if (whole.read(read->data(), read->size()) == read->size() && whole.error() == QFileDevice::NoError)
-          bytes = read;
+        if (whole.read(read->data(), read->size()) == read->size() && whole.error() == QFileDevice::NoError) {
+          keep = read;
+          data = read->constData();
+          size = static_cast<size_t>(read->size());
+        }
       }
     }
-    if (bytes)
-      f->pdf = std::shared_ptr<QPDF>(new QPDF, [bytes](QPDF* p) { delete p; });
+    if (data)
+      f->pdf = std::shared_ptr<QPDF>(new QPDF, [keep](QPDF* p) { delete p; });
     else
       f->pdf = std::make_shared<QPDF>();
     f->pdf->setSuppressWarnings(true);
     QByteArray pw = password.toUtf8();
     const QByteArray name = QFile::encodeName(fi.absoluteFilePath());
-    if (bytes)
-      f->pdf->processMemoryFile(name.constData(), bytes->constData(), static_cast<size_t>(bytes->size()),
-                                pw.isEmpty() ? nullptr : pw.constData());
+    if (data)
+      f->pdf->processMemoryFile(name.constData(), data, size, pw.isEmpty() ? nullptr : pw.constData());
     else
       f->pdf->processFile(name.constData(), pw.isEmpty() ? nullptr : pw.constData());
     // The page list, from the file's bytes where it can be read there (the page objects are then
@@ -1021,22 +986,10 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     pdfimpl::ScannedTree scanned;
     bool plain = false;
     try {
-      if (bytes) {
-        f->index = pdfimpl::index_objects(*f->pdf, bytes, bytes->constData(), static_cast<size_t>(bytes->size()));
+      if (data) {
+        f->index = pdfimpl::index_objects(*f->pdf, keep, data, size, mapped);
         plain = f->index && pdfimpl::scan_page_tree(*f->pdf, *f->index, scanned);
-      } else {
-        // A large file is mapped: its objects are read where they lie, and what the output copies
-        // of it (mostly image data) is read from the mapping when it is written.
-        auto mapped_file = std::shared_ptr<QFile>(new QFile(fi.absoluteFilePath()), [](QFile* file) {
-          file->close();  // unmaps
-          delete file;
-        });
-        const uchar* mapped = mapped_file->open(QIODevice::ReadOnly) ? mapped_file->map(0, mapped_file->size()) : nullptr;
-        if (mapped) {
-          f->index = pdfimpl::index_objects(*f->pdf, mapped_file, reinterpret_cast<const char*>(mapped),
-                                            static_cast<size_t>(mapped_file->size()), true);
-          plain = f->index && pdfimpl::scan_page_tree(*f->pdf, *f->index, scanned);
-        }
+        if (plain) pdfimpl::give_back(*f->index);  // what the scan read
       }
     } catch (const std::exception&) {
       plain = false;
@@ -1049,6 +1002,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       f->known = std::move(scanned.known);
       f->tree = std::move(scanned.tree);
       f->texts = pdfimpl::DrawnTexts(scanned.texts);
+      f->root = scanned.root;
     } else {
       if (!page_tree_ok(*f->pdf)) {
         d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
@@ -1082,9 +1036,9 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     // without an ID are told apart by their size, start and end (where the cross-reference is).
     {
       QCryptographicHash ends(QCryptographicHash::Md5);
-      if (bytes) {
+      if (data) {
         // Already in memory: the same bytes as read from the file below.
-        const QByteArrayView all(*bytes);
+        const QByteArrayView all(data, static_cast<qsizetype>(size));
         ends.addData(all.first(std::min<qsizetype>(all.size(), 4096)));
         if (all.size() > 4096) ends.addData(all.sliced(std::max<qsizetype>(4096, all.size() - 4096)));
       } else {

@@ -103,12 +103,18 @@ PageInfo page_info_from(QPDFObjectHandle page, DrawnTexts& texts);
 // known[i] is false for a page whose values the scan could not take as they stand (boxes given by
 // reference, say): QPDF reads that page when it is asked about.
 class ObjectIndex;  // where a file's objects lie in its bytes (pdflib_pagescan.cpp)
+class OutputWriter;  // the output file as it is written (pdflib_write.cpp)
+// Why an output could not be written (from errno), and that its folder is missing: plain words.
+QString write_failure(int err);
+QString no_folder();
 // An index of the file's objects over data (kept alive by bytes, when given); null for an
 // encrypted file, whose objects only QPDF can read.
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
                                            size_t size, bool mapped = false);
-// Bytes of a mapped file copied to the output: given back (read again from the file if needed).
+// Bytes of a mapped file copied to the output: counted, and the pages read given back from time
+// to time (read again from the file if needed); give_back gives them all back now.
 void done_with(ObjectIndex& index, const char* data, size_t size);
+void give_back(ObjectIndex& index);
 // Where object og's value lies in the bytes: from just after "N G obj" in the file (top_level), or
 // from its place in its decompressed object stream, to the end of the bytes holding it.
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level);
@@ -128,6 +134,7 @@ struct ScannedTree {
   std::vector<char> known;
   std::vector<QPDFObjGen> tree;  // the pages and the page tree's nodes, sorted
   int texts = 0;                 // what pages draw, numbered 0 .. texts - 1
+  QPDFObjGen root;               // the catalog
 };
 bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out);
 // A page or page tree node: by the file's page list, or by its type.
@@ -186,6 +193,7 @@ struct PdfLib::Impl {
     std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> page_number;  // page object -> index (see index_of)
     int index_of(QPDFObjGen og);
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // files read from memory: their objects' places
+    QPDFObjGen root;                        // the catalog, when the page list was read from the bytes
     std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
     std::string identity;                   // its document ID, size, start and end: names it in output IDs
     pdfimpl::DrawnTexts texts;              // numbers what pages read through QPDF draw (after the scan's)
@@ -310,7 +318,9 @@ struct PdfLib::Impl {
   QPDFObjectHandle input_value(ImportFile& f, QPDFObjGen og, bool* stream = nullptr, std::string_view skip_key = {});
   std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> tree_nodes;  // page tree nodes read
   bool raw_stream_data(ImportFile& f, QPDFObjGen og, const char*& data, size_t& size);
+  QPDFObjectHandle raw_stream(ImportFile& f, QPDFObjGen og, bool keep_dict);
   QPDFObjectHandle stream_copy(ImportFile& f, QPDFObjGen og);
+  QPDFObjectHandle contents_copy(ImportFile& f, QPDFObjectHandle contents);
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
   // own_resources: the resources made the page's own (to be drawn on); else left as they are shared.
@@ -325,8 +335,22 @@ struct PdfLib::Impl {
   // of a page: its colours, say); chains deeper than a page needs are left as they are.
   void make_real(QPDFObjectHandle o);
   bool writing_final = false;  // CloseFile's write: objects may be freed as they are written
-  // Writes the output (pdflib_write.cpp); false with *why when the file cannot be written.
-  bool write_file(QFile* file, QByteArray* memory, const std::string& id, QString* why);
+
+  // ---- The output file (pdflib_write.cpp). A file output is written as the job goes: what can
+  // no longer change (a finished page's content, a form) is written to a temporary file beside
+  // the target once it is made, and emptied in memory; the rest when the file is finished. The
+  // temporary file is renamed then, and removed when the output fails or is dropped.
+  std::shared_ptr<pdfimpl::OutputWriter> writer;
+  QString writer_path;    // the temporary file
+  bool early_off = false; // nothing written early for this output (its file could not be made)
+  bool open_writer(QString* why);
+  void drop_writer();
+  void write_early(QPDFObjectHandle obj);
+  bool wrote_early() const;  // some objects of the output are only in its file
+  // The output finished: renamed into place, or written to memory (a file output as it stands,
+  // for a render); false with *why.
+  bool write_to_file(const std::string& id, QString* why);
+  bool write_to_memory(const std::string& id, QByteArray* bytes, QString* why);
 
   // ---- Links of whole-page copies (pdflib_links.cpp): where each copy came from, so that its links
   // are pointed at the output's copies of their target pages when the document is written. A page

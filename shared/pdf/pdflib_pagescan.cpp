@@ -530,7 +530,7 @@ const Val* present(const Val& v) { return v.kind == Val::None || v.kind == Val::
 // Where the file's objects are: its own bytes and its decompressed object streams.
 class Objects {
 public:
-  Objects(QPDF& pdf, const char* data, size_t size) : data_(data), size_(size) {
+  Objects(QPDF& pdf, const char* data, size_t size, bool mapped) : data_(data), size_(size), mapped_(mapped) {
     const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
     // Indexed by object number; a table whose numbers are far sparser than its entries (a damaged
     // or hostile one) is left to QPDF rather than given a vector of that length.
@@ -577,6 +577,25 @@ public:
   bool listed(QPDFObjGen og) const {
     const Entry* entry = find(og);
     return entry && (entry->e.getType() == 1 || entry->e.getType() == 2);
+  }
+
+  // Bytes of a mapped file read: once a few hundred kilobytes have been read from the files open,
+  // the pages of their mappings are given back (read again from the file, or the system's cache of
+  // it, if they are needed again), so that what a job has read does not stay in its memory.
+  void note_read(size_t bytes) {
+    if (!mapped_ || bytes == 0) return;
+    if (read_ == 0) reading().push_back(this);
+    read_ += bytes;
+    read_total() += bytes;
+    if (read_total() < kGiveBackEvery) return;
+    for (Objects* o : reading()) o->drop_pages();
+    reading().clear();
+    read_total() = 0;
+  }
+  void give_back() {
+    if (!mapped_) return;
+    if (read_ > 0) reading().erase(std::find(reading().begin(), reading().end(), this));
+    drop_pages();
   }
 
   // An object that is a whole number (a stream's /Length given by reference).
@@ -637,6 +656,7 @@ public:
   ~Objects() {
     for (auto& [number, s] : streams_)
       if (s) forget(s.get());
+    if (read_ > 0) reading().erase(std::find(reading().begin(), reading().end(), this));
   }
   Objects(const Objects&) = delete;
   Objects& operator=(const Objects&) = delete;
@@ -709,6 +729,7 @@ private:
         return nullptr;
     }
     auto s = std::make_unique<Stream>();
+    note_read(static_cast<size_t>(len));
     if (flate) {
       if (!inflate_all(p, static_cast<size_t>(len), s->data)) return nullptr;
     } else {
@@ -756,8 +777,11 @@ private:
 
   const char* data_;
   size_t size_;
+  bool mapped_;
+  size_t read_ = 0;  // bytes read from the mapping since its pages were last given back (see note_read)
+  static constexpr size_t kGiveBackEvery = 512u << 10;
   std::vector<Entry> xref_;  // by object number
-  static constexpr size_t kKeptStreams = 6u << 20;
+  static constexpr size_t kKeptStreams = 2u << 20;
   // Loaded streams of every file, most recently used first, and their bytes (the layer is used
   // from one thread).
   static std::list<Stream*>& recent() {
@@ -765,6 +789,19 @@ private:
     return list;
   }
   static size_t& kept() {
+    static size_t bytes = 0;
+    return bytes;
+  }
+  void drop_pages() {
+    madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
+    read_ = 0;
+  }
+  // Mapped files read since their pages were last given back, and how much.
+  static std::vector<Objects*>& reading() {
+    static std::vector<Objects*> list;
+    return list;
+  }
+  static size_t& read_total() {
     static size_t bytes = 0;
     return bytes;
   }
@@ -887,7 +924,7 @@ bool page_values(const Val* e, const Inherited& up, PageInfo& info, DrawnTexts& 
 class ObjectIndex {
 public:
   ObjectIndex(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data, size_t size, bool mapped)
-      : bytes_(std::move(bytes)), data_(data), size_(size), mapped_(mapped), objects(pdf, data, size) {}
+      : bytes_(std::move(bytes)), data_(data), size_(size), objects(pdf, data, size, mapped) {}
 
 private:
   std::shared_ptr<const void> bytes_;
@@ -895,7 +932,6 @@ private:
 public:
   const char* data_;
   size_t size_;
-  bool mapped_;
   Objects objects;
 };
 
@@ -912,14 +948,8 @@ bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out) { return 
 bool object_listed(ObjectIndex& index, QPDFObjGen og) { return index.objects.listed(og); }
 std::pair<const char*, size_t> index_bytes(ObjectIndex& index) { return {index.data_, index.size_}; }
 
-void done_with(ObjectIndex& index, const char* data, size_t size) {
-  // Only a mapping of the file: its pages are read again from the file if they are needed.
-  if (!index.mapped_ || size < (256u << 10)) return;
-  const uintptr_t page = 4096;
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-}
+void done_with(ObjectIndex& index, const char*, size_t size) { index.objects.note_read(size); }
+void give_back(ObjectIndex& index) { index.objects.give_back(); }
 
 bool refs_of(ObjectIndex& index, QPDFObjGen og, std::string_view key, std::vector<QPDFObjGen>& refs) {
   const std::string_view names[] = {key};
@@ -944,9 +974,19 @@ int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
 }
 
 bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
-  QPDFObjectHandle root_ref = pdf.getRoot().getKey("/Pages");
-  if (!root_ref.isIndirect()) return false;
+  // The catalog read from the bytes too: QPDF would parse the whole object stream that holds it,
+  // and keep it parsed for as long as the file is open.
   Objects& objects = index.objects;
+  QPDFObjectHandle catalog = pdf.getTrailer().getKey("/Root");
+  if (!catalog.isIndirect()) return false;
+  QPDFObjGen pages_og;
+  {
+    static const std::string_view names[] = {"/Pages"};
+    Val v[1];
+    if (!objects.read(catalog.getObjGen(), Keys{names, 1}, v) || v[0].kind != Val::Ref) return false;
+    pages_og = v[0].ref;
+  }
+  out.root = catalog.getObjGen();
   const Keys keys{kPageKeys, kKeys};
 
   struct Node {
@@ -981,8 +1021,8 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
 
   {
     Val e[kKeys];
-    if (!objects.read(root_ref.getObjGen(), keys, e)) return false;
-    if (!open_node(root_ref.getObjGen(), e, Inherited{}, QPDFObjGen())) return false;
+    if (!objects.read(pages_og, keys, e)) return false;
+    if (!open_node(pages_og, e, Inherited{}, QPDFObjGen())) return false;
   }
   Val e[kKeys];  // one page's values, reused page after page
   DrawnTexts texts;   // freed with the scan: pages keep only their numbers

@@ -506,28 +506,38 @@ bool PdfLib::Impl::raw_stream_data(ImportFile& f, QPDFObjGen og, const char*& da
   return true;
 }
 
+// A new stream of the output whose data are input stream og's encoded bytes as they are; with
+// the stream's dictionary (keep_dict), or only its filters. Null when the bytes cannot be read.
+QPDFObjectHandle PdfLib::Impl::raw_stream(ImportFile& f, QPDFObjGen og, bool keep_dict) {
+  const char* data = nullptr;
+  size_t size = 0;
+  bool is_stream = false;
+  QPDFObjectHandle dict = input_value(f, og, &is_stream);
+  if (!dict.isDictionary() || !is_stream || !raw_stream_data(f, og, data, size)) return QPDFObjectHandle();
+  QPDFObjectHandle s = out->newStream();
+  if (keep_dict) {
+    QPDFObjectHandle sd = s.getDict();
+    for (auto& [key, v] : dict.ditems())
+      if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") sd.replaceKey(key, v);
+  }
+  s.replaceStreamData(std::make_shared<RawBytes>(f.index, data, size), dict.getKey("/Filter"),
+                      dict.getKey("/DecodeParms"));
+  raw_streams.emplace(s.getObjGen(), RawRef{&f, og, data, size});
+  return s;
+}
+
 // A stream of the output holding an input stream's encoded data as it is, with its dictionary.
 QPDFObjectHandle PdfLib::Impl::stream_copy(ImportFile& f, QPDFObjGen og) {
   auto& map = copied[&f];
   auto it = map.find(og);
   if (it != map.end() && !stand_ins.count(it->second.getObjGen())) return it->second;
-  const char* data = nullptr;
-  size_t size = 0;
-  bool is_stream = false;
-  QPDFObjectHandle dict = input_value(f, og, &is_stream);
-  if (!dict.isDictionary() || !is_stream || !raw_stream_data(f, og, data, size)) {
+  QPDFObjectHandle s = raw_stream(f, og, true);
+  if (!s.isInitialized()) {
     // Through QPDF's reading.
     QPDFObjectHandle src = f.pdf->getObject(og);
     if (it != map.end()) return it->second;
     return import_object(f, src);
   }
-  QPDFObjectHandle s = out->newStream();
-  QPDFObjectHandle sd = s.getDict();
-  for (auto& [key, v] : dict.ditems())
-    if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") sd.replaceKey(key, v);
-  s.replaceStreamData(std::make_shared<RawBytes>(f.index, data, size), dict.getKey("/Filter"),
-                      dict.getKey("/DecodeParms"));
-  raw_streams.emplace(s.getObjGen(), RawRef{&f, og, data, size});
   if (it != map.end()) {
     // Something already stood in for it: the stand-in now leads to the copy.
     stand_in_copies[it->second.getObjGen()] = s;
@@ -569,7 +579,8 @@ QPDFObjectHandle PdfLib::Impl::resolved(QPDFObjectHandle v) {
 // A page dictionary of the output from the page's bytes: what it inherits made its own, boxes and
 // turn by value, its resources and their categories as dictionaries of its own (so that drawing
 // on the page adds to them), its content streams as streams of the output. Null when the bytes
-// cannot be read.
+// cannot be read. Without own_resources (a form is made of the page), its resources and content
+// streams are left as they are, stood in for.
 QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotations, bool own_resources) {
   const QPDFObjGen og = f.pages[static_cast<size_t>(index)];
   QPDFObjectHandle page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots");
@@ -595,33 +606,33 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     }
     page.replaceKey("/Resources", res);
   }
-  QPDFObjectHandle contents = page.getKey("/Contents");
-  if (is_stand_in(contents)) {
-    RawRef r;
-    is_stand_in(contents, &r);
-    bool is_stream = false;
-    QPDFObjectHandle v = input_value(f, r.og, &is_stream);
-    if (is_stream) {
-      page.replaceKey("/Contents", stream_copy(f, r.og));
-    } else if (v.isArray()) {
-      std::vector<QPDFObjectHandle> streams;
-      for (QPDFObjectHandle item : v.aitems()) {
-        RawRef ir;
-        if (is_stand_in(item, &ir)) streams.push_back(stream_copy(f, ir.og));
-      }
-      page.replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
-    }
-  } else if (contents.isArray()) {
-    std::vector<QPDFObjectHandle> streams;
-    for (QPDFObjectHandle item : contents.aitems()) {
-      RawRef ir;
-      if (is_stand_in(item, &ir)) streams.push_back(stream_copy(f, ir.og));
-    }
-    page.replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
-  }
+  if (own_resources) page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents")));
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (is_stand_in(annots)) page.replaceKey("/Annots", resolved(annots));
   return page;
+}
+
+// A page's /Contents read from the bytes (stood in for) with its content streams made streams of
+// the output.
+QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle contents) {
+  auto streams_of = [&](QPDFObjectHandle list) {
+    std::vector<QPDFObjectHandle> streams;
+    for (QPDFObjectHandle item : list.aitems()) {
+      RawRef ir;
+      if (is_stand_in(item, &ir)) streams.push_back(stream_copy(f, ir.og));
+    }
+    return QPDFObjectHandle::newArray(streams);
+  };
+  RawRef r;
+  if (is_stand_in(contents, &r)) {
+    bool is_stream = false;
+    QPDFObjectHandle v = input_value(f, r.og, &is_stream);
+    if (is_stream) return stream_copy(f, r.og);
+    if (v.isArray()) return streams_of(v);
+  } else if (contents.isArray()) {
+    return streams_of(contents);
+  }
+  return contents;
 }
 
 // What a copy of a page needs until it is drawn on or written: its boxes and turn (inherited ones

@@ -398,6 +398,8 @@ bool PdfLib::IsGreyPage(int page) {
     const auto& all = d->out->getAllPages();
     if (page < 1 || page > static_cast<int>(all.size())) return Verdict::Unknown;
     QPDFObjectHandle pg = all[page - 1];
+    // What a page draws may already be only in the output file: the render reads it there.
+    if (d->wrote_early()) return Verdict::Unknown;
     bool current = d->page_open && d->page.getObjGen() == pg.getObjGen();
     d->full_page(pg);
     d->make_real(pg);  // what the page draws with, read from the input's bytes

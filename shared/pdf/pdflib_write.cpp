@@ -1,24 +1,35 @@
-// Writing the output. Objects are numbered in the order they are reached from the trailer; objects
-// the output holds are written from their values, input objects stood in for are copied from their
-// file's bytes with their references renumbered (and the input objects those lead to in turn), so
-// nothing is parsed only to be written again. Stream data is copied as it is encoded; streams the
-// layer made without a filter are compressed. Other objects go into compressed object streams of
-// up to 100, and a cross-reference stream ends the file. The file is written as it is made, and
-// each object of the output is emptied once written, so the memory a write needs beyond the
-// document's own is its cross-reference table.
+// Writing the output. Objects are numbered in the order they are reached; objects the output
+// holds are written from their values, input objects stood in for are copied from their file's
+// bytes with their references renumbered (and the input objects those lead to in turn), so nothing
+// is parsed only to be written again. Stream data is copied as it is encoded; streams the layer
+// made without a filter are compressed. Other objects go into compressed object streams of up to
+// 100, and a cross-reference stream ends the file.
+//
+// A file output is written as the job goes: what can no longer change (the content of a finished
+// page, a form once made, and the input objects they lead to) goes to the temporary file as soon
+// as it is made and is emptied in memory, so that a job's memory follows its page rather than its
+// document. What may still change (pages, which a job may reopen or delete, and the objects of
+// the output they lead to) is numbered then and written when the file is finished; each is emptied
+// once written. A render in the middle of a job reads the file so far and the rest as it stands.
 #include "shared/pdf/pdflib_impl.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <algorithm>
 #include <deque>
 
-namespace {
-
 using Impl = PdfLib::Impl;
 using RawRef = PdfLib::Impl::RawRef;
+
+namespace {
 
 struct RawKey {
   const Impl::ImportFile* file;
@@ -63,34 +74,96 @@ void put_name(std::string& s, const std::string& name) {
   s += ' ';
 }
 
-class Writer {
-public:
-  Writer(Impl& d, QFile* file) : d_(d), file_(file) {}
+}  // namespace
 
-  bool write(const std::string& id, QString* why) {
+namespace pdfimpl {
+
+class OutputWriter {
+public:
+  // Into file, or into memory when file is null.
+  OutputWriter(Impl& d, std::shared_ptr<QFile> file) : d_(d), file_(std::move(file)) {
     put("%PDF-1.5\n%\xbf\xf7\xa2\xfe\n");
+  }
+
+  // An object that can no longer change, written now with the input objects it leads to; the
+  // objects of the output it leads to are numbered and written when the file is finished. A
+  // stream is then emptied: only its number is kept.
+  void write_now(QPDFObjectHandle obj) {
+    if (failed_) return;
+    const int n = number_of(obj);
+    if (n == 0 || (static_cast<size_t>(n) < written_.size() && written_[static_cast<size_t>(n)])) return;
+    drain(true);
+    if (failed_ || !obj.isStream()) return;
+    d_.raw_streams.erase(obj.getObjGen());
+    QPDFObjectHandle dict = obj.getDict();
+    for (const std::string& key : dict.getKeys()) dict.removeKey(key);
+    obj.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    wrote_early_ = true;
+  }
+  bool wrote_early() const { return wrote_early_; }
+  int file_error() const { return file_error_; }  // errno of the first failed write to the file
+
+  // Everything not yet written, from the trailer on, and the cross-reference; the file flushed.
+  bool finish(const std::string& id, QString* why) {
     QPDFObjectHandle trailer = d_.out->getTrailer();
     const int root = number_of(trailer.getKey("/Root"));
     QPDFObjectHandle info_h = trailer.getKey("/Info");
     const int info = info_h.isIndirect() ? number_of(info_h) : 0;
-    while (!queue_.empty()) {
-      Item it = queue_.front();
-      queue_.pop_front();
-      if (!mark_written(it.number)) continue;  // written ahead of its turn
-      if (it.obj.isInitialized()) write_own(it.obj, it.number);
-      else write_input(*it.file, it.og, it.number);
-      if (failed_) break;
-    }
+    queue_.insert(queue_.begin(), deferred_.begin(), deferred_.end());
+    deferred_.clear();
+    drain(false);
     flush_batch();
     if (!failed_) write_xref(root, info, id);
     flush();
+    if (file_) {
+      errno = 0;
+      if (!file_->flush()) fail_file();
+    }
     if (failed_ && why) *why = QStringLiteral("cannot write the file");
     return !failed_;
+  }
+
+  // The output as it would be if it were finished now, in memory: what the file holds so far and
+  // the rest. This writer goes on as it was.
+  bool finish_copy(const std::string& id, QByteArray* bytes, QString* why) {
+    if (failed_) return false;
+    OutputWriter copy(*this);
+    copy.file_.reset();
+    if (file_) {
+      flush();
+      QFile so_far(file_->fileName());
+      if (failed_ || !file_->flush() || !so_far.open(QIODevice::ReadOnly)) return false;
+      const QByteArray head = so_far.readAll();
+      if (static_cast<unsigned long long>(head.size()) != done_) return false;
+      copy.buf_.assign(head.constData(), static_cast<size_t>(head.size()));
+      copy.done_ = 0;
+    }
+    if (!copy.finish(id, why)) return false;
+    *bytes = copy.memory();
+    return true;
   }
 
   QByteArray memory() const { return QByteArray(buf_.data(), static_cast<qsizetype>(buf_.size())); }
 
 private:
+  OutputWriter(const OutputWriter&) = default;
+
+  // Writes what is queued. Early (as the job goes), objects of the output other than streams wait
+  // for the file's end: they may still change.
+  void drain(bool early) {
+    while (!queue_.empty() && !failed_) {
+      Item it = queue_.front();
+      queue_.pop_front();
+      if (early && it.obj.isInitialized() && !it.obj.isStream()) {
+        deferred_.push_back(it);
+        continue;
+      }
+      if (!mark_written(it.number)) continue;  // written ahead of its turn
+      if (it.obj.isInitialized()) write_own(it.obj, it.number);
+      else write_input(*it.file, it.og, it.number);
+    }
+  }
+
   struct Item {
     QPDFObjectHandle obj;         // an object of the output
     Impl::ImportFile* file = nullptr;  // or an input object copied from its bytes
@@ -118,8 +191,13 @@ private:
     if (file_ && buf_.size() >= (1u << 20)) flush();
   }
   void write_out(const char* p, size_t n) {
-    if (file_->write(p, static_cast<qint64>(n)) != static_cast<qint64>(n)) failed_ = true;
+    errno = 0;
+    if (file_->write(p, static_cast<qint64>(n)) != static_cast<qint64>(n)) fail_file();
     done_ += n;
+  }
+  void fail_file() {
+    if (!failed_) file_error_ = errno;
+    failed_ = true;
   }
   void flush() {
     if (!file_ || buf_.empty()) return;
@@ -163,12 +241,12 @@ private:
     if (known != input_.end()) return known->second;
     int n = 0;
     if (std::binary_search(f.tree.begin(), f.tree.end(), og)) {
+      // Not remembered: written early, the page may not be copied yet.
       auto pages = d_.page_copies.find(&f);
       if (pages != d_.page_copies.end()) {
         auto page = pages->second.find(og);
         if (page != pages->second.end()) n = number_of(page->second);
       }
-      input_.emplace(key, n);
       return n;
     }
     if (via_bytes) {
@@ -524,13 +602,16 @@ private:
   }
 
   Impl& d_;
-  QFile* file_;
+  std::shared_ptr<QFile> file_;
   std::string buf_;
   unsigned long long done_ = 0;
   bool failed_ = false;
+  bool wrote_early_ = false;
+  int file_error_ = 0;
   bool stream_follows_ = false;
   int next_ = 1;
   std::deque<Item> queue_;
+  std::vector<Item> deferred_;  // objects of the output reached early, written at the end
   std::vector<Entry> xref_;
   std::vector<bool> written_;  // by number
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> own_;
@@ -540,23 +621,126 @@ private:
   std::string batch_;
 };
 
-}  // namespace
-
-namespace pdfimpl {
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
                      bool& stream, const std::function<std::string(QPDFObjGen)>& ref);
-}  // namespace pdfimpl
 
 template <typename Ref>
-bool Writer::copy_from_bytes(Impl::ImportFile&, const char* b, const char* e, bool top, std::string& text,
-                             std::string_view& length_text, const Ref& ref) {
+bool OutputWriter::copy_from_bytes(Impl::ImportFile&, const char* b, const char* e, bool top, std::string& text,
+                                   std::string_view& length_text, const Ref& ref) {
   stream_follows_ = false;
-  return pdfimpl::raw_copy_object(b, e, top, text, length_text, stream_follows_, ref);
+  return raw_copy_object(b, e, top, text, length_text, stream_follows_, ref);
 }
 
-bool PdfLib::Impl::write_file(QFile* file, QByteArray* memory, const std::string& id, QString* why) {
-  Writer w(*this, file);
-  if (!w.write(id, why)) return false;
-  if (memory) *memory = w.memory();
+}  // namespace pdfimpl
+
+namespace pdfimpl {
+
+// Why an output could not be written, in words a user can act on. The message's first line
+// already names the file; the folder's path would only hide the reason.
+QString write_failure(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("The disk is full.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return QStringLiteral("The folder cannot be written to.");
+    case EISDIR:
+      return QStringLiteral("A folder has the file's name.");
+    case ENAMETOOLONG:
+      return QStringLiteral("The name is longer than the 255 bytes a file name can have.");
+    default:
+      return QStringLiteral("The file could not be written.");
+  }
+}
+
+QString no_folder() { return QStringLiteral("The folder to write it in does not exist."); }
+
+}  // namespace pdfimpl
+
+using pdfimpl::OutputWriter;
+
+// A temporary name beside the target, so that the rename stays on one file system; false with
+// *why when the folder is missing or the file cannot be made.
+bool PdfLib::Impl::open_writer(QString* why) {
+  const QString dir = QFileInfo(out_path).absolutePath();
+  if (!QFileInfo(dir).isDir()) {
+    if (why) *why = pdfimpl::no_folder();
+    return false;
+  }
+  QString tmp;
+  for (int i = 0;; ++i) {
+    // Short whatever the target's name, which may already be as long as a name can be.
+    tmp = QDir(dir).filePath(QStringLiteral(".vorante-%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(i));
+    if (!QFileInfo::exists(tmp)) break;
+  }
+  auto file = std::make_shared<QFile>(tmp);
+  errno = 0;
+  if (!file->open(QIODevice::WriteOnly)) {
+    if (why) *why = pdfimpl::write_failure(errno);
+    return false;
+  }
+  writer_path = tmp;
+  writer = std::make_shared<OutputWriter>(*this, std::move(file));
+  return true;
+}
+
+void PdfLib::Impl::drop_writer() {
+  writer.reset();  // closes the file
+  if (!writer_path.isEmpty()) QFile::remove(writer_path);
+  writer_path.clear();
+}
+
+void PdfLib::Impl::write_early(QPDFObjectHandle obj) {
+  if (early_off) return;
+  if (!writer) {
+    // An output in memory is written the same way, into memory: the same job gives the same bytes.
+    if (out_path.isEmpty()) {
+      writer = std::make_shared<OutputWriter>(*this, nullptr);
+    } else if (!open_writer(nullptr)) {
+      early_off = true;  // written whole at the end, where the failure is told
+      return;
+    }
+  }
+  writer->write_now(obj);
+}
+
+bool PdfLib::Impl::wrote_early() const { return writer && writer->wrote_early(); }
+
+bool PdfLib::Impl::write_to_memory(const std::string& id, QByteArray* bytes, QString* why) {
+  // A render in the middle of a job: the output as it stands, the writer going on as it was.
+  if (writer && !writing_final) return writer->finish_copy(id, bytes, why);
+  std::shared_ptr<OutputWriter> w = writer ? writer : std::make_shared<OutputWriter>(*this, nullptr);
+  writer.reset();
+  if (!w->finish(id, why)) return false;
+  *bytes = w->memory();
+  return true;
+}
+
+bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
+  if (!writer && !open_writer(why)) return false;
+  bool ok = false;
+  try {
+    ok = writer->finish(id, why);
+  } catch (...) {
+    drop_writer();
+    throw;
+  }
+  const QString tmp = writer_path;
+  const int err = writer->file_error();
+  writer.reset();  // closes the file
+  if (!ok) {
+    drop_writer();
+    if (why) *why = pdfimpl::write_failure(err);
+    return false;
+  }
+  if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out_path).constData()) != 0) {
+    const int rename_err = errno;
+    drop_writer();
+    if (why) *why = pdfimpl::write_failure(rename_err);
+    return false;
+  }
+  writer_path.clear();
   return true;
 }
