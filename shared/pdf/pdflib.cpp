@@ -379,6 +379,7 @@ void PdfLib::Impl::reset_output() {
   page_copies.clear();
   raw_page_copies.clear();
   lazy_pages.clear();
+  packed_pages.clear();
   annotation_source.clear();
   tree_nodes.clear();
   sheet_contents.clear();
@@ -470,6 +471,7 @@ void PdfLib::Impl::finish_page() {
     QPDFObjectHandle drawn = page_content(content);
     page.replaceKey("/Contents", drawn);
     write_early(drawn);
+    pack_page(page);
   }
   reset_page();
 }
@@ -1216,6 +1218,7 @@ bool PdfLib::DeletePage(int page) {
     QPDFObjectHandle pg = all[page - 1];
     if (d->page_open && d->page.getObjGen() == pg.getObjGen()) d->reset_page();
     d->page_origin.erase(pg.getObjGen());
+    d->packed_pages.erase(pg.getObjGen());
     d->note_job("delete " + std::to_string(page) + "\n");
     QPDFPageDocumentHelper(*d->out).removePage(QPDFPageObjectHelper(pg));
     if (d->has_annotations) drop_links_to(*d->out, pg.getObjGen());

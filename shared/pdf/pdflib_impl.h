@@ -146,6 +146,12 @@ class RawLexer;
 // skip_key (in a dictionary at the top) is left out and its text given in *skipped.
 bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
                     std::string_view skip_key = {}, std::string_view* skipped = nullptr);
+// The same over a value's text.
+bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref);
+// An object's value copied from its bytes (from just after "N G obj" when top); a stream's
+// dictionary without its /Length, whose text is given in length_text, and *stream set.
+bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
+                     bool& stream, const std::function<std::string(QPDFObjGen)>& ref);
 // A stream's /Length as written (a whole number, or a reference to one), read.
 bool raw_length(ObjectIndex& index, std::string_view text, long long& length);
 
@@ -351,6 +357,11 @@ struct PdfLib::Impl {
   // for a render); false with *why.
   bool write_to_file(const std::string& id, QString* why);
   bool write_to_memory(const std::string& id, QByteArray* bytes, QString* why);
+  // Finished pages the layer drew, held as their dictionaries' text (their references by object
+  // number in the output) until they are reopened (unpack_page) or written.
+  std::unordered_map<QPDFObjGen, std::string, pdfimpl::ObjGenHash> packed_pages;
+  void pack_page(QPDFObjectHandle page);
+  void unpack_page(QPDFObjectHandle page);
 
   // ---- Links of whole-page copies (pdflib_links.cpp): where each copy came from, so that its links
   // are pointed at the output's copies of their target pages when the document is written. A page

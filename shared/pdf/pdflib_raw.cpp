@@ -388,8 +388,11 @@ bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::str
   return copy_value(lx, out, ref, 0, skip_key, skipped);
 }
 
-// An object's value copied from its bytes; a stream's dictionary without its /Length (whose text is
-// given in length_text), *stream set.
+bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref) {
+  RawLexer lx(text.data(), text.data() + text.size());
+  return copy_value(lx, out, ref, 0);
+}
+
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
                      bool& stream, const std::function<std::string(QPDFObjGen)>& ref) {
   stream = false;
@@ -661,6 +664,7 @@ QPDFObjectHandle PdfLib::Impl::raw_page_shell(ImportFile& f, int index) {
 // stood in for. What the layer set on the copy since (a turn, a box) stays.
 bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots) {
   if (!page.isIndirect()) return false;
+  unpack_page(page);
   auto it = lazy_pages.find(page.getObjGen());
   if (it == lazy_pages.end()) return false;
   const auto [file, index] = it->second;

@@ -74,6 +74,37 @@ void put_name(std::string& s, const std::string& name) {
   s += ' ';
 }
 
+// A value written as PDF text, references as put_ref writes them.
+template <typename PutRef>
+void put_text(QPDFObjectHandle v, std::string& s, const PutRef& put_ref) {
+  if (v.isIndirect()) {
+    put_ref(v, s);
+    return;
+  }
+  switch (v.getTypeCode()) {
+    case ::ot_boolean: s += v.getBoolValue() ? "true " : "false "; break;
+    case ::ot_integer: s += std::to_string(v.getIntValue()); s += ' '; break;
+    case ::ot_real: s += v.getRealValue(); s += ' '; break;
+    case ::ot_string: s += v.unparse(); break;
+    case ::ot_name: put_name(s, v.getName()); break;
+    case ::ot_array:
+      s += '[';
+      for (QPDFObjectHandle item : v.aitems()) put_text(item, s, put_ref);
+      s += "] ";
+      break;
+    case ::ot_dictionary:
+      s += "<<";
+      for (auto& [key, value] : v.ditems()) {
+        if (value.isDirectNull()) continue;
+        put_name(s, key);
+        put_text(value, s, put_ref);
+      }
+      s += ">>";
+      break;
+    default: s += "null "; break;
+  }
+}
+
 }  // namespace
 
 namespace pdfimpl {
@@ -283,32 +314,7 @@ private:
   // ---- Values held as objects (of the output, or of an input read through QPDF)
   template <typename Ref>
   void put_value(QPDFObjectHandle v, std::string& s, const Ref& ref) {
-    if (v.isIndirect()) {
-      put_ref(s, ref(v));
-      return;
-    }
-    switch (v.getTypeCode()) {
-      case ::ot_boolean: s += v.getBoolValue() ? "true " : "false "; break;
-      case ::ot_integer: s += std::to_string(v.getIntValue()); s += ' '; break;
-      case ::ot_real: s += v.getRealValue(); s += ' '; break;
-      case ::ot_string: s += v.unparse(); break;
-      case ::ot_name: put_name(s, v.getName()); break;
-      case ::ot_array:
-        s += '[';
-        for (QPDFObjectHandle item : v.aitems()) put_value(item, s, ref);
-        s += "] ";
-        break;
-      case ::ot_dictionary:
-        s += "<<";
-        for (auto& [key, value] : v.ditems()) {
-          if (value.isDirectNull()) continue;
-          put_name(s, key);
-          put_value(value, s, ref);
-        }
-        s += ">>";
-        break;
-      default: s += "null "; break;
-    }
+    put_text(v, s, [&](QPDFObjectHandle h, std::string& out) { put_ref(out, ref(h)); });
   }
 
   // A stream's dictionary without /Length (and /Filter, /DecodeParms when the data is compressed here).
@@ -378,6 +384,18 @@ private:
         const std::string& body = compress ? packed : data;
         put_stream(number, stream_dict(dict, own_ref, compress, body.size()), body.data(), body.size());
       }
+      return;
+    }
+    // A finished page held as its text: written from it, its references renumbered.
+    auto packed = d_.packed_pages.find(obj.getObjGen());
+    if (packed != d_.packed_pages.end()) {
+      std::string s;
+      raw_copy_text(packed->second, s, [this](QPDFObjGen r) {
+        const int n = number_of(d_.out->getObject(r));
+        return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
+      });
+      add_to_batch(number, std::move(s));
+      if (d_.writing_final) d_.packed_pages.erase(packed);
       return;
     }
     // A page copied from the bytes gets its annotations, relinked, as it is written, and they are
@@ -621,9 +639,6 @@ private:
   std::string batch_;
 };
 
-bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
-                     bool& stream, const std::function<std::string(QPDFObjGen)>& ref);
-
 template <typename Ref>
 bool OutputWriter::copy_from_bytes(Impl::ImportFile&, const char* b, const char* e, bool top, std::string& text,
                                    std::string_view& length_text, const Ref& ref) {
@@ -660,6 +675,35 @@ QString no_folder() { return QStringLiteral("The folder to write it in does not 
 }  // namespace pdfimpl
 
 using pdfimpl::OutputWriter;
+
+// A finished page of the output as QPDF objects takes some kilobytes: it is held as its text (the
+// output's objects it leads to by their numbers in the document) until it is reopened or written.
+void PdfLib::Impl::pack_page(QPDFObjectHandle page) {
+  auto by_number = [](QPDFObjectHandle h, std::string& s) {
+    s += std::to_string(h.getObjectID());
+    s += ' ';
+    s += std::to_string(h.getGeneration());
+    s += " R ";
+  };
+  std::string text = "<<";
+  for (auto& [key, value] : page.ditems()) {
+    put_name(text, key);
+    put_text(value, text, by_number);
+  }
+  text += ">>";
+  for (const std::string& key : page.getKeys())
+    if (key != "/Type" && key != "/Parent") page.removeKey(key);
+  packed_pages[page.getObjGen()] = std::move(text);
+}
+
+// A packed page made objects again, to be changed or read.
+void PdfLib::Impl::unpack_page(QPDFObjectHandle page) {
+  auto it = packed_pages.find(page.getObjGen());
+  if (it == packed_pages.end()) return;
+  QPDFObjectHandle value = QPDFObjectHandle::parse(out.get(), it->second, "packed page");
+  packed_pages.erase(it);
+  for (auto& [key, v] : value.ditems()) page.replaceKey(key, v);
+}
 
 // A temporary name beside the target, so that the rename stays on one file system; false with
 // *why when the folder is missing or the file cannot be made.
