@@ -221,10 +221,13 @@ void module_window::show_phase(const QString& caption) {
 
 void module_window::show_progress(int value, int maximum) {
   if (maximum >= 0) progress->setRange(0, maximum);
-  progress->setValue(qBound(progress->minimum(), value, progress->maximum()));
-  if (!progress->isVisible()) progress->show();
   // Redrawn at most ~30 times a second (and always at the start and the end): a job of thousands
-  // of sheets would otherwise spend a good part of its time drawing the bar.
+  // of sheets would otherwise spend a good part of its time drawing the bar. The bar would redraw
+  // itself on every new value that moves it by a pixel: it takes the value without drawing.
+  progress->setUpdatesEnabled(false);
+  progress->setValue(qBound(progress->minimum(), value, progress->maximum()));
+  progress->setUpdatesEnabled(true);
+  if (!progress->isVisible()) progress->show();
   static QElapsedTimer since_drawn;
   if (maximum >= 0 || value >= progress->maximum() || !since_drawn.isValid() || since_drawn.elapsed() >= 33) {
     progress->repaint();

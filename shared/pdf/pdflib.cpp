@@ -561,6 +561,15 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::vector<QPDFObjGen> annot_refs;
   const bool refs_known =
       f.index && pdfimpl::refs_of(*f.index, f.pages[static_cast<size_t>(index)], "/Annots", annot_refs);
+  if (refs_known) {
+    // Nothing prints over the page: its form is written at once, straight from its bytes.
+    bool shown = false;
+    for (QPDFObjGen og : annot_refs) shown = shown || pdfimpl::has_key(*f.index, og, "/AP") != 0;
+    if (!shown) {
+      QPDFObjectHandle form = page_form_from_bytes(f, index);
+      if (form.isInitialized()) return form;
+    }
+  }
   const QPDFObjectHandle raw = f.index ? raw_page(f, index, !refs_known, false) : QPDFObjectHandle();
   const bool from_bytes = raw.isInitialized();
   QPDFObjectHandle pg = from_bytes ? raw : f.page(static_cast<size_t>(index));
@@ -833,6 +842,15 @@ static bool set_media_side(PdfLib::Impl& d, double v, bool width) {
   if (!(v > 0) || !std::isfinite(v)) {
     d.error = QStringLiteral("page size must be positive");
     return false;
+  }
+  // A new page's own box at the origin: the one side changed where it stands.
+  QPDFObjectHandle box = d.page.getKey("/MediaBox");
+  if (!d.page_edit && box.isArray() && !box.isIndirect() && box.getArrayNItems() == 4) {
+    auto at = [&](int i) { return box.getArrayItem(i).isNumber() ? box.getArrayItem(i).getNumericValue() : -1.0; };
+    if (at(0) == 0 && at(1) == 0 && at(2) > 0 && at(3) > 0) {
+      box.setArrayItem(width ? 2 : 3, QPDFObjectHandle::newReal(num(v, 4)));
+      return true;
+    }
   }
   PdfRect m = page_box(d.page, PdfLib::kMediaBox);
   double w = width ? v : m.Width(), h = width ? m.Height() : v;

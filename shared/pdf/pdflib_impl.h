@@ -35,6 +35,9 @@ void append_num(std::string& out, double v, int decimals = 4);  // num(v, decima
 std::shared_ptr<QPDFObjectHandle::StreamDataProvider> raw_data_of(QPDFObjectHandle src);
 // A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
+// Data compressed with zlib's default tables (deflate_full), or with tables sized to it.
+bool deflate_full(const char* data, size_t size, std::string& out);
+bool deflate_sized(const char* data, size_t size, std::string& out);
 // A new form XObject of out drawing a page's /Contents, read when the output is written: one
 // stream's encoded data as it is (its filter and parameters given through copy), several streams
 // joined as a viewer reads them (pdflib.cpp).
@@ -146,6 +149,11 @@ class RawLexer;
 // skip_key (in a dictionary at the top) is left out and its text given in *skipped.
 bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
                     std::string_view skip_key = {}, std::string_view* skipped = nullptr);
+// The values of keys of dictionary object og as written, references as they stand (empty for an
+// absent or null value); false when it cannot be read from the bytes.
+bool raw_values(ObjectIndex& index, QPDFObjGen og, const std::string_view* keys, std::string* values, int count);
+bool raw_reference(std::string_view text, QPDFObjGen& og);  // the text is one reference
+bool raw_is_dictionary(ObjectIndex& index, QPDFObjGen og);
 // The same over a value's text.
 bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref);
 // An object's value copied from its bytes (from just after "N G obj" when top); a stream's
@@ -351,7 +359,11 @@ struct PdfLib::Impl {
   bool early_off = false; // nothing written early for this output (its file could not be made)
   bool open_writer(QString* why);
   void drop_writer();
+  pdfimpl::OutputWriter* early_writer();  // null when nothing is written early
   void write_early(QPDFObjectHandle obj);
+  // The form of an input page written to the output at once from the page's bytes (see
+  // OutputWriter::write_page_form); null when that cannot be done.
+  QPDFObjectHandle page_form_from_bytes(ImportFile& f, int index);
   bool wrote_early() const;  // some objects of the output are only in its file
   // The output finished: renamed into place, or written to memory (a file output as it stands,
   // for a render); false with *why.

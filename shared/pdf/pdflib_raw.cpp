@@ -388,6 +388,69 @@ bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::str
   return copy_value(lx, out, ref, 0, skip_key, skipped);
 }
 
+// The values of keys of dictionary object og, as written (references as they stand): a later
+// entry of a key wins, as QPDF reads it, and null is as good as absent (an empty text). False when
+// the dictionary cannot be read here (or spells a key with escapes: QPDF then reads it).
+bool raw_values(ObjectIndex& index, QPDFObjGen og, const std::string_view* keys, std::string* values, int count) {
+  const char* b = nullptr;
+  const char* e = nullptr;
+  bool top = false;
+  for (int k = 0; k < count; ++k) values[k].clear();
+  if (!locate_object(index, og, b, e, top)) return false;
+  RawLexer lx(b, e);
+  lx.space();
+  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return false;
+  lx.p += 2;
+  std::string scratch;
+  for (;;) {
+    lx.space();
+    if (lx.p >= lx.end) return false;
+    if (*lx.p == '>') return lx.end - lx.p >= 2 && lx.p[1] == '>';
+    if (*lx.p != '/') return false;
+    const char* s = lx.p++;
+    while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    const std::string_view key(s, static_cast<size_t>(lx.p - s));
+    if (key.find('#') != std::string_view::npos) return false;
+    lx.space();
+    const char* from = lx.p;
+    scratch.clear();
+    if (!copy_value(lx, scratch, NullRef(), 1)) return false;
+    for (int k = 0; k < count; ++k) {
+      if (key != keys[k]) continue;
+      values[k].assign(from, static_cast<size_t>(lx.p - from));
+      while (!values[k].empty() && space_char(values[k].back())) values[k].pop_back();
+      if (values[k] == "null") values[k].clear();
+    }
+  }
+}
+
+// The object a value's text refers to, when it is a reference.
+bool raw_reference(std::string_view text, QPDFObjGen& og) {
+  RawLexer lx(text.data(), text.data() + text.size());
+  lx.space();
+  long long n = 0, gen = 0;
+  if (!unsigned_int(lx.word(), n) || !lx.reference_rest(gen) || n > INT_MAX || gen > INT_MAX) return false;
+  lx.space();
+  if (lx.p != lx.end) return false;
+  og = QPDFObjGen(static_cast<int>(n), static_cast<int>(gen));
+  return true;
+}
+
+// Whether object og is a dictionary (and not a stream), read from the bytes.
+bool raw_is_dictionary(ObjectIndex& index, QPDFObjGen og) {
+  const char* b = nullptr;
+  const char* e = nullptr;
+  bool top = false;
+  if (!locate_object(index, og, b, e, top)) return false;
+  RawLexer lx(b, e);
+  std::string scratch;
+  lx.space();
+  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<' || !copy_value(lx, scratch, NullRef(), 0)) return false;
+  if (!top) return true;
+  lx.space();
+  return lx.word() == "endobj";
+}
+
 bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref) {
   RawLexer lx(text.data(), text.data() + text.size());
   return copy_value(lx, out, ref, 0);

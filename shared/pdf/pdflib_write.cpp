@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -42,19 +41,7 @@ struct RawKeyHash {
   }
 };
 
-bool deflate_into(const char* data, size_t size, std::string& out) {
-  z_stream z{};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
-  out.resize(deflateBound(&z, static_cast<uLong>(size)));
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-  z.avail_in = static_cast<uInt>(size);
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const int rc = deflate(&z, Z_FINISH);
-  out.resize(out.size() - z.avail_out);
-  deflateEnd(&z);
-  return rc == Z_STREAM_END;
-}
+bool deflate_into(const char* data, size_t size, std::string& out) { return pdfimpl::deflate_full(data, size, out); }
 
 // A name as PDF writes it: characters outside the printable ones, delimiters and '#' as #xx.
 void put_name(std::string& s, const std::string& name) {
@@ -133,6 +120,80 @@ public:
   }
   bool wrote_early() const { return wrote_early_; }
   int file_error() const { return file_error_; }  // errno of the first failed write to the file
+
+  // The form of an input page written now, straight from the page's bytes: its one content
+  // stream's data as they are, its resources (its own or inherited) and group copied with their
+  // references renumbered, the input objects they lead to written after it. Gives the empty
+  // stream that stands for it in the output, or null (nothing written) when the page is not that
+  // plain.
+  QPDFObjectHandle write_page_form(Impl::ImportFile& f, int index, const PdfRect& box) {
+    if (failed_ || !f.index) return QPDFObjectHandle();
+    ObjectIndex& ix = *f.index;
+    static const std::string_view page_keys[] = {"/Contents", "/Resources", "/Group"};
+    std::string v[3];
+    if (!raw_values(ix, f.pages[static_cast<size_t>(index)], page_keys, v, 3)) return QPDFObjectHandle();
+    if (v[1].empty() && !f.parents.empty()) {
+      static const std::string_view node_keys[] = {"/Resources", "/Parent"};
+      std::string up[2];
+      QPDFObjGen node = f.parents[static_cast<size_t>(index)];
+      for (int guard = 0; guard < 5000; ++guard) {
+        if (!raw_values(ix, node, node_keys, up, 2)) return QPDFObjectHandle();
+        if (!up[0].empty()) {
+          v[1] = up[0];
+          break;
+        }
+        if (up[1].empty()) break;
+        if (!raw_reference(up[1], node)) return QPDFObjectHandle();
+      }
+    }
+    QPDFObjGen contents;
+    const char* data = nullptr;
+    size_t size = 0;
+    static const std::string_view stream_keys[] = {"/Filter", "/DecodeParms"};
+    std::string filter[2];
+    if (!raw_reference(v[0], contents) || !d_.raw_stream_data(f, contents, data, size) ||
+        !raw_values(ix, contents, stream_keys, filter, 2))
+      return QPDFObjectHandle();
+    // Resources and group only when they are dictionaries (the value itself, or what it refers to).
+    auto dictionary = [&](const std::string& t) {
+      QPDFObjGen r;
+      if (raw_reference(t, r)) return raw_is_dictionary(ix, r);
+      return t.size() >= 2 && t[0] == '<' && t[1] == '<';
+    };
+    const bool resources = !v[1].empty() && dictionary(v[1]);
+    const bool group = !v[2].empty() && dictionary(v[2]);
+    auto ref = [this, &f](QPDFObjGen r) {
+      const int n = input_number(f, r, true);
+      return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
+    };
+    // The keys in the order the layer's other forms have them.
+    std::string dict = "<</BBox [";
+    for (double x : {box.Left, box.Bottom, box.Right, box.Top}) {
+      append_num(dict, x);
+      dict += ' ';
+    }
+    dict += "] ";
+    auto put_copy = [&](const char* key, const std::string& text) {
+      dict += key;
+      dict += ' ';
+      raw_copy_text(text, dict, ref);
+    };
+    if (!filter[1].empty()) put_copy("/DecodeParms", filter[1]);
+    if (!filter[0].empty()) put_copy("/Filter", filter[0]);
+    if (group) put_copy("/Group", v[2]);
+    dict += "/Matrix [1 0 0 1 " + num(-box.Left) + " " + num(-box.Bottom) + "] ";
+    if (resources) put_copy("/Resources", v[1]);
+    dict += "/Subtype /Form /Type /XObject /Length " + std::to_string(size) + ">>";
+    QPDFObjectHandle form = d_.out->newStream();
+    const int n = allocate();
+    own_.emplace(form.getObjGen(), n);
+    mark_written(n);
+    put_stream(n, dict, data, size);
+    done_with(ix, data, size);
+    drain(true);
+    wrote_early_ = true;
+    return form;
+  }
 
   // Everything not yet written, from the trailer on, and the cross-reference; the file flushed.
   bool finish(const std::string& id, QString* why) {
@@ -736,18 +797,27 @@ void PdfLib::Impl::drop_writer() {
   writer_path.clear();
 }
 
-void PdfLib::Impl::write_early(QPDFObjectHandle obj) {
-  if (early_off) return;
+OutputWriter* PdfLib::Impl::early_writer() {
+  if (early_off) return nullptr;
   if (!writer) {
     // An output in memory is written the same way, into memory: the same job gives the same bytes.
     if (out_path.isEmpty()) {
       writer = std::make_shared<OutputWriter>(*this, nullptr);
     } else if (!open_writer(nullptr)) {
       early_off = true;  // written whole at the end, where the failure is told
-      return;
+      return nullptr;
     }
   }
-  writer->write_now(obj);
+  return writer.get();
+}
+
+void PdfLib::Impl::write_early(QPDFObjectHandle obj) {
+  if (OutputWriter* w = early_writer()) w->write_now(obj);
+}
+
+QPDFObjectHandle PdfLib::Impl::page_form_from_bytes(ImportFile& f, int index) {
+  OutputWriter* w = early_writer();
+  return w ? w->write_page_form(f, index, page_info(f, index).visible) : QPDFObjectHandle();
 }
 
 bool PdfLib::Impl::wrote_early() const { return writer && writer->wrote_early(); }
