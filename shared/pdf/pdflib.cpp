@@ -383,6 +383,7 @@ void PdfLib::Impl::reset_output() {
   annotation_source.clear();
   tree_nodes.clear();
   sheet_contents.clear();
+  written_contents.clear();
   sheet_content_bytes = 0;
   layers_carried.clear();
   has_annotations = false;
@@ -467,10 +468,11 @@ void PdfLib::Impl::finish_page() {
   note_job(page_edit ? "edited\n" : "page\n");
   if (page_edit) {
     if (!content.empty()) append_to_edited_page();
+  } else if (const int written = written_content(content)) {
+    pack_page(page, written);
   } else {
     QPDFObjectHandle drawn = page_content(content);
     page.replaceKey("/Contents", drawn);
-    write_early(drawn);
     pack_page(page);
   }
   reset_page();

@@ -55,10 +55,9 @@ bool deflate_sized(const char* data, size_t size, std::string& out) {
 // Content of under 128 bytes (a sheet that places a page or two) is kept as it is: compressed it
 // would save a few bytes, fewer than naming its filter takes, at some microseconds a stream.
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data) {
-  constexpr size_t kSmallest = 128;
   QPDFObjectHandle stream = pdf.newStream();
   std::string packed;
-  if (data.size() < kSmallest || !deflate_sized(data.data(), data.size(), packed)) {
+  if (data.size() < kSmallestCompressed || !deflate_sized(data.data(), data.size(), packed)) {
     stream.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     return stream;
   }

@@ -35,6 +35,9 @@ void append_num(std::string& out, double v, int decimals = 4);  // num(v, decima
 std::shared_ptr<QPDFObjectHandle::StreamDataProvider> raw_data_of(QPDFObjectHandle src);
 // A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
+// Streams of the layer's own data under this size are written as they are: compressed they would
+// save fewer bytes than naming their filter takes.
+constexpr size_t kSmallestCompressed = 128;
 // Data compressed with zlib's default tables (deflate_full), or with tables sized to it.
 bool deflate_full(const char* data, size_t size, std::string& out);
 bool deflate_sized(const char* data, size_t size, std::string& out);
@@ -370,10 +373,19 @@ struct PdfLib::Impl {
   bool write_to_file(const std::string& id, QString* why);
   bool write_to_memory(const std::string& id, QByteArray* bytes, QString* why);
   // Finished pages the layer drew, held as their dictionaries' text (their references by object
-  // number in the output) until they are reopened (unpack_page) or written.
-  std::unordered_map<QPDFObjGen, std::string, pdfimpl::ObjGenHash> packed_pages;
-  void pack_page(QPDFObjectHandle page);
+  // number in the output) until they are reopened (unpack_page) or written; their content, when it
+  // is already written, by its number in the output file.
+  struct PackedPage {
+    std::string text;
+    int contents = 0;
+  };
+  std::unordered_map<QPDFObjGen, PackedPage, pdfimpl::ObjGenHash> packed_pages;
+  void pack_page(QPDFObjectHandle page, int written_contents = 0);
   void unpack_page(QPDFObjectHandle page);
+  // A finished page's content written to the output file at once (sheets that draw the same
+  // share one); its number there, or 0 when nothing is written early.
+  int written_content(const std::string& data);
+  std::unordered_map<std::string, int> written_contents;  // see page_content
 
   // ---- Links of whole-page copies (pdflib_links.cpp): where each copy came from, so that its links
   // are pointed at the output's copies of their target pages when the document is written. A page

@@ -121,6 +121,19 @@ public:
   bool wrote_early() const { return wrote_early_; }
   int file_error() const { return file_error_; }  // errno of the first failed write to the file
 
+  // Stream data of the layer's own written now, compressed or as they are; its number.
+  int write_stream_now(const std::string& data, bool flate) {
+    if (failed_) return 0;
+    const int n = allocate();
+    mark_written(n);
+    put_stream(n, std::string(flate ? "<</Filter /FlateDecode /Length " : "<</Length ") + std::to_string(data.size()) + ">>",
+               data.data(), data.size());
+    wrote_early_ = true;
+    return failed_ ? 0 : n;
+  }
+  // An object of the output that stands for what was written as number n.
+  void stands_for(QPDFObjectHandle h, int n) { own_.emplace(h.getObjGen(), n); }
+
   // The form of an input page written now, straight from the page's bytes: its one content
   // stream's data as they are, its resources (its own or inherited) and group copied with their
   // references renumbered, the input objects they lead to written after it. Gives the empty
@@ -441,7 +454,9 @@ private:
       } else {
         const std::string data = Impl::stream_text(obj);
         std::string packed;
-        const bool compress = dict.getKey("/Filter").isNull() && !data.empty() && deflate_into(data.data(), data.size(), packed);
+        // As content_stream keeps it: a few bytes are written as they are.
+        const bool compress = dict.getKey("/Filter").isNull() && data.size() >= pdfimpl::kSmallestCompressed &&
+                              deflate_into(data.data(), data.size(), packed);
         const std::string& body = compress ? packed : data;
         put_stream(number, stream_dict(dict, own_ref, compress, body.size()), body.data(), body.size());
       }
@@ -451,10 +466,11 @@ private:
     auto packed = d_.packed_pages.find(obj.getObjGen());
     if (packed != d_.packed_pages.end()) {
       std::string s;
-      raw_copy_text(packed->second, s, [this](QPDFObjGen r) {
+      raw_copy_text(packed->second.text, s, [this](QPDFObjGen r) {
         const int n = number_of(d_.out->getObject(r));
         return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
       });
+      if (packed->second.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(packed->second.contents) + " 0 R ");
       add_to_batch(number, std::move(s));
       if (d_.writing_final) d_.packed_pages.erase(packed);
       return;
@@ -739,14 +755,17 @@ using pdfimpl::OutputWriter;
 
 // A finished page of the output as QPDF objects takes some kilobytes: it is held as its text (the
 // output's objects it leads to by their numbers in the document) until it is reopened or written.
-void PdfLib::Impl::pack_page(QPDFObjectHandle page) {
+void PdfLib::Impl::pack_page(QPDFObjectHandle page, int written_contents) {
   auto by_number = [](QPDFObjectHandle h, std::string& s) {
     s += std::to_string(h.getObjectID());
     s += ' ';
     s += std::to_string(h.getGeneration());
     s += " R ";
   };
-  std::string text = "<<";
+  PackedPage packed;
+  packed.contents = written_contents;
+  std::string& text = packed.text;
+  text = "<<";
   for (auto& [key, value] : page.ditems()) {
     put_name(text, key);
     put_text(value, text, by_number);
@@ -754,16 +773,39 @@ void PdfLib::Impl::pack_page(QPDFObjectHandle page) {
   text += ">>";
   for (const std::string& key : page.getKeys())
     if (key != "/Type" && key != "/Parent") page.removeKey(key);
-  packed_pages[page.getObjGen()] = std::move(text);
+  packed_pages[page.getObjGen()] = std::move(packed);
 }
 
 // A packed page made objects again, to be changed or read.
 void PdfLib::Impl::unpack_page(QPDFObjectHandle page) {
   auto it = packed_pages.find(page.getObjGen());
   if (it == packed_pages.end()) return;
-  QPDFObjectHandle value = QPDFObjectHandle::parse(out.get(), it->second, "packed page");
+  const PackedPage packed = std::move(it->second);
   packed_pages.erase(it);
+  QPDFObjectHandle value = QPDFObjectHandle::parse(out.get(), packed.text, "packed page");
   for (auto& [key, v] : value.ditems()) page.replaceKey(key, v);
+  if (packed.contents && writer) {
+    // What is written stays there: an empty stream of the output stands for it.
+    QPDFObjectHandle contents = out->newStream();
+    writer->stands_for(contents, packed.contents);
+    page.replaceKey("/Contents", contents);
+  }
+}
+
+int PdfLib::Impl::written_content(const std::string& data) {
+  constexpr size_t kLargest = 64 * 1024, kKept = 16u << 20;
+  auto known = written_contents.find(data);
+  if (known != written_contents.end()) return known->second;
+  OutputWriter* w = early_writer();
+  if (!w) return 0;
+  std::string packed;
+  const bool flate = data.size() >= pdfimpl::kSmallestCompressed && pdfimpl::deflate_sized(data.data(), data.size(), packed);
+  const int n = w->write_stream_now(flate ? packed : data, flate);
+  if (n && data.size() <= kLargest && sheet_content_bytes + data.size() <= kKept) {
+    sheet_content_bytes += data.size();
+    written_contents.emplace(data, n);
+  }
+  return n;
 }
 
 // A temporary name beside the target, so that the rename stays on one file system; false with
