@@ -847,9 +847,10 @@ static bool set_media_side(PdfLib::Impl& d, double v, bool width) {
   }
   // A new page's own box at the origin: the one side changed where it stands.
   QPDFObjectHandle box = d.page.getKey("/MediaBox");
-  if (!d.page_edit && box.isArray() && !box.isIndirect() && box.getArrayNItems() == 4) {
-    auto at = [&](int i) { return box.getArrayItem(i).isNumber() ? box.getArrayItem(i).getNumericValue() : -1.0; };
-    if (at(0) == 0 && at(1) == 0 && at(2) > 0 && at(3) > 0) {
+  if (!d.page_edit && box.isArray() && !box.isIndirect()) {
+    std::vector<QPDFObjectHandle> items = box.getArrayAsVector();
+    auto at = [&](size_t i) { return items[i].isNumber() ? items[i].getNumericValue() : -1.0; };
+    if (items.size() == 4 && at(0) == 0 && at(1) == 0 && at(2) > 0 && at(3) > 0) {
       box.setArrayItem(width ? 2 : 3, QPDFObjectHandle::newReal(num(v, 4)));
       return true;
     }

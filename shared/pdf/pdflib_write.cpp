@@ -74,14 +74,15 @@ void put_text(QPDFObjectHandle v, std::string& s, const PutRef& put_ref) {
     case ::ot_real: s += v.getRealValue(); s += ' '; break;
     case ::ot_string: s += v.unparse(); break;
     case ::ot_name: put_name(s, v.getName()); break;
+    // The items taken in one go: QPDF's item iterators look each key up again.
     case ::ot_array:
       s += '[';
-      for (QPDFObjectHandle item : v.aitems()) put_text(item, s, put_ref);
+      for (QPDFObjectHandle& item : v.getArrayAsVector()) put_text(item, s, put_ref);
       s += "] ";
       break;
     case ::ot_dictionary:
       s += "<<";
-      for (auto& [key, value] : v.ditems()) {
+      for (auto& [key, value] : v.getDictAsMap()) {
         if (value.isDirectNull()) continue;
         put_name(s, key);
         put_text(value, s, put_ref);
@@ -766,12 +767,14 @@ void PdfLib::Impl::pack_page(QPDFObjectHandle page, int written_contents) {
   packed.contents = written_contents;
   std::string& text = packed.text;
   text = "<<";
-  for (auto& [key, value] : page.ditems()) {
+  const std::map<std::string, QPDFObjectHandle> items = page.getDictAsMap();
+  for (auto& [key, value] : items) {
+    if (value.isDirectNull()) continue;
     put_name(text, key);
     put_text(value, text, by_number);
   }
   text += ">>";
-  for (const std::string& key : page.getKeys())
+  for (auto& [key, value] : items)
     if (key != "/Type" && key != "/Parent") page.removeKey(key);
   packed_pages[page.getObjGen()] = std::move(packed);
 }
