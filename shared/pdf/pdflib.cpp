@@ -461,9 +461,15 @@ void PdfLib::Impl::finish_page() {
     page.replaceKey("/Group", QPDFObjectHandle::parse("<< /Type /Group /S /Transparency /CS /DeviceCMYK >>"));
   }
   note_job(content);
-  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate", "/Group"}) {
-    QPDFObjectHandle v = page.getKey(key);
-    if (!v.isNull() && !v.isIndirect()) note_job(std::string(key) + v.unparse());
+  {
+    // The page's items in one go (asked one by one, QPDF makes a described null for each key absent).
+    const std::map<std::string, QPDFObjectHandle> items = page.getDictAsMap();
+    for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate", "/Group"}) {
+      auto it = items.find(key);
+      if (it == items.end()) continue;
+      QPDFObjectHandle v = it->second;
+      if (!v.isNull() && !v.isIndirect()) note_job(std::string(key) + v.unparse());
+    }
   }
   note_job(page_edit ? "edited\n" : "page\n");
   if (page_edit) {
