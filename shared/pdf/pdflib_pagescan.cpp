@@ -781,7 +781,10 @@ private:
   size_t read_ = 0;  // bytes read from the mapping since its pages were last given back (see note_read)
   static constexpr size_t kGiveBackEvery = 512u << 10;
   std::vector<Entry> xref_;  // by object number
-  static constexpr size_t kKeptStreams = 2u << 20;
+  // A job reads a page's objects from several object streams and comes back to them when it writes:
+  // below a few megabytes the same streams are inflated again and again (splitting a 2,400-page
+  // manual took half as long again with 2 MB kept as with 6 MB, for 2 MB less memory).
+  static constexpr size_t kKeptStreams = 6u << 20;
   // Loaded streams of every file, most recently used first, and their bytes (the layer is used
   // from one thread).
   static std::list<Stream*>& recent() {
