@@ -14,7 +14,9 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -182,4 +184,90 @@ TEST(PdfLibBytes, OddSyntaxReadsBackAsTheInputReads) {
   }
   EXPECT_NE(outs[0].getKey("/Annots").getArrayItem(0).getObjGen(), outs[1].getKey("/Annots").getArrayItem(0).getObjGen());
   EXPECT_TRUE(pdf_text(out, 1).contains("Odd"));
+}
+
+namespace {
+
+QStringList unfinished_files(const TestDir& dir) {
+  return QDir(dir.path()).entryList({QStringLiteral(".vorante-*")}, QDir::Files | QDir::Hidden);
+}
+
+// A sheet 300 x 150 with input page 1 (200 x 100) at the left and a square of colour (c, m, y, k) at x.
+void draw_sheet(PdfLib& pdf, double x, double c, double m, double y, double k) {
+  ASSERT_TRUE(pdf.Append());
+  pdf.SetPageWidth(300);
+  pdf.SetPageHeight(150);
+  const int t = pdf.ImportPage(1);
+  ASSERT_GE(t, 0);
+  ASSERT_TRUE(pdf.PlaceTemplateEx(t, 0, 0, 200, 100));
+  pdf.SetFillColor(c, m, y, k);
+  ASSERT_TRUE(pdf.Rectangle(x, 10, 20, 20, PdfLib::kFill));
+}
+
+}  // namespace
+
+// Forms and finished sheets go to the output's file as the job goes; a finished sheet can still be
+// rendered, reopened and drawn on, or deleted, and an output given up leaves no file behind.
+TEST(PdfLibBytes, SheetsWrittenAsTheJobGoesCanStillBeRenderedReopenedAndDeleted) {
+  TestDir dir;
+  FixturePage p;
+  p.w = 200;
+  p.h = 100;
+  p.label = QStringLiteral("P1");
+  const QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  ASSERT_TRUE(write_fixture(in, {p}, true));
+
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  draw_sheet(pdf, 250, 0, 1, 1, 0);  // red square
+  draw_sheet(pdf, 220, 0, 0, 1, 0);  // yellow
+  draw_sheet(pdf, 250, 0, 1, 1, 0);  // the same as the first: one content stream for both
+  ASSERT_TRUE(pdf.EndPage());
+  // Written so far into a file beside the target; the target itself only when the job ends.
+  EXPECT_EQ(unfinished_files(dir).size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(out));
+
+  const QImage mid = pdf.RenderPagePicture(1);
+  ASSERT_FALSE(mid.isNull());
+  const QColor square = mid.pixel(260, 130);
+  EXPECT_TRUE(square.red() > 180 && square.green() < 100) << square.name().toStdString();
+
+  ASSERT_TRUE(pdf.EditPage(1));
+  pdf.SetFillColor(1, 0, 1, 0);  // green, beside the red square
+  ASSERT_TRUE(pdf.Rectangle(275, 10, 20, 20, PdfLib::kFill));
+  ASSERT_TRUE(pdf.EndPage());
+  ASSERT_TRUE(pdf.DeletePage(2));
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_TRUE(unfinished_files(dir).isEmpty());
+
+  QString report;
+  EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
+  ASSERT_EQ(pdf_page_count(out), 2);
+  const PageRender first = render_pdf_page(out, 1), third = render_pdf_page(out, 2), page = render_pdf_page(in, 1);
+  for (const PageRender* r : {&first, &third}) {
+    EXPECT_TRUE(color_near(r->at(3, 3), page.at(3, 3)));  // the placed page's corner square
+    const QColor red = r->at(260, 20);
+    EXPECT_TRUE(red.red() > 180 && red.green() < 100) << red.name().toStdString();
+    EXPECT_TRUE(color_near(r->at(230, 20), Qt::white));  // the deleted sheet's yellow is nowhere
+  }
+  EXPECT_TRUE(pdf_text(out, 1).contains(QStringLiteral("P1")));
+  const QColor green = first.at(285, 20);
+  EXPECT_TRUE(green.green() > 120 && green.red() < 100) << green.name().toStdString();
+  EXPECT_TRUE(color_near(third.at(285, 20), Qt::white));  // drawn on the reopened sheet only
+
+  // An output started, partly written, then given up for another: nothing of it stays.
+  const QString dropped = dir.file("dropped.pdf"), next = dir.file("next.pdf");
+  ASSERT_TRUE(pdf.CreateNewPDF(dropped));
+  draw_sheet(pdf, 250, 0, 1, 1, 0);
+  draw_sheet(pdf, 250, 0, 0, 1, 0);
+  EXPECT_EQ(unfinished_files(dir).size(), 1);
+  ASSERT_TRUE(pdf.CreateNewPDF(next));
+  EXPECT_TRUE(unfinished_files(dir).isEmpty());
+  draw_sheet(pdf, 250, 0, 1, 1, 0);
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dropped));
+  EXPECT_TRUE(qpdf_check(next));
+  EXPECT_EQ(pdf_page_count(next), 1);
+  EXPECT_TRUE(unfinished_files(dir).isEmpty());
 }
