@@ -160,11 +160,16 @@ bool raw_is_dictionary(ObjectIndex& index, QPDFObjGen og);
 // The same over a value's text.
 bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref);
 // An object's value copied from its bytes (from just after "N G obj" when top); a stream's
-// dictionary without its /Length, whose text is given in length_text, and *stream set.
+// dictionary without its /Length, whose text is given in length_text, *stream set and *after just
+// past its "stream" keyword.
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
-                     bool& stream, const std::function<std::string(QPDFObjGen)>& ref);
+                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref);
 // A stream's /Length as written (a whole number, or a reference to one), read.
 bool raw_length(ObjectIndex& index, std::string_view text, long long& length);
+// A stream's data, from just past its "stream" keyword (p) within the bytes up to e, its /Length as
+// written given; false unless "endstream" follows where the length says.
+bool raw_stream_body(ObjectIndex& index, const char* p, const char* e, std::string_view length_text,
+                     const char*& data, size_t& size);
 
 struct ObjGenHash {
   size_t operator()(QPDFObjGen og) const {

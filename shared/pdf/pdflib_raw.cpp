@@ -457,19 +457,41 @@ bool raw_copy_text(std::string_view text, std::string& out, const std::function<
 }
 
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
-                     bool& stream, const std::function<std::string(QPDFObjGen)>& ref) {
+                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref) {
   stream = false;
-  if (top) {
-    // Told first, so that a stream's /Length is left out in the one pass that renumbers.
-    RawLexer probe(b, e);
-    std::string scratch;
-    if (!copy_value(probe, scratch, NullRef(), 0)) return false;
-    probe.space();
-    stream = probe.word() == "stream";
-  }
+  length_text = {};
   RawLexer lx(b, e);
-  if (stream) return copy_value(lx, text, ref, 0, "/Length", &length_text) && text.size() >= 2 && text.back() == '>';
-  return copy_value(lx, text, ref, 0);
+  if (!top) return copy_value(lx, text, ref, 0);
+  // One pass, /Length left out as a stream's dictionary is written without it; a dictionary that
+  // turns out not to be a stream's and has a /Length (rare) is copied again whole.
+  if (!copy_value(lx, text, ref, 0, "/Length", &length_text)) return false;
+  lx.space();
+  if (lx.word() == "stream") {
+    stream = true;
+    after = lx.p;
+    return text.size() >= 2 && text.back() == '>';
+  }
+  if (length_text.empty()) return true;
+  length_text = {};
+  text.clear();
+  RawLexer again(b, e);
+  return copy_value(again, text, ref, 0);
+}
+
+bool raw_stream_body(ObjectIndex& index, const char* p, const char* e, std::string_view length_text,
+                     const char*& data, size_t& size) {
+  if (p < e && *p == '\r') ++p;
+  if (p < e && *p == '\n') ++p;
+  long long length = -1;
+  if (!raw_length(index, length_text, length)) return false;
+  if (length < 0 || length > e - p) return false;
+  // The data must end where the dictionary says: "endstream" follows.
+  RawLexer after(p + length, e);
+  after.space();
+  if (after.word() != "endstream") return false;
+  data = p;
+  size = static_cast<size_t>(length);
+  return true;
 }
 
 // A stream's /Length as written: a whole number, or a reference to one.
@@ -558,18 +580,7 @@ bool PdfLib::Impl::raw_stream_data(ImportFile& f, QPDFObjGen og, const char*& da
     return false;
   lx.space();
   if (lx.word() != "stream") return false;
-  if (lx.p < lx.end && *lx.p == '\r') ++lx.p;
-  if (lx.p < lx.end && *lx.p == '\n') ++lx.p;
-  long long length = -1;
-  if (!pdfimpl::raw_length(*f.index, length_text, length)) return false;
-  if (length < 0 || length > lx.end - lx.p) return false;
-  // The data must end where the dictionary says: "endstream" follows.
-  RawLexer after(lx.p + length, lx.end);
-  after.space();
-  if (after.word() != "endstream") return false;
-  data = lx.p;
-  size = static_cast<size_t>(length);
-  return true;
+  return pdfimpl::raw_stream_body(*f.index, lx.p, lx.end, length_text, data, size);
 }
 
 // A new stream of the output whose data are input stream og's encoded bytes as they are; with

@@ -610,11 +610,12 @@ private:
     if (f.index && pdfimpl::locate_object(*f.index, og, b, e, top)) {
       std::string text;
       std::string_view length_text;
-      if (copy_from_bytes(f, b, e, top, text, length_text, ref)) {
+      const char* after = nullptr;
+      if (copy_from_bytes(f, b, e, top, text, length_text, after, ref)) {
         if (stream_follows_) {
           const char* data = nullptr;
           size_t size = 0;
-          if (d_.raw_stream_data(f, og, data, size)) {
+          if (pdfimpl::raw_stream_body(*f.index, after, e, length_text, data, size)) {
             text.pop_back();  // ">>"
             text.pop_back();
             text += "/Length " + std::to_string(size) + ">>";
@@ -648,7 +649,7 @@ private:
 
   template <typename Ref>
   bool copy_from_bytes(Impl::ImportFile& f, const char* b, const char* e, bool top, std::string& text,
-                       std::string_view& length_text, const Ref& ref);
+                       std::string_view& length_text, const char*& after, const Ref& ref);
 
   void write_xref(int root, int info, const std::string& id) {
     const int number = allocate();
@@ -719,9 +720,9 @@ private:
 
 template <typename Ref>
 bool OutputWriter::copy_from_bytes(Impl::ImportFile&, const char* b, const char* e, bool top, std::string& text,
-                                   std::string_view& length_text, const Ref& ref) {
+                                   std::string_view& length_text, const char*& after, const Ref& ref) {
   stream_follows_ = false;
-  return raw_copy_object(b, e, top, text, length_text, stream_follows_, ref);
+  return raw_copy_object(b, e, top, text, length_text, stream_follows_, after, ref);
 }
 
 }  // namespace pdfimpl

@@ -121,8 +121,9 @@ TEST(PdfLibBytes, OddSyntaxReadsBackAsTheInputReads) {
   TestDir dir;
   const std::string content = "BT /F#31 24 Tf 20 50 Td (Odd) Tj ET 0 0 1 0 k 0 0 10 10 re f";
   const std::string thumb = "0123456789abcdef";
-  // Object 4's length is given by object 5; object 8's says 3 where the data is longer (QPDF finds
-  // its end); the annotation holds escaped, octal and hex strings and a name with an escape.
+  // Object 4's length is given by object 5 (which the font names too); object 8's says 3 where the
+  // data is longer (QPDF finds its end); the annotation holds escaped, octal and hex strings and a
+  // name with an escape.
   const std::vector<std::string> objs = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -130,7 +131,7 @@ TEST(PdfLibBytes, OddSyntaxReadsBackAsTheInputReads) {
       "   /Resources << /Font << /F#31 6 0 R >> >> /Annots [7 0 R] >>",
       "<< /Length 5 0 R >>\nstream\n" + content + "\nendstream",
       std::to_string(content.size()),
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Length 5 0 R >>",  // a /Length, yet no stream
       "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /P 3 0 R % a comment\n"
       "   /Contents (a\\)b\\\\c \\(d\\) \\101\\102\r\nend) /NM <48 65 6C 6c 6F> /Name /A#20B /F 4 >>",
       "<< /Length 3 >>\nstream\n" + thumb + "\nendstream",
@@ -170,7 +171,9 @@ TEST(PdfLibBytes, OddSyntaxReadsBackAsTheInputReads) {
   ASSERT_EQ(outs.size(), 2u);
   for (QPDFObjectHandle op : outs) {
     EXPECT_EQ(op.getKey("/Contents").getStreamData()->getSize(), content.size());
-    EXPECT_TRUE(op.getKey("/Resources").getKey("/Font").hasKey("/F1"));
+    QPDFObjectHandle font = op.getKey("/Resources").getKey("/Font").getKey("/F1");
+    ASSERT_TRUE(font.isDictionary());
+    EXPECT_EQ(font.getKey("/Length").getIntValue(), static_cast<long long>(content.size()));
     const auto t = op.getKey("/Thumb").getStreamData();
     const auto ts = sp.getKey("/Thumb").getStreamData();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(t->getBuffer()), t->getSize()),
