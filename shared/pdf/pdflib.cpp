@@ -974,14 +974,17 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     size_t size = 0;
     bool mapped = false;
     {
-      auto file = std::shared_ptr<QFile>(new QFile(fi.absoluteFilePath()), [](QFile* file) {
-        file->close();  // unmaps
-        delete file;
-      });
+      auto file = std::make_unique<QFile>(fi.absoluteFilePath());
       const qint64 length = file->open(QIODevice::ReadOnly) ? file->size() : 0;
       const uchar* at = length > 0 ? file->map(0, length) : nullptr;
       if (at) {
-        keep = file;
+        pdfimpl::watch_mapping(at, static_cast<size_t>(length));
+        f->mapped_at = at;
+        keep = std::shared_ptr<QFile>(file.release(), [at](QFile* file) {
+          pdfimpl::unwatch_mapping(at);
+          file->close();  // unmaps
+          delete file;
+        });
         data = reinterpret_cast<const char*>(at);
         size = static_cast<size_t>(length);
         mapped = true;
@@ -1078,6 +1081,10 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         }
       }
       f->identity += " " + std::to_string(fi.size()) + " " + ends.result().toHex().toStdString();
+    }
+    if (f->cut()) {
+      d->error = QStringLiteral("The file was changed by another program while it was read.");
+      return -1;
     }
     int h = d->next_import++;
     d->imports[h] = f;

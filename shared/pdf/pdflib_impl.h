@@ -199,6 +199,12 @@ struct FontUse {
   std::string name;        // resource name
 };
 
+// A mapped input watched for reads past an end another program cut it to (pdflib_mapguard.cpp):
+// such a read gives zeros, and mapping_cut tells that it happened.
+void watch_mapping(const void* at, size_t size);
+void unwatch_mapping(const void* at);
+bool mapping_cut(const void* at);
+
 }  // namespace pdfimpl
 
 struct PdfLib::Impl {
@@ -222,6 +228,8 @@ struct PdfLib::Impl {
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
+    const void* mapped_at = nullptr;        // where the file is mapped (see watch_mapping)
+    bool cut() const { return pdfimpl::mapping_cut(mapped_at); }
   };
   std::map<int, std::shared_ptr<ImportFile>> imports;
   std::shared_ptr<ImportFile> current;

@@ -895,6 +895,15 @@ bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
     if (why) *why = pdfimpl::write_failure(err);
     return false;
   }
+  // What was read of an input cut short under the job is zeros, not the file: nothing is written.
+  for (const auto& f : used_files)
+    if (f->cut()) {
+      drop_writer();
+      if (why)
+        *why = QStringLiteral("%1 was changed by another program while it was read.")
+                   .arg(QFileInfo(f->path).fileName());
+      return false;
+    }
   if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out_path).constData()) != 0) {
     const int rename_err = errno;
     drop_writer();

@@ -274,3 +274,45 @@ TEST(PdfLibBytes, SheetsWrittenAsTheJobGoesCanStillBeRenderedReopenedAndDeleted)
   EXPECT_EQ(pdf_page_count(next), 1);
   EXPECT_TRUE(unfinished_files(dir).isEmpty());
 }
+
+// Another program cuts an input short while a job reads it (the input is mapped): what is read past
+// the new end is zeros, not a crash, and the output is refused rather than written from them.
+TEST(PdfLibBytes, AnInputCutShortUnderTheJobStopsItsOutputNotTheProgram) {
+  TestDir dir;
+  std::vector<FixturePage> pages(40);
+  for (int i = 0; i < 40; ++i) {
+    pages[i].label = QStringLiteral("Page %1 of a file long enough to span many memory pages").arg(i + 1);
+    pages[i].content = std::string(600, ' ') + "0 0 1 rg 10 10 50 50 re f";
+  }
+  const QString in = dir.file("in.pdf");
+  for (const char* job : {"copies", "forms"}) {
+    ASSERT_TRUE(write_fixture(in, pages));
+    ASSERT_GT(QFileInfo(in).size(), 8 * 4096);  // well past the part left
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0) << job;
+    ASSERT_TRUE(QFile::resize(in, 1000));
+    const QString out = dir.file(QStringLiteral("%1.pdf").arg(job));
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    if (std::string(job) == "copies") {
+      pdf.ImportPDFFile(1);
+    } else {
+      for (int i = 1; i <= 40; ++i) {
+        pdf.Append();
+        const int t = pdf.ImportPage(i);
+        if (t >= 0) pdf.PlaceTemplateEx(t, 0, 0, 100, 100);
+        pdf.EndPage();
+      }
+    }
+    EXPECT_FALSE(pdf.CloseFile()) << job;
+    EXPECT_EQ(pdf.last_error(), "in.pdf was changed by another program while it was read.") << job;
+    EXPECT_FALSE(QFileInfo::exists(out)) << job;
+    EXPECT_TRUE(unfinished_files(dir).isEmpty()) << job;
+    pdf.FreePDF();
+  }
+  // Cut short before it is opened, it is only a damaged file.
+  ASSERT_TRUE(write_fixture(in, pages));
+  ASSERT_TRUE(QFile::resize(in, 1000));
+  PdfLib pdf;
+  EXPECT_LT(pdf.OpenImportFile(in), 0);
+  EXPECT_EQ(pdf.last_error(), "The file is damaged and cannot be repaired.");
+}
