@@ -1,7 +1,10 @@
 // What the benchmarks that run jobs as whole programs share: a prompter that answers on the
-// console, and a timed start of a program with its peak memory.
+// console, the program's settings a job starts from, and a timed start of a program with its peak
+// memory.
 #pragma once
 
+#include "shared/module1.h"
+#include "shared/pdf/pdflib.h"
 #include "shared/prompter.h"
 
 #include <QFile>
@@ -71,6 +74,15 @@ inline Run spawn(const std::vector<std::string>& command, const QString& log) {
   if (peak.open(QIODevice::ReadOnly)) r.peak_mb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
+}
+
+// What a job in a child process starts from: the layer it writes with, millimetres, the usual
+// size tolerance and Helvetica.
+inline void set_job_defaults(PdfLib& pdf) {
+  Module1::pdfo = &pdf;
+  Module1::pref_unit = QStringLiteral("mm");
+  Module1::size_tol = 1.0;
+  Module1::default_font = QStringLiteral("Helvetica");
 }
 
 }  // namespace bench

@@ -52,6 +52,7 @@ namespace {
 using bench::ConsolePrompter;
 using bench::mib;
 using bench::Run;
+using bench::set_job_defaults;
 using bench::spawn;
 
 void write(QPDF& pdf, const QString& path) {
@@ -187,10 +188,7 @@ int run_job(const QString& job, const QString& in) {
   ConsolePrompter console;
   set_prompter(&console);
   PdfLib pdf;
-  Module1::pdfo = &pdf;
-  Module1::pref_unit = QStringLiteral("mm");
-  Module1::size_tol = 1.0;
-  Module1::default_font = QStringLiteral("Helvetica");
+  set_job_defaults(pdf);
   ups* w = ups::instance();
   w->Event_Open();
   w->duplex->setChecked(false);

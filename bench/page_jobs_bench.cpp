@@ -272,10 +272,7 @@ int run_job(const QString& job, const QStringList& in) {
   bench::ConsolePrompter console(true);
   set_prompter(&console);
   PdfLib pdf;
-  Module1::pdfo = &pdf;
-  Module1::pref_unit = QStringLiteral("mm");
-  Module1::size_tol = 1.0;
-  Module1::default_font = QStringLiteral("Helvetica");
+  bench::set_job_defaults(pdf);
   Module1::fonts = QStringList{Module1::default_font};  // the font chosen, not a scan of the system's
   Module1::run_mode.clear();
   bool ok = false;
