@@ -1018,7 +1018,9 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     pdfimpl::ScannedTree scanned;
     bool plain = false;
     try {
-      if (data) {
+      // VORANTE_PDF_READER=qpdf reads every object through QPDF alone: the reading the byte reader
+      // is held equal to (the suite runs jobs both ways and compares what they print).
+      if (data && qEnvironmentVariable("VORANTE_PDF_READER") != QLatin1String("qpdf")) {
         f->index = pdfimpl::index_objects(*f->pdf, keep, data, size, mapped);
         plain = f->index && pdfimpl::scan_page_tree(*f->pdf, *f->index, scanned);
         if (plain) pdfimpl::give_back(*f->index);  // what the scan read
