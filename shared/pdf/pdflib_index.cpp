@@ -1,0 +1,371 @@
+// Where a file's objects lie in its bytes: the cross-reference table QPDF read, the object at each
+// offset checked against its header, and object streams decompressed as they are needed. The layer
+// reads an object from here only when it is sure of it; anything else is read through QPDF.
+#include "shared/pdf/pdflib_syntax.h"
+
+#include <qpdf/QPDFXRefEntry.hh>
+
+#include <sys/mman.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <list>
+
+namespace pdfimpl {
+namespace {
+
+constexpr size_t kMaxInflated = 64u << 20;
+
+// Where the file's objects are: its own bytes and its decompressed object streams.
+class Objects {
+public:
+  Objects(QPDF& pdf, const char* data, size_t size, bool mapped) : data_(data), size_(size), mapped_(mapped) {
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
+    // Indexed by object number; a table whose numbers are far sparser than its entries (a damaged
+    // or hostile one) is left to QPDF rather than given a vector of that length.
+    const int highest = table.empty() ? 0 : table.rbegin()->first.getObj();
+    if (highest <= 0 || static_cast<size_t>(highest) > 4 * table.size() + 4096) return;
+    xref_.resize(static_cast<size_t>(highest) + 1);
+    for (const auto& [og, e] : table)
+      if (og.getObj() > 0) xref_[static_cast<size_t>(og.getObj())] = {og.getGen(), e};
+  }
+
+  // Where object og's value lies: from just after its "N G obj" in the file (top_level), or from
+  // its place in its object stream, to the end of the bytes that hold it.
+  bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
+    const Entry* entry = find(og);
+    if (!entry) return false;
+    const QPDFXRefEntry& e = entry->e;
+    if (e.getType() == 1) {
+      const qpdf_offset_t at = e.getOffset();
+      if (at < 0 || static_cast<size_t>(at) >= size_) return false;
+      Reader r(data_ + at, data_ + size_);
+      if (!r.header(og)) return false;
+      begin = r.pos();
+      end = data_ + size_;
+      top_level = true;
+      return true;
+    }
+    if (e.getType() == 2) {
+      if (og.getGen() != 0) return false;
+      const Stream* s = stream(e.getObjStreamNumber());
+      const int index = e.getObjStreamIndex();
+      if (!s || index < 0 || static_cast<size_t>(index) >= s->offsets.size()) return false;
+      if (s->numbers[static_cast<size_t>(index)] != og.getObj()) return false;
+      const size_t from = s->offsets[static_cast<size_t>(index)];
+      if (from >= s->data.size()) return false;
+      begin = s->data.data() + from;
+      end = s->data.data() + s->data.size();
+      top_level = false;
+      return true;
+    }
+    return false;
+  }
+
+  // Whether the table lists og as an object in use (not free, not out of range).
+  bool listed(QPDFObjGen og) const {
+    const Entry* entry = find(og);
+    return entry && (entry->e.getType() == 1 || entry->e.getType() == 2);
+  }
+
+  // Bytes of a mapped file read: once a few hundred kilobytes have been read from the files open,
+  // the pages of their mappings are given back (read again from the file, or the system's cache of
+  // it, if they are needed again), so that what a job has read does not stay in its memory.
+  void note_read(size_t bytes) {
+    if (!mapped_ || bytes == 0) return;
+    if (read_ == 0) reading().push_back(this);
+    read_ += bytes;
+    read_total() += bytes;
+    if (read_total() < kGiveBackEvery) return;
+    for (Objects* o : reading()) o->drop_pages();
+    reading().clear();
+    read_total() = 0;
+  }
+  void give_back() {
+    if (!mapped_) return;
+    if (read_ > 0) reading().erase(std::find(reading().begin(), reading().end(), this));
+    drop_pages();
+  }
+
+  // An object that is a whole number (a stream's /Length given by reference).
+  bool integer(QPDFObjGen og, long long& out) {
+    const char* b = nullptr;
+    const char* e = nullptr;
+    bool top = false;
+    if (!locate(og, b, e, top)) return false;
+    Reader r(b, e);
+    r.space();
+    return Reader::digits(r.word(), out);
+  }
+
+  // The dictionary of object og, its wanted keys read into vals; false when it cannot be read here.
+  bool read(QPDFObjGen og, const Keys& keys, Val* vals) {
+    const char* b = nullptr;
+    const char* e = nullptr;
+    bool top = false;
+    if (!locate(og, b, e, top)) return false;
+    Reader r(b, e);
+    if (!r.dict(keys, vals)) return false;
+    return !top || r.at_word("endobj");
+  }
+
+private:
+  struct Entry {
+    int gen = -1;
+    QPDFXRefEntry e;
+  };
+  struct Stream {
+    Objects* owner = nullptr;
+    int number = 0;
+    std::list<Stream*>::iterator place;  // in recent()
+    std::string data;
+    std::vector<int> numbers;
+    std::vector<size_t> offsets;  // from the start of data
+  };
+
+  const Entry* find(QPDFObjGen og) const {
+    const int n = og.getObj();
+    if (n <= 0 || static_cast<size_t>(n) >= xref_.size()) return nullptr;
+    const Entry& e = xref_[static_cast<size_t>(n)];
+    return e.gen == og.getGen() && e.gen >= 0 ? &e : nullptr;
+  }
+
+  bool read_int(QPDFObjGen og, long long& out) {
+    const Entry* entry = find(og);
+    if (!entry || entry->e.getType() != 1) return false;
+    const qpdf_offset_t at = entry->e.getOffset();
+    if (at < 0 || static_cast<size_t>(at) >= size_) return false;
+    Reader r(data_ + at, data_ + size_);
+    if (!r.header(og)) return false;
+    r.space();
+    return Reader::digits(r.word(), out);
+  }
+
+public:
+  ~Objects() {
+    for (auto& [number, s] : streams_)
+      if (s) forget(s.get());
+    if (read_ > 0) reading().erase(std::find(reading().begin(), reading().end(), this));
+  }
+  Objects(const Objects&) = delete;
+  Objects& operator=(const Objects&) = delete;
+
+private:
+
+  // An object stream, decompressed. Only the most recently used streams of all open files are
+  // kept, up to kKeptStreams bytes: what a value points into stays valid until the next stream is
+  // loaded.
+  const Stream* stream(int number) {
+    auto known = streams_.find(number);
+    if (known != streams_.end()) {
+      if (known->second) {
+        recent().splice(recent().begin(), recent(), known->second->place);
+        return known->second.get();
+      }
+      return nullptr;  // known to be unreadable
+    }
+    std::unique_ptr<Stream> s = load(number);
+    Stream* got = s.get();
+    if (s) {
+      s->owner = this;
+      s->number = number;
+      kept() += s->data.size();
+      while (kept() > kKeptStreams && !recent().empty()) {
+        Stream* old = recent().back();
+        old->owner->drop(old->number);
+      }
+      recent().push_front(got);
+      s->place = recent().begin();
+    }
+    streams_.emplace(number, std::move(s));
+    return got;
+  }
+
+  std::unique_ptr<Stream> load(int number) {
+    const QPDFObjGen og(number, 0);
+    const Entry* entry = find(og);
+    if (!entry || entry->e.getType() != 1) return nullptr;
+    const qpdf_offset_t at = entry->e.getOffset();
+    if (at < 0 || static_cast<size_t>(at) >= size_) return nullptr;
+    Reader r(data_ + at, data_ + size_);
+    static const std::string_view names[] = {"/Type", "/N", "/First", "/Length", "/Filter", "/DecodeParms", "/Extends"};
+    Val d[7];
+    if (!r.header(og) || !r.dict(Keys{names, 7}, d)) return nullptr;
+    if (!r.at_word("stream")) return nullptr;
+    const char* p = r.pos();
+    if (p < data_ + size_ && *p == '\r') ++p;
+    if (p < data_ + size_ && *p == '\n') ++p;
+    const Val* type = present(d[0]);
+    const Val* n = present(d[1]);
+    const Val* first = present(d[2]);
+    const Val* length = present(d[3]);
+    const Val* filter = present(d[4]);
+    if (!type || type->kind != Val::Name || type->name != "/ObjStm") return nullptr;
+    if (!n || n->kind != Val::Int || n->i < 0 || n->i > 10000000) return nullptr;
+    if (!first || first->kind != Val::Int || first->i < 0) return nullptr;
+    if (present(d[5]) || present(d[6])) return nullptr;
+    long long len = -1;
+    if (length && length->kind == Val::Int) len = length->i;
+    else if (length && length->kind == Val::Ref && !read_int(length->ref, len)) return nullptr;
+    if (len < 0 || static_cast<size_t>(len) > static_cast<size_t>(data_ + size_ - p)) return nullptr;
+    bool flate = false;
+    if (filter) {
+      if (filter->kind == Val::Name && filter->name == "/FlateDecode") flate = true;
+      else if (filter->kind == Val::Array && filter->items.size() == 1 && filter->items[0].kind == Val::Name &&
+               filter->items[0].name == "/FlateDecode")
+        flate = true;
+      else
+        return nullptr;
+    }
+    auto s = std::make_unique<Stream>();
+    note_read(static_cast<size_t>(len));
+    if (flate) {
+      if (!inflate_all(p, static_cast<size_t>(len), s->data)) return nullptr;
+    } else {
+      s->data.assign(p, static_cast<size_t>(len));
+    }
+    // The header: pairs of object number and offset from /First.
+    Reader h(s->data.data(), s->data.data() + std::min<size_t>(s->data.size(), static_cast<size_t>(first->i)));
+    for (long long k = 0; k < n->i; ++k) {
+      long long num = 0, off = 0;
+      h.space();
+      const bool a = Reader::digits(h.word(), num);
+      h.space();
+      const bool b = Reader::digits(h.word(), off);
+      if (!a || !b || num > INT_MAX) return nullptr;
+      s->numbers.push_back(static_cast<int>(num));
+      s->offsets.push_back(static_cast<size_t>(first->i) + static_cast<size_t>(off));
+    }
+    return s;
+  }
+
+  static bool inflate_all(const char* in, size_t size, std::string& out) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+    z.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
+    out.resize(std::max<size_t>(size * 4, 4096));
+    int rc = Z_OK;
+    size_t done = 0;
+    while (rc == Z_OK) {
+      if (done == out.size()) {
+        if (out.size() >= kMaxInflated) break;
+        out.resize(std::min(out.size() * 2, kMaxInflated));
+      }
+      z.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+      z.avail_out = static_cast<uInt>(out.size() - done);
+      rc = inflate(&z, Z_NO_FLUSH);
+      done = out.size() - z.avail_out;
+      if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+      if (rc == Z_BUF_ERROR) rc = Z_OK;
+    }
+    inflateEnd(&z);
+    out.resize(done);
+    return rc == Z_STREAM_END;
+  }
+
+  const char* data_;
+  size_t size_;
+  bool mapped_;
+  size_t read_ = 0;  // bytes read from the mapping since its pages were last given back (see note_read)
+  static constexpr size_t kGiveBackEvery = 512u << 10;
+  std::vector<Entry> xref_;  // by object number
+  // A job reads a page's objects from several object streams and comes back to them when it writes:
+  // below a few megabytes the same streams are inflated again and again (splitting a 2,400-page
+  // manual took half as long again with 2 MB kept as with 6 MB, for 2 MB less memory).
+  static constexpr size_t kKeptStreams = 6u << 20;
+  // Loaded streams of every file, most recently used first, and their bytes (the layer is used
+  // from one thread).
+  static std::list<Stream*>& recent() {
+    static std::list<Stream*> list;
+    return list;
+  }
+  static size_t& kept() {
+    static size_t bytes = 0;
+    return bytes;
+  }
+  void drop_pages() {
+    madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
+    read_ = 0;
+  }
+  // Mapped files read since their pages were last given back, and how much.
+  static std::vector<Objects*>& reading() {
+    static std::vector<Objects*> list;
+    return list;
+  }
+  static size_t& read_total() {
+    static size_t bytes = 0;
+    return bytes;
+  }
+  void forget(Stream* s) {
+    kept() -= s->data.size();
+    recent().erase(s->place);
+  }
+  void drop(int number) {
+    auto it = streams_.find(number);
+    forget(it->second.get());
+    streams_.erase(it);  // read again if it is needed again
+  }
+  std::map<int, std::unique_ptr<Stream>> streams_;
+};
+
+}  // namespace
+
+// The index and the bytes it reads, kept for as long as the import file is open.
+class ObjectIndex {
+public:
+  ObjectIndex(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data, size_t size, bool mapped)
+      : bytes_(std::move(bytes)), data_(data), size_(size), objects(pdf, data, size, mapped) {}
+
+private:
+  std::shared_ptr<const void> bytes_;
+
+public:
+  const char* data_;
+  size_t size_;
+  Objects objects;
+};
+
+std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
+                                           size_t size, bool mapped) {
+  if (!data || size == 0 || pdf.isEncrypted()) return nullptr;
+  return std::make_shared<ObjectIndex>(pdf, std::move(bytes), data, size, mapped);
+}
+
+bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
+  return index.objects.locate(og, begin, end, top_level);
+}
+bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out) { return index.objects.integer(og, out); }
+bool object_listed(ObjectIndex& index, QPDFObjGen og) { return index.objects.listed(og); }
+std::pair<const char*, size_t> index_bytes(ObjectIndex& index) { return {index.data_, index.size_}; }
+
+void done_with(ObjectIndex& index, const char*, size_t size) { index.objects.note_read(size); }
+void give_back(ObjectIndex& index) { index.objects.give_back(); }
+
+bool refs_of(ObjectIndex& index, QPDFObjGen og, std::string_view key, std::vector<QPDFObjGen>& refs) {
+  const std::string_view names[] = {key};
+  Val v[1];
+  refs.clear();
+  if (!index.objects.read(og, Keys{names, 1}, v)) return false;
+  const Val* value = present(v[0]);
+  if (!value) return true;
+  if (value->kind != Val::Array) return false;
+  for (const Val& item : value->items) {
+    if (item.kind == Val::Ref) refs.push_back(item.ref);
+    else if (item.kind != Val::Null) return false;
+  }
+  return true;
+}
+
+int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
+  const std::string_view names[] = {key};
+  Val v[1];
+  if (!index.objects.read(og, Keys{names, 1}, v)) return -1;
+  return present(v[0]) ? 1 : 0;
+}
+
+bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals) {
+  return index.objects.read(og, keys, vals);
+}
+
+}  // namespace pdfimpl

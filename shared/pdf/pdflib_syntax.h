@@ -1,0 +1,520 @@
+// PDF syntax read straight from a file's bytes: the values of a dictionary's keys, as the object
+// index and the page scan need them (pdflib_index.cpp, pdflib_pagescan.cpp).
+#pragma once
+
+#include "shared/pdf/pdflib_impl.h"
+
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pdfimpl {
+
+inline constexpr int kMaxValueDepth = 64;  // nesting inside one dictionary
+
+// One value of a page dictionary, as far as the scan needs it.
+struct Val {
+  enum Kind { None, Null, Int, Real, Ref, Name, Array, Dict, Other, Odd } kind = None;
+  long long i = 0;
+  double num = 0;
+  QPDFObjGen ref;
+  std::string name;
+  std::vector<Val> items;  // an array's items when they were kept
+  std::string text;        // a dictionary's value, written as equal values are (see Reader::canonical)
+  bool has_text = false;
+
+  // Back to absent, keeping what was allocated for the next value.
+  void reset() {
+    kind = None;
+    i = 0;
+    num = 0;
+    ref = QPDFObjGen();
+    name.clear();
+    items.clear();
+    text.clear();
+    has_text = false;
+  }
+};
+
+// The keys a dictionary is read for, and their values (None when absent; a later entry of the
+// same key wins, as QPDF reads it).
+struct Keys {
+  const std::string_view* names;
+  int count;
+};
+
+class Reader {
+public:
+  Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
+
+  void space() {
+    while (p_ < end_) {
+      if (is_space(*p_)) {
+        ++p_;
+      } else if (*p_ == '%') {
+        while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
+      } else {
+        break;
+      }
+    }
+  }
+
+  std::string_view word() {
+    const char* s = p_;
+    while (p_ < end_ && is_regular(*p_)) ++p_;
+    return {s, static_cast<size_t>(p_ - s)};
+  }
+
+  // "N G obj" for the object expected.
+  bool header(QPDFObjGen og) {
+    space();
+    long long n = 0, g = 0;
+    if (!digits(word(), n)) return false;
+    space();
+    if (!digits(word(), g)) return false;
+    space();
+    return word() == "obj" && n == og.getObj() && g == og.getGen();
+  }
+
+  // A dictionary: the values of the keys asked for into vals, the rest skipped.
+  bool dict(const Keys& keys, Val* vals, int depth = 1) {
+    if (depth > kMaxValueDepth) return false;
+    space();
+    if (end_ - p_ < 2 || p_[0] != '<' || p_[1] != '<') return false;
+    p_ += 2;
+    for (;;) {
+      const int next = dict_next();
+      if (next != 0) return next > 0;
+      int slot = -1;
+      if (keys.count > 0) {
+        key_.clear();
+        name(key_);
+        for (int k = 0; k < keys.count; ++k)
+          if (key_ == keys.names[k]) slot = k;
+      } else {
+        ++p_;
+        while (p_ < end_ && is_regular(*p_)) ++p_;
+      }
+      if (slot < 0) {
+        if (!skip(depth)) return false;
+      } else {
+        vals[slot].reset();
+        if (!value(vals[slot], depth, true)) return false;
+      }
+    }
+  }
+
+  bool at_word(std::string_view w) {
+    space();
+    return word() == w;
+  }
+
+  const char* pos() const { return p_; }
+
+  // Inside a dictionary: 0 at its next key, 1 past its end, -1 at anything else.
+  int dict_next() {
+    space();
+    if (p_ >= end_) return -1;
+    if (*p_ == '>') {
+      if (end_ - p_ < 2 || p_[1] != '>') return -1;
+      p_ += 2;
+      return 1;
+    }
+    return *p_ == '/' ? 0 : -1;
+  }
+
+  // One value appended to out in a form that is the same for equal values: a dictionary's entries
+  // in the order of their keys (a key given twice counts once, with its last value, as QPDF reads
+  // it), names with their escapes resolved and written again one way, and everything else as
+  // written (a value written two ways reads as two values: pages then keep their own forms). False
+  // for what is no value. Keys come in order as most producers write them; only a dictionary that
+  // does not is sorted.
+  bool canonical(std::string& out, int depth) {
+    if (depth > kMaxValueDepth) return false;
+    space();
+    if (p_ >= end_) return false;
+    const char c = *p_;
+    if (c == '/') {
+      name_text(out);
+      return true;
+    }
+    if (c == '[') {
+      ++p_;
+      out += '[';
+      for (bool first = true;; first = false) {
+        space();
+        if (p_ >= end_) return false;
+        if (*p_ == ']') {
+          ++p_;
+          out += ']';
+          return true;
+        }
+        if (!first) out += ' ';
+        if (!canonical(out, depth + 1)) return false;
+      }
+    }
+    if (c == '<' && end_ - p_ >= 2 && p_[1] == '<') return dict_text(out, depth);
+    const char* start = p_;
+    if (c == '<') {
+      if (!hex_string()) return false;
+    } else if (c == '(') {
+      if (!literal_string()) return false;
+    } else if (is_delimiter(c)) {
+      return false;
+    } else {
+      const std::string_view t = word();
+      if (t == "null" || t == "true" || t == "false") {
+        out += t;
+        return true;
+      }
+      scratch_.reset();
+      if (t.empty() || !number(t, scratch_)) return false;
+      if (scratch_.kind == Val::Int && scratch_.i >= 0 && t[0] != '+') {
+        // "N G R": a reference, written with single spaces.
+        const char* back = p_;
+        space();
+        long long gen = 0;
+        const std::string_view g = word();
+        if (digits(g, gen)) {
+          space();
+          if (p_ < end_ && *p_ == 'R' && (p_ + 1 == end_ || !is_regular(p_[1]))) {
+            ++p_;
+            out += t;
+            out += ' ';
+            out += g;
+            out += " R";
+            return true;
+          }
+        }
+        p_ = back;
+      }
+    }
+    out.append(start, static_cast<size_t>(p_ - start));
+    return true;
+  }
+
+  static bool digits(std::string_view t, long long& out) {
+    if (t.empty() || t.size() > 18) return false;
+    long long v = 0;
+    for (char c : t) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+  }
+
+private:
+  static bool plain(char ch) { return ch > ' ' && ch < 0x7F && ch != '#' && is_regular(ch); }
+
+  // The name at p_ appended to out with every byte that is not a plain regular character as #xx.
+  void name_text(std::string& out) {
+    const char* s = p_ + 1;
+    const char* e = s;
+    while (e < end_ && plain(*e)) ++e;
+    if (e == end_ || !is_regular(*e)) {
+      // Written without escapes, as names mostly are.
+      out.append(p_, static_cast<size_t>(e - p_));
+      p_ = e;
+      return;
+    }
+    key_.clear();
+    name(key_);
+    static const char* hex = "0123456789ABCDEF";
+    out += '/';
+    for (size_t k = 1; k < key_.size(); ++k) {
+      const char ch = key_[k];
+      if (plain(ch)) {
+        out += ch;
+      } else {
+        out += '#';
+        out += hex[static_cast<unsigned char>(ch) >> 4];
+        out += hex[static_cast<unsigned char>(ch) & 15];
+      }
+    }
+  }
+
+  // A dictionary (p_ at its "<<") appended to out by canonical().
+  bool dict_text(std::string& out, int depth) {
+    const char* body = p_ + 2;
+    const size_t mark = out.size();
+    // As written, while every key comes after the one before it.
+    p_ = body;
+    out += "<<";
+    size_t prev_at = 0, prev_len = 0;
+    for (;;) {
+      const int next = dict_next();
+      if (next < 0) return false;
+      if (next > 0) {
+        out += ">>";
+        return true;
+      }
+      const size_t at = out.size();
+      name_text(out);
+      const size_t len = out.size() - at;
+      if (prev_len && std::string_view(out).substr(prev_at, prev_len) >= std::string_view(out).substr(at, len)) break;
+      prev_at = at;
+      prev_len = len;
+      out += ' ';
+      if (!canonical(out, depth + 1)) return false;
+      out += ' ';
+    }
+    // Out of order, or a key given twice: sorted.
+    out.resize(mark);
+    p_ = body;
+    std::map<std::string, std::string> entries;
+    std::string key;
+    for (;;) {
+      const int next = dict_next();
+      if (next < 0) return false;
+      if (next > 0) break;
+      key.clear();
+      name_text(key);
+      std::string& v = entries[key];
+      v.clear();
+      if (!canonical(v, depth + 1)) return false;
+    }
+    out += "<<";
+    for (const auto& [k, v] : entries) {
+      out += k;
+      out += ' ';
+      out += v;
+      out += ' ';
+    }
+    out += ">>";
+    return true;
+  }
+
+  void name(std::string& out) {
+    out += *p_++;  // '/', kept as QPDF spells names
+    while (p_ < end_ && is_regular(*p_)) {
+      if (*p_ == '#' && end_ - p_ >= 3 && std::isxdigit(static_cast<unsigned char>(p_[1])) &&
+          std::isxdigit(static_cast<unsigned char>(p_[2]))) {
+        auto hex = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+        out += static_cast<char>(hex(p_[1]) * 16 + hex(p_[2]));
+        p_ += 3;
+      } else {
+        out += *p_++;
+      }
+    }
+  }
+
+  bool literal_string() {
+    int depth = 0;
+    while (p_ < end_) {
+      const char c = *p_++;
+      if (c == '\\') {
+        if (p_ < end_) ++p_;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (--depth == 0) return true;
+      }
+    }
+    return false;
+  }
+
+  bool hex_string() {
+    const char* close = static_cast<const char*>(std::memchr(p_, '>', static_cast<size_t>(end_ - p_)));
+    if (!close) return false;
+    p_ = close + 1;
+    return true;
+  }
+
+  static bool number(std::string_view t, Val& v) {
+    size_t k = 0;
+    bool negative = false;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
+    const std::string_view body = t.substr(k);
+    size_t dots = 0, figures = 0;
+    for (char c : body) {
+      if (c == '.') ++dots;
+      else if (c >= '0' && c <= '9') ++figures;
+      else return false;
+    }
+    if (dots > 1 || figures == 0) return false;
+    if (dots == 0) {
+      long long i = 0;
+      if (!digits(body, i)) {
+        v.kind = Val::Odd;  // too long for an integer: QPDF decides what it is
+        return true;
+      }
+      v.kind = Val::Int;
+      v.i = negative ? -i : i;
+      return true;
+    }
+    if (figures <= 15) {
+      // Digits over a power of ten, both exact: the quotient is the decimal correctly rounded, as
+      // the general conversion gives it.
+      static const double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      long long m = 0;
+      for (char c : body)
+        if (c != '.') m = m * 10 + (c - '0');
+      const size_t decimals = body.size() - 1 - body.find('.');
+      v.kind = Val::Real;
+      v.num = static_cast<double>(negative ? -m : m) / kTens[decimals];
+      return true;
+    }
+    double d = 0;
+    auto r = std::from_chars(body.data(), body.data() + body.size(), d);
+    if (r.ec != std::errc() || r.ptr != body.data() + body.size() || !std::isfinite(d) || d > 1e15) {
+      v.kind = Val::Odd;
+      return true;
+    }
+    v.kind = Val::Real;
+    v.num = negative ? -d : d;
+    return true;
+  }
+
+  // Any value, passed over.
+  bool skip(int depth) {
+    if (depth > kMaxValueDepth) return false;
+    space();
+    if (p_ >= end_) return false;
+    switch (*p_) {
+      case '/':
+        ++p_;
+        while (p_ < end_ && is_regular(*p_)) ++p_;
+        return true;
+      case '[':
+        return array(nullptr, depth);
+      case '<':
+        if (end_ - p_ >= 2 && p_[1] == '<') return dict(Keys{nullptr, 0}, nullptr, depth + 1);
+        return hex_string();
+      case '(':
+        return literal_string();
+      default: {
+        if (is_delimiter(*p_)) return false;
+        // Numbers, keywords, and references ("N G R") as one value.
+        const std::string_view t = word();
+        if (t.empty()) return false;
+        long long n = 0, gen = 0;
+        if (digits(t, n)) {
+          const char* back = p_;
+          space();
+          if (digits(word(), gen)) {
+            space();
+            if (p_ < end_ && *p_ == 'R' && (p_ + 1 == end_ || !is_regular(p_[1]))) {
+              ++p_;
+              return true;
+            }
+          }
+          p_ = back;
+        }
+        return true;
+      }
+    }
+  }
+
+  // An array: its items read one level down into items, or passed over when items is null.
+  bool array(std::vector<Val>* items, int depth) {
+    ++p_;  // '['
+    for (;;) {
+      space();
+      if (p_ >= end_) return false;
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      if (!items) {
+        if (!skip(depth + 1)) return false;
+        continue;
+      }
+      items->emplace_back();
+      if (!value(items->back(), depth + 1, false)) return false;
+    }
+  }
+
+  // A value with what the scan reads of it: scalars, references, and an array's items one level
+  // down when keep_items.
+  bool value(Val& v, int depth, bool keep_items) {
+    if (depth > kMaxValueDepth) return false;
+    space();
+    if (p_ >= end_) return false;
+    const char c = *p_;
+    if (c == '/') {
+      v.kind = Val::Name;
+      name(v.name);
+      return true;
+    }
+    if (c == '[') {
+      v.kind = Val::Array;
+      return array(keep_items ? &v.items : nullptr, depth);
+    }
+    if (c == '<') {
+      if (end_ - p_ >= 2 && p_[1] == '<') {
+        v.kind = Val::Dict;
+        if (keep_items) {
+          // A dictionary given on the page (its resources, its group): kept as text, so that pages
+          // whose dictionaries are equal can be told to draw the same.
+          const char* start = p_;
+          if (canonical(v.text, depth)) {
+            v.has_text = true;
+            return true;
+          }
+          v.text.clear();
+          p_ = start;
+        }
+        return dict(Keys{nullptr, 0}, nullptr, depth + 1);
+      }
+      v.kind = Val::Other;
+      return hex_string();
+    }
+    if (c == '(') {
+      v.kind = Val::Other;
+      return literal_string();
+    }
+    if (is_delimiter(c)) return false;
+    const std::string_view t = word();
+    if (t.empty()) return false;
+    if (t == "null") {
+      v.kind = Val::Null;
+      return true;
+    }
+    if (t == "true" || t == "false") {
+      v.kind = Val::Other;
+      return true;
+    }
+    if (!number(t, v)) return false;
+    if (v.kind == Val::Int && v.i >= 0 && t[0] != '+') {
+      // "N G R": a reference.
+      const char* back = p_;
+      space();
+      long long gen = 0;
+      if (digits(word(), gen)) {
+        space();
+        if (p_ < end_ && *p_ == 'R' && (p_ + 1 == end_ || !is_regular(p_[1]))) {
+          ++p_;
+          if (v.i > INT_MAX || gen > INT_MAX) {
+            v.kind = Val::Odd;
+            return true;
+          }
+          v.kind = Val::Ref;
+          v.ref = QPDFObjGen(static_cast<int>(v.i), static_cast<int>(gen));
+          return true;
+        }
+      }
+      p_ = back;
+    }
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  std::string key_;
+  Val scratch_;
+};
+
+inline const Val* present(const Val& v) { return v.kind == Val::None || v.kind == Val::Null ? nullptr : &v; }
+
+// The dictionary of object og, the keys asked for read into vals; false when it cannot be read
+// from the bytes (pdflib_index.cpp).
+bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals);
+
+}  // namespace pdfimpl
