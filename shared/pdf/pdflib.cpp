@@ -234,77 +234,6 @@ bool page_tree_ok(QPDF& pdf) {
   return true;
 }
 
-// True when no chain of objects that a copy of the roots follows is longer than kMaxNesting.
-// heights memoises, per file, the longest chain below each indirect object already walked.
-bool depth_ok(std::vector<QPDFObjectHandle> roots, const std::vector<QPDFObjGen>& tree,
-              std::map<QPDFObjGen, int>& heights) {
-  struct Frame {
-    QPDFObjectHandle obj;
-    std::vector<QPDFObjectHandle> children;
-    size_t next = 0;
-    int height = 0;
-  };
-  auto children_of = [&](QPDFObjectHandle o) {
-    std::vector<QPDFObjectHandle> v;
-    if (o.isStream()) o = o.getDict();
-    if (o.isArray()) {
-      v = o.getArrayAsVector();
-    } else if (o.isDictionary()) {
-      // Other pages are not followed by a copy, and /Parent leads back up.
-      if (pdfimpl::is_tree_object(o, tree)) return v;
-      for (auto& [key, value] : o.getDictAsMap())
-        if (key != "/Parent") v.push_back(value);
-    }
-    return v;
-  };
-  std::set<QPDFObjGen> on_path;
-  std::vector<Frame> stack;
-  stack.push_back({QPDFObjectHandle::newNull(), std::move(roots)});
-  int result = 0;
-  while (!stack.empty()) {
-    if (static_cast<int>(stack.size()) > kMaxNesting) return false;
-    Frame& f = stack.back();
-    if (f.next < f.children.size()) {
-      QPDFObjectHandle c = f.children[f.next++];
-      if (c.isIndirect()) {
-        QPDFObjGen og = c.getObjGen();
-        auto memo = heights.find(og);
-        if (memo != heights.end()) {
-          f.height = std::max(f.height, memo->second + 1);
-          continue;
-        }
-        if (on_path.count(og)) continue;  // a loop: QPDF stops there too
-        on_path.insert(og);
-      } else if (!c.isArray() && !c.isDictionary() && !c.isStream()) {
-        continue;
-      }
-      std::vector<QPDFObjectHandle> kids = children_of(c);
-      stack.push_back({c, std::move(kids)});
-      continue;
-    }
-    int h = f.height;
-    QPDFObjectHandle done = f.obj;
-    stack.pop_back();
-    if (done.isIndirect()) {
-      on_path.erase(done.getObjGen());
-      heights[done.getObjGen()] = h;
-    }
-    if (stack.empty()) result = h;
-    else stack.back().height = std::max(stack.back().height, h + 1);
-  }
-  return result <= kMaxNesting;
-}
-
-// The same for a whole page: all it holds but its parent, and the resources it inherits.
-bool copy_depth_ok(QPDFObjectHandle page, const std::vector<QPDFObjGen>& tree, std::map<QPDFObjGen, int>& heights) {
-  std::vector<QPDFObjectHandle> roots;
-  if (page.isDictionary())
-    for (auto& [key, value] : page.getDictAsMap())
-      if (key != "/Parent") roots.push_back(value);
-  roots.push_back(QPDFPageObjectHelper(page).getAttribute("/Resources", false));
-  return depth_ok(std::move(roots), tree, heights);
-}
-
 // A whole-page copy must have a media box. Where the input page has none that is usable, give it
 // the one viewers assume: its crop box, else US Letter.
 void ensure_media_box(QPDFObjectHandle page) {
@@ -372,15 +301,9 @@ void PdfLib::Impl::reset_output() {
   early_off = false;
   // Handles into the document go before the document itself.
   out_forms.clear();
-  copied.clear();
-  stand_ins.clear();
-  stand_in_copies.clear();
-  raw_streams.clear();
-  page_copies.clear();
-  raw_page_copies.clear();
-  lazy_pages.clear();
+  made.clear();
+  sources.clear();
   packed_pages.clear();
-  annotation_source.clear();
   tree_nodes.clear();
   sheet_contents.clear();
   written_contents.clear();
@@ -487,7 +410,24 @@ void PdfLib::Impl::finish_page() {
 const pdfimpl::PageInfo& PdfLib::Impl::page_info(ImportFile& f, int index) {
   const size_t i = static_cast<size_t>(index);
   if (!f.known[i]) {
-    f.info[i] = pdfimpl::page_info_from(f.page(i), f.texts);
+    QPDFObjectHandle pg = f.page(i);
+    if (pg.isDictionary() && !f.parents.empty()) {
+      // What it inherits comes down the /Kids that reached it, whatever its /Parent says.
+      QPDFObjectHandle own = pg.shallowCopy();
+      own.removeKey("/Parent");
+      for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources"}) {
+        QPDFObjGen node = f.parents[i];
+        for (int guard = 0; guard < 5000 && own.getKey(key).isNull() && node.isIndirect(); ++guard) {
+          QPDFObjectHandle v = f.pdf->getObject(node);
+          if (v.isDictionary() && !v.getKey(key).isNull()) own.replaceKey(key, v.getKey(key));
+          auto up = f.node_parent.find(node);
+          if (up == f.node_parent.end()) break;
+          node = up->second;
+        }
+      }
+      pg = own;
+    }
+    f.info[i] = pdfimpl::page_info_from(pg, f.texts);
     f.known[i] = 1;
   }
   return f.info[i];
@@ -578,68 +518,52 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       if (form.isInitialized()) return form;
     }
   }
-  const QPDFObjectHandle raw = f.index ? raw_page(f, index, !refs_known, false) : QPDFObjectHandle();
-  const bool from_bytes = raw.isInitialized();
-  QPDFObjectHandle pg = from_bytes ? raw : f.page(static_cast<size_t>(index));
-  auto here = [&](QPDFObjectHandle v) { return from_bytes ? v : import_object(f, v); };
-  QPDFPageObjectHelper ph(pg);
+  // The page's dictionary as the output reads it; its content streams and resources stood in for.
+  QPDFObjectHandle pg = raw_page(f, index, !refs_known, false);
   QPDFObjectHandle contents = pg.getKey("/Contents");
-  QPDFObjectHandle res = from_bytes ? pg.getKey("/Resources") : ph.getAttribute("/Resources", false);
+  QPDFObjectHandle res = pg.getKey("/Resources");
   QPDFObjectHandle group = pg.getKey("/Group");
-  const bool has_group = (from_bytes ? resolved(group) : group).isDictionary();
-  const bool has_resources = (from_bytes ? resolved(res) : res).isDictionary();
+  const bool has_group = resolved(group).isDictionary();
+  const bool has_resources = resolved(res).isDictionary();
   // Annotations that print (stamps, filled-in form fields) are part of what the page prints: their
   // appearances are drawn over the page content, as flattening would. An annotation without an
   // appearance (a link, mostly) is told from the file's bytes and never parsed.
   std::vector<QPDFAnnotationObjectHelper> shown_annots;
-  std::vector<QPDFObjectHandle> roots{contents, res, group};
-  // The annotations: by their numbers in the file (read from the bytes), or as objects.
-  std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> annot_list;
-  if (from_bytes && refs_known) {
-    for (QPDFObjGen og : annot_refs) annot_list.emplace_back(og, QPDFObjectHandle());
-  } else if (QPDFObjectHandle annots = pg.getKey("/Annots"); annots.isArray()) {
-    for (QPDFObjectHandle a : annots.aitems()) {
-      RawRef r;
-      annot_list.emplace_back(from_bytes && is_stand_in(a, &r) ? r.og : QPDFObjGen(), a);
+  std::vector<QPDFObjGen> annot_list;
+  if (refs_known) {
+    annot_list = annot_refs;
+  } else if (QPDFObjectHandle annots = resolved(pg.getKey("/Annots")); annots.isArray()) {
+    for (QPDFObjectHandle a : annots.getArrayAsVector()) {
+      const Source* s = source_of(a);
+      if (s && s->kind == Source::kStandIn) annot_list.push_back(s->og);
     }
   }
-  {
-    for (auto [og, a] : annot_list) {
-      if (from_bytes) {
-        // Read through QPDF only when it has an appearance.
-        if (!og.isIndirect() || pdfimpl::has_key(*f.index, og, "/AP") == 0) continue;
-        a = f.pdf->getObject(og);
-      } else if (f.index && a.isIndirect() && pdfimpl::has_key(*f.index, a.getObjGen(), "/AP") == 0) {
-        continue;
-      }
-      if (!a.isDictionary()) continue;
-      QPDFAnnotationObjectHelper helper(a);
-      QPDFObjectHandle ap = helper.getAppearanceStream("/N");
-      if (!ap.isStream()) continue;
-      roots.push_back(ap);
-      shown_annots.push_back(helper);
-    }
+  for (QPDFObjGen og : annot_list) {
+    // Read through QPDF only when it has an appearance.
+    if (f.index && pdfimpl::has_key(*f.index, og, "/AP") == 0) continue;
+    QPDFObjectHandle a = f.pdf->getObject(og);
+    if (!a.isDictionary()) continue;
+    QPDFAnnotationObjectHelper helper(a);
+    QPDFObjectHandle ap = helper.getAppearanceStream("/N");
+    if (!ap.isStream()) continue;
+    shown_annots.push_back(helper);
   }
-  // QPDF's walks follow chains of objects recursively; the layer's reading of the bytes does not.
-  if (!from_bytes && !depth_ok(roots, f.tree, f.heights))
-    throw std::runtime_error("page " + std::to_string(index + 1) + " is damaged (its objects nest too deeply)");
-  // One content stream read from the bytes: the form's data are its bytes as they are, which the
-  // writer copies from there.
+  // One content stream: the form's data are its encoded data as they are (in the file's bytes,
+  // which the writer copies from there, or as QPDF reads them).
   QPDFObjectHandle form;
-  RawRef single;
-  if (from_bytes && is_stand_in(contents, &single)) form = raw_stream(f, single.og, false);
+  const Source* single = source_of(contents);
+  if (single && (single->kind == Source::kStandIn || single->kind == Source::kStream))
+    form = raw_stream(f, single->og, false);
   if (form.isInitialized()) {
     form.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
   } else {
-    if (from_bytes) contents = contents_copy(f, contents);
-    form = pdfimpl::contents_form(*out, contents, here);
-    auto bytes = raw_streams.find(contents.getObjGen());
-    if (contents.isStream() && bytes != raw_streams.end()) raw_streams.emplace(form.getObjGen(), bytes->second);
+    contents = contents_copy(f, contents);
+    form = pdfimpl::contents_form(*out, contents, [](QPDFObjectHandle v) { return v; });
   }
   QPDFObjectHandle dict = form.getDict();
-  if (has_resources) dict.replaceKey("/Resources", here(res));
-  if (has_group) dict.replaceKey("/Group", here(group));
+  if (has_resources) dict.replaceKey("/Resources", res);
+  if (has_group) dict.replaceKey("/Group", group);
   const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
   std::string shown;
@@ -680,7 +604,7 @@ void PdfLib::Impl::carry_layers(ImportFile& f) {
   if (!src_ocgs.isArray()) return;
   // Layers are plain dictionaries; anything else in the list is skipped.
   auto copy = [&](QPDFObjectHandle o) -> QPDFObjectHandle {
-    if (!o.isIndirect() || !o.isDictionary() || !copy_depth_ok(o, f.tree, f.heights)) return QPDFObjectHandle();
+    if (!o.isIndirect() || !o.isDictionary()) return QPDFObjectHandle();
     return import_object(f, o);
   };
   QPDFObjectHandle root = out->getRoot();
@@ -719,8 +643,8 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
   if (it != out_forms.end()) return it->second;
   QPDFObjectHandle form;
   if (t.turns == 0) {
-    form = base_form(*t.file, page);
     used_files.insert(t.file);
+    form = base_form(*t.file, page);
     carry_layers(*t.file);
   } else {
     Template base = t;
@@ -1037,11 +961,22 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       f->tree = std::move(scanned.tree);
       f->texts = pdfimpl::DrawnTexts(scanned.texts);
       f->root = scanned.root;
+      for (const auto& [node, parent] : scanned.node_parents) f->node_parent.emplace(node, parent);
+      // A page the scan could not take as it stands is read by QPDF when it is used; one QPDF reads
+      // as no page at all (a number it cannot convert) stops the file, as it does when QPDF reads
+      // the whole page list.
+      for (size_t i = 0; i < f->pages.size(); ++i)
+        if (!f->known[i] && !f->page(i).isDictionary()) {
+          d->error = unreadable_page(static_cast<int>(i) + 1);
+          return -1;
+        }
     } else {
       if (!page_tree_ok(*f->pdf)) {
         d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
         return -1;
       }
+      // What pages inherit, made their own along the /Kids that reach them, as the page scan reads it.
+      f->pdf->pushInheritedAttributesToPage();
       // QPDF has already repaired what it can. A page object that still cannot be read comes back as
       // null: the file is refused, since leaving the page out would shift every later page.
       int number = 0;
@@ -1173,18 +1108,9 @@ int PdfLib::ImportPDFPage(int page, double, double) {
       return -1;
     }
     d->finish_page();
-    // From the file's bytes where they can be read there; else through QPDF, guarded against
-    // chains of objects deeper than its walks can follow.
-    QPDFObjectHandle copy = d->current->index ? d->raw_import_page(*d->current, page - 1) : QPDFObjectHandle();
-    if (!copy.isInitialized()) {
-      if (!copy_depth_ok(d->current->page(page - 1), d->current->tree, d->current->heights)) {
-        d->error = unreadable_page(page);
-        return -1;
-      }
-      copy = d->import_page(*d->current, page - 1);
-    }
+    d->used_files.insert(d->current);  // watched from its first read: a cut refuses the output
+    QPDFObjectHandle copy = d->raw_import_page(*d->current, page - 1);
     QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(copy), false);
-    d->used_files.insert(d->current);
     d->carry_layers(*d->current);
     const auto& all = d->out->getAllPages();
     ensure_media_box(all.back());
@@ -1203,30 +1129,21 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       return -1;
     }
     ImportFile& f = *d->current;
-    // Every page from the file's bytes, or every page through QPDF (depth guarded).
+    // Every page read before any is added: a page that cannot be read leaves the output as it was.
+    d->used_files.insert(d->current);
     std::vector<QPDFObjectHandle> copies;
-    if (f.index) {
-      for (size_t i = 0; i < f.pages.size(); ++i) {
-        QPDFObjectHandle c = d->raw_import_page(f, static_cast<int>(i));
-        if (!c.isInitialized()) {
-          copies.clear();
-          break;
-        }
-        copies.push_back(c);
-      }
+    try {
+      for (size_t i = 0; i < f.pages.size(); ++i) copies.push_back(d->raw_import_page(f, static_cast<int>(i)));
+    } catch (...) {
+      for (QPDFObjectHandle c : copies) d->forget_page(c);
+      throw;
     }
-    if (copies.empty())
-      for (size_t i = 0; i < f.pages.size(); ++i)
-        if (!copy_depth_ok(f.page(i), f.tree, f.heights)) {
-          d->error = unreadable_page(static_cast<int>(i) + 1);
-          return -1;
-        }
     d->finish_page();
     QPDFPageDocumentHelper doc(*d->out);
     int pos = std::max(1, dest_page);
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
       const auto& existing = d->out->getAllPages();
-      QPDFPageObjectHelper src(copies.empty() ? d->import_page(*d->current, static_cast<int>(i)) : copies[i]);
+      QPDFPageObjectHelper src(copies[i]);
       int at = std::min<int>(pos, static_cast<int>(existing.size()) + 1);
       if (at <= static_cast<int>(existing.size()))
         doc.addPageAt(src, true, QPDFPageObjectHelper(existing[at - 1]));
@@ -1257,6 +1174,7 @@ bool PdfLib::DeletePage(int page) {
     d->packed_pages.erase(pg.getObjGen());
     d->note_job("delete " + std::to_string(page) + "\n");
     QPDFPageDocumentHelper(*d->out).removePage(QPDFPageObjectHelper(pg));
+    d->forget_page(pg);
     if (d->has_annotations) drop_links_to(*d->out, pg.getObjGen());
     return true;
   });
@@ -1368,6 +1286,9 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     QPDFObjectHandle form;
     try {
       form = d->form_for(t);
+    } catch (const pdfimpl::Refusal& e) {
+      d->error = d->unplaceable = QString::fromUtf8(e.what());
+      return false;
     } catch (const std::exception&) {
       // Whatever the library says names the input's full path; the user is told which page.
       d->error = d->unplaceable = unreadable_page(t.page + 1);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,7 +32,7 @@ int rotate_of(QPDFObjectHandle page);
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
 std::string num(double v, int decimals = 4);
 void append_num(std::string& out, double v, int decimals = 4);  // num(v, decimals) appended to out
-// The still-encoded data of stream src, read when the output is written (pdflib_copy.cpp).
+// The still-encoded data of stream src, read when the output is written (pdflib_input.cpp).
 std::shared_ptr<QPDFObjectHandle::StreamDataProvider> raw_data_of(QPDFObjectHandle src);
 // A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
@@ -113,6 +114,12 @@ class OutputWriter;  // the output file as it is written (pdflib_write.cpp)
 // Why an output could not be written (from errno), and that its folder is missing: plain words.
 QString write_failure(int err);
 QString no_folder();
+// A job stopped for one of the plain reasons a user is told as they stand ("Page 3 cannot be read.").
+struct Refusal : std::runtime_error {
+  explicit Refusal(const QString& why) : std::runtime_error(why.toStdString()) {}
+};
+// That the input at path was changed by another program while the job read it.
+QString changed_under_job(const QString& path);
 // An index of the file's objects over data (kept alive by bytes, when given); null for an
 // encrypted file, whose objects only QPDF can read.
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
@@ -135,7 +142,8 @@ int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key);
 
 struct ScannedTree {
   std::vector<QPDFObjGen> pages;
-  std::vector<QPDFObjGen> parents;  // each page's parent node
+  std::vector<QPDFObjGen> parents;  // each page's parent node, by the /Kids that list it
+  std::vector<std::pair<QPDFObjGen, QPDFObjGen>> node_parents;  // each node below the root, and its parent
   std::vector<PageInfo> info;
   std::vector<char> known;
   std::vector<QPDFObjGen> tree;  // the pages and the page tree's nodes, sorted
@@ -146,7 +154,7 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out);
 // A page or page tree node: by the file's page list, or by its type.
 bool is_tree_object(QPDFObjectHandle o, const std::vector<QPDFObjGen>& tree);
 
-// Input objects copied from their file's bytes (pdflib_raw.cpp).
+// PDF values read from a file's bytes (pdflib_raw.cpp).
 class RawLexer;
 // One value copied from lx into out, each reference replaced by what ref gives; the value of
 // skip_key (in a dictionary at the top) is left out and its text given in *skipped.
@@ -164,12 +172,28 @@ bool raw_copy_text(std::string_view text, std::string& out, const std::function<
 // past its "stream" keyword.
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
                      bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref);
-// A stream's /Length as written (a whole number, or a reference to one), read.
-bool raw_length(ObjectIndex& index, std::string_view text, long long& length);
-// A stream's data, from just past its "stream" keyword (p) within the bytes up to e, its /Length as
-// written given; false unless "endstream" follows where the length says.
-bool raw_stream_body(ObjectIndex& index, const char* p, const char* e, std::string_view length_text,
-                     const char*& data, size_t& size);
+// Object og's value parsed from the bytes, references made what ref gives; a stream's dictionary
+// (*stream set). False unless the object ends where it should ("endobj", or "stream" after a
+// dictionary): QPDF then reads it.
+bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
+                  const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
+                  std::string_view skip_key = {});
+// Where stream og's encoded data lie in the bytes: after its "stream" keyword, blanks and one end of
+// line (as QPDF starts them), as long as its /Length says (a whole number, or a reference to one),
+// "endstream" right after. False when any of that does not hold: QPDF then reads the stream, and
+// finds where its data end.
+bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size);
+// Just past a "stream" keyword: where the data start.
+inline const char* stream_data_start(const char* p, const char* end) {
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\f' || *p == '\v')) ++p;
+  if (p < end && *p == '\r') {
+    ++p;
+    if (p < end && *p == '\n') ++p;
+  } else if (p < end && *p == '\n') {
+    ++p;
+  }
+  return p;
+}
 
 struct ObjGenHash {
   size_t operator()(QPDFObjGen og) const {
@@ -218,11 +242,13 @@ struct PdfLib::Impl {
     std::vector<char> known;
     std::vector<QPDFObjGen> tree;           // pages and page tree nodes, sorted: never copied as parts of a page
     std::vector<QPDFObjGen> parents;        // each page's parent node, when the page list was read from the bytes
+    // Each page tree node's parent, by the /Kids that reached it (what a page inherits comes down
+    // that way, whatever /Parent says).
+    std::unordered_map<QPDFObjGen, QPDFObjGen, pdfimpl::ObjGenHash> node_parent;
     std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> page_number;  // page object -> index (see index_of)
     int index_of(QPDFObjGen og);
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // files read from memory: their objects' places
     QPDFObjGen root;                        // the catalog, when the page list was read from the bytes
-    std::map<QPDFObjGen, int> heights;      // longest reference chain below an object (see copy_depth_ok)
     std::string identity;                   // its document ID, size, start and end: names it in output IDs
     pdfimpl::DrawnTexts texts;              // numbers what pages read through QPDF draw (after the scan's)
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
@@ -253,8 +279,6 @@ struct PdfLib::Impl {
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> out_forms;
   std::unordered_map<std::string, QPDFObjectHandle> sheet_contents;  // see page_content
   size_t sheet_content_bytes = 0;
-  // Objects of each import file copied into the output: each is copied once and keeps its links.
-  std::map<const ImportFile*, std::map<QPDFObjGen, QPDFObjectHandle>> copied;
   std::map<QPDFObjGen, std::pair<QString, int>> page_origin;  // plain copies of input pages
   std::vector<QPDFObjectHandle> shadings;
   struct GState { QPDFObjectHandle obj; double fill, stroke; };
@@ -317,11 +341,9 @@ struct PdfLib::Impl {
   QPDFObjectHandle base_form(ImportFile& f, int page);
   int shared_page(ImportFile& f, int page);
   const pdfimpl::PageInfo& page_info(ImportFile& f, int page);
-  // Copies of import file objects in the output (pdflib_copy.cpp): an object and all it leads to,
-  // except pages and page tree nodes (null unless that page was copied); a whole page with what
-  // it inherits, without its parent.
+  // An input object in the output (pdflib_input.cpp): an indirect one by what stands in for it, a
+  // direct one by value, what it leads to stood in for.
   QPDFObjectHandle import_object(ImportFile& f, QPDFObjectHandle o);
-  QPDFObjectHandle import_page(ImportFile& f, int page);
   void note_job(const std::string& s) { job_hash.addData(QByteArrayView(s.data(), static_cast<qsizetype>(s.size()))); }
   void carry_layers(ImportFile& f);
   void carry_output_intents();  // pdflib_intents.cpp
@@ -329,41 +351,91 @@ struct PdfLib::Impl {
   bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);
   void fail(const QString& why) { error = why; }
 
-  // ---- Input objects copied from their file's bytes (pdflib_raw.cpp): the output holds page
-  // dictionaries, resources and annotations; every other input object is stood in for by an
-  // reserved object of the output, whose bytes the writer copies (pdflib_write.cpp).
-  struct RawRef {
-    ImportFile* file = nullptr;
+  // ---- Input objects in the output (pdflib_input.cpp). Every input object a job uses reaches the
+  // output one way: read from the file's bytes where the byte reader is sure of it, else as QPDF
+  // reads it; what neither can read refuses its page ("Page N cannot be read."). The output holds
+  // what the layer changes (page dictionaries, their resources and annotations, forms); every other
+  // input object is stood in for by a reserved object of the output, whose value the writer copies
+  // (pdflib_write.cpp) together with what it leads to.
+  //
+  // What each input object has become in the output, by (file, object): its stand-in, or the
+  // object the output holds for it (a stream copy, the first copy of a page, an annotation made
+  // the output's). A stand-in handed out before a copy was made leads to the copy.
+  struct InputKey {
+    const ImportFile* file;
     QPDFObjGen og;
-    const char* data = nullptr;  // a stream copy's encoded data, in the file's bytes
-    size_t size = 0;
+    bool operator==(const InputKey& o) const { return file == o.file && og == o.og; }
   };
-  std::unordered_map<QPDFObjGen, RawRef, pdfimpl::ObjGenHash> stand_ins;    // stand-in -> input object
-  std::unordered_map<QPDFObjGen, QPDFObjectHandle, pdfimpl::ObjGenHash> stand_in_copies;  // stand-in -> copy made later
-  std::unordered_map<QPDFObjGen, RawRef, pdfimpl::ObjGenHash> raw_streams;  // stream copies of input bytes
-  std::map<const ImportFile*, std::map<QPDFObjGen, QPDFObjectHandle>> page_copies;  // first copy of each page
-  std::set<QPDFObjGen> raw_page_copies;  // output pages copied from the bytes
-  bool is_stand_in(QPDFObjectHandle o, RawRef* ref = nullptr) const;
+  struct InputKeyHash {
+    size_t operator()(const InputKey& k) const {
+      return std::hash<const void*>()(k.file) ^ pdfimpl::ObjGenHash()(k.og) * 31;
+    }
+  };
+  std::unordered_map<InputKey, QPDFObjectHandle, InputKeyHash> made;
+  // An input stream's encoded data: where they lie in the file's bytes, or (when the byte reader is
+  // not sure of them) the stream as QPDF reads it, its data read when they are written.
+  struct StreamBytes {
+    const char* data = nullptr;
+    size_t size = 0;
+    QPDFObjectHandle qpdf;                        // QPDF's reading, when set
+    std::shared_ptr<pdfimpl::ObjectIndex> index;  // keeps the bytes
+    bool from_qpdf() const { return qpdf.isInitialized(); }
+  };
+  // The other way: each object of the output that comes from an input object, and how.
+  struct Source {
+    enum Kind : char { kStandIn, kStream, kPage, kShell, kAnnotation };
+    ImportFile* file = nullptr;
+    QPDFObjGen og;         // the input object (a form's: the content stream whose data it holds)
+    Kind kind = kStandIn;
+    int page = -1;         // a page copy (kPage, kShell): the input page's index
+    StreamBytes bytes;     // kStream: the encoded data written for it
+  };
+  std::unordered_map<QPDFObjGen, Source, pdfimpl::ObjGenHash> sources;
+  const Source* source_of(QPDFObjectHandle o) const;
+  bool is_stand_in(QPDFObjectHandle o, const Source** src = nullptr) const;
+  QPDFObjectHandle made_of(const ImportFile& f, QPDFObjGen og) const;
+  // What stands in for input object og (or what the output already holds for it).
   QPDFObjectHandle stand_in(ImportFile& f, QPDFObjGen og);
+  // The value of input object og as a direct object of the output, what it leads to stood in for;
+  // a stream gives its dictionary (*stream set). From the bytes when the byte reader is sure of
+  // them, else QPDF's reading; uninitialized when QPDF reads the object as null.
   QPDFObjectHandle input_value(ImportFile& f, QPDFObjGen og, bool* stream = nullptr, std::string_view skip_key = {});
-  std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> tree_nodes;  // page tree nodes read
-  bool raw_stream_data(ImportFile& f, QPDFObjGen og, const char*& data, size_t& size);
+  // Input stream og's encoded data: false when neither reading gives a stream.
+  bool stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out);
+  // The bytes of out, read (QPDF's reading into held); false with nothing read when QPDF cannot.
+  static bool read_bytes(const StreamBytes& b, std::string& held, const char*& data, size_t& size);
+  // A new stream of the output whose data are input stream og's encoded data as they are, with its
+  // dictionary (keep_dict) or only its filters; uninitialized when og is no stream.
   QPDFObjectHandle raw_stream(ImportFile& f, QPDFObjGen og, bool keep_dict);
+  // The output's stream for input stream og (made once), or its stand-in when it is no stream.
   QPDFObjectHandle stream_copy(ImportFile& f, QPDFObjGen og);
+  // A page's /Contents with its content streams made streams of the output.
   QPDFObjectHandle contents_copy(ImportFile& f, QPDFObjectHandle contents);
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
-  // own_resources: the resources made the page's own (to be drawn on); else left as they are shared.
+  // A page dictionary of the output from the page's object: what it inherits made its own, its
+  // resources its own (own_resources: to be drawn on; else left as they are), its content streams
+  // streams of the output. Throws "Page N cannot be read." when no reading gives the page.
   QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true, bool own_resources = true);
+  // A whole page copied: as a shell (boxes and turn) until it is drawn on or written, or whole.
   QPDFObjectHandle raw_import_page(ImportFile& f, int index);
   QPDFObjectHandle raw_page_shell(ImportFile& f, int index);
-  std::unordered_map<QPDFObjGen, std::pair<ImportFile*, int>, pdfimpl::ObjGenHash> lazy_pages;  // copies as shells
+  // A page copy gone from the output: references to its input page no longer lead to it.
+  void forget_page(QPDFObjectHandle page);
   // Gives true when the annotations were left out and listed in *annots instead (for the writer).
   bool full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots = nullptr);
   static std::string stream_text(QPDFObjectHandle stream);
   // The objects o leads to, stood in for, made objects of the output (for the layer's own reading
   // of a page: its colours, say); chains deeper than a page needs are left as they are.
   void make_real(QPDFObjectHandle o);
+  // Page nodes read once an output, without their kids (see raw_attribute).
+  std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> tree_nodes;
+  // The input page whose objects are being read (0-based, -1 none): named when one cannot be read.
+  int reading_page = -1;
+  // Throws "Page N cannot be read.", or that f was changed under the job when it was.
+  [[noreturn]] void unreadable(const ImportFile* f = nullptr) const;
+  // An input cut short under the job is read no further: what follows its end reads as zeros.
+  static void check_cut(const ImportFile& f);
   bool writing_final = false;  // CloseFile's write: objects may be freed as they are written
 
   // ---- The output file (pdflib_write.cpp). A file output is written as the job goes: what can
@@ -415,7 +487,6 @@ struct PdfLib::Impl {
   void own_annotations(QPDFObjectHandle page, const LinkOrigin& o);
   void relink_page(QPDFObjectHandle page, const LinkOrigin& o);
   void relink(QPDFObjectHandle annot, QPDFObjectHandle source, const LinkOrigin& o, bool from_bytes);
-  std::unordered_map<QPDFObjGen, QPDFObjGen, pdfimpl::ObjGenHash> annotation_source;  // annotation made -> input object
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> link_copy_at;  // see resolve_links
   std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> link_first_at;
   void resolve_links();

@@ -87,7 +87,7 @@ public:
     drop_pages();
   }
 
-  // An object that is a whole number (a stream's /Length given by reference).
+  // An object that is a whole number (a stream's /Length given by reference), and nothing else.
   bool integer(QPDFObjGen og, long long& out) {
     const char* b = nullptr;
     const char* e = nullptr;
@@ -95,7 +95,36 @@ public:
     if (!locate(og, b, e, top)) return false;
     Reader r(b, e);
     r.space();
-    return Reader::digits(r.word(), out);
+    if (!Reader::digits(r.word(), out)) return false;
+    if (top) return r.at_word("endobj");
+    // In an object stream the next object follows: the number must not begin a reference.
+    long long gen = 0;
+    if (!Reader::digits(r.word_after_space(), gen)) return true;
+    return !r.at_word("R");
+  }
+
+  // Where stream og's data lie (see stream_data).
+  bool stream(QPDFObjGen og, const char*& data, size_t& size) {
+    const char* b = nullptr;
+    const char* e = nullptr;
+    bool top = false;
+    if (!locate(og, b, e, top) || !top) return false;
+    Reader r(b, e);
+    static const std::string_view names[] = {"/Length"};
+    Val v[1];
+    if (!r.dict(Keys{names, 1}, v) || !r.at_word("stream")) return false;
+    const char* p = stream_data_start(r.pos(), e);
+    long long length = -1;
+    const Val* l = present(v[0]);
+    if (l && l->kind == Val::Int) length = l->i;
+    else if (l && l->kind == Val::Ref && !integer(l->ref, length)) return false;
+    if (length < 0 || length > e - p) return false;
+    // The data end where the dictionary says: "endstream" follows.
+    Reader after(p + length, e);
+    if (!after.at_word("endstream")) return false;
+    data = p;
+    size = static_cast<size_t>(length);
+    return true;
   }
 
   // The dictionary of object og, its wanted keys read into vals; false when it cannot be read here.
@@ -128,17 +157,6 @@ private:
     if (n <= 0 || static_cast<size_t>(n) >= xref_.size()) return nullptr;
     const Entry& e = xref_[static_cast<size_t>(n)];
     return e.gen == og.getGen() && e.gen >= 0 ? &e : nullptr;
-  }
-
-  bool read_int(QPDFObjGen og, long long& out) {
-    const Entry* entry = find(og);
-    if (!entry || entry->e.getType() != 1) return false;
-    const qpdf_offset_t at = entry->e.getOffset();
-    if (at < 0 || static_cast<size_t>(at) >= size_) return false;
-    Reader r(data_ + at, data_ + size_);
-    if (!r.header(og)) return false;
-    r.space();
-    return Reader::digits(r.word(), out);
   }
 
 public:
@@ -192,9 +210,7 @@ private:
     Val d[7];
     if (!r.header(og) || !r.dict(Keys{names, 7}, d)) return nullptr;
     if (!r.at_word("stream")) return nullptr;
-    const char* p = r.pos();
-    if (p < data_ + size_ && *p == '\r') ++p;
-    if (p < data_ + size_ && *p == '\n') ++p;
+    const char* p = stream_data_start(r.pos(), data_ + size_);
     const Val* type = present(d[0]);
     const Val* n = present(d[1]);
     const Val* first = present(d[2]);
@@ -206,8 +222,9 @@ private:
     if (present(d[5]) || present(d[6])) return nullptr;
     long long len = -1;
     if (length && length->kind == Val::Int) len = length->i;
-    else if (length && length->kind == Val::Ref && !read_int(length->ref, len)) return nullptr;
+    else if (length && length->kind == Val::Ref && !integer(length->ref, len)) return nullptr;
     if (len < 0 || static_cast<size_t>(len) > static_cast<size_t>(data_ + size_ - p)) return nullptr;
+    if (!Reader(p + len, data_ + size_).at_word("endstream")) return nullptr;
     bool flate = false;
     if (filter) {
       if (filter->kind == Val::Name && filter->name == "/FlateDecode") flate = true;
@@ -336,6 +353,9 @@ bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const 
   return index.objects.locate(og, begin, end, top_level);
 }
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out) { return index.objects.integer(og, out); }
+bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size) {
+  return index.objects.stream(og, data, size);
+}
 bool object_listed(ObjectIndex& index, QPDFObjGen og) { return index.objects.listed(og); }
 std::pair<const char*, size_t> index_bytes(ObjectIndex& index) { return {index.data_, index.size_}; }
 

@@ -64,8 +64,11 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, const PdfL
   }
   if (!target.isIndirect()) return out;
   QPDFObjGen og = target.getObjGen();
-  PdfLib::Impl::RawRef r;
-  if (layer) og = layer->is_stand_in(target, &r) ? r.og : QPDFObjGen();
+  if (layer) {
+    // An object of the output: the input object it stands for or copies (a page's first copy).
+    const PdfLib::Impl::Source* s = layer->source_of(target);
+    og = s ? s->og : QPDFObjGen();
+  }
   out.page = f.index_of(og);
   for (int i = 1; i < d.getArrayNItems(); ++i) out.view.push_back(local_scalar(d.getArrayItem(i)));
   return out;
@@ -90,34 +93,29 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const LinkOrigin& o) {
   std::vector<QPDFObjectHandle> items;
   bool changed = false;
   for (QPDFObjectHandle a : annots.aitems()) {
-    RawRef r;
-    if (!is_stand_in(a, &r) && a.isIndirect()) {
-      // Made for a first copy of the page: a later copy reads it from the bytes again.
-      auto made = annotation_source.find(a.getObjGen());
-      if (made != annotation_source.end()) r.og = made->second;
-    }
-    QPDFObjectHandle v = r.og.isIndirect() ? input_value(*o.file, r.og) : QPDFObjectHandle();
+    // A stand-in, or made for a first copy of the page (a later copy reads it from the file again).
+    const Source* s = source_of(a);
+    const QPDFObjGen og = s && (s->kind == Source::kStandIn || s->kind == Source::kAnnotation) ? s->og : QPDFObjGen();
+    QPDFObjectHandle v = og.isIndirect() ? input_value(*o.file, og) : QPDFObjectHandle();
     if (!v.isDictionary()) {
       items.push_back(a);
       continue;
     }
     QPDFObjectHandle c = out->makeIndirectObject(v);
     if (c.hasKey("/P")) c.replaceKey("/P", page);
-    fresh_of[r.og] = c;
-    if (o.copy == 0) {
-      if (is_stand_in(a)) stand_in_copies[a.getObjGen()] = c;
-      copied[o.file.get()][r.og] = c;
-      annotation_source[c.getObjGen()] = r.og;
-    }
+    fresh_of[og] = c;
+    sources.emplace(c.getObjGen(), Source{o.file.get(), og, Source::kAnnotation, -1, {}});
+    // The first copy's annotation is what the input object has become: a stand-in for it leads there.
+    if (o.copy == 0) made[InputKey{o.file.get(), og}] = c;
     items.push_back(c);
     changed = true;
   }
   if (!changed) return;
   for (auto& [og, c] : fresh_of) {
     for (const char* key : {"/Popup", "/Parent", "/IRT"}) {
-      RawRef r;
+      const Source* r = nullptr;
       if (!is_stand_in(c.getKey(key), &r)) continue;
-      auto it = fresh_of.find(r.og);
+      auto it = fresh_of.find(r->og);
       if (it != fresh_of.end()) c.replaceKey(key, it->second);
     }
   }
@@ -177,13 +175,16 @@ void PdfLib::Impl::resolve_links() {
   // Pages copied from the bytes are relinked as they are written (see relink_page), one at a time.
   for (const QPDFObjectHandle& pg : pages) {
     auto it = link_origin.find(pg.getObjGen());
-    if (it != link_origin.end() && !raw_page_copies.count(pg.getObjGen())) relink_page(pg, it->second);
+    const Source* s = source_of(pg);
+    const bool copied = s && (s->kind == Source::kPage || s->kind == Source::kShell);
+    if (it != link_origin.end() && !copied) relink_page(pg, it->second);
   }
 }
 
 void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const LinkOrigin& o) {
   // Read from the bytes: the annotations are made the output's, and read as they were copied.
-  const bool from_bytes = raw_page_copies.count(pg.getObjGen()) > 0;
+  const Source* s = source_of(pg);
+  const bool from_bytes = s && (s->kind == Source::kPage || s->kind == Source::kShell);
   if (from_bytes) own_annotations(pg, o);
   QPDFObjectHandle out_annots = pg.getKey("/Annots");
   QPDFObjectHandle src_annots = from_bytes ? out_annots : o.file->page(o.page).getKey("/Annots");

@@ -145,10 +145,11 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
   std::vector<Node> stack;
 
   auto open_node = [&](QPDFObjGen og, const Val* e, const Inherited& up, QPDFObjGen parent) -> bool {
+    // A node's /Parent is not read: what it inherits comes down the /Kids that reached it, as
+    // QPDF pushes inherited values down and as viewers find the page.
     const Val* kids = present(e[kKids]);
-    const Val* p = present(e[kParent]);
-    if (parent.isIndirect() ? !(p && p->kind == Val::Ref && p->ref == parent) : p != nullptr) return false;
     if (!kids || kids->kind != Val::Array || !nodes.insert(og).second) return false;
+    if (parent.isIndirect()) out.node_parents.emplace_back(og, parent);
     Node n;
     n.og = og;
     n.kids.reserve(kids->items.size());
@@ -189,8 +190,6 @@ bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
       if (!open_node(kid, e, up, parent)) return false;
       continue;
     }
-    const Val* p = present(e[kParent]);
-    if (!p || p->kind != Val::Ref || p->ref != n.og) return false;
     PageInfo info;
     const bool known = page_values(e, n.inherited, info, texts, text);
     out.pages.push_back(kid);

@@ -1,15 +1,8 @@
-// Input objects read straight from their file's bytes. QPDF keeps every object it parses until the
-// file is closed, and resolving one object of an object stream parses all of that stream's objects:
-// a job copying every page of a large document held the whole document parsed, then a second time
-// as the output's copies. Here the output holds only what the layer changes (page dictionaries,
-// their resources and annotations, forms); every other input object it leads to is stood in for
-// by a reserved object of the output, and the writer copies that object's bytes, references
-// renumbered, when it writes the file (pdflib_write.cpp). Anything the reader is not sure of is
-// read through QPDF instead.
+// PDF values read straight from a file's bytes: copied as text with their references renumbered,
+// or parsed into objects of the output. Each reader gives false for anything it is not sure of, and
+// the object is then read through QPDF (pdflib_input.cpp).
 #include "shared/pdf/pdflib_impl.h"
 
-#include <qpdf/Pl_String.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cctype>
 #include <climits>
@@ -466,11 +459,14 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
   // turns out not to be a stream's and has a /Length (rare) is copied again whole.
   if (!copy_value(lx, text, ref, 0, "/Length", &length_text)) return false;
   lx.space();
-  if (lx.word() == "stream") {
+  const std::string_view w = lx.word();
+  if (w == "stream") {
     stream = true;
     after = lx.p;
     return text.size() >= 2 && text.back() == '>';
   }
+  // Anything but its end after the value: QPDF reads the object.
+  if (w != "endobj") return false;
   if (length_text.empty()) return true;
   length_text = {};
   text.clear();
@@ -478,347 +474,25 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
   return copy_value(again, text, ref, 0);
 }
 
-bool raw_stream_body(ObjectIndex& index, const char* p, const char* e, std::string_view length_text,
-                     const char*& data, size_t& size) {
-  if (p < e && *p == '\r') ++p;
-  if (p < e && *p == '\n') ++p;
-  long long length = -1;
-  if (!raw_length(index, length_text, length)) return false;
-  if (length < 0 || length > e - p) return false;
-  // The data must end where the dictionary says: "endstream" follows.
-  RawLexer after(p + length, e);
-  after.space();
-  if (after.word() != "endstream") return false;
-  data = p;
-  size = static_cast<size_t>(length);
-  return true;
-}
-
-// A stream's /Length as written: a whole number, or a reference to one.
-bool raw_length(ObjectIndex& index, std::string_view text, long long& length) {
-  RawLexer lt(text.data(), text.data() + text.size());
-  lt.space();
-  const std::string_view w = lt.word();
-  long long n = 0, gen = 0;
-  if (unsigned_int(w, n) && lt.reference_rest(gen))
-    return object_integer(index, QPDFObjGen(static_cast<int>(n), static_cast<int>(gen)), length);
-  if (w.empty() || w.size() > 15 || w.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  length = std::stoll(std::string(w));
-  return true;
-}
-
-}  // namespace pdfimpl
-
-using pdfimpl::RawLexer;
-
-bool PdfLib::Impl::is_stand_in(QPDFObjectHandle o, RawRef* ref) const {
-  if (!o.isIndirect()) return false;
-  auto it = stand_ins.find(o.getObjGen());
-  if (it == stand_ins.end()) return false;
-  if (ref) *ref = it->second;
-  return true;
-}
-
-QPDFObjectHandle PdfLib::Impl::stand_in(ImportFile& f, QPDFObjGen og) {
-  auto& map = copied[&f];
-  auto it = map.find(og);
-  if (it != map.end()) return it->second;
-  QPDFObjectHandle h = QPDFObjectHandle::newReserved(out.get());
-  stand_ins.emplace(h.getObjGen(), RawRef{&f, og});
-  map.emplace(og, h);
-  return h;
-}
-
-// The value of input object og as a direct object of the output, with the input objects it leads
-// to stood in for; a stream gives its dictionary (*stream set). Null when the bytes cannot be read
-// (the caller then goes through QPDF).
-QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* stream, std::string_view skip_key) {
+bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
+                  const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream, std::string_view skip_key) {
   const char* b = nullptr;
   const char* e = nullptr;
   bool top = false;
   if (stream) *stream = false;
-  if (!f.index || !pdfimpl::locate_object(*f.index, og, b, e, top)) return QPDFObjectHandle();
+  if (!locate_object(index, og, b, e, top)) return false;
   RawLexer lx(b, e);
-  QPDFObjectHandle v;
-  auto ref = [&](QPDFObjGen r) { return stand_in(f, r); };
-  if (!pdfimpl::parse_value(lx, v, ref, 0, skip_key)) return QPDFObjectHandle();
-  if (top && stream) {
-    lx.space();
-    *stream = lx.word() == "stream";
-  }
-  return v;
-}
-
-namespace {
-
-// The still-encoded data of an input stream, taken from the file's bytes.
-class RawBytes : public QPDFObjectHandle::StreamDataProvider {
-public:
-  RawBytes(std::shared_ptr<pdfimpl::ObjectIndex> index, const char* data, size_t size)
-      : index_(std::move(index)), data_(data), size_(size) {}
-  void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
-    p->write(reinterpret_cast<const unsigned char*>(data_), size_);
-    p->finish();
-  }
-private:
-  std::shared_ptr<pdfimpl::ObjectIndex> index_;  // keeps the bytes
-  const char* data_;
-  size_t size_;
-};
-
-}  // namespace
-
-bool PdfLib::Impl::raw_stream_data(ImportFile& f, QPDFObjGen og, const char*& data, size_t& size) {
-  const char* b = nullptr;
-  const char* e = nullptr;
-  bool top = false;
-  if (!f.index || !pdfimpl::locate_object(*f.index, og, b, e, top) || !top) return false;
-  RawLexer lx(b, e);
-  std::string dict;
-  std::string_view length_text;
-  if (!pdfimpl::raw_copy_value(lx, dict, pdfimpl::NullRef(), "/Length", &length_text))
-    return false;
+  if (!parse_value(lx, v, ref, 0, skip_key)) return false;
+  if (!top) return true;
+  // The object ends where it should, or it is not what QPDF reads.
   lx.space();
-  if (lx.word() != "stream") return false;
-  return pdfimpl::raw_stream_body(*f.index, lx.p, lx.end, length_text, data, size);
-}
-
-// A new stream of the output whose data are input stream og's encoded bytes as they are; with
-// the stream's dictionary (keep_dict), or only its filters. Null when the bytes cannot be read.
-QPDFObjectHandle PdfLib::Impl::raw_stream(ImportFile& f, QPDFObjGen og, bool keep_dict) {
-  const char* data = nullptr;
-  size_t size = 0;
-  bool is_stream = false;
-  QPDFObjectHandle dict = input_value(f, og, &is_stream);
-  if (!dict.isDictionary() || !is_stream || !raw_stream_data(f, og, data, size)) return QPDFObjectHandle();
-  QPDFObjectHandle s = out->newStream();
-  if (keep_dict) {
-    QPDFObjectHandle sd = s.getDict();
-    for (auto& [key, v] : dict.ditems())
-      if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") sd.replaceKey(key, v);
+  const std::string_view w = lx.word();
+  if (w == "stream") {
+    if (!v.isDictionary()) return false;
+    if (stream) *stream = true;
+    return true;
   }
-  s.replaceStreamData(std::make_shared<RawBytes>(f.index, data, size), dict.getKey("/Filter"),
-                      dict.getKey("/DecodeParms"));
-  raw_streams.emplace(s.getObjGen(), RawRef{&f, og, data, size});
-  return s;
+  return w == "endobj";
 }
 
-// A stream of the output holding an input stream's encoded data as it is, with its dictionary.
-QPDFObjectHandle PdfLib::Impl::stream_copy(ImportFile& f, QPDFObjGen og) {
-  auto& map = copied[&f];
-  auto it = map.find(og);
-  if (it != map.end() && !stand_ins.count(it->second.getObjGen())) return it->second;
-  QPDFObjectHandle s = raw_stream(f, og, true);
-  if (!s.isInitialized()) {
-    // Through QPDF's reading.
-    QPDFObjectHandle src = f.pdf->getObject(og);
-    if (it != map.end()) return it->second;
-    return import_object(f, src);
-  }
-  if (it != map.end()) {
-    // Something already stood in for it: the stand-in now leads to the copy.
-    stand_in_copies[it->second.getObjGen()] = s;
-    it->second = s;
-  } else {
-    map.emplace(og, s);
-  }
-  return s;
-}
-
-// The value of a page's key, the page's own or inherited from the nodes above it.
-QPDFObjectHandle PdfLib::Impl::raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key) {
-  QPDFObjectHandle v = page.getKey(key);
-  if (!v.isNull() || f.parents.empty()) return v;
-  QPDFObjGen node = f.parents[static_cast<size_t>(index)];
-  for (int guard = 0; guard < 5000 && node.isIndirect(); ++guard) {
-    // Each node read once an output, without its list of kids.
-    QPDFObjectHandle& d = tree_nodes[{&f, node}];
-    if (!d.isInitialized()) d = input_value(f, node, nullptr, "/Kids");
-    if (!d.isDictionary()) return QPDFObjectHandle::newNull();
-    QPDFObjectHandle here = d.getKey(key);
-    if (!here.isNull()) return here;
-    QPDFObjectHandle parent = d.getKey("/Parent");
-    RawRef r;
-    if (!is_stand_in(parent, &r)) break;
-    node = r.og;
-  }
-  return QPDFObjectHandle::newNull();
-}
-
-// What is stood in for, read as a value; other values as they are.
-QPDFObjectHandle PdfLib::Impl::resolved(QPDFObjectHandle v) {
-  RawRef r;
-  if (!is_stand_in(v, &r)) return v;
-  QPDFObjectHandle got = input_value(*r.file, r.og);
-  return got.isInitialized() ? got : QPDFObjectHandle::newNull();
-}
-
-// A page dictionary of the output from the page's bytes: what it inherits made its own, boxes and
-// turn by value, its resources and their categories as dictionaries of its own (so that drawing
-// on the page adds to them), its content streams as streams of the output. Null when the bytes
-// cannot be read. Without own_resources (a form is made of the page), its resources and content
-// streams are left as they are, stood in for.
-QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotations, bool own_resources) {
-  const QPDFObjGen og = f.pages[static_cast<size_t>(index)];
-  QPDFObjectHandle page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots");
-  if (!page.isDictionary()) return QPDFObjectHandle();
-  page.removeKey("/Parent");
-  for (const char* key : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
-    if (!page.getKey(key).isNull()) continue;
-    QPDFObjectHandle inherited = raw_attribute(f, index, page, key);
-    if (!inherited.isNull()) page.replaceKey(key, inherited);
-  }
-  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
-    QPDFObjectHandle v = page.getKey(key);
-    if (is_stand_in(v)) page.replaceKey(key, resolved(v));
-  }
-  QPDFObjectHandle res = own_resources ? resolved(page.getKey("/Resources")) : QPDFObjectHandle();
-  if (res.isDictionary()) {
-    for (const std::string& cat : res.getKeys()) {
-      QPDFObjectHandle c = res.getKey(cat);
-      if (is_stand_in(c)) {
-        QPDFObjectHandle d = resolved(c);
-        if (d.isDictionary()) res.replaceKey(cat, d);
-      }
-    }
-    page.replaceKey("/Resources", res);
-  }
-  if (own_resources) page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents")));
-  QPDFObjectHandle annots = page.getKey("/Annots");
-  if (is_stand_in(annots)) page.replaceKey("/Annots", resolved(annots));
-  return page;
-}
-
-// A page's /Contents read from the bytes (stood in for) with its content streams made streams of
-// the output.
-QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle contents) {
-  auto streams_of = [&](QPDFObjectHandle list) {
-    std::vector<QPDFObjectHandle> streams;
-    for (QPDFObjectHandle item : list.aitems()) {
-      RawRef ir;
-      if (is_stand_in(item, &ir)) streams.push_back(stream_copy(f, ir.og));
-    }
-    return QPDFObjectHandle::newArray(streams);
-  };
-  RawRef r;
-  if (is_stand_in(contents, &r)) {
-    bool is_stream = false;
-    QPDFObjectHandle v = input_value(f, r.og, &is_stream);
-    if (is_stream) return stream_copy(f, r.og);
-    if (v.isArray()) return streams_of(v);
-  } else if (contents.isArray()) {
-    return streams_of(contents);
-  }
-  return contents;
-}
-
-// What a copy of a page needs until it is drawn on or written: its boxes and turn (inherited ones
-// made its own), read from the bytes without standing in for anything it leads to.
-QPDFObjectHandle PdfLib::Impl::raw_page_shell(ImportFile& f, int index) {
-  const char* b = nullptr;
-  const char* e = nullptr;
-  bool top = false;
-  if (!pdfimpl::locate_object(*f.index, f.pages[static_cast<size_t>(index)], b, e, top)) return QPDFObjectHandle();
-  RawLexer lx(b, e);
-  QPDFObjectHandle v;
-  auto no_ref = [](QPDFObjGen) { return QPDFObjectHandle::newNull(); };
-  if (!pdfimpl::parse_value(lx, v, no_ref, 0, "/Parent") || !v.isDictionary()) return QPDFObjectHandle();
-  QPDFObjectHandle shell = QPDFObjectHandle::newDictionary();
-  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
-    QPDFObjectHandle value = v.getKey(key);
-    if (value.isNull() && (key[1] == 'M' || key[1] == 'C' || key[1] == 'R')) value = resolved(raw_attribute(f, index, v, key));
-    if (!value.isNull()) shell.replaceKey(key, value);
-  }
-  shell.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-  if (v.hasKey("/Annots")) has_annotations = true;
-  return shell;
-}
-
-// A page copied as a shell is made whole: everything else its dictionary holds, what it leads to
-// stood in for. What the layer set on the copy since (a turn, a box) stays.
-bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots) {
-  if (!page.isIndirect()) return false;
-  unpack_page(page);
-  auto it = lazy_pages.find(page.getObjGen());
-  if (it == lazy_pages.end()) return false;
-  const auto [file, index] = it->second;
-  lazy_pages.erase(it);
-  const bool listed = annots && pdfimpl::refs_of(*file->index, file->pages[static_cast<size_t>(index)], "/Annots", *annots);
-  QPDFObjectHandle whole = raw_page(*file, index, !listed);
-  if (!whole.isDictionary()) return false;
-  for (auto& [key, value] : whole.ditems())
-    if (!page.hasKey(key)) page.replaceKey(key, value);
-  return listed;
-}
-
-// A whole page copied from the bytes: its dictionary in the output, what it leads to stood in for.
-// Pages whose values the page list read as they stand are copied as shells, made whole when they
-// are drawn on or written.
-QPDFObjectHandle PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
-  const bool shell = f.known[static_cast<size_t>(index)] && !f.parents.empty();
-  QPDFObjectHandle dict = shell ? raw_page_shell(f, index) : QPDFObjectHandle();
-  const bool lazy = dict.isInitialized();
-  if (!lazy) dict = raw_page(f, index);
-  if (!dict.isInitialized()) return QPDFObjectHandle();
-  QPDFObjectHandle page = out->makeIndirectObject(dict);
-  if (lazy) lazy_pages.emplace(page.getObjGen(), std::make_pair(&f, index));
-  if (!page.getKey("/Type").isNameAndEquals("/Page")) page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-  page_copies[&f].emplace(f.pages[static_cast<size_t>(index)], page);
-  raw_page_copies.insert(page.getObjGen());
-  return page;
-}
-
-std::string PdfLib::Impl::stream_text(QPDFObjectHandle stream) {
-  std::string s;
-  Pl_String p("stream", nullptr, s);
-  stream.pipeStreamData(&p, 0, qpdf_dl_none);
-  return s;
-}
-
-void PdfLib::Impl::make_real(QPDFObjectHandle root) {
-  struct Frame {
-    QPDFObjectHandle obj;
-    int depth;
-  };
-  std::set<QPDFObjGen> seen;
-  std::vector<Frame> todo{{root, 0}};
-  // What stands in for an object: the object itself, made the output's.
-  auto real = [&](QPDFObjectHandle v) -> QPDFObjectHandle {
-    RawRef r;
-    if (!is_stand_in(v, &r)) return v;
-    auto copy = stand_in_copies.find(v.getObjGen());
-    if (copy != stand_in_copies.end()) return copy->second;
-    bool is_stream = false;
-    QPDFObjectHandle value = input_value(*r.file, r.og, &is_stream);
-    if (is_stream) return stream_copy(*r.file, r.og);
-    if (!value.isInitialized()) return v;
-    out->replaceObject(v.getObjGen(), value);
-    stand_ins.erase(v.getObjGen());
-    return v;
-  };
-  while (!todo.empty()) {
-    Frame f = todo.back();
-    todo.pop_back();
-    if (f.depth > 64) continue;
-    QPDFObjectHandle o = f.obj;
-    if (o.isIndirect() && !seen.insert(o.getObjGen()).second) continue;
-    if (o.isStream()) o = o.getDict();
-    if (o.isDictionary()) {
-      for (const std::string& key : o.getKeys()) {
-        if (key == "/Parent" || key == "/P") continue;
-        QPDFObjectHandle v = o.getKey(key);
-        QPDFObjectHandle rv = real(v);
-        if (rv.getObjGen() != v.getObjGen()) o.replaceKey(key, rv);
-        if (rv.isDictionary() || rv.isArray() || rv.isStream()) todo.push_back({rv, f.depth + 1});
-      }
-    } else if (o.isArray()) {
-      const int n = o.getArrayNItems();
-      for (int i = 0; i < n; ++i) {
-        QPDFObjectHandle v = o.getArrayItem(i);
-        QPDFObjectHandle rv = real(v);
-        if (rv.getObjGen() != v.getObjGen()) o.setArrayItem(i, rv);
-        if (rv.isDictionary() || rv.isArray() || rv.isStream()) todo.push_back({rv, f.depth + 1});
-      }
-    }
-  }
-}
+}  // namespace pdfimpl

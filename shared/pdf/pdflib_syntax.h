@@ -110,6 +110,11 @@ public:
     }
   }
 
+  std::string_view word_after_space() {
+    space();
+    return word();
+  }
+
   bool at_word(std::string_view w) {
     space();
     return word() == w;

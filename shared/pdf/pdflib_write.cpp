@@ -26,7 +26,6 @@
 #include <deque>
 
 using Impl = PdfLib::Impl;
-using RawRef = PdfLib::Impl::RawRef;
 
 namespace {
 
@@ -113,7 +112,7 @@ public:
     if (n == 0 || (static_cast<size_t>(n) < written_.size() && written_[static_cast<size_t>(n)])) return;
     drain(true);
     if (failed_ || !obj.isStream()) return;
-    d_.raw_streams.erase(obj.getObjGen());
+    d_.sources.erase(obj.getObjGen());  // its data are in the file: not read again
     QPDFObjectHandle dict = obj.getDict();
     for (const std::string& key : dict.getKeys()) dict.removeKey(key);
     obj.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
@@ -147,17 +146,19 @@ public:
     std::string v[3];
     if (!raw_values(ix, f.pages[static_cast<size_t>(index)], page_keys, v, 3)) return QPDFObjectHandle();
     if (v[1].empty() && !f.parents.empty()) {
-      static const std::string_view node_keys[] = {"/Resources", "/Parent"};
-      std::string up[2];
+      // Inherited along the /Kids that reached the page.
+      static const std::string_view node_keys[] = {"/Resources"};
+      std::string up[1];
       QPDFObjGen node = f.parents[static_cast<size_t>(index)];
       for (int guard = 0; guard < 5000; ++guard) {
-        if (!raw_values(ix, node, node_keys, up, 2)) return QPDFObjectHandle();
+        if (!raw_values(ix, node, node_keys, up, 1)) return QPDFObjectHandle();
         if (!up[0].empty()) {
           v[1] = up[0];
           break;
         }
-        if (up[1].empty()) break;
-        if (!raw_reference(up[1], node)) return QPDFObjectHandle();
+        auto parent = f.node_parent.find(node);
+        if (parent == f.node_parent.end()) break;
+        node = parent->second;
       }
     }
     QPDFObjGen contents;
@@ -165,7 +166,7 @@ public:
     size_t size = 0;
     static const std::string_view stream_keys[] = {"/Filter", "/DecodeParms"};
     std::string filter[2];
-    if (!raw_reference(v[0], contents) || !d_.raw_stream_data(f, contents, data, size) ||
+    if (!raw_reference(v[0], contents) || !stream_data(ix, contents, data, size) ||
         !raw_values(ix, contents, stream_keys, filter, 2))
       return QPDFObjectHandle();
     // Resources and group only when they are dictionaries (the value itself, or what it refers to).
@@ -177,7 +178,7 @@ public:
     const bool resources = !v[1].empty() && dictionary(v[1]);
     const bool group = !v[2].empty() && dictionary(v[2]);
     auto ref = [this, &f](QPDFObjGen r) {
-      const int n = input_number(f, r, true);
+      const int n = input_number(f, r);
       return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
     };
     // The keys in the order the layer's other forms have them.
@@ -326,10 +327,9 @@ private:
     const QPDFObjGen og = h.getObjGen();
     auto known = own_.find(og);
     if (known != own_.end()) return known->second;
-    RawRef r;
-    if (d_.is_stand_in(h, &r)) {
-      auto copy = d_.stand_in_copies.find(og);
-      const int n = copy != d_.stand_in_copies.end() ? number_of(copy->second) : input_number(*r.file, r.og, false);
+    const Impl::Source* s = nullptr;
+    if (d_.is_stand_in(h, &s)) {
+      const int n = input_number(*s->file, s->og);
       own_.emplace(og, n);
       return n;
     }
@@ -339,39 +339,27 @@ private:
     return n;
   }
 
-  // The number of input object og of f. From a copied object's bytes (via_bytes), what the output
-  // holds for og comes first; pages lead to their first copy, or nowhere.
-  int input_number(Impl::ImportFile& f, QPDFObjGen og, bool via_bytes) {
+  // The number of input object og of f: what the output holds for it when it holds it (a stream
+  // copy, a page's first copy, an annotation made the output's), else the input object copied when
+  // the file is written. Pages and page tree nodes lead to their first copy, or nowhere.
+  int input_number(Impl::ImportFile& f, QPDFObjGen og) {
     const RawKey key{&f, og};
     auto known = input_.find(key);
     if (known != input_.end()) return known->second;
-    int n = 0;
-    if (std::binary_search(f.tree.begin(), f.tree.end(), og)) {
-      // Not remembered: written early, the page may not be copied yet.
-      auto pages = d_.page_copies.find(&f);
-      if (pages != d_.page_copies.end()) {
-        auto page = pages->second.find(og);
-        if (page != pages->second.end()) n = number_of(page->second);
-      }
+    const bool tree = std::binary_search(f.tree.begin(), f.tree.end(), og);
+    QPDFObjectHandle held = d_.made_of(f, og);
+    if (held.isInitialized() && !d_.is_stand_in(held)) {
+      const int n = number_of(held);
+      if (!tree) input_.emplace(key, n);  // a page may be deleted and copied again
       return n;
     }
-    if (via_bytes) {
-      auto map = d_.copied.find(&f);
-      if (map != d_.copied.end()) {
-        auto held = map->second.find(og);
-        if (held != map->second.end() && !d_.is_stand_in(held->second)) {
-          n = number_of(held->second);
-          input_.emplace(key, n);
-          return n;
-        }
-      }
-    }
+    if (tree) return 0;  // not copied (yet: written early, the page may be copied later)
     if (f.index && !pdfimpl::object_listed(*f.index, og)) {
       // Missing from the file: QPDF reads such a reference as null.
       input_.emplace(key, 0);
       return 0;
     }
-    n = allocate();
+    const int n = allocate();
     input_.emplace(key, n);
     queue_.push_back(Item{QPDFObjectHandle(), &f, og, n});
     return n;
@@ -447,11 +435,15 @@ private:
     auto own_ref = [this](QPDFObjectHandle h) { return number_of(h); };
     if (obj.isStream()) {
       QPDFObjectHandle dict = obj.getDict();
-      auto raw = d_.raw_streams.find(obj.getObjGen());
-      if (raw != d_.raw_streams.end()) {
-        const RawRef& r = raw->second;
-        put_stream(number, stream_dict(dict, own_ref, false, r.size), r.data, r.size);
-        if (r.file->index) pdfimpl::done_with(*r.file->index, r.data, r.size);
+      const Impl::Source* src = d_.source_of(obj);
+      if (src && src->kind == Impl::Source::kStream) {
+        // An input stream's encoded data, as they are.
+        std::string held;
+        const char* data = nullptr;
+        size_t size = 0;
+        if (!Impl::read_bytes(src->bytes, held, data, size)) d_.unreadable(src->file);
+        put_stream(number, stream_dict(dict, own_ref, false, size), data, size);
+        if (src->bytes.index) pdfimpl::done_with(*src->bytes.index, data, size);
       } else {
         const std::string data = Impl::stream_text(obj);
         std::string packed;
@@ -480,7 +472,9 @@ private:
     // written right after it: only one page's annotations are held at a time. Left in the bytes
     // (listed), each is read, relinked and written without becoming an object of the output.
     const Impl::LinkOrigin* origin = nullptr;
-    if (d_.writing_final && d_.raw_page_copies.count(obj.getObjGen())) {
+    const Impl::Source* page_source = d_.source_of(obj);
+    if (d_.writing_final && page_source &&
+        (page_source->kind == Impl::Source::kPage || page_source->kind == Impl::Source::kShell)) {
       auto o = d_.link_origin.find(obj.getObjGen());
       if (o != d_.link_origin.end() && !d_.link_first_at.empty()) origin = &o->second;
     }
@@ -553,9 +547,9 @@ private:
     if (v.hasKey("/P")) v.replaceKey("/P", page);
     d_.relink(v, v, origin, true);
     auto ref = [&](QPDFObjectHandle h) {
-      RawRef r;
-      if (d_.is_stand_in(h, &r) && r.file == &f) {
-        auto it = sibling.find(r.og);
+      const Impl::Source* r = nullptr;
+      if (d_.is_stand_in(h, &r) && r->file == &f) {
+        auto it = sibling.find(r->og);
         if (it != sibling.end()) return it->second;
       }
       return number_of(h);
@@ -599,8 +593,9 @@ private:
   }
 
   void write_input(Impl::ImportFile& f, QPDFObjGen og, int number) {
+    Impl::check_cut(f);
     auto ref = [this, &f](QPDFObjGen r) {
-      const int n = input_number(f, r, true);
+      const int n = input_number(f, r);
       if (n == 0) return std::string("null");
       return std::to_string(n) + " 0 R";
     };
@@ -612,32 +607,36 @@ private:
       std::string_view length_text;
       const char* after = nullptr;
       if (copy_from_bytes(f, b, e, top, text, length_text, after, ref)) {
-        if (stream_follows_) {
-          const char* data = nullptr;
-          size_t size = 0;
-          if (pdfimpl::raw_stream_body(*f.index, after, e, length_text, data, size)) {
-            text.pop_back();  // ">>"
-            text.pop_back();
-            text += "/Length " + std::to_string(size) + ">>";
-            put_stream(number, text, data, size);
-            pdfimpl::done_with(*f.index, data, size);
-            return;
-          }
-        } else {
+        if (!stream_follows_) {
           add_to_batch(number, std::move(text));
+          return;
+        }
+        // The dictionary from the bytes; the data from there when the byte reader is sure of
+        // where they end, else as QPDF reads them.
+        Impl::StreamBytes bytes;
+        std::string held;
+        const char* data = nullptr;
+        size_t size = 0;
+        if (d_.stream_bytes(f, og, bytes)) {
+          if (!Impl::read_bytes(bytes, held, data, size)) d_.unreadable(&f);
+          text.pop_back();  // ">>"
+          text.pop_back();
+          text += "/Length " + std::to_string(size) + ">>";
+          put_stream(number, text, data, size);
+          if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
           return;
         }
       }
     }
     // Through QPDF, which repairs what it can.
     QPDFObjectHandle o = f.pdf->getObject(og);
-    auto input_ref = [this, &f](QPDFObjectHandle h) { return input_number(f, h.getObjGen(), true); };
+    auto input_ref = [this, &f](QPDFObjectHandle h) { return input_number(f, h.getObjGen()); };
     if (o.isStream()) {
       std::string data;
       try {
         data = Impl::stream_text(o);
       } catch (const std::exception&) {
-        data.clear();
+        d_.unreadable(&f);  // never written as an empty stream
       }
       put_stream(number, stream_dict(o.getDict(), input_ref, false, data.size()), data.data(), data.size());
       return;
@@ -750,6 +749,10 @@ QString write_failure(int err) {
 }
 
 QString no_folder() { return QStringLiteral("The folder to write it in does not exist."); }
+
+QString changed_under_job(const QString& path) {
+  return QStringLiteral("%1 was changed by another program while it was read.").arg(QFileInfo(path).fileName());
+}
 
 }  // namespace pdfimpl
 
@@ -899,9 +902,7 @@ bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
   for (const auto& f : used_files)
     if (f->cut()) {
       drop_writer();
-      if (why)
-        *why = QStringLiteral("%1 was changed by another program while it was read.")
-                   .arg(QFileInfo(f->path).fileName());
+      if (why) *why = pdfimpl::changed_under_job(f->path);
       return false;
     }
   if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out_path).constData()) != 0) {

@@ -18,8 +18,7 @@ QByteArray first_page_box(const std::string& box) {
 class UnplaceablePages : public ModuleRunsTest {};
 
 TEST_F(UnplaceablePages, EveryModuleThatPlacesPagesRefusesThemInOneMessage) {
-  const char* const boxes[] = {"[0 0 0 0]", "[0 0 1e30 1e30]", "[0 0 1000000000000000000000000000000 100]",
-                               "(A4)", "[0 0 300]", "[0 0 300 420 10]"};
+  const char* const boxes[] = {"[0 0 0 0]", "[0 0 1e30 1e30]", "(A4)", "[0 0 300]", "[0 0 300 420 10]"};
   // The runs that copy whole pages (turning, concatenating, selecting, adding blanks after pages,
   // reading) place nothing and are not asked.
   const QStringList copying = {"rotate", "combine", "page select", "page bw", "blank_page", "pdf_info", "list_pdf"};
@@ -48,6 +47,34 @@ TEST_F(UnplaceablePages, EveryModuleThatPlacesPagesRefusesThemInOneMessage) {
       EXPECT_EQ(prompts.messages().first(), "Unable to open odd box.pdf\rPage 1 has no usable size.");
       EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"odd box.pdf"});
     }
+  }
+}
+
+// A box holding a number no reader can convert makes the page object unreadable (QPDF reads it as
+// null): the file is refused at once, in every module, as an unreadable page is.
+TEST_F(UnplaceablePages, ANumberNoReaderConvertsRefusesThePageByName) {
+  const QString helper = dir.file("helper.pdf");
+  FixturePage plain;
+  ASSERT_TRUE(write_fixture(helper, {plain}));
+  for (const QString& name : module_run_names()) {
+    if (name == "pdf_info" || name == "list_pdf") continue;
+    SCOPED_TRACE(name.toStdString());
+    auto run = module_run(name, helper);
+    const QString folder = dir.file(name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString in = folder + "/odd box.pdf";
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(first_page_box("[0 0 " + std::string(400, '9') + " 100]"));
+    f.close();
+    prompts.log.clear();
+    run->run(in);
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    // The text window puts its reason on a new line with \n, the others with \r.
+    QString first = prompts.messages().first();
+    first.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    EXPECT_TRUE(first.endsWith("odd box.pdf\rPage 1 cannot be read.")) << first.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"odd box.pdf"});
   }
 }
 

@@ -199,7 +199,7 @@ TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedOrCopiedWithoutRecursion) {
                                     stream("0 g 0 0 9 9 re f")};
   for (int i = 0; i < n; ++i) chain.push_back("<< /Next " + std::to_string(i + 6) + " 0 R >>");
   chain.push_back("<< >>");
-  // The same chain on a page listed twice, which only QPDF reads: its walks cannot follow it.
+  // The same chain on a page listed twice, which only QPDF reads: copied the same way.
   std::vector<std::string> listed_twice = chain;
   listed_twice[1] = "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>";
   for (auto [name, objs] :
@@ -215,14 +215,14 @@ TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedOrCopiedWithoutRecursion) {
     const QString out = in + QStringLiteral(".out.pdf");
     ASSERT_TRUE(pdf.CreateNewPDF(out));
     ASSERT_TRUE(pdf.Append());
-    const bool copied = std::string(name) == "chain.pdf";
+    const bool copied = std::string(name) != "tree.pdf";
     if (h < 0) {
       EXPECT_FALSE(copied);
       EXPECT_FALSE(pdf.last_error().isEmpty());
     } else if (copied) {
       EXPECT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
       EXPECT_EQ(pdf.ImportPDFPage(1), 2);
-      EXPECT_EQ(pdf.ImportPDFFile(1), 1);
+      EXPECT_EQ(pdf.ImportPDFFile(1), pdf.GetInPageCount());
       EXPECT_TRUE(pdf.IsGreyPage(2));
     } else {
       EXPECT_FALSE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 100, 100));
@@ -237,7 +237,7 @@ TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedOrCopiedWithoutRecursion) {
       EXPECT_FALSE(QFileInfo::exists(out));
       continue;
     }
-    EXPECT_EQ(pdf.GetPageCount(), copied ? 3 : 1);
+    EXPECT_EQ(pdf.GetPageCount(), copied ? 2 + pdf.GetInPageCount() : 1);
     ASSERT_TRUE(pdf.CloseFile());
     EXPECT_TRUE(qpdf_check(out));
   }

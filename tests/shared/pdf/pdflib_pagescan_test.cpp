@@ -52,16 +52,18 @@ std::vector<Tree> trees() {
                                   "/MediaBox[-3. +2 .5 100]/Na#6De/x/Rotate 90.4/CropBox[/a/b/c/d]/Contents 4 0 R>>",
                                   kContent}),
                1});
-  // Trees QPDF reads itself: a page listed twice, a parent that disagrees, a page given directly.
-  v.push_back({"listed twice", raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                        "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 /MediaBox [0 0 80 90] >>",
-                                        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", kContent}),
-               2, false});
+  // A parent that disagrees with the node listing the page: what it inherits comes down the /Kids
+  // that reached it, as QPDF pushes inherited values down.
   v.push_back({"wrong parent", raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
                                         "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate 90 /MediaBox [0 0 80 90] >>",
                                         "<< /Type /Page /Parent 5 0 R /Contents 4 0 R >>", kContent,
                                         "<< /Type /Pages /Kids [] /Count 0 /Rotate 180 /MediaBox [0 0 10 20] >>"}),
-               1, false});
+               1});
+  // Trees QPDF reads itself: a page listed twice, a page given directly.
+  v.push_back({"listed twice", raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 /MediaBox [0 0 80 90] >>",
+                                        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", kContent}),
+               2, false});
   v.push_back({"direct page", raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
                                        "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 70 60] >>] /Count 1 >>"}),
                1, false});
@@ -109,6 +111,7 @@ TEST(PdfLibPageScan, EveryPageReadsAsQpdfReadsIt) {
     }
     QPDF truth;
     truth.processFile(QFile::encodeName(path).constData());
+    truth.pushInheritedAttributesToPage();
     {
       pdfimpl::ScannedTree scan;
       QPDF q;

@@ -1,0 +1,398 @@
+// Input objects in the output: the one way every object a job uses reaches it. Each is read from
+// the file's bytes where the byte reader is sure of it (located at its offset under its own header,
+// a stream's data where QPDF starts them and as long as its /Length says), else as QPDF reads it,
+// which repairs what it can; a page whose object neither reading gives is refused by name. QPDF keeps
+// every object it parses until the file is closed, and resolving one object of an object stream
+// parses all of that stream's objects, so the output holds only what the layer changes (page
+// dictionaries, their resources and annotations, forms): every other input object it leads to is
+// stood in for by a reserved object of the output, and the writer copies that object's value,
+// references renumbered, when it writes the file (pdflib_write.cpp).
+#include "shared/pdf/pdflib_impl.h"
+
+#include <qpdf/Pl_String.hh>
+
+#include <set>
+
+using Impl = PdfLib::Impl;
+
+namespace {
+
+// What the output holds for an input object it does not change: a reference to its stand-in.
+QPDFObjectHandle value_of(Impl& d, Impl::ImportFile& f, QPDFObjectHandle v, std::string_view skip_key, int depth) {
+  // At the top, the object's own value; below it, what it refers to stood in for.
+  if (depth > 0 && v.isIndirect()) return d.stand_in(f, v.getObjGen());
+  // QPDF's parser nests values no deeper than this either.
+  if (depth > 500) return QPDFObjectHandle::newNull();
+  if (v.isArray()) {
+    std::vector<QPDFObjectHandle> items;
+    for (QPDFObjectHandle item : v.getArrayAsVector()) items.push_back(value_of(d, f, item, {}, depth + 1));
+    return QPDFObjectHandle::newArray(items);
+  }
+  if (v.isDictionary()) {
+    QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
+    for (auto& [key, item] : v.getDictAsMap()) {
+      if (item.isNull() || (!skip_key.empty() && key == skip_key)) continue;
+      out.replaceKey(key, value_of(d, f, item, {}, depth + 1));
+    }
+    return out;
+  }
+  if (v.isNull() || !v.isInitialized()) return QPDFObjectHandle::newNull();
+  return v.shallowCopy();
+}
+
+// Stream data of the output read when it is written: an input stream's encoded data as they are.
+class InputBytes : public QPDFObjectHandle::StreamDataProvider {
+public:
+  explicit InputBytes(Impl::StreamBytes bytes) : bytes_(std::move(bytes)) {}
+  void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
+    std::string held;
+    const char* data = nullptr;
+    size_t size = 0;
+    if (!Impl::read_bytes(bytes_, held, data, size))
+      throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+    p->write(reinterpret_cast<const unsigned char*>(data), size);
+    p->finish();
+  }
+
+private:
+  Impl::StreamBytes bytes_;
+};
+
+// The still-encoded data of a stream of the output, read when the output is written.
+class RawStream : public QPDFObjectHandle::StreamDataProvider {
+public:
+  explicit RawStream(QPDFObjectHandle src) : src_(src) {}
+  void provideStreamData(QPDFObjGen const&, Pipeline* p) override { src_.pipeStreamData(p, 0, qpdf_dl_none); }
+
+private:
+  QPDFObjectHandle src_;
+};
+
+}  // namespace
+
+std::shared_ptr<QPDFObjectHandle::StreamDataProvider> pdfimpl::raw_data_of(QPDFObjectHandle src) {
+  return std::make_shared<RawStream>(src);
+}
+
+void PdfLib::Impl::check_cut(const ImportFile& f) {
+  if (f.cut()) throw pdfimpl::Refusal(pdfimpl::changed_under_job(f.path));
+}
+
+void PdfLib::Impl::unreadable(const ImportFile* f) const {
+  if (f) check_cut(*f);
+  if (reading_page >= 0) throw pdfimpl::Refusal(QStringLiteral("Page %1 cannot be read.").arg(reading_page + 1));
+  throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+}
+
+const Impl::Source* PdfLib::Impl::source_of(QPDFObjectHandle o) const {
+  if (!o.isIndirect()) return nullptr;
+  auto it = sources.find(o.getObjGen());
+  return it == sources.end() ? nullptr : &it->second;
+}
+
+bool PdfLib::Impl::is_stand_in(QPDFObjectHandle o, const Source** src) const {
+  const Source* s = source_of(o);
+  if (!s || s->kind != Source::kStandIn) return false;
+  if (src) *src = s;
+  return true;
+}
+
+QPDFObjectHandle PdfLib::Impl::made_of(const ImportFile& f, QPDFObjGen og) const {
+  auto it = made.find(InputKey{&f, og});
+  return it == made.end() ? QPDFObjectHandle() : it->second;
+}
+
+QPDFObjectHandle PdfLib::Impl::stand_in(ImportFile& f, QPDFObjGen og) {
+  auto [it, added] = made.try_emplace(InputKey{&f, og});
+  if (!added) return it->second;
+  it->second = QPDFObjectHandle::newReserved(out.get());
+  sources.emplace(it->second.getObjGen(), Source{&f, og, Source::kStandIn, -1, {}});
+  return it->second;
+}
+
+QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* stream, std::string_view skip_key) {
+  check_cut(f);
+  if (stream) *stream = false;
+  QPDFObjectHandle v;
+  if (f.index && pdfimpl::parse_object(*f.index, og, v, [&](QPDFObjGen r) { return stand_in(f, r); }, stream, skip_key))
+    return v;
+  // QPDF's reading, which finds misplaced objects again and reads what the byte reader declined.
+  QPDFObjectHandle o = f.pdf->getObject(og);
+  if (o.isNull()) return QPDFObjectHandle();
+  if (o.isStream()) {
+    if (stream) *stream = true;
+    o = o.getDict();
+  }
+  return value_of(*this, f, o, skip_key, 0);
+}
+
+bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) {
+  check_cut(f);
+  out = StreamBytes{};
+  if (f.index && pdfimpl::stream_data(*f.index, og, out.data, out.size)) {
+    out.index = f.index;
+    return true;
+  }
+  QPDFObjectHandle s = f.pdf->getObject(og);
+  if (!s.isStream()) return false;
+  out.qpdf = s;
+  return true;
+}
+
+bool PdfLib::Impl::read_bytes(const StreamBytes& b, std::string& held, const char*& data, size_t& size) {
+  if (!b.from_qpdf()) {
+    data = b.data;
+    size = b.size;
+    return true;
+  }
+  held.clear();
+  try {
+    Pl_String sink("input stream", nullptr, held);
+    QPDFObjectHandle stream = b.qpdf;
+    stream.pipeStreamData(&sink, 0, qpdf_dl_none);
+  } catch (const std::exception&) {
+    return false;
+  }
+  data = held.data();
+  size = held.size();
+  return true;
+}
+
+QPDFObjectHandle PdfLib::Impl::raw_stream(ImportFile& f, QPDFObjGen og, bool keep_dict) {
+  bool is_stream = false;
+  QPDFObjectHandle dict = input_value(f, og, &is_stream);
+  StreamBytes bytes;
+  if (!dict.isDictionary() || !is_stream || !stream_bytes(f, og, bytes)) return QPDFObjectHandle();
+  QPDFObjectHandle s = out->newStream();
+  if (keep_dict) {
+    QPDFObjectHandle sd = s.getDict();
+    for (auto& [key, v] : dict.getDictAsMap())
+      if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") sd.replaceKey(key, v);
+  }
+  s.replaceStreamData(std::make_shared<InputBytes>(bytes), dict.getKey("/Filter"), dict.getKey("/DecodeParms"));
+  sources.emplace(s.getObjGen(), Source{&f, og, Source::kStream, -1, std::move(bytes)});
+  return s;
+}
+
+QPDFObjectHandle PdfLib::Impl::stream_copy(ImportFile& f, QPDFObjGen og) {
+  QPDFObjectHandle held = made_of(f, og);
+  if (held.isInitialized() && !is_stand_in(held)) return held;
+  QPDFObjectHandle s = raw_stream(f, og, true);
+  if (!s.isInitialized()) return held.isInitialized() ? held : stand_in(f, og);  // no stream: as it is
+  // A stand-in handed out before leads to the copy from here on.
+  made[InputKey{&f, og}] = s;
+  return s;
+}
+
+// The value of a page's key, the page's own or inherited from the nodes above it, along the page
+// tree's /Kids by which the page was reached (as QPDF pushes inherited values down), whatever the
+// nodes' /Parent say.
+QPDFObjectHandle PdfLib::Impl::raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key) {
+  QPDFObjectHandle v = page.getKey(key);
+  if (!v.isNull() || f.parents.empty()) return v;
+  QPDFObjGen node = f.parents[static_cast<size_t>(index)];
+  for (int guard = 0; guard < 5000 && node.isIndirect(); ++guard) {
+    QPDFObjectHandle& d = tree_nodes[{&f, node}];
+    if (!d.isInitialized()) d = input_value(f, node, nullptr, "/Kids");
+    if (d.isDictionary()) {
+      QPDFObjectHandle here = d.getKey(key);
+      if (!here.isNull()) return here;
+    }
+    auto up = f.node_parent.find(node);
+    if (up == f.node_parent.end()) break;
+    node = up->second;
+  }
+  return QPDFObjectHandle::newNull();
+}
+
+QPDFObjectHandle PdfLib::Impl::resolved(QPDFObjectHandle v) {
+  const Source* s = nullptr;
+  if (!is_stand_in(v, &s)) return v;
+  QPDFObjectHandle got = input_value(*s->file, s->og);
+  return got.isInitialized() ? got : QPDFObjectHandle::newNull();
+}
+
+QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotations, bool own_resources) {
+  const int was = reading_page;
+  reading_page = index;
+  const QPDFObjGen og = f.pages[static_cast<size_t>(index)];
+  QPDFObjectHandle page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots");
+  if (!page.isDictionary()) unreadable(&f);
+  page.removeKey("/Parent");
+  for (const char* key : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
+    if (!page.getKey(key).isNull()) continue;
+    QPDFObjectHandle inherited = raw_attribute(f, index, page, key);
+    if (!inherited.isNull()) page.replaceKey(key, inherited);
+  }
+  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
+    QPDFObjectHandle v = page.getKey(key);
+    if (is_stand_in(v)) page.replaceKey(key, resolved(v));
+  }
+  QPDFObjectHandle res = own_resources ? resolved(page.getKey("/Resources")) : QPDFObjectHandle();
+  if (res.isDictionary()) {
+    for (const std::string& cat : res.getKeys()) {
+      QPDFObjectHandle c = res.getKey(cat);
+      if (is_stand_in(c)) {
+        QPDFObjectHandle d = resolved(c);
+        if (d.isDictionary()) res.replaceKey(cat, d);
+      }
+    }
+    page.replaceKey("/Resources", res);
+  }
+  if (own_resources) page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents")));
+  QPDFObjectHandle annots = page.getKey("/Annots");
+  if (is_stand_in(annots)) page.replaceKey("/Annots", resolved(annots));
+  reading_page = was;
+  return page;
+}
+
+// Each item of a page's /Contents is the output's stream for that input stream, however the item
+// was reached: a stream drawn by several pages (a shared header in their /Contents arrays) is one
+// stream of the output, read once and referred to by every page that draws it.
+QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle contents) {
+  auto input_of = [&](QPDFObjectHandle h, QPDFObjGen& og) {
+    const Source* s = source_of(h);
+    if (!s || (s->kind != Source::kStandIn && s->kind != Source::kStream)) return false;
+    og = s->og;
+    return true;
+  };
+  auto streams_of = [&](QPDFObjectHandle list) {
+    std::vector<QPDFObjectHandle> streams;
+    for (QPDFObjectHandle item : list.getArrayAsVector()) {
+      QPDFObjGen og;
+      if (input_of(item, og)) streams.push_back(stream_copy(f, og));
+      else if (item.isStream()) streams.push_back(item);
+    }
+    return QPDFObjectHandle::newArray(streams);
+  };
+  QPDFObjGen og;
+  if (is_stand_in(contents) && input_of(contents, og)) {
+    bool is_stream = false;
+    QPDFObjectHandle v = input_value(f, og, &is_stream);
+    if (is_stream) return stream_copy(f, og);
+    if (v.isArray()) return streams_of(v);
+  } else if (contents.isArray()) {
+    return streams_of(contents);
+  }
+  return contents;
+}
+
+// What a copy of a page needs until it is drawn on or written: its boxes and turn (inherited ones
+// made its own), read from the bytes without standing in for anything it leads to.
+QPDFObjectHandle PdfLib::Impl::raw_page_shell(ImportFile& f, int index) {
+  QPDFObjectHandle v;
+  auto no_ref = [](QPDFObjGen) { return QPDFObjectHandle::newNull(); };
+  if (!f.index || !pdfimpl::parse_object(*f.index, f.pages[static_cast<size_t>(index)], v, no_ref, nullptr, "/Parent") ||
+      !v.isDictionary())
+    return QPDFObjectHandle();
+  QPDFObjectHandle shell = QPDFObjectHandle::newDictionary();
+  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
+    QPDFObjectHandle value = v.getKey(key);
+    if (value.isNull() && (key[1] == 'M' || key[1] == 'C' || key[1] == 'R')) value = resolved(raw_attribute(f, index, v, key));
+    if (!value.isNull()) shell.replaceKey(key, value);
+  }
+  shell.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  if (v.hasKey("/Annots")) has_annotations = true;
+  return shell;
+}
+
+bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots) {
+  if (!page.isIndirect()) return false;
+  unpack_page(page);
+  auto it = sources.find(page.getObjGen());
+  if (it == sources.end() || it->second.kind != Source::kShell) return false;
+  it->second.kind = Source::kPage;
+  ImportFile* file = it->second.file;
+  const int index = it->second.page;
+  const bool listed =
+      annots && file->index && pdfimpl::refs_of(*file->index, file->pages[static_cast<size_t>(index)], "/Annots", *annots);
+  QPDFObjectHandle whole = raw_page(*file, index, !listed);
+  for (auto& [key, value] : whole.getDictAsMap())
+    if (!page.hasKey(key)) page.replaceKey(key, value);
+  return listed;
+}
+
+QPDFObjectHandle PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
+  const bool shell = f.known[static_cast<size_t>(index)] && !f.parents.empty();
+  QPDFObjectHandle dict = shell ? raw_page_shell(f, index) : QPDFObjectHandle();
+  const bool lazy = dict.isInitialized();
+  if (!lazy) dict = raw_page(f, index);
+  QPDFObjectHandle page = out->makeIndirectObject(dict);
+  sources.emplace(page.getObjGen(), Source{&f, f.pages[static_cast<size_t>(index)], lazy ? Source::kShell : Source::kPage, index, {}});
+  if (!page.getKey("/Type").isNameAndEquals("/Page")) page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  if (page.hasKey("/Annots")) has_annotations = true;
+  // References to the page (its annotations' /P, links) lead to its first copy.
+  auto [at, added] = made.try_emplace(InputKey{&f, f.pages[static_cast<size_t>(index)]}, page);
+  if (!added && is_stand_in(at->second)) at->second = page;
+  return page;
+}
+
+void PdfLib::Impl::forget_page(QPDFObjectHandle page) {
+  auto it = sources.find(page.getObjGen());
+  if (it == sources.end() || (it->second.kind != Source::kPage && it->second.kind != Source::kShell)) return;
+  auto m = made.find(InputKey{it->second.file, it->second.og});
+  if (m != made.end() && m->second.getObjGen() == page.getObjGen()) made.erase(m);
+}
+
+std::string PdfLib::Impl::stream_text(QPDFObjectHandle stream) {
+  std::string s;
+  Pl_String p("stream", nullptr, s);
+  stream.pipeStreamData(&p, 0, qpdf_dl_none);
+  return s;
+}
+
+void PdfLib::Impl::make_real(QPDFObjectHandle root) {
+  struct Frame {
+    QPDFObjectHandle obj;
+    int depth;
+  };
+  std::set<QPDFObjGen> seen;
+  std::vector<Frame> todo{{root, 0}};
+  // What stands in for an object: the object itself, made the output's.
+  auto real = [&](QPDFObjectHandle v) -> QPDFObjectHandle {
+    const Source* s = nullptr;
+    if (!is_stand_in(v, &s)) return v;
+    ImportFile& f = *s->file;
+    const QPDFObjGen og = s->og;
+    QPDFObjectHandle held = made_of(f, og);
+    if (held.isInitialized() && !is_stand_in(held)) return held;
+    bool is_stream = false;
+    QPDFObjectHandle value = input_value(f, og, &is_stream);
+    if (is_stream) return stream_copy(f, og);
+    if (!value.isInitialized()) return v;
+    out->replaceObject(v.getObjGen(), value);
+    sources.erase(v.getObjGen());  // now an object the output holds, under the same number
+    return v;
+  };
+  while (!todo.empty()) {
+    Frame f = todo.back();
+    todo.pop_back();
+    if (f.depth > 64) continue;
+    QPDFObjectHandle o = f.obj;
+    if (o.isIndirect() && !seen.insert(o.getObjGen()).second) continue;
+    if (o.isStream()) o = o.getDict();
+    if (o.isDictionary()) {
+      for (const std::string& key : o.getKeys()) {
+        if (key == "/Parent" || key == "/P") continue;
+        QPDFObjectHandle v = o.getKey(key);
+        QPDFObjectHandle rv = real(v);
+        if (rv.getObjGen() != v.getObjGen()) o.replaceKey(key, rv);
+        if (rv.isDictionary() || rv.isArray() || rv.isStream()) todo.push_back({rv, f.depth + 1});
+      }
+    } else if (o.isArray()) {
+      const int n = o.getArrayNItems();
+      for (int i = 0; i < n; ++i) {
+        QPDFObjectHandle v = o.getArrayItem(i);
+        QPDFObjectHandle rv = real(v);
+        if (rv.getObjGen() != v.getObjGen()) o.setArrayItem(i, rv);
+        if (rv.isDictionary() || rv.isArray() || rv.isStream()) todo.push_back({rv, f.depth + 1});
+      }
+    }
+  }
+}
+
+QPDFObjectHandle PdfLib::Impl::import_object(ImportFile& f, QPDFObjectHandle o) {
+  if (!o.isInitialized()) return QPDFObjectHandle::newNull();
+  if (o.isIndirect()) return stand_in(f, o.getObjGen());
+  return value_of(*this, f, o, {}, 0);
+}
