@@ -685,6 +685,7 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
   build_fonts();
   resolve_links();
+  carry_form_fields();
   carry_output_intents();
   // The same job gives the same ID (a job run again from its script writes the same bytes), but
   // no pass over the output is spent on it: it comes from what the job drew and copied, and from

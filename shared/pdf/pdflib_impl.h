@@ -490,6 +490,10 @@ struct PdfLib::Impl {
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> link_copy_at;  // see resolve_links
   std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> link_first_at;
   void resolve_links();
+  // The form fields of the widgets on whole-page copies, carried into the output's /AcroForm with
+  // what draws their values (/DR, /DA, /NeedAppearances): without them a value that has no
+  // appearance of its own (as office suites write forms) prints as nothing.
+  void carry_form_fields();
 };
 
 // What the user is told of a failure: QPDF's own words name objects, offsets and the file's full

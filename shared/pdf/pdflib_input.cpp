@@ -281,7 +281,9 @@ QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle con
 // made its own), read from the bytes without standing in for anything it leads to.
 QPDFObjectHandle PdfLib::Impl::raw_page_shell(ImportFile& f, int index) {
   QPDFObjectHandle v;
-  auto no_ref = [](QPDFObjGen) { return QPDFObjectHandle::newNull(); };
+  // References are not followed; a key they are given for is still there (an /Annots array given
+  // by reference is annotations all the same).
+  auto no_ref = [](QPDFObjGen) { return QPDFObjectHandle::newBool(true); };
   if (!f.index || !pdfimpl::parse_object(*f.index, f.pages[static_cast<size_t>(index)], v, no_ref, nullptr, "/Parent") ||
       !v.isDictionary())
     return QPDFObjectHandle();

@@ -9,6 +9,8 @@
 
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
 
+#include <set>
+
 namespace {
 
 // A destination read from the source file: the target page (0-based, -1 when it cannot be
@@ -235,4 +237,85 @@ void PdfLib::Impl::relink(QPDFObjectHandle oa, QPDFObjectHandle sa, const LinkOr
       oa.replaceKey("/A", action);
     }
   }
+}
+
+void PdfLib::Impl::carry_form_fields() {
+  if (!out || !has_annotations || out->getRoot().hasKey("/AcroForm")) return;
+  // The widgets on each file's copied pages, by file.
+  std::map<ImportFile*, std::set<QPDFObjGen>> widgets;
+  for (const QPDFObjectHandle& pg : out->getAllPages()) {
+    const Source* s = source_of(pg);
+    if (!s || (s->kind != Source::kPage && s->kind != Source::kShell)) continue;
+    ImportFile& f = *s->file;
+    if (!widgets.count(&f)) {
+      // Most files have no form: told from the catalog's bytes.
+      if (f.index && f.root.isIndirect() && pdfimpl::has_key(*f.index, f.root, "/AcroForm") == 0) continue;
+      QPDFObjectHandle form = f.pdf->getRoot().getKey("/AcroForm");
+      if (!form.isDictionary()) continue;
+    }
+    std::set<QPDFObjGen>& on_pages = widgets[&f];
+    std::vector<QPDFObjGen> refs;
+    if (f.index && pdfimpl::refs_of(*f.index, s->og, "/Annots", refs)) {
+      on_pages.insert(refs.begin(), refs.end());
+    } else if (QPDFObjectHandle annots = f.pdf->getObject(s->og).getKey("/Annots"); annots.isArray()) {
+      for (QPDFObjectHandle a : annots.getArrayAsVector())
+        if (a.isIndirect()) on_pages.insert(a.getObjGen());
+    }
+  }
+  QPDFObjectHandle fields = QPDFObjectHandle::newArray();
+  QPDFObjectHandle acro = QPDFObjectHandle::newDictionary();
+  QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+  QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+  bool need_appearances = false;
+  for (auto& [file, on_pages] : widgets) {
+    if (on_pages.empty()) continue;
+    ImportFile& f = *file;
+    QPDFObjectHandle form = f.pdf->getRoot().getKey("/AcroForm");
+    QPDFObjectHandle list = form.getKey("/Fields");
+    if (!list.isArray()) continue;
+    bool carried = false;
+    for (QPDFObjectHandle field : list.getArrayAsVector()) {
+      if (!field.isIndirect()) continue;
+      // A field goes along when one of its widgets (the field itself, or one below it) is on a
+      // copied page.
+      bool shown = false;
+      std::vector<std::pair<QPDFObjectHandle, int>> todo{{field, 0}};
+      std::set<QPDFObjGen> seen;
+      while (!todo.empty() && !shown) {
+        auto [node, depth] = todo.back();
+        todo.pop_back();
+        if (!node.isDictionary() || depth > 32 || (node.isIndirect() && !seen.insert(node.getObjGen()).second)) continue;
+        if (node.isIndirect() && on_pages.count(node.getObjGen())) shown = true;
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (kids.isArray())
+          for (QPDFObjectHandle k : kids.getArrayAsVector()) todo.emplace_back(k, depth + 1);
+      }
+      if (!shown) continue;
+      fields.appendItem(stand_in(f, field.getObjGen()));
+      carried = true;
+    }
+    if (!carried) continue;
+    if (form.getKey("/NeedAppearances").isBool() && form.getKey("/NeedAppearances").getBoolValue()) need_appearances = true;
+    for (const char* key : {"/DA", "/Q"})
+      if (!acro.hasKey(key) && (form.getKey(key).isString() || form.getKey(key).isInteger()))
+        acro.replaceKey(key, form.getKey(key).shallowCopy());
+    // Resources the fields' appearances are made with: the first file's, and the fonts the others
+    // add under names not taken.
+    QPDFObjectHandle dr = form.getKey("/DR");
+    if (!dr.isDictionary()) continue;
+    for (auto& [key, value] : dr.getDictAsMap()) {
+      if (key != "/Font") {
+        if (!resources.hasKey(key)) resources.replaceKey(key, import_object(f, value));
+      } else if (value.isDictionary()) {
+        for (auto& [name, font] : value.getDictAsMap())
+          if (!fonts.hasKey(name)) fonts.replaceKey(name, import_object(f, font));
+      }
+    }
+  }
+  if (fields.getArrayNItems() == 0) return;
+  acro.replaceKey("/Fields", fields);
+  if (need_appearances) acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+  if (!fonts.getKeys().empty()) resources.replaceKey("/Font", fonts);
+  if (!resources.getKeys().empty()) acro.replaceKey("/DR", resources);
+  out->getRoot().replaceKey("/AcroForm", out->makeIndirectObject(acro));
 }
