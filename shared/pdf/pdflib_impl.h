@@ -183,6 +183,9 @@ bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
 // "endstream" right after. False when any of that does not hold: QPDF then reads the stream, and
 // finds where its data end.
 bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size);
+// The same from just past the "stream" keyword of a dictionary already read, its /Length as written.
+bool stream_extent(ObjectIndex& index, const char* after_keyword, const char* end, std::string_view length_text,
+                   const char*& data, size_t& size);
 // Just past a "stream" keyword: where the data start.
 inline const char* stream_data_start(const char* p, const char* end) {
   while (p < end && (*p == ' ' || *p == '\t' || *p == '\f' || *p == '\v')) ++p;

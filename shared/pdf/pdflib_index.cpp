@@ -113,13 +113,18 @@ public:
     static const std::string_view names[] = {"/Length"};
     Val v[1];
     if (!r.dict(Keys{names, 1}, v) || !r.at_word("stream")) return false;
-    const char* p = stream_data_start(r.pos(), e);
+    return extent(r.pos(), e, present(v[0]), data, size);
+  }
+
+  // The one rule for where a stream's data lie, from just past its "stream" keyword (p): after
+  // blanks and one end of line, as long as /Length says (a whole number, or a reference to an
+  // object that is one), and "endstream" right after.
+  bool extent(const char* p, const char* e, const Val* l, const char*& data, size_t& size) {
+    p = stream_data_start(p, e);
     long long length = -1;
-    const Val* l = present(v[0]);
     if (l && l->kind == Val::Int) length = l->i;
     else if (l && l->kind == Val::Ref && !integer(l->ref, length)) return false;
     if (length < 0 || length > e - p) return false;
-    // The data end where the dictionary says: "endstream" follows.
     Reader after(p + length, e);
     if (!after.at_word("endstream")) return false;
     data = p;
@@ -210,7 +215,6 @@ private:
     Val d[7];
     if (!r.header(og) || !r.dict(Keys{names, 7}, d)) return nullptr;
     if (!r.at_word("stream")) return nullptr;
-    const char* p = stream_data_start(r.pos(), data_ + size_);
     const Val* type = present(d[0]);
     const Val* n = present(d[1]);
     const Val* first = present(d[2]);
@@ -220,11 +224,9 @@ private:
     if (!n || n->kind != Val::Int || n->i < 0 || n->i > 10000000) return nullptr;
     if (!first || first->kind != Val::Int || first->i < 0) return nullptr;
     if (present(d[5]) || present(d[6])) return nullptr;
-    long long len = -1;
-    if (length && length->kind == Val::Int) len = length->i;
-    else if (length && length->kind == Val::Ref && !integer(length->ref, len)) return nullptr;
-    if (len < 0 || static_cast<size_t>(len) > static_cast<size_t>(data_ + size_ - p)) return nullptr;
-    if (!Reader(p + len, data_ + size_).at_word("endstream")) return nullptr;
+    const char* p = nullptr;
+    size_t len = 0;
+    if (!extent(r.pos(), data_ + size_, length, p, len)) return nullptr;
     bool flate = false;
     if (filter) {
       if (filter->kind == Val::Name && filter->name == "/FlateDecode") flate = true;
@@ -355,6 +357,13 @@ bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const 
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out) { return index.objects.integer(og, out); }
 bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size) {
   return index.objects.stream(og, data, size);
+}
+bool stream_extent(ObjectIndex& index, const char* after_keyword, const char* end, std::string_view length_text,
+                   const char*& data, size_t& size) {
+  Reader r(length_text.data(), length_text.data() + length_text.size());
+  Val v;
+  if (!r.value_of(v)) return false;
+  return index.objects.extent(after_keyword, end, present(v), data, size);
 }
 bool object_listed(ObjectIndex& index, QPDFObjGen og) { return index.objects.listed(og); }
 std::pair<const char*, size_t> index_bytes(ObjectIndex& index) { return {index.data_, index.size_}; }

@@ -110,6 +110,9 @@ public:
     }
   }
 
+  // One value (a number, a reference, a name ...), as the dictionary reader reads it.
+  bool value_of(Val& v) { return value(v, 1, false); }
+
   std::string_view word_after_space() {
     space();
     return word();

@@ -617,7 +617,8 @@ private:
         std::string held;
         const char* data = nullptr;
         size_t size = 0;
-        if (d_.stream_bytes(f, og, bytes)) {
+        if (pdfimpl::stream_extent(*f.index, after, e, length_text, bytes.data, bytes.size)) bytes.index = f.index;
+        if (bytes.index || d_.stream_bytes(f, og, bytes)) {
           if (!Impl::read_bytes(bytes, held, data, size)) d_.unreadable(&f);
           text.pop_back();  // ">>"
           text.pop_back();
