@@ -19,9 +19,10 @@ class UnplaceablePages : public ModuleRunsTest {};
 
 TEST_F(UnplaceablePages, EveryModuleThatPlacesPagesRefusesThemInOneMessage) {
   const char* const boxes[] = {"[0 0 0 0]", "[0 0 1e30 1e30]", "(A4)", "[0 0 300]", "[0 0 300 420 10]"};
-  // The runs that copy whole pages (turning, concatenating, selecting, adding blanks after pages,
-  // reading) place nothing and are not asked.
-  const QStringList copying = {"rotate", "combine", "page select", "page bw", "blank_page", "pdf_info", "list_pdf"};
+  // The runs that copy whole pages (turning, concatenating, selecting, reversing, deleting, adding
+  // blanks after pages, reading) place nothing and are not asked.
+  const QStringList copying = {"rotate",  "combine",    "page select", "page reverse", "page delete",
+                               "page bw", "blank_page", "pdf_info",    "list_pdf"};
   const QString helper = dir.file("helper.pdf");
   FixturePage plain;
   plain.w = 300;

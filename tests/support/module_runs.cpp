@@ -25,6 +25,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -177,6 +179,14 @@ const std::map<QString, Maker>& makers() {
          });
        }},
       {"page bw", [](const QString&) { return usual<page>([](page* w) { w->even_odd(8)->setChecked(true); }); }},
+      {"page reverse", [](const QString&) { return usual<page>([](page* w) { w->even_odd(3)->setChecked(true); }); }},
+      {"page delete",
+       [](const QString&) {
+         return usual<page>([](page* w) {
+           w->even_odd(5)->setChecked(true);
+           w->ex_pages->setText("3");
+         });
+       }},
       {"rotate", [](const QString&) { return usual<rotate>([](rotate*) {}); }},
       {"flip", [](const QString&) { return usual<rotate>([](rotate* w) { w->rotate_flip(1)->setChecked(true); }); }},
       {"duplicate", [](const QString&) { return usual<duplicate>([](duplicate*) {}); }},
@@ -227,4 +237,23 @@ void ModuleRunsTest::SetUp() {
   Module1::default_plate_val.clear();
   Module1::script_key.clear();
   Module1::script_var.clear();
+}
+
+QStringList run_in_folder(ModuleRun& run, ScriptedPrompter& prompts, const QString& folder, const QString& name,
+                          const QByteArray& bytes) {
+  QDir(folder).removeRecursively();
+  if (!QDir().mkpath(folder)) return {};
+  const QString in = QDir(folder).filePath(name);
+  {
+    QFile f(in);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
+  }
+  prompts.log.clear();
+  prompts.yes_no_answers = {true, true};
+  run.run(in);
+  QStringList left;
+  const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+  for (const QString& entry : QDir(folder).entryList(all, QDir::Name))
+    if (entry != name) left << QDir(folder).filePath(entry);
+  return left;
 }

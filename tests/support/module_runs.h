@@ -28,3 +28,9 @@ class ModuleRunsTest : public ModuleTestBase {
 protected:
   void SetUp() override;
 };
+
+// Writes `bytes` as `name` into `folder` (made anew), runs the job on it with the prompter's log
+// cleared and its questions answered Yes, and gives what the job left beside the input: files and
+// folders, absolute paths, sorted.
+QStringList run_in_folder(ModuleRun& run, ScriptedPrompter& prompts, const QString& folder, const QString& name,
+                          const QByteArray& bytes);

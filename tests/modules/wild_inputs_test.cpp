@@ -1,0 +1,487 @@
+// Files as other producers write them (wrong stream lengths, blanks after `stream`, a /Parent that
+// is not the node listing the page, content streams shared by pages, numbers too large to convert,
+// named destinations, filled forms, untidy content, incremental updates) through the writers that
+// copy, draw and place pages, checked for what a printer sees: every page there, its colours where
+// they belong, its words on the right page, links that lead to the right page, the form's fields,
+// `qpdf --check` clean; or the plain refusal of a page no reader can read.
+#include "support/module_runs.h"
+#include "support/pdf_probe.h"
+#include "support/wild_pdfs.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+// Output pages and the input pages they show.
+struct Group {
+  std::vector<int> outputs;  // 1-based output pages
+  std::vector<int> inputs;   // 1-based input pages drawn on them (0: a page of another file, a blank)
+};
+
+// How a job's output shows its input's pages.
+enum class Lands {
+  Whole,  // each page copied whole: same boxes, its /Rotate turned by `turn`
+  Drawn,  // each page drawn upright as shown on a page of its own, scaled, moved, mirrored
+  Sheet,  // several pages on a sheet, or a page over several sheets: only whether they show is checked
+};
+
+struct Job {
+  const char* run;  // the module run's name
+  Lands lands;
+  std::function<std::vector<Group>(int n, int out_pages)> groups;
+  int turn = 0;
+  double scale = 1, offset = 0;
+  bool mirror = false;
+  int least = 1;  // pages the input needs for the job's settings to apply
+};
+
+std::vector<Group> one_each(const std::vector<int>& order) {
+  std::vector<Group> g;
+  for (size_t k = 0; k < order.size(); ++k) g.push_back({{int(k) + 1}, {order[k]}});
+  return g;
+}
+
+std::vector<int> from_to(int first, int last) {
+  std::vector<int> v;
+  for (int p = first; first <= last ? p <= last : p >= last; p += first <= last ? 1 : -1) v.push_back(p);
+  return v;
+}
+
+// The whole-page jobs: the page writer's operations, turning, combining, blank pages, text stamp.
+const std::vector<Job>& whole_page_jobs() {
+  static const std::vector<Job> jobs = {
+      {"page reverse", Lands::Whole, [](int n, int) { return one_each(from_to(n, 1)); }},
+      {.run = "rotate", .lands = Lands::Whole, .groups = [](int n, int) { return one_each(from_to(1, n)); }, .turn = 90},
+      {.run = "page select",  // "2-1"
+       .lands = Lands::Whole,
+       .groups = [](int, int) { return one_each({2, 1}); },
+       .least = 2},
+      {.run = "page delete",  // "3"
+       .lands = Lands::Whole,
+       .groups =
+           [](int n, int) {
+             std::vector<int> kept = from_to(1, n);
+             kept.erase(kept.begin() + 2);
+             return one_each(kept);
+           },
+       .least = 3},
+      {"combine", Lands::Whole,
+       [](int n, int) {
+         std::vector<int> order = from_to(1, n);
+         order.push_back(0);  // the helper's page
+         return one_each(order);
+       }},
+      {"blank_page", Lands::Whole, [](int n, int) { return one_each(from_to(1, n)); }},
+      {"add_text", Lands::Whole, [](int n, int) { return one_each(from_to(1, n)); }},
+  };
+  return jobs;
+}
+
+// The jobs that draw pages anew: one page each, or on sheets.
+const std::vector<Job>& drawing_jobs() {
+  static const std::vector<Job> jobs = {
+      {"resize", Lands::Drawn, [](int n, int) { return one_each(from_to(1, n)); }},
+      {.run = "resize bleed",  // 9 pt all round
+       .lands = Lands::Drawn,
+       .groups = [](int n, int) { return one_each(from_to(1, n)); },
+       .offset = 9},
+      {.run = "scale",  // 50 %
+       .lands = Lands::Drawn,
+       .groups = [](int n, int) { return one_each(from_to(1, n)); },
+       .scale = 0.5},
+      {.run = "flip",  // left to right
+       .lands = Lands::Drawn,
+       .groups = [](int n, int) { return one_each(from_to(1, n)); },
+       .mirror = true},
+      {"duplicate", Lands::Drawn,
+       [](int n, int) {
+         std::vector<int> twice = from_to(1, n), again = from_to(1, n);
+         twice.insert(twice.end(), again.begin(), again.end());
+         return one_each(twice);
+       }},
+      // N-up: a sheet of each page, repeated over it.
+      {"ups", Lands::Sheet, [](int n, int) { return one_each(from_to(1, n)); }},
+      // Saddle-stitched booklet of n pages made up to a multiple of four with blanks.
+      {"centre_pin", Lands::Sheet,
+       [](int n, int) {
+         const int m = (n + 3) / 4 * 4;
+         std::vector<Group> g;
+         auto page = [n](int p) { return p <= n ? p : 0; };
+         for (int i = 1; i <= m / 4; ++i) {
+           g.push_back({{2 * i - 1}, {page(m - 2 * i + 2), page(2 * i - 1)}});
+           g.push_back({{2 * i}, {page(2 * i), page(m - 2 * i + 1)}});
+         }
+         return g;
+       }},
+      // Two pages a sheet, cut and stacked: sheet k holds pages k and k + m / 2.
+      {"single_copy", Lands::Sheet,
+       [](int n, int) {
+         const int m = (n + 1) / 2 * 2;
+         std::vector<Group> g;
+         for (int k = 1; k <= m / 2; ++k) g.push_back({{k}, {k, k + m / 2 <= n ? k + m / 2 : 0}});
+         return g;
+       }},
+      // Every page over as many tiles as the output has for it.
+      {"tile", Lands::Sheet,
+       [](int n, int out) {
+         std::vector<Group> g;
+         const int per = n > 0 && out % n == 0 ? out / n : 0;
+         for (int p = 1; p <= n && per > 0; ++p) g.push_back({from_to((p - 1) * per + 1, p * per), {p}});
+         return g;
+       }},
+      {"join", Lands::Sheet,
+       [](int n, int) {
+         return std::vector<Group>{{{1}, from_to(1, n)}};
+       }},
+      {"split", Lands::Sheet,
+       [](int n, int) {
+         std::vector<Group> g;
+         for (int p = 1; p <= n; ++p) g.push_back({{2 * p - 1, 2 * p}, {p}});
+         return g;
+       }},
+  };
+  return jobs;
+}
+
+std::vector<Job> every_job() {
+  std::vector<Job> all = whole_page_jobs();
+  all.insert(all.end(), drawing_jobs().begin(), drawing_jobs().end());
+  return all;
+}
+
+// The text of a page without its blanks, so that words a mirror draws letter by letter still read.
+QString solid_text(const QString& path, int page) {
+  return pdf_text(path, page).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+QString rgb(const QColor& c) { return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
+
+class WildInputs : public ModuleRunsTest {
+ protected:
+  void SetUp() override {
+    ModuleRunsTest::SetUp();
+    helper = dir.file("helper.pdf");
+    FixturePage plain;
+    plain.w = 300;
+    plain.h = 420;
+    ASSERT_TRUE(write_fixture(helper, {plain}));
+  }
+
+  // Runs the job on the file; the output it wrote, or empty after a failure naming both.
+  QString run(const WildPdf& w, const Job& job) {
+    const QString where = QString::fromStdString(w.name.toStdString() + " through " + job.run);
+    std::unique_ptr<ModuleRun> r = module_run(job.run, helper);
+    if (!r) {
+      ADD_FAILURE() << "no run " << job.run;
+      return {};
+    }
+    const QString folder = dir.file(w.name + "-" + QString(job.run).replace(' ', '_'));
+    const QStringList left = run_in_folder(*r, prompts, folder, w.name + ".pdf", w.bytes);
+    const QString said = prompts.messages().join(" | ").replace('\r', " / ");
+    if (left.size() != 1 || !QFileInfo(left.first()).isFile()) {
+      ADD_FAILURE() << where.toStdString() << ": no output written (left " << left.size()
+                    << " entries); it said: " << said.toStdString();
+      return {};
+    }
+    return left.first();
+  }
+
+  // The pages of `out` show the input's pages as the job lands them.
+  void check_pages(const WildPdf& w, const Job& job, const QString& out) {
+    const std::string where = w.name.toStdString() + " through " + job.run;
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": qpdf --check: " << check.toStdString();
+    const int n = int(w.pages.size()), count = pdf_page_count(out);
+    const std::vector<Group> groups = job.groups(n, count);
+    int expected = 0;
+    for (const Group& g : groups) expected += int(g.outputs.size());
+    ASSERT_EQ(count, expected) << where << ": page count";
+    for (const Group& g : groups) {
+      if (job.lands == Lands::Sheet) {
+        check_sheet(w, where, out, g);
+        continue;
+      }
+      const int o = g.outputs.front(), in = g.inputs.front();
+      if (in == 0) continue;
+      const WildPage& p = w.pages[size_t(in - 1)];
+      const std::string page = where + ", output page " + std::to_string(o) + " (input page " + std::to_string(in) +
+                               ": " + p.what.toStdString() + ")";
+      const PageRender r = render_pdf_page(out, o, 36);
+      ASSERT_TRUE(r.ok()) << page << ": does not render";
+      if (job.lands == Lands::Whole) {
+        const auto media = pdf_box(out, o, "/MediaBox");
+        ASSERT_TRUE(media) << page << ": no media box";
+        EXPECT_NEAR(media->width(), p.w, 0.01) << page << ": media box width";
+        EXPECT_NEAR(media->height(), p.h, 0.01) << page << ": media box height";
+        EXPECT_EQ(((pdf_rotate(out, o).value_or(0) % 360) + 360) % 360, (p.rotate + job.turn) % 360)
+            << page << ": /Rotate";
+      }
+      for (const WildSpot& s : p.spots) {
+        QPointF at = wild_shown(p, s.x, s.y, job.turn);
+        if (job.mirror) at.setX(wild_shown_size(p, job.turn).width() - at.x());
+        at = at * job.scale + QPointF(job.offset, job.offset);
+        const QColor c = r.at(at.x(), at.y());
+        EXPECT_TRUE(color_near(c, s.colour)) << page << ": at " << at.x() << "," << at.y() << " shows "
+                                             << rgb(c).toStdString() << ", not " << rgb(s.colour).toStdString();
+      }
+      const QString text = solid_text(out, o);
+      for (const QString& word : p.words)
+        EXPECT_TRUE(text.contains(word)) << page << ": \"" << word.toStdString() << "\" missing from \""
+                                         << text.toStdString() << "\"";
+      for (const QString& word : p.never)
+        EXPECT_FALSE(text.contains(word))
+            << page << ": shows \"" << word.toStdString() << "\", which an update replaced";
+    }
+  }
+
+  // Every colour of the group's input pages shows on its sheets, and every word as often as they hold it.
+  void check_sheet(const WildPdf& w, const std::string& where, const QString& out, const Group& g) {
+    std::vector<PageRender> renders;
+    QString text;
+    std::string sheets;
+    for (int o : g.outputs) {
+      renders.push_back(render_pdf_page(out, o, 36));
+      EXPECT_TRUE(renders.back().ok()) << where << ": output page " << o << " does not render";
+      text += solid_text(out, o);
+      sheets += (sheets.empty() ? "" : ",") + std::to_string(o);
+    }
+    std::map<QString, int> wanted;
+    for (int in : g.inputs) {
+      if (in == 0) continue;
+      const WildPage& p = w.pages[size_t(in - 1)];
+      const std::string page =
+          where + ", output page " + sheets + " (input page " + std::to_string(in) + ": " + p.what.toStdString() + ")";
+      for (const WildSpot& s : p.spots) {
+        bool shown = false;
+        for (const PageRender& r : renders) shown = shown || render_contains(r, s.colour);
+        EXPECT_TRUE(shown) << page << ": no " << rgb(s.colour).toStdString() << " anywhere";
+      }
+      for (const QString& word : p.words) ++wanted[word];
+      for (const QString& word : p.never)
+        EXPECT_FALSE(text.contains(word))
+            << page << ": shows \"" << word.toStdString() << "\", which an update replaced";
+    }
+    for (const auto& [word, times] : wanted)
+      EXPECT_GE(text.count(word), times) << where << ", output page " << sheets << ": \"" << word.toStdString()
+                                         << "\" shown " << text.count(word) << " times, not " << times << " (\""
+                                         << text.toStdString() << "\")";
+  }
+
+  void check_every_job(const std::vector<WildPdf>& files, const std::vector<Job>& jobs) {
+    for (const WildPdf& w : files)
+      for (const Job& job : jobs) {
+        if (int(w.pages.size()) < job.least) continue;
+        const QString out = run(w, job);
+        if (!out.isEmpty()) check_pages(w, job, out);
+      }
+  }
+
+  QString helper;
+};
+
+TEST_F(WildInputs, WrongStreamLengthsAreReadAsViewersReadThem) {
+  check_every_job({wild_wrong_length(), wild_length_in_object_stream()}, every_job());
+}
+
+TEST_F(WildInputs, BlanksAfterStreamKeepEveryByteOfTheData) {
+  check_every_job({wild_blanks_after_stream()}, every_job());
+}
+
+TEST_F(WildInputs, InheritedEntriesFollowTheKidsThePageIsListedIn) {
+  check_every_job({wild_parent_elsewhere()}, every_job());
+}
+
+TEST_F(WildInputs, StreamSharedByPagesIsDrawnOnEveryOne) { check_every_job({wild_shared_contents()}, every_job()); }
+
+TEST_F(WildInputs, UntidyAndUpdatedFilesShowAsAViewerShowsThem) {
+  check_every_job({wild_untidy(), wild_incremental()}, every_job());
+}
+
+// A page QPDF cannot read whole (a number it cannot convert) is refused by every job with the
+// plain reason, never replaced by a default page.
+TEST_F(WildInputs, PageWithANumberTooLargeIsRefusedByEveryJob) {
+  for (const WildPdf& w : {wild_huge_number(false), wild_huge_number(true)})
+    for (const Job& job : every_job()) {
+      const std::string where = w.name.toStdString() + " through " + job.run;
+      std::unique_ptr<ModuleRun> r = module_run(job.run, helper);
+      ASSERT_TRUE(r);
+      const QString folder = dir.file(w.name + "-" + QString(job.run).replace(' ', '_'));
+      const QStringList left = run_in_folder(*r, prompts, folder, w.name + ".pdf", w.bytes);
+      bool reason = false;
+      for (const QString& m : prompts.messages())
+        for (const QString& line : m.split(QRegularExpression(QStringLiteral("[\r\n]"))))
+          reason = reason || line == w.refusal || line.endsWith(": " + w.refusal);
+      EXPECT_TRUE(reason) << where << ": not refused with \"" << w.refusal.toStdString()
+                          << "\"; it said: " << prompts.messages().join(" | ").replace('\r', " / ").toStdString();
+      for (const QString& entry : left) {
+        QStringList sizes;
+        for (int k = 1; k <= pdf_page_count(entry); ++k) {
+          const auto box = pdf_box(entry, k, "/MediaBox");
+          sizes << (box ? QString("%1 x %2").arg(box->width()).arg(box->height()) : QString("no box"));
+        }
+        ADD_FAILURE() << where << ": wrote " << QFileInfo(entry).fileName().toStdString() << ", its pages "
+                      << sizes.join(", ").toStdString();
+      }
+    }
+}
+
+// The destination a link leads to: an explicit one on a page of the output, given as the page's
+// 1-based number; 0 when it leads nowhere in the output, with what it holds in `held`.
+int link_target(QPDF& q, QPDFObjectHandle annot, std::string* held) {
+  QPDFObjectHandle dest = annot.getKey("/Dest");
+  if (dest.isNull()) {
+    QPDFObjectHandle action = annot.getKey("/A");
+    if (action.isDictionary()) dest = action.getKey("/D");
+  }
+  if (dest.isDictionary()) dest = dest.getKey("/D");
+  *held = dest.unparse();
+  if (!dest.isArray() || dest.getArrayNItems() < 1) return 0;
+  QPDFObjectHandle target = dest.getArrayItem(0);
+  const std::vector<QPDFObjectHandle>& pages = q.getAllPages();
+  for (size_t k = 0; k < pages.size(); ++k)
+    if (target.isIndirect() && target.getObjGen() == pages[k].getObjGen()) return int(k) + 1;
+  return 0;
+}
+
+// Links with named and explicit destinations, on indirect and direct /Annots arrays, lead to the
+// page they led to, now in the output; a link to a page left out is gone.
+TEST_F(WildInputs, LinksLeadToTheirPagesInTheOutputOrAreDropped) {
+  for (const WildPdf& w : {wild_named_links(true), wild_named_links(false)})
+    for (const Job& job : whole_page_jobs()) {
+      const std::string where = w.name.toStdString() + " through " + job.run;
+      if (int(w.pages.size()) < job.least) continue;
+      const QString out = run(w, job);
+      if (out.isEmpty()) continue;
+      const int n = int(w.pages.size());
+      check_pages(w, job, out);
+      QPDF q;
+      q.setSuppressWarnings(true);
+      q.processFile(QFile::encodeName(out).constData());
+      const std::vector<Group> groups = job.groups(n, int(q.getAllPages().size()));
+      if (groups.size() != q.getAllPages().size()) continue;  // check_pages said so
+      auto output_of = [&](int in) {
+        for (const Group& g : groups)
+          if (g.inputs.front() == in) return g.outputs.front();
+        return 0;
+      };
+      for (const Group& g : groups) {
+        const int o = g.outputs.front(), in = g.inputs.front();
+        std::map<double, QPDFObjectHandle> found;
+        for (QPDFAnnotationObjectHelper a :
+             QPDFPageObjectHelper(q.getAllPages()[size_t(o - 1)]).getAnnotations("/Link"))
+          found[a.getRect().llx] = a.getObjectHandle();
+        for (const WildLink& l : w.links) {
+          if (l.page != in) continue;
+          const std::string link = where + ", output page " + std::to_string(o) + ": link at " +
+                                   std::to_string(int(l.left)) + " (" + l.how.toStdString() + ") to input page " +
+                                   std::to_string(l.target);
+          const auto it = found.find(l.left);
+          const int expected = output_of(l.target);
+          std::string held;
+          if (expected == 0) {
+            if (it != found.end())
+              ADD_FAILURE() << link << ": its page is left out, yet the link stays, leading to "
+                            << (link_target(q, it->second, &held), held);
+            continue;
+          }
+          if (it == found.end()) {
+            ADD_FAILURE() << link << ": gone";
+            continue;
+          }
+          EXPECT_EQ(link_target(q, it->second, &held), expected)
+              << link << ": leads to " << held << ", not output page " << expected;
+        }
+      }
+    }
+}
+
+// A filled form copied page by page keeps its document-wide part: the fields of the copied widgets
+// in the catalog's /AcroForm, with /DR, /DA and /NeedAppearances, so that a viewer prints the values.
+TEST_F(WildInputs, FilledFormKeepsItsFieldsInEveryWholePageJob) {
+  const WildPdf w = wild_filled_form();
+  for (const Job& job : whole_page_jobs()) {
+    const std::string where = w.name.toStdString() + " through " + job.run;
+    const QString out = run(w, job);
+    if (out.isEmpty()) continue;
+    check_pages(w, job, out);
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processFile(QFile::encodeName(out).constData());
+    const std::vector<Group> groups = job.groups(int(w.pages.size()), int(q.getAllPages().size()));
+    if (groups.size() != q.getAllPages().size()) continue;  // check_pages said so
+    QPDFObjectHandle form = q.getRoot().getKey("/AcroForm");
+    if (!form.isDictionary()) {
+      ADD_FAILURE() << where << ": the output has no /AcroForm";
+      continue;
+    }
+    EXPECT_TRUE(form.getKey("/NeedAppearances").isBool() && form.getKey("/NeedAppearances").getBoolValue())
+        << where << ": /NeedAppearances is " << form.getKey("/NeedAppearances").unparse();
+    EXPECT_TRUE(form.getKey("/DA").isString()) << where << ": /DA is " << form.getKey("/DA").unparse();
+    EXPECT_TRUE(form.getKey("/DR").isDictionary() && form.getKey("/DR").getKey("/Font").isDictionary() &&
+                form.getKey("/DR").getKey("/Font").hasKey("/Helv") &&
+                form.getKey("/DR").getKey("/Font").hasKey("/ZaDb"))
+        << where << ": /DR is " << form.getKey("/DR").unparseResolved();
+    // The fields /Fields reaches, down through /Kids.
+    std::set<QPDFObjGen> listed;
+    std::vector<QPDFObjectHandle> todo;
+    if (form.getKey("/Fields").isArray()) todo = form.getKey("/Fields").getArrayAsVector();
+    while (!todo.empty() && listed.size() < 1000) {
+      QPDFObjectHandle f = todo.back();
+      todo.pop_back();
+      if (!f.isDictionary() || !listed.insert(f.getObjGen()).second) continue;
+      if (f.getKey("/Kids").isArray())
+        for (const QPDFObjectHandle& k : f.getKey("/Kids").getArrayAsVector()) todo.push_back(k);
+    }
+    std::set<QPDFObjGen> widgets;
+    for (const Group& g : groups) {
+      const int o = g.outputs.front(), in = g.inputs.front();
+      for (QPDFAnnotationObjectHelper a :
+           QPDFPageObjectHelper(q.getAllPages()[size_t(o - 1)]).getAnnotations("/Widget")) {
+        QPDFObjectHandle widget = a.getObjectHandle();
+        widgets.insert(widget.getObjGen());
+        EXPECT_TRUE(listed.count(widget.getObjGen()))
+            << where << ", output page " << o << ": a widget /AcroForm /Fields does not reach";
+      }
+      for (const WildField& f : w.fields) {
+        if (f.page != in) continue;
+        const std::string field = where + ", output page " + std::to_string(o) + ": field " + f.name.toStdString();
+        std::vector<QPDFAnnotationObjectHelper> on_page =
+            QPDFPageObjectHelper(q.getAllPages()[size_t(o - 1)]).getAnnotations("/Widget");
+        if (on_page.size() != 1) {
+          ADD_FAILURE() << field << ": " << on_page.size() << " widgets on the page, not 1";
+          continue;
+        }
+        // The name and value, inherited from the parent field where the widget has none.
+        QPDFObjectHandle node = on_page.front().getObjectHandle(), value;
+        std::string name;
+        for (int depth = 0; node.isDictionary() && depth < 10; ++depth, node = node.getKey("/Parent")) {
+          if (node.getKey("/T").isString()) name = node.getKey("/T").getUTF8Value() + (name.empty() ? "" : "." + name);
+          if (value.isNull() && node.hasKey("/V")) value = node.getKey("/V");
+        }
+        EXPECT_EQ(name, f.name.toStdString()) << field;
+        EXPECT_EQ(value.unparse(), f.value.toStdString()) << field;
+        // A viewer draws the value of a text field that has no appearance.
+        if (f.value.startsWith('(')) {
+          EXPECT_TRUE(solid_text(out, o).contains(f.value.mid(1, f.value.size() - 2)))
+              << field << ": its value is not shown: \"" << solid_text(out, o).toStdString() << "\"";
+        }
+      }
+    }
+    for (const QPDFObjGen& f : listed) {
+      QPDFObjectHandle field = q.getObjectByObjGen(f);
+      if (field.getKey("/Subtype").isNameAndEquals("/Widget")) {
+        EXPECT_TRUE(widgets.count(f)) << where << ": /AcroForm lists a widget of a page left out";
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// PDFs written byte by byte as other producers write them: wrong stream lengths, blanks after
+// `stream`, pages whose /Parent is not the node that lists them, content streams shared by several
+// pages, numbers too large to convert, named destinations behind indirect /Annots arrays, filled
+// forms without appearances, untidy content, incremental updates. Each file comes with what a
+// viewer shows on each page, so that tests can check a job's output for the same.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// A point of a page (unrotated page space, points) and the colour a viewer paints there.
+struct WildSpot {
+  double x = 0, y = 0;
+  QColor colour;
+};
+
+// What a page shows.
+struct WildPage {
+  QString what;             // how the producer wrote it, for failure messages
+  double w = 360, h = 360;  // media box [0 0 w h]
+  int rotate = 0;           // the turn a viewer applies: 0, 90, 180 or 270
+  std::vector<WildSpot> spots;
+  QStringList words;  // found on the page by pdftotext
+  QStringList never;  // never found: content an update replaced
+};
+
+// A link, told apart from the others of its page by the left edge of its /Rect.
+struct WildLink {
+  int page = 0;     // 1-based, the page it is on
+  double left = 0;  // its /Rect's left edge
+  int target = 0;   // 1-based page it leads to
+  QString how;      // how its destination is written
+};
+
+// A form field and the value it holds.
+struct WildField {
+  int page = 0;   // the page of its widget
+  QString name;   // full name
+  QString value;  // /V as PDF text: "(Hello)", "/Yes"
+};
+
+struct WildPdf {
+  QString name;  // a file stem
+  QByteArray bytes;
+  std::vector<WildPage> pages;
+  QString refusal;  // when not empty, the plain reason every job gives for the file
+  std::vector<WildLink> links;
+  std::vector<WildField> fields;  // the file has an /AcroForm of these
+};
+
+// Where a point of the page lands as a viewer shows it (origin at the lower left, y up) when the
+// page turns by its /Rotate plus `extra` degrees clockwise; and the size it shows at.
+QPointF wild_shown(const WildPage& page, double x, double y, int extra = 0);
+QSizeF wild_shown_size(const WildPage& page, int extra = 0);
+
+// /Length too long, too short, a reference to a name and to a string: one page each, then a tidy page.
+WildPdf wild_wrong_length();
+// A cross-reference stream; pages, fonts and a content stream's /Length inside an object stream.
+WildPdf wild_length_in_object_stream();
+// `stream` followed by blanks before its end of line: a content stream and an RGB image whose four
+// pixels differ, so that data read from the wrong byte change the colours drawn.
+WildPdf wild_blanks_after_stream();
+// Two pages inherit box, turn and resources from an intermediate node; the /Parent of one of them
+// points to the root instead.
+WildPdf wild_parent_elsewhere();
+// A header stream drawn by four pages: directly by one, in /Contents arrays by the others.
+WildPdf wild_shared_contents();
+// A 400-digit number in one page's /MediaBox (rotate false) or /Rotate (rotate true) among good pages.
+WildPdf wild_huge_number(bool rotate);
+// Links whose destinations are names, in a /Names /Dests tree with /Kids and /Limits (name_tree)
+// or the catalog's /Dests dictionary, on pages with indirect /Annots arrays, as /Dest, as a direct
+// /A and as an /A by reference; and two actions with explicit destinations.
+WildPdf wild_named_links(bool name_tree);
+// A form as office suites write it: text fields with values and no appearance, a check box with
+// its appearances, /NeedAppearances true, /DR and /DA.
+WildPdf wild_filled_form();
+// A q left open, resources written into the page, /Rotate -90 and 450.
+WildPdf wild_untidy();
+// Two incremental updates (a table, then a cross-reference stream): one gives a page a new content
+// stream, the other replaces a content stream in place.
+WildPdf wild_incremental();
+
+// Every file above.
+std::vector<WildPdf> wild_pdfs();
