@@ -248,7 +248,8 @@ void ensure_media_box(QPDFObjectHandle page) {
 
 
 // Links on the output's pages that lead to a deleted page: removed, as the page is gone and a link
-// would keep it (with all it draws) in the file as an unseen orphan.
+// would keep it (with all it draws) in the file as an unseen orphan. Another annotation loses only
+// that destination.
 void drop_links_to(QPDF& out, QPDFObjGen gone) {
   auto leads_there = [&](QPDFObjectHandle dest) {
     return dest.isArray() && dest.getArrayNItems() > 0 && dest.getArrayItem(0).isIndirect() &&
@@ -257,13 +258,25 @@ void drop_links_to(QPDF& out, QPDFObjGen gone) {
   for (QPDFObjectHandle pg : out.getAllPages()) {
     QPDFObjectHandle annots = pg.getKey("/Annots");
     if (!annots.isArray()) continue;
-    for (QPDFObjectHandle a : annots.aitems()) {
-      if (!a.isDictionary()) continue;
-      if (leads_there(a.getKey("/Dest"))) a.removeKey("/Dest");
-      QPDFObjectHandle act = a.getKey("/A");
-      if (act.isDictionary() && act.getKey("/S").isNameAndEquals("/GoTo") && leads_there(act.getKey("/D")))
-        a.removeKey("/A");
+    std::vector<QPDFObjectHandle> kept;
+    const std::vector<QPDFObjectHandle> items = annots.getArrayAsVector();
+    for (QPDFObjectHandle a : items) {
+      if (a.isDictionary()) {
+        bool lost = false;
+        if (leads_there(a.getKey("/Dest"))) {
+          a.removeKey("/Dest");
+          lost = true;
+        }
+        QPDFObjectHandle act = a.getKey("/A");
+        if (act.isDictionary() && act.getKey("/S").isNameAndEquals("/GoTo") && leads_there(act.getKey("/D"))) {
+          a.removeKey("/A");
+          lost = true;
+        }
+        if (lost && a.getKey("/Subtype").isNameAndEquals("/Link")) continue;
+      }
+      kept.push_back(a);
     }
+    if (kept.size() != items.size()) pg.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
   }
 }
 
@@ -303,6 +316,7 @@ void PdfLib::Impl::reset_output() {
   out_forms.clear();
   made.clear();
   sources.clear();
+  acroform = QPDFObjectHandle();
   packed_pages.clear();
   tree_nodes.clear();
   sheet_contents.clear();

@@ -164,7 +164,8 @@ bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::str
 // absent or null value); false when it cannot be read from the bytes.
 bool raw_values(ObjectIndex& index, QPDFObjGen og, const std::string_view* keys, std::string* values, int count);
 bool raw_reference(std::string_view text, QPDFObjGen& og);  // the text is one reference
-bool raw_is_dictionary(ObjectIndex& index, QPDFObjGen og);
+// Whether object og is a dictionary (not a stream's): 1 yes, 0 no, -1 the bytes cannot tell.
+int raw_dictionary(ObjectIndex& index, QPDFObjGen og);
 // The same over a value's text.
 bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref);
 // An object's value copied from its bytes (from just after "N G obj" when top); a stream's
@@ -489,7 +490,7 @@ struct PdfLib::Impl {
   void note_copy(QPDFObjectHandle out_page, int index);
   void own_annotations(QPDFObjectHandle page, const LinkOrigin& o);
   void relink_page(QPDFObjectHandle page, const LinkOrigin& o);
-  void relink(QPDFObjectHandle annot, QPDFObjectHandle source, const LinkOrigin& o, bool from_bytes);
+  bool relink(QPDFObjectHandle annot, const LinkOrigin& o);
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> link_copy_at;  // see resolve_links
   std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> link_first_at;
   void resolve_links();
@@ -497,6 +498,7 @@ struct PdfLib::Impl {
   // what draws their values (/DR, /DA, /NeedAppearances): without them a value that has no
   // appearance of its own (as office suites write forms) prints as nothing.
   void carry_form_fields();
+  QPDFObjectHandle acroform;  // the output's /AcroForm, when carry_form_fields made one
 };
 
 // What the user is told of a failure: QPDF's own words name objects, offsets and the file's full

@@ -38,7 +38,8 @@ public:
     const QPDFXRefEntry& e = entry->e;
     if (e.getType() == 1) {
       const qpdf_offset_t at = e.getOffset();
-      if (at < 0 || static_cast<size_t>(at) >= size_) return false;
+      // QPDF reads an object at offset 0 as null.
+      if (at <= 0 || static_cast<size_t>(at) >= size_) return false;
       Reader r(data_ + at, data_ + size_);
       if (!r.header(og)) return false;
       begin = r.pos();
@@ -209,7 +210,7 @@ private:
     const Entry* entry = find(og);
     if (!entry || entry->e.getType() != 1) return nullptr;
     const qpdf_offset_t at = entry->e.getOffset();
-    if (at < 0 || static_cast<size_t>(at) >= size_) return nullptr;
+    if (at <= 0 || static_cast<size_t>(at) >= size_) return nullptr;
     Reader r(data_ + at, data_ + size_);
     static const std::string_view names[] = {"/Type", "/N", "/First", "/Length", "/Filter", "/DecodeParms", "/Extends"};
     Val d[7];

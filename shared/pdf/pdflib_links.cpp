@@ -9,6 +9,7 @@
 
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -174,30 +175,24 @@ void PdfLib::Impl::resolve_links() {
     link_copy_at[{o.file.get(), o.page, o.copy}] = pg;
     link_first_at.emplace(std::make_pair(o.file.get(), o.page), pg);
   }
-  // Pages copied from the bytes are relinked as they are written (see relink_page), one at a time.
-  for (const QPDFObjectHandle& pg : pages) {
-    auto it = link_origin.find(pg.getObjGen());
-    const Source* s = source_of(pg);
-    const bool copied = s && (s->kind == Source::kPage || s->kind == Source::kShell);
-    if (it != link_origin.end() && !copied) relink_page(pg, it->second);
-  }
+  // The pages' links are pointed at these copies as each page is written (see relink_page).
 }
 
 void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const LinkOrigin& o) {
-  // Read from the bytes: the annotations are made the output's, and read as they were copied.
-  const Source* s = source_of(pg);
-  const bool from_bytes = s && (s->kind == Source::kPage || s->kind == Source::kShell);
-  if (from_bytes) own_annotations(pg, o);
-  QPDFObjectHandle out_annots = pg.getKey("/Annots");
-  QPDFObjectHandle src_annots = from_bytes ? out_annots : o.file->page(o.page).getKey("/Annots");
-  if (!out_annots.isArray() || !src_annots.isArray()) return;
-  const int n = std::min(out_annots.getArrayNItems(), src_annots.getArrayNItems());
-  for (int i = 0; i < n; ++i) relink(out_annots.getArrayItem(i), src_annots.getArrayItem(i), o, from_bytes);
+  own_annotations(pg, o);
+  QPDFObjectHandle annots = pg.getKey("/Annots");
+  if (!annots.isArray()) return;
+  std::vector<QPDFObjectHandle> kept;
+  const std::vector<QPDFObjectHandle> items = annots.getArrayAsVector();
+  for (const QPDFObjectHandle& a : items)
+    if (relink(a, o)) kept.push_back(a);
+  if (kept.size() != items.size()) pg.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
 }
 
-// One annotation of a copied page pointed at the output's pages: oa the copy, sa as read from the
-// source (the same object when it was read from the bytes).
-void PdfLib::Impl::relink(QPDFObjectHandle oa, QPDFObjectHandle sa, const LinkOrigin& o, bool from_bytes) {
+// An annotation of a copied page (made the output's, its references to the input stood in for)
+// pointed at the output's pages. False for a link that leads to a page not in the output: it is
+// left out, as it would lead nowhere (another annotation loses only that destination).
+bool PdfLib::Impl::relink(QPDFObjectHandle a, const LinkOrigin& o) {
   // The output page a destination leads to from a page of the given origin; null when none.
   auto target_of = [&](const SourceDest& d) -> QPDFObjectHandle {
     if (d.page < 0) return QPDFObjectHandle();
@@ -211,32 +206,34 @@ void PdfLib::Impl::relink(QPDFObjectHandle oa, QPDFObjectHandle sa, const LinkOr
     for (const QPDFObjectHandle& v : d.view) items.push_back(v);
     return QPDFObjectHandle::newArray(items);
   };
-  const PdfLib::Impl* layer = from_bytes ? this : nullptr;
-  if (!oa.isDictionary() || !sa.isDictionary()) return;
+  if (!a.isDictionary()) return true;
+  bool lost = false;
   // New objects replace the old ones: two copies of a page may still share direct parts.
-  if (sa.hasKey("/Dest")) {
-    const SourceDest d = read_dest(*o.file, sa.getKey("/Dest"), layer);
+  if (a.hasKey("/Dest")) {
+    const SourceDest d = read_dest(*o.file, a.getKey("/Dest"), this);
     QPDFObjectHandle target = target_of(d);
-    if (!target.isInitialized()) {
-      if (!d.keep) oa.removeKey("/Dest");
-    } else {
-      oa.replaceKey("/Dest", dest_array(target, d));
+    if (target.isInitialized()) {
+      a.replaceKey("/Dest", dest_array(target, d));
+    } else if (!d.keep) {
+      a.removeKey("/Dest");
+      lost = true;
     }
   }
-  // An action given by reference in the bytes is read from them.
-  QPDFObjectHandle sact = from_bytes ? resolved(sa.getKey("/A")) : sa.getKey("/A");
-  QPDFObjectHandle oact = from_bytes ? sact : oa.getKey("/A");
-  if (sact.isDictionary() && oact.isDictionary() && sact.getKey("/S").isNameAndEquals("/GoTo")) {
-    const SourceDest d = read_dest(*o.file, sact.getKey("/D"), layer);
+  // An action given by reference is read as it is in the input.
+  QPDFObjectHandle action = resolved(a.getKey("/A"));
+  if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
+    const SourceDest d = read_dest(*o.file, action.getKey("/D"), this);
     QPDFObjectHandle target = target_of(d);
-    if (!target.isInitialized()) {
-      if (!d.keep) oa.removeKey("/A");
-    } else {
-      QPDFObjectHandle action = oact.shallowCopy();
-      action.replaceKey("/D", dest_array(target, d));
-      oa.replaceKey("/A", action);
+    if (target.isInitialized()) {
+      QPDFObjectHandle copy = action.shallowCopy();
+      copy.replaceKey("/D", dest_array(target, d));
+      a.replaceKey("/A", copy);
+    } else if (!d.keep) {
+      a.removeKey("/A");
+      lost = true;
     }
   }
+  return !(lost && a.getKey("/Subtype").isNameAndEquals("/Link"));
 }
 
 void PdfLib::Impl::carry_form_fields() {
@@ -273,25 +270,38 @@ void PdfLib::Impl::carry_form_fields() {
     QPDFObjectHandle form = f.pdf->getRoot().getKey("/AcroForm");
     QPDFObjectHandle list = form.getKey("/Fields");
     if (!list.isArray()) continue;
+    // A field goes along with the widgets of it that are on copied pages (the field itself, or
+    // ones below it): one whose widgets are all left behind stays behind, and a field some of
+    // whose widgets stay behind is written with only the others.
+    std::set<QPDFObjGen> seen;
+    std::function<QPDFObjectHandle(QPDFObjectHandle, int)> carry = [&](QPDFObjectHandle node, int depth) {
+      if (!node.isIndirect() || !node.isDictionary() || depth > 32 || !seen.insert(node.getObjGen()).second)
+        return QPDFObjectHandle();
+      const QPDFObjGen og = node.getObjGen();
+      if (on_pages.count(og)) return stand_in(f, og);
+      QPDFObjectHandle kids = node.getKey("/Kids");
+      if (!kids.isArray()) return QPDFObjectHandle();
+      std::vector<QPDFObjectHandle> kept;
+      const std::vector<QPDFObjectHandle> all = kids.getArrayAsVector();
+      for (QPDFObjectHandle kid : all) {
+        QPDFObjectHandle k = carry(kid, depth + 1);
+        if (k.isInitialized()) kept.push_back(k);
+      }
+      if (kept.empty()) return QPDFObjectHandle();
+      if (kept.size() == all.size()) return stand_in(f, og);
+      QPDFObjectHandle value = input_value(f, og);
+      if (!value.isDictionary()) return QPDFObjectHandle();
+      value.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
+      // What the field's kids name as their /Parent leads to this one.
+      QPDFObjectHandle pruned = out->makeIndirectObject(value);
+      made[InputKey{&f, og}] = pruned;
+      return pruned;
+    };
     bool carried = false;
     for (QPDFObjectHandle field : list.getArrayAsVector()) {
-      if (!field.isIndirect()) continue;
-      // A field goes along when one of its widgets (the field itself, or one below it) is on a
-      // copied page.
-      bool shown = false;
-      std::vector<std::pair<QPDFObjectHandle, int>> todo{{field, 0}};
-      std::set<QPDFObjGen> seen;
-      while (!todo.empty() && !shown) {
-        auto [node, depth] = todo.back();
-        todo.pop_back();
-        if (!node.isDictionary() || depth > 32 || (node.isIndirect() && !seen.insert(node.getObjGen()).second)) continue;
-        if (node.isIndirect() && on_pages.count(node.getObjGen())) shown = true;
-        QPDFObjectHandle kids = node.getKey("/Kids");
-        if (kids.isArray())
-          for (QPDFObjectHandle k : kids.getArrayAsVector()) todo.emplace_back(k, depth + 1);
-      }
-      if (!shown) continue;
-      fields.appendItem(stand_in(f, field.getObjGen()));
+      QPDFObjectHandle c = carry(field, 0);
+      if (!c.isInitialized()) continue;
+      fields.appendItem(c);
       carried = true;
     }
     if (!carried) continue;
@@ -317,5 +327,7 @@ void PdfLib::Impl::carry_form_fields() {
   if (need_appearances) acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
   if (!fonts.getKeys().empty()) resources.replaceKey("/Font", fonts);
   if (!resources.getKeys().empty()) acro.replaceKey("/DR", resources);
-  out->getRoot().replaceKey("/AcroForm", out->makeIndirectObject(acro));
+  // Written after the pages, whose annotations the fields are (see OutputWriter::number_of).
+  acroform = out->makeIndirectObject(acro);
+  out->getRoot().replaceKey("/AcroForm", acroform);
 }

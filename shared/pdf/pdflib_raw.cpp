@@ -103,6 +103,15 @@ struct NullRef {
   std::string operator()(QPDFObjGen) const { return "null"; }
 };
 
+// An integer beyond 64 bits: QPDF reads the object holding it as null.
+bool integer_overflows(std::string_view t) {
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+  if (t.find('.') != std::string_view::npos) return false;
+  while (t.size() > 1 && t[0] == '0') t.remove_prefix(1);
+  static constexpr std::string_view kMost = "9223372036854775807";
+  return t.size() > kMost.size() || (t.size() == kMost.size() && t > kMost);
+}
+
 // A number as PDF writes it: sign, digits, at most one point.
 bool is_number(std::string_view t) {
   size_t k = 0;
@@ -197,7 +206,7 @@ bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::
     out += ' ';
     return true;
   }
-  if (t == "null" || t == "true" || t == "false" || is_number(t)) {
+  if (t == "null" || t == "true" || t == "false" || (is_number(t) && !integer_overflows(t))) {
     out.append(t);
     out += ' ';
     return true;
@@ -430,18 +439,21 @@ bool raw_reference(std::string_view text, QPDFObjGen& og) {
 }
 
 // Whether object og is a dictionary (and not a stream), read from the bytes.
-bool raw_is_dictionary(ObjectIndex& index, QPDFObjGen og) {
+int raw_dictionary(ObjectIndex& index, QPDFObjGen og) {
+  if (!object_listed(index, og)) return 0;  // QPDF reads it as null
   const char* b = nullptr;
   const char* e = nullptr;
   bool top = false;
-  if (!locate_object(index, og, b, e, top)) return false;
+  if (!locate_object(index, og, b, e, top)) return -1;
   RawLexer lx(b, e);
   std::string scratch;
+  if (!copy_value(lx, scratch, NullRef(), 0)) return -1;
+  const bool dict = scratch.size() >= 2 && scratch[0] == '<' && scratch[1] == '<';
+  if (!top) return dict ? 1 : 0;
   lx.space();
-  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<' || !copy_value(lx, scratch, NullRef(), 0)) return false;
-  if (!top) return true;
-  lx.space();
-  return lx.word() == "endobj";
+  const std::string_view w = lx.word();
+  if (w == "endobj") return dict ? 1 : 0;
+  return w == "stream" && dict ? 0 : -1;
 }
 
 bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref) {

@@ -207,6 +207,13 @@ public:
     return true;
   }
 
+  // Digits (of an integer, its sign taken off) beyond what 64 bits hold.
+  static bool overflows(std::string_view body) {
+    while (body.size() > 1 && body[0] == '0') body.remove_prefix(1);
+    static constexpr std::string_view kMost = "9223372036854775807";
+    return body.size() > kMost.size() || (body.size() == kMost.size() && body > kMost);
+  }
+
   static bool digits(std::string_view t, long long& out) {
     if (t.empty() || t.size() > 18) return false;
     long long v = 0;
@@ -350,7 +357,9 @@ private:
     if (dots == 0) {
       long long i = 0;
       if (!digits(body, i)) {
-        v.kind = Val::Odd;  // too long for an integer: QPDF decides what it is
+        // QPDF reads an object holding an integer beyond 64 bits as null: not sure of it here.
+        if (overflows(body)) return false;
+        v.kind = Val::Odd;  // too long for this reader: QPDF decides what it is
         return true;
       }
       v.kind = Val::Int;
@@ -402,6 +411,12 @@ private:
         // Numbers, keywords, and references ("N G R") as one value.
         const std::string_view t = word();
         if (t.empty()) return false;
+        {
+          Val ignored;
+          if (!number(t, ignored) && !t.empty() && (t[0] == '+' || t[0] == '-' || (t[0] >= '0' && t[0] <= '9')) &&
+              t.find_first_not_of("+-0123456789") == std::string_view::npos)
+            return false;  // an integer QPDF cannot convert
+        }
         long long n = 0, gen = 0;
         if (digits(t, n)) {
           const char* back = p_;

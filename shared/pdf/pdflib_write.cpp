@@ -169,14 +169,17 @@ public:
     if (!raw_reference(v[0], contents) || !stream_data(ix, contents, data, size) ||
         !raw_values(ix, contents, stream_keys, filter, 2))
       return QPDFObjectHandle();
-    // Resources and group only when they are dictionaries (the value itself, or what it refers to).
+    // Resources and group only when they are dictionaries (the value itself, or what it refers to);
+    // when the bytes cannot tell, the page is not that plain.
     auto dictionary = [&](const std::string& t) {
       QPDFObjGen r;
-      if (raw_reference(t, r)) return raw_is_dictionary(ix, r);
-      return t.size() >= 2 && t[0] == '<' && t[1] == '<';
+      if (t.empty()) return 0;
+      if (raw_reference(t, r)) return raw_dictionary(ix, r);
+      return t.size() >= 2 && t[0] == '<' && t[1] == '<' ? 1 : 0;
     };
-    const bool resources = !v[1].empty() && dictionary(v[1]);
-    const bool group = !v[2].empty() && dictionary(v[2]);
+    const int resources = dictionary(v[1]);
+    const int group = dictionary(v[2]);
+    if (resources < 0 || group < 0) return QPDFObjectHandle();
     auto ref = [this, &f](QPDFObjGen r) {
       const int n = input_number(f, r);
       return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
@@ -195,9 +198,9 @@ public:
     };
     if (!filter[1].empty()) put_copy("/DecodeParms", filter[1]);
     if (!filter[0].empty()) put_copy("/Filter", filter[0]);
-    if (group) put_copy("/Group", v[2]);
+    if (group > 0) put_copy("/Group", v[2]);
     dict += "/Matrix [1 0 0 1 " + num(-box.Left) + " " + num(-box.Bottom) + "] ";
-    if (resources) put_copy("/Resources", v[1]);
+    if (resources > 0) put_copy("/Resources", v[1]);
     dict += "/Subtype /Form /Type /XObject /Length " + std::to_string(size) + ">>";
     QPDFObjectHandle form = d_.out->newStream();
     const int n = allocate();
@@ -218,6 +221,9 @@ public:
     const int info = info_h.isIndirect() ? number_of(info_h) : 0;
     queue_.insert(queue_.begin(), deferred_.begin(), deferred_.end());
     deferred_.clear();
+    drain(false);
+    queue_.insert(queue_.end(), last_.begin(), last_.end());
+    last_.clear();
     drain(false);
     flush_batch();
     if (!failed_) write_xref(root, info, id);
@@ -335,7 +341,9 @@ private:
     }
     const int n = allocate();
     own_.emplace(og, n);
-    queue_.push_back(Item{h, nullptr, QPDFObjGen(), n});
+    // The form fields are the pages' widgets: they are written once the pages have made them.
+    if (d_.acroform.isInitialized() && og == d_.acroform.getObjGen()) last_.push_back(Item{h, nullptr, QPDFObjGen(), n});
+    else queue_.push_back(Item{h, nullptr, QPDFObjGen(), n});
     return n;
   }
 
@@ -488,6 +496,19 @@ private:
         for (QPDFObjectHandle a : list.aitems())
           if (a.isIndirect() && a.isDictionary() && !d_.is_stand_in(a)) annots.push_back(a);
     }
+    // Listed annotations read and pointed at the output's pages before the list is written: a link
+    // to a page not in the output is left out.
+    std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> kept;
+    if (direct && !listed.empty()) {
+      for (QPDFObjGen og : listed) {
+        QPDFObjectHandle v = d_.input_value(*origin->file, og);
+        if (v.isDictionary()) {
+          if (v.hasKey("/P")) v.replaceKey("/P", obj);
+          if (!d_.relink(v, *origin)) continue;
+        }
+        kept.emplace_back(og, v);
+      }
+    }
     std::string s;
     put_value(obj, s, own_ref, true);
     std::vector<int> numbers;
@@ -495,7 +516,7 @@ private:
     if (direct && !listed.empty()) {
       Impl::ImportFile& f = *origin->file;
       std::string list = "/Annots [";
-      for (QPDFObjGen og : listed) {
+      for (const auto& [og, v] : kept) {
         int n = 0;
         if (origin->copy == 0) {
           auto known = input_.find(RawKey{&f, og});
@@ -523,7 +544,7 @@ private:
       write_own(a, n);
     }
     for (size_t i = 0; i < numbers.size(); ++i)
-      if (mark_written(numbers[i])) write_annotation(*origin, listed[i], numbers[i], obj, sibling);
+      if (mark_written(numbers[i])) write_annotation(*origin->file, kept[i].first, kept[i].second, numbers[i], sibling);
   }
 
   // False when object n was written already; else it is noted as written.
@@ -534,18 +555,14 @@ private:
     return true;
   }
 
-  // An annotation of page (input object og) read from the bytes, pointed at the output's pages,
-  // and written as object n; references to the page's other annotations lead to this copy's.
-  void write_annotation(const Impl::LinkOrigin& origin, QPDFObjGen og, int n, QPDFObjectHandle page,
+  // An annotation of a page (input object og, its value v read and pointed at the output's pages)
+  // written as object n; references to the page's other annotations lead to this copy's.
+  void write_annotation(Impl::ImportFile& f, QPDFObjGen og, QPDFObjectHandle v, int n,
                         const std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash>& sibling) {
-    Impl::ImportFile& f = *origin.file;
-    QPDFObjectHandle v = d_.input_value(f, og);
     if (!v.isDictionary()) {
       write_input(f, og, n);
       return;
     }
-    if (v.hasKey("/P")) v.replaceKey("/P", page);
-    d_.relink(v, v, origin, true);
     auto ref = [&](QPDFObjectHandle h) {
       const Impl::Source* r = nullptr;
       if (d_.is_stand_in(h, &r) && r->file == &f) {
@@ -709,6 +726,7 @@ private:
   int next_ = 1;
   std::deque<Item> queue_;
   std::vector<Item> deferred_;  // objects of the output reached early, written at the end
+  std::vector<Item> last_;      // written after everything else (the form fields)
   std::vector<Entry> xref_;
   std::vector<bool> written_;  // by number
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> own_;

@@ -460,7 +460,7 @@ TEST_F(WildInputs, FilledFormKeepsItsFieldsInEveryWholePageJob) {
           continue;
         }
         // The name and value, inherited from the parent field where the widget has none.
-        QPDFObjectHandle node = on_page.front().getObjectHandle(), value;
+        QPDFObjectHandle node = on_page.front().getObjectHandle(), value = QPDFObjectHandle::newNull();
         std::string name;
         for (int depth = 0; node.isDictionary() && depth < 10; ++depth, node = node.getKey("/Parent")) {
           if (node.getKey("/T").isString()) name = node.getKey("/T").getUTF8Value() + (name.empty() ? "" : "." + name);

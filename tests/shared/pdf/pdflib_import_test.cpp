@@ -168,9 +168,9 @@ TEST(PdfLibImport, LinksToPagesNotCopiedDoNotDragThemAlong) {
     QPDF one;
     one.processFile(QFile::encodeName(dir.file("one.pdf")).constData());
     QPDFObjectHandle first = one.getAllPages()[0];
-    QPDFObjectHandle annot = first.getKey("/Annots").getArrayItem(0);
-    EXPECT_TRUE(annot.isDictionary());
-    EXPECT_FALSE(annot.hasKey("/Dest"));  // no link to a null page
+    // A link that would lead to a null page is left out.
+    QPDFObjectHandle annots = first.getKey("/Annots");
+    EXPECT_TRUE(!annots.isArray() || annots.getArrayNItems() == 0) << annots.unparseResolved();
   }
   // The whole file less the pages other pages link to: the deleted pages do not stay in the file.
   ASSERT_TRUE(pdf.CreateNewPDF(dir.file("some.pdf")));

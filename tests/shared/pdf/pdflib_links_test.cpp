@@ -52,14 +52,20 @@ void write_named(const QString& path) {
   w.write();
 }
 
-// For each output page: the number of the output page its first annotation leads to (0: none).
+// For each output page: the number of the output page its first annotation leads to (0: none; a
+// link that leads nowhere is left out).
 QList<int> targets(const QString& path, std::set<QPDFObjGen>* annots = nullptr) {
   QPDF pdf;
   pdf.processFile(QFile::encodeName(path).constData());
   std::vector<QPDFObjectHandle> all = pdf.getAllPages();
   QList<int> t;
   for (QPDFObjectHandle pg : all) {
-    QPDFObjectHandle a = pg.getKey("/Annots").getArrayItem(0);
+    QPDFObjectHandle list = pg.getKey("/Annots");
+    if (!list.isArray() || list.getArrayNItems() == 0) {
+      t << 0;
+      continue;
+    }
+    QPDFObjectHandle a = list.getArrayItem(0);
     if (annots) EXPECT_TRUE(annots->insert(a.getObjGen()).second);
     QPDFObjectHandle d = a.getKey("/Dest");
     if (!d.isArray() && a.getKey("/A").isDictionary()) d = a.getKey("/A").getKey("/D");
