@@ -28,6 +28,10 @@
 #endif
 #include <set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using pdfimpl::Mat;
 using ImportFile = PdfLib::Impl::ImportFile;
 using pdfimpl::num;
@@ -181,12 +185,26 @@ bool page_has_box(QPDFObjectHandle page, int box) {
 // The reason given for an input page whose objects cannot be read or copied.
 QString unreadable_page(int page) { return QStringLiteral("Page %1 cannot be read.").arg(page); }
 
-// PDF readers look for the header within the first kilobyte.
-bool looks_like_pdf(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return true;  // let QPDF say why it cannot read it
-  return f.read(1024).contains("%PDF-");
+// A file's stamp: what changes when another program writes it, cuts it or puts another in its
+// place. Empty (size -1) when it cannot be read.
+ImportFile::Stamp stamp_of(const struct stat& st) {
+  ImportFile::Stamp s;
+  s.dev = static_cast<unsigned long long>(st.st_dev);
+  s.ino = static_cast<unsigned long long>(st.st_ino);
+  s.size = static_cast<long long>(st.st_size);
+  s.mtime_s = st.st_mtim.tv_sec;
+  s.mtime_ns = st.st_mtim.tv_nsec;
+  s.ctime_s = st.st_ctim.tv_sec;
+  s.ctime_ns = st.st_ctim.tv_nsec;
+  return s;
 }
+
+ImportFile::Stamp stamp_of(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return stamp_of(st);
+}
+
 
 // The visible box of a page, as viewers show it (the page geometry rule).
 PdfRect effective_box(QPDFObjectHandle page) {
@@ -282,6 +300,8 @@ void drop_links_to(QPDF& out, QPDFObjGen gone) {
 
 }  // namespace
 
+bool PdfLib::Impl::ImportFile::changed() const { return opened.size >= 0 && !(stamp_of(path) == opened); }
+
 QString plain_reason(const std::exception& e) {
   const auto* q = dynamic_cast<const QPDFExc*>(&e);
   if (!q) return QString::fromUtf8(e.what());
@@ -340,6 +360,13 @@ void PdfLib::Impl::reset_output() {
   job_hash.reset();
   // A later job may write a new file under a path rendered before.
   render_docs.clear();
+}
+
+int PdfLib::Impl::page_number_of(QPDFObjectHandle pg) {
+  const std::vector<QPDFObjectHandle>& all = out->getAllPages();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].getObjGen() == pg.getObjGen()) return static_cast<int>(i) + 1;
+  return 0;
 }
 
 bool PdfLib::Impl::need_page(const char* op) {
@@ -480,32 +507,89 @@ int PdfLib::Impl::shared_page(ImportFile& f, int index) {
 
 namespace {
 
-// The content of a page of several streams (or none), joined as a viewer reads it.
+// A page's content joined from its streams is bounded: a page can list one stream any number of
+// times (a hundred thousand references to one stream make gigabytes from a file of kilobytes), and
+// no real page draws anything near this much.
+constexpr size_t kMostJoined = size_t(256) << 20;
+
+// Counts what passes; past the bound it passes nothing more and says so.
+class Bounded : public Pipeline {
+public:
+  Bounded(Pipeline* next, size_t most) : Pipeline("bounded page contents", next), most_(most) {}
+  void write(unsigned char const* data, size_t len) override {
+    seen_ += len;
+    if (seen_ <= most_) getNext()->write(data, len);
+  }
+  void finish() override { getNext()->finish(); }
+  bool over() const { return seen_ > most_; }
+  unsigned char last() const { return last_; }
+  void note_last(unsigned char c) { last_ = c; }
+
+private:
+  size_t most_;
+  size_t seen_ = 0;
+  unsigned char last_ = '\n';
+};
+
+// Remembers the last byte written through it (a stream's own end of line).
+class LastByte : public Pipeline {
+public:
+  explicit LastByte(Bounded* next) : Pipeline("last byte", next), bounded_(next) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (len) bounded_->note_last(data[len - 1]);
+    getNext()->write(data, len);
+  }
+  void finish() override {}  // each stream finishes its pipeline; the join goes on
+
+private:
+  Bounded* bounded_;
+};
+
+// The content of a page of several streams (or none), joined as a viewer reads it: decoded, an end
+// of line between two streams where the first has none. Each stream is read and passed on in turn,
+// never the whole join held (as QPDF's own join does); past the bound the page is refused.
 class JoinedContents : public QPDFObjectHandle::StreamDataProvider {
 public:
-  explicit JoinedContents(QPDFObjectHandle contents) : contents_(contents) {}
+  JoinedContents(QPDFObjectHandle contents, QString why) : contents_(contents), why_(std::move(why)) {}
   void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
-    // Every stream finishes the pipeline it is given: the streams go through one that finishes once.
-    Pl_Concatenate joined("page contents", p);
-    std::string described;
-    contents_.pipeContentStreams(&joined, "page contents", described);
-    joined.manualFinish();
+    Bounded bounded(p, kMostJoined);
+    LastByte last(&bounded);
+    std::vector<QPDFObjectHandle> streams;
+    if (contents_.isStream()) streams.push_back(contents_);
+    else if (contents_.isArray()) streams = contents_.getArrayAsVector();
+    bool first = true;
+    for (QPDFObjectHandle s : streams) {
+      if (!s.isStream()) continue;
+      if (!first && bounded.last() != '\n') bounded.write(reinterpret_cast<const unsigned char*>("\n"), 1);
+      first = false;
+      bool ok = false;
+      try {
+        ok = s.pipeStreamData(&last, 0, qpdf_dl_specialized);
+      } catch (const std::exception&) {
+        ok = false;
+      }
+      if (!ok || bounded.over()) throw pdfimpl::Refusal(why_);
+    }
+    bounded.finish();
   }
+
 private:
   QPDFObjectHandle contents_;
+  QString why_;
 };
 
 }  // namespace
 
 QPDFObjectHandle pdfimpl::contents_form(QPDF& out, QPDFObjectHandle contents,
-                                        const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy) {
+                                        const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy,
+                                        const QString& why) {
   QPDFObjectHandle form = out.newStream();
   if (contents.isStream()) {
     // One content stream: its encoded data is reused as it is.
     QPDFObjectHandle sd = contents.getDict();
     form.replaceStreamData(pdfimpl::raw_data_of(contents), copy(sd.getKey("/Filter")), copy(sd.getKey("/DecodeParms")));
   } else {
-    form.replaceStreamData(std::make_shared<JoinedContents>(contents), QPDFObjectHandle::newNull(),
+    form.replaceStreamData(std::make_shared<JoinedContents>(contents, why), QPDFObjectHandle::newNull(),
                            QPDFObjectHandle::newNull());
   }
   QPDFObjectHandle dict = form.getDict();
@@ -517,9 +601,8 @@ QPDFObjectHandle pdfimpl::contents_form(QPDF& out, QPDFObjectHandle contents,
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
 // objects to the input: QPDF would read every object of the file first).
 QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
-  // From the file's bytes where they can be read there: the page's dictionary is then already made
-  // of the output's objects. Otherwise through QPDF, the page's objects copied by the layer's copier.
-  // A form needs only the annotations that print: the others (links, mostly) are not read at all.
+  // The page's objects as the output reads input objects (pdflib_input.cpp). A form needs only the
+  // annotations that print: the others (links, mostly) are not read at all.
   std::vector<QPDFObjGen> annot_refs;
   const bool refs_known =
       f.index && pdfimpl::refs_of(*f.index, f.pages[static_cast<size_t>(index)], "/Annots", annot_refs);
@@ -573,7 +656,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
   } else {
     contents = contents_copy(f, contents);
-    form = pdfimpl::contents_form(*out, contents, [](QPDFObjectHandle v) { return v; });
+    form = pdfimpl::contents_form(*out, contents, [](QPDFObjectHandle v) { return v; }, unreadable_page(index + 1));
   }
   QPDFObjectHandle dict = form.getDict();
   if (has_resources) dict.replaceKey("/Resources", res);
@@ -890,17 +973,42 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
   d->current.reset();
   auto open = [&]() -> int {
     QFileInfo fi(path);
-    if (!fi.exists() || !fi.isFile()) {
+    if (!fi.exists()) {
       d->error = QStringLiteral("The file does not exist.");
       return -1;
     }
-    if (fi.size() == 0) {
-      d->error = QStringLiteral("The file is empty.");
-      return -1;
-    }
-    if (!looks_like_pdf(fi.absoluteFilePath())) {
-      d->error = QStringLiteral("The file is not a PDF.");
-      return -1;
+    // Opened without waiting (a pipe's open waits for a writer) and checked on what was opened: a
+    // pipe, a device or a folder is no file to read, whatever stood at the path a moment before.
+    auto file = std::make_unique<QFile>();
+    {
+      const int fd = ::open(QFile::encodeName(fi.absoluteFilePath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      struct stat st {};
+      if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        d->error = QStringLiteral("It is not a file.");
+        return -1;
+      }
+      if (fd < 0) {
+        d->error = fi.isFile() ? QStringLiteral("The file cannot be read.") : QStringLiteral("It is not a file.");
+        return -1;
+      }
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        d->error = QStringLiteral("The file cannot be read.");
+        return -1;
+      }
+      if (st.st_size == 0) {
+        d->error = QStringLiteral("The file is empty.");
+        return -1;
+      }
+      // PDF readers look for the header within the first kilobyte.
+      char head[1024];
+      const ssize_t got = ::pread(fd, head, sizeof head, 0);
+      if (got > 0 && !QByteArrayView(head, got).contains("%PDF-")) {
+        d->error = QStringLiteral("The file is not a PDF.");
+        return -1;
+      }
     }
     auto f = std::make_shared<Impl::ImportFile>();
     // QPDF reads a file object by object, with a seek before each: a file of many small objects
@@ -913,12 +1021,13 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     size_t size = 0;
     bool mapped = false;
     {
-      auto file = std::make_unique<QFile>(fi.absoluteFilePath());
-      const qint64 length = file->open(QIODevice::ReadOnly) ? file->size() : 0;
+      const qint64 length = file->size();
+      // The file as opened, to be compared with what stands there when the output is finished.
+      struct stat st {};
+      if (::fstat(file->handle(), &st) == 0) f->opened = stamp_of(st);
       const uchar* at = length > 0 ? file->map(0, length) : nullptr;
       if (at) {
-        pdfimpl::watch_mapping(at, static_cast<size_t>(length));
-        f->mapped_at = at;
+        f->cut_flag = pdfimpl::watch_mapping(at, static_cast<size_t>(length));
         keep = std::shared_ptr<QFile>(file.release(), [at](QFile* file) {
           pdfimpl::unwatch_mapping(at);
           file->close();  // unmaps
@@ -929,18 +1038,16 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         mapped = true;
       }
     }
-    if (!data && fi.size() <= (qint64(16) << 20)) {
-      QFile whole(fi.absoluteFilePath());
-      if (whole.open(QIODevice::ReadOnly)) {
-        // Exactly the file's size (a read of unknown length grows its buffer well past it).
-        auto read = std::make_shared<QByteArray>(static_cast<qsizetype>(fi.size()), Qt::Uninitialized);
-        if (whole.read(read->data(), read->size()) == read->size() && whole.error() == QFileDevice::NoError) {
-          keep = read;
-          data = read->constData();
-          size = static_cast<size_t>(read->size());
-        }
+    if (!data && file && file->size() <= (qint64(16) << 20) && file->seek(0)) {
+      // Exactly the file's size (a read of unknown length grows its buffer well past it).
+      auto read = std::make_shared<QByteArray>(static_cast<qsizetype>(file->size()), Qt::Uninitialized);
+      if (file->read(read->data(), read->size()) == read->size() && file->error() == QFileDevice::NoError) {
+        keep = read;
+        data = read->constData();
+        size = static_cast<size_t>(read->size());
       }
     }
+    if (f->opened.size < 0) f->opened = stamp_of(fi.absoluteFilePath());
     if (data)
       f->pdf = std::shared_ptr<QPDF>(new QPDF, [keep](QPDF* p) { delete p; });
     else
@@ -960,7 +1067,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       // VORANTE_PDF_READER=qpdf reads every object through QPDF alone: the reading the byte reader
       // is held equal to (the suite runs jobs both ways and compares what they print).
       if (data && qEnvironmentVariable("VORANTE_PDF_READER") != QLatin1String("qpdf")) {
-        f->index = pdfimpl::index_objects(*f->pdf, keep, data, size, mapped);
+        f->index = pdfimpl::index_objects(*f->pdf, keep, data, size, mapped, f->cut_flag);
         plain = f->index && pdfimpl::scan_page_tree(*f->pdf, *f->index, scanned);
         if (plain) pdfimpl::give_back(*f->index);  // what the scan read
       }

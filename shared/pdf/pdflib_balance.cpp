@@ -8,6 +8,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cstring>
+#include <unordered_map>
 
 namespace pdfimpl {
 namespace {
@@ -92,8 +93,8 @@ void scan_content(std::string_view data, ContentBalance& b) {
         if (b.depth < b.lowest) b.lowest = b.depth;
       }
     } else if (n == 2) {
-      if (start[0] == 'B' && start[1] == 'T') b.in_text = true;
-      else if (start[0] == 'E' && start[1] == 'T') b.in_text = false;
+      if (start[0] == 'B' && start[1] == 'T') b.in_text = b.text_seen = true;
+      else if (start[0] == 'E' && start[1] == 'T') b.in_text = false, b.text_seen = true;
       else if (start[0] == 'B' && start[1] == 'I') image_dict = true;
       else if (start[0] == 'I' && start[1] == 'D' && image_dict) {
         image_dict = false;
@@ -141,19 +142,25 @@ void PdfLib::Impl::append_to_edited_page() {
     // The copies of one page come one after another and share its content.
     b = last_balanced.second;
   } else {
+    // Streams of one page are read as one (a token never spans two of them): each stream is read
+    // once for what it leaves open, and the page's streams, repeated ones too, taken in order.
+    std::unordered_map<QPDFObjGen, pdfimpl::ContentBalance, pdfimpl::ObjGenHash> each;
     for (QPDFObjectHandle s : streams) {
-      decoded.clear();
-      Pl_String sink("page content", nullptr, decoded);
-      bool filtered = false;
-      try {
-        known = s.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, true) &&
-                (filtered || !s.getDict().hasKey("/Filter"));
-      } catch (const std::exception&) {
-        known = false;
+      auto [it, added] = each.try_emplace(s.getObjGen());
+      if (added) {
+        decoded.clear();
+        Pl_String sink("page content", nullptr, decoded);
+        bool filtered = false;
+        try {
+          known = s.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, true) &&
+                  (filtered || !s.getDict().hasKey("/Filter"));
+        } catch (const std::exception&) {
+          known = false;
+        }
+        if (!known) break;
+        pdfimpl::scan_content(decoded, it->second);
       }
-      if (!known) break;
-      // Streams of one page are read as one: a token never spans two of them.
-      pdfimpl::scan_content(decoded, b);
+      b.then(it->second);
     }
     // Content that cannot be decoded draws nothing a viewer could read either.
     if (!known) b = pdfimpl::ContentBalance{};
@@ -175,9 +182,11 @@ void PdfLib::Impl::append_to_edited_page() {
         res = out->makeIndirectObject(res);
         page.replaceKey("/Resources", res);
       }
-      form = pdfimpl::contents_form(*out, contents, [](QPDFObjectHandle v) {
-        return v.isNull() ? QPDFObjectHandle::newNull() : v.shallowCopy();
-      });
+      const Source* from = source_of(page);
+      const int number = from && from->page >= 0 ? from->page + 1 : page_number_of(page);
+      form = pdfimpl::contents_form(
+          *out, contents, [](QPDFObjectHandle v) { return v.isNull() ? QPDFObjectHandle::newNull() : v.shallowCopy(); },
+          QStringLiteral("Page %1 cannot be read.").arg(number));
       QPDFObjectHandle dict = form.getDict();
       dict.replaceKey("/BBox", media.isRectangle() ? media.shallowCopy()
                                                     : QPDFObjectHandle::parse("[-100000 -100000 100000 100000]"));

@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 
 #include <functional>
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <stdexcept>
 #include <memory>
@@ -44,9 +46,9 @@ bool deflate_full(const char* data, size_t size, std::string& out);
 bool deflate_sized(const char* data, size_t size, std::string& out);
 // A new form XObject of out drawing a page's /Contents, read when the output is written: one
 // stream's encoded data as it is (its filter and parameters given through copy), several streams
-// joined as a viewer reads them (pdflib.cpp).
+// joined as a viewer reads them, refused with why past what a page can reasonably hold (pdflib.cpp).
 QPDFObjectHandle contents_form(QPDF& out, QPDFObjectHandle contents,
-                               const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy);
+                               const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy, const QString& why);
 
 // Character classes of PDF syntax: 1 white space, 2 delimiter, 0 regular.
 struct CharClass {
@@ -67,6 +69,13 @@ struct ContentBalance {
   int depth = 0;         // q less Q at the end
   int lowest = 0;        // below 0: a Q closed a state the content did not open
   bool in_text = false;  // ends inside BT ... ET
+  bool text_seen = false;  // a BT or ET was read (in_text says which came last)
+  // b read after this content: the two as one.
+  void then(const ContentBalance& b) {
+    lowest = std::min(lowest, depth + b.lowest);
+    depth += b.depth;
+    if (b.text_seen) in_text = b.in_text, text_seen = true;
+  }
 };
 void scan_content(std::string_view data, ContentBalance& b);
 
@@ -123,7 +132,7 @@ QString changed_under_job(const QString& path);
 // An index of the file's objects over data (kept alive by bytes, when given); null for an
 // encrypted file, whose objects only QPDF can read.
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
-                                           size_t size, bool mapped = false);
+                                           size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr);
 // Bytes of a mapped file copied to the output: counted, and the pages read given back from time
 // to time (read again from the file if needed); give_back gives them all back now.
 void done_with(ObjectIndex& index, const char* data, size_t size);
@@ -139,6 +148,16 @@ std::pair<const char*, size_t> index_bytes(ObjectIndex& index);           // the
 bool refs_of(ObjectIndex& index, QPDFObjGen og, std::string_view key, std::vector<QPDFObjGen>& refs);
 // Whether dictionary og has a value for key, read from the bytes: 1 yes, 0 no, -1 cannot tell.
 int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key);
+
+// What the byte reader has looked at since the program started (tests and benchmarks read it):
+// objects located at their offsets, and bytes looked through for their headers.
+struct ReadCounts {
+  unsigned long long located = 0;
+  unsigned long long header_bytes = 0;
+};
+ReadCounts& read_counts();
+// The most white space and comments looked through for an object's header at its offset.
+inline constexpr long kHeaderLook = 256;
 
 struct ScannedTree {
   std::vector<QPDFObjGen> pages;
@@ -228,10 +247,9 @@ struct FontUse {
 };
 
 // A mapped input watched for reads past an end another program cut it to (pdflib_mapguard.cpp):
-// such a read gives zeros, and mapping_cut tells that it happened.
-void watch_mapping(const void* at, size_t size);
+// such a read gives zeros, and the flag given tells that it happened (until it is unwatched).
+const std::atomic<bool>* watch_mapping(const void* at, size_t size);
 void unwatch_mapping(const void* at);
-bool mapping_cut(const void* at);
 
 }  // namespace pdfimpl
 
@@ -258,8 +276,16 @@ struct PdfLib::Impl {
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
-    const void* mapped_at = nullptr;        // where the file is mapped (see watch_mapping)
-    bool cut() const { return pdfimpl::mapping_cut(mapped_at); }
+    const std::atomic<bool>* cut_flag = nullptr;  // set when the mapped file was cut short under the job
+    bool cut() const { return cut_flag && cut_flag->load(std::memory_order_acquire); }
+    // The file as it was when it was opened (device, inode, size, change times): another program
+    // that rewrote it in place, cut it or replaced it since has changed it (pdflib.cpp).
+    struct Stamp {
+      unsigned long long dev = 0, ino = 0;
+      long long size = -1, mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+      bool operator==(const Stamp& o) const = default;
+    } opened;
+    bool changed() const;
   };
   std::map<int, std::shared_ptr<ImportFile>> imports;
   std::shared_ptr<ImportFile> current;
@@ -336,6 +362,7 @@ struct PdfLib::Impl {
   bool need_page(const char* op);
   void finish_page();
   void append_to_edited_page();  // content drawn over an edited page, after the page's own (pdflib_balance.cpp)
+  int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
   void close_text();
   void drop_path(const char* why);
   void put(const std::string& s) { content += s; }

@@ -19,7 +19,8 @@ constexpr size_t kMaxInflated = 64u << 20;
 // Where the file's objects are: its own bytes and its decompressed object streams.
 class Objects {
 public:
-  Objects(QPDF& pdf, const char* data, size_t size, bool mapped) : data_(data), size_(size), mapped_(mapped) {
+  Objects(QPDF& pdf, const char* data, size_t size, bool mapped, const std::atomic<bool>* cut)
+      : data_(data), size_(size), mapped_(mapped), cut_(cut) {
     const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
     // Indexed by object number; a table whose numbers are far sparser than its entries (a damaged
     // or hostile one) is left to QPDF rather than given a vector of that length.
@@ -33,6 +34,9 @@ public:
   // Where object og's value lies: from just after its "N G obj" in the file (top_level), or from
   // its place in its object stream, to the end of the bytes that hold it.
   bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
+    // A file cut short under the job reads as zeros past its new end: nothing more is read.
+    if (cut_ && cut_->load(std::memory_order_acquire)) return false;
+    ++read_counts().located;
     const Entry* entry = find(og);
     if (!entry) return false;
     const QPDFXRefEntry& e = entry->e;
@@ -287,6 +291,7 @@ private:
   const char* data_;
   size_t size_;
   bool mapped_;
+  const std::atomic<bool>* cut_;
   size_t read_ = 0;  // bytes read from the mapping since its pages were last given back (see note_read)
   static constexpr size_t kGiveBackEvery = 512u << 10;
   std::vector<Entry> xref_;  // by object number
@@ -334,8 +339,9 @@ private:
 // The index and the bytes it reads, kept for as long as the import file is open.
 class ObjectIndex {
 public:
-  ObjectIndex(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data, size_t size, bool mapped)
-      : bytes_(std::move(bytes)), data_(data), size_(size), objects(pdf, data, size, mapped) {}
+  ObjectIndex(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data, size_t size, bool mapped,
+              const std::atomic<bool>* cut)
+      : bytes_(std::move(bytes)), data_(data), size_(size), objects(pdf, data, size, mapped, cut) {}
 
 private:
   std::shared_ptr<const void> bytes_;
@@ -347,9 +353,9 @@ public:
 };
 
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
-                                           size_t size, bool mapped) {
+                                           size_t size, bool mapped, const std::atomic<bool>* cut) {
   if (!data || size == 0 || pdf.isEncrypted()) return nullptr;
-  return std::make_shared<ObjectIndex>(pdf, std::move(bytes), data, size, mapped);
+  return std::make_shared<ObjectIndex>(pdf, std::move(bytes), data, size, mapped, cut);
 }
 
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
@@ -392,6 +398,11 @@ int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
   Val v[1];
   if (!index.objects.read(og, Keys{names, 1}, v)) return -1;
   return present(v[0]) ? 1 : 0;
+}
+
+ReadCounts& read_counts() {
+  static ReadCounts counts;
+  return counts;
 }
 
 bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals) {

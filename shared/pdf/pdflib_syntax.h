@@ -72,8 +72,18 @@ public:
   }
 
   // "N G obj" for the object expected.
+  // Looked for in the few bytes at its offset only: a file cut off and padded (zeros are white
+  // space) would otherwise be scanned to its end for every object listed there; beyond the look
+  // the object is QPDF's to find.
   bool header(QPDFObjGen og) {
+    const char* end = end_;
+    const char* from = p_;
+    if (end_ - p_ > kHeaderLook) end_ = p_ + kHeaderLook;
     space();
+    const bool found = p_ < end_;
+    end_ = end;
+    read_counts().header_bytes += static_cast<unsigned long long>(p_ - from);
+    if (!found) return false;
     long long n = 0, g = 0;
     if (!digits(word(), n)) return false;
     space();

@@ -17,6 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 
 #include <cerrno>
@@ -120,6 +125,7 @@ public:
   }
   bool wrote_early() const { return wrote_early_; }
   int file_error() const { return file_error_; }  // errno of the first failed write to the file
+  int file_handle() const { return file_ ? file_->handle() : -1; }
 
   // Stream data of the layer's own written now, compressed or as they are; its number.
   int write_stream_now(const std::string& data, bool flate) {
@@ -244,11 +250,16 @@ public:
     copy.file_.reset();
     if (file_) {
       flush();
-      QFile so_far(file_->fileName());
-      if (failed_ || !file_->flush() || !so_far.open(QIODevice::ReadOnly)) return false;
-      const QByteArray head = so_far.readAll();
-      if (static_cast<unsigned long long>(head.size()) != done_) return false;
-      copy.buf_.assign(head.constData(), static_cast<size_t>(head.size()));
+      if (failed_ || !file_->flush()) return false;
+      // Read back through the handle (the file may have no name yet), without moving its offset.
+      std::string head(static_cast<size_t>(done_), '\0');
+      size_t got = 0;
+      while (got < head.size()) {
+        const ssize_t n = ::pread(file_->handle(), head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+      }
+      copy.buf_ = std::move(head);
       copy.done_ = 0;
     }
     if (!copy.finish(id, why)) return false;
@@ -834,23 +845,72 @@ int PdfLib::Impl::written_content(const std::string& data) {
   return n;
 }
 
-// A temporary name beside the target, so that the rename stays on one file system; false with
-// *why when the folder is missing or the file cannot be made.
+namespace {
+
+// The name of a temporary output of this program, beside its target: short whatever the target's
+// name (which may already be as long as a name can be); the host and process that write it, so
+// that one left by a process that died can be told.
+QString temporary_name(int n) {
+  return QStringLiteral(".vorante-%1-%2-%3.tmp").arg(QSysInfo::machineHostName()).arg(QCoreApplication::applicationPid()).arg(n);
+}
+
+// Temporary outputs of this program in dir whose process (on this host) no longer runs: what a
+// job killed while it wrote there left. Only regular files of the program's own pattern go.
+void remove_stale_temporaries(const QString& dir) {
+  const QString prefix = QStringLiteral(".vorante-%1-").arg(QSysInfo::machineHostName());
+  const QStringList names =
+      QDir(dir).entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  for (const QString& name : names) {
+    const QStringList parts = name.mid(prefix.size()).chopped(4).split(QLatin1Char('-'));
+    bool ok = false;
+    const long long pid = parts.size() == 2 ? parts[0].toLongLong(&ok) : 0;
+    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
+    QFile::remove(QDir(dir).filePath(name));
+  }
+}
+
+}  // namespace
+
+// The output is written into a file without a name in the target's folder (so that a job killed
+// while it writes leaves nothing behind), given the target's name once it is finished; where the
+// file system cannot make such a file, into a temporary name beside the target, renamed then. False
+// with *why when the folder is missing or the file cannot be made.
 bool PdfLib::Impl::open_writer(QString* why) {
   const QString dir = QFileInfo(out_path).absolutePath();
   if (!QFileInfo(dir).isDir()) {
     if (why) *why = pdfimpl::no_folder();
     return false;
   }
+  remove_stale_temporaries(dir);
+  auto file = std::make_shared<QFile>();
+  errno = 0;
+  const int fd = ::open(QFile::encodeName(dir).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0 && QFileInfo::exists(QStringLiteral("/proc/self/fd"))) {
+    if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      if (why) *why = pdfimpl::write_failure(EIO);
+      return false;
+    }
+    writer_path.clear();
+    writer = std::make_shared<OutputWriter>(*this, std::move(file));
+    return true;
+  }
+  if (fd >= 0) ::close(fd);
+  const int err = errno;
+  if (fd < 0 && err != EOPNOTSUPP && err != EISDIR && err != EINVAL && err != ENOSYS) {
+    if (why) *why = pdfimpl::write_failure(err);
+    return false;
+  }
   QString tmp;
   for (int i = 0;; ++i) {
-    // Short whatever the target's name, which may already be as long as a name can be.
-    tmp = QDir(dir).filePath(QStringLiteral(".vorante-%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(i));
+    tmp = QDir(dir).filePath(temporary_name(i));
     if (!QFileInfo::exists(tmp)) break;
   }
-  auto file = std::make_shared<QFile>(tmp);
+  file->setFileName(tmp);
   errno = 0;
-  if (!file->open(QIODevice::WriteOnly)) {
+  // Read back as well: a render in the middle of a job reads what is written so far.
+  if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
     if (why) *why = pdfimpl::write_failure(errno);
     return false;
   }
@@ -860,7 +920,7 @@ bool PdfLib::Impl::open_writer(QString* why) {
 }
 
 void PdfLib::Impl::drop_writer() {
-  writer.reset();  // closes the file
+  writer.reset();  // closes the file: one without a name is gone with it
   if (!writer_path.isEmpty()) QFile::remove(writer_path);
   writer_path.clear();
 }
@@ -909,22 +969,39 @@ bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
     drop_writer();
     throw;
   }
-  const QString tmp = writer_path;
-  const int err = writer->file_error();
-  writer.reset();  // closes the file
   if (!ok) {
+    const int err = writer->file_error();
     drop_writer();
     if (why) *why = pdfimpl::write_failure(err);
     return false;
   }
-  // What was read of an input cut short under the job is zeros, not the file: nothing is written.
+  // What was read of an input another program changed under the job (rewritten in place, cut
+  // short, replaced) is not the file it was: nothing is written.
   for (const auto& f : used_files)
-    if (f->cut()) {
+    if (f->cut() || f->changed()) {
       drop_writer();
       if (why) *why = pdfimpl::changed_under_job(f->path);
       return false;
     }
-  if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out_path).constData()) != 0) {
+  const QByteArray target = QFile::encodeName(out_path);
+  if (writer_path.isEmpty()) {
+    // The file without a name is given one beside the target, which it then replaces at once.
+    const QString dir = QFileInfo(out_path).absolutePath();
+    for (int i = 0;; ++i) {
+      writer_path = QDir(dir).filePath(temporary_name(i));
+      if (!QFileInfo::exists(writer_path)) break;
+    }
+    const QByteArray proc = QByteArray("/proc/self/fd/") + QByteArray::number(writer->file_handle());
+    if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, QFile::encodeName(writer_path).constData(), AT_SYMLINK_FOLLOW) != 0) {
+      const int err = errno;
+      writer_path.clear();
+      drop_writer();
+      if (why) *why = pdfimpl::write_failure(err);
+      return false;
+    }
+  }
+  writer.reset();  // closes the file
+  if (std::rename(QFile::encodeName(writer_path).constData(), target.constData()) != 0) {
     const int rename_err = errno;
     drop_writer();
     if (why) *why = pdfimpl::write_failure(rename_err);

@@ -227,8 +227,10 @@ TEST(PdfLibBytes, SheetsWrittenAsTheJobGoesCanStillBeRenderedReopenedAndDeleted)
   draw_sheet(pdf, 220, 0, 0, 1, 0);  // yellow
   draw_sheet(pdf, 250, 0, 1, 1, 0);  // the same as the first: one content stream for both
   ASSERT_TRUE(pdf.EndPage());
-  // Written so far into a file beside the target; the target itself only when the job ends.
-  EXPECT_EQ(unfinished_files(dir).size(), 1);
+  // Written so far into a file without a name in the target's folder: nothing shows there, and
+  // the target only when the job ends.
+  EXPECT_TRUE(unfinished_files(dir).isEmpty());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"in.pdf"});
   EXPECT_FALSE(QFileInfo::exists(out));
 
   const QImage mid = pdf.RenderPagePicture(1);
@@ -264,7 +266,7 @@ TEST(PdfLibBytes, SheetsWrittenAsTheJobGoesCanStillBeRenderedReopenedAndDeleted)
   ASSERT_TRUE(pdf.CreateNewPDF(dropped));
   draw_sheet(pdf, 250, 0, 1, 1, 0);
   draw_sheet(pdf, 250, 0, 0, 1, 0);
-  EXPECT_EQ(unfinished_files(dir).size(), 1);
+  EXPECT_TRUE(unfinished_files(dir).isEmpty());
   ASSERT_TRUE(pdf.CreateNewPDF(next));
   EXPECT_TRUE(unfinished_files(dir).isEmpty());
   draw_sheet(pdf, 250, 0, 1, 1, 0);
