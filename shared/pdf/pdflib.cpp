@@ -510,7 +510,6 @@ namespace {
 // A page's content joined from its streams is bounded: a page can list one stream any number of
 // times (a hundred thousand references to one stream make gigabytes from a file of kilobytes), and
 // no real page draws anything near this much.
-constexpr size_t kMostJoined = size_t(256) << 20;
 
 // Counts what passes; past the bound it passes nothing more and says so.
 class Bounded : public Pipeline {
@@ -552,7 +551,7 @@ class JoinedContents : public QPDFObjectHandle::StreamDataProvider {
 public:
   JoinedContents(QPDFObjectHandle contents, QString why) : contents_(contents), why_(std::move(why)) {}
   void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
-    Bounded bounded(p, kMostJoined);
+    Bounded bounded(p, pdfimpl::kMostJoined);
     LastByte last(&bounded);
     std::vector<QPDFObjectHandle> streams;
     if (contents_.isStream()) streams.push_back(contents_);

@@ -44,6 +44,10 @@ constexpr size_t kSmallestCompressed = 128;
 // Data compressed with zlib's default tables (deflate_full), or with tables sized to it.
 bool deflate_full(const char* data, size_t size, std::string& out);
 bool deflate_sized(const char* data, size_t size, std::string& out);
+// A page's content joined from its streams is bounded: a page can list one stream any number of
+// times (a hundred thousand references to one stream make gigabytes from a file of kilobytes), and
+// no real page draws anything near this much.
+constexpr size_t kMostJoined = size_t(256) << 20;
 // A new form XObject of out drawing a page's /Contents, read when the output is written: one
 // stream's encoded data as it is (its filter and parameters given through copy), several streams
 // joined as a viewer reads them, refused with why past what a page can reasonably hold (pdflib.cpp).

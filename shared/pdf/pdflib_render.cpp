@@ -8,6 +8,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -284,8 +285,38 @@ private:
   std::vector<QPDFObjectHandle> operands_;
 };
 
+// Whether the page's content, each stream counted as often as /Contents lists it, is more than a
+// page can reasonably hold (see kMostJoined). Only a page that repeats a stream can be: the others
+// hold what the file holds.
+bool too_much_content(QPDFObjectHandle contents) {
+  if (!contents.isArray()) return false;
+  std::map<QPDFObjGen, std::pair<QPDFObjectHandle, int>> times;
+  for (QPDFObjectHandle s : contents.getArrayAsVector())
+    if (s.isStream()) {
+      auto& [stream, n] = times[s.getObjGen()];
+      stream = s;
+      ++n;
+    }
+  if (times.size() == static_cast<size_t>(contents.getArrayNItems())) return false;
+  unsigned long long total = 0;
+  for (auto& [og, entry] : times) {
+    auto& [stream, n] = entry;
+    size_t size = 0;
+    try {
+      size = stream.getStreamData(qpdf_dl_specialized)->getSize();
+    } catch (const std::exception&) {
+      continue;  // what cannot be decoded draws nothing
+    }
+    total += static_cast<unsigned long long>(size) * static_cast<unsigned long long>(n);
+    if (total > pdfimpl::kMostJoined) return true;
+  }
+  return false;
+}
+
 Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPDF& pdf) {
   QPDFPageObjectHelper ph(page);
+  // Not read for its colours: judged as colour, which prints it as it is.
+  if (too_much_content(page.getKey("/Contents"))) return Verdict::Colour;
   QPDFObjectHandle annots = page.getKey("/Annots");
   std::vector<ScanJob> work;
   std::set<QPDFObjGen> seen;

@@ -209,7 +209,7 @@ TEST(PdfLibFaults, AKilledJobLeavesNothingBehind) {
 // A page whose /Contents lists one 75 kB stream a hundred thousand times, in a file of some 700 kB:
 // drawn as a form its content would be 7.5 GB. The page is refused by name past what a page can
 // reasonably hold, without asking for that memory; stamped on, it is copied as it is (its streams
-// are read once each).
+// are read once each); the grey test judges it colour without reading it.
 TEST(PdfLibFaults, APageThatRepeatsOneStreamIsBoundedOrRefused) {
   TestDir dir;
   std::string block;
@@ -236,6 +236,8 @@ TEST(PdfLibFaults, APageThatRepeatsOneStreamIsBoundedOrRefused) {
   const QString stamped = dir.file("stamped.pdf");
   ASSERT_TRUE(pdf.CreateNewPDF(stamped));
   ASSERT_EQ(pdf.ImportPDFPage(1), 1);
+  // The grey test does not read it either: judged as colour, it prints as it is.
+  EXPECT_FALSE(pdf.IsGreyPage(1));
   ASSERT_TRUE(pdf.EditPage(1));
   ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), 0, 12));
   ASSERT_TRUE(pdf.WriteText(20, 20, QStringLiteral("Stamp")));
