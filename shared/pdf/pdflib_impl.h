@@ -158,6 +158,8 @@ int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key);
 struct ReadCounts {
   unsigned long long located = 0;
   unsigned long long header_bytes = 0;
+  unsigned long long names_from_bytes = 0;   // named destinations read from the bytes
+  unsigned long long names_through_qpdf = 0; // named destinations looked up through QPDF
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -202,6 +204,14 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
 bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
                   const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
                   std::string_view skip_key = {});
+// The entries of a name tree (tree) or of a dictionary of names (a catalog's /Dests) from their
+// bytes, the tree or dictionary given by the text of its value (a reference, or written in place):
+// each name's bytes (for a dictionary: the key without its "/") and its value's text. False when any
+// node cannot be read from the bytes: QPDF then reads it.
+bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
+                      const std::function<void(std::string&&, std::string_view)>& entry);
+// A value parsed from its text, references made what ref gives.
+bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<QPDFObjectHandle(QPDFObjGen)>& ref);
 // Where stream og's encoded data lie in the bytes: after its "stream" keyword, blanks and one end of
 // line (as QPDF starts them), as long as its /Length says (a whole number, or a reference to one),
 // "endstream" right after. False when any of that does not hold: QPDF then reads the stream, and
@@ -280,6 +290,14 @@ struct PdfLib::Impl {
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
+    // Named destinations read from the bytes when a link first asks for one: each name's value as
+    // written (an explicit destination, a dictionary with /D, or a reference to either), for the
+    // /Names /Dests tree and for the catalog's /Dests. known: 0 not read yet, 1 read, -1 QPDF reads
+    // them (the bytes could not be).
+    struct NamedDests {
+      int known = 0;
+      std::unordered_map<std::string, std::string> value;
+    } named_in_tree, named_in_catalog;
     const std::atomic<bool>* cut_flag = nullptr;  // set when the mapped file was cut short under the job
     bool cut() const { return cut_flag && cut_flag->load(std::memory_order_acquire); }
     // The file as it was when it was opened (device, inode, size, change times): another program
@@ -525,6 +543,9 @@ struct PdfLib::Impl {
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> link_copy_at;  // see resolve_links
   std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> link_first_at;
   void resolve_links();
+  // A named destination of file f: its explicit array (references stood in for when read from the
+  // bytes, *from_bytes set), or null (pdflib_links.cpp).
+  QPDFObjectHandle named_dest(ImportFile& f, QPDFObjectHandle name, bool* from_bytes);
   // The form fields of the widgets on whole-page copies, carried into the output's /AcroForm with
   // what draws their values (/DR, /DA, /NeedAppearances): without them a value that has no
   // appearance of its own (as office suites write forms) prints as nothing.

@@ -30,9 +30,9 @@ QPDFObjectHandle local_scalar(QPDFObjectHandle o) {
 }
 
 
-// A named destination of the source file: by name in the catalog's /Dests, by string in the
-// /Dests name tree. Gives the explicit destination array, or a null.
-QPDFObjectHandle named_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle name) {
+// A named destination read through QPDF: by name in the catalog's /Dests, by string in the /Dests
+// name tree. Gives the explicit destination array, or a null.
+QPDFObjectHandle qpdf_named_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle name) {
   QPDFObjectHandle root = f.pdf->getRoot();
   QPDFObjectHandle value;
   if (name.isName()) {
@@ -51,13 +51,21 @@ QPDFObjectHandle named_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle name) 
   return value.isArray() ? value : QPDFObjectHandle::newNull();
 }
 
+// A name tree's key as QPDF compares it: as UTF-8 (the bytes themselves when they are plain ASCII).
+std::string key_text(const std::string& bytes) {
+  for (unsigned char c : bytes)
+    if (c < 0x20 || c > 0x7e) return QPDFObjectHandle::newString(bytes).getUTF8Value();
+  return bytes;
+}
+
 // d is read from the source file, or (with layer) from an annotation the layer read from the file's
 // bytes, whose references to the file's objects are stand-ins.
-SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, const PdfLib::Impl* layer = nullptr) {
+SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, PdfLib::Impl* layer) {
   SourceDest out;
   if (d.isName() || d.isString()) {
-    d = named_dest(f, d);
-    layer = nullptr;  // read from the file
+    bool from_bytes = false;
+    d = layer->named_dest(f, d, &from_bytes);
+    if (!from_bytes) layer = nullptr;  // read through QPDF: the file's own objects
   }
   if (!d.isArray() || d.getArrayNItems() < 1) return out;
   QPDFObjectHandle target = d.getArrayItem(0);
@@ -78,6 +86,58 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, const PdfL
 }
 
 } // namespace
+
+QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, bool* from_bytes) {
+  *from_bytes = false;
+  const bool in_tree = name.isString();
+  if (!in_tree && !name.isName()) return QPDFObjectHandle::newNull();
+  ImportFile::NamedDests& named = in_tree ? f.named_in_tree : f.named_in_catalog;
+  if (named.known == 0) {
+    // Read once, from the bytes, never as QPDF's objects: a long document names tens of thousands
+    // of destinations, and QPDF would keep every node it parsed for as long as the file is open.
+    named.known = -1;
+    static const std::string_view catalog_keys[] = {"/Names", "/Dests"};
+    std::string at[2];
+    if (f.index && f.root.isIndirect() && pdfimpl::raw_values(*f.index, f.root, catalog_keys, at, 2)) {
+      std::string root = in_tree ? std::string() : at[1];
+      bool sure = true;
+      if (in_tree && !at[0].empty()) {
+        // /Names: a dictionary in the catalog, or a reference to one; its /Dests is the tree.
+        QPDFObjGen names;
+        static const std::string_view dests_key[] = {"/Dests"};
+        std::string tree[1];
+        if (pdfimpl::raw_reference(at[0], names)) sure = pdfimpl::raw_values(*f.index, names, dests_key, tree, 1);
+        else sure = pdfimpl::raw_name_entries(*f.index, at[0], false, [&](std::string&& key, std::string_view value) {
+          if (key == "Dests") tree[0].assign(value);
+        });
+        root = tree[0];
+      }
+      if (sure && (root.empty() ||
+                   pdfimpl::raw_name_entries(*f.index, root, in_tree, [&](std::string&& key, std::string_view value) {
+                     named.value.emplace(in_tree ? key_text(key) : std::move(key), std::string(value));
+                     ++pdfimpl::read_counts().names_from_bytes;
+                   }))) {
+        named.known = 1;
+      } else {
+        named.value.clear();
+      }
+    }
+  }
+  if (named.known < 0) {
+    ++pdfimpl::read_counts().names_through_qpdf;
+    return qpdf_named_dest(f, name);
+  }
+  auto it = named.value.find(in_tree ? name.getUTF8Value() : name.getName().substr(1));
+  if (it == named.value.end()) return QPDFObjectHandle::newNull();
+  QPDFObjectHandle value;
+  auto ref = [&](QPDFObjGen r) { return stand_in(f, r); };
+  if (!pdfimpl::parse_text(it->second, value, ref)) return qpdf_named_dest(f, name);
+  value = resolved(value);
+  if (value.isDictionary()) value = resolved(value.getKey("/D"));
+  if (!value.isArray()) return QPDFObjectHandle::newNull();
+  *from_bytes = true;
+  return value;
+}
 
 int PdfLib::Impl::ImportFile::index_of(QPDFObjGen og) {
   if (page_number.empty())

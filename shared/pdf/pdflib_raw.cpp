@@ -7,6 +7,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <set>
 
 namespace pdfimpl {
 
@@ -484,6 +485,137 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
   text.clear();
   RawLexer again(b, e);
   return copy_value(again, text, ref, 0);
+}
+
+namespace {
+
+// The entries of a dictionary read from lx (at its "<<"): each key (as written) and its value's
+// text. False when it is no dictionary the bytes can be sure of.
+template <typename Entry>
+bool dict_entries(RawLexer& lx, const Entry& entry) {
+  lx.space();
+  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return false;
+  lx.p += 2;
+  std::string scratch;
+  for (;;) {
+    lx.space();
+    if (lx.p >= lx.end) return false;
+    if (*lx.p == '>') {
+      if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
+      lx.p += 2;
+      return true;
+    }
+    if (*lx.p != '/') return false;
+    const char* k = lx.p++;
+    while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    const std::string_view key(k, static_cast<size_t>(lx.p - k));
+    lx.space();
+    const char* from = lx.p;
+    scratch.clear();
+    if (!copy_value(lx, scratch, NullRef(), 1)) return false;
+    if (!entry(key, std::string_view(from, static_cast<size_t>(lx.p - from)))) return false;
+  }
+}
+
+// A string's bytes, escapes resolved, from its text.
+bool string_bytes(std::string_view text, std::string& out) {
+  RawLexer lx(text.data(), text.data() + text.size());
+  lx.space();
+  const char* s = nullptr;
+  if (lx.p < lx.end && *lx.p == '(') {
+    if (!lx.literal(s)) return false;
+    out = literal_bytes(s, lx.p);
+    return true;
+  }
+  if (lx.p < lx.end && *lx.p == '<' && !(lx.end - lx.p >= 2 && lx.p[1] == '<')) {
+    if (!lx.hex(s)) return false;
+    out = hex_bytes(s, lx.p);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
+                      const std::function<void(std::string&&, std::string_view)>& entry) {
+  // Nodes to read, by the text that gives them (a reference, or a dictionary written in place).
+  std::vector<std::string> todo{std::string(root)};
+  std::set<QPDFObjGen> seen;
+  size_t nodes = 0;
+  while (!todo.empty()) {
+    const std::string text = std::move(todo.back());
+    todo.pop_back();
+    if (++nodes > 1000000) return false;
+    const char* b = text.data();
+    const char* e = text.data() + text.size();
+    QPDFObjGen og;
+    bool top = false;
+    if (raw_reference(text, og)) {
+      if (!seen.insert(og).second) return false;  // a loop, or a node listed twice: QPDF decides
+      if (!locate_object(index, og, b, e, top)) return false;
+    }
+    RawLexer lx(b, e);
+    bool ok = true;
+    const bool read = dict_entries(lx, [&](std::string_view key, std::string_view value) {
+      if (key.find('#') != std::string_view::npos) return ok = false;
+      if (!tree) {
+        // A catalog /Dests dictionary: a name for each destination.
+        std::string name;
+        for (const char* q = key.data() + 1; q < key.data() + key.size(); ++q) name += *q;
+        entry(std::move(name), value);
+        return true;
+      }
+      if (key == "/Kids") {
+        RawLexer items(value.data(), value.data() + value.size());
+        items.space();
+        if (items.p >= items.end || *items.p != '[') return ok = false;
+        ++items.p;
+        for (;;) {
+          items.space();
+          if (items.p >= items.end) return ok = false;
+          if (*items.p == ']') break;
+          const char* from = items.p;
+          std::string scratch;
+          if (!copy_value(items, scratch, NullRef(), 1)) return ok = false;
+          todo.emplace_back(from, static_cast<size_t>(items.p - from));
+        }
+      } else if (key == "/Names") {
+        RawLexer items(value.data(), value.data() + value.size());
+        items.space();
+        if (items.p >= items.end || *items.p != '[') return ok = false;
+        ++items.p;
+        std::string scratch;
+        for (;;) {
+          items.space();
+          if (items.p >= items.end) return ok = false;
+          if (*items.p == ']') break;
+          const char* k = items.p;
+          scratch.clear();
+          if (!copy_value(items, scratch, NullRef(), 1)) return ok = false;
+          std::string name;
+          if (!string_bytes(std::string_view(k, static_cast<size_t>(items.p - k)), name)) return ok = false;
+          items.space();
+          const char* v = items.p;
+          scratch.clear();
+          if (!copy_value(items, scratch, NullRef(), 1)) return ok = false;
+          entry(std::move(name), std::string_view(v, static_cast<size_t>(items.p - v)));
+        }
+      }
+      return true;
+    });
+    if (!read || !ok) return false;
+    if (top) {
+      lx.space();
+      if (lx.word() != "endobj") return false;
+    }
+  }
+  return true;
+}
+
+bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<QPDFObjectHandle(QPDFObjGen)>& ref) {
+  RawLexer lx(text.data(), text.data() + text.size());
+  return parse_value(lx, v, ref, 0);
 }
 
 bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,

@@ -8,6 +8,8 @@
 #include <QFile>
 
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_impl.h"
+#include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/temp_dir.h"
 
@@ -102,4 +104,70 @@ TEST(PdfLibLinks, NamedDestinationsAndCopiesOfTheSameFile) {
   for (int p : {3, 1, 2}) ASSERT_GT(pdf.ImportPDFPage(p), 0);
   ASSERT_TRUE(pdf.CloseFile());
   EXPECT_EQ(targets(dir.file("order.pdf")), QList<int>({0, 3, 1}));
+}
+
+// Names as LaTeX writes them: a tree of /Kids with /Limits down to leaves of /Names, values given
+// as arrays, as dictionaries with /D and by reference, names with escapes and in hex; one name in
+// the catalog's /Dests. The links (on an /Annots array given by reference) are resolved from the
+// file's bytes, never by QPDF reading the tree, and lead where they led in the input.
+TEST(PdfLibLinks, NameTreesAreReadFromTheBytes) {
+  TestDir dir;
+  // Pages 3, 5, 7, 9 (contents 4, 6, 8, 10); page 3 holds the links (annotations 12 ...).
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R /Names << /Dests 20 0 R >> /Dests 26 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R 9 0 R] /Count 4 /MediaBox [0 0 200 200] >>"};
+  for (int i = 0; i < 4; ++i) {
+    objs.push_back(i == 0 ? "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Annots 11 0 R >>"
+                          : "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(4 + 2 * i) + " 0 R >>");
+    objs.push_back(stream("0 0 1 rg 0 0 50 50 re f"));
+  }
+  objs.push_back("[12 0 R 13 0 R 14 0 R 15 0 R 16 0 R]");  // 11
+  auto link = [](int x, const std::string& rest) {
+    return "<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(x) + " 0 " + std::to_string(x + 10) + " 10] " + rest + " >>";
+  };
+  objs.push_back(link(0, "/A << /S /GoTo /D (chap.2) >>"));         // 12: an array in a leaf
+  objs.push_back(link(20, "/Dest (sec\\(1\\))"));                 // 13: escapes, a dictionary with /D
+  objs.push_back(link(40, "/A << /S /GoTo /D <706167652E34> >>"));  // 14: hex "page.4", by reference
+  objs.push_back(link(60, "/Dest /old"));                           // 15: the catalog's /Dests
+  objs.push_back(link(80, "/Dest (missing)"));                      // 16: no such name
+  while (objs.size() < 18) objs.push_back("null");
+  objs.push_back("[7 0 R /Fit]");                                    // 19: page 3's destination
+  objs.push_back("<< /Kids [21 0 R 22 0 R] >>");                     // 20: the root
+  objs.push_back("<< /Limits [(chap.1) (chap.2)] /Kids [23 0 R] >>");  // 21
+  objs.push_back("<< /Limits [(page.4) (sec\\(1\\))] /Kids [24 0 R] >>");  // 22
+  objs.push_back("<< /Limits [(chap.1) (chap.2)] /Names [(chap.1) [3 0 R /Fit] (chap.2) [5 0 R /XYZ 0 200 null]] >>");
+  objs.push_back("<< /Limits [(page.4) (sec\\(1\\))] /Names [(page.4) 25 0 R (sec\\(1\\)) << /D [7 0 R /FitH 100] >>] >>");
+  objs.push_back("[9 0 R /Fit]");                                    // 25
+  objs.push_back("<< /old 19 0 R >>");                               // 26
+  const QString in = dir.file("tree.pdf");
+  {
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(raw_pdf(objs));
+  }
+  const auto before = pdfimpl::read_counts();
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  const QString out = dir.file("reversed.pdf");
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  for (int p = 4; p >= 1; --p) ASSERT_GT(pdf.ImportPDFPage(p), 0);
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_TRUE(qpdf_check(out));
+  EXPECT_GE(pdfimpl::read_counts().names_from_bytes - before.names_from_bytes, 5u);
+  EXPECT_EQ(pdfimpl::read_counts().names_through_qpdf, before.names_through_qpdf);
+
+  QPDF q;
+  q.processFile(QFile::encodeName(out).constData());
+  std::vector<QPDFObjectHandle> pages = q.getAllPages();
+  ASSERT_EQ(pages.size(), 4u);
+  // Input page n is output page 5 - n; the links sit on output page 4.
+  std::map<int, int> lands;  // link's left edge -> output page it leads to
+  for (QPDFObjectHandle a : pages[3].getKey("/Annots").getArrayAsVector()) {
+    QPDFObjectHandle d = a.getKey("/Dest");
+    if (!d.isArray() && a.getKey("/A").isDictionary()) d = a.getKey("/A").getKey("/D");
+    ASSERT_TRUE(d.isArray()) << a.unparseResolved();
+    for (size_t k = 0; k < pages.size(); ++k)
+      if (d.getArrayItem(0).getObjGen() == pages[k].getObjGen())
+        lands[int(a.getKey("/Rect").getArrayItem(0).getNumericValue())] = int(k) + 1;
+  }
+  EXPECT_EQ(lands, (std::map<int, int>{{0, 3}, {20, 2}, {40, 1}, {60, 2}}));  // the missing name's link is gone
 }
