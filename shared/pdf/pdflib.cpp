@@ -252,17 +252,6 @@ bool page_tree_ok(QPDF& pdf) {
   return true;
 }
 
-// A whole-page copy must have a media box. Where the input page has none that is usable, give it
-// the one viewers assume: its crop box, else US Letter.
-void ensure_media_box(QPDFObjectHandle page) {
-  PdfRect m = page_box(page, PdfLib::kMediaBox);
-  if (m.Width() > 0 && m.Height() > 0) return;
-  PdfRect c = page_box(page, PdfLib::kCropBox);
-  if (c.Width() > 0 && c.Height() > 0)
-    page.replaceKey("/MediaBox", rect_array(c.Left, c.Bottom, c.Right, c.Top));
-  else
-    page.replaceKey("/MediaBox", rect_array(0, 0, 612, 792));
-}
 
 
 // Links on the output's pages that lead to a deleted page: removed, as the page is gone and a link
@@ -302,6 +291,18 @@ void drop_links_to(QPDF& out, QPDFObjGen gone) {
 
 bool PdfLib::Impl::ImportFile::changed() const { return opened.size >= 0 && !(stamp_of(path) == opened); }
 
+// A whole-page copy must have a media box. Where the input page has none that is usable, give it
+// the one viewers assume: its crop box, else US Letter.
+void PdfLib::Impl::ensure_media_box(QPDFObjectHandle page) {
+  PdfRect m = page_box(page, PdfLib::kMediaBox);
+  if (m.Width() > 0 && m.Height() > 0) return;
+  PdfRect c = page_box(page, PdfLib::kCropBox);
+  if (c.Width() > 0 && c.Height() > 0)
+    page.replaceKey("/MediaBox", rect_array(c.Left, c.Bottom, c.Right, c.Top));
+  else
+    page.replaceKey("/MediaBox", rect_array(0, 0, 612, 792));
+}
+
 QString plain_reason(const std::exception& e) {
   const auto* q = dynamic_cast<const QPDFExc*>(&e);
   if (!q) return QString::fromUtf8(e.what());
@@ -339,14 +340,16 @@ void PdfLib::Impl::reset_output() {
   acroform = QPDFObjectHandle();
   packed_pages.clear();
   tree_nodes.clear();
+  node_values.clear();
   sheet_contents.clear();
   written_contents.clear();
   sheet_content_bytes = 0;
   layers_carried.clear();
   has_annotations = false;
-  page_origin.clear();
-  link_origin.clear();
+  stream_data.clear();
   copies_made.clear();
+  first_copy_at.clear();
+  later_copy_at.clear();
   shadings.clear();
   gstates.clear();
   fonts.clear();
@@ -1234,10 +1237,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(copy), false);
     d->carry_layers(*d->current);
     const auto& all = d->out->getAllPages();
-    ensure_media_box(all.back());
-    if (QPDFObjectHandle(all.back()).hasKey("/Annots")) d->has_annotations = true;
-    d->note_copy(all.back(), page - 1);
-    d->page_origin[all.back().getObjGen()] = {d->current->path, page - 1};
+    if (d->source_of(copy)->kind == Impl::Source::kPage) Impl::ensure_media_box(copy);
     d->note_job("copy " + d->current->identity + " " + std::to_string(page) + "\n");
     return static_cast<int>(all.size());
   });
@@ -1271,10 +1271,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       else
         doc.addPage(src, false);
       QPDFObjectHandle copy = d->out->getAllPages()[at - 1];
-      ensure_media_box(copy);
-      if (copy.hasKey("/Annots")) d->has_annotations = true;
-      d->note_copy(copy, static_cast<int>(i));
-      d->page_origin[copy.getObjGen()] = {d->current->path, static_cast<int>(i)};
+      if (d->source_of(copy)->kind == Impl::Source::kPage) Impl::ensure_media_box(copy);
       pos = at;
     }
     d->used_files.insert(d->current);
@@ -1291,7 +1288,6 @@ bool PdfLib::DeletePage(int page) {
     if (page < 1 || page > static_cast<int>(all.size())) return false;
     QPDFObjectHandle pg = all[page - 1];
     if (d->page_open && d->page.getObjGen() == pg.getObjGen()) d->reset_page();
-    d->page_origin.erase(pg.getObjGen());
     d->packed_pages.erase(pg.getObjGen());
     d->note_job("delete " + std::to_string(page) + "\n");
     QPDFPageDocumentHelper(*d->out).removePage(QPDFPageObjectHelper(pg));
@@ -1323,7 +1319,7 @@ bool PdfLib::SetOrientation(int degrees) {
   return pdf_guard(d->error, false, [&] {
     if (!d->need_page("SetOrientation")) return false;
     d->page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(degrees));
-    d->page_origin.erase(d->page.getObjGen());
+    d->page_changed(d->page);
     return true;
   });
 }
@@ -1467,6 +1463,7 @@ PageInfo page_info_from(QPDFObjectHandle pg, DrawnTexts& texts) {
     for (QPDFObjectHandle s : contents.aitems()) drawn_by_streams = drawn_by_streams && s.isIndirect();
   }
   auto by_value = [](QPDFObjectHandle o) { return o.isNull() || o.isIndirect() || o.isDictionary(); };
+  info.annots = annots.isIndirect() || (annots.isArray() && annots.getArrayNItems() > 0);
   if (drawn_by_streams && !(annots.isArray() && annots.getArrayNItems() > 0) && by_value(res) && by_value(group))
     info.draws = texts.number("qpdf " + contents.unparse() + " " + (res.isNull() ? "-" : res.unparse()) + " " +
                               (group.isNull() ? "-" : group.unparse()));

@@ -202,5 +202,5 @@ void PdfLib::Impl::append_to_edited_page() {
     for (int i = 0; i <= b.depth; ++i) closing += "Q\n";
     ph.addPageContents(pdfimpl::content_stream(*out, closing + content), false);
   }
-  page_origin.erase(page.getObjGen());
+  page_changed(page);
 }

@@ -95,6 +95,7 @@ struct PageInfo {
   // box draw the same.
   int draws = -1;
   PdfRect visible;       // by the page geometry rule
+  bool annots = false;   // the page has annotations
 };
 
 // Numbers for the texts that tell what pages draw: equal texts get one number, so that a page keeps
@@ -210,6 +211,12 @@ bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
 // node cannot be read from the bytes: QPDF then reads it.
 bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
                       const std::function<void(std::string&&, std::string_view)>& entry);
+// The entries of dictionary object og from its bytes: each key as written and its value's text.
+// False when the bytes cannot be sure of it (or entry gives false).
+bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry);
+// The objects a list of references lists, given as its text (the array, or a reference to it);
+// nulls are left out. False for anything else.
+bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs);
 // A value parsed from its text, references made what ref gives.
 bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<QPDFObjectHandle(QPDFObjGen)>& ref);
 // Where stream og's encoded data lie in the bytes: after its "stream" keyword, blanks and one end of
@@ -331,7 +338,6 @@ struct PdfLib::Impl {
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> out_forms;
   std::unordered_map<std::string, QPDFObjectHandle> sheet_contents;  // see page_content
   size_t sheet_content_bytes = 0;
-  std::map<QPDFObjGen, std::pair<QString, int>> page_origin;  // plain copies of input pages
   std::vector<QPDFObjectHandle> shadings;
   struct GState { QPDFObjectHandle obj; double fill, stroke; };
   std::vector<GState> gstates;
@@ -435,15 +441,22 @@ struct PdfLib::Impl {
     bool from_qpdf() const { return qpdf.isInitialized(); }
   };
   // The other way: each object of the output that comes from an input object, and how.
+  // A page copy (kShell until it is made whole, then kPage) also tells which copy of its input page
+  // it is (its links lead within the same copy of the file) and whether the layer has changed it.
   struct Source {
     enum Kind : char { kStandIn, kStream, kPage, kShell, kAnnotation };
     ImportFile* file = nullptr;
     QPDFObjGen og;         // the input object (a form's: the content stream whose data it holds)
+    int page = -1;         // a page copy: the input page's index
+    int copy = 0;          // a page copy: how many copies of its input page the output had before it
     Kind kind = kStandIn;
-    int page = -1;         // a page copy (kPage, kShell): the input page's index
-    StreamBytes bytes;     // kStream: the encoded data written for it
+    bool plain = false;    // a page copy as it is in its input (a render reads the input)
+    bool is_page() const { return kind == kPage || kind == kShell; }
   };
   std::unordered_map<QPDFObjGen, Source, pdfimpl::ObjGenHash> sources;
+  std::unordered_map<QPDFObjGen, StreamBytes, pdfimpl::ObjGenHash> stream_data;  // kStream sources' data
+  // A page copy the layer changed (turned, drew on): no longer rendered from its input.
+  void page_changed(QPDFObjectHandle page);
   const Source* source_of(QPDFObjectHandle o) const;
   bool is_stand_in(QPDFObjectHandle o, const Source** src = nullptr) const;
   QPDFObjectHandle made_of(const ImportFile& f, QPDFObjGen og) const;
@@ -472,7 +485,9 @@ struct PdfLib::Impl {
   QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true, bool own_resources = true);
   // A whole page copied: as a shell (boxes and turn) until it is drawn on or written, or whole.
   QPDFObjectHandle raw_import_page(ImportFile& f, int index);
-  QPDFObjectHandle raw_page_shell(ImportFile& f, int index);
+  // A whole-page copy must have a media box: where its page has none that is usable, the one
+  // viewers assume (its crop box, else US Letter) (pdflib.cpp).
+  static void ensure_media_box(QPDFObjectHandle page);
   // A page copy gone from the output: references to its input page no longer lead to it.
   void forget_page(QPDFObjectHandle page);
   // Gives true when the annotations were left out and listed in *annots instead (for the writer).
@@ -481,6 +496,16 @@ struct PdfLib::Impl {
   // The objects o leads to, stood in for, made objects of the output (for the layer's own reading
   // of a page: its colours, say); chains deeper than a page needs are left as they are.
   void make_real(QPDFObjectHandle o);
+  // What page tree nodes give the pages below them, as written (/MediaBox, /CropBox, /Resources,
+  // /Rotate; empty when absent), read from the bytes once per file: a node may list tens of thousands
+  // of kids, and reading it again for every page would cost as much as all of them. False when the
+  // bytes cannot tell.
+  struct NodeValues {
+    bool known = false;
+    std::string value[4];
+  };
+  std::map<std::pair<const ImportFile*, QPDFObjGen>, NodeValues> node_values;
+  const NodeValues& inheritable(ImportFile& f, QPDFObjGen node);
   // Page nodes read once an output, without their kids (see raw_attribute).
   std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> tree_nodes;
   // The input page whose objects are being read (0-based, -1 none): named when one cannot be read.
@@ -525,23 +550,18 @@ struct PdfLib::Impl {
   int written_content(const std::string& data);
   std::unordered_map<std::string, int> written_contents;  // see page_content
 
-  // ---- Links of whole-page copies (pdflib_links.cpp): where each copy came from, so that its links
-  // are pointed at the output's copies of their target pages when the document is written. A page
-  // copied again from the same import file starts a further copy of that file and gets its own
-  // annotations.
-  struct LinkOrigin {
-    std::shared_ptr<ImportFile> file;
-    int page = 0;   // 0-based
-    int copy = 0;   // how many copies of this page the output had before this one
-  };
-  std::map<QPDFObjGen, LinkOrigin> link_origin;
-  std::map<std::pair<const ImportFile*, int>, int> copies_made;
-  void note_copy(QPDFObjectHandle out_page, int index);
-  void own_annotations(QPDFObjectHandle page, const LinkOrigin& o);
-  void relink_page(QPDFObjectHandle page, const LinkOrigin& o);
-  bool relink(QPDFObjectHandle annot, const LinkOrigin& o);
-  std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> link_copy_at;  // see resolve_links
-  std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> link_first_at;
+  // ---- Links of whole-page copies (pdflib_links.cpp): each copy's Source says where it came from, so
+  // that its links are pointed at the output's copies of their target pages when the document is
+  // written. A page copied again from the same import file starts a further copy of that file and
+  // gets its own annotations.
+  std::unordered_map<const ImportFile*, std::vector<int>> copies_made;  // by input page
+  // The copy of a page a link of a page copy leads to (see resolve_links): the first copy of each
+  // input page, and further copies (rare) by page and copy.
+  std::unordered_map<const ImportFile*, std::vector<QPDFObjGen>> first_copy_at;
+  std::map<std::tuple<const ImportFile*, int, int>, QPDFObjGen> later_copy_at;
+  void own_annotations(QPDFObjectHandle page, const Source& o);
+  void relink_page(QPDFObjectHandle page, const Source& o);
+  bool relink(QPDFObjectHandle annot, const Source& o);
   void resolve_links();
   // A named destination of file f: its explicit array (references stood in for when read from the
   // bytes, *from_bytes set), or null (pdflib_links.cpp).

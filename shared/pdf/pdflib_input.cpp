@@ -106,7 +106,10 @@ QPDFObjectHandle PdfLib::Impl::stand_in(ImportFile& f, QPDFObjGen og) {
   auto [it, added] = made.try_emplace(InputKey{&f, og});
   if (!added) return it->second;
   it->second = QPDFObjectHandle::newReserved(out.get());
-  sources.emplace(it->second.getObjGen(), Source{&f, og, Source::kStandIn, -1, {}});
+  Source s;
+  s.file = &f;
+  s.og = og;
+  sources.emplace(it->second.getObjGen(), s);
   return it->second;
 }
 
@@ -170,7 +173,12 @@ QPDFObjectHandle PdfLib::Impl::raw_stream(ImportFile& f, QPDFObjGen og, bool kee
       if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") sd.replaceKey(key, v);
   }
   s.replaceStreamData(std::make_shared<InputBytes>(bytes), dict.getKey("/Filter"), dict.getKey("/DecodeParms"));
-  sources.emplace(s.getObjGen(), Source{&f, og, Source::kStream, -1, std::move(bytes)});
+  Source from;
+  from.file = &f;
+  from.og = og;
+  from.kind = Source::kStream;
+  sources.emplace(s.getObjGen(), from);
+  stream_data.emplace(s.getObjGen(), std::move(bytes));
   return s;
 }
 
@@ -277,27 +285,6 @@ QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle con
   return contents;
 }
 
-// What a copy of a page needs until it is drawn on or written: its boxes and turn (inherited ones
-// made its own), read from the bytes without standing in for anything it leads to.
-QPDFObjectHandle PdfLib::Impl::raw_page_shell(ImportFile& f, int index) {
-  QPDFObjectHandle v;
-  // References are not followed; a key they are given for is still there (an /Annots array given
-  // by reference is annotations all the same).
-  auto no_ref = [](QPDFObjGen) { return QPDFObjectHandle::newBool(true); };
-  if (!f.index || !pdfimpl::parse_object(*f.index, f.pages[static_cast<size_t>(index)], v, no_ref, nullptr, "/Parent") ||
-      !v.isDictionary())
-    return QPDFObjectHandle();
-  QPDFObjectHandle shell = QPDFObjectHandle::newDictionary();
-  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
-    QPDFObjectHandle value = v.getKey(key);
-    if (value.isNull() && (key[1] == 'M' || key[1] == 'C' || key[1] == 'R')) value = resolved(raw_attribute(f, index, v, key));
-    if (!value.isNull()) shell.replaceKey(key, value);
-  }
-  shell.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-  if (v.hasKey("/Annots")) has_annotations = true;
-  return shell;
-}
-
 bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots) {
   if (!page.isIndirect()) return false;
   unpack_page(page);
@@ -311,22 +298,48 @@ bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* ann
   QPDFObjectHandle whole = raw_page(*file, index, !listed);
   for (auto& [key, value] : whole.getDictAsMap())
     if (!page.hasKey(key)) page.replaceKey(key, value);
+  ensure_media_box(page);
   return listed;
 }
 
+// A whole page copied. A page the page list read as it stands is copied as a shell, an empty page
+// dictionary of the output that stands for it until it is drawn on (then made whole) or written
+// (straight from its bytes): a copy of a long document holds some bytes a page, not its values.
 QPDFObjectHandle PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
-  const bool shell = f.known[static_cast<size_t>(index)] && !f.parents.empty();
-  QPDFObjectHandle dict = shell ? raw_page_shell(f, index) : QPDFObjectHandle();
-  const bool lazy = dict.isInitialized();
-  if (!lazy) dict = raw_page(f, index);
+  const size_t i = static_cast<size_t>(index);
+  const bool shell = f.known[i] && !f.parents.empty();
+  QPDFObjectHandle dict = shell ? QPDFObjectHandle::newDictionary() : raw_page(f, index);
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  if (shell ? f.info[i].annots : dict.hasKey("/Annots")) has_annotations = true;
   QPDFObjectHandle page = out->makeIndirectObject(dict);
-  sources.emplace(page.getObjGen(), Source{&f, f.pages[static_cast<size_t>(index)], lazy ? Source::kShell : Source::kPage, index, {}});
-  if (!page.getKey("/Type").isNameAndEquals("/Page")) page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-  if (page.hasKey("/Annots")) has_annotations = true;
+  std::vector<int>& copies = copies_made[&f];
+  if (copies.empty()) copies.resize(f.pages.size());
+  Source s;
+  s.file = &f;
+  s.og = f.pages[i];
+  s.page = index;
+  s.copy = copies[i]++;
+  s.kind = shell ? Source::kShell : Source::kPage;
+  s.plain = true;
+  sources.emplace(page.getObjGen(), s);
   // References to the page (its annotations' /P, links) lead to its first copy.
-  auto [at, added] = made.try_emplace(InputKey{&f, f.pages[static_cast<size_t>(index)]}, page);
+  auto [at, added] = made.try_emplace(InputKey{&f, f.pages[i]}, page);
   if (!added && is_stand_in(at->second)) at->second = page;
   return page;
+}
+
+const PdfLib::Impl::NodeValues& PdfLib::Impl::inheritable(ImportFile& f, QPDFObjGen node) {
+  auto [it, added] = node_values.try_emplace({&f, node});
+  if (added && f.index) {
+    static const std::string_view keys[] = {"/MediaBox", "/CropBox", "/Resources", "/Rotate"};
+    it->second.known = pdfimpl::raw_values(*f.index, node, keys, it->second.value, 4);
+  }
+  return it->second;
+}
+
+void PdfLib::Impl::page_changed(QPDFObjectHandle page) {
+  auto it = sources.find(page.getObjGen());
+  if (it != sources.end()) it->second.plain = false;
 }
 
 void PdfLib::Impl::forget_page(QPDFObjectHandle page) {

@@ -149,7 +149,7 @@ int PdfLib::Impl::ImportFile::index_of(QPDFObjGen og) {
 // The annotations of a page copied from the file's bytes, made objects of the output: each copy of
 // the page gets its own, pop-ups and their parents paired within the set. The first copy's stand
 // for the file's objects wherever else they are referred to.
-void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const LinkOrigin& o) {
+void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (!annots.isArray()) return;
   std::map<QPDFObjGen, QPDFObjectHandle> fresh_of;
@@ -167,9 +167,13 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const LinkOrigin& o) {
     QPDFObjectHandle c = out->makeIndirectObject(v);
     if (c.hasKey("/P")) c.replaceKey("/P", page);
     fresh_of[og] = c;
-    sources.emplace(c.getObjGen(), Source{o.file.get(), og, Source::kAnnotation, -1, {}});
+    Source made_from;
+    made_from.file = o.file;
+    made_from.og = og;
+    made_from.kind = Source::kAnnotation;
+    sources.emplace(c.getObjGen(), made_from);
     // The first copy's annotation is what the input object has become: a stand-in for it leads there.
-    if (o.copy == 0) made[InputKey{o.file.get(), og}] = c;
+    if (o.copy == 0) made[InputKey{o.file, og}] = c;
     items.push_back(c);
     changed = true;
   }
@@ -185,60 +189,26 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const LinkOrigin& o) {
   page.replaceKey("/Annots", QPDFObjectHandle::newArray(items));
 }
 
-void PdfLib::Impl::note_copy(QPDFObjectHandle out_page, int index) {
-  if (!current) return;
-  int& made = copies_made[{current.get(), index}];
-  link_origin[out_page.getObjGen()] = {current, index, made};
-  ++made;
-  if (made == 1) return;
-  // A further copy of the same page shares its annotation objects with the first: give it its own.
-  QPDFObjectHandle annots = out_page.getKey("/Annots");
-  if (!annots.isArray()) return;
-  std::map<QPDFObjGen, QPDFObjectHandle> fresh_of;
-  std::vector<QPDFObjectHandle> fresh;
-  for (QPDFObjectHandle a : annots.aitems()) {
-    if (!a.isDictionary()) {
-      fresh.push_back(a);
+void PdfLib::Impl::resolve_links() {
+  first_copy_at.clear();
+  later_copy_at.clear();
+  if (!out || !has_annotations) return;
+  // Where each source page's copies stand in the output.
+  for (const QPDFObjectHandle& pg : out->getAllPages()) {
+    const Source* o = source_of(pg);
+    if (!o || !o->is_page()) continue;
+    if (o->copy > 0) {
+      later_copy_at[{o->file, o->page, o->copy}] = pg.getObjGen();
       continue;
     }
-    QPDFObjectHandle c = a.shallowCopy();
-    if (a.isIndirect()) {
-      c = out->makeIndirectObject(c);
-      fresh_of[a.getObjGen()] = c;
-    }
-    if (c.hasKey("/P")) c.replaceKey("/P", out_page);
-    fresh.push_back(c);
-  }
-  // Pop-ups and their parents lead to each other: keep those pairs within the new set.
-  for (QPDFObjectHandle c : fresh) {
-    if (!c.isDictionary()) continue;
-    for (const char* key : {"/Popup", "/Parent", "/IRT"}) {
-      QPDFObjectHandle ref = c.getKey(key);
-      if (!ref.isIndirect()) continue;
-      auto it = fresh_of.find(ref.getObjGen());
-      if (it != fresh_of.end()) c.replaceKey(key, it->second);
-    }
-  }
-  out_page.replaceKey("/Annots", QPDFObjectHandle::newArray(fresh));
-}
-
-void PdfLib::Impl::resolve_links() {
-  link_copy_at.clear();
-  link_first_at.clear();
-  if (!out || !has_annotations || link_origin.empty()) return;
-  const std::vector<QPDFObjectHandle>& pages = out->getAllPages();
-  // Where each source page's copies stand in the output.
-  for (const QPDFObjectHandle& pg : pages) {
-    auto it = link_origin.find(pg.getObjGen());
-    if (it == link_origin.end()) continue;
-    const LinkOrigin& o = it->second;
-    link_copy_at[{o.file.get(), o.page, o.copy}] = pg;
-    link_first_at.emplace(std::make_pair(o.file.get(), o.page), pg);
+    std::vector<QPDFObjGen>& first = first_copy_at[o->file];
+    if (first.empty()) first.resize(o->file->pages.size());
+    first[static_cast<size_t>(o->page)] = pg.getObjGen();
   }
   // The pages' links are pointed at these copies as each page is written (see relink_page).
 }
 
-void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const LinkOrigin& o) {
+void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const Source& o) {
   own_annotations(pg, o);
   QPDFObjectHandle annots = pg.getKey("/Annots");
   if (!annots.isArray()) return;
@@ -252,14 +222,19 @@ void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const LinkOrigin& o) {
 // An annotation of a copied page (made the output's, its references to the input stood in for)
 // pointed at the output's pages. False for a link that leads to a page not in the output: it is
 // left out, as it would lead nowhere (another annotation loses only that destination).
-bool PdfLib::Impl::relink(QPDFObjectHandle a, const LinkOrigin& o) {
-  // The output page a destination leads to from a page of the given origin; null when none.
+bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
+  // The output page a destination leads to from a page of the given origin: the copy made in the
+  // same pass over its file, else the first; null when none.
   auto target_of = [&](const SourceDest& d) -> QPDFObjectHandle {
     if (d.page < 0) return QPDFObjectHandle();
-    auto same = link_copy_at.find({o.file.get(), d.page, o.copy});
-    if (same != link_copy_at.end()) return same->second;
-    auto first = link_first_at.find({o.file.get(), d.page});
-    return first != link_first_at.end() ? first->second : QPDFObjectHandle();
+    if (o.copy > 0) {
+      auto same = later_copy_at.find({o.file, d.page, o.copy});
+      if (same != later_copy_at.end()) return out->getObject(same->second);
+    }
+    auto first = first_copy_at.find(o.file);
+    if (first == first_copy_at.end() || static_cast<size_t>(d.page) >= first->second.size()) return QPDFObjectHandle();
+    const QPDFObjGen og = first->second[static_cast<size_t>(d.page)];
+    return og.isIndirect() ? out->getObject(og) : QPDFObjectHandle();
   };
   auto dest_array = [](QPDFObjectHandle page, const SourceDest& d) {
     std::vector<QPDFObjectHandle> items{page};

@@ -613,6 +613,47 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
   return true;
 }
 
+bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry) {
+  const char* b = nullptr;
+  const char* e = nullptr;
+  bool top = false;
+  if (!locate_object(index, og, b, e, top)) return false;
+  RawLexer lx(b, e);
+  if (!dict_entries(lx, entry)) return false;
+  if (!top) return true;
+  lx.space();
+  return lx.word() == "endobj";
+}
+
+bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs) {
+  refs.clear();
+  const char* b = text.data();
+  const char* e = text.data() + text.size();
+  QPDFObjGen og;
+  bool top = false;
+  if (raw_reference(text, og) && !locate_object(index, og, b, e, top)) return false;
+  RawLexer lx(b, e);
+  lx.space();
+  if (lx.p >= lx.end || *lx.p != '[') return false;
+  ++lx.p;
+  for (;;) {
+    lx.space();
+    if (lx.p >= lx.end) return false;
+    if (*lx.p == ']') {
+      ++lx.p;
+      break;
+    }
+    const std::string_view w = lx.word();
+    long long n = 0, gen = 0;
+    if (w == "null") continue;
+    if (!unsigned_int(w, n) || !lx.reference_rest(gen) || n > INT_MAX || gen > INT_MAX) return false;
+    refs.emplace_back(static_cast<int>(n), static_cast<int>(gen));
+  }
+  if (!top) return true;
+  lx.space();
+  return lx.word() == "endobj";
+}
+
 bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<QPDFObjectHandle(QPDFObjGen)>& ref) {
   RawLexer lx(text.data(), text.data() + text.size());
   return parse_value(lx, v, ref, 0);

@@ -369,15 +369,15 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
     if (page < 1 || page > static_cast<int>(all.size())) return {};
     QPDFObjectHandle pg = all[page - 1];
     bool drawn_now = d->page_open && d->page.getObjGen() == pg.getObjGen() && !d->content.empty();
-    auto origin = d->page_origin.find(pg.getObjGen());
-    if (origin != d->page_origin.end() && !drawn_now) {
+    const PdfLib::Impl::Source* origin = d->source_of(pg);
+    if (origin && origin->is_page() && origin->plain && !drawn_now) {
       // A plain copy of an input page: render the input, no need to serialise the output.
-      auto& doc = d->render_docs[origin->second.first];
+      auto& doc = d->render_docs[origin->file->path];
       if (!doc) {
         doc = std::make_shared<QPdfDocument>();
-        doc->load(origin->second.first);
+        doc->load(origin->file->path);
       }
-      if (doc->status() == QPdfDocument::Status::Ready) return render_doc(*doc, origin->second.second, dpi);
+      if (doc->status() == QPdfDocument::Status::Ready) return render_doc(*doc, origin->page, dpi);
     }
     // Anything else: the output as it stands, written to memory.
     QByteArray bytes;

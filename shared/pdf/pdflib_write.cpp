@@ -118,6 +118,7 @@ public:
     drain(true);
     if (failed_ || !obj.isStream()) return;
     d_.sources.erase(obj.getObjGen());  // its data are in the file: not read again
+    d_.stream_data.erase(obj.getObjGen());
     QPDFObjectHandle dict = obj.getDict();
     for (const std::string& key : dict.getKeys()) dict.removeKey(key);
     obj.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
@@ -153,13 +154,12 @@ public:
     if (!raw_values(ix, f.pages[static_cast<size_t>(index)], page_keys, v, 3)) return QPDFObjectHandle();
     if (v[1].empty() && !f.parents.empty()) {
       // Inherited along the /Kids that reached the page.
-      static const std::string_view node_keys[] = {"/Resources"};
-      std::string up[1];
       QPDFObjGen node = f.parents[static_cast<size_t>(index)];
       for (int guard = 0; guard < 5000; ++guard) {
-        if (!raw_values(ix, node, node_keys, up, 1)) return QPDFObjectHandle();
-        if (!up[0].empty()) {
-          v[1] = up[0];
+        const Impl::NodeValues& up = d_.inheritable(f, node);
+        if (!up.known) return QPDFObjectHandle();
+        if (!up.value[2].empty()) {
+          v[1] = up.value[2];
           break;
         }
         auto parent = f.node_parent.find(node);
@@ -455,14 +455,15 @@ private:
     if (obj.isStream()) {
       QPDFObjectHandle dict = obj.getDict();
       const Impl::Source* src = d_.source_of(obj);
-      if (src && src->kind == Impl::Source::kStream) {
+      auto bytes = d_.stream_data.find(obj.getObjGen());
+      if (src && src->kind == Impl::Source::kStream && bytes != d_.stream_data.end()) {
         // An input stream's encoded data, as they are.
         std::string held;
         const char* data = nullptr;
         size_t size = 0;
-        if (!Impl::read_bytes(src->bytes, held, data, size)) d_.unreadable(src->file);
+        if (!Impl::read_bytes(bytes->second, held, data, size)) d_.unreadable(src->file);
         put_stream(number, stream_dict(dict, own_ref, false, size), data, size);
-        if (src->bytes.index) pdfimpl::done_with(*src->bytes.index, data, size);
+        if (bytes->second.index) pdfimpl::done_with(*bytes->second.index, data, size);
       } else {
         const std::string data = Impl::stream_text(obj);
         std::string packed;
@@ -487,16 +488,14 @@ private:
       if (d_.writing_final) d_.packed_pages.erase(packed);
       return;
     }
-    // A page copied from the bytes gets its annotations, relinked, as it is written, and they are
-    // written right after it: only one page's annotations are held at a time. Left in the bytes
-    // (listed), each is read, relinked and written without becoming an object of the output.
-    const Impl::LinkOrigin* origin = nullptr;
+    // A page copy gets its annotations, relinked, as it is written, and they are written right
+    // after it: only one page's annotations are held at a time. Left in the bytes (listed), each is
+    // read, relinked and written without becoming an object of the output.
     const Impl::Source* page_source = d_.source_of(obj);
-    if (d_.writing_final && page_source &&
-        (page_source->kind == Impl::Source::kPage || page_source->kind == Impl::Source::kShell)) {
-      auto o = d_.link_origin.find(obj.getObjGen());
-      if (o != d_.link_origin.end() && !d_.link_first_at.empty()) origin = &o->second;
-    }
+    const bool copy = d_.writing_final && page_source && page_source->is_page();
+    const Impl::Source* origin = copy && !d_.first_copy_at.empty() ? page_source : nullptr;
+    // A page copy never drawn on: its dictionary straight from its bytes.
+    if (copy && page_source->kind == Impl::Source::kShell && write_shell(obj, *page_source, origin, number)) return;
     std::vector<QPDFObjGen> listed;
     const bool direct = origin ? d_.full_page(obj, &listed) : d_.full_page(obj);
     std::vector<QPDFObjectHandle> annots;
@@ -507,46 +506,10 @@ private:
         for (QPDFObjectHandle a : list.aitems())
           if (a.isIndirect() && a.isDictionary() && !d_.is_stand_in(a)) annots.push_back(a);
     }
-    // Listed annotations read and pointed at the output's pages before the list is written: a link
-    // to a page not in the output is left out.
-    std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> kept;
-    if (direct && !listed.empty()) {
-      for (QPDFObjGen og : listed) {
-        QPDFObjectHandle v = d_.input_value(*origin->file, og);
-        if (v.isDictionary()) {
-          if (v.hasKey("/P")) v.replaceKey("/P", obj);
-          if (!d_.relink(v, *origin)) continue;
-        }
-        kept.emplace_back(og, v);
-      }
-    }
+    Listed l;
     std::string s;
     put_value(obj, s, own_ref, true);
-    std::vector<int> numbers;
-    std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> sibling;
-    if (direct && !listed.empty()) {
-      Impl::ImportFile& f = *origin->file;
-      std::string list = "/Annots [";
-      for (const auto& [og, v] : kept) {
-        int n = 0;
-        if (origin->copy == 0) {
-          auto known = input_.find(RawKey{&f, og});
-          if (known != input_.end()) {
-            n = known->second;
-          } else {
-            n = allocate();
-            input_.emplace(RawKey{&f, og}, n);
-          }
-        } else {
-          n = allocate();  // a further copy of the page: annotations of its own
-        }
-        numbers.push_back(n);
-        sibling.emplace(og, n);
-        put_ref(list, n);
-      }
-      list += "] ";
-      s.insert(s.size() - 2, list);  // before the closing ">>"
-    }
+    if (direct && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj, *origin, listed, l));
     add_to_batch(number, std::move(s));
     if (d_.writing_final) release(obj);
     for (QPDFObjectHandle a : annots) {
@@ -554,8 +517,138 @@ private:
       if (!mark_written(n)) continue;
       write_own(a, n);
     }
-    for (size_t i = 0; i < numbers.size(); ++i)
-      if (mark_written(numbers[i])) write_annotation(*origin->file, kept[i].first, kept[i].second, numbers[i], sibling);
+    if (origin) write_listed(*origin, l);
+  }
+
+  // Annotations of a page copy listed by their input objects, read and pointed at the output's
+  // pages before the list is written (a link to a page not in the output is left out).
+  struct Listed {
+    std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> kept;
+    std::vector<int> numbers;
+    std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> sibling;
+  };
+
+  // The /Annots entry of page obj (a copy of origin) for the annotations listed; l holds them to
+  // be written (write_listed).
+  std::string list_annotations(QPDFObjectHandle obj, const Impl::Source& origin, const std::vector<QPDFObjGen>& listed,
+                               Listed& l) {
+    Impl::ImportFile& f = *origin.file;
+    for (QPDFObjGen og : listed) {
+      QPDFObjectHandle v = d_.input_value(f, og);
+      if (v.isDictionary()) {
+        if (v.hasKey("/P")) v.replaceKey("/P", obj);
+        if (!d_.relink(v, origin)) continue;
+      }
+      l.kept.emplace_back(og, v);
+    }
+    std::string list = "/Annots [";
+    for (const auto& [og, v] : l.kept) {
+      int n = 0;
+      if (origin.copy == 0) {
+        // The first copy's annotations are the input objects: what refers to them leads here.
+        auto known = input_.find(RawKey{&f, og});
+        if (known != input_.end()) {
+          n = known->second;
+        } else {
+          n = allocate();
+          input_.emplace(RawKey{&f, og}, n);
+        }
+      } else {
+        n = allocate();  // a further copy of the page: annotations of its own
+      }
+      l.numbers.push_back(n);
+      l.sibling.emplace(og, n);
+      put_ref(list, n);
+    }
+    list += "] ";
+    return list;
+  }
+
+  void write_listed(const Impl::Source& origin, Listed& l) {
+    for (size_t i = 0; i < l.numbers.size(); ++i)
+      if (mark_written(l.numbers[i])) write_annotation(*origin.file, l.kept[i].first, l.kept[i].second, l.numbers[i], l.sibling);
+  }
+
+  // A page copy that was never made whole, written straight from its bytes: its own entries with
+  // their references renumbered, what it inherits taken from the nodes above it, its parent the
+  // output's, its annotations listed; QPDF parses none of it. False (nothing written) when the
+  // bytes cannot be sure of it.
+  bool write_shell(QPDFObjectHandle obj, const Impl::Source& src, const Impl::Source* origin, int number) {
+    Impl::ImportFile& f = *src.file;
+    if (!f.index) return false;
+    ObjectIndex& ix = *f.index;
+    const size_t i = static_cast<size_t>(src.page);
+    const PageInfo& info = f.info[i];
+    const PdfRect media = info.box[PdfLib::kMediaBox];
+    const bool usable_media = media.Width() > 0 && media.Height() > 0;
+    auto ref = [this, &f](QPDFObjGen r) {
+      const int n = input_number(f, r);
+      return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
+    };
+    static const std::string_view inherited[] = {"/MediaBox", "/CropBox", "/Resources", "/Rotate"};
+    bool have[4] = {};
+    std::string text = "<</Type /Page ";
+    std::string annots;
+    bool ok = pdfimpl::raw_entries(ix, src.og, [&](std::string_view key, std::string_view value) {
+      if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes: read otherwise
+      if (key == "/Parent" || key == "/Type") return true;
+      if (key == "/Annots") {
+        annots.assign(value);
+        return true;
+      }
+      std::string_view v = value;
+      while (!v.empty() && pdfimpl::is_space(v.back())) v.remove_suffix(1);
+      for (int k = 0; k < 4; ++k)
+        if (key == inherited[k]) have[k] = v != "null";
+      if (v == "null" || (key == "/MediaBox" && !usable_media)) return true;
+      text.append(key);
+      text += ' ';
+      return pdfimpl::raw_copy_text(value, text, ref);
+    });
+    for (int k = 0; ok && k < 4; ++k) {
+      if (have[k] || (k == 0 && !usable_media)) continue;
+      // Along the /Kids that reached the page.
+      const std::string* value = nullptr;
+      QPDFObjGen node = f.parents[i];
+      for (int guard = 0; guard < 5000 && !value; ++guard) {
+        const Impl::NodeValues& up = d_.inheritable(f, node);
+        if (!up.known) {
+          ok = false;
+          break;
+        }
+        if (!up.value[k].empty()) value = &up.value[k];
+        auto parent = f.node_parent.find(node);
+        if (parent == f.node_parent.end()) break;
+        node = parent->second;
+      }
+      if (!ok || !value) continue;
+      text.append(inherited[k]);
+      text += ' ';
+      ok = pdfimpl::raw_copy_text(*value, text, ref);
+    }
+    std::vector<QPDFObjGen> listed;
+    if (ok && !annots.empty() && (!origin || !pdfimpl::raw_ref_list(ix, annots, listed))) ok = false;
+    if (!ok) return false;
+    if (!usable_media) {
+      // The media box viewers assume: the crop box, else US Letter.
+      const PdfRect crop = info.box[PdfLib::kCropBox];
+      const PdfRect m = crop.Width() > 0 && crop.Height() > 0 ? crop : PdfRect{0, 0, 612, 792};
+      text += "/MediaBox [";
+      for (double x : {m.Left, m.Bottom, m.Right, m.Top}) {
+        append_num(text, x);
+        text += ' ';
+      }
+      text += "] ";
+    }
+    text += "/Parent ";
+    put_ref(text, number_of(obj.getKey("/Parent")));
+    Listed l;
+    if (!listed.empty() && origin) text += list_annotations(obj, *origin, listed, l);
+    text += ">>";
+    add_to_batch(number, std::move(text));
+    if (origin) write_listed(*origin, l);
+    release(obj);
+    return true;
   }
 
   // False when object n was written already; else it is noted as written.

@@ -131,7 +131,8 @@ TEST(PdfLibFaults, ZerosWhereObjectsWereAreNotScannedForEachObject) {
     const pdfimpl::ReadCounts before = pdfimpl::read_counts();
     EXPECT_FALSE(pdf.CloseFile());
     EXPECT_EQ(pdf.last_error(), "in.pdf was changed by another program while it was read.");
-    EXPECT_LT(pdfimpl::read_counts().located - before.located, 50u);
+    // The pages whose objects lie before the cut are read; of the 2,000 after it, none.
+    EXPECT_LT(pdfimpl::read_counts().located - before.located, 300u);
     EXPECT_FALSE(QFileInfo::exists(dir.file("out.pdf")));
   }
   // The same pages, everything after the first objects zeroed up to the cross-reference table.
