@@ -1,8 +1,8 @@
 // A fixed set of damaged files, made from the fixture builder's own files, through the writer of
-// every module: each run ends within its bound and throws nothing out of its handler, a refusal
-// leaves no output, the input is never changed, and every message is one the user can read: the
-// module's own texts and, for a file it cannot read, one of the plain reasons, never the library's
-// words or a full path. One test per module, so that they run side by side.
+// every module: each run ends and throws nothing out of its handler, a refusal leaves no output,
+// the input is never changed, and every message is one the user can read: the module's own texts
+// and, for a file it cannot read, one of the plain reasons, never the library's words or a full
+// path. One test per module, so that they run side by side.
 #include "support/module_runs.h"
 #include "support/pdf_mutants.h"
 
@@ -10,16 +10,21 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
 constexpr uint32_t kSeed = 41;             // fixed: every run sees the very same files
 constexpr int kPlainMutants = 240;         // byte flips, truncations, zeroed runs, shifted offsets
-constexpr qint64 kBoundMs = 10000;         // per file, generous for sanitizer builds
 
 // The input of every run is "mutant.pdf"; numbers read as N.
 const QStringList kReasons = {
@@ -111,6 +116,36 @@ bool readable_pdf(const QString& path) {
   }
 }
 
+// A guard against hangs only, not a measure of speed: a run that has not ended after minutes
+// (where runs take well under a second, and seconds under sanitizers on a busy machine) never
+// will. The process ends then, naming the module and the file, instead of the whole case being
+// stopped by the CTest timeout without a word on which file it was.
+class HangGuard {
+public:
+  explicit HangGuard(std::string what)
+      : watcher_([this, what = std::move(what)] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (ended_.wait_for(lock, std::chrono::minutes(5), [this] { return done_; })) return;
+          std::fprintf(stderr, "No end after five minutes: %s\n", what.c_str());
+          std::fflush(nullptr);  // what the test printed so far, too
+          std::_Exit(EXIT_FAILURE);
+        }) {}
+  ~HangGuard() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    watcher_.join();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread watcher_;  // last: it starts once the others are built
+};
+
 class DamagedInputs : public ModuleRunsTest, public ::testing::WithParamInterface<std::string> {
 protected:
   // Whether every line of the message is one of the known ones; sets *refused when it refuses.
@@ -153,14 +188,12 @@ TEST_P(DamagedInputs, EveryRunEndsSoundlyAndSaysWhatWentWrongPlainly) {
     const QByteArray before = digest(in);
     prompts.log.clear();
     prompts.yes_no_answers = {true, true};  // questions (blank pages to add) are answered Yes
-    QElapsedTimer clock;
-    clock.start();
     try {
+      const HangGuard guard(GetParam() + ": " + m.what.toStdString());
       run->run(in);
     } catch (...) {
       ADD_FAILURE() << "the job threw out of its handler";
     }
-    EXPECT_LT(clock.elapsed(), kBoundMs);
     EXPECT_EQ(digest(in), before) << "the input changed";
 
     bool refused = false;

@@ -7,11 +7,17 @@
 #include "script/script_file_table.h"
 #include "shared/module1.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +50,40 @@ protected:
 
   StandIns windows{{"split", "rotate", "join", "duplicate"}};
 };
+
+// The longest text anywhere in the window (cells and tips, fields, labels, buttons, lists): what a
+// redraw has to lay out.
+qsizetype longest_shown_text(QWidget* window) {
+  qsizetype longest = 0;
+  auto take = [&longest](const QString& text) { longest = std::max(longest, text.size()); };
+  take(window->windowTitle());
+  for (QWidget* c : window->findChildren<QWidget*>()) {
+    take(c->toolTip());
+    if (auto* table = qobject_cast<QTableWidget*>(c)) {
+      for (int r = 0; r < table->rowCount(); ++r)
+        for (int k = 0; k < table->columnCount(); ++k)
+          if (const QTableWidgetItem* item = table->item(r, k)) {
+            take(item->text());
+            take(item->toolTip());
+          }
+    } else if (auto* list = qobject_cast<QListWidget*>(c)) {
+      for (int r = 0; r < list->count(); ++r) take(list->item(r)->text());
+    } else if (auto* combo = qobject_cast<QComboBox*>(c)) {
+      for (int r = 0; r < combo->count(); ++r) take(combo->itemText(r));
+    } else if (auto* field = qobject_cast<QLineEdit*>(c)) {
+      take(field->text());
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(c)) {
+      take(plain->toPlainText());
+    } else if (auto* rich = qobject_cast<QTextEdit*>(c)) {
+      take(rich->toPlainText());
+    } else if (auto* label = qobject_cast<QLabel*>(c)) {
+      take(label->text());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(c)) {
+      take(button->text());
+    }
+  }
+  return longest;
+}
 
 } // namespace
 
@@ -233,20 +273,20 @@ TEST_F(ScriptReplay, AChainInsideABatchLeavesTheLaterBatchesTheirOwnRows) {
   EXPECT_TRUE(prompts.messages().isEmpty());
 }
 
-// A line of ten megabytes: the list shows it cut short and draws at once, and the list and the
-// replay read the same steps around it.
+// A line of ten megabytes: the list shows it cut short, so no redraw lays out megabytes of text
+// (nothing in the window holds more than a short line), and the list and the replay read the same
+// steps around it.
 TEST_F(ScriptReplay, ALineOfMegabytesIsShownShortAndReadAsTheReplayReadsIt) {
   const QByteArray junk(10 << 20, 'x');
   const QByteArray parameters = "r~" + QByteArray(10 << 20, 'y');
   write_script("A", "split\nk~1\n" + junk + "\nrotate\n" + parameters + "\n");
-  QElapsedTimer clock;
-  clock.start();
   script* w = open();
   w->show();
   select(w, "A");
   w->sequence->viewport()->repaint();
   w->repaint();
   EXPECT_EQ(step_rows(w), (QStringList{"split", QString(80, 'x') + QChar(0x2026), "rotate"}));
+  EXPECT_LT(longest_shown_text(w), 1000);
   EXPECT_EQ(w->seq_name.value(1).size(), junk.size());
   EXPECT_EQ(w->seq_params.value(2).size(), parameters.size());
 
@@ -254,7 +294,7 @@ TEST_F(ScriptReplay, ALineOfMegabytesIsShownShortAndReadAsTheReplayReadsIt) {
   w->file_list_Change();
   w->execute_button->click();
   w->repaint();
-  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_LT(longest_shown_text(w), 1000);
   ASSERT_EQ(windows.log.size(), 2);
   EXPECT_EQ(windows.log[0], "split [k~1] a.pdf");
   EXPECT_TRUE(windows.log[1] == "rotate [" + QString::fromLatin1(parameters) + "] a.pdf>split");

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <limits>
 
 namespace {
@@ -24,15 +23,18 @@ TEST(Module1PageList, Expansion) {
     EXPECT_EQ(Module1::get_page_list(c.selection, c.count), c.result) << c.selection << " / " << c.count;
 }
 
-TEST(Module1PageList, HugeRangesFinishAtOnceAndStillNameAPageBeyondTheCount) {
-  const auto start = std::chrono::steady_clock::now();
-  const QStringList up = Module1::get_page_list("1-2000000000", 10).split(u',');
-  const QStringList down = Module1::get_page_list("99999999999999999999-1", 10).split(u',');
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+// A range typed ten times longer lists no more numbers: it stops a fixed way past the page count.
+TEST(Module1PageList, HugeRangesStopShortAndStillNameAPageBeyondTheCount) {
+  auto items = [](const char* selection, qint64 count) { return Module1::get_page_list(selection, count).split(u','); };
+  const QStringList up = items("1-2000000000", 10);
+  const QStringList down = items("99999999999999999999-1", 10);
   EXPECT_EQ(up.first(), "1");
   EXPECT_GT(up.last().toLongLong(), 10);  // the caller still sees a page it must refuse
   EXPECT_GT(down.first().toLongLong(), 10);
   EXPECT_EQ(down.last(), "1");
+  EXPECT_EQ(up.size(), items("1-20000000000", 10).size());
+  EXPECT_EQ(down.size(), items("999999999999999999999-1", 10).size());
+  EXPECT_EQ(items("1-2000000000", 100).size() - up.size(), 90);
   EXPECT_LT(up.size(), 100000);
 }
 

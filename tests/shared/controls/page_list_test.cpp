@@ -1,7 +1,6 @@
 #include "shared/controls/page_list.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 
 #include "shared/module1_test_print.h"
@@ -29,17 +28,22 @@ TEST(PageList, ExpandsEverySelectionForm) {
   }
 }
 
-TEST(PageList, HugeRangesFinishAtOnceAndStillSelectEveryPage) {
-  QElapsedTimer clock;
-  clock.start();
+// A range typed ten times longer lists no more numbers: the expansion stops a fixed way past the
+// page count (or past its first bound), however far the typed end lies.
+TEST(PageList, HugeRangesStopShortAndStillSelectEveryPage) {
+  auto items = [](const QString& expanded) { return expanded.count(QLatin1Char(',')) - 1; };
   const QString all = page_list::expand("1-99999999999999999999", 10);
-  const QString open = page_list::expand("3-", 10);
-  const QString far = page_list::expand("999999999999-999999999999999", 10);
-  EXPECT_LT(clock.elapsed(), 500);
   for (int p = 1; p <= 10; ++p) EXPECT_TRUE(all.contains(QString(",%1,").arg(p))) << p;
-  EXPECT_EQ(open, ",3,4,5,6,7,8,9,10,");
+  EXPECT_EQ(items(page_list::expand("1-1000000000000", 10)), items(page_list::expand("1-10000000000000", 10)));
+  EXPECT_EQ(items(page_list::expand("1-1000000000000", 10)), items(all));
+  EXPECT_EQ(items(page_list::expand("1-1000000000000", 100)) - items(page_list::expand("1-1000000000000", 10)), 90);
+  EXPECT_LT(items(all), 10000);
+  EXPECT_EQ(page_list::expand("3-", 10), ",3,4,5,6,7,8,9,10,");
+  const QString far = page_list::expand("999999999999-999999999999999", 10);
   EXPECT_FALSE(far.contains(",1,"));
   EXPECT_FALSE(far.contains(",10,"));
+  EXPECT_EQ(items(far), items(page_list::expand("9999999999999-9999999999999999", 10)));
+  EXPECT_LT(items(far), 10000);
 }
 
 TEST(PageList, ShortcutKeysReplaceTheWholeText) {

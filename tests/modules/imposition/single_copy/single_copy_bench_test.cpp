@@ -1,5 +1,7 @@
 // A long card run timed end to end. Disabled in the suite (it takes seconds to generate); run it
-// with --gtest_also_run_disabled_tests --gtest_filter='SingleCopyBench.*' in a Release build.
+// with --gtest_also_run_disabled_tests --gtest_filter='SingleCopyBench.*' in a Release build. It
+// reports the time and checks only what does not hang on the machine: the sheets and the bytes
+// each adds beyond the input.
 #include "modules/imposition/single_copy/single_copy.h"
 
 #include "shared/controls/measure.h"
@@ -69,7 +71,6 @@ TEST(SingleCopyBench, DISABLED_ThousandSheetsOfCards) {
                 "%.0f bytes per sheet beyond the input\n",
                 in == shared ? "by reference" : "copied page by page", static_cast<long long>(ms),
                 static_cast<long long>(in_size), static_cast<long long>(out_size), double(out_size - in_size) / 1000);
-    EXPECT_LT(ms, 200);
     EXPECT_LE(out_size - in_size, 400 * 1000);
     delete w;
   }

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QSet>
 #include <cmath>
 
@@ -308,7 +307,11 @@ TEST_F(TileTest, JobsOfMoreThanOneHundredThousandSheetsAreRefusedBeforeAnyOutput
     w->overlap->setText(c.overlap);
     w->info_space->setText("");
     w->duplex->setChecked(c.duplex);
-    std::vector<FixturePage> pages;
+    // The file opens with a page (a pair in duplex) small enough to need no tiling: laying out
+    // sheets would say so before anything else, so only a refusal from the count alone, before
+    // any sheet, leaves the refusal the one message.
+    std::vector<FixturePage> pages(c.duplex ? 2 : 1);
+    for (FixturePage& small : pages) small.w = small.h = 5;
     for (const QSizeF& s : c.pages) {
       FixturePage p;
       p.w = s.width();
@@ -318,10 +321,7 @@ TEST_F(TileTest, JobsOfMoreThanOneHundredThousandSheetsAreRefusedBeforeAnyOutput
     const QString in = dir.file(QString(c.name) + ".pdf");
     ASSERT_TRUE(write_fixture(in, pages));
     prompts.log.clear();
-    QElapsedTimer t;
-    t.start();
     w->action_button_DropObject({in});
-    EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(prompts.messages(),
               QStringList({"Please choose sizes that tile " + QString(c.name) + ".pdf onto 100000 sheets or fewer."}));
     EXPECT_FALSE(QFile::exists(dir.file(QString(c.name) + "_tile.pdf")));

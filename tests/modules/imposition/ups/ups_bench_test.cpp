@@ -1,5 +1,6 @@
 // A long job timed end to end. Disabled in the suite (it takes seconds); run it with
-// --gtest_also_run_disabled_tests --gtest_filter='UpsBench.*'.
+// --gtest_also_run_disabled_tests --gtest_filter='UpsBench.*'. It reports the time and checks
+// only the sheets and the output's size against the input's.
 #include "modules/imposition/ups/ups.h"
 
 #include "shared/controls/measure.h"
@@ -68,7 +69,6 @@ TEST(UpsBench, DISABLED_FiveHundredA4PagesEightUp) {
               static_cast<long long>(ms), static_cast<long long>(in_size), static_cast<long long>(out_size),
               100.0 * (out_size - in_size) / in_size);
   EXPECT_EQ(pdf_page_count(w->pdf_out), 500);
-  EXPECT_LT(ms, 2000);
   EXPECT_LE(out_size, in_size * 11 / 10);
   delete w;
   Module1::pdfo = nullptr;

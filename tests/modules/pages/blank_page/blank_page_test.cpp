@@ -12,7 +12,6 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -255,6 +254,8 @@ TEST_F(BlankPage, ScriptStepRoundTrips) {
 
 }  // namespace
 
+// The refusal is the plan's, made from the counts before any page is planned (see BlankPagePlan):
+// a trillion blank pages are never laid out one by one.
 TEST_F(BlankPage, RunawayCountsAreRefusedBeforeAnyOutput) {
   const QString in = labelled("few.pdf", 3);
   for (const std::string name : {"fblanks", "lblanks", "vblanks"}) {
@@ -264,10 +265,7 @@ TEST_F(BlankPage, RunawayCountsAreRefusedBeforeAnyOutput) {
     f->setText("1e12");
     if (f == w->vblanks) w->vpage->setText("1");
     Module1::files = {in};
-    QElapsedTimer clock;
-    clock.start();
     w->do_action();
-    EXPECT_LT(clock.elapsed(), 2000) << name;
     EXPECT_EQ(prompts.messages(),
               QStringList({"Please enter numbers of blank pages that keep the file to 100000 pages or fewer."}))
         << name;

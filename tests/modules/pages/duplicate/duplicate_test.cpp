@@ -12,7 +12,6 @@
 #include "shared/pdf/pdflib.h"
 #include "shared/window_registry.h"
 
-#include <QElapsedTimer>
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/module_test.h"
@@ -262,11 +261,12 @@ TEST_F(Duplicate, RunawayCountsAndEmptySelectionsAreRefusedBeforeAnyOutput) {
       w->times->setText(c.times);
       w->pg_no->setText(c.selection);
       w->pdf_in = in;
-      QElapsedTimer clock;
-      clock.start();
       EXPECT_FALSE(page_wise ? w->write_pdf_pages() : w->write_pdf());
-      EXPECT_LT(clock.elapsed(), 2000) << c.times;
       EXPECT_EQ(prompts.messages(), QStringList({c.message})) << c.times << " " << page_wise;
+      // The writer names its phase on the button (and shows the bar, page-wise) as it starts the
+      // output: a refusal from the counts alone leaves the button at rest.
+      EXPECT_EQ(w->action_button->text(), "Duplicate Pages") << c.times << " " << page_wise;
+      EXPECT_TRUE(w->progress->isHidden()) << c.times << " " << page_wise;
       EXPECT_FALSE(QFile::exists(dir.file("few_duplicated.pdf")));
       w->close();
     }

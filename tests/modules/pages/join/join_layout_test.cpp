@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 namespace {
 
 JoinLayoutOptions typed(const char* jpages, bool vertical = false) {
@@ -166,18 +164,22 @@ TEST(JoinSheetList, MalformedLayoutsAreRefused) {
   EXPECT_TRUE(join_sheet_list(1, typed("2;1")).error.endsWith("(1 page)."));
 }
 
-TEST(JoinSheetList, HugeNumbersAreAsQuickAsShortOnes) {
-  const QString digits(10000, QLatin1Char('9'));
-  QElapsedTimer t;
-  t.start();
-  EXPECT_FALSE(join_sheet_list(5, typed(("1," + digits).toUtf8().constData())).error.isEmpty());
-  EXPECT_FALSE(join_sheet_list(5, typed((digits + "...").toUtf8().constData())).error.isEmpty());
-  EXPECT_EQ(list(5, typed(("1," + digits.left(0) + "2R" + digits.left(3) + "0").toUtf8().constData())),
-            "[1,2R270]");  // 9990 degrees: 27 turns and 270
-  // A count larger than any file joins every page onto one.
-  EXPECT_EQ(list(5, typed(digits.toUtf8().constData())), "[1,2,3,4,5]");
-  EXPECT_EQ(list(3, typed(("1..." + digits.left(0)).toUtf8().constData())), "[1] [2] [3]");
-  EXPECT_LT(t.elapsed(), 1000);
+// A number of twenty digits and one of ten thousand read alike (page numbers are held at a cap
+// beyond any file): no loop runs to the typed value, which would never end.
+TEST(JoinSheetList, HugeNumbersReadAsLargeOnes) {
+  for (const int length : {20, 10000}) {
+    SCOPED_TRACE(length);
+    const QString digits(length, QLatin1Char('9'));
+    const JoinSheetList beyond = join_sheet_list(5, typed(("1," + digits).toUtf8().constData()));
+    EXPECT_TRUE(beyond.error.contains("names no page of the file (5 pages)")) << beyond.error.toStdString();
+    EXPECT_TRUE(beyond.entries.isEmpty());
+    EXPECT_FALSE(join_sheet_list(5, typed((digits + "...").toUtf8().constData())).error.isEmpty());
+    // 9...90 degrees: a whole number of turns and 270.
+    EXPECT_EQ(list(5, typed(("1,2R" + digits.left(length - 1) + "0").toUtf8().constData())), "[1,2R270]");
+    // A count larger than any file joins every page onto one.
+    EXPECT_EQ(list(5, typed(digits.toUtf8().constData())), "[1,2,3,4,5]");
+  }
+  EXPECT_EQ(list(3, typed("1...")), "[1] [2] [3]");
 }
 
 TEST(JoinPlace, SizesAndPlacesByLayout) {
