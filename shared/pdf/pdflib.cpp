@@ -289,6 +289,17 @@ void drop_links_to(QPDF& out, QPDFObjGen gone) {
 
 }  // namespace
 
+QPDF& PdfLib::Impl::ImportFile::qpdf() {
+  if (pdf) return *pdf;
+  auto made = data ? std::shared_ptr<QPDF>(new QPDF, [keep = bytes](QPDF* p) { delete p; }) : std::make_shared<QPDF>();
+  made->setSuppressWarnings(true);
+  const char* pw = password.empty() ? nullptr : password.c_str();
+  if (data) made->processMemoryFile(name.c_str(), data, size, pw);
+  else made->processFile(name.c_str(), pw);
+  pdf = std::move(made);
+  return *pdf;
+}
+
 bool PdfLib::Impl::ImportFile::changed() const { return opened.size >= 0 && !(stamp_of(path) == opened); }
 
 // A whole-page copy must have a media box. Where the input page has none that is usable, give it
@@ -462,7 +473,7 @@ const pdfimpl::PageInfo& PdfLib::Impl::page_info(ImportFile& f, int index) {
       for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources"}) {
         QPDFObjGen node = f.parents[i];
         for (int guard = 0; guard < 5000 && own.getKey(key).isNull() && node.isIndirect(); ++guard) {
-          QPDFObjectHandle v = f.pdf->getObject(node);
+          QPDFObjectHandle v = f.qpdf().getObject(node);
           if (v.isDictionary() && !v.getKey(key).isNull()) own.replaceKey(key, v.getKey(key));
           auto up = f.node_parent.find(node);
           if (up == f.node_parent.end()) break;
@@ -640,7 +651,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   for (QPDFObjGen og : annot_list) {
     // Read through QPDF only when it has an appearance.
     if (f.index && pdfimpl::has_key(*f.index, og, "/AP") == 0) continue;
-    QPDFObjectHandle a = f.pdf->getObject(og);
+    QPDFObjectHandle a = f.qpdf().getObject(og);
     if (!a.isDictionary()) continue;
     QPDFAnnotationObjectHelper helper(a);
     QPDFObjectHandle ap = helper.getAppearanceStream("/N");
@@ -698,7 +709,7 @@ void PdfLib::Impl::carry_layers(ImportFile& f) {
   if (!layers_carried.insert(&f).second) return;
   // Most files have none: told from the bytes, without QPDF parsing the catalog's object stream.
   if (f.index && f.root.isIndirect() && pdfimpl::has_key(*f.index, f.root, "/OCProperties") == 0) return;
-  QPDFObjectHandle src = f.pdf->getRoot().getKey("/OCProperties");
+  QPDFObjectHandle src = f.qpdf().getRoot().getKey("/OCProperties");
   QPDFObjectHandle src_ocgs = src.isDictionary() ? src.getKey("/OCGs") : QPDFObjectHandle();
   if (!src_ocgs.isArray()) return;
   // Layers are plain dictionaries; anything else in the list is skipped.
@@ -1050,27 +1061,34 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       }
     }
     if (f->opened.size < 0) f->opened = stamp_of(fi.absoluteFilePath());
-    if (data)
-      f->pdf = std::shared_ptr<QPDF>(new QPDF, [keep](QPDF* p) { delete p; });
-    else
-      f->pdf = std::make_shared<QPDF>();
-    f->pdf->setSuppressWarnings(true);
-    QByteArray pw = password.toUtf8();
-    const QByteArray name = QFile::encodeName(fi.absoluteFilePath());
-    if (data)
-      f->pdf->processMemoryFile(name.constData(), data, size, pw.isEmpty() ? nullptr : pw.constData());
-    else
-      f->pdf->processFile(name.constData(), pw.isEmpty() ? nullptr : pw.constData());
+    f->bytes = keep;
+    f->data = data;
+    f->size = size;
+    f->name = QFile::encodeName(fi.absoluteFilePath()).toStdString();
+    f->password = password.toStdString();
+    // VORANTE_PDF_READER=qpdf reads every object through QPDF alone: the reading the byte reader
+    // is held equal to (the suite runs jobs both ways and compares what they print).
+    const bool bytes_reader = data && qEnvironmentVariable("VORANTE_PDF_READER") != QLatin1String("qpdf");
+    // The cross-reference from the bytes where the reader is sure of it: QPDF then does not read
+    // the file (or keep its table) until the job asks it for an object. Otherwise QPDF reads the
+    // file now, as it always did (a password is asked for here).
+    pdfimpl::XrefTable xref;
+    const bool own_table = bytes_reader && pdfimpl::read_xref(data, size, xref);
+    if (!own_table) f->qpdf();
     // The page list, from the file's bytes where it can be read there (the page objects are then
     // parsed only when a job uses them), else through QPDF.
     pdfimpl::ScannedTree scanned;
     bool plain = false;
     try {
-      // VORANTE_PDF_READER=qpdf reads every object through QPDF alone: the reading the byte reader
-      // is held equal to (the suite runs jobs both ways and compares what they print).
-      if (data && qEnvironmentVariable("VORANTE_PDF_READER") != QLatin1String("qpdf")) {
-        f->index = pdfimpl::index_objects(*f->pdf, keep, data, size, mapped, f->cut_flag);
-        plain = f->index && pdfimpl::scan_page_tree(*f->pdf, *f->index, scanned);
+      if (bytes_reader) {
+        QPDFObjGen root = xref.root;
+        if (own_table) {
+          f->index = pdfimpl::index_objects(xref, keep, data, size, mapped, f->cut_flag);
+        } else {
+          f->index = pdfimpl::index_objects(f->qpdf(), keep, data, size, mapped, f->cut_flag);
+          root = f->qpdf().getTrailer().getKey("/Root").getObjGen();
+        }
+        plain = f->index && pdfimpl::scan_page_tree(root, *f->index, scanned);
         if (plain) pdfimpl::give_back(*f->index);  // what the scan read
       }
     } catch (const std::exception&) {
@@ -1095,16 +1113,16 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
           return -1;
         }
     } else {
-      if (!page_tree_ok(*f->pdf)) {
+      if (!page_tree_ok(f->qpdf())) {
         d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
         return -1;
       }
       // What pages inherit, made their own along the /Kids that reach them, as the page scan reads it.
-      f->pdf->pushInheritedAttributesToPage();
+      f->qpdf().pushInheritedAttributesToPage();
       // QPDF has already repaired what it can. A page object that still cannot be read comes back as
       // null: the file is refused, since leaving the page out would shift every later page.
       int number = 0;
-      for (QPDFObjectHandle pg : f->pdf->getAllPages()) {
+      for (QPDFObjectHandle pg : f->qpdf().getAllPages()) {
         ++number;
         if (!pg.isDictionary()) {
           d->error = unreadable_page(number);
@@ -1122,9 +1140,13 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       // Still a PDF: keep it open with no pages, as a damaged one would give.
     }
     f->path = fi.absoluteFilePath();
-    QPDFObjectHandle id = f->pdf->getTrailer().getKey("/ID");
-    if (id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString() && id.getArrayItem(1).isString())
-      f->identity = id.getArrayItem(0).getStringValue() + id.getArrayItem(1).getStringValue();
+    if (own_table && plain) {
+      if (xref.has_id) f->identity = xref.id[0] + xref.id[1];
+    } else {
+      QPDFObjectHandle id = f->qpdf().getTrailer().getKey("/ID");
+      if (id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString() && id.getArrayItem(1).isString())
+        f->identity = id.getArrayItem(0).getStringValue() + id.getArrayItem(1).getStringValue();
+    }
     // Not the path: a job replayed on a copy of its input elsewhere writes the same file. Files
     // without an ID are told apart by their size, start and end (where the cross-reference is).
     {
@@ -1432,7 +1454,7 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
 namespace pdfimpl {
 QPDF* import_document(PdfLib& pdf, int handle) {
   auto it = pdf.d->imports.find(handle);
-  return it == pdf.d->imports.end() ? nullptr : it->second->pdf.get();
+  return it == pdf.d->imports.end() ? nullptr : &it->second->qpdf();
 }
 
 PdfRect visible_box_of(QPDFObjectHandle page) { return effective_box(page); }

@@ -125,6 +125,7 @@ PageInfo page_info_from(QPDFObjectHandle page, DrawnTexts& texts);
 // reference, say): QPDF reads that page when it is asked about.
 class ObjectIndex;  // where a file's objects lie in its bytes (pdflib_pagescan.cpp)
 class OutputWriter;  // the output file as it is written (pdflib_write.cpp)
+struct XrefTable;    // a cross-reference read from the bytes (pdflib_xref.cpp)
 // Why an output could not be written (from errno), and that its folder is missing: plain words.
 QString write_failure(int err);
 QString no_folder();
@@ -137,6 +138,9 @@ QString changed_under_job(const QString& path);
 // An index of the file's objects over data (kept alive by bytes, when given); null for an
 // encrypted file, whose objects only QPDF can read.
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
+                                           size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr);
+// The same over a table read from the bytes (read_xref), which it takes: QPDF has not read the file.
+std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<const void> bytes, const char* data,
                                            size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr);
 // Bytes of a mapped file copied to the output: counted, and the pages read given back from time
 // to time (read again from the file if needed); give_back gives them all back now.
@@ -176,7 +180,8 @@ struct ScannedTree {
   int texts = 0;                 // what pages draw, numbered 0 .. texts - 1
   QPDFObjGen root;               // the catalog
 };
-bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out);
+// root: the catalog, as the trailer names it.
+bool scan_page_tree(QPDFObjGen root, ObjectIndex& index, ScannedTree& out);
 // A page or page tree node: by the file's page list, or by its type.
 bool is_tree_object(QPDFObjectHandle o, const std::vector<QPDFObjGen>& tree);
 
@@ -190,6 +195,32 @@ bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::str
 // absent or null value); false when it cannot be read from the bytes.
 bool raw_values(ObjectIndex& index, QPDFObjGen og, const std::string_view* keys, std::string* values, int count);
 bool raw_reference(std::string_view text, QPDFObjGen& og);  // the text is one reference
+// The same over a dictionary's text.
+bool raw_text_values(std::string_view dict, const std::string_view* keys, std::string* values, int count);
+// Past one value (p moved); false when there is none.
+bool raw_value_end(const char*& p, const char* end);
+// An array of whole numbers, or of strings (their bytes), from its text.
+bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out);
+bool raw_strings(std::string_view text, std::vector<std::string>& out);
+// Flate data inflated (up to a bound); false when they do not inflate whole.
+bool inflate_data(const char* in, size_t size, std::string& out);
+
+// A file's cross-reference read from its bytes (pdflib_xref.cpp): by object number, where each
+// object lies (type 1: at an offset, with its generation; 2: in an object stream; 0: none), and
+// what the trailer says. False for anything the reader is not sure of: QPDF reads the file.
+struct XrefEntry {
+  unsigned long long where = 0;  // type 1: offset; type 2: the object stream's number
+  unsigned index = 0;            // type 2: the object's place in its stream
+  unsigned short gen = 0;        // type 1
+  unsigned char type = 0;        // 3 while read: freed by a newer section
+};
+struct XrefTable {
+  std::vector<XrefEntry> entries;
+  QPDFObjGen root;
+  std::string id[2];
+  bool has_id = false;
+};
+bool read_xref(const char* data, size_t size, XrefTable& out);
 // Whether object og is a dictionary (not a stream's): 1 yes, 0 no, -1 the bytes cannot tell.
 int raw_dictionary(ObjectIndex& index, QPDFObjGen og);
 // The same over a value's text.
@@ -277,9 +308,16 @@ void unwatch_mapping(const void* at);
 struct PdfLib::Impl {
   // ---- Import files
   struct ImportFile {
+    // QPDF's reading of the file, made when it is first asked for: a file whose cross-reference the
+    // byte reader read is opened without QPDF (see qpdf).
     std::shared_ptr<QPDF> pdf;
+    std::shared_ptr<const void> bytes;  // the file's bytes, when they are in memory (mapped or read)
+    const char* data = nullptr;
+    size_t size = 0;
+    std::string name, password;  // what QPDF opens it with
+    QPDF& qpdf();
     std::vector<QPDFObjGen> pages;  // QPDF reads a page object only when it is used
-    QPDFObjectHandle page(size_t i) const { return pdf->getObject(pages[i]); }
+    QPDFObjectHandle page(size_t i) { return qpdf().getObject(pages[i]); }
     QString path;
     std::vector<pdfimpl::PageInfo> info;   // by page index, read when first asked (see page_info)
     std::vector<char> known;

@@ -19,16 +19,32 @@ constexpr size_t kMaxInflated = 64u << 20;
 // Where the file's objects are: its own bytes and its decompressed object streams.
 class Objects {
 public:
-  Objects(QPDF& pdf, const char* data, size_t size, bool mapped, const std::atomic<bool>* cut)
+  // The table QPDF read, or the one read from the bytes.
+  Objects(QPDF* pdf, XrefTable* read, const char* data, size_t size, bool mapped, const std::atomic<bool>* cut)
       : data_(data), size_(size), mapped_(mapped), cut_(cut) {
-    const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
+    if (read) {
+      xref_ = std::move(read->entries);
+      return;
+    }
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf->getXRefTable();
     // Indexed by object number; a table whose numbers are far sparser than its entries (a damaged
     // or hostile one) is left to QPDF rather than given a vector of that length.
     const int highest = table.empty() ? 0 : table.rbegin()->first.getObj();
     if (highest <= 0 || static_cast<size_t>(highest) > 4 * table.size() + 4096) return;
     xref_.resize(static_cast<size_t>(highest) + 1);
-    for (const auto& [og, e] : table)
-      if (og.getObj() > 0) xref_[static_cast<size_t>(og.getObj())] = {og.getGen(), e};
+    for (const auto& [og, e] : table) {
+      if (og.getObj() <= 0 || og.getGen() > 65535) continue;
+      XrefEntry& x = xref_[static_cast<size_t>(og.getObj())];
+      x.type = static_cast<unsigned char>(e.getType());
+      if (e.getType() == 1) {
+        x.where = static_cast<unsigned long long>(e.getOffset());
+        x.gen = static_cast<unsigned short>(og.getGen());
+      } else if (e.getType() == 2) {
+        x.where = static_cast<unsigned long long>(e.getObjStreamNumber());
+        x.index = static_cast<unsigned>(e.getObjStreamIndex());
+        x.gen = 0;
+      }
+    }
   }
 
   // Where object og's value lies: from just after its "N G obj" in the file (top_level), or from
@@ -37,13 +53,12 @@ public:
     // A file cut short under the job reads as zeros past its new end: nothing more is read.
     if (cut_ && cut_->load(std::memory_order_acquire)) return false;
     ++read_counts().located;
-    const Entry* entry = find(og);
-    if (!entry) return false;
-    const QPDFXRefEntry& e = entry->e;
-    if (e.getType() == 1) {
-      const qpdf_offset_t at = e.getOffset();
+    const XrefEntry* e = find(og);
+    if (!e) return false;
+    if (e->type == 1) {
+      const unsigned long long at = e->where;
       // QPDF reads an object at offset 0 as null.
-      if (at <= 0 || static_cast<size_t>(at) >= size_) return false;
+      if (at == 0 || at >= size_) return false;
       Reader r(data_ + at, data_ + size_);
       if (!r.header(og)) return false;
       begin = r.pos();
@@ -51,11 +66,11 @@ public:
       top_level = true;
       return true;
     }
-    if (e.getType() == 2) {
-      if (og.getGen() != 0) return false;
-      const Stream* s = stream(e.getObjStreamNumber());
-      const int index = e.getObjStreamIndex();
-      if (!s || index < 0 || static_cast<size_t>(index) >= s->offsets.size()) return false;
+    if (e->type == 2) {
+      if (og.getGen() != 0 || e->where > INT_MAX) return false;
+      const Stream* s = stream(static_cast<int>(e->where));
+      const size_t index = e->index;
+      if (!s || index >= s->offsets.size()) return false;
       if (s->numbers[static_cast<size_t>(index)] != og.getObj()) return false;
       const size_t from = s->offsets[static_cast<size_t>(index)];
       if (from >= s->data.size()) return false;
@@ -69,8 +84,7 @@ public:
 
   // Whether the table lists og as an object in use (not free, not out of range).
   bool listed(QPDFObjGen og) const {
-    const Entry* entry = find(og);
-    return entry && (entry->e.getType() == 1 || entry->e.getType() == 2);
+    return find(og) != nullptr;
   }
 
   // Bytes of a mapped file read: once a few hundred kilobytes have been read from the files open,
@@ -149,10 +163,6 @@ public:
   }
 
 private:
-  struct Entry {
-    int gen = -1;
-    QPDFXRefEntry e;
-  };
   struct Stream {
     Objects* owner = nullptr;
     int number = 0;
@@ -162,11 +172,14 @@ private:
     std::vector<size_t> offsets;  // from the start of data
   };
 
-  const Entry* find(QPDFObjGen og) const {
+  // The table's entry for og: in use under that generation (objects in object streams have 0).
+  const XrefEntry* find(QPDFObjGen og) const {
     const int n = og.getObj();
     if (n <= 0 || static_cast<size_t>(n) >= xref_.size()) return nullptr;
-    const Entry& e = xref_[static_cast<size_t>(n)];
-    return e.gen == og.getGen() && e.gen >= 0 ? &e : nullptr;
+    const XrefEntry& e = xref_[static_cast<size_t>(n)];
+    if (e.type == 1) return e.gen == og.getGen() ? &e : nullptr;
+    if (e.type == 2) return og.getGen() == 0 ? &e : nullptr;
+    return nullptr;
   }
 
 public:
@@ -211,10 +224,10 @@ private:
 
   std::unique_ptr<Stream> load(int number) {
     const QPDFObjGen og(number, 0);
-    const Entry* entry = find(og);
-    if (!entry || entry->e.getType() != 1) return nullptr;
-    const qpdf_offset_t at = entry->e.getOffset();
-    if (at <= 0 || static_cast<size_t>(at) >= size_) return nullptr;
+    const XrefEntry* entry = find(og);
+    if (!entry || entry->type != 1) return nullptr;
+    const unsigned long long at = entry->where;
+    if (at == 0 || at >= size_) return nullptr;
     Reader r(data_ + at, data_ + size_);
     static const std::string_view names[] = {"/Type", "/N", "/First", "/Length", "/Filter", "/DecodeParms", "/Extends"};
     Val d[7];
@@ -244,7 +257,7 @@ private:
     auto s = std::make_unique<Stream>();
     note_read(static_cast<size_t>(len));
     if (flate) {
-      if (!inflate_all(p, static_cast<size_t>(len), s->data)) return nullptr;
+      if (!inflate_data(p, static_cast<size_t>(len), s->data)) return nullptr;
     } else {
       s->data.assign(p, static_cast<size_t>(len));
     }
@@ -263,30 +276,7 @@ private:
     return s;
   }
 
-  static bool inflate_all(const char* in, size_t size, std::string& out) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
-    z.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
-    out.resize(std::max<size_t>(size * 4, 4096));
-    int rc = Z_OK;
-    size_t done = 0;
-    while (rc == Z_OK) {
-      if (done == out.size()) {
-        if (out.size() >= kMaxInflated) break;
-        out.resize(std::min(out.size() * 2, kMaxInflated));
-      }
-      z.next_out = reinterpret_cast<Bytef*>(out.data() + done);
-      z.avail_out = static_cast<uInt>(out.size() - done);
-      rc = inflate(&z, Z_NO_FLUSH);
-      done = out.size() - z.avail_out;
-      if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
-      if (rc == Z_BUF_ERROR) rc = Z_OK;
-    }
-    inflateEnd(&z);
-    out.resize(done);
-    return rc == Z_STREAM_END;
-  }
+
 
   const char* data_;
   size_t size_;
@@ -294,7 +284,7 @@ private:
   const std::atomic<bool>* cut_;
   size_t read_ = 0;  // bytes read from the mapping since its pages were last given back (see note_read)
   static constexpr size_t kGiveBackEvery = 512u << 10;
-  std::vector<Entry> xref_;  // by object number
+  std::vector<XrefEntry> xref_;  // by object number
   // A job reads a page's objects from several object streams and comes back to them when it writes:
   // below a few megabytes the same streams are inflated again and again (splitting a 2,400-page
   // manual took half as long again with 2 MB kept as with 6 MB, for 2 MB less memory).
@@ -339,9 +329,9 @@ private:
 // The index and the bytes it reads, kept for as long as the import file is open.
 class ObjectIndex {
 public:
-  ObjectIndex(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data, size_t size, bool mapped,
-              const std::atomic<bool>* cut)
-      : bytes_(std::move(bytes)), data_(data), size_(size), objects(pdf, data, size, mapped, cut) {}
+  ObjectIndex(QPDF* pdf, XrefTable* read, std::shared_ptr<const void> bytes, const char* data, size_t size,
+              bool mapped, const std::atomic<bool>* cut)
+      : bytes_(std::move(bytes)), data_(data), size_(size), objects(pdf, read, data, size, mapped, cut) {}
 
 private:
   std::shared_ptr<const void> bytes_;
@@ -355,7 +345,13 @@ public:
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
                                            size_t size, bool mapped, const std::atomic<bool>* cut) {
   if (!data || size == 0 || pdf.isEncrypted()) return nullptr;
-  return std::make_shared<ObjectIndex>(pdf, std::move(bytes), data, size, mapped, cut);
+  return std::make_shared<ObjectIndex>(&pdf, nullptr, std::move(bytes), data, size, mapped, cut);
+}
+
+std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<const void> bytes, const char* data,
+                                           size_t size, bool mapped, const std::atomic<bool>* cut) {
+  if (!data || size == 0) return nullptr;
+  return std::make_shared<ObjectIndex>(nullptr, &read, std::move(bytes), data, size, mapped, cut);
 }
 
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
@@ -400,6 +396,30 @@ int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
   return present(v[0]) ? 1 : 0;
 }
 
+bool inflate_data(const char* in, size_t size, std::string& out) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+  z.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
+  out.resize(std::max<size_t>(size * 4, 4096));
+  int rc = Z_OK;
+  size_t done = 0;
+  while (rc == Z_OK) {
+    if (done == out.size()) {
+      if (out.size() >= kMaxInflated) break;
+      out.resize(std::min(out.size() * 2, kMaxInflated));
+    }
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+    z.avail_out = static_cast<uInt>(out.size() - done);
+    rc = inflate(&z, Z_NO_FLUSH);
+    done = out.size() - z.avail_out;
+    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+    if (rc == Z_BUF_ERROR) rc = Z_OK;
+  }
+  inflateEnd(&z);
+  out.resize(done);
+  return rc == Z_STREAM_END;
+}
 ReadCounts& read_counts() {
   static ReadCounts counts;
   return counts;

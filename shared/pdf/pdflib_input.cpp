@@ -120,7 +120,7 @@ QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* s
   if (f.index && pdfimpl::parse_object(*f.index, og, v, [&](QPDFObjGen r) { return stand_in(f, r); }, stream, skip_key))
     return v;
   // QPDF's reading, which finds misplaced objects again and reads what the byte reader declined.
-  QPDFObjectHandle o = f.pdf->getObject(og);
+  QPDFObjectHandle o = f.qpdf().getObject(og);
   if (o.isNull()) return QPDFObjectHandle();
   if (o.isStream()) {
     if (stream) *stream = true;
@@ -136,7 +136,7 @@ bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) 
     out.index = f.index;
     return true;
   }
-  QPDFObjectHandle s = f.pdf->getObject(og);
+  QPDFObjectHandle s = f.qpdf().getObject(og);
   if (!s.isStream()) return false;
   out.qpdf = s;
   return true;

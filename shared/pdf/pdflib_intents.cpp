@@ -55,7 +55,7 @@ void PdfLib::Impl::carry_output_intents() {
   for (const auto& f : used_files) {
     // A file without intents (most) is told from its bytes: the output then declares none.
     if (f->index && f->root.isIndirect() && pdfimpl::has_key(*f->index, f->root, "/OutputIntents") == 0) return;
-    QPDFObjectHandle intents = f->pdf->getRoot().getKey("/OutputIntents");
+    QPDFObjectHandle intents = f->qpdf().getRoot().getKey("/OutputIntents");
     std::optional<std::string> sig = intents_signature(intents);
     if (!sig) return;
     if (!common) {

@@ -33,7 +33,7 @@ QPDFObjectHandle local_scalar(QPDFObjectHandle o) {
 // A named destination read through QPDF: by name in the catalog's /Dests, by string in the /Dests
 // name tree. Gives the explicit destination array, or a null.
 QPDFObjectHandle qpdf_named_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle name) {
-  QPDFObjectHandle root = f.pdf->getRoot();
+  QPDFObjectHandle root = f.qpdf().getRoot();
   QPDFObjectHandle value;
   if (name.isName()) {
     QPDFObjectHandle dests = root.getKey("/Dests");
@@ -42,7 +42,7 @@ QPDFObjectHandle qpdf_named_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle n
     QPDFObjectHandle names = root.getKey("/Names");
     QPDFObjectHandle tree = names.isDictionary() ? names.getKey("/Dests") : QPDFObjectHandle();
     if (tree.isDictionary()) {
-      QPDFNameTreeObjectHelper helper(tree, *f.pdf);
+      QPDFNameTreeObjectHelper helper(tree, f.qpdf());
       QPDFObjectHandle found;
       if (helper.findObject(name.getUTF8Value(), found)) value = found;
     }
@@ -282,14 +282,14 @@ void PdfLib::Impl::carry_form_fields() {
     if (!widgets.count(&f)) {
       // Most files have no form: told from the catalog's bytes.
       if (f.index && f.root.isIndirect() && pdfimpl::has_key(*f.index, f.root, "/AcroForm") == 0) continue;
-      QPDFObjectHandle form = f.pdf->getRoot().getKey("/AcroForm");
+      QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
       if (!form.isDictionary()) continue;
     }
     std::set<QPDFObjGen>& on_pages = widgets[&f];
     std::vector<QPDFObjGen> refs;
     if (f.index && pdfimpl::refs_of(*f.index, s->og, "/Annots", refs)) {
       on_pages.insert(refs.begin(), refs.end());
-    } else if (QPDFObjectHandle annots = f.pdf->getObject(s->og).getKey("/Annots"); annots.isArray()) {
+    } else if (QPDFObjectHandle annots = f.qpdf().getObject(s->og).getKey("/Annots"); annots.isArray()) {
       for (QPDFObjectHandle a : annots.getArrayAsVector())
         if (a.isIndirect()) on_pages.insert(a.getObjGen());
     }
@@ -302,7 +302,7 @@ void PdfLib::Impl::carry_form_fields() {
   for (auto& [file, on_pages] : widgets) {
     if (on_pages.empty()) continue;
     ImportFile& f = *file;
-    QPDFObjectHandle form = f.pdf->getRoot().getKey("/AcroForm");
+    QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
     QPDFObjectHandle list = form.getKey("/Fields");
     if (!list.isArray()) continue;
     // A field goes along with the widgets of it that are on copied pages (the field itself, or

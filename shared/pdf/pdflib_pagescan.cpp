@@ -121,19 +121,19 @@ bool page_values(const Val* e, const Inherited& up, PageInfo& info, DrawnTexts& 
 }  // namespace
 
 
-bool scan_page_tree(QPDF& pdf, ObjectIndex& index, ScannedTree& out) {
+bool scan_page_tree(QPDFObjGen root, ObjectIndex& index, ScannedTree& out) {
   // The catalog read from the bytes too: QPDF would parse the whole object stream that holds it,
   // and keep it parsed for as long as the file is open.
-    QPDFObjectHandle catalog = pdf.getTrailer().getKey("/Root");
-  if (!catalog.isIndirect()) return false;
+  if (!root.isIndirect()) return false;
+  const QPDFObjGen catalog = root;
   QPDFObjGen pages_og;
   {
     static const std::string_view names[] = {"/Pages"};
     Val v[1];
-    if (!read_keys(index, catalog.getObjGen(), Keys{names, 1}, v) || v[0].kind != Val::Ref) return false;
+    if (!read_keys(index, catalog, Keys{names, 1}, v) || v[0].kind != Val::Ref) return false;
     pages_og = v[0].ref;
   }
-  out.root = catalog.getObjGen();
+  out.root = catalog;
   const Keys keys{kPageKeys, kKeys};
 
   struct Node {

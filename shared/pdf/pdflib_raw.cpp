@@ -394,13 +394,12 @@ bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::str
 // The values of keys of dictionary object og, as written (references as they stand): a later
 // entry of a key wins, as QPDF reads it, and null is as good as absent (an empty text). False when
 // the dictionary cannot be read here (or spells a key with escapes: QPDF then reads it).
-bool raw_values(ObjectIndex& index, QPDFObjGen og, const std::string_view* keys, std::string* values, int count) {
-  const char* b = nullptr;
-  const char* e = nullptr;
-  bool top = false;
-  for (int k = 0; k < count; ++k) values[k].clear();
-  if (!locate_object(index, og, b, e, top)) return false;
-  RawLexer lx(b, e);
+namespace {
+
+bool string_bytes(std::string_view text, std::string& out);
+
+// The values of keys of the dictionary at lx (see raw_values).
+bool dict_values(RawLexer& lx, const std::string_view* keys, std::string* values, int count) {
   lx.space();
   if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return false;
   lx.p += 2;
@@ -408,7 +407,11 @@ bool raw_values(ObjectIndex& index, QPDFObjGen og, const std::string_view* keys,
   for (;;) {
     lx.space();
     if (lx.p >= lx.end) return false;
-    if (*lx.p == '>') return lx.end - lx.p >= 2 && lx.p[1] == '>';
+    if (*lx.p == '>') {
+      if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
+      lx.p += 2;
+      return true;
+    }
     if (*lx.p != '/') return false;
     const char* s = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
@@ -424,6 +427,68 @@ bool raw_values(ObjectIndex& index, QPDFObjGen og, const std::string_view* keys,
       while (!values[k].empty() && space_char(values[k].back())) values[k].pop_back();
       if (values[k] == "null") values[k].clear();
     }
+  }
+}
+
+}  // namespace
+
+bool raw_values(ObjectIndex& index, QPDFObjGen og, const std::string_view* keys, std::string* values, int count) {
+  const char* b = nullptr;
+  const char* e = nullptr;
+  bool top = false;
+  for (int k = 0; k < count; ++k) values[k].clear();
+  if (!locate_object(index, og, b, e, top)) return false;
+  RawLexer lx(b, e);
+  return dict_values(lx, keys, values, count);
+}
+
+bool raw_text_values(std::string_view dict, const std::string_view* keys, std::string* values, int count) {
+  for (int k = 0; k < count; ++k) values[k].clear();
+  RawLexer lx(dict.data(), dict.data() + dict.size());
+  return dict_values(lx, keys, values, count);
+}
+
+bool raw_value_end(const char*& p, const char* end) {
+  RawLexer lx(p, end);
+  std::string scratch;
+  lx.space();
+  if (!copy_value(lx, scratch, NullRef(), 0)) return false;
+  p = lx.p;
+  return true;
+}
+
+bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out) {
+  out.clear();
+  RawLexer lx(text.data(), text.data() + text.size());
+  lx.space();
+  if (lx.p >= lx.end || *lx.p != '[') return false;
+  ++lx.p;
+  for (;;) {
+    lx.space();
+    if (lx.p >= lx.end) return false;
+    if (*lx.p == ']') return true;
+    long long v = 0;
+    if (!unsigned_int(lx.word(), v)) return false;
+    out.push_back(static_cast<unsigned long long>(v));
+  }
+}
+
+bool raw_strings(std::string_view text, std::vector<std::string>& out) {
+  out.clear();
+  RawLexer lx(text.data(), text.data() + text.size());
+  lx.space();
+  if (lx.p >= lx.end || *lx.p != '[') return false;
+  ++lx.p;
+  std::string scratch;
+  for (;;) {
+    lx.space();
+    if (lx.p >= lx.end) return false;
+    if (*lx.p == ']') return true;
+    const char* from = lx.p;
+    scratch.clear();
+    if (!copy_value(lx, scratch, NullRef(), 1)) return false;
+    out.emplace_back();
+    if (!string_bytes(std::string_view(from, static_cast<size_t>(lx.p - from)), out.back())) return false;
   }
 }
 

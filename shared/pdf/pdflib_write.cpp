@@ -751,7 +751,7 @@ private:
       }
     }
     // Through QPDF, which repairs what it can.
-    QPDFObjectHandle o = f.pdf->getObject(og);
+    QPDFObjectHandle o = f.qpdf().getObject(og);
     auto input_ref = [this, &f](QPDFObjectHandle h) { return input_number(f, h.getObjGen()); };
     if (o.isStream()) {
       std::string data;

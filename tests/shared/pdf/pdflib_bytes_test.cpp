@@ -152,7 +152,7 @@ TEST(PdfLibBytes, OddSyntaxReadsBackAsTheInputReads) {
     auto index = pdfimpl::index_objects(q, bytes, bytes->constData(), static_cast<size_t>(bytes->size()));
     pdfimpl::ScannedTree tree;
     ASSERT_TRUE(index);
-    EXPECT_TRUE(pdfimpl::scan_page_tree(q, *index, tree));
+    EXPECT_TRUE(pdfimpl::scan_page_tree(q.getTrailer().getKey("/Root").getObjGen(), *index, tree));
   }
   PdfLib pdf;
   ASSERT_GE(pdf.OpenImportFile(in), 0);

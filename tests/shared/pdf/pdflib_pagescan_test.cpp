@@ -118,7 +118,7 @@ TEST(PdfLibPageScan, EveryPageReadsAsQpdfReadsIt) {
       q.processMemoryFile("in", t.bytes.constData(), static_cast<size_t>(t.bytes.size()));
       auto index = pdfimpl::index_objects(q, nullptr, t.bytes.constData(), static_cast<size_t>(t.bytes.size()));
       ASSERT_TRUE(index);
-      EXPECT_EQ(pdfimpl::scan_page_tree(q, *index, scan), t.scanned);
+      EXPECT_EQ(pdfimpl::scan_page_tree(q.getTrailer().getKey("/Root").getObjGen(), *index, scan), t.scanned);
     }
     std::vector<QPDFObjectHandle> pages = truth.getAllPages();
     ASSERT_EQ(static_cast<int>(pages.size()), t.pages);

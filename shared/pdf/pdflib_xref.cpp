@@ -1,0 +1,294 @@
+// A file's cross-reference read straight from its bytes, so that a plain file is opened without
+// QPDF: QPDF keeps some 64 bytes for every object the table lists, which on a long document is
+// more than the job holds for its pages. The reader takes only what it is sure of: tables and
+// cross-reference streams of the usual forms, chained by /Prev. A file with anything else (a hybrid
+// file, encryption, a table that does not parse, an entry beyond /Size, a loop) is opened by QPDF, as
+// is any file once the job asks QPDF for one of its objects.
+#include "shared/pdf/pdflib_impl.h"
+
+#include <set>
+
+namespace pdfimpl {
+namespace {
+
+bool space(char c) { return is_space(c); }
+
+// Past white space and comments.
+const char* skip(const char* p, const char* end) {
+  while (p < end) {
+    if (space(*p)) {
+      ++p;
+    } else if (*p == '%') {
+      while (p < end && *p != '\n' && *p != '\r') ++p;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
+
+// An unsigned number written in digits at p.
+bool number(const char*& p, const char* end, unsigned long long& v) {
+  const char* s = p;
+  v = 0;
+  while (p < end && *p >= '0' && *p <= '9') {
+    if (p - s >= 18) return false;
+    v = v * 10 + static_cast<unsigned>(*p - '0');
+    ++p;
+  }
+  return p > s && (p == end || !is_regular(*p));
+}
+
+bool keyword(const char*& p, const char* end, std::string_view w) {
+  if (static_cast<size_t>(end - p) < w.size() || std::string_view(p, w.size()) != w) return false;
+  if (p + w.size() < end && is_regular(p[w.size()])) return false;
+  p += w.size();
+  return true;
+}
+
+struct Section {
+  std::string trailer;  // the dictionary's text
+  std::vector<std::pair<unsigned long long, XrefEntry>> entries;  // in the order the section gives them
+};
+
+// A classic table from just past its "xref" keyword, and its trailer.
+bool read_table(const char* p, const char* end, Section& s) {
+  for (;;) {
+    p = skip(p, end);
+    if (keyword(p, end, "trailer")) break;
+    unsigned long long first = 0, count = 0;
+    if (!number(p, end, first)) return false;
+    p = skip(p, end);
+    if (!number(p, end, count) || count > 10000000) return false;
+    for (unsigned long long k = 0; k < count; ++k) {
+      unsigned long long offset = 0, gen = 0;
+      p = skip(p, end);
+      if (!number(p, end, offset)) return false;
+      p = skip(p, end);
+      if (!number(p, end, gen) || gen > 65535) return false;
+      p = skip(p, end);
+      if (p >= end || (*p != 'n' && *p != 'f')) return false;
+      XrefEntry e;
+      e.type = *p == 'n' ? 1 : 3;
+      e.where = offset;
+      e.gen = static_cast<unsigned short>(gen);
+      ++p;
+      if (p < end && is_regular(*p)) return false;
+      s.entries.emplace_back(first + k, e);
+    }
+  }
+  p = skip(p, end);
+  const char* from = p;
+  if (!raw_value_end(p, end)) return false;
+  s.trailer.assign(from, static_cast<size_t>(p - from));
+  return s.trailer.size() >= 2 && s.trailer[0] == '<' && s.trailer[1] == '<';
+}
+
+// Rows of a cross-reference stream undone from the PNG predictors (one filter byte a row).
+bool unpredict(std::string& data, size_t columns) {
+  const size_t row = columns + 1;
+  if (columns == 0 || data.size() % row != 0) return false;
+  std::string out;
+  out.reserve(data.size() / row * columns);
+  std::string previous(columns, '\0');
+  for (size_t at = 0; at < data.size(); at += row) {
+    const unsigned char filter = static_cast<unsigned char>(data[at]);
+    std::string cur(data, at + 1, columns);
+    for (size_t i = 0; i < columns; ++i) {
+      const int a = i > 0 ? static_cast<unsigned char>(cur[i - 1]) : 0;
+      const int b = static_cast<unsigned char>(previous[i]);
+      const int c = i > 0 ? static_cast<unsigned char>(previous[i - 1]) : 0;
+      int x = static_cast<unsigned char>(cur[i]);
+      switch (filter) {
+        case 0: break;
+        case 1: x += a; break;
+        case 2: x += b; break;
+        case 3: x += (a + b) / 2; break;
+        case 4: {
+          const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+          x += (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+          break;
+        }
+        default: return false;
+      }
+      cur[i] = static_cast<char>(x & 0xff);
+    }
+    out += cur;
+    previous.swap(cur);
+  }
+  data.swap(out);
+  return true;
+}
+
+long long integer_of(const std::string& text, bool& ok) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  p = skip(p, end);
+  unsigned long long v = 0;
+  ok = number(p, end, v) && skip(p, end) == end;
+  return static_cast<long long>(v);
+}
+
+// A cross-reference stream at p ("N G obj" onwards): its entries and its dictionary.
+bool read_stream(const char* p, const char* end, Section& s) {
+  unsigned long long n = 0, g = 0;
+  p = skip(p, end);
+  if (!number(p, end, n)) return false;
+  p = skip(p, end);
+  if (!number(p, end, g)) return false;
+  p = skip(p, end);
+  if (!keyword(p, end, "obj")) return false;
+  p = skip(p, end);
+  const char* from = p;
+  if (!raw_value_end(p, end)) return false;
+  s.trailer.assign(from, static_cast<size_t>(p - from));
+  static const std::string_view keys[] = {"/Type", "/W", "/Index", "/Size", "/Filter", "/DecodeParms", "/Length"};
+  std::string v[7];
+  if (!raw_text_values(s.trailer, keys, v, 7)) return false;
+  if (v[0] != "/XRef") return false;
+  p = skip(p, end);
+  if (!keyword(p, end, "stream")) return false;
+  bool ok = false;
+  const long long length = integer_of(v[6], ok);  // a reference would need this table to read
+  if (!ok) return false;
+  p = stream_data_start(p, end);
+  if (length < 0 || length > end - p) return false;
+  const char* after = skip(p + length, end);
+  if (!keyword(after, end, "endstream")) return false;
+  std::string data(p, static_cast<size_t>(length));
+  if (!v[4].empty()) {
+    if (v[4] != "/FlateDecode" && v[4] != "[/FlateDecode ]" && v[4] != "[/FlateDecode]") return false;
+    std::string inflated;
+    if (!inflate_data(data.data(), data.size(), inflated)) return false;
+    data.swap(inflated);
+  }
+  // The widths of the three fields.
+  std::vector<unsigned long long> w;
+  if (!raw_numbers(v[1], w) || w.size() != 3) return false;
+  size_t width = 0;
+  for (unsigned long long x : w) {
+    if (x > 8) return false;
+    width += static_cast<size_t>(x);
+  }
+  if (width == 0) return false;
+  if (!v[5].empty()) {
+    static const std::string_view parm_keys[] = {"/Predictor", "/Columns", "/Colors", "/BitsPerComponent"};
+    std::string parm[4];
+    if (!raw_text_values(v[5], parm_keys, parm, 4)) return false;
+    bool okp = true;
+    const long long predictor = parm[0].empty() ? 1 : integer_of(parm[0], okp);
+    const long long columns = parm[1].empty() ? 1 : integer_of(parm[1], okp);
+    if (!okp || (!parm[2].empty() && parm[2] != "1") || (!parm[3].empty() && parm[3] != "8")) return false;
+    if (predictor >= 10) {
+      if (static_cast<size_t>(columns) != width || !unpredict(data, width)) return false;
+    } else if (predictor != 1) {
+      return false;
+    }
+  }
+  const long long size = integer_of(v[3], ok);
+  if (!ok || size <= 0 || size > 50000000) return false;
+  std::vector<unsigned long long> index;
+  if (v[2].empty()) index = {0, static_cast<unsigned long long>(size)};
+  else if (!raw_numbers(v[2], index) || index.size() % 2 != 0) return false;
+  size_t at = 0;
+  auto field = [&](unsigned long long bytes, unsigned long long fallback) {
+    if (bytes == 0) return fallback;
+    unsigned long long x = 0;
+    for (unsigned long long k = 0; k < bytes; ++k) x = (x << 8) | static_cast<unsigned char>(data[at++]);
+    return x;
+  };
+  for (size_t k = 0; k < index.size(); k += 2) {
+    if (index[k + 1] > 50000000) return false;
+    for (unsigned long long i = 0; i < index[k + 1]; ++i) {
+      if (data.size() - at < width) return false;
+      const unsigned long long type = field(w[0], 1), f1 = field(w[1], 0), f2 = field(w[2], 0);
+      XrefEntry e;
+      if (type == 0) {
+        e.type = 3;
+      } else if (type == 1) {
+        if (f2 > 65535) return false;
+        e.type = 1;
+        e.where = f1;
+        e.gen = static_cast<unsigned short>(f2);
+      } else if (type == 2) {
+        if (f2 > 0xffffffffu) return false;
+        e.type = 2;
+        e.where = f1;
+        e.index = static_cast<unsigned>(f2);
+      } else {
+        return false;  // QPDF stops at a type it does not know
+      }
+      s.entries.emplace_back(index[k] + i, e);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_xref(const char* data, size_t size, XrefTable& out) {
+  const char* const end = data + size;
+  // "startxref" within the file's last kilobyte or so, as QPDF looks for it.
+  const size_t tail = std::min<size_t>(size, 1054);
+  const std::string_view last(end - tail, tail);
+  const size_t at = last.rfind("startxref");
+  if (at == std::string_view::npos) return false;
+  const char* p = skip(last.data() + at + 9, end);
+  unsigned long long offset = 0;
+  if (!number(p, end, offset)) return false;
+  std::set<unsigned long long> seen;
+  std::vector<XrefEntry> entries;
+  std::vector<char> taken;  // an object number a newer section already gave (or freed)
+  bool first = true;
+  long long size_limit = -1;
+  for (;;) {
+    if (offset == 0 || offset >= size || !seen.insert(offset).second || seen.size() > 1000) return false;
+    const char* q = skip(data + offset, end);
+    Section s;
+    if (keyword(q, end, "xref")) {
+      if (!read_table(q, end, s)) return false;
+    } else if (!read_stream(data + offset, end, s)) {
+      return false;
+    }
+    static const std::string_view keys[] = {"/Size", "/Root", "/Prev", "/XRefStm", "/Encrypt", "/ID"};
+    std::string v[6];
+    if (!raw_text_values(s.trailer, keys, v, 6)) return false;
+    // A hybrid file and an encrypted one are QPDF's to read.
+    if (!v[3].empty() || !v[4].empty()) return false;
+    bool ok = false;
+    const long long size_here = integer_of(v[0], ok);
+    if (!ok || size_here <= 0 || size_here > 50000000) return false;
+    if (first) {
+      // The newest section's trailer is the document's.
+      first = false;
+      size_limit = size_here;
+      if (!raw_reference(v[1], out.root)) return false;
+      if (!v[5].empty()) {
+        std::vector<std::string> ids;
+        if (!raw_strings(v[5], ids)) return false;
+        if (ids.size() == 2) {
+          out.id[0] = ids[0];
+          out.id[1] = ids[1];
+          out.has_id = true;
+        }
+      }
+      entries.resize(static_cast<size_t>(size_limit));
+      taken.assign(static_cast<size_t>(size_limit), 0);
+    }
+    for (const auto& [number, e] : s.entries) {
+      // An entry beyond the document's size: QPDF may read it otherwise.
+      if (number >= static_cast<unsigned long long>(size_limit)) return false;
+      if (number == 0 || taken[number]) continue;  // a newer section has it: that one counts
+      taken[number] = 1;
+      if (e.type != 3) entries[number] = e;
+    }
+    if (v[2].empty()) break;
+    const long long prev = integer_of(v[2], ok);
+    if (!ok) return false;
+    offset = static_cast<unsigned long long>(prev);
+  }
+  out.entries = std::move(entries);
+  return true;
+}
+
+}  // namespace pdfimpl
