@@ -462,7 +462,7 @@ void PdfLib::Impl::finish_page() {
   reset_page();
 }
 
-const pdfimpl::PageInfo& PdfLib::Impl::page_info(ImportFile& f, int index) {
+pdfimpl::PageInfo PdfLib::Impl::page_info(ImportFile& f, int index) {
   const size_t i = static_cast<size_t>(index);
   if (!f.known[i]) {
     QPDFObjectHandle pg = f.page(i);
@@ -482,10 +482,10 @@ const pdfimpl::PageInfo& PdfLib::Impl::page_info(ImportFile& f, int index) {
       }
       pg = own;
     }
-    f.info[i] = pdfimpl::page_info_from(pg, f.texts);
+    f.info.set(i, pdfimpl::page_info_from(pg, f.texts));
     f.known[i] = 1;
   }
-  return f.info[i];
+  return f.info.get(i);
 }
 
 // Sheets that draw the same (step and repeat, card runs) share one content stream: it is compressed
@@ -511,7 +511,7 @@ int PdfLib::Impl::shared_page(ImportFile& f, int index) {
   if (f.canonical.size() != f.pages.size()) f.canonical.assign(f.pages.size(), -1);
   int& known = f.canonical[static_cast<size_t>(index)];
   if (known >= 0) return known;
-  const pdfimpl::PageInfo& in = page_info(f, index);
+  const pdfimpl::PageInfo in = page_info(f, index);
   if (in.draws < 0) return known = index;
   auto units = [](double v) { return std::llround(v * 10000); };
   const PdfRect& b = in.visible;

@@ -98,6 +98,73 @@ struct PageInfo {
   bool annots = false;   // the page has annotations
 };
 
+// The pages of a file as PageInfo gives them, kept in some 40 bytes a page: a document's pages mostly
+// share their boxes, which are kept once each.
+class PageInfos {
+public:
+  size_t size() const { return pages_.size(); }
+  void resize(size_t n) { pages_.resize(n); }
+  void push_back(const PageInfo& info) {
+    pages_.emplace_back();
+    set(pages_.size() - 1, info);
+  }
+  PageInfo get(size_t i) const {
+    const Compact& c = pages_[i];
+    PageInfo info;
+    for (int k = 0; k < 5; ++k) {
+      info.box[k] = rects_[c.box[k]];
+      info.has[k] = (c.has >> k) & 1;
+    }
+    info.visible = rects_[c.visible];
+    info.rotate = c.rotate;
+    info.draws = c.draws;
+    info.annots = c.annots;
+    return info;
+  }
+  void set(size_t i, const PageInfo& info) {
+    Compact& c = pages_[i];
+    c.has = 0;
+    for (int k = 0; k < 5; ++k) {
+      c.box[k] = rect(info.box[k]);
+      if (info.has[k]) c.has |= static_cast<unsigned char>(1 << k);
+    }
+    c.visible = rect(info.visible);
+    c.rotate = info.rotate;
+    c.draws = info.draws;
+    c.annots = info.annots;
+  }
+
+private:
+  struct Compact {
+    unsigned box[5] = {};
+    unsigned visible = 0;
+    int rotate = 0;
+    int draws = -1;
+    unsigned char has = 0;
+    bool annots = false;
+  };
+  struct RectHash {
+    size_t operator()(const PdfRect& r) const {
+      size_t h = 0;
+      for (double v : {r.Left, r.Bottom, r.Right, r.Top}) h = h * 1000003u ^ std::hash<double>()(v);
+      return h;
+    }
+  };
+  struct RectEqual {
+    bool operator()(const PdfRect& a, const PdfRect& b) const {
+      return a.Left == b.Left && a.Bottom == b.Bottom && a.Right == b.Right && a.Top == b.Top;
+    }
+  };
+  unsigned rect(const PdfRect& r) {
+    auto [it, added] = index_.try_emplace(r, static_cast<unsigned>(rects_.size()));
+    if (added) rects_.push_back(r);
+    return it->second;
+  }
+  std::vector<Compact> pages_;
+  std::vector<PdfRect> rects_;
+  std::unordered_map<PdfRect, unsigned, RectHash, RectEqual> index_;
+};
+
 // Numbers for the texts that tell what pages draw: equal texts get one number, so that a page keeps
 // four bytes of it however long its text.
 class DrawnTexts {
@@ -174,7 +241,7 @@ struct ScannedTree {
   std::vector<QPDFObjGen> pages;
   std::vector<QPDFObjGen> parents;  // each page's parent node, by the /Kids that list it
   std::vector<std::pair<QPDFObjGen, QPDFObjGen>> node_parents;  // each node below the root, and its parent
-  std::vector<PageInfo> info;
+  PageInfos info;
   std::vector<char> known;
   std::vector<QPDFObjGen> tree;  // the pages and the page tree's nodes, sorted
   int texts = 0;                 // what pages draw, numbered 0 .. texts - 1
@@ -319,14 +386,14 @@ struct PdfLib::Impl {
     std::vector<QPDFObjGen> pages;  // QPDF reads a page object only when it is used
     QPDFObjectHandle page(size_t i) { return qpdf().getObject(pages[i]); }
     QString path;
-    std::vector<pdfimpl::PageInfo> info;   // by page index, read when first asked (see page_info)
+    pdfimpl::PageInfos info;               // by page index, read when first asked (see page_info)
     std::vector<char> known;
     std::vector<QPDFObjGen> tree;           // pages and page tree nodes, sorted: never copied as parts of a page
     std::vector<QPDFObjGen> parents;        // each page's parent node, when the page list was read from the bytes
     // Each page tree node's parent, by the /Kids that reached it (what a page inherits comes down
     // that way, whatever /Parent says).
     std::unordered_map<QPDFObjGen, QPDFObjGen, pdfimpl::ObjGenHash> node_parent;
-    std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> page_number;  // page object -> index (see index_of)
+    std::vector<std::pair<QPDFObjGen, int>> page_number;  // page objects and their indexes, sorted (see index_of)
     int index_of(QPDFObjGen og);
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // files read from memory: their objects' places
     QPDFObjGen root;                        // the catalog, when the page list was read from the bytes
@@ -437,7 +504,7 @@ struct PdfLib::Impl {
   QPDFObjectHandle form_for(const Template& t);
   QPDFObjectHandle base_form(ImportFile& f, int page);
   int shared_page(ImportFile& f, int page);
-  const pdfimpl::PageInfo& page_info(ImportFile& f, int page);
+  pdfimpl::PageInfo page_info(ImportFile& f, int page);
   // An input object in the output (pdflib_input.cpp): an indirect one by what stands in for it, a
   // direct one by value, what it leads to stood in for.
   QPDFObjectHandle import_object(ImportFile& f, QPDFObjectHandle o);

@@ -296,6 +296,7 @@ bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* ann
   const bool listed =
       annots && file->index && pdfimpl::refs_of(*file->index, file->pages[static_cast<size_t>(index)], "/Annots", *annots);
   QPDFObjectHandle whole = raw_page(*file, index, !listed);
+  whole.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
   for (auto& [key, value] : whole.getDictAsMap())
     if (!page.hasKey(key)) page.replaceKey(key, value);
   ensure_media_box(page);
@@ -308,9 +309,10 @@ bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* ann
 QPDFObjectHandle PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
   const size_t i = static_cast<size_t>(index);
   const bool shell = f.known[i] && !f.parents.empty();
+  // A shell holds nothing until it is made whole or written (its /Type too: some bytes a page).
   QPDFObjectHandle dict = shell ? QPDFObjectHandle::newDictionary() : raw_page(f, index);
-  dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-  if (shell ? f.info[i].annots : dict.hasKey("/Annots")) has_annotations = true;
+  if (!shell) dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  if (shell ? f.info.get(i).annots : dict.hasKey("/Annots")) has_annotations = true;
   QPDFObjectHandle page = out->makeIndirectObject(dict);
   std::vector<int>& copies = copies_made[&f];
   if (copies.empty()) copies.resize(f.pages.size());

@@ -9,6 +9,7 @@
 
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -140,10 +141,13 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
 }
 
 int PdfLib::Impl::ImportFile::index_of(QPDFObjGen og) {
-  if (page_number.empty())
-    for (size_t i = 0; i < pages.size(); ++i) page_number.emplace(pages[i], static_cast<int>(i));
-  auto it = page_number.find(og);
-  return it == page_number.end() ? -1 : it->second;
+  if (page_number.empty() && !pages.empty()) {
+    page_number.reserve(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) page_number.emplace_back(pages[i], static_cast<int>(i));
+    std::sort(page_number.begin(), page_number.end());
+  }
+  auto it = std::lower_bound(page_number.begin(), page_number.end(), std::make_pair(og, -1));
+  return it != page_number.end() && it->first == og ? it->second : -1;
 }
 
 // The annotations of a page copied from the file's bytes, made objects of the output: each copy of

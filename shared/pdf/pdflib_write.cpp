@@ -578,7 +578,7 @@ private:
     if (!f.index) return false;
     ObjectIndex& ix = *f.index;
     const size_t i = static_cast<size_t>(src.page);
-    const PageInfo& info = f.info[i];
+    const PageInfo info = f.info.get(i);
     const PdfRect media = info.box[PdfLib::kMediaBox];
     const bool usable_media = media.Width() > 0 && media.Height() > 0;
     auto ref = [this, &f](QPDFObjGen r) {
