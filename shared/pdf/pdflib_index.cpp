@@ -64,6 +64,8 @@ public:
       begin = r.pos();
       end = data_ + size_;
       top_level = true;
+      // A dictionary read where it lies: its memory page (and the next) is counted as read.
+      note_read(data_ + at, 4096);
       return true;
     }
     if (e->type == 2) {
@@ -90,10 +92,16 @@ public:
   // Bytes of a mapped file read: once a few hundred kilobytes have been read from the files open,
   // the pages of their mappings are given back (read again from the file, or the system's cache of
   // it, if they are needed again), so that what a job has read does not stay in its memory.
-  void note_read(size_t bytes) {
+  void note_read(const char* at, size_t bytes) {
     if (!mapped_ || bytes == 0) return;
     if (read_ == 0) reading().push_back(this);
     read_ += bytes;
+    // The part of the mapping read since its pages were last given back.
+    if (at >= data_ && at < data_ + size_) {
+      const char* end = bytes > static_cast<size_t>(data_ + size_ - at) ? data_ + size_ : at + bytes;
+      if (!lo_ || at < lo_) lo_ = at;
+      if (end > hi_) hi_ = end;
+    }
     read_total() += bytes;
     if (read_total() < kGiveBackEvery) return;
     for (Objects* o : reading()) o->drop_pages();
@@ -255,7 +263,7 @@ private:
         return nullptr;
     }
     auto s = std::make_unique<Stream>();
-    note_read(static_cast<size_t>(len));
+    note_read(p, static_cast<size_t>(len));
     if (flate) {
       if (!inflate_data(p, static_cast<size_t>(len), s->data)) return nullptr;
     } else {
@@ -283,6 +291,8 @@ private:
   bool mapped_;
   const std::atomic<bool>* cut_;
   size_t read_ = 0;  // bytes read from the mapping since its pages were last given back (see note_read)
+  const char* lo_ = nullptr;  // and where they lie
+  const char* hi_ = nullptr;
   static constexpr size_t kGiveBackEvery = 512u << 10;
   std::vector<XrefEntry> xref_;  // by object number
   // A job reads a page's objects from several object streams and comes back to them when it writes:
@@ -300,7 +310,14 @@ private:
     return bytes;
   }
   void drop_pages() {
-    madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
+    if (lo_ && hi_ > lo_) {
+      const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+      const uintptr_t from = reinterpret_cast<uintptr_t>(lo_) & ~(page - 1);
+      madvise(reinterpret_cast<void*>(from), static_cast<size_t>(reinterpret_cast<uintptr_t>(hi_) - from), MADV_DONTNEED);
+    } else {
+      madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
+    }
+    lo_ = hi_ = nullptr;
     read_ = 0;
   }
   // Mapped files read since their pages were last given back, and how much.
@@ -371,7 +388,7 @@ bool stream_extent(ObjectIndex& index, const char* after_keyword, const char* en
 bool object_listed(ObjectIndex& index, QPDFObjGen og) { return index.objects.listed(og); }
 std::pair<const char*, size_t> index_bytes(ObjectIndex& index) { return {index.data_, index.size_}; }
 
-void done_with(ObjectIndex& index, const char*, size_t size) { index.objects.note_read(size); }
+void done_with(ObjectIndex& index, const char* data, size_t size) { index.objects.note_read(data, size); }
 void give_back(ObjectIndex& index) { index.objects.give_back(); }
 
 bool refs_of(ObjectIndex& index, QPDFObjGen og, std::string_view key, std::vector<QPDFObjGen>& refs) {
