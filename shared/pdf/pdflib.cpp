@@ -376,6 +376,13 @@ void PdfLib::Impl::reset_output() {
   render_docs.clear();
 }
 
+PdfRect PdfLib::Impl::shown_box(QPDFObjectHandle pg) {
+  const Source* s = source_of(pg);
+  // A shell's boxes are its input page's (the layer sets none on a shell: it is made whole first).
+  if (s && s->kind == Source::kShell) return page_info(*s->file, s->page).visible;
+  return effective_box(pg);
+}
+
 int PdfLib::Impl::page_number_of(QPDFObjectHandle pg) {
   const std::vector<QPDFObjectHandle>& all = out->getAllPages();
   for (size_t i = 0; i < all.size(); ++i)
@@ -383,8 +390,12 @@ int PdfLib::Impl::page_number_of(QPDFObjectHandle pg) {
   return 0;
 }
 
-bool PdfLib::Impl::need_page(const char* op) {
-  if (out && page_open) return true;
+bool PdfLib::Impl::need_page(const char* op, bool whole) {
+  if (out && page_open) {
+    // A page copy opened to be changed is made whole before anything touches what it holds.
+    if (whole && page_edit) full_page(page);
+    return true;
+  }
   error = QStringLiteral("%1: no current page").arg(QString::fromLatin1(op));
   return false;
 }
@@ -1326,7 +1337,8 @@ bool PdfLib::EditPage(int page) {
     const auto& all = d->out->getAllPages();
     if (page < 1 || page > static_cast<int>(all.size())) return false;
     d->page = all[page - 1];
-    d->full_page(d->page);  // a copy read from the bytes as a shell: made whole before it changes
+    // A copy read from the bytes as a shell stays one while only its turn is read or set (a job
+    // turning every page holds no page's values); anything else makes it whole (see need_page).
     d->page_open = true;
     d->page_edit = true;
     return true;
@@ -1334,12 +1346,17 @@ bool PdfLib::EditPage(int page) {
 }
 
 int PdfLib::GetOrientation() const {
-  return pdf_guard(d->error, 0, [&] { return d->page_open ? raw_rotate(d->page) : 0; });
+  return pdf_guard(d->error, 0, [&] {
+    if (!d->page_open) return 0;
+    const Impl::Source* s = d->source_of(d->page);
+    if (s && s->kind == Impl::Source::kShell && !d->page.hasKey("/Rotate")) return d->page_info(*s->file, s->page).rotate;
+    return raw_rotate(d->page);
+  });
 }
 
 bool PdfLib::SetOrientation(int degrees) {
   return pdf_guard(d->error, false, [&] {
-    if (!d->need_page("SetOrientation")) return false;
+    if (!d->need_page("SetOrientation", false)) return false;
     d->page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(degrees));
     d->page_changed(d->page);
     return true;
@@ -1347,11 +1364,11 @@ bool PdfLib::SetOrientation(int degrees) {
 }
 
 double PdfLib::GetPageWidth() const {
-  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? effective_box(d->page).Width() : 0.0; });
+  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->page).Width() : 0.0; });
 }
 
 double PdfLib::GetPageHeight() const {
-  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? effective_box(d->page).Height() : 0.0; });
+  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->page).Height() : 0.0; });
 }
 
 // ---- Templates -------------------------------------------------------------------------

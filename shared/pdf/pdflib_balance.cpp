@@ -132,6 +132,7 @@ std::vector<QPDFObjectHandle> streams_of(QPDFObjectHandle contents) {
 // becomes a form that the page draws, which a viewer reads on its own. The page's content bytes stay
 // as they are in every case.
 void PdfLib::Impl::append_to_edited_page() {
+  full_page(page);
   QPDFObjectHandle contents = page.getKey("/Contents");
   std::vector<QPDFObjectHandle> streams = streams_of(contents);
   std::vector<QPDFObjGen> key;

@@ -492,7 +492,9 @@ struct PdfLib::Impl {
   // helpers (pdflib.cpp)
   void reset_output();
   void reset_page();
-  bool need_page(const char* op);
+  // A page open (whole unless whole is false: a copy opened by EditPage may stay a shell).
+  bool need_page(const char* op, bool whole = true);
+  PdfRect shown_box(QPDFObjectHandle page);  // its visible box, of a shell too
   void finish_page();
   void append_to_edited_page();  // content drawn over an edited page, after the page's own (pdflib_balance.cpp)
   int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there

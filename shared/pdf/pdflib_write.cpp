@@ -588,10 +588,20 @@ private:
     static const std::string_view inherited[] = {"/MediaBox", "/CropBox", "/Resources", "/Rotate"};
     bool have[4] = {};
     std::string text = "<</Type /Page ";
+    // What the layer set on the shell (a turn) stands instead of what the page has.
+    const std::map<std::string, QPDFObjectHandle> set = obj.getDictAsMap();
+    auto own_ref = [this](QPDFObjectHandle h) { return number_of(h); };
+    for (auto [key, value] : set) {
+      if (key == "/Parent" || key == "/Type" || value.isNull()) continue;
+      put_name(text, key);
+      put_value(value, text, own_ref);
+      for (int k = 0; k < 4; ++k)
+        if (key == inherited[k]) have[k] = true;
+    }
     std::string annots;
     bool ok = pdfimpl::raw_entries(ix, src.og, [&](std::string_view key, std::string_view value) {
       if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes: read otherwise
-      if (key == "/Parent" || key == "/Type") return true;
+      if (key == "/Parent" || key == "/Type" || set.count(std::string(key))) return true;
       if (key == "/Annots") {
         annots.assign(value);
         return true;
