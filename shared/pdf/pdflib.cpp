@@ -354,6 +354,8 @@ void PdfLib::Impl::reset_output() {
   node_values.clear();
   sheet_contents.clear();
   written_contents.clear();
+  written_stand_ins.clear();
+  free_stand_ins.clear();
   sheet_content_bytes = 0;
   layers_carried.clear();
   has_annotations = false;
@@ -463,6 +465,23 @@ void PdfLib::Impl::finish_page() {
   note_job(page_edit ? "edited\n" : "page\n");
   if (page_edit) {
     if (!content.empty()) append_to_edited_page();
+    // A whole copy is final until it is opened again: held as its text, as a sheet is (a copy whose
+    // annotations are objects of the output keeps them, to be relinked when written).
+    const Source* s = source_of(page);
+    if ((!s || s->kind == Source::kPage) && !page.hasKey("/Annots")) {
+      // Its content streams copied from the input are final too: written now, from the bytes,
+      // rather than held until the end.
+      if (!out_path.isEmpty()) {
+        QPDFObjectHandle contents = page.getKey("/Contents");
+        std::vector<QPDFObjectHandle> items = contents.isArray() ? contents.getArrayAsVector()
+                                                                 : std::vector<QPDFObjectHandle>{contents};
+        for (QPDFObjectHandle item : items) {
+          const Source* from = item.isStream() ? source_of(item) : nullptr;
+          if (from && from->kind == Source::kStream) write_early(item);
+        }
+      }
+      pack_page(page);
+    }
   } else if (const int written = written_content(content)) {
     pack_page(page, written);
   } else {
@@ -1337,6 +1356,7 @@ bool PdfLib::EditPage(int page) {
     const auto& all = d->out->getAllPages();
     if (page < 1 || page > static_cast<int>(all.size())) return false;
     d->page = all[page - 1];
+    d->unpack_page(d->page);  // a page finished before, opened again
     // A copy read from the bytes as a shell stays one while only its turn is read or set (a job
     // turning every page holds no page's values); anything else makes it whole (see need_page).
     d->page_open = true;

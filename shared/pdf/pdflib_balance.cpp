@@ -195,13 +195,21 @@ void PdfLib::Impl::append_to_edited_page() {
     }
     const std::string name = "/Vc" + std::to_string(form.getObjectID());
     add_resource("/XObject", name, form);
-    page.replaceKey("/Contents", pdfimpl::content_stream(*out, "q " + name + " Do Q\n" + content));
+    page.replaceKey("/Contents", drawn_stream("q " + name + " Do Q\n" + content));
   } else {
     if (!save_stream.isStream()) save_stream = pdfimpl::content_stream(*out, "q\n");
-    ph.addPageContents(save_stream, true);
     std::string closing;
     for (int i = 0; i <= b.depth; ++i) closing += "Q\n";
-    ph.addPageContents(pdfimpl::content_stream(*out, closing + content), false);
+    // The page's streams between ours, as they are (what stands for a stream already written is
+    // no stream QPDF's page helper would take).
+    std::vector<QPDFObjectHandle> items{save_stream};
+    if (contents.isArray()) {
+      for (QPDFObjectHandle item : contents.aitems()) items.push_back(item);
+    } else if (contents.isStream() || written_stand_ins.count(contents.getObjGen())) {
+      items.push_back(contents);  // anything else draws nothing (a missing object, say)
+    }
+    items.push_back(drawn_stream(closing + content));
+    page.replaceKey("/Contents", QPDFObjectHandle::newArray(items));
   }
   page_changed(page);
 }

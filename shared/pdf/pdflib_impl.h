@@ -232,6 +232,7 @@ struct ReadCounts {
   unsigned long long header_bytes = 0;
   unsigned long long names_from_bytes = 0;   // named destinations read from the bytes
   unsigned long long names_through_qpdf = 0; // named destinations looked up through QPDF
+  unsigned long long annotations_made = 0;   // annotations of page copies made objects of the output
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -558,6 +559,9 @@ struct PdfLib::Impl {
     int copy = 0;          // a page copy: how many copies of its input page the output had before it
     Kind kind = kStandIn;
     bool plain = false;    // a page copy as it is in its input (a render reads the input)
+    // A page copy made whole whose annotations are still its input page's, left in the bytes: they
+    // are read, relinked and written with the page (see annotations_back).
+    bool annots_in_bytes = false;
     bool is_page() const { return kind == kPage || kind == kShell; }
   };
   std::unordered_map<QPDFObjGen, Source, pdfimpl::ObjGenHash> sources;
@@ -598,7 +602,15 @@ struct PdfLib::Impl {
   // A page copy gone from the output: references to its input page no longer lead to it.
   void forget_page(QPDFObjectHandle page);
   // Gives true when the annotations were left out and listed in *annots instead (for the writer).
-  bool full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots = nullptr);
+  // A page made whole to be drawn on leaves its annotations in the bytes (they are only read to be
+  // written: a long document's links would otherwise be held as objects until the end); with
+  // kWithAnnotations it gets them as objects of the output.
+  enum class Annotations { kInBytes, kWithAnnotations };
+  bool full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots = nullptr,
+                 Annotations mode = Annotations::kInBytes);
+  // A whole page whose annotations were left in the bytes given them as objects of the output (for
+  // a reading of the page that needs them: its colours, a copy of the output written mid-job).
+  void annotations_back(QPDFObjectHandle page);
   static std::string stream_text(QPDFObjectHandle stream);
   // The objects o leads to, stood in for, made objects of the output (for the layer's own reading
   // of a page: its colours, say); chains deeper than a page needs are left as they are.
@@ -655,6 +667,16 @@ struct PdfLib::Impl {
   // A finished page's content written to the output file at once (sheets that draw the same
   // share one); its number there, or 0 when nothing is written early.
   int written_content(const std::string& data);
+  // A stream of what the layer drew over a page: written to the output file at once when it can
+  // be (a reserved object of the output stands for it), else held (so always in memory outputs).
+  QPDFObjectHandle drawn_stream(const std::string& data);
+  // Objects that stand for streams already in the output file, by what they stand for. A packed
+  // page refers to such a stream by its number in the file (marked by kWrittenGen: the output's
+  // own objects all have generation 0), and its stand-in is used again.
+  static constexpr int kWrittenGen = 65535;
+  std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> written_stand_ins;
+  std::vector<QPDFObjectHandle> free_stand_ins;
+  QPDFObjectHandle stand_for_written(int n);
   std::unordered_map<std::string, int> written_contents;  // see page_content
 
   // ---- Links of whole-page copies (pdflib_links.cpp): each copy's Source says where it came from, so
@@ -670,9 +692,11 @@ struct PdfLib::Impl {
   void relink_page(QPDFObjectHandle page, const Source& o);
   bool relink(QPDFObjectHandle annot, const Source& o);
   void resolve_links();
-  // A named destination of file f: its explicit array (references stood in for when read from the
-  // bytes, *from_bytes set), or null (pdflib_links.cpp).
-  QPDFObjectHandle named_dest(ImportFile& f, QPDFObjectHandle name, bool* from_bytes);
+  // A named destination of file f: its explicit array, or null (pdflib_links.cpp). Read from the
+  // bytes (*from_bytes set), the array's first item, when it is a reference, is the input object
+  // *target and the array holds null for every reference: a long document resolves a name for
+  // nearly every link, and nothing of it stays in the output.
+  QPDFObjectHandle named_dest(ImportFile& f, QPDFObjectHandle name, bool* from_bytes, QPDFObjGen* target);
   // The form fields of the widgets on whole-page copies, carried into the output's /AcroForm with
   // what draws their values (/DR, /DA, /NeedAppearances): without them a value that has no
   // appearance of its own (as office suites write forms) prints as nothing.

@@ -218,7 +218,7 @@ private:
     if (s) {
       s->owner = this;
       s->number = number;
-      kept() += s->data.size();
+      kept() += s->data.capacity();
       while (kept() > kKeptStreams && !recent().empty()) {
         Stream* old = recent().back();
         old->owner->drop(old->number);
@@ -330,7 +330,7 @@ private:
     return bytes;
   }
   void forget(Stream* s) {
-    kept() -= s->data.size();
+    kept() -= s->data.capacity();
     recent().erase(s->place);
   }
   void drop(int number) {
@@ -398,6 +398,10 @@ bool refs_of(ObjectIndex& index, QPDFObjGen og, std::string_view key, std::vecto
   if (!index.objects.read(og, Keys{names, 1}, v)) return false;
   const Val* value = present(v[0]);
   if (!value) return true;
+  if (value->kind == Val::Ref) {
+    // An array given by reference (as XeTeX writes a page's /Annots).
+    return raw_ref_list(index, std::to_string(value->ref.getObj()) + " " + std::to_string(value->ref.getGen()) + " R", refs);
+  }
   if (value->kind != Val::Array) return false;
   for (const Val& item : value->items) {
     if (item.kind == Val::Ref) refs.push_back(item.ref);

@@ -52,6 +52,9 @@ public:
       throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
     p->write(reinterpret_cast<const unsigned char*>(data), size);
     p->finish();
+    // Read from the mapping (a page's content scanned as it is drawn on): counted, so that its
+    // pages are given back as the job goes.
+    if (bytes_.index) pdfimpl::done_with(*bytes_.index, data, size);
   }
 
 private:
@@ -285,7 +288,7 @@ QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle con
   return contents;
 }
 
-bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots) {
+bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots, Annotations mode) {
   if (!page.isIndirect()) return false;
   unpack_page(page);
   auto it = sources.find(page.getObjGen());
@@ -293,14 +296,28 @@ bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* ann
   it->second.kind = Source::kPage;
   ImportFile* file = it->second.file;
   const int index = it->second.page;
+  std::vector<QPDFObjGen> refs;
+  std::vector<QPDFObjGen>* list = annots ? annots : (mode == Annotations::kInBytes ? &refs : nullptr);
   const bool listed =
-      annots && file->index && pdfimpl::refs_of(*file->index, file->pages[static_cast<size_t>(index)], "/Annots", *annots);
+      list && file->index && pdfimpl::refs_of(*file->index, file->pages[static_cast<size_t>(index)], "/Annots", *list);
+  if (listed && !annots) it->second.annots_in_bytes = !refs.empty();
   QPDFObjectHandle whole = raw_page(*file, index, !listed);
   whole.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
   for (auto& [key, value] : whole.getDictAsMap())
     if (!page.hasKey(key)) page.replaceKey(key, value);
   ensure_media_box(page);
-  return listed;
+  return listed && annots;
+}
+
+void PdfLib::Impl::annotations_back(QPDFObjectHandle page) {
+  unpack_page(page);
+  auto it = sources.find(page.getObjGen());
+  if (it == sources.end() || !it->second.annots_in_bytes) return;
+  it->second.annots_in_bytes = false;
+  // As the page's whole reading gives them (an array, or the array a reference leads to).
+  QPDFObjectHandle v = input_value(*it->second.file, it->second.og);
+  QPDFObjectHandle annots = v.isDictionary() ? resolved(v.getKey("/Annots")) : QPDFObjectHandle();
+  if (annots.isArray()) page.replaceKey("/Annots", annots);
 }
 
 // A whole page copied. A page the page list read as it stands is copied as a shell, an empty page

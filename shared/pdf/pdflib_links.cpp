@@ -10,6 +10,7 @@
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -63,10 +64,13 @@ std::string key_text(const std::string& bytes) {
 // bytes, whose references to the file's objects are stand-ins.
 SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, PdfLib::Impl* layer) {
   SourceDest out;
+  QPDFObjGen og;
+  bool named = false;
   if (d.isName() || d.isString()) {
     bool from_bytes = false;
-    d = layer->named_dest(f, d, &from_bytes);
+    d = layer->named_dest(f, d, &from_bytes, &og);
     if (!from_bytes) layer = nullptr;  // read through QPDF: the file's own objects
+    named = from_bytes;
   }
   if (!d.isArray() || d.getArrayNItems() < 1) return out;
   QPDFObjectHandle target = d.getArrayItem(0);
@@ -74,9 +78,14 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, PdfLib::Im
     out.keep = true;
     return out;
   }
-  if (!target.isIndirect()) return out;
-  QPDFObjGen og = target.getObjGen();
-  if (layer) {
+  if (named) {
+    if (!og.isIndirect()) return out;
+  } else if (!target.isIndirect()) {
+    return out;
+  } else {
+    og = target.getObjGen();
+  }
+  if (layer && !named) {
     // An object of the output: the input object it stands for or copies (a page's first copy).
     const PdfLib::Impl::Source* s = layer->source_of(target);
     og = s ? s->og : QPDFObjGen();
@@ -88,8 +97,9 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, PdfLib::Im
 
 } // namespace
 
-QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, bool* from_bytes) {
+QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, bool* from_bytes, QPDFObjGen* target) {
   *from_bytes = false;
+  *target = QPDFObjGen();
   const bool in_tree = name.isString();
   if (!in_tree && !name.isName()) return QPDFObjectHandle::newNull();
   ImportFile::NamedDests& named = in_tree ? f.named_in_tree : f.named_in_catalog;
@@ -130,14 +140,42 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
   }
   auto it = named.value.find(in_tree ? name.getUTF8Value() : name.getName().substr(1));
   if (it == named.value.end()) return QPDFObjectHandle::newNull();
+  // References read as marked strings (no object of the output is made for them), followed here:
+  // the value may be a reference to the array, or to a dictionary whose /D is one.
+  std::vector<QPDFObjGen> refs;
+  static const std::string kMark = std::string("\0ref\0", 5);
+  auto ref = [&](QPDFObjGen r) {
+    refs.push_back(r);
+    return QPDFObjectHandle::newString(kMark + std::to_string(refs.size() - 1));
+  };
+  auto marked = [&](QPDFObjectHandle v) -> const QPDFObjGen* {
+    if (!v.isString()) return nullptr;
+    const std::string s = v.getStringValue();
+    if (s.compare(0, kMark.size(), kMark) != 0) return nullptr;
+    const size_t i = std::strtoul(s.c_str() + kMark.size(), nullptr, 10);
+    return i < refs.size() ? &refs[i] : nullptr;
+  };
   QPDFObjectHandle value;
-  auto ref = [&](QPDFObjGen r) { return stand_in(f, r); };
   if (!pdfimpl::parse_text(it->second, value, ref)) return qpdf_named_dest(f, name);
-  value = resolved(value);
-  if (value.isDictionary()) value = resolved(value.getKey("/D"));
+  for (int hop = 0; hop < 16; ++hop) {
+    const QPDFObjGen* r = marked(value);
+    if (!r && value.isDictionary()) {
+      value = value.getKey("/D");
+      r = marked(value);
+    }
+    if (!r) break;
+    const QPDFObjGen og = *r;
+    if (!pdfimpl::parse_object(*f.index, og, value, ref, nullptr, {})) return qpdf_named_dest(f, name);
+  }
   if (!value.isArray()) return QPDFObjectHandle::newNull();
+  std::vector<QPDFObjectHandle> items = value.getArrayAsVector();
+  if (!items.empty()) {
+    if (const QPDFObjGen* r = marked(items[0])) *target = *r;
+  }
+  for (QPDFObjectHandle& item : items)
+    if (marked(item)) item = QPDFObjectHandle::newNull();
   *from_bytes = true;
-  return value;
+  return QPDFObjectHandle::newArray(items);
 }
 
 int PdfLib::Impl::ImportFile::index_of(QPDFObjGen og) {
@@ -169,6 +207,7 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
       continue;
     }
     QPDFObjectHandle c = out->makeIndirectObject(v);
+    ++pdfimpl::read_counts().annotations_made;
     if (c.hasKey("/P")) c.replaceKey("/P", page);
     fresh_of[og] = c;
     Source made_from;
@@ -218,8 +257,14 @@ void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const Source& o) {
   if (!annots.isArray()) return;
   std::vector<QPDFObjectHandle> kept;
   const std::vector<QPDFObjectHandle> items = annots.getArrayAsVector();
-  for (const QPDFObjectHandle& a : items)
-    if (relink(a, o)) kept.push_back(a);
+  for (const QPDFObjectHandle& a : items) {
+    if (relink(a, o)) {
+      kept.push_back(a);
+    } else if (const Source* s = source_of(a); s && s->kind == Source::kAnnotation) {
+      // A link left out is never written, so nothing would free it: what refers to it finds null.
+      out->replaceObject(a.getObjGen(), QPDFObjectHandle::newNull());
+    }
+  }
   if (kept.size() != items.size()) pg.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
 }
 

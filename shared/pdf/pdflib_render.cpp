@@ -433,6 +433,7 @@ bool PdfLib::IsGreyPage(int page) {
     if (d->wrote_early()) return Verdict::Unknown;
     bool current = d->page_open && d->page.getObjGen() == pg.getObjGen();
     d->full_page(pg);
+    d->annotations_back(pg);  // what they show is part of the page's colours
     d->make_real(pg);  // what the page draws with, read from the input's bytes
     return scan_page(pg, current ? &d->content : nullptr, *d->out);
   });

@@ -139,7 +139,7 @@ public:
     return failed_ ? 0 : n;
   }
   // An object of the output that stands for what was written as number n.
-  void stands_for(QPDFObjectHandle h, int n) { own_.emplace(h.getObjGen(), n); }
+  void stands_for(QPDFObjectHandle h, int n) { own_[h.getObjGen()] = n; }
 
   // The form of an input page written now, straight from the page's bytes: its one content
   // stream's data as they are, its resources (its own or inherited) and group copied with their
@@ -475,29 +475,44 @@ private:
       }
       return;
     }
-    // A finished page held as its text: written from it, its references renumbered.
-    auto packed = d_.packed_pages.find(obj.getObjGen());
-    if (packed != d_.packed_pages.end()) {
-      std::string s;
-      raw_copy_text(packed->second.text, s, [this](QPDFObjGen r) {
-        const int n = number_of(d_.out->getObject(r));
-        return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
-      });
-      if (packed->second.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(packed->second.contents) + " 0 R ");
-      add_to_batch(number, std::move(s));
-      if (d_.writing_final) d_.packed_pages.erase(packed);
-      return;
-    }
     // A page copy gets its annotations, relinked, as it is written, and they are written right
     // after it: only one page's annotations are held at a time. Left in the bytes (listed), each is
     // read, relinked and written without becoming an object of the output.
     const Impl::Source* page_source = d_.source_of(obj);
     const bool copy = d_.writing_final && page_source && page_source->is_page();
     const Impl::Source* origin = copy && !d_.first_copy_at.empty() ? page_source : nullptr;
+    // A whole page (drawn on) whose annotations are still in the bytes: listed as a shell's are.
+    std::vector<QPDFObjGen> listed;
+    bool in_bytes = false;
+    if (page_source && page_source->annots_in_bytes) {
+      Impl::ImportFile& f = *page_source->file;
+      in_bytes = origin && f.index && refs_of(*f.index, page_source->og, "/Annots", listed);
+      if (!in_bytes) {
+        listed.clear();
+        d_.annotations_back(obj);
+      }
+    }
+    // A finished page held as its text: written from it, its references renumbered.
+    auto packed = d_.packed_pages.find(obj.getObjGen());
+    if (packed != d_.packed_pages.end()) {
+      std::string s;
+      raw_copy_text(packed->second.text, s, [this](QPDFObjGen r) {
+        if (r.getGen() == Impl::kWrittenGen) return std::to_string(r.getObj()) + " 0 R";
+        const int n = number_of(d_.out->getObject(r));
+        return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
+      });
+      if (packed->second.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(packed->second.contents) + " 0 R ");
+      Listed l;
+      if (in_bytes && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj, *origin, listed, l));
+      add_to_batch(number, std::move(s));
+      if (d_.writing_final) d_.packed_pages.erase(packed);
+      if (in_bytes) write_listed(*origin, l);
+      return;
+    }
     // A page copy never drawn on: its dictionary straight from its bytes.
     if (copy && page_source->kind == Impl::Source::kShell && write_shell(obj, *page_source, origin, number)) return;
-    std::vector<QPDFObjGen> listed;
-    const bool direct = origin ? d_.full_page(obj, &listed) : d_.full_page(obj);
+    const bool direct =
+        in_bytes || (origin ? d_.full_page(obj, &listed) : d_.full_page(obj, nullptr, Impl::Annotations::kWithAnnotations));
     std::vector<QPDFObjectHandle> annots;
     if (origin && !direct) {
       d_.relink_page(obj, *origin);
@@ -894,7 +909,18 @@ using pdfimpl::OutputWriter;
 // A finished page of the output as QPDF objects takes some kilobytes: it is held as its text (the
 // output's objects it leads to by their numbers in the document) until it is reopened or written.
 void PdfLib::Impl::pack_page(QPDFObjectHandle page, int written_contents) {
-  auto by_number = [](QPDFObjectHandle h, std::string& s) {
+  auto by_number = [this](QPDFObjectHandle h, std::string& s) {
+    auto written = written_stand_ins.find(h.getObjGen());
+    if (written != written_stand_ins.end()) {
+      // Already in the file: referred to there, its stand-in free for the next page.
+      s += std::to_string(written->second);
+      s += ' ';
+      s += std::to_string(kWrittenGen);
+      s += " R ";
+      free_stand_ins.push_back(h);
+      written_stand_ins.erase(written);
+      return;
+    }
     s += std::to_string(h.getObjectID());
     s += ' ';
     s += std::to_string(h.getGeneration());
@@ -911,8 +937,9 @@ void PdfLib::Impl::pack_page(QPDFObjectHandle page, int written_contents) {
     put_text(value, text, by_number);
   }
   text += ">>";
+  // Its /Parent stays for QPDF's page list; nothing else (a shell has no /Type either).
   for (auto& [key, value] : items)
-    if (key != "/Type" && key != "/Parent") page.removeKey(key);
+    if (key != "/Parent") page.removeKey(key);
   packed_pages[page.getObjGen()] = std::move(packed);
 }
 
@@ -922,7 +949,13 @@ void PdfLib::Impl::unpack_page(QPDFObjectHandle page) {
   if (it == packed_pages.end()) return;
   const PackedPage packed = std::move(it->second);
   packed_pages.erase(it);
-  QPDFObjectHandle value = QPDFObjectHandle::parse(out.get(), packed.text, "packed page");
+  std::string text;
+  if (!pdfimpl::raw_copy_text(packed.text, text, [this](QPDFObjGen r) {
+        const int n = r.getGen() == kWrittenGen ? stand_for_written(r.getObj()).getObjectID() : r.getObj();
+        return std::to_string(n) + " 0 R";
+      }))
+    throw std::logic_error("packed page unreadable");
+  QPDFObjectHandle value = QPDFObjectHandle::parse(out.get(), text, "packed page");
   for (auto& [key, v] : value.ditems()) page.replaceKey(key, v);
   if (packed.contents && writer) {
     // What is written stays there: an empty stream of the output stands for it.
@@ -933,7 +966,9 @@ void PdfLib::Impl::unpack_page(QPDFObjectHandle page) {
 }
 
 int PdfLib::Impl::written_content(const std::string& data) {
-  constexpr size_t kLargest = 64 * 1024, kKept = 16u << 20;
+  // Equal contents are mostly the same sheet over and over, met early: a few thousand kept are
+  // enough, and a long job of distinct pages holds no more than that.
+  constexpr size_t kLargest = 64 * 1024, kKept = 1u << 20, kEntry = 96;
   auto known = written_contents.find(data);
   if (known != written_contents.end()) return known->second;
   OutputWriter* w = early_writer();
@@ -941,11 +976,31 @@ int PdfLib::Impl::written_content(const std::string& data) {
   std::string packed;
   const bool flate = data.size() >= pdfimpl::kSmallestCompressed && pdfimpl::deflate_sized(data.data(), data.size(), packed);
   const int n = w->write_stream_now(flate ? packed : data, flate);
-  if (n && data.size() <= kLargest && sheet_content_bytes + data.size() <= kKept) {
-    sheet_content_bytes += data.size();
+  if (n && data.size() <= kLargest && sheet_content_bytes + data.size() + kEntry <= kKept) {
+    sheet_content_bytes += data.size() + kEntry;
     written_contents.emplace(data, n);
   }
   return n;
+}
+
+QPDFObjectHandle PdfLib::Impl::drawn_stream(const std::string& data) {
+  // An output in memory is a page's colours judged or a preview: what it draws stays readable.
+  if (out_path.isEmpty()) return pdfimpl::content_stream(*out, data);
+  if (const int n = written_content(data)) return stand_for_written(n);
+  return pdfimpl::content_stream(*out, data);
+}
+
+QPDFObjectHandle PdfLib::Impl::stand_for_written(int n) {
+  QPDFObjectHandle h;
+  if (free_stand_ins.empty()) {
+    h = QPDFObjectHandle::newReserved(out.get());
+  } else {
+    h = free_stand_ins.back();
+    free_stand_ins.pop_back();
+  }
+  written_stand_ins[h.getObjGen()] = n;
+  writer->stands_for(h, n);
+  return h;
 }
 
 namespace {

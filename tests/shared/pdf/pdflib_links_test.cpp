@@ -82,22 +82,41 @@ QList<int> targets(const QString& path, std::set<QPDFObjGen>* annots = nullptr) 
 
 }  // namespace
 
+// Draws a word on every page of the output: each page is made whole, and left with its links.
+void stamp_every_page(PdfLib& pdf) {
+  for (int p = 1; p <= pdf.GetPageCount(); ++p) {
+    ASSERT_TRUE(pdf.EditPage(p));
+    ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), 0, 10));
+    ASSERT_TRUE(pdf.WriteText(100, 100, QStringLiteral("Page %1").arg(p)));
+  }
+}
+
 TEST(PdfLibLinks, NamedDestinationsAndCopiesOfTheSameFile) {
   TestDir dir;
   const QString in = dir.file("named.pdf");
   write_named(in);
   PdfLib pdf;
   ASSERT_GE(pdf.OpenImportFile(in), 0);
-  // The file twice from one import file, then its page 2 alone: each copy links within itself.
-  ASSERT_TRUE(pdf.CreateNewPDF(dir.file("twice.pdf")));
-  ASSERT_EQ(pdf.ImportPDFFile(1), 3);
-  ASSERT_EQ(pdf.ImportPDFFile(4), 3);
-  ASSERT_EQ(pdf.ImportPDFPage(2), 7);
-  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
-  std::set<QPDFObjGen> annots;
-  // Page 7 (a third copy of page 2) has no third copy of page 3: it leads to the first.
-  EXPECT_EQ(targets(dir.file("twice.pdf"), &annots), QList<int>({2, 3, 0, 5, 6, 0, 3}));
-  EXPECT_TRUE(qpdf_check(dir.file("twice.pdf")));
+  // The file twice from one import file, then its page 2 alone: each copy links within itself,
+  // whether its pages are copied as they are or drawn on (their links then read from the bytes as
+  // the page is written, never held as objects).
+  for (bool stamped : {false, true}) {
+    SCOPED_TRACE(stamped ? "stamped" : "as they are");
+    const QString out = dir.file(stamped ? "twice_stamped.pdf" : "twice.pdf");
+    const auto before = pdfimpl::read_counts();
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    ASSERT_EQ(pdf.ImportPDFFile(1), 3);
+    ASSERT_EQ(pdf.ImportPDFFile(4), 3);
+    ASSERT_EQ(pdf.ImportPDFPage(2), 7);
+    if (stamped) stamp_every_page(pdf);
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_EQ(pdfimpl::read_counts().annotations_made, before.annotations_made);
+    std::set<QPDFObjGen> annots;
+    // Page 7 (a third copy of page 2) has no third copy of page 3: it leads to the first.
+    EXPECT_EQ(targets(out, &annots), QList<int>({2, 3, 0, 5, 6, 0, 3}));
+    EXPECT_TRUE(qpdf_check(out));
+    if (stamped) EXPECT_EQ(pdf_text(out, 7).trimmed(), QStringLiteral("Page 7"));
+  }
 
   // Pages in another order, one at a time: links found wherever their target lands.
   ASSERT_TRUE(pdf.CreateNewPDF(dir.file("order.pdf")));
@@ -144,30 +163,36 @@ TEST(PdfLibLinks, NameTreesAreReadFromTheBytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(raw_pdf(objs));
   }
-  const auto before = pdfimpl::read_counts();
-  PdfLib pdf;
-  ASSERT_GE(pdf.OpenImportFile(in), 0);
-  const QString out = dir.file("reversed.pdf");
-  ASSERT_TRUE(pdf.CreateNewPDF(out));
-  for (int p = 4; p >= 1; --p) ASSERT_GT(pdf.ImportPDFPage(p), 0);
-  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
-  EXPECT_TRUE(qpdf_check(out));
-  EXPECT_GE(pdfimpl::read_counts().names_from_bytes - before.names_from_bytes, 5u);
-  EXPECT_EQ(pdfimpl::read_counts().names_through_qpdf, before.names_through_qpdf);
+  // Reversed, as the pages are and with every page drawn on: the links lead to the same pages.
+  for (bool stamped : {false, true}) {
+    SCOPED_TRACE(stamped ? "stamped" : "as they are");
+    const auto before = pdfimpl::read_counts();
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    const QString out = dir.file("reversed.pdf");
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    for (int p = 4; p >= 1; --p) ASSERT_GT(pdf.ImportPDFPage(p), 0);
+    if (stamped) stamp_every_page(pdf);
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_TRUE(qpdf_check(out));
+    EXPECT_GE(pdfimpl::read_counts().names_from_bytes - before.names_from_bytes, 5u);
+    EXPECT_EQ(pdfimpl::read_counts().names_through_qpdf, before.names_through_qpdf);
+    EXPECT_EQ(pdfimpl::read_counts().annotations_made, before.annotations_made);
 
-  QPDF q;
-  q.processFile(QFile::encodeName(out).constData());
-  std::vector<QPDFObjectHandle> pages = q.getAllPages();
-  ASSERT_EQ(pages.size(), 4u);
-  // Input page n is output page 5 - n; the links sit on output page 4.
-  std::map<int, int> lands;  // link's left edge -> output page it leads to
-  for (QPDFObjectHandle a : pages[3].getKey("/Annots").getArrayAsVector()) {
-    QPDFObjectHandle d = a.getKey("/Dest");
-    if (!d.isArray() && a.getKey("/A").isDictionary()) d = a.getKey("/A").getKey("/D");
-    ASSERT_TRUE(d.isArray()) << a.unparseResolved();
-    for (size_t k = 0; k < pages.size(); ++k)
-      if (d.getArrayItem(0).getObjGen() == pages[k].getObjGen())
-        lands[int(a.getKey("/Rect").getArrayItem(0).getNumericValue())] = int(k) + 1;
+    QPDF q;
+    q.processFile(QFile::encodeName(out).constData());
+    std::vector<QPDFObjectHandle> pages = q.getAllPages();
+    ASSERT_EQ(pages.size(), 4u);
+    // Input page n is output page 5 - n; the links sit on output page 4.
+    std::map<int, int> lands;  // link's left edge -> output page it leads to
+    for (QPDFObjectHandle a : pages[3].getKey("/Annots").getArrayAsVector()) {
+      QPDFObjectHandle d = a.getKey("/Dest");
+      if (!d.isArray() && a.getKey("/A").isDictionary()) d = a.getKey("/A").getKey("/D");
+      ASSERT_TRUE(d.isArray()) << a.unparseResolved();
+      for (size_t k = 0; k < pages.size(); ++k)
+        if (d.getArrayItem(0).getObjGen() == pages[k].getObjGen())
+          lands[int(a.getKey("/Rect").getArrayItem(0).getNumericValue())] = int(k) + 1;
+    }
+    EXPECT_EQ(lands, (std::map<int, int>{{0, 3}, {20, 2}, {40, 1}, {60, 2}}));  // the missing name's link is gone
   }
-  EXPECT_EQ(lands, (std::map<int, int>{{0, 3}, {20, 2}, {40, 1}, {60, 2}}));  // the missing name's link is gone
 }

@@ -270,4 +270,14 @@ TEST(PdfLibGrey, PrintedAnnotationsCount) {
   ASSERT_EQ(pdf.ImportPDFFile(1), static_cast<int>(std::size(cases)));
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(pdf.IsGreyPage(static_cast<int>(i + 1)), cases[i].grey) << cases[i].what;
+  // Drawn on in black (the page made whole, its annotations left in the file's bytes until written):
+  // the annotations still count.
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int page = static_cast<int>(i + 1);
+    ASSERT_TRUE(pdf.EditPage(page));
+    ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), 0, 10));
+    ASSERT_TRUE(pdf.WriteText(100, 20, QStringLiteral("Page %1").arg(page)));
+    ASSERT_TRUE(pdf.EndPage());
+    EXPECT_EQ(pdf.IsGreyPage(page), cases[i].grey) << cases[i].what << ", drawn on";
+  }
 }
