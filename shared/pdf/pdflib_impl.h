@@ -218,6 +218,7 @@ void give_back(ObjectIndex& index);
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level);
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out);  // an object that is a whole number
 bool object_listed(ObjectIndex& index, QPDFObjGen og);                   // in use in the file's table
+size_t object_count(ObjectIndex& index);  // one more than the largest object number in the table
 std::pair<const char*, size_t> index_bytes(ObjectIndex& index);           // the file's bytes
 // The objects a dictionary's array value lists (annotations, say), read from the bytes; false when
 // the value is anything but a list of references (or absent: then refs is empty).
@@ -409,7 +410,20 @@ struct PdfLib::Impl {
     // them (the bytes could not be).
     struct NamedDests {
       int known = 0;
-      std::unordered_map<std::string, std::string> value;
+      // Each name's key and value text one after another, found through entries sorted by key (a
+      // long document names several destinations a page: some tens of bytes each, not a map's).
+      struct Entry {
+        uint32_t at, key_size, value_size;
+      };
+      std::string text;
+      std::vector<Entry> entries;
+      bool add(std::string_view key, std::string_view value);  // false past 4 GB of text
+      void seal();  // sorted, the first of equal keys kept (as a map that keeps the first)
+      bool find(std::string_view key, std::string_view& value) const;
+      void clear() {
+        std::string().swap(text);
+        std::vector<Entry>().swap(entries);
+      }
     } named_in_tree, named_in_catalog;
     const std::atomic<bool>* cut_flag = nullptr;  // set when the mapped file was cut short under the job
     bool cut() const { return cut_flag && cut_flag->load(std::memory_order_acquire); }

@@ -84,6 +84,8 @@ public:
     return false;
   }
 
+  size_t count() const { return xref_.size(); }  // one more than the largest object number listed
+
   // Whether the table lists og as an object in use (not free, not out of range).
   bool listed(QPDFObjGen og) const {
     return find(og) != nullptr;
@@ -386,6 +388,7 @@ bool stream_extent(ObjectIndex& index, const char* after_keyword, const char* en
   return index.objects.extent(after_keyword, end, present(v), data, size);
 }
 bool object_listed(ObjectIndex& index, QPDFObjGen og) { return index.objects.listed(og); }
+size_t object_count(ObjectIndex& index) { return index.objects.count(); }
 std::pair<const char*, size_t> index_bytes(ObjectIndex& index) { return {index.data_, index.size_}; }
 
 void done_with(ObjectIndex& index, const char* data, size_t size) { index.objects.note_read(data, size); }

@@ -123,14 +123,16 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
         });
         root = tree[0];
       }
+      bool fits = true;
       if (sure && (root.empty() ||
                    pdfimpl::raw_name_entries(*f.index, root, in_tree, [&](std::string&& key, std::string_view value) {
-                     named.value.emplace(in_tree ? key_text(key) : std::move(key), std::string(value));
+                     fits = fits && named.add(in_tree ? key_text(key) : key, value);
                      ++pdfimpl::read_counts().names_from_bytes;
-                   }))) {
+                   })) && fits) {
+        named.seal();
         named.known = 1;
       } else {
-        named.value.clear();
+        named.clear();
       }
     }
   }
@@ -138,8 +140,8 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
     ++pdfimpl::read_counts().names_through_qpdf;
     return qpdf_named_dest(f, name);
   }
-  auto it = named.value.find(in_tree ? name.getUTF8Value() : name.getName().substr(1));
-  if (it == named.value.end()) return QPDFObjectHandle::newNull();
+  std::string_view found;
+  if (!named.find(in_tree ? name.getUTF8Value() : name.getName().substr(1), found)) return QPDFObjectHandle::newNull();
   // References read as marked strings (no object of the output is made for them), followed here:
   // the value may be a reference to the array, or to a dictionary whose /D is one.
   std::vector<QPDFObjGen> refs;
@@ -156,7 +158,7 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
     return i < refs.size() ? &refs[i] : nullptr;
   };
   QPDFObjectHandle value;
-  if (!pdfimpl::parse_text(it->second, value, ref)) return qpdf_named_dest(f, name);
+  if (!pdfimpl::parse_text(found, value, ref)) return qpdf_named_dest(f, name);
   for (int hop = 0; hop < 16; ++hop) {
     const QPDFObjGen* r = marked(value);
     if (!r && value.isDictionary()) {
@@ -176,6 +178,32 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
     if (marked(item)) item = QPDFObjectHandle::newNull();
   *from_bytes = true;
   return QPDFObjectHandle::newArray(items);
+}
+
+bool PdfLib::Impl::ImportFile::NamedDests::add(std::string_view key, std::string_view value) {
+  if (text.size() + key.size() + value.size() > UINT32_MAX) return false;
+  entries.push_back(Entry{static_cast<uint32_t>(text.size()), static_cast<uint32_t>(key.size()),
+                          static_cast<uint32_t>(value.size())});
+  text.append(key);
+  text.append(value);
+  return true;
+}
+
+void PdfLib::Impl::ImportFile::NamedDests::seal() {
+  auto key = [this](const Entry& e) { return std::string_view(text).substr(e.at, e.key_size); };
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
+  entries.erase(std::unique(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return key(a) == key(b); }),
+                entries.end());
+  entries.shrink_to_fit();
+  text.shrink_to_fit();
+}
+
+bool PdfLib::Impl::ImportFile::NamedDests::find(std::string_view k, std::string_view& value) const {
+  auto key = [this](const Entry& e) { return std::string_view(text).substr(e.at, e.key_size); };
+  auto it = std::lower_bound(entries.begin(), entries.end(), k, [&](const Entry& e, std::string_view x) { return key(e) < x; });
+  if (it == entries.end() || key(*it) != k) return false;
+  value = std::string_view(text).substr(it->at + it->key_size, it->value_size);
+  return true;
 }
 
 int PdfLib::Impl::ImportFile::index_of(QPDFObjGen og) {

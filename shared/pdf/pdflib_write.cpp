@@ -20,6 +20,7 @@
 #include <QSysInfo>
 
 #include <fcntl.h>
+#include <zlib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -139,7 +140,7 @@ public:
     return failed_ ? 0 : n;
   }
   // An object of the output that stands for what was written as number n.
-  void stands_for(QPDFObjectHandle h, int n) { own_[h.getObjGen()] = n; }
+  void stands_for(QPDFObjectHandle h, int n) { set_own(h.getObjGen(), n, true); }
 
   // The form of an input page written now, straight from the page's bytes: its one content
   // stream's data as they are, its resources (its own or inherited) and group copied with their
@@ -210,7 +211,7 @@ public:
     dict += "/Subtype /Form /Type /XObject /Length " + std::to_string(size) + ">>";
     QPDFObjectHandle form = d_.out->newStream();
     const int n = allocate();
-    own_.emplace(form.getObjGen(), n);
+    set_own(form.getObjGen(), n, false);
     mark_written(n);
     put_stream(n, dict, data, size);
     done_with(ix, data, size);
@@ -294,10 +295,14 @@ private:
     QPDFObjGen og;
     int number = 0;
   };
+  // A row of the cross-reference stream in eight bytes (a long document has millions): the type in
+  // the top two bits, then an offset, or an object stream's number and the index in it.
   struct Entry {
-    unsigned char type = 0;
-    unsigned long long a = 0;  // offset, or object stream number
-    unsigned b = 0;            // index in the object stream
+    unsigned long long bits = 0;
+    unsigned char type() const { return static_cast<unsigned char>(bits >> 62); }
+    unsigned long long a() const { return type() == 2 ? (bits >> 31) & 0x7fffffffULL : bits & kOffsetMask; }
+    unsigned b() const { return type() == 2 ? static_cast<unsigned>(bits & 0x7fffffffULL) : 0; }
+    static constexpr unsigned long long kOffsetMask = (1ULL << 62) - 1;
   };
 
   // ---- Output
@@ -330,9 +335,12 @@ private:
   }
   unsigned long long pos() const { return done_ + buf_.size(); }
 
+  // Object streams are numbered like objects (below 2^31) and hold a few hundred objects each.
   void set_entry(int number, unsigned char type, unsigned long long a, unsigned b) {
     if (static_cast<size_t>(number) >= xref_.size()) xref_.resize(static_cast<size_t>(number) + 1);
-    xref_[static_cast<size_t>(number)] = Entry{type, a, b};
+    Entry& en = xref_[static_cast<size_t>(number)];
+    en.bits = static_cast<unsigned long long>(type) << 62;
+    en.bits |= type == 2 ? ((a & 0x7fffffffULL) << 31) | (b & 0x7fffffffULL) : a & Entry::kOffsetMask;
   }
 
   // ---- Numbers
@@ -342,16 +350,15 @@ private:
   int number_of(QPDFObjectHandle h) {
     if (!h.isIndirect()) return 0;
     const QPDFObjGen og = h.getObjGen();
-    auto known = own_.find(og);
-    if (known != own_.end()) return known->second;
+    if (const int* known = own_at(og)) return *known;
     const Impl::Source* s = nullptr;
     if (d_.is_stand_in(h, &s)) {
       const int n = input_number(*s->file, s->og);
-      own_.emplace(og, n);
+      set_own(og, n, false);
       return n;
     }
     const int n = allocate();
-    own_.emplace(og, n);
+    set_own(og, n, false);
     // The form fields are the pages' widgets: they are written once the pages have made them.
     if (d_.acroform.isInitialized() && og == d_.acroform.getObjGen()) last_.push_back(Item{h, nullptr, QPDFObjGen(), n});
     else queue_.push_back(Item{h, nullptr, QPDFObjGen(), n});
@@ -362,27 +369,71 @@ private:
   // copy, a page's first copy, an annotation made the output's), else the input object copied when
   // the file is written. Pages and page tree nodes lead to their first copy, or nowhere.
   int input_number(Impl::ImportFile& f, QPDFObjGen og) {
-    const RawKey key{&f, og};
-    auto known = input_.find(key);
-    if (known != input_.end()) return known->second;
+    if (const int* known = input_at(f, og)) return *known;
     const bool tree = std::binary_search(f.tree.begin(), f.tree.end(), og);
     QPDFObjectHandle held = d_.made_of(f, og);
     if (held.isInitialized() && !d_.is_stand_in(held)) {
       const int n = number_of(held);
-      if (!tree) input_.emplace(key, n);  // a page may be deleted and copied again
+      if (!tree) set_input(f, og, n);  // a page may be deleted and copied again
       return n;
     }
     if (tree) return 0;  // not copied (yet: written early, the page may be copied later)
     if (f.index && !pdfimpl::object_listed(*f.index, og)) {
       // Missing from the file: QPDF reads such a reference as null.
-      input_.emplace(key, 0);
+      set_input(f, og, 0);
       return 0;
     }
     const int n = allocate();
-    input_.emplace(key, n);
+    set_input(f, og, n);
     queue_.push_back(Item{QPDFObjectHandle(), &f, og, n});
     return n;
   }
+
+  // What the output's objects and the inputs' objects became in the file, by object number (a long
+  // document writes millions): 0 not yet known, -1 null, else the number. Objects of another
+  // generation (rare) in maps.
+  const int* own_at(QPDFObjGen og) const {
+    if (og.getGen() == 0 && og.getObj() > 0) {
+      const size_t i = static_cast<size_t>(og.getObj());
+      if (i >= own_dense_.size() || own_dense_[i] == 0) return nullptr;
+      return own_dense_[i] < 0 ? &kNull : &own_dense_[i];
+    }
+    auto it = own_.find(og);
+    return it == own_.end() ? nullptr : &it->second;
+  }
+  void set_own(QPDFObjGen og, int n, bool replace) {
+    if (og.getGen() == 0 && og.getObj() > 0) {
+      const size_t i = static_cast<size_t>(og.getObj());
+      if (i >= own_dense_.size()) own_dense_.resize(std::max(i + 1, own_dense_.size() * 3 / 2), 0);
+      if (replace || own_dense_[i] == 0) own_dense_[i] = n == 0 ? -1 : n;
+      return;
+    }
+    if (replace) own_[og] = n;
+    else own_.emplace(og, n);
+  }
+  // An input object's slot by its number, for the objects the file's table lists.
+  int* input_slot(Impl::ImportFile& f, QPDFObjGen og) {
+    if (og.getGen() != 0 || og.getObj() <= 0 || !f.index) return nullptr;
+    const size_t count = pdfimpl::object_count(*f.index);
+    const size_t i = static_cast<size_t>(og.getObj());
+    if (i >= count) return nullptr;
+    std::vector<int>& v = input_dense_[&f];
+    if (v.empty()) v.resize(count, 0);
+    return &v[i];
+  }
+  const int* input_at(Impl::ImportFile& f, QPDFObjGen og) {
+    if (int* slot = input_slot(f, og)) return *slot == 0 ? nullptr : *slot < 0 ? &kNull : slot;
+    auto it = input_.find(RawKey{&f, og});
+    return it == input_.end() ? nullptr : &it->second;
+  }
+  void set_input(Impl::ImportFile& f, QPDFObjGen og, int n) {
+    if (int* slot = input_slot(f, og)) {
+      if (*slot == 0) *slot = n == 0 ? -1 : n;
+      return;
+    }
+    input_.emplace(RawKey{&f, og}, n);
+  }
+  static constexpr int kNull = 0;
 
   static void put_ref(std::string& s, int n) {
     if (n == 0) {
@@ -561,12 +612,11 @@ private:
       int n = 0;
       if (origin.copy == 0) {
         // The first copy's annotations are the input objects: what refers to them leads here.
-        auto known = input_.find(RawKey{&f, og});
-        if (known != input_.end()) {
-          n = known->second;
+        if (const int* known = input_at(f, og)) {
+          n = *known;
         } else {
           n = allocate();
-          input_.emplace(RawKey{&f, og}, n);
+          set_input(f, og, n);
         }
       } else {
         n = allocate();  // a further copy of the page: annotations of its own
@@ -806,28 +856,50 @@ private:
     int offset_bytes = 1;
     while (offset_bytes < 8 && (at >> (8 * offset_bytes)) != 0) ++offset_bytes;
     unsigned most = 0;
-    for (size_t i = 1; i < size; ++i) most = std::max(most, xref_[i].b);
+    for (size_t i = 1; i < size; ++i) most = std::max(most, xref_[i].b());
     const int index_bytes = most > 255 ? 2 : 1;
     // Rows of type, offset (or object stream) and index, each given as its difference from the row
     // above (the PNG "Up" predictor), which compresses to a fraction.
     const size_t width = static_cast<size_t>(1 + offset_bytes + index_bytes);
+    // The rows compressed as they are made, a block at a time: never all of them at once.
     std::string rows;
-    rows.reserve(size * (width + 1));
+    std::string packed;
+    z_stream z{};
+    bool zok = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK;
+    auto compress = [&](bool last) {
+      z.next_in = reinterpret_cast<Bytef*>(rows.data());
+      z.avail_in = static_cast<uInt>(rows.size());
+      char chunk[16384];
+      int rc = Z_OK;
+      do {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+        if (rc == Z_STREAM_ERROR) {
+          zok = false;
+          break;
+        }
+        packed.append(chunk, sizeof chunk - z.avail_out);
+      } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
+      rows.clear();
+    };
     std::string row(width, '\0'), previous(width, '\0');
-    for (size_t i = 0; i < size; ++i) {
+    for (size_t i = 0; i < size && zok; ++i) {
       const Entry& en = xref_[i];
-      const unsigned long long a = i == 0 ? 0 : en.a;
-      const unsigned b = i == 0 ? 0 : en.b;
+      const unsigned long long a = i == 0 ? 0 : en.a();
+      const unsigned b = i == 0 ? 0 : en.b();
       size_t k = 0;
-      row[k++] = static_cast<char>(i == 0 ? 0 : en.type);
+      row[k++] = static_cast<char>(i == 0 ? 0 : en.type());
       for (int j = offset_bytes - 1; j >= 0; --j) row[k++] = static_cast<char>((a >> (8 * j)) & 0xff);
       for (int j = index_bytes - 1; j >= 0; --j) row[k++] = static_cast<char>((b >> (8 * j)) & 0xff);
       rows += '\2';
       for (size_t c = 0; c < width; ++c) rows += static_cast<char>(row[c] - previous[c]);
       previous.swap(row);
+      if (rows.size() >= (1u << 16)) compress(false);
     }
-    std::string packed;
-    if (!deflate_into(rows.data(), rows.size(), packed)) failed_ = true;
+    if (zok) compress(true);
+    deflateEnd(&z);
+    if (!zok) failed_ = true;
     static const char* hex = "0123456789abcdef";
     std::string id_hex;
     for (unsigned char c : id) {
@@ -859,6 +931,8 @@ private:
   std::vector<Entry> xref_;
   std::vector<bool> written_;  // by number
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> own_;
+  std::vector<int> own_dense_;
+  std::unordered_map<const Impl::ImportFile*, std::vector<int>> input_dense_;
   std::unordered_map<RawKey, int, RawKeyHash> input_;
   std::vector<int> batch_numbers_;
   std::vector<size_t> batch_offsets_;
