@@ -421,8 +421,17 @@ int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
 }
 
 bool inflate_data(const char* in, size_t size, std::string& out) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
+  // One state for every stream, reset for each (the layer is used from one thread): setting one up
+  // costs more than inflating a small object stream.
+  static struct Inflater {
+    z_stream z{};
+    bool ready = inflateInit(&z) == Z_OK;
+    ~Inflater() {
+      if (ready) inflateEnd(&z);
+    }
+  } inflater;
+  if (!inflater.ready || inflateReset(&inflater.z) != Z_OK) return false;
+  z_stream& z = inflater.z;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
   z.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
   out.resize(std::max<size_t>(size * 4, 4096));
@@ -440,7 +449,6 @@ bool inflate_data(const char* in, size_t size, std::string& out) {
     if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
     if (rc == Z_BUF_ERROR) rc = Z_OK;
   }
-  inflateEnd(&z);
   out.resize(done);
   return rc == Z_STREAM_END;
 }
