@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,6 +43,23 @@ private:
 };
 
 inline double mib(const QString& path) { return QFileInfo(path).size() / 1048576.0; }
+
+// A generated input written as producers write theirs: streams compressed, objects in object streams.
+inline void write_compressed(QPDF& pdf, const QString& path) {
+  const QByteArray name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
+  QPDFWriter w(pdf, name.constData());
+  w.setStreamDataMode(qpdf_s_compress);
+  w.setObjectStreamMode(qpdf_o_generate);
+  w.write();
+}
+
+// Outline entries of one level chained to each other (/Prev, /Next).
+inline void chain_siblings(std::vector<QPDFObjectHandle>& items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) items[i].replaceKey("/Prev", items[i - 1]);
+    if (i + 1 < items.size()) items[i].replaceKey("/Next", items[i + 1]);
+  }
+}
 
 struct Run {
   double seconds = 0;

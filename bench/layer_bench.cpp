@@ -55,13 +55,7 @@ using bench::Run;
 using bench::set_job_defaults;
 using bench::spawn;
 
-void write(QPDF& pdf, const QString& path) {
-  const QByteArray w_name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
-  QPDFWriter w(pdf, w_name.constData());
-  w.setStreamDataMode(qpdf_s_compress);
-  w.setObjectStreamMode(qpdf_o_generate);
-  w.write();
-}
+void write(QPDF& pdf, const QString& path) { bench::write_compressed(pdf, path); }
 
 QPDFObjectHandle type1(QPDF& pdf, const char* base) {
   return pdf.makeIndirectObject(QPDFObjectHandle::parse(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +

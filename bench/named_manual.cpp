@@ -1,4 +1,5 @@
 #include "bench/named_manual.h"
+#include "bench/bench_run.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -83,13 +84,6 @@ QOH xyz(QOH page, double x, double y) {
 // A value of the source file written again in another: it holds no references.
 QOH rebuilt(QOH v) { return QOH::parse(v.unparseResolved()); }
 
-void write_file(QPDF& pdf, const QString& path) {
-  const QByteArray name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
-  QPDFWriter w(pdf, name.constData());
-  w.setStreamDataMode(qpdf_s_compress);
-  w.setObjectStreamMode(qpdf_o_generate);
-  w.write();
-}
 
 // A node of a tree of six kids a node over `kids`; what the nodes are is left to make.
 template <class Make>
@@ -307,20 +301,14 @@ bool make_named_manual(const QString& drawing, const QString& path, int n, Named
              {"/Dest", QOH::newString(at.section_name(q))},
              {"/Parent", ch}})));
       }
-      for (size_t s = 0; s < secs.size(); ++s) {
-        if (s) secs[s].replaceKey("/Prev", secs[s - 1]);
-        if (s + 1 < secs.size()) secs[s].replaceKey("/Next", secs[s + 1]);
-      }
+      bench::chain_siblings(secs);
       ch.replaceKey("/First", secs.front());
       ch.replaceKey("/Last", secs.back());
       ch.replaceKey("/Count", QOH::newInteger(-static_cast<long long>(secs.size())));
       entries += 1 + static_cast<long>(secs.size());
       chapters.push_back(ch);
     }
-    for (size_t c = 0; c < chapters.size(); ++c) {
-      if (c) chapters[c].replaceKey("/Prev", chapters[c - 1]);
-      if (c + 1 < chapters.size()) chapters[c].replaceKey("/Next", chapters[c + 1]);
-    }
+    bench::chain_siblings(chapters);
     outlines.replaceKey("/First", chapters.front());
     outlines.replaceKey("/Last", chapters.back());
     outlines.replaceKey("/Count", QOH::newInteger(static_cast<long long>(chapters.size())));
@@ -329,7 +317,7 @@ bool make_named_manual(const QString& drawing, const QString& path, int n, Named
     root.replaceKey("/PageMode", QOH::newName("/UseOutlines"));
     root.replaceKey("/OpenAction", QOH::newArray({pages[0], QOH::newName("/Fit")}));
 
-    write_file(out, path);
+    bench::write_compressed(out, path);
     if (made) *made = NamedManual{n, static_cast<long>(names.size()), nodes, levels, links, named_links, entries};
     return true;
   } catch (const std::exception& e) {

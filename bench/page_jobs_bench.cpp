@@ -201,19 +201,13 @@ void finish_manual(const QString& drawn, const QString& path) {
       sec.replaceKey("/Parent", ch);
       secs.push_back(sec);
     }
-    for (size_t s = 0; s < secs.size(); ++s) {
-      if (s) secs[s].replaceKey("/Prev", secs[s - 1]);
-      if (s + 1 < secs.size()) secs[s].replaceKey("/Next", secs[s + 1]);
-    }
+    bench::chain_siblings(secs);
     ch.replaceKey("/First", secs.front());
     ch.replaceKey("/Last", secs.back());
     ch.replaceKey("/Count", QPDFObjectHandle::newInteger(-static_cast<int>(secs.size())));
     chapters.push_back(ch);
   }
-  for (size_t c = 0; c < chapters.size(); ++c) {
-    if (c) chapters[c].replaceKey("/Prev", chapters[c - 1]);
-    if (c + 1 < chapters.size()) chapters[c].replaceKey("/Next", chapters[c + 1]);
-  }
+  bench::chain_siblings(chapters);
   outlines.replaceKey("/First", chapters.front());
   outlines.replaceKey("/Last", chapters.back());
   outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<int>(chapters.size())));
