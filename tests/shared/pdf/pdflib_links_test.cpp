@@ -68,7 +68,9 @@ QList<int> targets(const QString& path, std::set<QPDFObjGen>* annots = nullptr) 
       continue;
     }
     QPDFObjectHandle a = list.getArrayItem(0);
-    if (annots) EXPECT_TRUE(annots->insert(a.getObjGen()).second);
+    if (annots) {
+      EXPECT_TRUE(annots->insert(a.getObjGen()).second);
+    }
     QPDFObjectHandle d = a.getKey("/Dest");
     if (!d.isArray() && a.getKey("/A").isDictionary()) d = a.getKey("/A").getKey("/D");
     int found = 0;
@@ -115,7 +117,9 @@ TEST(PdfLibLinks, NamedDestinationsAndCopiesOfTheSameFile) {
     // Page 7 (a third copy of page 2) has no third copy of page 3: it leads to the first.
     EXPECT_EQ(targets(out, &annots), QList<int>({2, 3, 0, 5, 6, 0, 3}));
     EXPECT_TRUE(qpdf_check(out));
-    if (stamped) EXPECT_EQ(pdf_text(out, 7).trimmed(), QStringLiteral("Page 7"));
+    if (stamped) {
+      EXPECT_EQ(pdf_text(out, 7).trimmed(), QStringLiteral("Page 7"));
+    }
   }
 
   // Pages in another order, one at a time: links found wherever their target lands.
