@@ -277,11 +277,27 @@ bool inflate_data(const char* in, size_t size, std::string& out);
 // A file's cross-reference read from its bytes (pdflib_xref.cpp): by object number, where each
 // object lies (type 1: at an offset, with its generation; 2: in an object stream; 0: none), and
 // what the trailer says. False for anything the reader is not sure of: QPDF reads the file.
-struct XrefEntry {
-  unsigned long long where = 0;  // type 1: offset; type 2: the object stream's number
-  unsigned index = 0;            // type 2: the object's place in its stream
-  unsigned short gen = 0;        // type 1
-  unsigned char type = 0;        // 3 while read: freed by a newer section
+// One object of a file's table in eight bytes (a long document lists millions): the type in the top
+// two bits (3 while read: freed by a newer section); type 1 an offset and a generation, type 2 the
+// object stream's number and the object's place in it. Values beyond what a file can hold are kept
+// as the largest that fits, which no file reaches: such an object is not found.
+class XrefEntry {
+public:
+  unsigned char type() const { return static_cast<unsigned char>(bits_ >> 62); }
+  unsigned long long where() const { return type() == 2 ? (bits_ >> 31) & kLow31 : (bits_ >> 16) & kLow46; }
+  unsigned index() const { return type() == 2 ? static_cast<unsigned>(bits_ & kLow31) : 0; }
+  unsigned short gen() const { return type() == 2 ? 0 : static_cast<unsigned short>(bits_ & 0xffff); }
+  void set_offset(unsigned char type, unsigned long long offset, unsigned short gen) {
+    bits_ = static_cast<unsigned long long>(type) << 62 | std::min(offset, kLow46) << 16 | gen;
+  }
+  void set_in_stream(unsigned long long stream, unsigned long long index) {
+    bits_ = 2ULL << 62 | std::min(stream, kLow31) << 31 | std::min(index, kLow31);
+  }
+  void set_type(unsigned char type) { bits_ = static_cast<unsigned long long>(type) << 62; }
+
+private:
+  static constexpr unsigned long long kLow31 = (1ULL << 31) - 1, kLow46 = (1ULL << 46) - 1;
+  unsigned long long bits_ = 0;
 };
 struct XrefTable {
   std::vector<XrefEntry> entries;

@@ -35,14 +35,14 @@ public:
     for (const auto& [og, e] : table) {
       if (og.getObj() <= 0 || og.getGen() > 65535) continue;
       XrefEntry& x = xref_[static_cast<size_t>(og.getObj())];
-      x.type = static_cast<unsigned char>(e.getType());
       if (e.getType() == 1) {
-        x.where = static_cast<unsigned long long>(e.getOffset());
-        x.gen = static_cast<unsigned short>(og.getGen());
+        x.set_offset(1, static_cast<unsigned long long>(std::max<qpdf_offset_t>(e.getOffset(), 0)),
+                     static_cast<unsigned short>(og.getGen()));
       } else if (e.getType() == 2) {
-        x.where = static_cast<unsigned long long>(e.getObjStreamNumber());
-        x.index = static_cast<unsigned>(e.getObjStreamIndex());
-        x.gen = 0;
+        x.set_in_stream(static_cast<unsigned long long>(std::max(e.getObjStreamNumber(), 0)),
+                        static_cast<unsigned long long>(std::max(e.getObjStreamIndex(), 0)));
+      } else {
+        x.set_type(static_cast<unsigned char>(e.getType()));
       }
     }
   }
@@ -55,8 +55,8 @@ public:
     ++read_counts().located;
     const XrefEntry* e = find(og);
     if (!e) return false;
-    if (e->type == 1) {
-      const unsigned long long at = e->where;
+    if (e->type() == 1) {
+      const unsigned long long at = e->where();
       // QPDF reads an object at offset 0 as null.
       if (at == 0 || at >= size_) return false;
       Reader r(data_ + at, data_ + size_);
@@ -68,10 +68,10 @@ public:
       note_read(data_ + at, 4096);
       return true;
     }
-    if (e->type == 2) {
-      if (og.getGen() != 0 || e->where > INT_MAX) return false;
-      const Stream* s = stream(static_cast<int>(e->where));
-      const size_t index = e->index;
+    if (e->type() == 2) {
+      if (og.getGen() != 0 || e->where() > INT_MAX) return false;
+      const Stream* s = stream(static_cast<int>(e->where()));
+      const size_t index = e->index();
       if (!s || index >= s->offsets.size()) return false;
       if (s->numbers[static_cast<size_t>(index)] != og.getObj()) return false;
       const size_t from = s->offsets[static_cast<size_t>(index)];
@@ -187,8 +187,8 @@ private:
     const int n = og.getObj();
     if (n <= 0 || static_cast<size_t>(n) >= xref_.size()) return nullptr;
     const XrefEntry& e = xref_[static_cast<size_t>(n)];
-    if (e.type == 1) return e.gen == og.getGen() ? &e : nullptr;
-    if (e.type == 2) return og.getGen() == 0 ? &e : nullptr;
+    if (e.type() == 1) return e.gen() == og.getGen() ? &e : nullptr;
+    if (e.type() == 2) return og.getGen() == 0 ? &e : nullptr;
     return nullptr;
   }
 
@@ -235,8 +235,8 @@ private:
   std::unique_ptr<Stream> load(int number) {
     const QPDFObjGen og(number, 0);
     const XrefEntry* entry = find(og);
-    if (!entry || entry->type != 1) return nullptr;
-    const unsigned long long at = entry->where;
+    if (!entry || entry->type() != 1) return nullptr;
+    const unsigned long long at = entry->where();
     if (at == 0 || at >= size_) return nullptr;
     Reader r(data_ + at, data_ + size_);
     static const std::string_view names[] = {"/Type", "/N", "/First", "/Length", "/Filter", "/DecodeParms", "/Extends"};

@@ -69,9 +69,7 @@ bool read_table(const char* p, const char* end, Section& s) {
       p = skip(p, end);
       if (p >= end || (*p != 'n' && *p != 'f')) return false;
       XrefEntry e;
-      e.type = *p == 'n' ? 1 : 3;
-      e.where = offset;
-      e.gen = static_cast<unsigned short>(gen);
+      e.set_offset(*p == 'n' ? 1 : 3, offset, static_cast<unsigned short>(gen));
       ++p;
       if (p < end && is_regular(*p)) return false;
       s.entries.emplace_back(first + k, e);
@@ -204,17 +202,13 @@ bool read_stream(const char* p, const char* end, Section& s) {
       const unsigned long long type = field(w[0], 1), f1 = field(w[1], 0), f2 = field(w[2], 0);
       XrefEntry e;
       if (type == 0) {
-        e.type = 3;
+        e.set_type(3);
       } else if (type == 1) {
         if (f2 > 65535) return false;
-        e.type = 1;
-        e.where = f1;
-        e.gen = static_cast<unsigned short>(f2);
+        e.set_offset(1, f1, static_cast<unsigned short>(f2));
       } else if (type == 2) {
         if (f2 > 0xffffffffu) return false;
-        e.type = 2;
-        e.where = f1;
-        e.index = static_cast<unsigned>(f2);
+        e.set_in_stream(f1, f2);
       } else {
         return false;  // QPDF stops at a type it does not know
       }
@@ -280,7 +274,7 @@ bool read_xref(const char* data, size_t size, XrefTable& out) {
       if (number >= static_cast<unsigned long long>(size_limit)) return false;
       if (number == 0 || taken[number]) continue;  // a newer section has it: that one counts
       taken[number] = 1;
-      if (e.type != 3) entries[number] = e;
+      if (e.type() != 3) entries[number] = e;
     }
     if (v[2].empty()) break;
     const long long prev = integer_of(v[2], ok);
