@@ -67,6 +67,19 @@ inline int char_class(char c) { return kCharClass.c[static_cast<unsigned char>(c
 inline bool is_space(char c) { return char_class(c) == 1; }
 inline bool is_delimiter(char c) { return char_class(c) == 2; }
 inline bool is_regular(char c) { return char_class(c) == 0; }
+// Past white space and comments from p.
+inline const char* skip_space(const char* p, const char* end) {
+  while (p < end) {
+    if (is_space(*p)) {
+      ++p;
+    } else if (*p == '%') {
+      while (p < end && *p != '\n' && *p != '\r') ++p;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
 
 // What a page's content leaves open, read over all its streams in order (pdflib_balance.cpp).
 struct ContentBalance {

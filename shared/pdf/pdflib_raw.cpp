@@ -37,17 +37,7 @@ public:
   const char* p;
   const char* end;
 
-  void space() {
-    while (p < end) {
-      if (space_char(*p)) {
-        ++p;
-      } else if (*p == '%') {
-        while (p < end && *p != '\n' && *p != '\r') ++p;
-      } else {
-        break;
-      }
-    }
-  }
+  void space() { p = skip_space(p, end); }
   std::string_view word() {
     const char* s = p;
     while (p < end && regular(*p)) ++p;
@@ -398,8 +388,10 @@ namespace {
 
 bool string_bytes(std::string_view text, std::string& out);
 
-// The values of keys of the dictionary at lx (see raw_values).
-bool dict_values(RawLexer& lx, const std::string_view* keys, std::string* values, int count) {
+// The entries of a dictionary read from lx (at its "<<"): each key (as written) and its value's
+// text. False when it is no dictionary the bytes can be sure of.
+template <typename Entry>
+bool dict_entries(RawLexer& lx, const Entry& entry) {
   lx.space();
   if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return false;
   lx.p += 2;
@@ -413,21 +405,29 @@ bool dict_values(RawLexer& lx, const std::string_view* keys, std::string* values
       return true;
     }
     if (*lx.p != '/') return false;
-    const char* s = lx.p++;
+    const char* k = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
-    const std::string_view key(s, static_cast<size_t>(lx.p - s));
-    if (key.find('#') != std::string_view::npos) return false;
+    const std::string_view key(k, static_cast<size_t>(lx.p - k));
     lx.space();
     const char* from = lx.p;
     scratch.clear();
     if (!copy_value(lx, scratch, NullRef(), 1)) return false;
+    if (!entry(key, std::string_view(from, static_cast<size_t>(lx.p - from)))) return false;
+  }
+}
+
+// The values of keys of the dictionary at lx (see raw_values).
+bool dict_values(RawLexer& lx, const std::string_view* keys, std::string* values, int count) {
+  return dict_entries(lx, [&](std::string_view key, std::string_view value) {
+    if (key.find('#') != std::string_view::npos) return false;
     for (int k = 0; k < count; ++k) {
       if (key != keys[k]) continue;
-      values[k].assign(from, static_cast<size_t>(lx.p - from));
+      values[k].assign(value);
       while (!values[k].empty() && space_char(values[k].back())) values[k].pop_back();
       if (values[k] == "null") values[k].clear();
     }
-  }
+    return true;
+  });
 }
 
 }  // namespace
@@ -553,34 +553,6 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
 }
 
 namespace {
-
-// The entries of a dictionary read from lx (at its "<<"): each key (as written) and its value's
-// text. False when it is no dictionary the bytes can be sure of.
-template <typename Entry>
-bool dict_entries(RawLexer& lx, const Entry& entry) {
-  lx.space();
-  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return false;
-  lx.p += 2;
-  std::string scratch;
-  for (;;) {
-    lx.space();
-    if (lx.p >= lx.end) return false;
-    if (*lx.p == '>') {
-      if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
-      lx.p += 2;
-      return true;
-    }
-    if (*lx.p != '/') return false;
-    const char* k = lx.p++;
-    while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
-    const std::string_view key(k, static_cast<size_t>(lx.p - k));
-    lx.space();
-    const char* from = lx.p;
-    scratch.clear();
-    if (!copy_value(lx, scratch, NullRef(), 1)) return false;
-    if (!entry(key, std::string_view(from, static_cast<size_t>(lx.p - from)))) return false;
-  }
-}
 
 // A string's bytes, escapes resolved, from its text.
 bool string_bytes(std::string_view text, std::string& out) {

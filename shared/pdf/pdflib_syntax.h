@@ -53,17 +53,7 @@ class Reader {
 public:
   Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
 
-  void space() {
-    while (p_ < end_) {
-      if (is_space(*p_)) {
-        ++p_;
-      } else if (*p_ == '%') {
-        while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
-      } else {
-        break;
-      }
-    }
-  }
+  void space() { p_ = skip_space(p_, end_); }
 
   std::string_view word() {
     const char* s = p_;

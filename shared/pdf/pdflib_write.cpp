@@ -1031,12 +1031,8 @@ void PdfLib::Impl::unpack_page(QPDFObjectHandle page) {
     throw std::logic_error("packed page unreadable");
   QPDFObjectHandle value = QPDFObjectHandle::parse(out.get(), text, "packed page");
   for (auto& [key, v] : value.ditems()) page.replaceKey(key, v);
-  if (packed.contents && writer) {
-    // What is written stays there: an empty stream of the output stands for it.
-    QPDFObjectHandle contents = out->newStream();
-    writer->stands_for(contents, packed.contents);
-    page.replaceKey("/Contents", contents);
-  }
+  // What is written stays there: an object of the output stands for it.
+  if (packed.contents && writer) page.replaceKey("/Contents", stand_for_written(packed.contents));
 }
 
 int PdfLib::Impl::written_content(const std::string& data) {

@@ -11,22 +11,6 @@
 namespace pdfimpl {
 namespace {
 
-bool space(char c) { return is_space(c); }
-
-// Past white space and comments.
-const char* skip(const char* p, const char* end) {
-  while (p < end) {
-    if (space(*p)) {
-      ++p;
-    } else if (*p == '%') {
-      while (p < end && *p != '\n' && *p != '\r') ++p;
-    } else {
-      break;
-    }
-  }
-  return p;
-}
-
 // An unsigned number written in digits at p.
 bool number(const char*& p, const char* end, unsigned long long& v) {
   const char* s = p;
@@ -54,19 +38,19 @@ struct Section {
 // A classic table from just past its "xref" keyword, and its trailer.
 bool read_table(const char* p, const char* end, Section& s) {
   for (;;) {
-    p = skip(p, end);
+    p = skip_space(p, end);
     if (keyword(p, end, "trailer")) break;
     unsigned long long first = 0, count = 0;
     if (!number(p, end, first)) return false;
-    p = skip(p, end);
+    p = skip_space(p, end);
     if (!number(p, end, count) || count > 10000000) return false;
     for (unsigned long long k = 0; k < count; ++k) {
       unsigned long long offset = 0, gen = 0;
-      p = skip(p, end);
+      p = skip_space(p, end);
       if (!number(p, end, offset)) return false;
-      p = skip(p, end);
+      p = skip_space(p, end);
       if (!number(p, end, gen) || gen > 65535) return false;
-      p = skip(p, end);
+      p = skip_space(p, end);
       if (p >= end || (*p != 'n' && *p != 'f')) return false;
       XrefEntry e;
       e.set_offset(*p == 'n' ? 1 : 3, offset, static_cast<unsigned short>(gen));
@@ -75,7 +59,7 @@ bool read_table(const char* p, const char* end, Section& s) {
       s.entries.emplace_back(first + k, e);
     }
   }
-  p = skip(p, end);
+  p = skip_space(p, end);
   const char* from = p;
   if (!raw_value_end(p, end)) return false;
   s.trailer.assign(from, static_cast<size_t>(p - from));
@@ -121,22 +105,22 @@ bool unpredict(std::string& data, size_t columns) {
 long long integer_of(const std::string& text, bool& ok) {
   const char* p = text.data();
   const char* end = p + text.size();
-  p = skip(p, end);
+  p = skip_space(p, end);
   unsigned long long v = 0;
-  ok = number(p, end, v) && skip(p, end) == end;
+  ok = number(p, end, v) && skip_space(p, end) == end;
   return static_cast<long long>(v);
 }
 
 // A cross-reference stream at p ("N G obj" onwards): its entries and its dictionary.
 bool read_stream(const char* p, const char* end, Section& s) {
   unsigned long long n = 0, g = 0;
-  p = skip(p, end);
+  p = skip_space(p, end);
   if (!number(p, end, n)) return false;
-  p = skip(p, end);
+  p = skip_space(p, end);
   if (!number(p, end, g)) return false;
-  p = skip(p, end);
+  p = skip_space(p, end);
   if (!keyword(p, end, "obj")) return false;
-  p = skip(p, end);
+  p = skip_space(p, end);
   const char* from = p;
   if (!raw_value_end(p, end)) return false;
   s.trailer.assign(from, static_cast<size_t>(p - from));
@@ -144,14 +128,14 @@ bool read_stream(const char* p, const char* end, Section& s) {
   std::string v[7];
   if (!raw_text_values(s.trailer, keys, v, 7)) return false;
   if (v[0] != "/XRef") return false;
-  p = skip(p, end);
+  p = skip_space(p, end);
   if (!keyword(p, end, "stream")) return false;
   bool ok = false;
   const long long length = integer_of(v[6], ok);  // a reference would need this table to read
   if (!ok) return false;
   p = stream_data_start(p, end);
   if (length < 0 || length > end - p) return false;
-  const char* after = skip(p + length, end);
+  const char* after = skip_space(p + length, end);
   if (!keyword(after, end, "endstream")) return false;
   std::string data(p, static_cast<size_t>(length));
   if (!v[4].empty()) {
@@ -227,7 +211,7 @@ bool read_xref(const char* data, size_t size, XrefTable& out) {
   const std::string_view last(end - tail, tail);
   const size_t at = last.rfind("startxref");
   if (at == std::string_view::npos) return false;
-  const char* p = skip(last.data() + at + 9, end);
+  const char* p = skip_space(last.data() + at + 9, end);
   unsigned long long offset = 0;
   if (!number(p, end, offset)) return false;
   std::set<unsigned long long> seen;
@@ -237,7 +221,7 @@ bool read_xref(const char* data, size_t size, XrefTable& out) {
   long long size_limit = -1;
   for (;;) {
     if (offset == 0 || offset >= size || !seen.insert(offset).second || seen.size() > 1000) return false;
-    const char* q = skip(data + offset, end);
+    const char* q = skip_space(data + offset, end);
     Section s;
     if (keyword(q, end, "xref")) {
       if (!read_table(q, end, s)) return false;
