@@ -433,27 +433,51 @@ struct PdfLib::Impl {
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
-    // Named destinations read from the bytes when a link first asks for one: each name's value as
-    // written (an explicit destination, a dictionary with /D, or a reference to either), for the
-    // /Names /Dests tree and for the catalog's /Dests. known: 0 not read yet, 1 read, -1 QPDF reads
-    // them (the bytes could not be).
+    // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
+    // tree and for the catalog's /Dests; known: 0 not read yet, 1 read, -1 QPDF reads them (the
+    // bytes could not be). A long document names several destinations a page, so each is held in
+    // some bytes: its key as the bytes it shares with the key before and the rest (sorted names share
+    // most of theirs), the first key of each block of 16 whole; its destination resolved once (the
+    // value's references followed in the file's order, so that each object stream is inflated once)
+    // as the target page's object number and the view that follows, views shared between names.
     struct NamedDests {
       int known = 0;
-      // Each name's key and value text one after another, found through entries sorted by key (a
-      // long document names several destinations a page: some tens of bytes each, not a map's).
-      struct Entry {
-        uint32_t at, key_size, value_size;
+      bool full = false;  // past 4 GB of keys or views: QPDF reads the names
+      static constexpr uint32_t kNone = UINT32_MAX;       // no destination (not an array, no page)
+      static constexpr uint32_t kAskQpdf = UINT32_MAX - 1;  // the bytes could not tell: QPDF reads it
+      static constexpr uint32_t kNumbered = 0;             // a page number, not a page: kept as it is
+      struct Dest {
+        uint32_t obj = kNone;  // the target page's object number, or one of the above
+        uint32_t view = 0;     // in views: the target's generation, the view's length and its text
       };
-      std::string text;
-      std::vector<Entry> entries;
-      bool add(std::string_view key, std::string_view value);  // false past 4 GB of text
-      void seal();  // sorted, the first of equal keys kept (as a map that keeps the first)
-      bool find(std::string_view key, std::string_view& value) const;
+      // Building: keys added in the tree's order (a key equal to the one before is left out: the
+      // first is kept), each destination set by the key's place, then sealed.
+      bool add(std::string_view key);  // false for an equal key (or when full)
+      void set(size_t i, uint32_t obj, uint32_t gen, std::string_view view);
+      // A value that is a reference to object obj, followed later (set then).
+      void wait(size_t i, uint32_t obj);
+      bool waits(size_t i, uint32_t& obj) const;
+      void seal();
+      size_t size() const { return dests.size(); }
+      const Dest* find(std::string_view key) const;
+      std::string_view view_of(const Dest& d, uint32_t& gen) const;
       void clear() {
-        std::string().swap(text);
-        std::vector<Entry>().swap(entries);
+        const int k = known;
+        *this = NamedDests();
+        known = k;
       }
-    } named_in_tree, named_in_catalog;
+
+    private:
+      std::string keys;
+      std::vector<uint32_t> blocks;  // where in keys each block of 16 starts
+      std::vector<Dest> dests;
+      std::string views;
+      static constexpr uint32_t kWaiting = UINT32_MAX;  // as view: the destination not followed yet
+      std::string last;  // while building: the key added last
+      bool sorted = true;
+      std::unordered_map<std::string, uint32_t> view_at;  // while building
+    };
+    NamedDests named_in_tree, named_in_catalog;
     const std::atomic<bool>* cut_flag = nullptr;  // set when the mapped file was cut short under the job
     bool cut() const { return cut_flag && cut_flag->load(std::memory_order_acquire); }
     // The file as it was when it was opened (device, inode, size, change times): another program
@@ -740,6 +764,7 @@ struct PdfLib::Impl {
   // *target and the array holds null for every reference: a long document resolves a name for
   // nearly every link, and nothing of it stays in the output.
   QPDFObjectHandle named_dest(ImportFile& f, QPDFObjectHandle name, bool* from_bytes, QPDFObjGen* target);
+  bool read_named_dests(ImportFile& f, bool in_tree, ImportFile::NamedDests& named);
   // The form fields of the widgets on whole-page copies, carried into the output's /AcroForm with
   // what draws their values (/DR, /DA, /NeedAppearances): without them a value that has no
   // appearance of its own (as office suites write forms) prints as nothing.

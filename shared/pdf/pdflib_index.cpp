@@ -264,7 +264,16 @@ private:
       else
         return nullptr;
     }
-    auto s = std::make_unique<Stream>();
+    std::unique_ptr<Stream> s;
+    if (spares().empty()) {
+      s = std::make_unique<Stream>();
+    } else {
+      s = std::move(spares().back());
+      spares().pop_back();
+      s->data.clear();
+      s->numbers.clear();
+      s->offsets.clear();
+    }
     note_read(p, static_cast<size_t>(len));
     if (flate) {
       if (!inflate_data(p, static_cast<size_t>(len), s->data)) return nullptr;
@@ -338,7 +347,15 @@ private:
   void drop(int number) {
     auto it = streams_.find(number);
     forget(it->second.get());
-    streams_.erase(it);  // read again if it is needed again
+    // Kept for the next stream loaded (read again if it is needed again): a new buffer for each
+    // stream inflated made the allocator sweep its free lists through a long job's whole heap.
+    if (spares().size() < kSpareStreams) spares().push_back(std::move(it->second));
+    streams_.erase(it);
+  }
+  static constexpr size_t kSpareStreams = 4;
+  static std::vector<std::unique_ptr<Stream>>& spares() {
+    static std::vector<std::unique_ptr<Stream>> list;
+    return list;
   }
   std::map<int, std::unique_ptr<Stream>> streams_;
 };

@@ -102,48 +102,64 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
   *target = QPDFObjGen();
   const bool in_tree = name.isString();
   if (!in_tree && !name.isName()) return QPDFObjectHandle::newNull();
-  ImportFile::NamedDests& named = in_tree ? f.named_in_tree : f.named_in_catalog;
+  using NamedDests = ImportFile::NamedDests;
+  NamedDests& named = in_tree ? f.named_in_tree : f.named_in_catalog;
   if (named.known == 0) {
-    // Read once, from the bytes, never as QPDF's objects: a long document names tens of thousands
-    // of destinations, and QPDF would keep every node it parsed for as long as the file is open.
     named.known = -1;
-    static const std::string_view catalog_keys[] = {"/Names", "/Dests"};
-    std::string at[2];
-    if (f.index && f.root.isIndirect() && pdfimpl::raw_values(*f.index, f.root, catalog_keys, at, 2)) {
-      std::string root = in_tree ? std::string() : at[1];
-      bool sure = true;
-      if (in_tree && !at[0].empty()) {
-        // /Names: a dictionary in the catalog, or a reference to one; its /Dests is the tree.
-        QPDFObjGen names;
-        static const std::string_view dests_key[] = {"/Dests"};
-        std::string tree[1];
-        if (pdfimpl::raw_reference(at[0], names)) sure = pdfimpl::raw_values(*f.index, names, dests_key, tree, 1);
-        else sure = pdfimpl::raw_name_entries(*f.index, at[0], false, [&](std::string&& key, std::string_view value) {
-          if (key == "Dests") tree[0].assign(value);
-        });
-        root = tree[0];
-      }
-      bool fits = true;
-      if (sure && (root.empty() ||
-                   pdfimpl::raw_name_entries(*f.index, root, in_tree, [&](std::string&& key, std::string_view value) {
-                     fits = fits && named.add(in_tree ? key_text(key) : key, value);
-                     ++pdfimpl::read_counts().names_from_bytes;
-                   })) && fits) {
-        named.seal();
-        named.known = 1;
-      } else {
-        named.clear();
-      }
-    }
+    if (read_named_dests(f, in_tree, named)) named.known = 1;
+    else named.clear();
   }
   if (named.known < 0) {
     ++pdfimpl::read_counts().names_through_qpdf;
     return qpdf_named_dest(f, name);
   }
-  std::string_view found;
-  if (!named.find(in_tree ? name.getUTF8Value() : name.getName().substr(1), found)) return QPDFObjectHandle::newNull();
-  // References read as marked strings (no object of the output is made for them), followed here:
-  // the value may be a reference to the array, or to a dictionary whose /D is one.
+  const NamedDests::Dest* d = named.find(in_tree ? name.getUTF8Value() : name.getName().substr(1));
+  if (!d || d->obj == NamedDests::kNone) return QPDFObjectHandle::newNull();
+  if (d->obj == NamedDests::kAskQpdf) return qpdf_named_dest(f, name);
+  if (d->obj == NamedDests::kNumbered) {
+    *from_bytes = true;
+    return QPDFObjectHandle::newArray({QPDFObjectHandle::newInteger(0)});
+  }
+  uint32_t gen = 0;
+  const std::string_view view = named.view_of(*d, gen);
+  QPDFObjectHandle rest;
+  if (!pdfimpl::parse_text(view, rest, [](QPDFObjGen) { return QPDFObjectHandle::newNull(); }) || !rest.isArray())
+    return qpdf_named_dest(f, name);
+  std::vector<QPDFObjectHandle> items{QPDFObjectHandle::newNull()};
+  for (QPDFObjectHandle item : rest.aitems()) items.push_back(item);
+  *target = QPDFObjGen(static_cast<int>(d->obj), static_cast<int>(gen));
+  *from_bytes = true;
+  return QPDFObjectHandle::newArray(items);
+}
+
+// The named destinations of f read from its bytes (never as QPDF's objects: a long document names
+// tens of thousands, and QPDF would keep every node it parsed for as long as the file is open), each
+// resolved to its target page and view. False when the bytes cannot be sure of the tree.
+bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::NamedDests& named) {
+  using NamedDests = ImportFile::NamedDests;
+  static const std::string_view catalog_keys[] = {"/Names", "/Dests"};
+  std::string at[2];
+  if (!f.index || !f.root.isIndirect() || !pdfimpl::raw_values(*f.index, f.root, catalog_keys, at, 2)) return false;
+  std::string root = in_tree ? std::string() : at[1];
+  if (in_tree && !at[0].empty()) {
+    // /Names: a dictionary in the catalog, or a reference to one; its /Dests is the tree.
+    QPDFObjGen names;
+    static const std::string_view dests_key[] = {"/Dests"};
+    std::string tree[1];
+    bool sure;
+    if (pdfimpl::raw_reference(at[0], names)) sure = pdfimpl::raw_values(*f.index, names, dests_key, tree, 1);
+    else sure = pdfimpl::raw_name_entries(*f.index, at[0], false, [&](std::string&& key, std::string_view value) {
+      if (key == "Dests") tree[0].assign(value);
+    });
+    if (!sure) return false;
+    root = tree[0];
+  }
+  if (root.empty()) {
+    named.seal();
+    return true;
+  }
+  // References are read as marked strings (no object of the output is made for them) and followed
+  // here: a value may be a reference to the array, or to a dictionary whose /D is one.
   std::vector<QPDFObjGen> refs;
   static const std::string kMark = std::string("\0ref\0", 5);
   auto ref = [&](QPDFObjGen r) {
@@ -157,53 +173,222 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
     const size_t i = std::strtoul(s.c_str() + kMark.size(), nullptr, 10);
     return i < refs.size() ? &refs[i] : nullptr;
   };
-  QPDFObjectHandle value;
-  if (!pdfimpl::parse_text(found, value, ref)) return qpdf_named_dest(f, name);
-  for (int hop = 0; hop < 16; ++hop) {
-    const QPDFObjGen* r = marked(value);
-    if (!r && value.isDictionary()) {
-      value = value.getKey("/D");
-      r = marked(value);
+  // A name's value (its references marked) to the destination it leads to.
+  auto settle = [&](size_t i, QPDFObjectHandle value) {
+    for (int hop = 0; hop < 16; ++hop) {
+      const QPDFObjGen* r = marked(value);
+      if (!r && value.isDictionary()) {
+        value = value.getKey("/D");
+        r = marked(value);
+      }
+      if (!r) break;
+      const QPDFObjGen og = *r;
+      if (!pdfimpl::parse_object(*f.index, og, value, ref, nullptr, {})) return named.set(i, NamedDests::kAskQpdf, 0, {});
     }
-    if (!r) break;
-    const QPDFObjGen og = *r;
-    if (!pdfimpl::parse_object(*f.index, og, value, ref, nullptr, {})) return qpdf_named_dest(f, name);
+    if (!value.isArray() || value.getArrayNItems() < 1) return named.set(i, NamedDests::kNone, 0, {});
+    QPDFObjectHandle first = value.getArrayItem(0);
+    if (first.isInteger()) return named.set(i, NamedDests::kNumbered, 0, {});
+    const QPDFObjGen* page = marked(first);
+    if (!page || page->getObj() <= 0 || page->getGen() < 0 ||
+        static_cast<unsigned long long>(page->getObj()) >= NamedDests::kAskQpdf)
+      return named.set(i, NamedDests::kNone, 0, {});
+    // The view as a link keeps it: numbers, names and null (anything else becomes null).
+    std::string view = "[";
+    const int n = value.getArrayNItems();
+    for (int k = 1; k < n; ++k) {
+      QPDFObjectHandle v = value.getArrayItem(k);
+      view += (v.isNumber() || v.isName() || v.isNull() || v.isBool()) && !marked(v) ? v.unparse() : "null";
+      view += ' ';
+    }
+    view += ']';
+    named.set(i, static_cast<uint32_t>(page->getObj()), static_cast<uint32_t>(page->getGen()), view);
+  };
+  // Values that are references wait, their object's number held where the destination will be,
+  // to be followed in the file's order.
+  size_t waiting = 0;
+  const bool sure = pdfimpl::raw_name_entries(*f.index, root, in_tree, [&](std::string&& key, std::string_view value) {
+    ++pdfimpl::read_counts().names_from_bytes;
+    if (named.full || !named.add(in_tree ? key_text(key) : key)) return;
+    const size_t i = named.size() - 1;
+    QPDFObjGen og;
+    if (pdfimpl::raw_reference(value, og) && og.getGen() == 0 && og.getObj() > 0) {
+      named.wait(i, static_cast<uint32_t>(og.getObj()));
+      ++waiting;
+      return;
+    }
+    refs.clear();
+    QPDFObjectHandle v;
+    if (pdfimpl::parse_text(value, v, ref)) settle(i, v);
+    else named.set(i, NamedDests::kAskQpdf, 0, {});
+  });
+  if (!sure || named.full) return false;
+  std::vector<uint32_t> order;
+  order.reserve(waiting);
+  for (size_t i = 0; i < named.size(); ++i)
+    if (uint32_t obj = 0; named.waits(i, obj)) order.push_back(static_cast<uint32_t>(i));
+  auto obj_of = [&](uint32_t i) {
+    uint32_t obj = 0;
+    named.waits(i, obj);
+    return obj;
+  };
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return obj_of(a) < obj_of(b); });
+  for (uint32_t i : order) {
+    refs.clear();
+    settle(i, ref(QPDFObjGen(static_cast<int>(obj_of(i)), 0)));
   }
-  if (!value.isArray()) return QPDFObjectHandle::newNull();
-  std::vector<QPDFObjectHandle> items = value.getArrayAsVector();
-  if (!items.empty()) {
-    if (const QPDFObjGen* r = marked(items[0])) *target = *r;
-  }
-  for (QPDFObjectHandle& item : items)
-    if (marked(item)) item = QPDFObjectHandle::newNull();
-  *from_bytes = true;
-  return QPDFObjectHandle::newArray(items);
-}
-
-bool PdfLib::Impl::ImportFile::NamedDests::add(std::string_view key, std::string_view value) {
-  if (text.size() + key.size() + value.size() > UINT32_MAX) return false;
-  entries.push_back(Entry{static_cast<uint32_t>(text.size()), static_cast<uint32_t>(key.size()),
-                          static_cast<uint32_t>(value.size())});
-  text.append(key);
-  text.append(value);
+  if (named.full) return false;  // past 4 GB of views: QPDF reads the names
+  named.seal();
   return true;
 }
+
+bool PdfLib::Impl::ImportFile::NamedDests::add(std::string_view key) {
+  if (!dests.empty() && key == last) return false;
+  if (keys.size() + key.size() + 20 > UINT32_MAX || dests.size() + 1 >= UINT32_MAX) {
+    full = true;
+    return false;
+  }
+  if (!dests.empty() && key < std::string_view(last)) sorted = false;
+  auto varint = [this](size_t v) {
+    for (; v >= 0x80; v >>= 7) keys.push_back(static_cast<char>(v | 0x80));
+    keys.push_back(static_cast<char>(v));
+  };
+  size_t shared = 0;
+  if (dests.size() % 16 == 0) {
+    blocks.push_back(static_cast<uint32_t>(keys.size()));
+  } else {
+    const size_t most = std::min(key.size(), last.size());
+    while (shared < most && key[shared] == last[shared]) ++shared;
+  }
+  varint(shared);
+  varint(key.size() - shared);
+  keys.append(key.substr(shared));
+  last.assign(key);
+  dests.push_back(Dest{});
+  return true;
+}
+
+void PdfLib::Impl::ImportFile::NamedDests::wait(size_t i, uint32_t obj) {
+  dests[i].obj = obj;
+  dests[i].view = kWaiting;
+}
+
+bool PdfLib::Impl::ImportFile::NamedDests::waits(size_t i, uint32_t& obj) const {
+  if (dests[i].view != kWaiting) return false;
+  obj = dests[i].obj;
+  return true;
+}
+
+void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t gen, std::string_view view) {
+  Dest& d = dests[i];
+  d.obj = obj;
+  d.view = 0;
+  if (obj == kNone || obj == kAskQpdf || obj == kNumbered) return;
+  std::string entry;
+  for (uint32_t v : {gen, static_cast<uint32_t>(view.size())}) {
+    for (; v >= 0x80; v >>= 7) entry.push_back(static_cast<char>(v | 0x80));
+    entry.push_back(static_cast<char>(v));
+  }
+  entry.append(view);
+  auto [it, added] = view_at.try_emplace(entry, static_cast<uint32_t>(views.size()));
+  if (added) {
+    if (views.size() + entry.size() > UINT32_MAX) {
+      view_at.erase(it);
+      full = true;
+      return;
+    }
+    views.append(entry);
+  }
+  d.view = it->second;
+}
+
+namespace {
+
+size_t read_varint(std::string_view s, size_t& at) {
+  size_t v = 0;
+  for (int shift = 0; at < s.size() && shift < 64; shift += 7) {
+    const unsigned char c = static_cast<unsigned char>(s[at++]);
+    v |= static_cast<size_t>(c & 0x7f) << shift;
+    if (!(c & 0x80)) break;
+  }
+  return v;
+}
+
+// Each key of a run of front-coded keys in turn, whole in key; false past the run's end.
+struct KeyReader {
+  std::string_view keys;
+  size_t at;
+  std::string key;
+  bool next() {
+    if (at >= keys.size()) return false;
+    const size_t shared = read_varint(keys, at);
+    const size_t rest = read_varint(keys, at);
+    key.resize(std::min(shared, key.size()));
+    key.append(keys.substr(at, rest));
+    at += rest;
+    return true;
+  }
+};
+
+} // namespace
 
 void PdfLib::Impl::ImportFile::NamedDests::seal() {
-  auto key = [this](const Entry& e) { return std::string_view(text).substr(e.at, e.key_size); };
-  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
-  entries.erase(std::unique(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return key(a) == key(b); }),
-                entries.end());
-  entries.shrink_to_fit();
-  text.shrink_to_fit();
+  std::unordered_map<std::string, uint32_t>().swap(view_at);
+  std::string().swap(last);
+  if (!sorted) {
+    // Keys came out of order (a tree whose nodes are not sorted): sorted here, the first of equal
+    // keys kept, as a map that keeps the first would.
+    std::vector<std::pair<std::string, uint32_t>> all;
+    all.reserve(dests.size());
+    KeyReader r{keys, 0, {}};
+    while (r.next()) all.emplace_back(r.key, static_cast<uint32_t>(all.size()));
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    all.erase(std::unique(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              all.end());
+    std::vector<Dest> old;
+    old.swap(dests);
+    keys.clear();
+    blocks.clear();
+    sorted = true;
+    for (const auto& [key, i] : all) {
+      add(key);
+      dests.back() = old[i];
+    }
+    std::string().swap(last);
+  }
+  keys.shrink_to_fit();
+  blocks.shrink_to_fit();
+  dests.shrink_to_fit();
+  views.shrink_to_fit();
 }
 
-bool PdfLib::Impl::ImportFile::NamedDests::find(std::string_view k, std::string_view& value) const {
-  auto key = [this](const Entry& e) { return std::string_view(text).substr(e.at, e.key_size); };
-  auto it = std::lower_bound(entries.begin(), entries.end(), k, [&](const Entry& e, std::string_view x) { return key(e) < x; });
-  if (it == entries.end() || key(*it) != k) return false;
-  value = std::string_view(text).substr(it->at + it->key_size, it->value_size);
-  return true;
+const PdfLib::Impl::ImportFile::NamedDests::Dest* PdfLib::Impl::ImportFile::NamedDests::find(std::string_view k) const {
+  // The last block whose first key is not after k, then its keys in turn.
+  auto first_key = [this](uint32_t at) {
+    size_t p = at;
+    read_varint(keys, p);
+    const size_t n = read_varint(keys, p);
+    return std::string_view(keys).substr(p, n);
+  };
+  auto b = std::upper_bound(blocks.begin(), blocks.end(), k,
+                            [&](std::string_view x, uint32_t at) { return x < first_key(at); });
+  if (b == blocks.begin()) return nullptr;
+  --b;
+  const size_t block = static_cast<size_t>(b - blocks.begin());
+  const size_t end = b + 1 == blocks.end() ? keys.size() : *(b + 1);
+  KeyReader r{std::string_view(keys).substr(0, end), *b, {}};
+  for (size_t i = block * 16; r.next(); ++i) {
+    const int c = std::string_view(r.key).compare(k);
+    if (c == 0) return &dests[i];
+    if (c > 0) break;
+  }
+  return nullptr;
+}
+
+std::string_view PdfLib::Impl::ImportFile::NamedDests::view_of(const Dest& d, uint32_t& gen) const {
+  size_t at = d.view;
+  gen = static_cast<uint32_t>(read_varint(views, at));
+  const size_t n = read_varint(views, at);
+  return std::string_view(views).substr(at, n);
 }
 
 int PdfLib::Impl::ImportFile::index_of(QPDFObjGen og) {

@@ -4,6 +4,7 @@
 #include "shared/pdf/pdflib_impl.h"
 
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -578,7 +579,8 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
                       const std::function<void(std::string&&, std::string_view)>& entry) {
   // Nodes to read, by the text that gives them (a reference, or a dictionary written in place).
   std::vector<std::string> todo{std::string(root)};
-  std::set<QPDFObjGen> seen;
+  // Nodes read, by object number (a bit each: a long document's tree has tens of thousands).
+  std::vector<bool> seen;
   size_t nodes = 0;
   while (!todo.empty()) {
     const std::string text = std::move(todo.back());
@@ -589,8 +591,13 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
     QPDFObjGen og;
     bool top = false;
     if (raw_reference(text, og)) {
-      if (!seen.insert(og).second) return false;  // a loop, or a node listed twice: QPDF decides
       if (!locate_object(index, og, b, e, top)) return false;
+      // A loop, or a node listed twice (under any generation): QPDF decides. The number is one the
+      // file's table lists, so the bits are at most a sixty-fourth of the table.
+      const size_t n = static_cast<size_t>(og.getObj());
+      if (seen.size() <= n) seen.resize(std::max(n + 1, seen.size() * 2));
+      if (seen[n]) return false;
+      seen[n] = true;
     }
     RawLexer lx(b, e);
     bool ok = true;
@@ -608,6 +615,7 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
         items.space();
         if (items.p >= items.end || *items.p != '[') return ok = false;
         ++items.p;
+        const size_t first = todo.size();
         for (;;) {
           items.space();
           if (items.p >= items.end) return ok = false;
@@ -617,6 +625,8 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
           if (!copy_value(items, scratch, NullRef(), 1)) return ok = false;
           todo.emplace_back(from, static_cast<size_t>(items.p - from));
         }
+        // Taken from the back: the first kid read first, so that a sorted tree gives its names in order.
+        std::reverse(todo.begin() + static_cast<long>(first), todo.end());
       } else if (key == "/Names") {
         RawLexer items(value.data(), value.data() + value.size());
         items.space();

@@ -489,8 +489,13 @@ private:
       set_entry(batch_numbers_[i], 2, static_cast<unsigned long long>(number), static_cast<unsigned>(i));
     }
     header += '\n';
-    const std::string all = header + batch_;
-    std::string packed;
+    // Buffers kept from batch to batch: a new one each time made the allocator sweep its free
+    // lists through a long job's whole heap.
+    std::string& all = batch_all_;
+    all.assign(header);
+    all += batch_;
+    std::string& packed = batch_packed_;
+    packed.clear();
     if (!deflate_into(all.data(), all.size(), packed)) failed_ = true;
     const std::string dict = "<</Type /ObjStm /N " + std::to_string(batch_numbers_.size()) + " /First " +
                              std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
@@ -937,6 +942,7 @@ private:
   std::vector<int> batch_numbers_;
   std::vector<size_t> batch_offsets_;
   std::string batch_;
+  std::string batch_all_, batch_packed_;  // flush_batch's buffers, kept
 };
 
 template <typename Ref>

@@ -200,3 +200,145 @@ TEST(PdfLibLinks, NameTreesAreReadFromTheBytes) {
     EXPECT_EQ(lands, (std::map<int, int>{{0, 3}, {20, 2}, {40, 1}, {60, 2}}));  // the missing name's link is gone
   }
 }
+
+namespace {
+
+// A four-page file whose first page links to each of 150 names (sorted names sharing long
+// prefixes, in leaves of seven under nodes of three leaves) and to four names it lacks. The values
+// take every form a producer writes: an array, a dictionary with /D, a reference to either, a page
+// number. kids_reversed lists the root's kids last first, and repeats the first name in the last
+// leaf with another page.
+std::vector<std::string> long_tree(bool kids_reversed, std::vector<std::string>* names_out) {
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R /Names << /Dests 11 0 R >> >>",
+                                   "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R 9 0 R] /Count 4 /MediaBox [0 0 200 200] >>"};
+  for (int i = 0; i < 4; ++i) {
+    objs.push_back(i == 0 ? "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Annots 12 0 R >>"
+                          : "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(4 + 2 * i) + " 0 R >>");
+    objs.push_back(stream("0 0 1 rg 0 0 50 50 re f"));
+  }
+  objs.push_back("");  // 11: the root, written last
+  objs.push_back("");  // 12: the links
+  auto add = [&](const std::string& o) {
+    objs.push_back(o);
+    return std::to_string(objs.size()) + " 0 R";
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) names.push_back(QString::asprintf("chap.%02d", i).toStdString());
+  for (int i = 0; i < 100; ++i) names.push_back(QString::asprintf("sec.%03d", i).toStdString());
+  for (int i = 0; i < 30; ++i) names.push_back(QString::asprintf("subsection.12.%02d", i).toStdString());
+  std::sort(names.begin(), names.end());
+  auto page = [](size_t k) { return std::to_string(3 + 2 * (k % 4)) + " 0 R"; };
+  std::vector<std::string> values;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string y = std::to_string(10 + k);
+    switch (k % 5) {
+      case 0: values.push_back("[" + page(k) + " /XYZ 12.5 " + y + " null]"); break;
+      case 1: values.push_back("<< /D [" + page(k) + " /FitH " + y + "] >>"); break;
+      case 2: values.push_back(add("<< /D [" + page(k) + " /Fit] >>")); break;
+      case 3: values.push_back(add("[" + page(k) + " /FitR 1 2 3 " + y + "]")); break;
+      default: values.push_back(k == 4 ? "[1 /Fit]" : "[" + page(k) + " /XYZ null null 0]"); break;
+    }
+  }
+  std::vector<std::string> leaves, node_kids, nodes;
+  auto limits = [&](size_t a, size_t b) { return "/Limits [(" + names[a] + ") (" + names[b] + ")]"; };
+  for (size_t i = 0; i < names.size(); i += 7) {
+    const size_t end = std::min(names.size(), i + 7);
+    std::string leaf = "<< " + limits(i, end - 1) + " /Names [";
+    for (size_t k = i; k < end; ++k) leaf += "(" + names[k] + ") " + values[k] + " ";
+    if (kids_reversed && end == names.size()) leaf += "(" + names[0] + ") [9 0 R /Fit] ";
+    leaves.push_back(add(leaf + "] >>"));
+    node_kids.push_back(leaves.back());
+    if (node_kids.size() == 3 || end == names.size()) {
+      const size_t first = i + 7 - 7 * node_kids.size();
+      std::string node = "<< " + limits(first, end - 1) + " /Kids [";
+      for (const std::string& kid : node_kids) node += kid + " ";
+      nodes.push_back(add(node + "] >>"));
+      node_kids.clear();
+    }
+  }
+  if (kids_reversed) std::reverse(nodes.begin(), nodes.end());
+  std::string root = "<< /Kids [";
+  for (const std::string& n : nodes) root += n + " ";
+  objs[10] = root + "] >>";
+  std::vector<std::string> wanted = names;
+  for (const char* missing : {"aaa", "chap", "sec.0500", "zzz"}) wanted.push_back(missing);
+  std::string annots = "[";
+  for (size_t k = 0; k < wanted.size(); ++k) {
+    const std::string rect = "/Rect [" + std::to_string(k) + " 0 " + std::to_string(k + 1) + " 1]";
+    const std::string dest = k % 2 ? "/A << /S /GoTo /D (" + wanted[k] + ") >>" : "/Dest (" + wanted[k] + ")";
+    annots += add("<< /Type /Annot /Subtype /Link " + rect + " " + dest + " >>") + " ";
+  }
+  objs[11] = annots + "]";
+  if (names_out) *names_out = wanted;
+  return objs;
+}
+
+// Each link of the output's last page by its left edge: the output page it leads to (0 for a page
+// number) and the view after it; "?" for a link that is not an explicit destination.
+std::map<int, std::string> link_ends(const QString& path) {
+  QPDF q;
+  q.processFile(QFile::encodeName(path).constData());
+  std::vector<QPDFObjectHandle> pages = q.getAllPages();
+  std::map<int, std::string> ends;
+  for (QPDFObjectHandle a : pages.back().getKey("/Annots").getArrayAsVector()) {
+    QPDFObjectHandle d = a.getKey("/Dest");
+    if (!d.isArray() && a.getKey("/A").isDictionary()) d = a.getKey("/A").getKey("/D");
+    std::string end = "?";
+    if (d.isArray() && d.getArrayNItems() > 0) {
+      QPDFObjectHandle first = d.getArrayItem(0);
+      end = first.isInteger() ? "0" : "-";
+      for (size_t k = 0; k < pages.size(); ++k)
+        if (first.isIndirect() && first.getObjGen() == pages[k].getObjGen()) end = std::to_string(k + 1);
+      for (int i = 1; i < d.getArrayNItems(); ++i) end += " " + d.getArrayItem(i).unparse();
+    }
+    ends[int(a.getKey("/Rect").getArrayItem(0).getNumericValue())] = end;
+  }
+  return ends;
+}
+
+}  // namespace
+
+// A long name tree read from the bytes gives every name the destination QPDF's reading gives it:
+// found across the blocks the names are kept in, values by reference followed, a page number left,
+// names not in the tree (before the first, after the last, between two) leading nowhere. Kids out
+// of order are read all the same, and of a name given twice the first in the tree's order counts.
+TEST(PdfLibLinks, LongNameTreesResolveEveryNameAsQpdfReadsIt) {
+  TestDir dir;
+  std::vector<std::string> wanted;
+  auto reverse = [&](const QString& in, const QString& out, bool through_qpdf) {
+    if (through_qpdf) qputenv("VORANTE_PDF_READER", "qpdf");
+    PdfLib pdf;
+    const bool opened = pdf.OpenImportFile(in) >= 0;
+    qunsetenv("VORANTE_PDF_READER");
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(pdf.CreateNewPDF(out));
+    for (int p = 4; p >= 1; --p) EXPECT_GT(pdf.ImportPDFPage(p), 0);
+    EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_TRUE(qpdf_check(out));
+    return link_ends(out);
+  };
+  const QString sorted = dir.file("sorted.pdf"), shuffled = dir.file("shuffled.pdf");
+  for (auto [path, reversed] : {std::pair{sorted, false}, std::pair{shuffled, true}}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(raw_pdf(long_tree(reversed, &wanted)));
+  }
+  const auto before = pdfimpl::read_counts();
+  const std::map<int, std::string> bytes = reverse(sorted, dir.file("bytes.pdf"), false);
+  EXPECT_EQ(pdfimpl::read_counts().names_through_qpdf, before.names_through_qpdf);
+  const std::map<int, std::string> qpdf = reverse(sorted, dir.file("qpdf.pdf"), true);
+  EXPECT_EQ(bytes, qpdf);
+  ASSERT_EQ(bytes.size(), 150u);  // the four names not in the tree: their links left out
+  // Input page n is output page 5 - n.
+  EXPECT_EQ(bytes.at(0), "4 /XYZ 12.5 10 null");  // chap.00: page 1
+  EXPECT_EQ(bytes.at(1), "3 /FitH 11");
+  EXPECT_EQ(bytes.at(2), "2 /Fit");
+  EXPECT_EQ(bytes.at(3), "1 /FitR 1 2 3 13");
+  EXPECT_EQ(bytes.at(4), "?");  // to a page number (only a remote link may use one): left as it was
+  EXPECT_EQ(bytes.at(149), "3 /XYZ null null 0");
+  for (int k = 150; k < 154; ++k) EXPECT_EQ(bytes.count(k), 0u) << wanted[size_t(k)];
+
+  std::map<int, std::string> expected = bytes;
+  expected[0] = "1 /Fit";  // the repeat in the last leaf, read first now
+  EXPECT_EQ(reverse(shuffled, dir.file("shuffled_out.pdf"), false), expected);
+}
