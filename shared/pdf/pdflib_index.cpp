@@ -413,7 +413,10 @@ void give_back(ObjectIndex& index) { index.objects.give_back(); }
 
 bool refs_of(ObjectIndex& index, QPDFObjGen og, std::string_view key, std::vector<QPDFObjGen>& refs) {
   const std::string_view names[] = {key};
-  Val v[1];
+  // Kept from call to call (the layer is used from one thread): a page's list of annotations read
+  // into a new value each time made the allocator sweep its free lists through a long job's heap.
+  static Val v[1];
+  v[0].reset();
   refs.clear();
   if (!index.objects.read(og, Keys{names, 1}, v)) return false;
   const Val* value = present(v[0]);

@@ -483,14 +483,17 @@ private:
   void flush_batch() {
     if (batch_numbers_.empty()) return;
     const int number = allocate();
-    std::string header;
+    // Buffers kept from batch to batch: new ones each time made the allocator sweep its free
+    // lists through a long job's whole heap.
+    std::string& header = batch_header_;
+    header.clear();
     for (size_t i = 0; i < batch_numbers_.size(); ++i) {
-      header += std::to_string(batch_numbers_[i]) + " " + std::to_string(batch_offsets_[i]) + " ";
+      char row[48];
+      const int n = std::snprintf(row, sizeof row, "%d %zu ", batch_numbers_[i], batch_offsets_[i]);
+      header.append(row, static_cast<size_t>(n));
       set_entry(batch_numbers_[i], 2, static_cast<unsigned long long>(number), static_cast<unsigned>(i));
     }
     header += '\n';
-    // Buffers kept from batch to batch: a new one each time made the allocator sweep its free
-    // lists through a long job's whole heap.
     std::string& all = batch_all_;
     all.assign(header);
     all += batch_;
@@ -942,7 +945,7 @@ private:
   std::vector<int> batch_numbers_;
   std::vector<size_t> batch_offsets_;
   std::string batch_;
-  std::string batch_all_, batch_packed_;  // flush_batch's buffers, kept
+  std::string batch_header_, batch_all_, batch_packed_;  // flush_batch's buffers, kept
 };
 
 template <typename Ref>
