@@ -28,7 +28,7 @@
 // and combining (the manual of half the size with itself) at each size beside the peers (only up to
 // --peers-upto pages, default 24,000), time and peak memory per page, and whether peak memory at
 // the largest size is at most twice that at the smallest and time per page flat (within 0.8-1.25
-// of the smallest size's).
+// of the smallest size's; the time a one-page job takes, starting the program, taken off first).
 // bench/install_peers.sh installs the peers.
 #include "modules/imposition/ss_perfect/ss_perfect.h"
 #include "modules/pages/blank_page/blank_page.h"
@@ -639,7 +639,7 @@ struct GrowthPoint {
 // The named manual at 2,400 to 48,000 pages through reverse, page numbers, rotation and combining,
 // beside the peers up to peers_upto pages: time and peak memory per page of the output.
 void run_growth(const std::string& self, const Tools& tools, const QString& dir, int runs, const QString& only,
-                int peers_upto, double fixed_mb) {
+                int peers_upto, double fixed_mb, double fixed_s) {
   const int sizes[] = {kManualPages, 12000, 24000, 48000};
   std::vector<std::string> names;
   std::map<std::string, std::vector<std::string>> peer_names;
@@ -713,7 +713,8 @@ void run_growth(const std::string& self, const Tools& tools, const QString& dir,
   }
   // Growth of each job: memory at the largest size against the smallest, time per page at each size
   // against the smallest size's.
-  std::printf("growth of peak memory and time per page (fixed share %.1f MB):\n", fixed_mb);
+  std::printf("growth of peak memory and time per page (fixed share %.1f MB, %.3f s: time per page is the time "
+              "past it):\n", fixed_mb, fixed_s);
   for (const std::string& name : names) {
     const std::vector<GrowthPoint>& g = points[name];
     if (g.size() < 2) continue;
@@ -722,9 +723,10 @@ void run_growth(const std::string& self, const Tools& tools, const QString& dir,
     const double marginal_kb = (last.ours.peak_mb - first.ours.peak_mb) * 1024.0 / (last.pages - first.pages);
     std::string times;
     bool flat = true;
-    const double base = first.ours.seconds / first.pages;
+    auto per_page = [&](const GrowthPoint& p) { return std::max(p.ours.seconds - fixed_s, 0.0) / p.pages; };
+    const double base = per_page(first);
     for (const GrowthPoint& p : g) {
-      const double r = (p.ours.seconds / p.pages) / base;
+      const double r = base > 0 ? per_page(p) / base : 0;
       flat = flat && r <= 1.25 && r >= 0.8;
       char part[32];
       std::snprintf(part, sizeof part, " %.2f", r);
@@ -803,17 +805,22 @@ int main(int argc, char** argv) {
   if (!QFileInfo::exists(file("numbers.pdf"))) make_numbers(file("numbers.pdf"));
   if (!QFileInfo::exists(file("blank.pdf"))) make_blank(file("blank.pdf"));
   // The fixed share: a one-page job's peak (the program, Qt and the fonts it loads).
+  // Its time too (the fastest): what a job takes before its first page, taken off the time per page
+  // of the growth run.
+  double fixed_s = 0;
   auto fixed_share = [&] {
     double mb = 0;
     for (int i = 0; i < runs; ++i) {
       const Run r = spawn({self, "--job", "reverse", local(file("blank.pdf"))}, QDir(dir).filePath(QStringLiteral("job.log")));
       mb = std::max(mb, r.peak_mb);
+      fixed_s = i == 0 ? r.seconds : std::min(fixed_s, r.seconds);
     }
     return mb;
   };
   if (growth) {
     std::printf("load average at the start: %s\n", load_average().c_str());
-    run_growth(self, tools, dir, runs, only, peers_upto, fixed_share());
+    const double mb = fixed_share();
+    run_growth(self, tools, dir, runs, only, peers_upto, mb, fixed_s);
     std::printf("load average at the end: %s\n", load_average().c_str());
     return 0;
   }
