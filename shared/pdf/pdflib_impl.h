@@ -247,6 +247,7 @@ struct ReadCounts {
   unsigned long long names_from_bytes = 0;   // named destinations read from the bytes
   unsigned long long names_through_qpdf = 0; // named destinations looked up through QPDF
   unsigned long long annotations_made = 0;   // annotations of page copies made objects of the output
+  unsigned long long links_as_text = 0;      // links of page copies relinked and written as text
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -323,6 +324,9 @@ bool read_xref(const char* data, size_t size, XrefTable& out);
 int raw_dictionary(ObjectIndex& index, QPDFObjGen og);
 // The same over a value's text.
 bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref);
+// The same, the value of skip_key (in a dictionary at the top) left out and its text given in *skipped.
+bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
+                            std::string_view skip_key, std::string_view* skipped);
 // An object's value copied from its bytes (from just after "N G obj" when top); a stream's
 // dictionary without its /Length, whose text is given in length_text, *stream set and *after just
 // past its "stream" keyword.
@@ -758,6 +762,23 @@ struct PdfLib::Impl {
   void own_annotations(QPDFObjectHandle page, const Source& o);
   void relink_page(QPDFObjectHandle page, const Source& o);
   bool relink(QPDFObjectHandle annot, const Source& o);
+  // The output page a destination to page (0-based) of o's file leads to from a page copied as o:
+  // the copy made in the same pass over the file, else the first; null when none.
+  QPDFObjectHandle link_target(const Source& o, int page);
+  // A link annotation of a page copied from the bytes, relinked as its text (no object of the output
+  // made for it): its entries as written, /P, /Dest and a GoTo action's /D made the output's.
+  struct TextLink {
+    struct Entry {
+      std::string key, value;
+      enum Kind { kRaw, kFinal, kAction, kDropped } kind = kRaw;  // kRaw: copied, references renumbered
+      std::string dest;  // kAction: the action's new /D (value: the action as written)
+    };
+    std::vector<Entry> entries;
+  };
+  // 1 kept, 0 left out (it leads to no page of the output), -1 not a link whose text the bytes can
+  // say all of: relinked through QPDF instead. page_ref gives an output object's reference.
+  int relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPDFObjectHandle page, TextLink& link,
+                  const std::function<std::string(QPDFObjectHandle)>& page_ref);
   void resolve_links();
   // A named destination of file f: its explicit array, or null (pdflib_links.cpp). Read from the
   // bytes (*from_bytes set), the array's first item, when it is a reference, is the input object

@@ -95,6 +95,65 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, PdfLib::Im
   return out;
 }
 
+// References read as marked strings: parsing a value makes no object of the output for them.
+struct Marks {
+  std::vector<QPDFObjGen> refs;
+  QPDFObjectHandle make(QPDFObjGen r) {
+    refs.push_back(r);
+    return QPDFObjectHandle::newString(mark() + std::to_string(refs.size() - 1));
+  }
+  const QPDFObjGen* of(QPDFObjectHandle v) const {
+    if (!v.isString()) return nullptr;
+    const std::string s = v.getStringValue();
+    if (s.compare(0, mark().size(), mark()) != 0) return nullptr;
+    const size_t i = std::strtoul(s.c_str() + mark().size(), nullptr, 10);
+    return i < refs.size() ? &refs[i] : nullptr;
+  }
+  auto maker() {
+    return [this](QPDFObjGen r) { return make(r); };
+  }
+  static const std::string& mark() {
+    static const std::string m = std::string("\0ref\0", 5);
+    return m;
+  }
+};
+
+// A destination from its text in a link read from the bytes: a name or string (read as read_dest
+// reads it), or an explicit destination (its page and view). sure is false for anything the
+// reading through QPDF should decide (a destination given by reference).
+SourceDest text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl* layer, bool& sure) {
+  SourceDest out;
+  sure = true;
+  if (text.empty()) return out;
+  Marks marks;
+  QPDFObjectHandle d;
+  if (!pdfimpl::parse_text(text, d, marks.maker()) || marks.of(d)) {
+    sure = false;
+    return out;
+  }
+  if (d.isName() || d.isString()) return read_dest(f, d, layer);
+  if (!d.isArray() || d.getArrayNItems() < 1) return out;
+  QPDFObjectHandle first = d.getArrayItem(0);
+  if (first.isInteger()) {
+    out.keep = true;
+    return out;
+  }
+  const QPDFObjGen* page = marks.of(first);
+  if (!page) return out;
+  out.page = f.index_of(*page);
+  for (int i = 1; i < d.getArrayNItems(); ++i) {
+    QPDFObjectHandle v = d.getArrayItem(i);
+    out.view.push_back(marks.of(v) ? QPDFObjectHandle::newNull() : local_scalar(v));
+  }
+  return out;
+}
+
+std::string_view trimmed(std::string_view v) {
+  while (!v.empty() && pdfimpl::is_space(v.front())) v.remove_prefix(1);
+  while (!v.empty() && pdfimpl::is_space(v.back())) v.remove_suffix(1);
+  return v;
+}
+
 } // namespace
 
 QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, bool* from_bytes, QPDFObjGen* target) {
@@ -160,19 +219,9 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
   }
   // References are read as marked strings (no object of the output is made for them) and followed
   // here: a value may be a reference to the array, or to a dictionary whose /D is one.
-  std::vector<QPDFObjGen> refs;
-  static const std::string kMark = std::string("\0ref\0", 5);
-  auto ref = [&](QPDFObjGen r) {
-    refs.push_back(r);
-    return QPDFObjectHandle::newString(kMark + std::to_string(refs.size() - 1));
-  };
-  auto marked = [&](QPDFObjectHandle v) -> const QPDFObjGen* {
-    if (!v.isString()) return nullptr;
-    const std::string s = v.getStringValue();
-    if (s.compare(0, kMark.size(), kMark) != 0) return nullptr;
-    const size_t i = std::strtoul(s.c_str() + kMark.size(), nullptr, 10);
-    return i < refs.size() ? &refs[i] : nullptr;
-  };
+  Marks marks;
+  auto ref = marks.maker();
+  auto marked = [&](QPDFObjectHandle v) { return marks.of(v); };
   // A name's value (its references marked) to the destination it leads to.
   auto settle = [&](size_t i, QPDFObjectHandle value) {
     for (int hop = 0; hop < 16; ++hop) {
@@ -216,7 +265,7 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
       ++waiting;
       return;
     }
-    refs.clear();
+    marks.refs.clear();
     QPDFObjectHandle v;
     if (pdfimpl::parse_text(value, v, ref)) settle(i, v);
     else named.set(i, NamedDests::kAskQpdf, 0, {});
@@ -233,7 +282,7 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
   };
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return obj_of(a) < obj_of(b); });
   for (uint32_t i : order) {
-    refs.clear();
+    marks.refs.clear();
     settle(i, ref(QPDFObjGen(static_cast<int>(obj_of(i)), 0)));
   }
   if (named.full) return false;  // past 4 GB of views: QPDF reads the names
@@ -485,19 +534,7 @@ void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const Source& o) {
 // pointed at the output's pages. False for a link that leads to a page not in the output: it is
 // left out, as it would lead nowhere (another annotation loses only that destination).
 bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
-  // The output page a destination leads to from a page of the given origin: the copy made in the
-  // same pass over its file, else the first; null when none.
-  auto target_of = [&](const SourceDest& d) -> QPDFObjectHandle {
-    if (d.page < 0) return QPDFObjectHandle();
-    if (o.copy > 0) {
-      auto same = later_copy_at.find({o.file, d.page, o.copy});
-      if (same != later_copy_at.end()) return out->getObject(same->second);
-    }
-    auto first = first_copy_at.find(o.file);
-    if (first == first_copy_at.end() || static_cast<size_t>(d.page) >= first->second.size()) return QPDFObjectHandle();
-    const QPDFObjGen og = first->second[static_cast<size_t>(d.page)];
-    return og.isIndirect() ? out->getObject(og) : QPDFObjectHandle();
-  };
+  auto target_of = [&](const SourceDest& d) { return link_target(o, d.page); };
   auto dest_array = [](QPDFObjectHandle page, const SourceDest& d) {
     std::vector<QPDFObjectHandle> items{page};
     for (const QPDFObjectHandle& v : d.view) items.push_back(v);
@@ -531,6 +568,86 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
     }
   }
   return !(lost && a.getKey("/Subtype").isNameAndEquals("/Link"));
+}
+
+QPDFObjectHandle PdfLib::Impl::link_target(const Source& o, int page) {
+  if (page < 0) return QPDFObjectHandle();
+  if (o.copy > 0) {
+    auto same = later_copy_at.find({o.file, page, o.copy});
+    if (same != later_copy_at.end()) return out->getObject(same->second);
+  }
+  auto first = first_copy_at.find(o.file);
+  if (first == first_copy_at.end() || static_cast<size_t>(page) >= first->second.size()) return QPDFObjectHandle();
+  const QPDFObjGen og = first->second[static_cast<size_t>(page)];
+  return og.isIndirect() ? out->getObject(og) : QPDFObjectHandle();
+}
+
+// As relink, for a link read as text: a long document has ten links a page, and parsing each into
+// QPDF's objects to write it again was most of the allocator's work of a whole-document job.
+int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPDFObjectHandle page, TextLink& link,
+                              const std::function<std::string(QPDFObjectHandle)>& page_ref) {
+  using Entry = TextLink::Entry;
+  link.entries.clear();
+  if (!f.index) return -1;
+  const bool read = pdfimpl::raw_entries(*f.index, og, [&](std::string_view key, std::string_view value) {
+    if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes
+    for (const Entry& e : link.entries)
+      if (e.key == key) return false;  // a key given twice: as QPDF reads it
+    link.entries.push_back(Entry{std::string(key), std::string(trimmed(value))});
+    return true;
+  });
+  if (!read) return -1;
+  auto find = [&](std::string_view key) -> Entry* {
+    for (Entry& e : link.entries)
+      if (e.key == key) return &e;
+    return nullptr;
+  };
+  const Entry* subtype = find("/Subtype");
+  if (!subtype || subtype->value != "/Link") return -1;  // other annotations: through QPDF
+  auto dest_text = [&](QPDFObjectHandle target, const SourceDest& d) {
+    std::string t = "[" + page_ref(target);
+    for (QPDFObjectHandle v : d.view) t += v.unparse() + " ";
+    return t + "]";
+  };
+  bool lost = false;
+  if (Entry* p = find("/P")) {
+    p->value = page_ref(page);
+    p->kind = Entry::kFinal;
+  }
+  if (Entry* dest = find("/Dest")) {
+    bool sure = true;
+    const SourceDest d = text_dest(f, dest->value, this, sure);
+    if (!sure) return -1;
+    QPDFObjectHandle target = link_target(o, d.page);
+    if (target.isInitialized()) {
+      dest->value = dest_text(target, d);
+      dest->kind = Entry::kFinal;
+    } else if (!d.keep) {
+      dest->kind = Entry::kDropped;
+      lost = true;
+    }
+  }
+  if (Entry* action = find("/A")) {
+    if (action->value.compare(0, 2, "<<") != 0) return -1;  // given by reference: through QPDF
+    static const std::string_view keys[] = {"/S", "/D"};
+    std::string v[2];
+    if (!pdfimpl::raw_text_values(action->value, keys, v, 2)) return -1;
+    if (trimmed(v[0]) == "/GoTo") {
+      bool sure = true;
+      const SourceDest d = text_dest(f, trimmed(v[1]), this, sure);
+      if (!sure) return -1;
+      QPDFObjectHandle target = link_target(o, d.page);
+      if (target.isInitialized()) {
+        action->dest = dest_text(target, d);
+        action->kind = Entry::kAction;
+      } else if (!d.keep) {
+        action->kind = Entry::kDropped;
+        lost = true;
+      }
+    }
+  }
+  ++pdfimpl::read_counts().links_as_text;
+  return lost ? 0 : 1;  // a link that lost where it leads is left out
 }
 
 void PdfLib::Impl::carry_form_fields() {

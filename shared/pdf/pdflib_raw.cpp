@@ -528,6 +528,12 @@ bool raw_copy_text(std::string_view text, std::string& out, const std::function<
   return copy_value(lx, out, ref, 0);
 }
 
+bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
+                            std::string_view skip_key, std::string_view* skipped) {
+  RawLexer lx(text.data(), text.data() + text.size());
+  return copy_value(lx, out, ref, 0, skip_key, skipped);
+}
+
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
                      bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref) {
   stream = false;

@@ -598,6 +598,8 @@ private:
   // pages before the list is written (a link to a page not in the output is left out).
   struct Listed {
     std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> kept;
+    std::vector<int> text_of;  // for each kept: its place in texts (a link relinked as text), or -1
+    std::vector<Impl::TextLink> texts;
     std::vector<int> numbers;
     std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> sibling;
   };
@@ -607,13 +609,28 @@ private:
   std::string list_annotations(QPDFObjectHandle obj, const Impl::Source& origin, const std::vector<QPDFObjGen>& listed,
                                Listed& l) {
     Impl::ImportFile& f = *origin.file;
+    auto page_ref = [this](QPDFObjectHandle h) {
+      std::string s;
+      put_ref(s, number_of(h));
+      return s;
+    };
+    Impl::TextLink text;
     for (QPDFObjGen og : listed) {
+      const int as_text = d_.relink_text(f, og, origin, obj, text, page_ref);
+      if (as_text == 0) continue;  // leads to no page of the output
+      if (as_text == 1) {
+        l.kept.emplace_back(og, QPDFObjectHandle());
+        l.text_of.push_back(static_cast<int>(l.texts.size()));
+        l.texts.push_back(std::move(text));
+        continue;
+      }
       QPDFObjectHandle v = d_.input_value(f, og);
       if (v.isDictionary()) {
         if (v.hasKey("/P")) v.replaceKey("/P", obj);
         if (!d_.relink(v, origin)) continue;
       }
       l.kept.emplace_back(og, v);
+      l.text_of.push_back(-1);
     }
     std::string list = "/Annots [";
     for (const auto& [og, v] : l.kept) {
@@ -638,8 +655,49 @@ private:
   }
 
   void write_listed(const Impl::Source& origin, Listed& l) {
-    for (size_t i = 0; i < l.numbers.size(); ++i)
-      if (mark_written(l.numbers[i])) write_annotation(*origin.file, l.kept[i].first, l.kept[i].second, l.numbers[i], l.sibling);
+    for (size_t i = 0; i < l.numbers.size(); ++i) {
+      if (!mark_written(l.numbers[i])) continue;
+      if (l.text_of[i] >= 0)
+        write_text_link(*origin.file, l.texts[static_cast<size_t>(l.text_of[i])], l.numbers[i], l.sibling);
+      else
+        write_annotation(*origin.file, l.kept[i].first, l.kept[i].second, l.numbers[i], l.sibling);
+    }
+  }
+
+  // A link relinked as text written as object n: its entries as written, references renumbered
+  // (to this copy's other annotations where they lead to one), the ones made the output's as they are.
+  void write_text_link(Impl::ImportFile& f, const Impl::TextLink& link, int n,
+                       const std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash>& sibling) {
+    using Entry = Impl::TextLink::Entry;
+    auto ref = [&](QPDFObjGen r) {
+      auto it = sibling.find(r);
+      const int number = it != sibling.end() ? it->second : input_number(f, r);
+      return number == 0 ? std::string("null") : std::to_string(number) + " 0 R";
+    };
+    std::string s = "<<";
+    for (const Entry& e : link.entries) {
+      if (e.kind == Entry::kDropped) continue;
+      const size_t at = s.size();
+      s += e.key;
+      s += ' ';
+      bool ok = true;
+      if (e.kind == Entry::kFinal) {
+        s += e.value;
+      } else if (e.kind == Entry::kRaw) {
+        ok = pdfimpl::raw_copy_text(e.value, s, ref);
+      } else {
+        // The action as written, its /D the new destination.
+        std::string_view old_dest;
+        const size_t from = s.size();
+        ok = pdfimpl::raw_copy_text_skipping(e.value, s, ref, "/D", &old_dest) && s.size() >= from + 4 &&
+             s.compare(s.size() - 2, 2, ">>") == 0;
+        if (ok) s.insert(s.size() - 2, "/D " + e.dest + " ");
+      }
+      if (!ok) s.resize(at);  // read whole when the link was listed: not reached
+      s += ' ';
+    }
+    s += ">>";
+    add_to_batch(n, std::move(s));
   }
 
   // A page copy that was never made whole, written straight from its bytes: its own entries with

@@ -342,3 +342,121 @@ TEST(PdfLibLinks, LongNameTreesResolveEveryNameAsQpdfReadsIt) {
   expected[0] = "1 /Fit";  // the repeat in the last leaf, read first now
   EXPECT_EQ(reverse(shuffled, dir.file("shuffled_out.pdf"), false), expected);
 }
+
+namespace {
+
+// Every annotation of every output page, by page and left edge: its subtype, where it leads (output
+// page and view, "0" a page number, "-" no page of the output, "?" no destination), whether its /P
+// is the page it sits on, its border, colour and flags, and its action and the action after it.
+std::map<std::pair<int, int>, std::string> annotations_of(const QString& path) {
+  QPDF q;
+  q.processFile(QFile::encodeName(path).constData());
+  std::vector<QPDFObjectHandle> pages = q.getAllPages();
+  std::map<std::pair<int, int>, std::string> all;
+  for (size_t k = 0; k < pages.size(); ++k) {
+    QPDFObjectHandle list = pages[k].getKey("/Annots");
+    if (!list.isArray()) continue;
+    for (QPDFObjectHandle a : list.getArrayAsVector()) {
+      QPDFObjectHandle d = a.getKey("/Dest");
+      if (!d.isArray() && a.getKey("/A").isDictionary()) d = a.getKey("/A").getKey("/D");
+      std::string end = "?";
+      if (d.isArray() && d.getArrayNItems() > 0) {
+        QPDFObjectHandle first = d.getArrayItem(0);
+        end = first.isInteger() ? "0" : "-";
+        for (size_t p = 0; p < pages.size(); ++p)
+          if (first.isIndirect() && first.getObjGen() == pages[p].getObjGen()) end = std::to_string(p + 1);
+        for (int i = 1; i < d.getArrayNItems(); ++i) end += " " + d.getArrayItem(i).unparse();
+      }
+      std::string p = "no /P";
+      if (a.hasKey("/P")) p = a.getKey("/P").getObjGen() == pages[k].getObjGen() ? "/P here" : "/P elsewhere";
+      QPDFObjectHandle action = a.getKey("/A");
+      std::string act = "no action";
+      if (action.isDictionary()) {
+        QPDFObjectHandle next = action.getKey("/Next");
+        act = action.getKey("/S").unparse() + " then " + (next.isDictionary() ? next.getKey("/S").unparse() : "nothing");
+      }
+      const std::string s = a.getKey("/Subtype").unparse() + " -> " + end + " " + p + " " + a.getKey("/Border").unparse() +
+                            " " + a.getKey("/C").unparse() + " " + a.getKey("/F").unparse() + " " + act;
+      all[{int(k) + 1, int(a.getKey("/Rect").getArrayItem(0).getNumericValue())}] = s;
+    }
+  }
+  return all;
+}
+
+}  // namespace
+
+// Links as producers write them, written as text by the byte path: to a page by an explicit
+// destination or a GoTo action, with /P, borders, colours, flags, an action with more entries and a
+// /Next, to a page left out, to a page number, by a name; with a destination or an action given by
+// reference, a key spelled with an escape or given twice (read through QPDF as before); and other
+// annotations beside them. Reversed, the file's first page copied again, every page also stamped:
+// each output page carries what the reading through QPDF gives it.
+TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
+  TestDir dir;
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R /Dests << /named [5 0 R /Fit] >> >>",
+                                   "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 /MediaBox [0 0 200 200] >>"};
+  for (int i = 0; i < 3; ++i) {
+    objs.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(4 + 2 * i) + " 0 R" +
+                   (i == 0 ? " /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R 21 0 R]"
+                           : "") +
+                   " >>");
+    objs.push_back(stream("0 0 1 rg 0 0 50 50 re f"));
+  }
+  objs.push_back("null");  // 9
+  auto link = [](int x, const std::string& rest) {
+    return "<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(x) + " 0 " + std::to_string(x + 10) + " 10] " + rest + " >>";
+  };
+  objs.push_back(link(0, "/Dest [5 0 R /XYZ 10 20.5 null] /P 3 0 R /Border [0 0 1] /C [1 0 0] /F 4"));   // 10
+  objs.push_back(link(10, "/A << /Type /Action /S /GoTo /D [7 0 R /FitH 30] /Next 23 0 R >> /P 3 0 R"));  // 11
+  objs.push_back(link(20, "/Dest [9 0 R /Fit]"));                                                     // 12: no page
+  objs.push_back(link(30, "/Dest [2 /Fit]"));                                                         // 13: a number
+  objs.push_back(link(40, "/Dest /named /H /I"));                                                     // 14
+  objs.push_back(link(50, "/Dest 22 0 R"));                                                           // 15: by reference
+  objs.push_back(link(60, "/A 24 0 R"));                                                              // 16: by reference
+  objs.push_back(link(70, "/Dest [3 0 R /Fit] /Bo#72der [0 0 2]"));                                   // 17: an escape
+  objs.push_back(link(80, "/Dest [5 0 R /Fit] /Dest [7 0 R /Fit]"));                                  // 18: twice
+  objs.push_back(link(90, "/A << /S /URI /URI (https://example.org/) >>"));                           // 19
+  objs.push_back("<< /Type /Annot /Subtype /Text /Rect [100 0 110 10] /Contents (note) /P 3 0 R >>");  // 20
+  objs.push_back(link(110, "/A << /S /GoTo /D (nowhere) >>"));                                        // 21: no such name
+  objs.push_back("[7 0 R /FitB]");                                                                    // 22
+  objs.push_back("<< /S /JavaScript /JS (1) >>");                                                     // 23
+  objs.push_back("<< /S /GoTo /D [5 0 R /Fit] >>");                                                   // 24
+  const QString in = dir.file("links.pdf");
+  {
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(raw_pdf(objs));
+  }
+  for (bool stamped : {false, true}) {
+    SCOPED_TRACE(stamped ? "stamped" : "as they are");
+    auto run = [&](const QString& out, bool through_qpdf) {
+      if (through_qpdf) qputenv("VORANTE_PDF_READER", "qpdf");
+      PdfLib pdf;
+      const bool opened = pdf.OpenImportFile(in) >= 0;
+      qunsetenv("VORANTE_PDF_READER");
+      EXPECT_TRUE(opened);
+      EXPECT_TRUE(pdf.CreateNewPDF(out));
+      for (int p : {3, 2, 1, 1}) EXPECT_GT(pdf.ImportPDFPage(p), 0);
+      if (stamped) stamp_every_page(pdf);
+      EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+      EXPECT_TRUE(qpdf_check(out));
+      return annotations_of(out);
+    };
+    const auto before = pdfimpl::read_counts();
+    const auto bytes = run(dir.file("bytes.pdf"), false);
+    // Of each copy's twelve: the seven links the bytes say all of (not by reference, escaped, twice).
+    EXPECT_EQ(pdfimpl::read_counts().links_as_text - before.links_as_text, 14u);
+    const auto qpdf = run(dir.file("qpdf.pdf"), true);
+    EXPECT_EQ(bytes, qpdf);
+    // Input page 1 is output pages 3 and 4; pages 1 and 2 are input pages 3 and 2.
+    for (int page : {3, 4}) {
+      SCOPED_TRACE(page);
+      EXPECT_EQ(bytes.at({page, 0}), "/Link -> 2 /XYZ 10 20.5 null /P here [ 0 0 1 ] [ 1 0 0 ] 4 no action");
+      EXPECT_EQ(bytes.at({page, 10}), "/Link -> 1 /FitH 30 /P here null null null /GoTo then /JavaScript");
+      EXPECT_EQ(bytes.count({page, 20}), 0u);  // leads to no page of the output: left out
+      EXPECT_EQ(bytes.count({page, 110}), 0u);
+      EXPECT_EQ(bytes.at({page, 40}), "/Link -> 2 /Fit no /P null null null no action");
+      EXPECT_EQ(bytes.at({page, 100}).substr(0, 18), "/Text -> ? /P here");
+    }
+  }
+}
