@@ -693,7 +693,7 @@ private:
              s.compare(s.size() - 2, 2, ">>") == 0;
         if (ok) s.insert(s.size() - 2, "/D " + e.dest + " ");
       }
-      if (!ok) s.resize(at);  // read whole when the link was listed: not reached
+      if (!ok) s.resize(at);  // each value was read whole when the link was listed; left out, never half written
       s += ' ';
     }
     s += ">>";
