@@ -80,6 +80,12 @@ inline const char* skip_space(const char* p, const char* end) {
   }
   return p;
 }
+// Without the white space before and after.
+inline std::string_view trimmed(std::string_view v) {
+  while (!v.empty() && is_space(v.front())) v.remove_prefix(1);
+  while (!v.empty() && is_space(v.back())) v.remove_suffix(1);
+  return v;
+}
 
 // What a page's content leaves open, read over all its streams in order (pdflib_balance.cpp).
 struct ContentBalance {

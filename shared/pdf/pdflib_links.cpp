@@ -141,17 +141,9 @@ SourceDest text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib:
   const QPDFObjGen* page = marks.of(first);
   if (!page) return out;
   out.page = f.index_of(*page);
-  for (int i = 1; i < d.getArrayNItems(); ++i) {
-    QPDFObjectHandle v = d.getArrayItem(i);
-    out.view.push_back(marks.of(v) ? QPDFObjectHandle::newNull() : local_scalar(v));
-  }
+  // A view keeps numbers, names and null (a reference, read as a marked string, becomes null).
+  for (int i = 1; i < d.getArrayNItems(); ++i) out.view.push_back(local_scalar(d.getArrayItem(i)));
   return out;
-}
-
-std::string_view trimmed(std::string_view v) {
-  while (!v.empty() && pdfimpl::is_space(v.front())) v.remove_prefix(1);
-  while (!v.empty() && pdfimpl::is_space(v.back())) v.remove_suffix(1);
-  return v;
 }
 
 } // namespace
@@ -221,14 +213,13 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
   // here: a value may be a reference to the array, or to a dictionary whose /D is one.
   Marks marks;
   auto ref = marks.maker();
-  auto marked = [&](QPDFObjectHandle v) { return marks.of(v); };
   // A name's value (its references marked) to the destination it leads to.
   auto settle = [&](size_t i, QPDFObjectHandle value) {
     for (int hop = 0; hop < 16; ++hop) {
-      const QPDFObjGen* r = marked(value);
+      const QPDFObjGen* r = marks.of(value);
       if (!r && value.isDictionary()) {
         value = value.getKey("/D");
-        r = marked(value);
+        r = marks.of(value);
       }
       if (!r) break;
       const QPDFObjGen og = *r;
@@ -237,18 +228,13 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
     if (!value.isArray() || value.getArrayNItems() < 1) return named.set(i, NamedDests::kNone, 0, {});
     QPDFObjectHandle first = value.getArrayItem(0);
     if (first.isInteger()) return named.set(i, NamedDests::kNumbered, 0, {});
-    const QPDFObjGen* page = marked(first);
+    const QPDFObjGen* page = marks.of(first);
     if (!page || page->getObj() <= 0 || page->getGen() < 0 ||
         static_cast<unsigned long long>(page->getObj()) >= NamedDests::kAskQpdf)
       return named.set(i, NamedDests::kNone, 0, {});
     // The view as a link keeps it: numbers, names and null (anything else becomes null).
     std::string view = "[";
-    const int n = value.getArrayNItems();
-    for (int k = 1; k < n; ++k) {
-      QPDFObjectHandle v = value.getArrayItem(k);
-      view += (v.isNumber() || v.isName() || v.isNull() || v.isBool()) && !marked(v) ? v.unparse() : "null";
-      view += ' ';
-    }
+    for (int k = 1; k < value.getArrayNItems(); ++k) view += local_scalar(value.getArrayItem(k)).unparse() + " ";
     view += ']';
     named.set(i, static_cast<uint32_t>(page->getObj()), static_cast<uint32_t>(page->getGen()), view);
   };
@@ -290,6 +276,26 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
   return true;
 }
 
+namespace {
+
+// Whole numbers of the names' texts in seven bits a byte, the high bit saying more follow.
+void put_varint(std::string& s, size_t v) {
+  for (; v >= 0x80; v >>= 7) s.push_back(static_cast<char>(v | 0x80));
+  s.push_back(static_cast<char>(v));
+}
+
+size_t read_varint(std::string_view s, size_t& at) {
+  size_t v = 0;
+  for (int shift = 0; at < s.size() && shift < 64; shift += 7) {
+    const unsigned char c = static_cast<unsigned char>(s[at++]);
+    v |= static_cast<size_t>(c & 0x7f) << shift;
+    if (!(c & 0x80)) break;
+  }
+  return v;
+}
+
+} // namespace
+
 bool PdfLib::Impl::ImportFile::NamedDests::add(std::string_view key) {
   if (!dests.empty() && key == last) return false;
   if (keys.size() + key.size() + 20 > UINT32_MAX || dests.size() + 1 >= UINT32_MAX) {
@@ -297,10 +303,6 @@ bool PdfLib::Impl::ImportFile::NamedDests::add(std::string_view key) {
     return false;
   }
   if (!dests.empty() && key < std::string_view(last)) sorted = false;
-  auto varint = [this](size_t v) {
-    for (; v >= 0x80; v >>= 7) keys.push_back(static_cast<char>(v | 0x80));
-    keys.push_back(static_cast<char>(v));
-  };
   size_t shared = 0;
   if (dests.size() % 16 == 0) {
     blocks.push_back(static_cast<uint32_t>(keys.size()));
@@ -308,8 +310,8 @@ bool PdfLib::Impl::ImportFile::NamedDests::add(std::string_view key) {
     const size_t most = std::min(key.size(), last.size());
     while (shared < most && key[shared] == last[shared]) ++shared;
   }
-  varint(shared);
-  varint(key.size() - shared);
+  put_varint(keys, shared);
+  put_varint(keys, key.size() - shared);
   keys.append(key.substr(shared));
   last.assign(key);
   dests.push_back(Dest{});
@@ -333,10 +335,8 @@ void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t 
   d.view = 0;
   if (obj == kNone || obj == kAskQpdf || obj == kNumbered) return;
   std::string entry;
-  for (uint32_t v : {gen, static_cast<uint32_t>(view.size())}) {
-    for (; v >= 0x80; v >>= 7) entry.push_back(static_cast<char>(v | 0x80));
-    entry.push_back(static_cast<char>(v));
-  }
+  put_varint(entry, gen);
+  put_varint(entry, view.size());
   entry.append(view);
   auto [it, added] = view_at.try_emplace(entry, static_cast<uint32_t>(views.size()));
   if (added) {
@@ -351,16 +351,6 @@ void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t 
 }
 
 namespace {
-
-size_t read_varint(std::string_view s, size_t& at) {
-  size_t v = 0;
-  for (int shift = 0; at < s.size() && shift < 64; shift += 7) {
-    const unsigned char c = static_cast<unsigned char>(s[at++]);
-    v |= static_cast<size_t>(c & 0x7f) << shift;
-    if (!(c & 0x80)) break;
-  }
-  return v;
-}
 
 // Each key of a run of front-coded keys in turn, whole in key; false past the run's end.
 struct KeyReader {
@@ -534,7 +524,6 @@ void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const Source& o) {
 // pointed at the output's pages. False for a link that leads to a page not in the output: it is
 // left out, as it would lead nowhere (another annotation loses only that destination).
 bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
-  auto target_of = [&](const SourceDest& d) { return link_target(o, d.page); };
   auto dest_array = [](QPDFObjectHandle page, const SourceDest& d) {
     std::vector<QPDFObjectHandle> items{page};
     for (const QPDFObjectHandle& v : d.view) items.push_back(v);
@@ -545,7 +534,7 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
   // New objects replace the old ones: two copies of a page may still share direct parts.
   if (a.hasKey("/Dest")) {
     const SourceDest d = read_dest(*o.file, a.getKey("/Dest"), this);
-    QPDFObjectHandle target = target_of(d);
+    QPDFObjectHandle target = link_target(o, d.page);
     if (target.isInitialized()) {
       a.replaceKey("/Dest", dest_array(target, d));
     } else if (!d.keep) {
@@ -557,7 +546,7 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
   QPDFObjectHandle action = resolved(a.getKey("/A"));
   if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
     const SourceDest d = read_dest(*o.file, action.getKey("/D"), this);
-    QPDFObjectHandle target = target_of(d);
+    QPDFObjectHandle target = link_target(o, d.page);
     if (target.isInitialized()) {
       QPDFObjectHandle copy = action.shallowCopy();
       copy.replaceKey("/D", dest_array(target, d));
@@ -593,7 +582,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPD
     if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes
     for (const Entry& e : link.entries)
       if (e.key == key) return false;  // a key given twice: as QPDF reads it
-    link.entries.push_back(Entry{std::string(key), std::string(trimmed(value))});
+    link.entries.push_back(Entry{std::string(key), std::string(pdfimpl::trimmed(value))});
     return true;
   });
   if (!read) return -1;
@@ -609,42 +598,37 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPD
     for (QPDFObjectHandle v : d.view) t += v.unparse() + " ";
     return t + "]";
   };
-  bool lost = false;
   if (Entry* p = find("/P")) {
     p->value = page_ref(page);
     p->kind = Entry::kFinal;
   }
-  if (Entry* dest = find("/Dest")) {
+  // A destination (of /Dest, or of a GoTo action) made the output's: the entry given its new text,
+  // or dropped when it leads to no page of the output. False when QPDF's reading should decide.
+  bool lost = false;
+  auto settle = [&](Entry& e, std::string_view text, Entry::Kind kind, std::string& to) {
     bool sure = true;
-    const SourceDest d = text_dest(f, dest->value, this, sure);
-    if (!sure) return -1;
+    const SourceDest d = text_dest(f, text, this, sure);
+    if (!sure) return false;
     QPDFObjectHandle target = link_target(o, d.page);
     if (target.isInitialized()) {
-      dest->value = dest_text(target, d);
-      dest->kind = Entry::kFinal;
+      to = dest_text(target, d);
+      e.kind = kind;
     } else if (!d.keep) {
-      dest->kind = Entry::kDropped;
+      e.kind = Entry::kDropped;
       lost = true;
     }
-  }
+    return true;
+  };
+  if (Entry* dest = find("/Dest"); dest && !settle(*dest, std::string(dest->value), Entry::kFinal, dest->value))
+    return -1;
   if (Entry* action = find("/A")) {
     if (action->value.compare(0, 2, "<<") != 0) return -1;  // given by reference: through QPDF
     static const std::string_view keys[] = {"/S", "/D"};
     std::string v[2];
     if (!pdfimpl::raw_text_values(action->value, keys, v, 2)) return -1;
-    if (trimmed(v[0]) == "/GoTo") {
-      bool sure = true;
-      const SourceDest d = text_dest(f, trimmed(v[1]), this, sure);
-      if (!sure) return -1;
-      QPDFObjectHandle target = link_target(o, d.page);
-      if (target.isInitialized()) {
-        action->dest = dest_text(target, d);
-        action->kind = Entry::kAction;
-      } else if (!d.keep) {
-        action->kind = Entry::kDropped;
-        lost = true;
-      }
-    }
+    if (pdfimpl::trimmed(v[0]) == "/GoTo" &&
+        !settle(*action, pdfimpl::trimmed(v[1]), Entry::kAction, action->dest))
+      return -1;
   }
   ++pdfimpl::read_counts().links_as_text;
   return lost ? 0 : 1;  // a link that lost where it leads is left out

@@ -187,10 +187,7 @@ public:
     const int resources = dictionary(v[1]);
     const int group = dictionary(v[2]);
     if (resources < 0 || group < 0) return QPDFObjectHandle();
-    auto ref = [this, &f](QPDFObjGen r) {
-      const int n = input_number(f, r);
-      return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
-    };
+    auto ref = [this, &f](QPDFObjGen r) { return ref_text(input_number(f, r)); };
     // The keys in the order the layer's other forms have them.
     std::string dict = "<</BBox [";
     for (double x : {box.Left, box.Bottom, box.Right, box.Top}) {
@@ -435,6 +432,8 @@ private:
   }
   static constexpr int kNull = 0;
 
+  // A reference to object n of the file, or null for 0.
+  static std::string ref_text(int n) { return n == 0 ? std::string("null") : std::to_string(n) + " 0 R"; }
   static void put_ref(std::string& s, int n) {
     if (n == 0) {
       s += "null ";
@@ -556,9 +555,8 @@ private:
     if (packed != d_.packed_pages.end()) {
       std::string s;
       raw_copy_text(packed->second.text, s, [this](QPDFObjGen r) {
-        if (r.getGen() == Impl::kWrittenGen) return std::to_string(r.getObj()) + " 0 R";
-        const int n = number_of(d_.out->getObject(r));
-        return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
+        if (r.getGen() == Impl::kWrittenGen) return ref_text(r.getObj());
+        return ref_text(number_of(d_.out->getObject(r)));
       });
       if (packed->second.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(packed->second.contents) + " 0 R ");
       Listed l;
@@ -671,8 +669,7 @@ private:
     using Entry = Impl::TextLink::Entry;
     auto ref = [&](QPDFObjGen r) {
       auto it = sibling.find(r);
-      const int number = it != sibling.end() ? it->second : input_number(f, r);
-      return number == 0 ? std::string("null") : std::to_string(number) + " 0 R";
+      return ref_text(it != sibling.end() ? it->second : input_number(f, r));
     };
     std::string s = "<<";
     for (const Entry& e : link.entries) {
@@ -712,10 +709,7 @@ private:
     const PageInfo info = f.info.get(i);
     const PdfRect media = info.box[PdfLib::kMediaBox];
     const bool usable_media = media.Width() > 0 && media.Height() > 0;
-    auto ref = [this, &f](QPDFObjGen r) {
-      const int n = input_number(f, r);
-      return n == 0 ? std::string("null") : std::to_string(n) + " 0 R";
-    };
+    auto ref = [this, &f](QPDFObjGen r) { return ref_text(input_number(f, r)); };
     static const std::string_view inherited[] = {"/MediaBox", "/CropBox", "/Resources", "/Rotate"};
     bool have[4] = {};
     std::string text = "<</Type /Page ";
@@ -737,8 +731,7 @@ private:
         annots.assign(value);
         return true;
       }
-      std::string_view v = value;
-      while (!v.empty() && pdfimpl::is_space(v.back())) v.remove_suffix(1);
+      const std::string_view v = pdfimpl::trimmed(value);
       for (int k = 0; k < 4; ++k)
         if (key == inherited[k]) have[k] = v != "null";
       if (v == "null" || (key == "/MediaBox" && !usable_media)) return true;
