@@ -6,6 +6,7 @@
 #include "support/module_runs.h"
 #include "support/pdf_mutants.h"
 #include "support/pdf_probe.h"
+#include "support/reader_switch.h"
 #include "support/wild_pdfs.h"
 
 #include <qpdf/QPDF.hh>
@@ -125,28 +126,6 @@ std::vector<Input> mutant_inputs(int shard) {
     v.push_back({QStringLiteral("mutant %1 (%2)").arg(i).arg(all[i].what), QStringLiteral("mutant.pdf"), all[i].bytes});
   return v;
 }
-
-// Sets VORANTE_PDF_READER for the object's lifetime, then puts back what was there.
-class ReaderSwitch {
- public:
-  explicit ReaderSwitch(const QByteArray& value)
-      : had_(qEnvironmentVariableIsSet("VORANTE_PDF_READER")), old_(qgetenv("VORANTE_PDF_READER")) {
-    if (value.isNull())
-      qunsetenv("VORANTE_PDF_READER");
-    else
-      qputenv("VORANTE_PDF_READER", value);
-  }
-  ~ReaderSwitch() {
-    if (had_)
-      qputenv("VORANTE_PDF_READER", old_);
-    else
-      qunsetenv("VORANTE_PDF_READER");
-  }
-
- private:
-  bool had_;
-  QByteArray old_;
-};
 
 // What a printer would get from an output, page by page.
 struct PageLook {

@@ -255,6 +255,12 @@ QByteArray raw_pdf(const std::vector<std::string>& objs) {
   return QByteArray::fromStdString(s);
 }
 
+bool write_raw_pdf(const QString& path, const std::vector<std::string>& objs) {
+  QFile f(path);
+  const QByteArray bytes = raw_pdf(objs);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 std::string stream(const std::string& data, const std::string& extra) {
   return "<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n" + data + "\nendstream";
 }

@@ -64,5 +64,7 @@ bool write_encrypted_pdf(const QString& path, const QString& user_password, cons
 // A PDF made of the given object bodies, numbered 1, 2, ... in order (object 1 the catalog), with
 // a plain cross-reference table: for hand-made damage.
 QByteArray raw_pdf(const std::vector<std::string>& objs);
+// The same written to path; false when it cannot be written.
+bool write_raw_pdf(const QString& path, const std::vector<std::string>& objs);
 // A stream object body holding `data`; `extra` adds dictionary entries.
 std::string stream(const std::string& data, const std::string& extra = "");

@@ -11,6 +11,7 @@
 #include "shared/pdf/pdflib_impl.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
+#include "support/reader_switch.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -93,6 +94,27 @@ void stamp_every_page(PdfLib& pdf) {
   }
 }
 
+namespace {
+
+// Pages of `in` (1-based, in order) copied into out, every page stamped when asked, read from the
+// file's bytes or (through_qpdf) through QPDF alone; out is checked clean and given back.
+QString copy_pages(const QString& in, const QString& out, const std::vector<int>& pages, bool stamped,
+                   bool through_qpdf) {
+  PdfLib pdf;
+  {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    EXPECT_GE(pdf.OpenImportFile(in), 0);
+  }
+  EXPECT_TRUE(pdf.CreateNewPDF(out));
+  for (int p : pages) EXPECT_GT(pdf.ImportPDFPage(p), 0);
+  if (stamped) stamp_every_page(pdf);
+  EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_TRUE(qpdf_check(out));
+  return out;
+}
+
+}  // namespace
+
 TEST(PdfLibLinks, NamedDestinationsAndCopiesOfTheSameFile) {
   TestDir dir;
   const QString in = dir.file("named.pdf");
@@ -162,11 +184,7 @@ TEST(PdfLibLinks, NameTreesAreReadFromTheBytes) {
   objs.push_back("[9 0 R /Fit]");                                    // 25
   objs.push_back("<< /old 19 0 R >>");                               // 26
   const QString in = dir.file("tree.pdf");
-  {
-    QFile f(in);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(raw_pdf(objs));
-  }
+  ASSERT_TRUE(write_raw_pdf(in, objs));
   // Reversed, as the pages are and with every page drawn on: the links lead to the same pages.
   for (bool stamped : {false, true}) {
     SCOPED_TRACE(stamped ? "stamped" : "as they are");
@@ -306,23 +324,11 @@ TEST(PdfLibLinks, LongNameTreesResolveEveryNameAsQpdfReadsIt) {
   TestDir dir;
   std::vector<std::string> wanted;
   auto reverse = [&](const QString& in, const QString& out, bool through_qpdf) {
-    if (through_qpdf) qputenv("VORANTE_PDF_READER", "qpdf");
-    PdfLib pdf;
-    const bool opened = pdf.OpenImportFile(in) >= 0;
-    qunsetenv("VORANTE_PDF_READER");
-    EXPECT_TRUE(opened);
-    EXPECT_TRUE(pdf.CreateNewPDF(out));
-    for (int p = 4; p >= 1; --p) EXPECT_GT(pdf.ImportPDFPage(p), 0);
-    EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
-    EXPECT_TRUE(qpdf_check(out));
-    return link_ends(out);
+    return link_ends(copy_pages(in, out, {4, 3, 2, 1}, false, through_qpdf));
   };
   const QString sorted = dir.file("sorted.pdf"), shuffled = dir.file("shuffled.pdf");
-  for (auto [path, reversed] : {std::pair{sorted, false}, std::pair{shuffled, true}}) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(raw_pdf(long_tree(reversed, &wanted)));
-  }
+  for (auto [path, reversed] : {std::pair{sorted, false}, std::pair{shuffled, true}})
+    ASSERT_TRUE(write_raw_pdf(path, long_tree(reversed, &wanted)));
   const auto before = pdfimpl::read_counts();
   const std::map<int, std::string> bytes = reverse(sorted, dir.file("bytes.pdf"), false);
   EXPECT_EQ(pdfimpl::read_counts().names_through_qpdf, before.names_through_qpdf);
@@ -422,25 +428,11 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
   objs.push_back("<< /S /JavaScript /JS (1) >>");                                                     // 23
   objs.push_back("<< /S /GoTo /D [5 0 R /Fit] >>");                                                   // 24
   const QString in = dir.file("links.pdf");
-  {
-    QFile f(in);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(raw_pdf(objs));
-  }
+  ASSERT_TRUE(write_raw_pdf(in, objs));
   for (bool stamped : {false, true}) {
     SCOPED_TRACE(stamped ? "stamped" : "as they are");
     auto run = [&](const QString& out, bool through_qpdf) {
-      if (through_qpdf) qputenv("VORANTE_PDF_READER", "qpdf");
-      PdfLib pdf;
-      const bool opened = pdf.OpenImportFile(in) >= 0;
-      qunsetenv("VORANTE_PDF_READER");
-      EXPECT_TRUE(opened);
-      EXPECT_TRUE(pdf.CreateNewPDF(out));
-      for (int p : {3, 2, 1, 1}) EXPECT_GT(pdf.ImportPDFPage(p), 0);
-      if (stamped) stamp_every_page(pdf);
-      EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
-      EXPECT_TRUE(qpdf_check(out));
-      return annotations_of(out);
+      return annotations_of(copy_pages(in, out, {3, 2, 1, 1}, stamped, through_qpdf));
     };
     const auto before = pdfimpl::read_counts();
     const auto bytes = run(dir.file("bytes.pdf"), false);

@@ -1,0 +1,29 @@
+// Which reading of input PDFs a test runs: from their bytes (the default) or through QPDF alone.
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// Sets VORANTE_PDF_READER for the object's lifetime, then puts back what was there.
+class ReaderSwitch {
+ public:
+  explicit ReaderSwitch(const QByteArray& value)
+      : had_(qEnvironmentVariableIsSet("VORANTE_PDF_READER")), old_(qgetenv("VORANTE_PDF_READER")) {
+    if (value.isNull())
+      qunsetenv("VORANTE_PDF_READER");
+    else
+      qputenv("VORANTE_PDF_READER", value);
+  }
+  ~ReaderSwitch() {
+    if (had_)
+      qputenv("VORANTE_PDF_READER", old_);
+    else
+      qunsetenv("VORANTE_PDF_READER");
+  }
+  ReaderSwitch(const ReaderSwitch&) = delete;
+  ReaderSwitch& operator=(const ReaderSwitch&) = delete;
+
+ private:
+  bool had_;
+  QByteArray old_;
+};
