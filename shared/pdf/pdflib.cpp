@@ -356,6 +356,8 @@ void PdfLib::Impl::reset_output() {
   written_contents.clear();
   written_stand_ins.clear();
   free_stand_ins.clear();
+  spare_stand_ins.clear();
+  open_streams.clear();
   sheet_content_bytes = 0;
   layers_carried.clear();
   has_annotations = false;
@@ -1493,6 +1495,8 @@ QPDF* import_document(PdfLib& pdf, int handle) {
   auto it = pdf.d->imports.find(handle);
   return it == pdf.d->imports.end() ? nullptr : &it->second->qpdf();
 }
+
+QPDF* output_document(PdfLib& pdf) { return pdf.d->out.get(); }
 
 PdfRect visible_box_of(QPDFObjectHandle page) { return effective_box(page); }
 

@@ -33,6 +33,7 @@ class PdfLib;
 class QPDF;
 namespace pdfimpl {
 QPDF* import_document(PdfLib& pdf, int handle);  // an import file's document as the layer holds it (tests)
+QPDF* output_document(PdfLib& pdf);               // the output's document as the layer holds it (tests)
 }
 
 class PdfLib {
@@ -170,5 +171,6 @@ public:
 
 private:
   friend QPDF* pdfimpl::import_document(PdfLib& pdf, int handle);
+  friend QPDF* pdfimpl::output_document(PdfLib& pdf);
   std::unique_ptr<Impl> d;
 };

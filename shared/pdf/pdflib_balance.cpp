@@ -112,18 +112,21 @@ namespace {
 // by as many Q.
 constexpr int kMostClosed = 64;
 
-std::vector<QPDFObjectHandle> streams_of(QPDFObjectHandle contents) {
+}  // namespace
+
+// The streams a page's /Contents draws, those already in the output file among them (they hold
+// nothing more here: read as drawing nothing, as a viewer reads an empty stream).
+std::vector<QPDFObjectHandle> PdfLib::Impl::content_streams(QPDFObjectHandle contents) const {
   std::vector<QPDFObjectHandle> v;
-  if (contents.isStream()) {
+  auto drawn = [&](QPDFObjectHandle item) { return item.isStream() || in_file(item); };
+  if (drawn(contents)) {
     v.push_back(contents);
   } else if (contents.isArray()) {
     for (QPDFObjectHandle item : contents.aitems())
-      if (item.isStream()) v.push_back(item);
+      if (drawn(item)) v.push_back(item);
   }
   return v;
 }
-
-}  // namespace
 
 // What is drawn over an edited page must start from the page's own initial graphics state, whatever
 // the page's content leaves open. Content that closes what it opens (most) is saved and restored
@@ -134,12 +137,16 @@ std::vector<QPDFObjectHandle> streams_of(QPDFObjectHandle contents) {
 void PdfLib::Impl::append_to_edited_page() {
   full_page(page);
   QPDFObjectHandle contents = page.getKey("/Contents");
-  std::vector<QPDFObjectHandle> streams = streams_of(contents);
+  std::vector<QPDFObjectHandle> streams = content_streams(contents);
   std::vector<QPDFObjGen> key;
   for (QPDFObjectHandle s : streams) key.push_back(s.getObjGen());
   pdfimpl::ContentBalance b;
   bool known = true;
-  if (!key.empty() && key == last_balanced.first) {
+  auto self = sources.find(page.getObjGen());
+  if (self != sources.end() && self->second.drawn_over) {
+    // Drawn over before (opened again): what it draws now closes all it opens, whatever of it is
+    // already only in the file.
+  } else if (!key.empty() && key == last_balanced.first) {
     // The copies of one page come one after another and share its content.
     b = last_balanced.second;
   } else {
@@ -148,7 +155,11 @@ void PdfLib::Impl::append_to_edited_page() {
     std::unordered_map<QPDFObjGen, pdfimpl::ContentBalance, pdfimpl::ObjGenHash> each;
     for (QPDFObjectHandle s : streams) {
       auto [it, added] = each.try_emplace(s.getObjGen());
-      if (added) {
+      if (added && !s.isStream()) {
+        // Already only in the file: as it was read for an earlier copy of the page.
+        auto held = open_streams.find(s.getObjGen());
+        if (held != open_streams.end()) it->second = held->second;
+      } else if (added) {
         decoded.clear();
         Pl_String sink("page content", nullptr, decoded);
         bool filtered = false;
@@ -160,6 +171,8 @@ void PdfLib::Impl::append_to_edited_page() {
         }
         if (!known) break;
         pdfimpl::scan_content(decoded, it->second);
+        const pdfimpl::ContentBalance& got = it->second;
+        if (got.depth != 0 || got.lowest != 0 || got.in_text) open_streams.emplace(s.getObjGen(), got);
       }
       b.then(it->second);
     }
@@ -205,11 +218,13 @@ void PdfLib::Impl::append_to_edited_page() {
     std::vector<QPDFObjectHandle> items{save_stream};
     if (contents.isArray()) {
       for (QPDFObjectHandle item : contents.aitems()) items.push_back(item);
-    } else if (contents.isStream() || written_stand_ins.count(contents.getObjGen())) {
+    } else if (contents.isStream() || written_stand_ins.count(contents.getObjGen()) || in_file(contents)) {
       items.push_back(contents);  // anything else draws nothing (a missing object, say)
     }
     items.push_back(drawn_stream(closing + content));
     page.replaceKey("/Contents", QPDFObjectHandle::newArray(items));
   }
   page_changed(page);
+  self = sources.find(page.getObjGen());
+  if (self != sources.end()) self->second.drawn_over = true;
 }

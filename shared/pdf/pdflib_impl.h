@@ -575,6 +575,10 @@ struct PdfLib::Impl {
   PdfRect shown_box(QPDFObjectHandle page);  // its visible box, of a shell too
   void finish_page();
   void append_to_edited_page();  // content drawn over an edited page, after the page's own (pdflib_balance.cpp)
+  std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents) const;
+  // Content streams read that leave a state open or close one they did not open (a few in most
+  // jobs), for copies of their page drawn on after the stream is only in the file.
+  std::unordered_map<QPDFObjGen, pdfimpl::ContentBalance, pdfimpl::ObjGenHash> open_streams;
   int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
   void close_text();
   void drop_path(const char* why);
@@ -639,6 +643,7 @@ struct PdfLib::Impl {
     // A page copy made whole whose annotations are still its input page's, left in the bytes: they
     // are read, relinked and written with the page (see annotations_back).
     bool annots_in_bytes = false;
+    bool drawn_over = false;  // a page copy whose content this layer closed and drew over: balanced
     bool is_page() const { return kind == kPage || kind == kShell; }
   };
   std::unordered_map<QPDFObjGen, Source, pdfimpl::ObjGenHash> sources;
@@ -650,6 +655,12 @@ struct PdfLib::Impl {
   QPDFObjectHandle made_of(const ImportFile& f, QPDFObjGen og) const;
   // What stands in for input object og (or what the output already holds for it).
   QPDFObjectHandle stand_in(ImportFile& f, QPDFObjGen og);
+  // Stand-ins made while a page is parsed that the page no longer refers to once it is read (its
+  // resources and contents, made the page's own): used again for the next, so that a long job does
+  // not keep two objects of the output for every page it reads.
+  std::vector<QPDFObjectHandle>* fresh_stand_ins = nullptr;
+  std::vector<QPDFObjectHandle> spare_stand_ins;
+  void retire_stand_ins(const std::vector<QPDFObjectHandle>& fresh, QPDFObjectHandle page);
   // The value of input object og as a direct object of the output, what it leads to stood in for;
   // a stream gives its dictionary (*stream set). From the bytes when the byte reader is sure of
   // them, else QPDF's reading; uninitialized when QPDF reads the object as null.
@@ -727,6 +738,7 @@ struct PdfLib::Impl {
   // OutputWriter::write_page_form); null when that cannot be done.
   QPDFObjectHandle page_form_from_bytes(ImportFile& f, int index);
   bool wrote_early() const;  // some objects of the output are only in its file
+  bool in_file(QPDFObjectHandle h) const;  // object h of the output is already in its file
   // The output finished: renamed into place, or written to memory (a file output as it stands,
   // for a render); false with *why.
   bool write_to_file(const std::string& id, QString* why);

@@ -12,6 +12,7 @@
 #include <qpdf/Pl_String.hh>
 
 #include <set>
+#include <unordered_set>
 
 using Impl = PdfLib::Impl;
 
@@ -108,12 +109,47 @@ QPDFObjectHandle PdfLib::Impl::made_of(const ImportFile& f, QPDFObjGen og) const
 QPDFObjectHandle PdfLib::Impl::stand_in(ImportFile& f, QPDFObjGen og) {
   auto [it, added] = made.try_emplace(InputKey{&f, og});
   if (!added) return it->second;
-  it->second = QPDFObjectHandle::newReserved(out.get());
+  if (spare_stand_ins.empty()) {
+    it->second = QPDFObjectHandle::newReserved(out.get());
+  } else {
+    it->second = spare_stand_ins.back();
+    spare_stand_ins.pop_back();
+  }
   Source s;
   s.file = &f;
   s.og = og;
   sources.emplace(it->second.getObjGen(), s);
+  if (fresh_stand_ins) fresh_stand_ins->push_back(it->second);
   return it->second;
+}
+
+void PdfLib::Impl::retire_stand_ins(const std::vector<QPDFObjectHandle>& fresh, QPDFObjectHandle page) {
+  if (fresh.empty()) return;
+  std::unordered_set<QPDFObjGen, pdfimpl::ObjGenHash> used;
+  std::vector<QPDFObjectHandle> todo{page};
+  while (!todo.empty()) {
+    QPDFObjectHandle o = todo.back();
+    todo.pop_back();
+    if (o.isIndirect()) {
+      used.insert(o.getObjGen());
+      continue;  // what it leads to was not made by the page's parse
+    }
+    if (o.isDictionary()) {
+      for (auto& [key, v] : o.ditems()) todo.push_back(v);
+    } else if (o.isArray()) {
+      for (QPDFObjectHandle v : o.aitems()) todo.push_back(v);
+    }
+  }
+  for (QPDFObjectHandle h : fresh) {
+    const QPDFObjGen og = h.getObjGen();
+    if (used.count(og)) continue;
+    auto s = sources.find(og);
+    if (s == sources.end() || s->second.kind != Source::kStandIn) continue;
+    auto m = made.find(InputKey{s->second.file, s->second.og});
+    if (m != made.end() && m->second.getObjGen() == og) made.erase(m);
+    sources.erase(s);
+    spare_stand_ins.push_back(h);
+  }
 }
 
 QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* stream, std::string_view skip_key) {
@@ -227,7 +263,16 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
   const int was = reading_page;
   reading_page = index;
   const QPDFObjGen og = f.pages[static_cast<size_t>(index)];
-  QPDFObjectHandle page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots");
+  std::vector<QPDFObjectHandle> fresh;
+  QPDFObjectHandle page;
+  {
+    struct Noting {
+      std::vector<QPDFObjectHandle>*& at;
+      ~Noting() { at = nullptr; }
+    } noting{fresh_stand_ins};
+    if (own_resources) fresh_stand_ins = &fresh;
+    page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots");
+  }
   if (!page.isDictionary()) unreadable(&f);
   page.removeKey("/Parent");
   for (const char* key : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
@@ -253,6 +298,7 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
   if (own_resources) page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents")));
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (is_stand_in(annots)) page.replaceKey("/Annots", resolved(annots));
+  retire_stand_ins(fresh, page);
   reading_page = was;
   return page;
 }
@@ -272,7 +318,7 @@ QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle con
     for (QPDFObjectHandle item : list.getArrayAsVector()) {
       QPDFObjGen og;
       if (input_of(item, og)) streams.push_back(stream_copy(f, og));
-      else if (item.isStream()) streams.push_back(item);
+      else if (item.isStream() || in_file(item)) streams.push_back(item);
     }
     return QPDFObjectHandle::newArray(streams);
   };

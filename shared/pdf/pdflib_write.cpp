@@ -118,12 +118,26 @@ public:
     if (n == 0 || (static_cast<size_t>(n) < written_.size() && written_[static_cast<size_t>(n)])) return;
     drain(true);
     if (failed_ || !obj.isStream()) return;
+    const Impl::Source* from = d_.source_of(obj);
+    const bool input_copy = file_ && from && from->kind == Impl::Source::kStream;
     d_.sources.erase(obj.getObjGen());  // its data are in the file: not read again
     d_.stream_data.erase(obj.getObjGen());
+    wrote_early_ = true;
+    if (input_copy) {
+      // A stream copied from an input, written to the file: what refers to it is written by its
+      // number, so its object keeps nothing (a stream of QPDF's holds some hundred bytes even
+      // empty, for every page of a long job). Not null: QPDF drops a key whose value is null.
+      d_.out->replaceObject(obj.getObjGen(), QPDFObjectHandle::newInteger(0));
+      return;
+    }
     QPDFObjectHandle dict = obj.getDict();
     for (const std::string& key : dict.getKeys()) dict.removeKey(key);
     obj.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-    wrote_early_ = true;
+  }
+  // Whether object h of the output is already in the file.
+  bool in_file(QPDFObjectHandle h) const {
+    const int* n = h.isIndirect() ? own_at(h.getObjGen()) : nullptr;
+    return n && *n > 0 && static_cast<size_t>(*n) < written_.size() && written_[static_cast<size_t>(*n)];
   }
   bool wrote_early() const { return wrote_early_; }
   int file_error() const { return file_error_; }  // errno of the first failed write to the file
@@ -1237,6 +1251,7 @@ QPDFObjectHandle PdfLib::Impl::page_form_from_bytes(ImportFile& f, int index) {
 }
 
 bool PdfLib::Impl::wrote_early() const { return writer && writer->wrote_early(); }
+bool PdfLib::Impl::in_file(QPDFObjectHandle h) const { return writer && writer->in_file(h); }
 
 bool PdfLib::Impl::write_to_memory(const std::string& id, QByteArray* bytes, QString* why) {
   // A render in the middle of a job: the output as it stands, the writer going on as it was.

@@ -318,3 +318,71 @@ TEST(PdfLibBytes, AnInputCutShortUnderTheJobStopsItsOutputNotTheProgram) {
   EXPECT_LT(pdf.OpenImportFile(in), 0);
   EXPECT_EQ(pdf.last_error(), "The file is damaged and cannot be repaired.");
 }
+
+// A long job drawing on every page keeps one object a page of the output in memory beside the page
+// itself: what the page's content was copied into is in the file once the page is finished, and
+// what stood in for the page's resources and contents while it was read serves the next page. The
+// pages still draw as they should: copies of a page whose content leaves a state open (its content
+// already written when the second copy is drawn on) get the stamp where it belongs, and a page
+// opened again keeps both stamps.
+TEST(PdfLibBytes, PagesDrawnOnHoldNoInputObjectsOnceFinished) {
+  TestDir dir;
+  std::vector<FixturePage> pages(8);
+  for (int i = 0; i < 8; ++i) {
+    FixturePage& p = pages[static_cast<size_t>(i)];
+    p.w = 200;
+    p.h = 100;
+    p.label = QStringLiteral("Page%1").arg(i + 1);
+    p.content = "q 1 0 0 1 60 0 cm";  // left open, as some producers do
+  }
+  const QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  ASSERT_TRUE(write_fixture(in, pages, true));
+
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  QPDF* doc = pdfimpl::output_document(pdf);
+  ASSERT_NE(doc, nullptr);
+  auto stamp = [&](int n, double x, double m) {
+    ASSERT_TRUE(pdf.EditPage(n));
+    ASSERT_TRUE(pdf.SetFillColor(0, m, 1, 0));
+    ASSERT_TRUE(pdf.Rectangle(x, 10, 20, 20, PdfLib::kFill));
+    ASSERT_TRUE(pdf.EndPage());
+  };
+  size_t half = 0;
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(pdf.ImportPDFPage(i + 1), i + 1);
+    stamp(i + 1, 10, 1);  // red
+    if (i == 3) half = doc->getObjectCount();
+  }
+  // The page and the object its content was copied into (which holds nothing more once written).
+  EXPECT_LE(doc->getObjectCount() - half, 2u * 4);
+  // Copies of a page, one after the other, share its content, already in the file for the second.
+  for (int n : {9, 10}) {
+    ASSERT_EQ(pdf.ImportPDFPage(1), n);
+    stamp(n, 10, 1);
+  }
+  stamp(1, 40, 0);  // yellow, beside the red on the first page
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+
+  QString report;
+  EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
+  ASSERT_EQ(pdf_page_count(out), 10);
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(n);
+    const PageRender r = render_pdf_page(out, n);
+    const QColor red = r.at(20, 20), moved = r.at(80, 20), yellow = r.at(50, 20);
+    EXPECT_TRUE(red.red() > 180 && red.green() < 100 && red.blue() < 100) << red.name().toStdString();
+    EXPECT_FALSE(moved.red() > 180 && moved.green() < 100) << "drawn in the state the page left open";
+    EXPECT_EQ(yellow.red() > 180 && yellow.green() > 180 && yellow.blue() < 100, n == 1) << yellow.name().toStdString();
+    EXPECT_TRUE(pdf_text(out, n).contains(QStringLiteral("Page%1").arg(n <= 8 ? n : 1)));
+    // Every state saved is restored, none more (the page drawn over twice too).
+    int depth = 0, lowest = 0;
+    for (const QByteArray& token : pdf_page_content(out, n).simplified().split(' ')) {
+      if (token == "q") ++depth;
+      if (token == "Q") lowest = std::min(lowest, --depth);
+    }
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(lowest, 0);
+  }
+}

@@ -134,7 +134,7 @@ TEST(PdfLibLinks, NamedDestinationsAndCopiesOfTheSameFile) {
     ASSERT_EQ(pdf.ImportPDFPage(2), 7);
     if (stamped) stamp_every_page(pdf);
     ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
-    EXPECT_EQ(pdfimpl::read_counts().annotations_made, before.annotations_made);
+    if (!reading_through_qpdf()) EXPECT_EQ(pdfimpl::read_counts().annotations_made, before.annotations_made);
     std::set<QPDFObjGen> annots;
     // Page 7 (a third copy of page 2) has no third copy of page 3: it leads to the first.
     EXPECT_EQ(targets(out, &annots), QList<int>({2, 3, 0, 5, 6, 0, 3}));
@@ -197,9 +197,11 @@ TEST(PdfLibLinks, NameTreesAreReadFromTheBytes) {
     if (stamped) stamp_every_page(pdf);
     ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
     EXPECT_TRUE(qpdf_check(out));
-    EXPECT_GE(pdfimpl::read_counts().names_from_bytes - before.names_from_bytes, 5u);
-    EXPECT_EQ(pdfimpl::read_counts().names_through_qpdf, before.names_through_qpdf);
-    EXPECT_EQ(pdfimpl::read_counts().annotations_made, before.annotations_made);
+    if (!reading_through_qpdf()) {
+      EXPECT_GE(pdfimpl::read_counts().names_from_bytes - before.names_from_bytes, 5u);
+      EXPECT_EQ(pdfimpl::read_counts().names_through_qpdf, before.names_through_qpdf);
+      EXPECT_EQ(pdfimpl::read_counts().annotations_made, before.annotations_made);
+    }
 
     QPDF q;
     q.processFile(QFile::encodeName(out).constData());
