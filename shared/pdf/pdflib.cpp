@@ -8,6 +8,8 @@
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <climits>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
@@ -464,6 +466,7 @@ void PdfLib::Impl::finish_page() {
       if (!v.isNull() && !v.isIndirect()) note_job(std::string(key) + v.unparse());
     }
   }
+  if (const Source* s = source_of(page); s && s->turned) note_job("/Rotate" + std::to_string(s->turn));
   note_job(page_edit ? "edited\n" : "page\n");
   if (page_edit) {
     if (!content.empty()) append_to_edited_page();
@@ -1371,6 +1374,7 @@ int PdfLib::GetOrientation() const {
   return pdf_guard(d->error, 0, [&] {
     if (!d->page_open) return 0;
     const Impl::Source* s = d->source_of(d->page);
+    if (s && s->kind == Impl::Source::kShell && s->turned) return static_cast<int>(s->turn);
     if (s && s->kind == Impl::Source::kShell && !d->page.hasKey("/Rotate")) return d->page_info(*s->file, s->page).rotate;
     return raw_rotate(d->page);
   });
@@ -1379,7 +1383,14 @@ int PdfLib::GetOrientation() const {
 bool PdfLib::SetOrientation(int degrees) {
   return pdf_guard(d->error, false, [&] {
     if (!d->need_page("SetOrientation", false)) return false;
-    d->page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(degrees));
+    auto s = d->sources.find(d->page.getObjGen());
+    if (s != d->sources.end() && s->second.kind == Impl::Source::kShell && degrees >= SHRT_MIN && degrees <= SHRT_MAX) {
+      s->second.turned = true;
+      s->second.turn = static_cast<short>(degrees);
+      d->page.removeKey("/Rotate");
+    } else {
+      d->page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(degrees));
+    }
     d->page_changed(d->page);
     return true;
   });

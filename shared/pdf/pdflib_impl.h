@@ -644,6 +644,9 @@ struct PdfLib::Impl {
     // are read, relinked and written with the page (see annotations_back).
     bool annots_in_bytes = false;
     bool drawn_over = false;  // a page copy whose content this layer closed and drew over: balanced
+    // A shell's turn as the layer set it (a job turning every page keeps no key a page for it).
+    bool turned = false;
+    short turn = 0;
     bool is_page() const { return kind == kPage || kind == kShell; }
   };
   std::unordered_map<QPDFObjGen, Source, pdfimpl::ObjGenHash> sources;

@@ -342,6 +342,10 @@ bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* ann
   it->second.kind = Source::kPage;
   ImportFile* file = it->second.file;
   const int index = it->second.page;
+  // A turn set on the shell goes into the page's dictionary.
+  const bool turned = it->second.turned;
+  const int turn = it->second.turn;
+  it->second.turned = false;
   std::vector<QPDFObjGen> refs;
   std::vector<QPDFObjGen>* list = annots ? annots : (mode == Annotations::kInBytes ? &refs : nullptr);
   const bool listed =
@@ -351,6 +355,7 @@ bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* ann
   whole.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
   for (auto& [key, value] : whole.getDictAsMap())
     if (!page.hasKey(key)) page.replaceKey(key, value);
+  if (turned) page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(turn));
   ensure_media_box(page);
   return listed && annots;
 }

@@ -737,10 +737,15 @@ private:
       for (int k = 0; k < 4; ++k)
         if (key == inherited[k]) have[k] = true;
     }
+    if (src.turned) {
+      text += "/Rotate " + std::to_string(src.turn) + " ";
+      have[3] = true;
+    }
     std::string annots;
     bool ok = pdfimpl::raw_entries(ix, src.og, [&](std::string_view key, std::string_view value) {
       if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes: read otherwise
       if (key == "/Parent" || key == "/Type" || set.count(std::string(key))) return true;
+      if (key == "/Rotate" && src.turned) return true;
       if (key == "/Annots") {
         annots.assign(value);
         return true;

@@ -193,3 +193,59 @@ TEST(PdfLibImport, LinksToPagesNotCopiedDoNotDragThemAlong) {
   ASSERT_TRUE(dest.isArray());
   EXPECT_EQ(dest.getArrayItem(0).getObjGen(), all[1].getObjGen());
 }
+
+// A turn set on a page copy is what the output page has, whatever follows: the copy written as it
+// is, drawn on after the turn (made whole), turned again, or reopened; values as given (-90, 450,
+// and one beyond what a turn is kept in without a key).
+TEST(PdfLibImport, TurnsSetOnCopiesSurviveWhateverFollows) {
+  TestDir dir;
+  FixturePage p;
+  p.media = FixtureRect{0, 0, 300, 200};
+  p.rotate = 90;
+  p.label = QStringLiteral("Turned");
+  const QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  ASSERT_TRUE(write_fixture(in, {p}));
+  struct Case {
+    std::vector<int> turns;  // set one after the other
+    bool stamped;            // drawn on after the turns
+    bool reopened;           // opened again, its turn read back
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {{-90}, false, false, -90},  {{450}, true, false, 450},      {{180, 270}, false, true, 270},
+      {{0}, true, true, 0},        {{36000090}, false, false, 36000090}, {{90, 36000090, 180}, true, true, 180},
+  };
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const int n = static_cast<int>(i) + 1;
+    ASSERT_EQ(pdf.ImportPDFPage(1), n);
+    ASSERT_TRUE(pdf.EditPage(n));
+    EXPECT_EQ(pdf.GetOrientation(), 90);
+    for (int t : c.turns) ASSERT_TRUE(pdf.SetOrientation(t));
+    EXPECT_EQ(pdf.GetOrientation(), c.expected);
+    if (c.stamped) {
+      ASSERT_TRUE(pdf.SetFillColor(0, 1, 1, 0));
+      ASSERT_TRUE(pdf.Rectangle(10, 10, 20, 20, PdfLib::kFill));
+    }
+    ASSERT_TRUE(pdf.EndPage());
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (!cases[i].reopened) continue;
+    ASSERT_TRUE(pdf.EditPage(static_cast<int>(i) + 1));
+    EXPECT_EQ(pdf.GetOrientation(), cases[i].expected) << i;
+    ASSERT_TRUE(pdf.EndPage());
+  }
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  QString report;
+  EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
+  ASSERT_EQ(pdf_page_count(out), static_cast<int>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    EXPECT_EQ(pdf_rotate(out, n, false), cases[i].expected) << i;
+    EXPECT_TRUE(pdf_text(out, n).contains(QStringLiteral("Turned"))) << i;
+    if (cases[i].stamped) EXPECT_TRUE(pdf_page_content(out, n).contains("10 10 20 20 re")) << i;
+  }
+}
