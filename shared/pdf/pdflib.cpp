@@ -259,12 +259,12 @@ bool page_tree_ok(QPDF& pdf) {
 // Links on the output's pages that lead to a deleted page: removed, as the page is gone and a link
 // would keep it (with all it draws) in the file as an unseen orphan. Another annotation loses only
 // that destination.
-void drop_links_to(QPDF& out, QPDFObjGen gone) {
+void drop_links_to(const std::vector<QPDFObjectHandle>& pages, QPDFObjGen gone) {
   auto leads_there = [&](QPDFObjectHandle dest) {
     return dest.isArray() && dest.getArrayNItems() > 0 && dest.getArrayItem(0).isIndirect() &&
            dest.getArrayItem(0).getObjGen() == gone;
   };
-  for (QPDFObjectHandle pg : out.getAllPages()) {
+  for (QPDFObjectHandle pg : pages) {
     QPDFObjectHandle annots = pg.getKey("/Annots");
     if (!annots.isArray()) continue;
     std::vector<QPDFObjectHandle> kept;
@@ -352,6 +352,7 @@ void PdfLib::Impl::reset_output() {
   sources.clear();
   acroform = QPDFObjectHandle();
   packed_pages.clear();
+  out_pages.clear();
   tree_nodes.clear();
   node_values.clear();
   sheet_contents.clear();
@@ -390,7 +391,7 @@ PdfRect PdfLib::Impl::shown_box(QPDFObjectHandle pg) {
 }
 
 int PdfLib::Impl::page_number_of(QPDFObjectHandle pg) {
-  const std::vector<QPDFObjectHandle>& all = out->getAllPages();
+  const std::vector<QPDFObjectHandle>& all = out_pages;
   for (size_t i = 0; i < all.size(); ++i)
     if (all[i].getObjGen() == pg.getObjGen()) return static_cast<int>(i) + 1;
   return 0;
@@ -839,7 +840,7 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
   for (const auto& f : used_files) inputs.push_back(f->identity);
   std::sort(inputs.begin(), inputs.end());
   for (const std::string& i : inputs) note_job("input " + i + "\n");
-  note_job("pages " + std::to_string(out->getAllPages().size()));
+  note_job("pages " + std::to_string(out_pages.size()));
   const QByteArray digest = job_hash.result();
   const std::string id = digest.toStdString();
   if (to_memory) return write_to_memory(id, bytes, error_out);
@@ -900,8 +901,8 @@ bool PdfLib::Append() {
     dict.replaceKey("/MediaBox", rect_array(0, 0, 595.28, 841.89));
     dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
     QPDFObjectHandle pg = d->out->makeIndirectObject(dict);
-    QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(pg), false);
-    d->page = d->out->getAllPages().back();
+    d->out_pages.push_back(pg);
+    d->page = pg;
     d->page_open = true;
     return true;
   });
@@ -1011,7 +1012,7 @@ void PdfLib::FreePDF() {
 QByteArray PdfLib::OutputBytes() const { return d->output_bytes; }
 
 int PdfLib::GetPageCount() const {
-  return pdf_guard(d->error, 0, [&] { return d->out ? static_cast<int>(d->out->getAllPages().size()) : 0; });
+  return pdf_guard(d->error, 0, [&] { return d->out ? static_cast<int>(d->out_pages.size()) : 0; });
 }
 
 // ---- Import files -------------------------------------------------------------------
@@ -1291,9 +1292,9 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     d->finish_page();
     d->used_files.insert(d->current);  // watched from its first read: a cut refuses the output
     QPDFObjectHandle copy = d->raw_import_page(*d->current, page - 1);
-    QPDFPageDocumentHelper(*d->out).addPage(QPDFPageObjectHelper(copy), false);
+    d->out_pages.push_back(copy);
     d->carry_layers(*d->current);
-    const auto& all = d->out->getAllPages();
+    const auto& all = d->out_pages;
     if (d->source_of(copy)->kind == Impl::Source::kPage) Impl::ensure_media_box(copy);
     d->note_job("copy " + d->current->identity + " " + std::to_string(page) + "\n");
     return static_cast<int>(all.size());
@@ -1317,17 +1318,12 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       throw;
     }
     d->finish_page();
-    QPDFPageDocumentHelper doc(*d->out);
+    std::vector<QPDFObjectHandle>& existing = d->out_pages;
     int pos = std::max(1, dest_page);
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
-      const auto& existing = d->out->getAllPages();
-      QPDFPageObjectHelper src(copies[i]);
-      int at = std::min<int>(pos, static_cast<int>(existing.size()) + 1);
-      if (at <= static_cast<int>(existing.size()))
-        doc.addPageAt(src, true, QPDFPageObjectHelper(existing[at - 1]));
-      else
-        doc.addPage(src, false);
-      QPDFObjectHandle copy = d->out->getAllPages()[at - 1];
+      const int at = std::min<int>(pos, static_cast<int>(existing.size()) + 1);
+      existing.insert(existing.begin() + (at - 1), copies[i]);
+      QPDFObjectHandle copy = copies[i];
       if (d->source_of(copy)->kind == Impl::Source::kPage) Impl::ensure_media_box(copy);
       pos = at;
     }
@@ -1341,15 +1337,15 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
 bool PdfLib::DeletePage(int page) {
   return pdf_guard(d->error, false, [&] {
     if (!d->out) return false;
-    const auto& all = d->out->getAllPages();
+    std::vector<QPDFObjectHandle>& all = d->out_pages;
     if (page < 1 || page > static_cast<int>(all.size())) return false;
     QPDFObjectHandle pg = all[page - 1];
     if (d->page_open && d->page.getObjGen() == pg.getObjGen()) d->reset_page();
     d->packed_pages.erase(pg.getObjGen());
     d->note_job("delete " + std::to_string(page) + "\n");
-    QPDFPageDocumentHelper(*d->out).removePage(QPDFPageObjectHelper(pg));
+    all.erase(all.begin() + (page - 1));
     d->forget_page(pg);
-    if (d->has_annotations) drop_links_to(*d->out, pg.getObjGen());
+    if (d->has_annotations) drop_links_to(all, pg.getObjGen());
     return true;
   });
 }
@@ -1358,7 +1354,7 @@ bool PdfLib::EditPage(int page) {
   return pdf_guard(d->error, false, [&] {
     if (!d->out) return false;
     d->finish_page();
-    const auto& all = d->out->getAllPages();
+    const auto& all = d->out_pages;
     if (page < 1 || page > static_cast<int>(all.size())) return false;
     d->page = all[page - 1];
     d->unpack_page(d->page);  // a page finished before, opened again

@@ -489,7 +489,7 @@ void PdfLib::Impl::resolve_links() {
   later_copy_at.clear();
   if (!out || !has_annotations) return;
   // Where each source page's copies stand in the output.
-  for (const QPDFObjectHandle& pg : out->getAllPages()) {
+  for (const QPDFObjectHandle& pg : out_pages) {
     const Source* o = source_of(pg);
     if (!o || !o->is_page()) continue;
     if (o->copy > 0) {
@@ -638,7 +638,7 @@ void PdfLib::Impl::carry_form_fields() {
   if (!out || !has_annotations || out->getRoot().hasKey("/AcroForm")) return;
   // The widgets on each file's copied pages, by file.
   std::map<ImportFile*, std::set<QPDFObjGen>> widgets;
-  for (const QPDFObjectHandle& pg : out->getAllPages()) {
+  for (const QPDFObjectHandle& pg : out_pages) {
     const Source* s = source_of(pg);
     if (!s || (s->kind != Source::kPage && s->kind != Source::kShell)) continue;
     ImportFile& f = *s->file;

@@ -365,7 +365,7 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
 QImage PdfLib::RenderPagePicture(int page, double dpi) {
   return pdf_guard(d->error, QImage(), [&]() -> QImage {
     if (!d->out || !(dpi > 0)) return {};
-    const auto& all = d->out->getAllPages();
+    const auto& all = d->out_pages;
     if (page < 1 || page > static_cast<int>(all.size())) return {};
     QPDFObjectHandle pg = all[page - 1];
     bool drawn_now = d->page_open && d->page.getObjGen() == pg.getObjGen() && !d->content.empty();
@@ -426,7 +426,7 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
 bool PdfLib::IsGreyPage(int page) {
   Verdict v = pdf_guard(d->error, Verdict::Unknown, [&] {
     if (!d->out) return Verdict::Unknown;
-    const auto& all = d->out->getAllPages();
+    const auto& all = d->out_pages;
     if (page < 1 || page > static_cast<int>(all.size())) return Verdict::Unknown;
     QPDFObjectHandle pg = all[page - 1];
     // What a page draws may already be only in the output file: the render reads it there.

@@ -233,6 +233,15 @@ public:
 
   // Everything not yet written, from the trailer on, and the cross-reference; the file flushed.
   bool finish(const std::string& id, QString* why) {
+    // The pages as the job leaves them: the tree is written from the layer's list (its root taken
+    // now: the catalog is let go of once written).
+    pages_root_ = d_.out->getRoot().getKey("/Pages");
+    page_ids_.clear();
+    for (const QPDFObjectHandle& pg : d_.out_pages) {
+      const size_t i = static_cast<size_t>(pg.getObjectID());
+      if (i >= page_ids_.size()) page_ids_.resize(i + 1);
+      page_ids_[i] = true;
+    }
     QPDFObjectHandle trailer = d_.out->getTrailer();
     const int root = number_of(trailer.getKey("/Root"));
     QPDFObjectHandle info_h = trailer.getKey("/Info");
@@ -547,6 +556,14 @@ private:
       }
       return;
     }
+    // The page tree: one node listing the layer's pages in order.
+    if (pages_root_.isInitialized() && obj.getObjGen() == pages_root_.getObjGen()) {
+      std::string t = "<</Type /Pages /Kids [";
+      for (const QPDFObjectHandle& pg : d_.out_pages) put_ref(t, number_of(pg));
+      t += "] /Count " + std::to_string(d_.out_pages.size()) + ">>";
+      add_to_batch(number, std::move(t));
+      return;
+    }
     // A page copy gets its annotations, relinked, as it is written, and they are written right
     // after it: only one page's annotations are held at a time. Left in the bytes (listed), each is
     // read, relinked and written without becoming an object of the output.
@@ -573,6 +590,7 @@ private:
         return ref_text(number_of(d_.out->getObject(r)));
       });
       if (packed->second.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(packed->second.contents) + " 0 R ");
+      if (is_page(obj)) s.insert(s.size() - 2, parent_text());
       Listed l;
       if (in_bytes && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj, *origin, listed, l));
       add_to_batch(number, std::move(s));
@@ -595,6 +613,7 @@ private:
     Listed l;
     std::string s;
     put_value(obj, s, own_ref, true);
+    if (is_page(obj) && s.size() >= 4 && s.compare(s.size() - 2, 2, ">>") == 0) s.insert(s.size() - 2, parent_text());
     if (direct && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj, *origin, listed, l));
     add_to_batch(number, std::move(s));
     if (d_.writing_final) release(obj);
@@ -793,8 +812,7 @@ private:
       }
       text += "] ";
     }
-    text += "/Parent ";
-    put_ref(text, number_of(obj.getKey("/Parent")));
+    text += parent_text();
     Listed l;
     if (!listed.empty() && origin) text += list_annotations(obj, *origin, listed, l);
     text += ">>";
@@ -802,6 +820,18 @@ private:
     if (origin) write_listed(*origin, l);
     release(obj);
     return true;
+  }
+
+  // Whether obj is one of the output's pages; the number of the page tree's root.
+  bool is_page(QPDFObjectHandle obj) const {
+    const size_t i = static_cast<size_t>(obj.getObjectID());
+    return obj.getGeneration() == 0 && i < page_ids_.size() && page_ids_[i];
+  }
+  int pages_number() { return number_of(pages_root_); }
+  std::string parent_text() {
+    std::string s = "/Parent ";
+    put_ref(s, pages_number());
+    return s;
   }
 
   // False when object n was written already; else it is noted as written.
@@ -1008,6 +1038,8 @@ private:
   std::vector<Item> last_;      // written after everything else (the form fields)
   std::vector<Entry> xref_;
   std::vector<bool> written_;  // by number
+  std::vector<bool> page_ids_;  // the output's pages, by their objects' numbers (set when finishing)
+  QPDFObjectHandle pages_root_;
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> own_;
   std::vector<int> own_dense_;
   std::unordered_map<const Impl::ImportFile*, std::vector<int>> input_dense_;
@@ -1090,9 +1122,8 @@ void PdfLib::Impl::pack_page(QPDFObjectHandle page, int written_contents) {
     put_text(value, text, by_number);
   }
   text += ">>";
-  // Its /Parent stays for QPDF's page list; nothing else (a shell has no /Type either).
-  for (auto& [key, value] : items)
-    if (key != "/Parent") page.removeKey(key);
+  // Nothing else stays (the layer's page list holds the page; a shell has no /Type either).
+  for (auto& [key, value] : items) page.removeKey(key);
   packed_pages[page.getObjGen()] = std::move(packed);
 }
 

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -126,11 +128,55 @@ QByteArray pdf_page_content(const QString& path, int page) {
   }
 }
 
+namespace {
+
+// The page tree as written (QPDF's own reading mends a wrong /Parent or /Count without a word):
+// every node's kids name it as their /Parent, and every node's /Count is the pages below it.
+QString page_tree_fault(const QString& path) {
+  try {
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processFile(QFile::encodeName(path).constData());
+    std::set<QPDFObjGen> seen;
+    std::function<long long(QPDFObjectHandle, QString&)> count = [&](QPDFObjectHandle node, QString& why) -> long long {
+      if (!seen.insert(node.getObjGen()).second) {
+        why = QStringLiteral("page tree: a node listed twice");
+        return -1;
+      }
+      if (!node.getKey("/Type").isNameAndEquals("/Pages")) return 1;
+      long long n = 0;
+      for (QPDFObjectHandle kid : node.getKey("/Kids").aitems()) {
+        if (!kid.isDictionary() || kid.getKey("/Parent").getObjGen() != node.getObjGen()) {
+          why = QStringLiteral("page tree: a kid whose /Parent is not its node");
+          return -1;
+        }
+        const long long below = count(kid, why);
+        if (below < 0) return -1;
+        n += below;
+      }
+      if (!node.getKey("/Count").isInteger() || node.getKey("/Count").getIntValue() != n) {
+        why = QStringLiteral("page tree: /Count is not the pages below the node");
+        return -1;
+      }
+      return n;
+    };
+    QString why;
+    count(q.getRoot().getKey("/Pages"), why);
+    return why;
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+}
+
+}  // namespace
+
 bool qpdf_check(const QString& path, QString* output) {
   int code = -1;
   QString out = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &code);
+  const QString tree = code == 0 ? page_tree_fault(path) : QString();
+  if (!tree.isEmpty()) out += QLatin1Char('\n') + tree;
   if (output) *output = out;
-  return code == 0 && !out.contains(QStringLiteral("WARNING"), Qt::CaseInsensitive);
+  return code == 0 && tree.isEmpty() && !out.contains(QStringLiteral("WARNING"), Qt::CaseInsensitive);
 }
 
 QColor PageRender::at(double x_pt, double y_pt) const {

@@ -23,7 +23,8 @@ std::optional<int> pdf_rotate(const QString& path, int page, bool inherited = tr
 QString pdf_page_key(const QString& path, int page, const QString& key);
 // The decoded content stream(s) of a page, concatenated.
 QByteArray pdf_page_content(const QString& path, int page);
-// qpdf --check: true when clean (no errors, no warnings). output receives what it printed.
+// qpdf --check: true when clean (no errors, no warnings) and the page tree is sound as written
+// (each kid's /Parent its node, each /Count right). output receives what was found.
 bool qpdf_check(const QString& path, QString* output = nullptr);
 
 // ---- Rendering (Qt PDF). Coordinates in points from the bottom left of the page as shown
