@@ -8,8 +8,6 @@
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-
-#include <climits>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
@@ -22,6 +20,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1294,10 +1293,9 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     QPDFObjectHandle copy = d->raw_import_page(*d->current, page - 1);
     d->out_pages.push_back(copy);
     d->carry_layers(*d->current);
-    const auto& all = d->out_pages;
     if (d->source_of(copy)->kind == Impl::Source::kPage) Impl::ensure_media_box(copy);
     d->note_job("copy " + d->current->identity + " " + std::to_string(page) + "\n");
-    return static_cast<int>(all.size());
+    return static_cast<int>(d->out_pages.size());
   });
 }
 
@@ -1323,8 +1321,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
       const int at = std::min<int>(pos, static_cast<int>(existing.size()) + 1);
       existing.insert(existing.begin() + (at - 1), copies[i]);
-      QPDFObjectHandle copy = copies[i];
-      if (d->source_of(copy)->kind == Impl::Source::kPage) Impl::ensure_media_box(copy);
+      if (d->source_of(copies[i])->kind == Impl::Source::kPage) Impl::ensure_media_box(copies[i]);
       pos = at;
     }
     d->used_files.insert(d->current);
@@ -1370,8 +1367,10 @@ int PdfLib::GetOrientation() const {
   return pdf_guard(d->error, 0, [&] {
     if (!d->page_open) return 0;
     const Impl::Source* s = d->source_of(d->page);
-    if (s && s->kind == Impl::Source::kShell && s->turned) return static_cast<int>(s->turn);
-    if (s && s->kind == Impl::Source::kShell && !d->page.hasKey("/Rotate")) return d->page_info(*s->file, s->page).rotate;
+    if (s && s->kind == Impl::Source::kShell) {
+      if (s->turned) return static_cast<int>(s->turn);
+      if (!d->page.hasKey("/Rotate")) return d->page_info(*s->file, s->page).rotate;
+    }
     return raw_rotate(d->page);
   });
 }

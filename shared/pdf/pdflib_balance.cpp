@@ -218,7 +218,7 @@ void PdfLib::Impl::append_to_edited_page() {
     std::vector<QPDFObjectHandle> items{save_stream};
     if (contents.isArray()) {
       for (QPDFObjectHandle item : contents.aitems()) items.push_back(item);
-    } else if (contents.isStream() || written_stand_ins.count(contents.getObjGen()) || in_file(contents)) {
+    } else if (contents.isStream() || in_file(contents)) {
       items.push_back(contents);  // anything else draws nothing (a missing object, say)
     }
     items.push_back(drawn_stream(closing + content));

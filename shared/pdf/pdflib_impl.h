@@ -650,6 +650,9 @@ struct PdfLib::Impl {
     bool is_page() const { return kind == kPage || kind == kShell; }
   };
   std::unordered_map<QPDFObjGen, Source, pdfimpl::ObjGenHash> sources;
+  // The output's pages in order: held here, not in QPDF's page tree (which keeps a key and a
+  // place in its maps for every page); the writer writes the tree and each page's /Parent.
+  std::vector<QPDFObjectHandle> out_pages;
   std::unordered_map<QPDFObjGen, StreamBytes, pdfimpl::ObjGenHash> stream_data;  // kStream sources' data
   // A page copy the layer changed (turned, drew on): no longer rendered from its input.
   void page_changed(QPDFObjectHandle page);
@@ -661,9 +664,6 @@ struct PdfLib::Impl {
   // Stand-ins made while a page is parsed that the page no longer refers to once it is read (its
   // resources and contents, made the page's own): used again for the next, so that a long job does
   // not keep two objects of the output for every page it reads.
-  // The output's pages in order: held here, not in QPDF's page tree (which keeps a key and a
-  // place in its maps for every page); the writer writes the tree and each page's /Parent.
-  std::vector<QPDFObjectHandle> out_pages;
   std::vector<QPDFObjectHandle>* fresh_stand_ins = nullptr;
   std::vector<QPDFObjectHandle> spare_stand_ins;
   void retire_stand_ins(const std::vector<QPDFObjectHandle>& fresh, QPDFObjectHandle page);

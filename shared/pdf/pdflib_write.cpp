@@ -126,7 +126,8 @@ public:
     if (input_copy) {
       // A stream copied from an input, written to the file: what refers to it is written by its
       // number, so its object keeps nothing (a stream of QPDF's holds some hundred bytes even
-      // empty, for every page of a long job). Not null: QPDF drops a key whose value is null.
+      // empty, for every page of a long job). Not null: QPDF drops a key whose value is null. An
+      // output in memory keeps its streams readable (its pages' colours are judged from them).
       d_.out->replaceObject(obj.getObjGen(), QPDFObjectHandle::newInteger(0));
       return;
     }
@@ -822,15 +823,14 @@ private:
     return true;
   }
 
-  // Whether obj is one of the output's pages; the number of the page tree's root.
+  // Whether obj is one of the output's pages; the /Parent entry every page is written with.
   bool is_page(QPDFObjectHandle obj) const {
     const size_t i = static_cast<size_t>(obj.getObjectID());
     return obj.getGeneration() == 0 && i < page_ids_.size() && page_ids_[i];
   }
-  int pages_number() { return number_of(pages_root_); }
   std::string parent_text() {
     std::string s = "/Parent ";
-    put_ref(s, pages_number());
+    put_ref(s, number_of(pages_root_));
     return s;
   }
 

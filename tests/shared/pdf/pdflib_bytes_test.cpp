@@ -334,6 +334,7 @@ TEST(PdfLibBytes, PagesDrawnOnHoldNoInputObjectsOnceFinished) {
     p.h = 100;
     p.label = QStringLiteral("Page%1").arg(i + 1);
     p.content = "q 1 0 0 1 60 0 cm";  // left open, as some producers do
+    p.direct_resources = i % 2 == 1;   // and half of them with their resources in the page
   }
   const QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
   ASSERT_TRUE(write_fixture(in, pages, true));

@@ -293,26 +293,28 @@ std::vector<std::string> long_tree(bool kids_reversed, std::vector<std::string>*
   return objs;
 }
 
-// Each link of the output's last page by its left edge: the output page it leads to (0 for a page
-// number) and the view after it; "?" for a link that is not an explicit destination.
+// Where annotation a leads among pages: the output page (1-based; "0" a page number, "-" no page
+// of the output) and the view after it; "?" when it has no explicit destination.
+std::string link_end(QPDFObjectHandle a, const std::vector<QPDFObjectHandle>& pages) {
+  QPDFObjectHandle d = a.getKey("/Dest");
+  if (!d.isArray() && a.getKey("/A").isDictionary()) d = a.getKey("/A").getKey("/D");
+  if (!d.isArray() || d.getArrayNItems() == 0) return "?";
+  QPDFObjectHandle first = d.getArrayItem(0);
+  std::string end = first.isInteger() ? "0" : "-";
+  for (size_t k = 0; k < pages.size(); ++k)
+    if (first.isIndirect() && first.getObjGen() == pages[k].getObjGen()) end = std::to_string(k + 1);
+  for (int i = 1; i < d.getArrayNItems(); ++i) end += " " + d.getArrayItem(i).unparse();
+  return end;
+}
+
+// Each link of the output's last page by its left edge: where it leads (link_end).
 std::map<int, std::string> link_ends(const QString& path) {
   QPDF q;
   q.processFile(QFile::encodeName(path).constData());
   std::vector<QPDFObjectHandle> pages = q.getAllPages();
   std::map<int, std::string> ends;
-  for (QPDFObjectHandle a : pages.back().getKey("/Annots").getArrayAsVector()) {
-    QPDFObjectHandle d = a.getKey("/Dest");
-    if (!d.isArray() && a.getKey("/A").isDictionary()) d = a.getKey("/A").getKey("/D");
-    std::string end = "?";
-    if (d.isArray() && d.getArrayNItems() > 0) {
-      QPDFObjectHandle first = d.getArrayItem(0);
-      end = first.isInteger() ? "0" : "-";
-      for (size_t k = 0; k < pages.size(); ++k)
-        if (first.isIndirect() && first.getObjGen() == pages[k].getObjGen()) end = std::to_string(k + 1);
-      for (int i = 1; i < d.getArrayNItems(); ++i) end += " " + d.getArrayItem(i).unparse();
-    }
-    ends[int(a.getKey("/Rect").getArrayItem(0).getNumericValue())] = end;
-  }
+  for (QPDFObjectHandle a : pages.back().getKey("/Annots").getArrayAsVector())
+    ends[int(a.getKey("/Rect").getArrayItem(0).getNumericValue())] = link_end(a, pages);
   return ends;
 }
 
@@ -365,16 +367,7 @@ std::map<std::pair<int, int>, std::string> annotations_of(const QString& path) {
     QPDFObjectHandle list = pages[k].getKey("/Annots");
     if (!list.isArray()) continue;
     for (QPDFObjectHandle a : list.getArrayAsVector()) {
-      QPDFObjectHandle d = a.getKey("/Dest");
-      if (!d.isArray() && a.getKey("/A").isDictionary()) d = a.getKey("/A").getKey("/D");
-      std::string end = "?";
-      if (d.isArray() && d.getArrayNItems() > 0) {
-        QPDFObjectHandle first = d.getArrayItem(0);
-        end = first.isInteger() ? "0" : "-";
-        for (size_t p = 0; p < pages.size(); ++p)
-          if (first.isIndirect() && first.getObjGen() == pages[p].getObjGen()) end = std::to_string(p + 1);
-        for (int i = 1; i < d.getArrayNItems(); ++i) end += " " + d.getArrayItem(i).unparse();
-      }
+      const std::string end = link_end(a, pages);
       std::string p = "no /P";
       if (a.hasKey("/P")) p = a.getKey("/P").getObjGen() == pages[k].getObjGen() ? "/P here" : "/P elsewhere";
       QPDFObjectHandle action = a.getKey("/A");
