@@ -258,12 +258,14 @@ bool page_tree_ok(QPDF& pdf) {
 // Links on the output's pages that lead to a deleted page: removed, as the page is gone and a link
 // would keep it (with all it draws) in the file as an unseen orphan. Another annotation loses only
 // that destination.
-void drop_links_to(const std::vector<QPDFObjectHandle>& pages, QPDFObjGen gone) {
+void drop_links_to(PdfLib::Impl& d, QPDFObjGen gone) {
   auto leads_there = [&](QPDFObjectHandle dest) {
     return dest.isArray() && dest.getArrayNItems() > 0 && dest.getArrayItem(0).isIndirect() &&
            dest.getArrayItem(0).getObjGen() == gone;
   };
-  for (QPDFObjectHandle pg : pages) {
+  for (QPDFObjGen id : d.out_pages) {
+    if (PdfLib::Impl::is_lazy(id)) continue;  // its links are read from the bytes as it is written
+    QPDFObjectHandle pg = d.out->getObject(id);
     QPDFObjectHandle annots = pg.getKey("/Annots");
     if (!annots.isArray()) continue;
     std::vector<QPDFObjectHandle> kept;
@@ -330,6 +332,7 @@ void PdfLib::Impl::reset_page() {
   page_open = false;
   page_edit = false;
   page = QPDFObjectHandle();
+  lazy_page = QPDFObjGen();
   content.clear();
   path.clear();
   text_open = false;
@@ -352,6 +355,8 @@ void PdfLib::Impl::reset_output() {
   acroform = QPDFObjectHandle();
   packed_pages.clear();
   out_pages.clear();
+  lazy_sources.clear();
+  lazy_first.clear();
   tree_nodes.clear();
   node_values.clear();
   sheet_contents.clear();
@@ -382,23 +387,33 @@ void PdfLib::Impl::reset_output() {
   render_docs.clear();
 }
 
-PdfRect PdfLib::Impl::shown_box(QPDFObjectHandle pg) {
-  const Source* s = source_of(pg);
+PdfRect PdfLib::Impl::shown_box(QPDFObjGen pg) {
+  const Source* s = source_at(pg);
   // A shell's boxes are its input page's (the layer sets none on a shell: it is made whole first).
   if (s && s->kind == Source::kShell) return page_info(*s->file, s->page).visible;
-  return effective_box(pg);
+  return effective_box(out->getObject(pg));
 }
 
 int PdfLib::Impl::page_number_of(QPDFObjectHandle pg) {
-  const std::vector<QPDFObjectHandle>& all = out_pages;
+  const std::vector<QPDFObjGen>& all = out_pages;
   for (size_t i = 0; i < all.size(); ++i)
-    if (all[i].getObjGen() == pg.getObjGen()) return static_cast<int>(i) + 1;
+    if (all[i] == pg.getObjGen()) return static_cast<int>(i) + 1;
   return 0;
+}
+
+void PdfLib::Impl::page_made_object() {
+  if (!page_open || page.isInitialized()) return;
+  for (size_t i = 0; i < out_pages.size(); ++i)
+    if (out_pages[i] == lazy_page) {
+      page_object(i);
+      return;
+    }
 }
 
 bool PdfLib::Impl::need_page(const char* op, bool whole) {
   if (out && page_open) {
     // A page copy opened to be changed is made whole before anything touches what it holds.
+    if (whole) page_made_object();
     if (whole && page_edit) full_page(page);
     return true;
   }
@@ -446,6 +461,14 @@ void PdfLib::Impl::add_resource(const char* category, const std::string& name, Q
 
 void PdfLib::Impl::finish_page() {
   if (!page_open) return;
+  if (!page.isInitialized()) {
+    // A copy without an object: only its turn was read or set (anything drawn made it one).
+    note_job(content);
+    if (const Source* s = source_at(lazy_page); s && s->turned) note_job("/Rotate" + std::to_string(s->turn));
+    note_job("edited\n");
+    reset_page();
+    return;
+  }
   close_text();
   drop_path("the end of the page");
   while (q_depth > 0) {
@@ -828,6 +851,9 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
 
 
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
+  // A copy of the output mid-job is written from objects (the job goes on with them); the
+  // finished file writes pages without one from their bytes.
+  if (!writing_final) pages_made_objects();
   build_fonts();
   resolve_links();
   carry_form_fields();
@@ -900,7 +926,7 @@ bool PdfLib::Append() {
     dict.replaceKey("/MediaBox", rect_array(0, 0, 595.28, 841.89));
     dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
     QPDFObjectHandle pg = d->out->makeIndirectObject(dict);
-    d->out_pages.push_back(pg);
+    d->out_pages.push_back(pg.getObjGen());
     d->page = pg;
     d->page_open = true;
     return true;
@@ -1290,10 +1316,11 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     }
     d->finish_page();
     d->used_files.insert(d->current);  // watched from its first read: a cut refuses the output
-    QPDFObjectHandle copy = d->raw_import_page(*d->current, page - 1);
+    const QPDFObjGen copy = d->raw_import_page(*d->current, page - 1);
     d->out_pages.push_back(copy);
     d->carry_layers(*d->current);
-    if (d->source_of(copy)->kind == Impl::Source::kPage) Impl::ensure_media_box(copy);
+    if (!Impl::is_lazy(copy) && d->source_at(copy)->kind == Impl::Source::kPage)
+      Impl::ensure_media_box(d->out->getObject(copy));
     d->note_job("copy " + d->current->identity + " " + std::to_string(page) + "\n");
     return static_cast<int>(d->out_pages.size());
   });
@@ -1308,20 +1335,21 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
     ImportFile& f = *d->current;
     // Every page read before any is added: a page that cannot be read leaves the output as it was.
     d->used_files.insert(d->current);
-    std::vector<QPDFObjectHandle> copies;
+    std::vector<QPDFObjGen> copies;
     try {
       for (size_t i = 0; i < f.pages.size(); ++i) copies.push_back(d->raw_import_page(f, static_cast<int>(i)));
     } catch (...) {
-      for (QPDFObjectHandle c : copies) d->forget_page(c);
+      for (QPDFObjGen c : copies) d->forget_page(c);
       throw;
     }
     d->finish_page();
-    std::vector<QPDFObjectHandle>& existing = d->out_pages;
+    std::vector<QPDFObjGen>& existing = d->out_pages;
     int pos = std::max(1, dest_page);
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
       const int at = std::min<int>(pos, static_cast<int>(existing.size()) + 1);
       existing.insert(existing.begin() + (at - 1), copies[i]);
-      if (d->source_of(copies[i])->kind == Impl::Source::kPage) Impl::ensure_media_box(copies[i]);
+      if (!Impl::is_lazy(copies[i]) && d->source_at(copies[i])->kind == Impl::Source::kPage)
+        Impl::ensure_media_box(d->out->getObject(copies[i]));
       pos = at;
     }
     d->used_files.insert(d->current);
@@ -1334,15 +1362,15 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
 bool PdfLib::DeletePage(int page) {
   return pdf_guard(d->error, false, [&] {
     if (!d->out) return false;
-    std::vector<QPDFObjectHandle>& all = d->out_pages;
+    std::vector<QPDFObjGen>& all = d->out_pages;
     if (page < 1 || page > static_cast<int>(all.size())) return false;
-    QPDFObjectHandle pg = all[page - 1];
-    if (d->page_open && d->page.getObjGen() == pg.getObjGen()) d->reset_page();
-    d->packed_pages.erase(pg.getObjGen());
+    const QPDFObjGen pg = all[page - 1];
+    if (d->page_open && d->page_id() == pg) d->reset_page();
+    d->packed_pages.erase(pg);
     d->note_job("delete " + std::to_string(page) + "\n");
     all.erase(all.begin() + (page - 1));
     d->forget_page(pg);
-    if (d->has_annotations) drop_links_to(all, pg.getObjGen());
+    if (d->has_annotations) drop_links_to(*d, pg);
     return true;
   });
 }
@@ -1353,8 +1381,13 @@ bool PdfLib::EditPage(int page) {
     d->finish_page();
     const auto& all = d->out_pages;
     if (page < 1 || page > static_cast<int>(all.size())) return false;
-    d->page = all[page - 1];
-    d->unpack_page(d->page);  // a page finished before, opened again
+    const QPDFObjGen id = all[page - 1];
+    if (Impl::is_lazy(id)) {
+      d->lazy_page = id;
+    } else {
+      d->page = d->out->getObject(id);
+      d->unpack_page(d->page);  // a page finished before, opened again
+    }
     // A copy read from the bytes as a shell stays one while only its turn is read or set (a job
     // turning every page holds no page's values); anything else makes it whole (see need_page).
     d->page_open = true;
@@ -1366,10 +1399,10 @@ bool PdfLib::EditPage(int page) {
 int PdfLib::GetOrientation() const {
   return pdf_guard(d->error, 0, [&] {
     if (!d->page_open) return 0;
-    const Impl::Source* s = d->source_of(d->page);
+    const Impl::Source* s = d->source_at(d->page_id());
     if (s && s->kind == Impl::Source::kShell) {
       if (s->turned) return static_cast<int>(s->turn);
-      if (!d->page.hasKey("/Rotate")) return d->page_info(*s->file, s->page).rotate;
+      if (!d->page.isInitialized() || !d->page.hasKey("/Rotate")) return d->page_info(*s->file, s->page).rotate;
     }
     return raw_rotate(d->page);
   });
@@ -1377,26 +1410,28 @@ int PdfLib::GetOrientation() const {
 
 bool PdfLib::SetOrientation(int degrees) {
   return pdf_guard(d->error, false, [&] {
+    const bool fits = degrees >= SHRT_MIN && degrees <= SHRT_MAX;
     if (!d->need_page("SetOrientation", false)) return false;
-    auto s = d->sources.find(d->page.getObjGen());
-    if (s != d->sources.end() && s->second.kind == Impl::Source::kShell && degrees >= SHRT_MIN && degrees <= SHRT_MAX) {
-      s->second.turned = true;
-      s->second.turn = static_cast<short>(degrees);
-      d->page.removeKey("/Rotate");
+    if (!fits) d->page_made_object();  // a turn beyond a short integer goes into the key
+    Impl::Source* s = d->source_at(d->page_id());
+    if (s && s->kind == Impl::Source::kShell && fits) {
+      s->turned = true;
+      s->turn = static_cast<short>(degrees);
+      if (d->page.isInitialized()) d->page.removeKey("/Rotate");
     } else {
       d->page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(degrees));
     }
-    d->page_changed(d->page);
+    if (s) s->plain = false;
     return true;
   });
 }
 
 double PdfLib::GetPageWidth() const {
-  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->page).Width() : 0.0; });
+  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->page_id()).Width() : 0.0; });
 }
 
 double PdfLib::GetPageHeight() const {
-  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->page).Height() : 0.0; });
+  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->page_id()).Height() : 0.0; });
 }
 
 // ---- Templates -------------------------------------------------------------------------

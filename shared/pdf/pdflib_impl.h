@@ -572,7 +572,8 @@ struct PdfLib::Impl {
   void reset_page();
   // A page open (whole unless whole is false: a copy opened by EditPage may stay a shell).
   bool need_page(const char* op, bool whole = true);
-  PdfRect shown_box(QPDFObjectHandle page);  // its visible box, of a shell too
+  PdfRect shown_box(QPDFObjGen page);  // its visible box, of a shell too
+  void page_made_object();  // the open page given its object, when it has none
   void finish_page();
   void append_to_edited_page();  // content drawn over an edited page, after the page's own (pdflib_balance.cpp)
   std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents) const;
@@ -650,9 +651,28 @@ struct PdfLib::Impl {
     bool is_page() const { return kind == kPage || kind == kShell; }
   };
   std::unordered_map<QPDFObjGen, Source, pdfimpl::ObjGenHash> sources;
-  // The output's pages in order: held here, not in QPDF's page tree (which keeps a key and a
-  // place in its maps for every page); the writer writes the tree and each page's /Parent.
-  std::vector<QPDFObjectHandle> out_pages;
+  // The output's pages in order, by what they are known by: held here, not in QPDF's page tree
+  // (which keeps a key and a place in its maps for every page); the writer writes the tree and
+  // each page's /Parent.
+  std::vector<QPDFObjGen> out_pages;
+  // A page copy that nothing has asked more of than its boxes and turn has no object of the output
+  // (an object of QPDF's costs some hundred bytes, for every page of a long job): it is known by a
+  // number of generation kLazyGen, its record in lazy_sources (by that number - 1), and written
+  // from its input's bytes. It is made an object (page_object) once anything needs one.
+  static constexpr int kLazyGen = 65534;
+  static bool is_lazy(QPDFObjGen id) { return id.getGen() == kLazyGen; }
+  std::vector<Source> lazy_sources;
+  // For each input page, a copy without an object that is its first copy (see made), else none.
+  std::unordered_map<const ImportFile*, std::vector<QPDFObjGen>> lazy_first;
+  QPDFObjGen lazy_page;  // the open page, when it has no object (page is then uninitialized)
+  QPDFObjGen page_id() const { return page.isInitialized() ? page.getObjGen() : lazy_page; }
+  // The record of a page copy (or any output object's) by what it is known by; null for none.
+  Source* source_at(QPDFObjGen id);
+  // The page at place i of the output as an object of the output, made one when it has none.
+  QPDFObjectHandle page_object(size_t i);
+  void pages_made_objects();  // every page given its object (a copy of the output mid-job)
+  // The copy without an object that input page og of f leads to (its first copy), or none.
+  QPDFObjGen lazy_copy_of(ImportFile& f, QPDFObjGen og) const;
   std::unordered_map<QPDFObjGen, StreamBytes, pdfimpl::ObjGenHash> stream_data;  // kStream sources' data
   // A page copy the layer changed (turned, drew on): no longer rendered from its input.
   void page_changed(QPDFObjectHandle page);
@@ -689,12 +709,12 @@ struct PdfLib::Impl {
   // streams of the output. Throws "Page N cannot be read." when no reading gives the page.
   QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true, bool own_resources = true);
   // A whole page copied: as a shell (boxes and turn) until it is drawn on or written, or whole.
-  QPDFObjectHandle raw_import_page(ImportFile& f, int index);
+  QPDFObjGen raw_import_page(ImportFile& f, int index);
   // A whole-page copy must have a media box: where its page has none that is usable, the one
   // viewers assume (its crop box, else US Letter) (pdflib.cpp).
   static void ensure_media_box(QPDFObjectHandle page);
   // A page copy gone from the output: references to its input page no longer lead to it.
-  void forget_page(QPDFObjectHandle page);
+  void forget_page(QPDFObjGen page);
   // Gives true when the annotations were left out and listed in *annots instead (for the writer).
   // A page made whole to be drawn on leaves its annotations in the bytes (they are only read to be
   // written: a long document's links would otherwise be held as objects until the end); with
@@ -734,6 +754,7 @@ struct PdfLib::Impl {
   // the target once it is made, and emptied in memory; the rest when the file is finished. The
   // temporary file is renamed then, and removed when the output fails or is dropped.
   std::shared_ptr<pdfimpl::OutputWriter> writer;
+  pdfimpl::OutputWriter* finishing = nullptr;  // the writer while it finishes a file (see page_handle)
   QString writer_path;    // the temporary file
   bool early_off = false; // nothing written early for this output (its file could not be made)
   bool open_writer(QString* why);
@@ -788,7 +809,10 @@ struct PdfLib::Impl {
   bool relink(QPDFObjectHandle annot, const Source& o);
   // The output page a destination to page (0-based) of o's file leads to from a page copied as o:
   // the copy made in the same pass over the file, else the first; null when none.
-  QPDFObjectHandle link_target(const Source& o, int page);
+  QPDFObjGen link_target(const Source& o, int page);
+  // A page of the output as an object, for a destination or /P held as objects: a page without one
+  // is given one that the writer writes under the page's number (pages_made_objects otherwise).
+  QPDFObjectHandle page_handle(QPDFObjGen id);
   // A link annotation of a page copied from the bytes, relinked as its text (no object of the output
   // made for it): its entries as written, /P, /Dest and a GoTo action's /D made the output's.
   struct TextLink {
@@ -801,8 +825,8 @@ struct PdfLib::Impl {
   };
   // 1 kept, 0 left out (it leads to no page of the output), -1 not a link whose text the bytes can
   // say all of: relinked through QPDF instead. page_ref gives an output object's reference.
-  int relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPDFObjectHandle page, TextLink& link,
-                  const std::function<std::string(QPDFObjectHandle)>& page_ref);
+  int relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPDFObjGen page, TextLink& link,
+                  const std::function<std::string(QPDFObjGen)>& page_ref);
   void resolve_links();
   // A named destination of file f: its explicit array, or null (pdflib_links.cpp). Read from the
   // bytes (*from_bytes set), the array's first item, when it is a reference, is the input object

@@ -11,6 +11,7 @@
 
 #include <qpdf/Pl_String.hh>
 
+#include <climits>
 #include <set>
 #include <unordered_set>
 
@@ -374,30 +375,87 @@ void PdfLib::Impl::annotations_back(QPDFObjectHandle page) {
 // A whole page copied. A page the page list read as it stands is copied as a shell, an empty page
 // dictionary of the output that stands for it until it is drawn on (then made whole) or written
 // (straight from its bytes): a copy of a long document holds some bytes a page, not its values.
-QPDFObjectHandle PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
+QPDFObjGen PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
   const size_t i = static_cast<size_t>(index);
   const bool shell = f.known[i] && !f.parents.empty();
-  // A shell holds nothing until it is made whole or written (its /Type too: some bytes a page).
-  QPDFObjectHandle dict = shell ? QPDFObjectHandle::newDictionary() : raw_page(f, index);
-  if (!shell) dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-  if (shell ? f.info.get(i).annots : dict.hasKey("/Annots")) has_annotations = true;
-  QPDFObjectHandle page = out->makeIndirectObject(dict);
   std::vector<int>& copies = copies_made[&f];
   if (copies.empty()) copies.resize(f.pages.size());
   Source s;
   s.file = &f;
   s.og = f.pages[i];
   s.page = index;
-  s.copy = copies[i]++;
+  s.copy = copies[i];
   s.kind = shell ? Source::kShell : Source::kPage;
   s.plain = true;
+  if (shell) {
+    // Known by a number of its own until something needs an object of it (see page_object).
+    if (f.info.get(i).annots) has_annotations = true;
+    if (lazy_sources.size() >= static_cast<size_t>(INT_MAX - 1)) throw std::length_error("too many pages");
+    lazy_sources.push_back(s);
+    const QPDFObjGen id(static_cast<int>(lazy_sources.size()), kLazyGen);
+    ++copies[i];
+    // References to the page (its annotations' /P, links) lead to its first copy.
+    auto held = made.find(InputKey{&f, f.pages[i]});
+    if (held == made.end() || is_stand_in(held->second)) {
+      std::vector<QPDFObjGen>& first = lazy_first[&f];
+      if (first.empty()) first.resize(f.pages.size());
+      if (!first[i].isIndirect()) first[i] = id;
+    }
+    return id;
+  }
+  QPDFObjectHandle dict = raw_page(f, index);
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  if (dict.hasKey("/Annots")) has_annotations = true;
+  QPDFObjectHandle page = out->makeIndirectObject(dict);
+  ++copies[i];
   sources.emplace(page.getObjGen(), s);
-  // References to the page (its annotations' /P, links) lead to its first copy.
-  auto [at, added] = made.try_emplace(InputKey{&f, f.pages[i]}, page);
-  if (!added && is_stand_in(at->second)) at->second = page;
+  if (!lazy_copy_of(f, f.pages[i]).isIndirect()) {
+    auto [at, added] = made.try_emplace(InputKey{&f, f.pages[i]}, page);
+    if (!added && is_stand_in(at->second)) at->second = page;
+  }
+  return page.getObjGen();
+}
+
+Impl::Source* PdfLib::Impl::source_at(QPDFObjGen id) {
+  if (is_lazy(id)) {
+    const size_t i = static_cast<size_t>(id.getObj()) - 1;
+    return i < lazy_sources.size() ? &lazy_sources[i] : nullptr;
+  }
+  auto it = sources.find(id);
+  return it == sources.end() ? nullptr : &it->second;
+}
+
+QPDFObjGen PdfLib::Impl::lazy_copy_of(ImportFile& f, QPDFObjGen og) const {
+  auto it = lazy_first.find(&f);
+  if (it == lazy_first.end()) return QPDFObjGen();
+  const int i = f.index_of(og);
+  return i >= 0 && static_cast<size_t>(i) < it->second.size() ? it->second[static_cast<size_t>(i)] : QPDFObjGen();
+}
+
+QPDFObjectHandle PdfLib::Impl::page_object(size_t place) {
+  const QPDFObjGen id = out_pages[place];
+  if (!is_lazy(id)) return out->getObject(id);
+  const Source s = *source_at(id);
+  QPDFObjectHandle page = out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+  sources.emplace(page.getObjGen(), s);
+  out_pages[place] = page.getObjGen();
+  if (lazy_page == id) {
+    lazy_page = QPDFObjGen();
+    if (page_open) this->page = page;
+  }
+  auto first = lazy_first.find(s.file);
+  if (first != lazy_first.end() && first->second[static_cast<size_t>(s.page)] == id) {
+    first->second[static_cast<size_t>(s.page)] = QPDFObjGen();
+    auto [at, added] = made.try_emplace(InputKey{s.file, s.og}, page);
+    if (!added && is_stand_in(at->second)) at->second = page;
+  }
   return page;
 }
 
+void PdfLib::Impl::pages_made_objects() {
+  for (size_t i = 0; i < out_pages.size(); ++i)
+    if (is_lazy(out_pages[i])) page_object(i);
+}
 const PdfLib::Impl::NodeValues& PdfLib::Impl::inheritable(ImportFile& f, QPDFObjGen node) {
   auto [it, added] = node_values.try_emplace({&f, node});
   if (added && f.index) {
@@ -412,11 +470,17 @@ void PdfLib::Impl::page_changed(QPDFObjectHandle page) {
   if (it != sources.end()) it->second.plain = false;
 }
 
-void PdfLib::Impl::forget_page(QPDFObjectHandle page) {
-  auto it = sources.find(page.getObjGen());
-  if (it == sources.end() || (it->second.kind != Source::kPage && it->second.kind != Source::kShell)) return;
-  auto m = made.find(InputKey{it->second.file, it->second.og});
-  if (m != made.end() && m->second.getObjGen() == page.getObjGen()) made.erase(m);
+void PdfLib::Impl::forget_page(QPDFObjGen page) {
+  const Source* s = source_at(page);
+  if (!s || !s->is_page()) return;
+  if (is_lazy(page)) {
+    auto first = lazy_first.find(s->file);
+    if (first != lazy_first.end() && first->second[static_cast<size_t>(s->page)] == page)
+      first->second[static_cast<size_t>(s->page)] = QPDFObjGen();
+    return;
+  }
+  auto m = made.find(InputKey{s->file, s->og});
+  if (m != made.end() && m->second.getObjGen() == page) made.erase(m);
 }
 
 std::string PdfLib::Impl::stream_text(QPDFObjectHandle stream) {
@@ -441,6 +505,8 @@ void PdfLib::Impl::make_real(QPDFObjectHandle root) {
     const QPDFObjGen og = s->og;
     QPDFObjectHandle held = made_of(f, og);
     if (held.isInitialized() && !is_stand_in(held)) return held;
+    // A page (or node) is never copied as a part: the writer leads the stand-in to the page's copy.
+    if (std::binary_search(f.tree.begin(), f.tree.end(), og)) return v;
     bool is_stream = false;
     QPDFObjectHandle value = input_value(f, og, &is_stream);
     if (is_stream) return stream_copy(f, og);

@@ -489,16 +489,16 @@ void PdfLib::Impl::resolve_links() {
   later_copy_at.clear();
   if (!out || !has_annotations) return;
   // Where each source page's copies stand in the output.
-  for (const QPDFObjectHandle& pg : out_pages) {
-    const Source* o = source_of(pg);
+  for (const QPDFObjGen pg : out_pages) {
+    const Source* o = source_at(pg);
     if (!o || !o->is_page()) continue;
     if (o->copy > 0) {
-      later_copy_at[{o->file, o->page, o->copy}] = pg.getObjGen();
+      later_copy_at[{o->file, o->page, o->copy}] = pg;
       continue;
     }
     std::vector<QPDFObjGen>& first = first_copy_at[o->file];
     if (first.empty()) first.resize(o->file->pages.size());
-    first[static_cast<size_t>(o->page)] = pg.getObjGen();
+    first[static_cast<size_t>(o->page)] = pg;
   }
   // The pages' links are pointed at these copies as each page is written (see relink_page).
 }
@@ -534,9 +534,9 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
   // New objects replace the old ones: two copies of a page may still share direct parts.
   if (a.hasKey("/Dest")) {
     const SourceDest d = read_dest(*o.file, a.getKey("/Dest"), this);
-    QPDFObjectHandle target = link_target(o, d.page);
-    if (target.isInitialized()) {
-      a.replaceKey("/Dest", dest_array(target, d));
+    const QPDFObjGen target = link_target(o, d.page);
+    if (target.isIndirect()) {
+      a.replaceKey("/Dest", dest_array(page_handle(target), d));
     } else if (!d.keep) {
       a.removeKey("/Dest");
       lost = true;
@@ -546,10 +546,10 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
   QPDFObjectHandle action = resolved(a.getKey("/A"));
   if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
     const SourceDest d = read_dest(*o.file, action.getKey("/D"), this);
-    QPDFObjectHandle target = link_target(o, d.page);
-    if (target.isInitialized()) {
+    const QPDFObjGen target = link_target(o, d.page);
+    if (target.isIndirect()) {
       QPDFObjectHandle copy = action.shallowCopy();
-      copy.replaceKey("/D", dest_array(target, d));
+      copy.replaceKey("/D", dest_array(page_handle(target), d));
       a.replaceKey("/A", copy);
     } else if (!d.keep) {
       a.removeKey("/A");
@@ -559,22 +559,21 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
   return !(lost && a.getKey("/Subtype").isNameAndEquals("/Link"));
 }
 
-QPDFObjectHandle PdfLib::Impl::link_target(const Source& o, int page) {
-  if (page < 0) return QPDFObjectHandle();
+QPDFObjGen PdfLib::Impl::link_target(const Source& o, int page) {
+  if (page < 0) return QPDFObjGen();
   if (o.copy > 0) {
     auto same = later_copy_at.find({o.file, page, o.copy});
-    if (same != later_copy_at.end()) return out->getObject(same->second);
+    if (same != later_copy_at.end()) return same->second;
   }
   auto first = first_copy_at.find(o.file);
-  if (first == first_copy_at.end() || static_cast<size_t>(page) >= first->second.size()) return QPDFObjectHandle();
-  const QPDFObjGen og = first->second[static_cast<size_t>(page)];
-  return og.isIndirect() ? out->getObject(og) : QPDFObjectHandle();
+  if (first == first_copy_at.end() || static_cast<size_t>(page) >= first->second.size()) return QPDFObjGen();
+  return first->second[static_cast<size_t>(page)];
 }
 
 // As relink, for a link read as text: a long document has ten links a page, and parsing each into
 // QPDF's objects to write it again was most of the allocator's work of a whole-document job.
-int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPDFObjectHandle page, TextLink& link,
-                              const std::function<std::string(QPDFObjectHandle)>& page_ref) {
+int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPDFObjGen page, TextLink& link,
+                              const std::function<std::string(QPDFObjGen)>& page_ref) {
   using Entry = TextLink::Entry;
   link.entries.clear();
   if (!f.index) return -1;
@@ -593,7 +592,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPD
   };
   const Entry* subtype = find("/Subtype");
   if (!subtype || subtype->value != "/Link") return -1;  // other annotations: through QPDF
-  auto dest_text = [&](QPDFObjectHandle target, const SourceDest& d) {
+  auto dest_text = [&](QPDFObjGen target, const SourceDest& d) {
     std::string t = "[" + page_ref(target);
     for (QPDFObjectHandle v : d.view) t += v.unparse() + " ";
     return t + "]";
@@ -609,8 +608,8 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPD
     bool sure = true;
     const SourceDest d = text_dest(f, text, this, sure);
     if (!sure) return false;
-    QPDFObjectHandle target = link_target(o, d.page);
-    if (target.isInitialized()) {
+    const QPDFObjGen target = link_target(o, d.page);
+    if (target.isIndirect()) {
       to = dest_text(target, d);
       e.kind = kind;
     } else if (!d.keep) {
@@ -638,8 +637,8 @@ void PdfLib::Impl::carry_form_fields() {
   if (!out || !has_annotations || out->getRoot().hasKey("/AcroForm")) return;
   // The widgets on each file's copied pages, by file.
   std::map<ImportFile*, std::set<QPDFObjGen>> widgets;
-  for (const QPDFObjectHandle& pg : out_pages) {
-    const Source* s = source_of(pg);
+  for (const QPDFObjGen pg : out_pages) {
+    const Source* s = source_at(pg);
     if (!s || (s->kind != Source::kPage && s->kind != Source::kShell)) continue;
     ImportFile& f = *s->file;
     if (!widgets.count(&f)) {

@@ -367,9 +367,9 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
     if (!d->out || !(dpi > 0)) return {};
     const auto& all = d->out_pages;
     if (page < 1 || page > static_cast<int>(all.size())) return {};
-    QPDFObjectHandle pg = all[page - 1];
-    bool drawn_now = d->page_open && d->page.getObjGen() == pg.getObjGen() && !d->content.empty();
-    const PdfLib::Impl::Source* origin = d->source_of(pg);
+    const QPDFObjGen pg = all[page - 1];
+    bool drawn_now = d->page_open && d->page_id() == pg && !d->content.empty();
+    const PdfLib::Impl::Source* origin = d->source_at(pg);
     if (origin && origin->is_page() && origin->plain && !drawn_now) {
       // A plain copy of an input page: render the input, no need to serialise the output.
       auto& doc = d->render_docs[origin->file->path];
@@ -428,10 +428,10 @@ bool PdfLib::IsGreyPage(int page) {
     if (!d->out) return Verdict::Unknown;
     const auto& all = d->out_pages;
     if (page < 1 || page > static_cast<int>(all.size())) return Verdict::Unknown;
-    QPDFObjectHandle pg = all[page - 1];
     // What a page draws may already be only in the output file: the render reads it there.
     if (d->wrote_early()) return Verdict::Unknown;
-    bool current = d->page_open && d->page.getObjGen() == pg.getObjGen();
+    bool current = d->page_open && d->page_id() == all[page - 1];
+    QPDFObjectHandle pg = d->page_object(static_cast<size_t>(page - 1));
     d->full_page(pg);
     d->annotations_back(pg);  // what they show is part of the page's colours
     d->make_real(pg);  // what the page draws with, read from the input's bytes

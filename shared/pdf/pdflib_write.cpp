@@ -141,6 +141,8 @@ public:
     return n && *n > 0 && static_cast<size_t>(*n) < written_.size() && written_[static_cast<size_t>(*n)];
   }
   bool wrote_early() const { return wrote_early_; }
+  // An object for a page copy that has none, written as that page (while finishing).
+  QPDFObjectHandle object_for_page(QPDFObjGen id) { return page_alias(id); }
   int file_error() const { return file_error_; }  // errno of the first failed write to the file
   int file_handle() const { return file_ ? file_->handle() : -1; }
 
@@ -238,11 +240,17 @@ public:
     // now: the catalog is let go of once written).
     pages_root_ = d_.out->getRoot().getKey("/Pages");
     page_ids_.clear();
-    for (const QPDFObjectHandle& pg : d_.out_pages) {
-      const size_t i = static_cast<size_t>(pg.getObjectID());
+    for (const QPDFObjGen pg : d_.out_pages) {
+      if (Impl::is_lazy(pg)) continue;  // written as such (write_lazy)
+      const size_t i = static_cast<size_t>(pg.getObj());
       if (i >= page_ids_.size()) page_ids_.resize(i + 1);
       page_ids_[i] = true;
     }
+    struct Finishing {
+      Impl& d;
+      ~Finishing() { d.finishing = nullptr; }
+    } finishing{d_};
+    d_.finishing = this;
     QPDFObjectHandle trailer = d_.out->getTrailer();
     const int root = number_of(trailer.getKey("/Root"));
     QPDFObjectHandle info_h = trailer.getKey("/Info");
@@ -306,6 +314,7 @@ private:
       }
       if (!mark_written(it.number)) continue;  // written ahead of its turn
       if (it.obj.isInitialized()) write_own(it.obj, it.number);
+      else if (!it.file) write_lazy(it.og, it.number);
       else write_input(*it.file, it.og, it.number);
     }
   }
@@ -313,7 +322,7 @@ private:
   struct Item {
     QPDFObjectHandle obj;         // an object of the output
     Impl::ImportFile* file = nullptr;  // or an input object copied from its bytes
-    QPDFObjGen og;
+    QPDFObjGen og;                // (or, without either, a page copy without an object: its number)
     int number = 0;
   };
   // A row of the cross-reference stream in eight bytes (a long document has millions): the type in
@@ -398,7 +407,12 @@ private:
       if (!tree) set_input(f, og, n);  // a page may be deleted and copied again
       return n;
     }
-    if (tree) return 0;  // not copied (yet: written early, the page may be copied later)
+    if (tree) {
+      // A page whose first copy has no object; else not copied (yet: written early, the page may
+      // be copied later).
+      const QPDFObjGen lazy = d_.lazy_copy_of(f, og);
+      return lazy.isIndirect() ? page_number(lazy) : 0;
+    }
     if (f.index && !pdfimpl::object_listed(*f.index, og)) {
       // Missing from the file: QPDF reads such a reference as null.
       set_input(f, og, 0);
@@ -560,7 +574,7 @@ private:
     // The page tree: one node listing the layer's pages in order.
     if (pages_root_.isInitialized() && obj.getObjGen() == pages_root_.getObjGen()) {
       std::string t = "<</Type /Pages /Kids [";
-      for (const QPDFObjectHandle& pg : d_.out_pages) put_ref(t, number_of(pg));
+      for (const QPDFObjGen pg : d_.out_pages) put_ref(t, page_number(pg));
       t += "] /Count " + std::to_string(d_.out_pages.size()) + ">>";
       add_to_batch(number, std::move(t));
       return;
@@ -593,14 +607,16 @@ private:
       if (packed->second.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(packed->second.contents) + " 0 R ");
       if (is_page(obj)) s.insert(s.size() - 2, parent_text());
       Listed l;
-      if (in_bytes && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj, *origin, listed, l));
+      if (in_bytes && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj.getObjGen(), *origin, listed, l));
       add_to_batch(number, std::move(s));
       if (d_.writing_final) d_.packed_pages.erase(packed);
       if (in_bytes) write_listed(*origin, l);
       return;
     }
     // A page copy never drawn on: its dictionary straight from its bytes.
-    if (copy && page_source->kind == Impl::Source::kShell && write_shell(obj, *page_source, origin, number)) return;
+    if (copy && page_source->kind == Impl::Source::kShell &&
+        write_shell(obj.getObjGen(), obj, *page_source, origin, number))
+      return;
     const bool direct =
         in_bytes || (origin ? d_.full_page(obj, &listed) : d_.full_page(obj, nullptr, Impl::Annotations::kWithAnnotations));
     std::vector<QPDFObjectHandle> annots;
@@ -615,7 +631,7 @@ private:
     std::string s;
     put_value(obj, s, own_ref, true);
     if (is_page(obj) && s.size() >= 4 && s.compare(s.size() - 2, 2, ">>") == 0) s.insert(s.size() - 2, parent_text());
-    if (direct && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj, *origin, listed, l));
+    if (direct && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj.getObjGen(), *origin, listed, l));
     add_to_batch(number, std::move(s));
     if (d_.writing_final) release(obj);
     for (QPDFObjectHandle a : annots) {
@@ -638,17 +654,17 @@ private:
 
   // The /Annots entry of page obj (a copy of origin) for the annotations listed; l holds them to
   // be written (write_listed).
-  std::string list_annotations(QPDFObjectHandle obj, const Impl::Source& origin, const std::vector<QPDFObjGen>& listed,
+  std::string list_annotations(QPDFObjGen page, const Impl::Source& origin, const std::vector<QPDFObjGen>& listed,
                                Listed& l) {
     Impl::ImportFile& f = *origin.file;
-    auto page_ref = [this](QPDFObjectHandle h) {
+    auto page_ref = [this](QPDFObjGen id) {
       std::string s;
-      put_ref(s, number_of(h));
+      put_ref(s, page_number(id));
       return s;
     };
     Impl::TextLink text;
     for (QPDFObjGen og : listed) {
-      const int as_text = d_.relink_text(f, og, origin, obj, text, page_ref);
+      const int as_text = d_.relink_text(f, og, origin, page, text, page_ref);
       if (as_text == 0) continue;  // leads to no page of the output
       if (as_text == 1) {
         l.kept.emplace_back(og, QPDFObjectHandle());
@@ -658,7 +674,7 @@ private:
       }
       QPDFObjectHandle v = d_.input_value(f, og);
       if (v.isDictionary()) {
-        if (v.hasKey("/P")) v.replaceKey("/P", obj);
+        if (v.hasKey("/P")) v.replaceKey("/P", d_.page_handle(page));
         if (!d_.relink(v, origin)) continue;
       }
       l.kept.emplace_back(og, v);
@@ -735,7 +751,9 @@ private:
   // their references renumbered, what it inherits taken from the nodes above it, its parent the
   // output's, its annotations listed; QPDF parses none of it. False (nothing written) when the
   // bytes cannot be sure of it.
-  bool write_shell(QPDFObjectHandle obj, const Impl::Source& src, const Impl::Source* origin, int number) {
+  // page is the copy's number in the output's page list; obj its object, if it has one.
+  bool write_shell(QPDFObjGen page, QPDFObjectHandle obj, const Impl::Source& src, const Impl::Source* origin,
+                   int number) {
     Impl::ImportFile& f = *src.file;
     if (!f.index) return false;
     ObjectIndex& ix = *f.index;
@@ -748,7 +766,8 @@ private:
     bool have[4] = {};
     std::string text = "<</Type /Page ";
     // What the layer set on the shell (a turn) stands instead of what the page has.
-    const std::map<std::string, QPDFObjectHandle> set = obj.getDictAsMap();
+    const std::map<std::string, QPDFObjectHandle> set =
+        obj.isInitialized() ? obj.getDictAsMap() : std::map<std::string, QPDFObjectHandle>();
     auto own_ref = [this](QPDFObjectHandle h) { return number_of(h); };
     for (auto [key, value] : set) {
       if (key == "/Parent" || key == "/Type" || value.isNull()) continue;
@@ -815,12 +834,51 @@ private:
     }
     text += parent_text();
     Listed l;
-    if (!listed.empty() && origin) text += list_annotations(obj, *origin, listed, l);
+    if (!listed.empty() && origin) text += list_annotations(page, *origin, listed, l);
     text += ">>";
     add_to_batch(number, std::move(text));
     if (origin) write_listed(*origin, l);
-    release(obj);
+    if (obj.isInitialized()) release(obj);
     return true;
+  }
+
+  // ---- Page copies without an object (see Impl::lazy_sources)
+  // The number page id (of the output's page list) is written under.
+  int page_number(QPDFObjGen id) {
+    if (!Impl::is_lazy(id)) return number_of(d_.out->getObject(id));
+    const size_t i = static_cast<size_t>(id.getObj());
+    if (i >= lazy_numbers_.size()) lazy_numbers_.resize(std::max(i + 1, lazy_numbers_.size() * 3 / 2), 0);
+    int& n = lazy_numbers_[i];
+    if (n == 0) {
+      n = allocate();
+      queue_.push_back(Item{QPDFObjectHandle(), nullptr, id, n});
+    }
+    return n;
+  }
+  // An object standing for page id where one is needed (a destination or /P held as objects): an
+  // empty one, written as the page's number, made once.
+  QPDFObjectHandle page_alias(QPDFObjGen id) {
+    auto [it, added] = aliases_.try_emplace(id.getObj());
+    if (added) {
+      it->second = d_.out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+      if (const Impl::Source* s = d_.source_at(id)) d_.sources.emplace(it->second.getObjGen(), *s);
+      set_own(it->second.getObjGen(), page_number(id), true);
+    }
+    return it->second;
+  }
+  // A page copy without an object written from its input's bytes; where the bytes cannot say all
+  // of it, as an object read through QPDF (its alias, made the page).
+  void write_lazy(QPDFObjGen id, int number) {
+    const Impl::Source* src = d_.source_at(id);
+    if (!src) return;
+    const Impl::Source copy = *src;
+    const Impl::Source* origin = d_.writing_final && !d_.first_copy_at.empty() ? &copy : nullptr;
+    if (write_shell(id, QPDFObjectHandle(), copy, origin, number)) return;
+    QPDFObjectHandle page = page_alias(id);
+    const size_t i = static_cast<size_t>(page.getObjectID());
+    if (i >= page_ids_.size()) page_ids_.resize(i + 1);
+    page_ids_[i] = true;
+    write_own(page, number);
   }
 
   // Whether obj is one of the output's pages; the /Parent entry every page is written with.
@@ -1039,6 +1097,8 @@ private:
   std::vector<Entry> xref_;
   std::vector<bool> written_;  // by number
   std::vector<bool> page_ids_;  // the output's pages, by their objects' numbers (set when finishing)
+  std::vector<int> lazy_numbers_;  // pages without an object: their numbers, by their own
+  std::unordered_map<int, QPDFObjectHandle> aliases_;  // and the objects made for them (page_alias)
   QPDFObjectHandle pages_root_;
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> own_;
   std::vector<int> own_dense_;
@@ -1348,4 +1408,12 @@ bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
   }
   writer_path.clear();
   return true;
+}
+
+QPDFObjectHandle PdfLib::Impl::page_handle(QPDFObjGen id) {
+  if (!is_lazy(id)) return out->getObject(id);
+  if (finishing) return finishing->object_for_page(id);
+  for (size_t i = 0; i < out_pages.size(); ++i)
+    if (out_pages[i] == id) return page_object(i);
+  return QPDFObjectHandle();
 }

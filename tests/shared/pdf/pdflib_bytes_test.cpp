@@ -7,6 +7,7 @@
 #include "shared/pdf/pdflib_impl.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
+#include "support/reader_switch.h"
 #include "support/temp_dir.h"
 
 #include <qpdf/QPDF.hh>
@@ -385,5 +386,90 @@ TEST(PdfLibBytes, PagesDrawnOnHoldNoInputObjectsOnceFinished) {
     }
     EXPECT_EQ(depth, 0);
     EXPECT_EQ(lowest, 0);
+  }
+}
+
+// A copy that is only turned has no object of the output (a long document turned page by page
+// would hold one for every page): it is written from its input's bytes, given an object only when
+// something needs one (a render mid-job, drawing, a page the bytes cannot say all of).
+TEST(PdfLibBytes, CopiesOnlyTurnedHoldNoObjectUntilOneIsNeeded) {
+  TestDir dir;
+  // Six pages inheriting box and resources; page 3's box spelled with an escape (the bytes leave
+  // it to QPDF), page 4 with a link to page 5 and a note, page 6 turned by its producer.
+  std::vector<std::string> objs = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 /MediaBox [0 0 200 100] "
+      "/Resources << >> >>"};
+  for (int i = 0; i < 6; ++i) {
+    std::string page = "<< /Type /Page /Parent 2 0 R /Contents 9 0 R";
+    if (i == 2) page += " /Medi#61Box [0 0 300 150]";
+    if (i == 3) page += " /Annots [10 0 R 11 0 R]";
+    if (i == 5) page += " /Rotate -90";
+    objs.push_back(page + " >>");
+  }
+  objs.push_back(stream("1 0 0 rg 0 0 50 50 re f"));  // 9
+  objs.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [7 0 R /Fit] >>");      // 10
+  objs.push_back("<< /Type /Annot /Subtype /Text /Rect [20 0 30 10] /Contents (n) /P 6 0 R >>");  // 11
+  const QString in = dir.file("in.pdf");
+  ASSERT_TRUE(write_raw_pdf(in, objs));
+
+  // The same job read through QPDF (every copy an object from the start) gives the same file.
+  for (int run = 0; run < 4; ++run) {
+    const bool render_mid_job = run % 2 == 1, through_qpdf = run >= 2;
+    SCOPED_TRACE(render_mid_job ? "rendered mid-job" : "never rendered");
+    SCOPED_TRACE(through_qpdf ? "read through QPDF" : "read from the bytes");
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const QString out = dir.file(QStringLiteral("out%1.pdf").arg(run));
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    QPDF* doc = pdfimpl::output_document(pdf);
+    ASSERT_NE(doc, nullptr);
+    const size_t before = doc->getObjectCount();
+    ASSERT_EQ(pdf.ImportPDFFile(1), 6);
+    for (int n = 1; n <= 6; ++n) {
+      ASSERT_TRUE(pdf.EditPage(n));
+      EXPECT_DOUBLE_EQ(pdf.GetPageWidth(), n == 3 ? 300 : 200);  // as the page is drawn, not as shown
+      ASSERT_TRUE(pdf.SetOrientation(pdf.GetOrientation() + 90));
+      EXPECT_EQ(pdf.GetOrientation(), n == 6 ? 0 : 90);
+      ASSERT_TRUE(pdf.EndPage());
+    }
+    if (!through_qpdf) EXPECT_LE(doc->getObjectCount() - before, 1u);  // one object a page before
+    if (render_mid_job) {
+      const QImage turned = pdf.RenderPagePicture(2, 36);
+      ASSERT_FALSE(turned.isNull());
+      EXPECT_LT(turned.width(), turned.height());
+    }
+    // The page a link leads to deleted: the link goes with it, the note stays with its page.
+    ASSERT_TRUE(pdf.DeletePage(5));
+    ASSERT_TRUE(pdf.EditPage(1));
+    ASSERT_TRUE(pdf.SetFillColor(0, 0, 0, 1));
+    ASSERT_TRUE(pdf.Rectangle(150, 50, 20, 20, PdfLib::kFill));
+    ASSERT_TRUE(pdf.EndPage());
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+
+    QString report;
+    EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
+    QPDF q;
+    q.processFile(out.toLocal8Bit().constData());
+    std::vector<QPDFObjectHandle> pages = q.getAllPages();
+    ASSERT_EQ(pages.size(), 5u);
+    for (size_t i = 0; i < pages.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      EXPECT_EQ(pages[i].getKey("/Rotate").getIntValueAsInt(), i == 4 ? 0 : 90);
+      QPDFObjectHandle box = pages[i].getKey("/MediaBox");
+      ASSERT_TRUE(box.isArray());
+      EXPECT_EQ(box.getArrayItem(2).getNumericValue(), i == 2 ? 300 : 200);
+    }
+    QPDFObjectHandle annots = pages[3].getKey("/Annots");
+    ASSERT_TRUE(annots.isArray());
+    ASSERT_EQ(annots.getArrayNItems(), 1);
+    EXPECT_TRUE(annots.getArrayItem(0).getKey("/Subtype").isNameAndEquals("/Text"));
+    EXPECT_EQ(annots.getArrayItem(0).getKey("/P").getObjGen(), pages[3].getObjGen());
+    // Turned a quarter, the pages show their content's lower left at the upper left.
+    const PageRender first = render_pdf_page(out, 1), second = render_pdf_page(out, 2);
+    EXPECT_TRUE(first.at(20, 180).red() > 180 && first.at(20, 180).green() < 100);
+    EXPECT_TRUE(second.at(20, 180).red() > 180 && second.at(20, 180).green() < 100);
+    EXPECT_LT(first.at(60, 40).lightness(), 100);  // the black drawn on page 1 after the turn
   }
 }
