@@ -730,16 +730,16 @@ struct PdfLib::Impl {
   // of a page: its colours, say); chains deeper than a page needs are left as they are.
   void make_real(QPDFObjectHandle o);
   // What page tree nodes give the pages below them, as written (/MediaBox, /CropBox, /Resources,
-  // /Rotate; empty when absent), read from the bytes once per file: a node may list tens of thousands
-  // of kids, and reading it again for every page would cost as much as all of them. False when the
-  // bytes cannot tell.
+  // /Rotate; empty when absent), read from the bytes once while pages below it are read: a node may
+  // list tens of thousands of kids, and reading it again for every page would cost as much as all
+  // of them. The last few hundred nodes are kept. False when the bytes cannot tell.
   struct NodeValues {
     bool known = false;
     std::string value[4];
   };
   std::map<std::pair<const ImportFile*, QPDFObjGen>, NodeValues> node_values;
   const NodeValues& inheritable(ImportFile& f, QPDFObjGen node);
-  // Page nodes read once an output, without their kids (see raw_attribute).
+  // Page nodes read, without their kids (see raw_attribute); the last few hundred kept.
   std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> tree_nodes;
   // The input page whose objects are being read (0-based, -1 none): named when one cannot be read.
   int reading_page = -1;

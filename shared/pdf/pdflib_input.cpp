@@ -235,11 +235,18 @@ QPDFObjectHandle PdfLib::Impl::stream_copy(ImportFile& f, QPDFObjGen og) {
 // The value of a page's key, the page's own or inherited from the nodes above it, along the page
 // tree's /Kids by which the page was reached (as QPDF pushes inherited values down), whatever the
 // nodes' /Parent say.
+namespace {
+// Pages are mostly read in order, so the nodes above them are met one run after another: a few
+// hundred kept serve a long document, which may have a node for every few pages.
+constexpr size_t kNodesKept = 512;
+}  // namespace
+
 QPDFObjectHandle PdfLib::Impl::raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key) {
   QPDFObjectHandle v = page.getKey(key);
   if (!v.isNull() || f.parents.empty()) return v;
   QPDFObjGen node = f.parents[static_cast<size_t>(index)];
   for (int guard = 0; guard < 5000 && node.isIndirect(); ++guard) {
+    if (tree_nodes.size() >= kNodesKept && !tree_nodes.count({&f, node})) tree_nodes.clear();
     QPDFObjectHandle& d = tree_nodes[{&f, node}];
     if (!d.isInitialized()) d = input_value(f, node, nullptr, "/Kids");
     if (d.isDictionary()) {
@@ -456,7 +463,9 @@ void PdfLib::Impl::pages_made_objects() {
   for (size_t i = 0; i < out_pages.size(); ++i)
     if (is_lazy(out_pages[i])) page_object(i);
 }
+
 const PdfLib::Impl::NodeValues& PdfLib::Impl::inheritable(ImportFile& f, QPDFObjGen node) {
+  if (node_values.size() >= kNodesKept && !node_values.count({&f, node})) node_values.clear();
   auto [it, added] = node_values.try_emplace({&f, node});
   if (added && f.index) {
     static const std::string_view keys[] = {"/MediaBox", "/CropBox", "/Resources", "/Rotate"};

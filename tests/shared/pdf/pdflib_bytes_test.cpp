@@ -12,6 +12,7 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <QCryptographicHash>
@@ -472,4 +473,49 @@ TEST(PdfLibBytes, CopiesOnlyTurnedHoldNoObjectUntilOneIsNeeded) {
     EXPECT_TRUE(second.at(20, 180).red() > 180 && second.at(20, 180).green() < 100);
     EXPECT_LT(first.at(60, 40).lightness(), 100);  // the black drawn on page 1 after the turn
   }
+}
+
+// What pages inherit is read once for the nodes met last, not kept for every node of a document:
+// a tree of more nodes than are kept, read backwards (each node met again after all the others),
+// gives every page its own node's values, pages drawn on and pages copied as they are alike.
+TEST(PdfLibBytes, InheritedValuesOfMoreNodesThanAreKept) {
+  TestDir dir;
+  constexpr int kNodes = 700;
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (int i = 0; i < kNodes; ++i) {
+    const int node = 4 + 2 * i, page = node + 1;
+    kids += std::to_string(node) + " 0 R ";
+    objs.push_back("<< /Type /Pages /Parent 2 0 R /Kids [" + std::to_string(page) + " 0 R] /Count 1 /MediaBox [0 0 " +
+                   std::to_string(100 + i) + " 100] /Resources << /ProcSet [/PDF] >> >>");
+    objs.push_back("<< /Type /Page /Parent " + std::to_string(node) + " 0 R /Contents 3 0 R >>");
+  }
+  objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kNodes) + " >>";
+  objs.insert(objs.begin() + 2, stream("0 0 1 rg 0 0 50 50 re f"));  // 3
+  const QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  ASSERT_TRUE(write_raw_pdf(in, objs));
+
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  for (int n = kNodes; n >= 1; --n) {
+    ASSERT_GT(pdf.ImportPDFPage(n), 0);
+    if (n % 2) continue;
+    ASSERT_TRUE(pdf.EditPage(kNodes - n + 1));
+    ASSERT_TRUE(pdf.Rectangle(60, 10, 20, 20, PdfLib::kFill));
+    ASSERT_TRUE(pdf.EndPage());
+  }
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  QString report;
+  EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
+  QPDF q;
+  q.processFile(out.toLocal8Bit().constData());
+  std::vector<QPDFObjectHandle> pages = q.getAllPages();
+  ASSERT_EQ(pages.size(), static_cast<size_t>(kNodes));
+  int wrong = 0;
+  for (int i = 0; i < kNodes; ++i) {
+    QPDFObjectHandle box = QPDFPageObjectHelper(pages[static_cast<size_t>(i)]).getAttribute("/MediaBox", false);
+    if (!box.isArray() || box.getArrayItem(2).getNumericValue() != 100 + (kNodes - 1 - i)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
 }
