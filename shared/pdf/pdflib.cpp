@@ -403,6 +403,10 @@ int PdfLib::Impl::page_number_of(QPDFObjectHandle pg) {
 
 void PdfLib::Impl::page_made_object() {
   if (!page_open || page.isInitialized()) return;
+  if (lazy_place < out_pages.size() && out_pages[lazy_place] == lazy_page) {
+    page_object(lazy_place);
+    return;
+  }
   for (size_t i = 0; i < out_pages.size(); ++i)
     if (out_pages[i] == lazy_page) {
       page_object(i);
@@ -1384,6 +1388,7 @@ bool PdfLib::EditPage(int page) {
     const QPDFObjGen id = all[page - 1];
     if (Impl::is_lazy(id)) {
       d->lazy_page = id;
+      d->lazy_place = static_cast<size_t>(page - 1);
     } else {
       d->page = d->out->getObject(id);
       d->unpack_page(d->page);  // a page finished before, opened again

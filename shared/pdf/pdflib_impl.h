@@ -665,6 +665,7 @@ struct PdfLib::Impl {
   // For each input page, a copy without an object that is its first copy (see made), else none.
   std::unordered_map<const ImportFile*, std::vector<QPDFObjGen>> lazy_first;
   QPDFObjGen lazy_page;  // the open page, when it has no object (page is then uninitialized)
+  size_t lazy_place = 0;  // and where it was opened in the page list
   QPDFObjGen page_id() const { return page.isInitialized() ? page.getObjGen() : lazy_page; }
   // The record of a page copy (or any output object's) by what it is known by; null for none.
   Source* source_at(QPDFObjGen id);
