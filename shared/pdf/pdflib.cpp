@@ -264,7 +264,7 @@ void drop_links_to(PdfLib::Impl& d, QPDFObjGen gone) {
            dest.getArrayItem(0).getObjGen() == gone;
   };
   for (QPDFObjGen id : d.out_pages) {
-    if (PdfLib::Impl::is_lazy(id)) continue;  // its links are read from the bytes as it is written
+    if (!PdfLib::Impl::has_object(id)) continue;  // its links are read from the bytes as it is written
     QPDFObjectHandle pg = d.out->getObject(id);
     QPDFObjectHandle annots = pg.getKey("/Annots");
     if (!annots.isArray()) continue;
@@ -357,6 +357,8 @@ void PdfLib::Impl::reset_output() {
   out_pages.clear();
   lazy_sources.clear();
   lazy_first.clear();
+  packed_copies.clear();
+  spare_pages.clear();
   tree_nodes.clear();
   node_values.clear();
   sheet_contents.clear();
@@ -403,8 +405,8 @@ int PdfLib::Impl::page_number_of(QPDFObjectHandle pg) {
 
 void PdfLib::Impl::page_made_object() {
   if (!page_open || page.isInitialized()) return;
-  if (lazy_place < out_pages.size() && out_pages[lazy_place] == lazy_page) {
-    page_object(lazy_place);
+  if (open_place < out_pages.size() && out_pages[open_place] == lazy_page) {
+    page_object(open_place);
     return;
   }
   for (size_t i = 0; i < out_pages.size(); ++i)
@@ -513,6 +515,7 @@ void PdfLib::Impl::finish_page() {
         }
       }
       pack_page(page);
+      pack_copy(page);
     }
   } else if (const int written = written_content(content)) {
     pack_page(page, written);
@@ -1323,7 +1326,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     const QPDFObjGen copy = d->raw_import_page(*d->current, page - 1);
     d->out_pages.push_back(copy);
     d->carry_layers(*d->current);
-    if (!Impl::is_lazy(copy) && d->source_at(copy)->kind == Impl::Source::kPage)
+    if (Impl::has_object(copy) && d->source_at(copy)->kind == Impl::Source::kPage)
       Impl::ensure_media_box(d->out->getObject(copy));
     d->note_job("copy " + d->current->identity + " " + std::to_string(page) + "\n");
     return static_cast<int>(d->out_pages.size());
@@ -1352,7 +1355,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
       const int at = std::min<int>(pos, static_cast<int>(existing.size()) + 1);
       existing.insert(existing.begin() + (at - 1), copies[i]);
-      if (!Impl::is_lazy(copies[i]) && d->source_at(copies[i])->kind == Impl::Source::kPage)
+      if (Impl::has_object(copies[i]) && d->source_at(copies[i])->kind == Impl::Source::kPage)
         Impl::ensure_media_box(d->out->getObject(copies[i]));
       pos = at;
     }
@@ -1386,11 +1389,11 @@ bool PdfLib::EditPage(int page) {
     const auto& all = d->out_pages;
     if (page < 1 || page > static_cast<int>(all.size())) return false;
     const QPDFObjGen id = all[page - 1];
+    d->open_place = static_cast<size_t>(page - 1);
     if (Impl::is_lazy(id)) {
       d->lazy_page = id;
-      d->lazy_place = static_cast<size_t>(page - 1);
     } else {
-      d->page = d->out->getObject(id);
+      d->page = d->page_object(d->open_place);
       d->unpack_page(d->page);  // a page finished before, opened again
     }
     // A copy read from the bytes as a shell stays one while only its turn is read or set (a job

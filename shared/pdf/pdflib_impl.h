@@ -662,10 +662,20 @@ struct PdfLib::Impl {
   static constexpr int kLazyGen = 65534;
   static bool is_lazy(QPDFObjGen id) { return id.getGen() == kLazyGen; }
   std::vector<Source> lazy_sources;
+  // A copy drawn on and finished likewise keeps no object (some hundred bytes a page for a job that
+  // stamps every page): it is known by a number of generation kPackedGen, its record and its text
+  // (see PackedPage) in packed_copies (by that number - 1); its object goes to spare_pages, for the
+  // next page that needs one.
+  static constexpr int kPackedGen = 65533;
+  static bool is_packed(QPDFObjGen id) { return id.getGen() == kPackedGen; }
+  static bool has_object(QPDFObjGen id) { return !is_lazy(id) && !is_packed(id); }
+  void pack_copy(QPDFObjectHandle page);  // a finished copy drawn on, let go of its object when it can be
+  bool writer_numbered(QPDFObjGen og) const;  // the writer has given output object og a number
+  std::vector<QPDFObjectHandle> spare_pages;
+  size_t open_place = 0;  // where the open page stands in the page list, as it was opened
   // For each input page, a copy without an object that is its first copy (see made), else none.
   std::unordered_map<const ImportFile*, std::vector<QPDFObjGen>> lazy_first;
   QPDFObjGen lazy_page;  // the open page, when it has no object (page is then uninitialized)
-  size_t lazy_place = 0;  // and where it was opened in the page list
   QPDFObjGen page_id() const { return page.isInitialized() ? page.getObjGen() : lazy_page; }
   // The record of a page copy (or any output object's) by what it is known by; null for none.
   Source* source_at(QPDFObjGen id);
@@ -779,6 +789,11 @@ struct PdfLib::Impl {
     int contents = 0;
   };
   std::unordered_map<QPDFObjGen, PackedPage, pdfimpl::ObjGenHash> packed_pages;
+  struct PackedCopy {
+    Source source;
+    PackedPage packed;
+  };
+  std::vector<PackedCopy> packed_copies;
   void pack_page(QPDFObjectHandle page, int written_contents = 0);
   void unpack_page(QPDFObjectHandle page);
   // A finished page's content written to the output file at once (sheets that draw the same

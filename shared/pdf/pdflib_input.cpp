@@ -428,6 +428,10 @@ Impl::Source* PdfLib::Impl::source_at(QPDFObjGen id) {
     const size_t i = static_cast<size_t>(id.getObj()) - 1;
     return i < lazy_sources.size() ? &lazy_sources[i] : nullptr;
   }
+  if (is_packed(id)) {
+    const size_t i = static_cast<size_t>(id.getObj()) - 1;
+    return i < packed_copies.size() ? &packed_copies[i].source : nullptr;
+  }
   auto it = sources.find(id);
   return it == sources.end() ? nullptr : &it->second;
 }
@@ -441,10 +445,22 @@ QPDFObjGen PdfLib::Impl::lazy_copy_of(ImportFile& f, QPDFObjGen og) const {
 
 QPDFObjectHandle PdfLib::Impl::page_object(size_t place) {
   const QPDFObjGen id = out_pages[place];
-  if (!is_lazy(id)) return out->getObject(id);
+  if (has_object(id)) return out->getObject(id);
   const Source s = *source_at(id);
-  QPDFObjectHandle page = out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+  QPDFObjectHandle page;
+  if (spare_pages.empty()) {
+    page = out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+  } else {
+    page = spare_pages.back();
+    spare_pages.pop_back();
+  }
   sources.emplace(page.getObjGen(), s);
+  if (is_packed(id)) {
+    // Its text back where the page's object is looked for (unpack_page, the writer).
+    PackedPage& held = packed_copies[static_cast<size_t>(id.getObj()) - 1].packed;
+    packed_pages[page.getObjGen()] = std::move(held);
+    held = PackedPage();
+  }
   out_pages[place] = page.getObjGen();
   if (lazy_page == id) {
     lazy_page = QPDFObjGen();
@@ -461,7 +477,40 @@ QPDFObjectHandle PdfLib::Impl::page_object(size_t place) {
 
 void PdfLib::Impl::pages_made_objects() {
   for (size_t i = 0; i < out_pages.size(); ++i)
-    if (is_lazy(out_pages[i])) page_object(i);
+    if (!has_object(out_pages[i])) page_object(i);
+}
+
+void PdfLib::Impl::pack_copy(QPDFObjectHandle page) {
+  const QPDFObjGen og = page.getObjGen();
+  auto src = sources.find(og);
+  auto packed = packed_pages.find(og);
+  if (src == sources.end() || src->second.kind != Source::kPage || packed == packed_pages.end()) return;
+  // Only an object nothing else refers to is let go of: one the writer has not numbered (a copy of
+  // the output mid-job numbers every page); a copy packed has no annotations of the output's.
+  if (!writer || writer_numbered(og)) return;
+  size_t place = open_place;
+  if (place >= out_pages.size() || out_pages[place] != og) {
+    place = out_pages.size();
+    for (size_t i = 0; i < out_pages.size(); ++i)
+      if (out_pages[i] == og) place = i;
+    if (place == out_pages.size()) return;
+  }
+  if (packed_copies.size() >= static_cast<size_t>(INT_MAX - 1)) return;
+  packed_copies.push_back(PackedCopy{src->second, std::move(packed->second)});
+  const QPDFObjGen id(static_cast<int>(packed_copies.size()), kPackedGen);
+  const Source& s = packed_copies.back().source;
+  out_pages[place] = id;
+  sources.erase(src);
+  packed_pages.erase(packed);
+  // References to its input page lead to it as they led to its object.
+  auto m = made.find(InputKey{s.file, s.og});
+  if (m != made.end() && m->second.getObjGen() == og) {
+    made.erase(m);
+    std::vector<QPDFObjGen>& first = lazy_first[s.file];
+    if (first.empty()) first.resize(s.file->pages.size());
+    first[static_cast<size_t>(s.page)] = id;
+  }
+  spare_pages.push_back(page);
 }
 
 const PdfLib::Impl::NodeValues& PdfLib::Impl::inheritable(ImportFile& f, QPDFObjGen node) {
@@ -482,7 +531,8 @@ void PdfLib::Impl::page_changed(QPDFObjectHandle page) {
 void PdfLib::Impl::forget_page(QPDFObjGen page) {
   const Source* s = source_at(page);
   if (!s || !s->is_page()) return;
-  if (is_lazy(page)) {
+  if (is_packed(page)) packed_copies[static_cast<size_t>(page.getObj()) - 1].packed = PackedPage();
+  if (!has_object(page)) {
     auto first = lazy_first.find(s->file);
     if (first != lazy_first.end() && first->second[static_cast<size_t>(s->page)] == page)
       first->second[static_cast<size_t>(s->page)] = QPDFObjGen();

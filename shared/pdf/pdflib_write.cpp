@@ -141,6 +141,7 @@ public:
     return n && *n > 0 && static_cast<size_t>(*n) < written_.size() && written_[static_cast<size_t>(*n)];
   }
   bool wrote_early() const { return wrote_early_; }
+  bool numbered(QPDFObjGen og) const { return own_at(og) != nullptr; }
   // An object for a page copy that has none, written as that page (while finishing).
   QPDFObjectHandle object_for_page(QPDFObjGen id) { return page_alias(id); }
   int file_error() const { return file_error_; }  // errno of the first failed write to the file
@@ -241,7 +242,7 @@ public:
     pages_root_ = d_.out->getRoot().getKey("/Pages");
     page_ids_.clear();
     for (const QPDFObjGen pg : d_.out_pages) {
-      if (Impl::is_lazy(pg)) continue;  // written as such (write_lazy)
+      if (!Impl::has_object(pg)) continue;  // written as such (write_lazy)
       const size_t i = static_cast<size_t>(pg.getObj());
       if (i >= page_ids_.size()) page_ids_.resize(i + 1);
       page_ids_[i] = true;
@@ -845,10 +846,11 @@ private:
   // ---- Page copies without an object (see Impl::lazy_sources)
   // The number page id (of the output's page list) is written under.
   int page_number(QPDFObjGen id) {
-    if (!Impl::is_lazy(id)) return number_of(d_.out->getObject(id));
+    if (Impl::has_object(id)) return number_of(d_.out->getObject(id));
+    std::vector<int>& numbers = Impl::is_lazy(id) ? lazy_numbers_ : packed_numbers_;
     const size_t i = static_cast<size_t>(id.getObj());
-    if (i >= lazy_numbers_.size()) lazy_numbers_.resize(std::max(i + 1, lazy_numbers_.size() * 3 / 2), 0);
-    int& n = lazy_numbers_[i];
+    if (i >= numbers.size()) numbers.resize(std::max(i + 1, numbers.size() * 3 / 2), 0);
+    int& n = numbers[i];
     if (n == 0) {
       n = allocate();
       queue_.push_back(Item{QPDFObjectHandle(), nullptr, id, n});
@@ -858,13 +860,36 @@ private:
   // An object standing for page id where one is needed (a destination or /P held as objects): an
   // empty one, written as the page's number, made once.
   QPDFObjectHandle page_alias(QPDFObjGen id) {
-    auto [it, added] = aliases_.try_emplace(id.getObj());
+    auto [it, added] = aliases_.try_emplace(id);
     if (added) {
       it->second = d_.out->makeIndirectObject(QPDFObjectHandle::newDictionary());
       if (const Impl::Source* s = d_.source_at(id)) d_.sources.emplace(it->second.getObjGen(), *s);
       set_own(it->second.getObjGen(), page_number(id), true);
     }
     return it->second;
+  }
+  // A finished copy drawn on, without an object, written from its text as a packed page is (see
+  // write_own); false (nothing written) when its annotations cannot be listed from the bytes.
+  bool write_packed(QPDFObjGen id, const Impl::Source& src, const Impl::Source* origin, int number) {
+    Impl::PackedPage& packed = d_.packed_copies[static_cast<size_t>(id.getObj()) - 1].packed;
+    std::vector<QPDFObjGen> listed;
+    if (src.annots_in_bytes) {
+      Impl::ImportFile& f = *src.file;
+      if (!origin || !f.index || !refs_of(*f.index, src.og, "/Annots", listed)) return false;
+    }
+    std::string s;
+    raw_copy_text(packed.text, s, [this](QPDFObjGen r) {
+      if (r.getGen() == Impl::kWrittenGen) return ref_text(r.getObj());
+      return ref_text(number_of(d_.out->getObject(r)));
+    });
+    if (packed.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(packed.contents) + " 0 R ");
+    s.insert(s.size() - 2, parent_text());
+    Listed l;
+    if (!listed.empty()) s.insert(s.size() - 2, list_annotations(id, *origin, listed, l));
+    add_to_batch(number, std::move(s));
+    if (d_.writing_final) packed = Impl::PackedPage();
+    if (!listed.empty()) write_listed(*origin, l);
+    return true;
   }
   // A page copy without an object written from its input's bytes; where the bytes cannot say all
   // of it, as an object read through QPDF (its alias, made the page).
@@ -873,8 +898,15 @@ private:
     if (!src) return;
     const Impl::Source copy = *src;
     const Impl::Source* origin = d_.writing_final && !d_.first_copy_at.empty() ? &copy : nullptr;
-    if (write_shell(id, QPDFObjectHandle(), copy, origin, number)) return;
+    if (Impl::is_packed(id) ? write_packed(id, copy, origin, number)
+                            : write_shell(id, QPDFObjectHandle(), copy, origin, number))
+      return;
     QPDFObjectHandle page = page_alias(id);
+    if (Impl::is_packed(id)) {
+      Impl::PackedPage& held = d_.packed_copies[static_cast<size_t>(id.getObj()) - 1].packed;
+      d_.packed_pages[page.getObjGen()] = std::move(held);
+      held = Impl::PackedPage();
+    }
     const size_t i = static_cast<size_t>(page.getObjectID());
     if (i >= page_ids_.size()) page_ids_.resize(i + 1);
     page_ids_[i] = true;
@@ -1097,8 +1129,8 @@ private:
   std::vector<Entry> xref_;
   std::vector<bool> written_;  // by number
   std::vector<bool> page_ids_;  // the output's pages, by their objects' numbers (set when finishing)
-  std::vector<int> lazy_numbers_;  // pages without an object: their numbers, by their own
-  std::unordered_map<int, QPDFObjectHandle> aliases_;  // and the objects made for them (page_alias)
+  std::vector<int> lazy_numbers_, packed_numbers_;  // pages without an object: their numbers, by their own
+  std::unordered_map<QPDFObjGen, QPDFObjectHandle, pdfimpl::ObjGenHash> aliases_;  // objects made for them (page_alias)
   QPDFObjectHandle pages_root_;
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> own_;
   std::vector<int> own_dense_;
@@ -1411,9 +1443,11 @@ bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
 }
 
 QPDFObjectHandle PdfLib::Impl::page_handle(QPDFObjGen id) {
-  if (!is_lazy(id)) return out->getObject(id);
+  if (has_object(id)) return out->getObject(id);
   if (finishing) return finishing->object_for_page(id);
   for (size_t i = 0; i < out_pages.size(); ++i)
     if (out_pages[i] == id) return page_object(i);
   return QPDFObjectHandle();
 }
+
+bool PdfLib::Impl::writer_numbered(QPDFObjGen og) const { return writer && writer->numbered(og); }

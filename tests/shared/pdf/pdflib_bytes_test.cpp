@@ -358,27 +358,34 @@ TEST(PdfLibBytes, PagesDrawnOnHoldNoInputObjectsOnceFinished) {
     stamp(i + 1, 10, 1);  // red
     if (i == 3) half = doc->getObjectCount();
   }
-  // The page and the object its content was copied into (which holds nothing more once written).
-  EXPECT_LE(doc->getObjectCount() - half, 2u * 4);
+  // The object its content was copied into (which holds nothing more once written); the page's
+  // object serves the next page once the page is finished.
+  if (!reading_through_qpdf()) EXPECT_LE(doc->getObjectCount() - half, 1u * 4);
   // Copies of a page, one after the other, share its content, already in the file for the second.
   for (int n : {9, 10}) {
     ASSERT_EQ(pdf.ImportPDFPage(1), n);
     stamp(n, 10, 1);
   }
   stamp(1, 40, 0);  // yellow, beside the red on the first page
+  // A finished page drawn on shown mid-job, and one deleted.
+  const QImage shown = pdf.RenderPagePicture(3, 72);
+  ASSERT_FALSE(shown.isNull());
+  const QColor mid = shown.pixelColor(20, shown.height() - 20);
+  EXPECT_TRUE(mid.red() > 180 && mid.green() < 100) << mid.name().toStdString();
+  ASSERT_TRUE(pdf.DeletePage(2));
   ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
 
   QString report;
   EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
-  ASSERT_EQ(pdf_page_count(out), 10);
-  for (int n = 1; n <= 10; ++n) {
+  ASSERT_EQ(pdf_page_count(out), 9);
+  for (int n = 1; n <= 9; ++n) {
     SCOPED_TRACE(n);
     const PageRender r = render_pdf_page(out, n);
     const QColor red = r.at(20, 20), moved = r.at(80, 20), yellow = r.at(50, 20);
     EXPECT_TRUE(red.red() > 180 && red.green() < 100 && red.blue() < 100) << red.name().toStdString();
     EXPECT_FALSE(moved.red() > 180 && moved.green() < 100) << "drawn in the state the page left open";
     EXPECT_EQ(yellow.red() > 180 && yellow.green() > 180 && yellow.blue() < 100, n == 1) << yellow.name().toStdString();
-    EXPECT_TRUE(pdf_text(out, n).contains(QStringLiteral("Page%1").arg(n <= 8 ? n : 1)));
+    EXPECT_TRUE(pdf_text(out, n).contains(QStringLiteral("Page%1").arg(n == 1 || n > 7 ? 1 : n + 1)));
     // Every state saved is restored, none more (the page drawn over twice too).
     int depth = 0, lowest = 0;
     for (const QByteArray& token : pdf_page_content(out, n).simplified().split(' ')) {
