@@ -367,6 +367,8 @@ void PdfLib::Impl::reset_output() {
   free_stand_ins.clear();
   spare_stand_ins.clear();
   open_streams.clear();
+  open_written.clear();
+  decoder = QPDFObjectHandle();
   sheet_content_bytes = 0;
   layers_carried.clear();
   has_annotations = false;

@@ -134,6 +134,67 @@ std::vector<QPDFObjectHandle> PdfLib::Impl::content_streams(QPDFObjectHandle con
 // closes states it never opened (a viewer passes over such a Q), or ends inside a text object,
 // becomes a form that the page draws, which a viewer reads on its own. The page's content bytes stay
 // as they are in every case.
+bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObjGen>& ogs,
+                                        std::vector<QPDFObjectHandle>& handles) {
+  // An output in memory keeps what its pages draw readable (their colours are judged from it).
+  if (out_path.isEmpty() || !early_writer() || !f.index || ogs.size() > 4096) return false;
+  static const std::string_view keys[] = {"/Filter", "/DecodeParms"};
+  std::vector<pdfimpl::ContentBalance> each;
+  pdfimpl::ContentBalance page;
+  for (QPDFObjGen og : ogs) {
+    StreamBytes bytes;
+    std::string v[2];
+    if (!stream_bytes(f, og, bytes) || bytes.from_qpdf() || !pdfimpl::raw_values(*f.index, og, keys, v, 2)) return false;
+    QPDFObjectHandle filter = QPDFObjectHandle::newNull(), parms = QPDFObjectHandle::newNull();
+    try {
+      // Filters given by reference (rare) are left to the copy QPDF reads.
+      if (!v[0].empty()) filter = QPDFObjectHandle::parse(v[0]);
+      if (!v[1].empty()) parms = QPDFObjectHandle::parse(v[1]);
+    } catch (const std::exception&) {
+      return false;
+    }
+    if (filter.isIndirect() || parms.isIndirect() || v[0].find(" R") != std::string::npos ||
+        v[1].find(" R") != std::string::npos)
+      return false;
+    if (!decoder.isInitialized()) decoder = out->newStream();
+    decoded.clear();
+    bool known = false;
+    try {
+      std::string held;
+      const char* data = nullptr;
+      size_t size = 0;
+      if (!read_bytes(bytes, held, data, size)) return false;
+      decoder.replaceStreamData(std::string(data, size), filter, parms);
+      if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
+      Pl_String sink("page content", nullptr, decoded);
+      bool filtered = false;
+      known = decoder.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, true) && (filtered || filter.isNull());
+    } catch (const std::exception&) {
+      known = false;
+    }
+    decoder.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    if (!known) return false;
+    pdfimpl::ContentBalance b;
+    pdfimpl::scan_content(decoded, b);
+    page.then(b);
+    each.push_back(b);
+  }
+  if (decoded.capacity() > (1u << 20)) std::string().swap(decoded);
+  // Drawn over through a form of its content: that reads the streams.
+  if (page.lowest < 0 || page.in_text || page.depth > kMostClosed) return false;
+  for (size_t i = 0; i < ogs.size(); ++i) {
+    const int n = write_input_now(f, ogs[i]);
+    if (n == 0) {
+      handles.clear();
+      return false;
+    }
+    const pdfimpl::ContentBalance& b = each[i];
+    if (b.depth != 0 || b.lowest != 0 || b.in_text) open_written[n] = b;
+    handles.push_back(stand_for_written(n));
+  }
+  return true;
+}
+
 void PdfLib::Impl::append_to_edited_page() {
   full_page(page);
   QPDFObjectHandle contents = page.getKey("/Contents");
@@ -156,9 +217,16 @@ void PdfLib::Impl::append_to_edited_page() {
     for (QPDFObjectHandle s : streams) {
       auto [it, added] = each.try_emplace(s.getObjGen());
       if (added && !s.isStream()) {
-        // Already only in the file: as it was read for an earlier copy of the page.
+        // Already only in the file: as it was read for an earlier copy of the page, or before it
+        // was written (contents_written_now).
         auto held = open_streams.find(s.getObjGen());
-        if (held != open_streams.end()) it->second = held->second;
+        auto written = written_stand_ins.find(s.getObjGen());
+        if (held != open_streams.end()) {
+          it->second = held->second;
+        } else if (written != written_stand_ins.end()) {
+          auto open = open_written.find(written->second);
+          if (open != open_written.end()) it->second = open->second;
+        }
       } else if (added) {
         decoded.clear();
         Pl_String sink("page content", nullptr, decoded);

@@ -711,8 +711,18 @@ struct PdfLib::Impl {
   QPDFObjectHandle raw_stream(ImportFile& f, QPDFObjGen og, bool keep_dict);
   // The output's stream for input stream og (made once), or its stand-in when it is no stream.
   QPDFObjectHandle stream_copy(ImportFile& f, QPDFObjGen og);
-  // A page's /Contents with its content streams made streams of the output.
-  QPDFObjectHandle contents_copy(ImportFile& f, QPDFObjectHandle contents);
+  // A page's /Contents with its content streams made streams of the output; for a page to be drawn
+  // on (drawn_on), written to the output file at once where they can be (contents_written_now).
+  QPDFObjectHandle contents_copy(ImportFile& f, QPDFObjectHandle contents, bool drawn_on = false);
+  // Input content streams ogs of a page to be drawn on written to the output file at once from
+  // their bytes, nothing of them held (a job stamping every page would hold an object for each):
+  // what stands for each in the output in handles. False, nothing written, when nothing is written as
+  // the job goes, a stream is not sure from the bytes or cannot be decoded here, or what they leave
+  // open has the page drawn through a form of them (which reads them as streams) (pdflib_balance.cpp).
+  bool contents_written_now(ImportFile& f, const std::vector<QPDFObjGen>& ogs, std::vector<QPDFObjectHandle>& handles);
+  QPDFObjectHandle decoder;  // one stream of the output through which such streams are decoded
+  int write_input_now(ImportFile& f, QPDFObjGen og);  // its number in the file, 0 when not written
+  std::unordered_map<int, pdfimpl::ContentBalance> open_written;  // what those leave open, by number in the file
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
   // A page dictionary of the output from the page's object: what it inherits made its own, its

@@ -303,7 +303,7 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     }
     page.replaceKey("/Resources", res);
   }
-  if (own_resources) page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents")));
+  if (own_resources) page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents"), true));
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (is_stand_in(annots)) page.replaceKey("/Annots", resolved(annots));
   retire_stand_ins(fresh, page);
@@ -314,15 +314,27 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
 // Each item of a page's /Contents is the output's stream for that input stream, however the item
 // was reached: a stream drawn by several pages (a shared header in their /Contents arrays) is one
 // stream of the output, read once and referred to by every page that draws it.
-QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle contents) {
+QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle contents, bool drawn_on) {
   auto input_of = [&](QPDFObjectHandle h, QPDFObjGen& og) {
     const Source* s = source_of(h);
     if (!s || (s->kind != Source::kStandIn && s->kind != Source::kStream)) return false;
     og = s->og;
     return true;
   };
+  // Written now when every item is an input stream not copied before.
+  auto written_now = [&](const std::vector<QPDFObjectHandle>& items, std::vector<QPDFObjectHandle>& streams) {
+    if (!drawn_on || items.empty()) return false;
+    std::vector<QPDFObjGen> ogs;
+    for (QPDFObjectHandle item : items) {
+      QPDFObjGen og;
+      if (!is_stand_in(item) || !input_of(item, og)) return false;
+      ogs.push_back(og);
+    }
+    return contents_written_now(f, ogs, streams);
+  };
   auto streams_of = [&](QPDFObjectHandle list) {
     std::vector<QPDFObjectHandle> streams;
+    if (written_now(list.getArrayAsVector(), streams)) return QPDFObjectHandle::newArray(streams);
     for (QPDFObjectHandle item : list.getArrayAsVector()) {
       QPDFObjGen og;
       if (input_of(item, og)) streams.push_back(stream_copy(f, og));
@@ -334,6 +346,8 @@ QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle con
   if (is_stand_in(contents) && input_of(contents, og)) {
     bool is_stream = false;
     QPDFObjectHandle v = input_value(f, og, &is_stream);
+    std::vector<QPDFObjectHandle> one;
+    if (is_stream && written_now({contents}, one)) return one.front();
     if (is_stream) return stream_copy(f, og);
     if (v.isArray()) return streams_of(v);
   } else if (contents.isArray()) {

@@ -142,6 +142,15 @@ public:
   }
   bool wrote_early() const { return wrote_early_; }
   bool numbered(QPDFObjGen og) const { return own_at(og) != nullptr; }
+  // Input object og of f written now (with what it leads to, from its bytes); its number, or 0.
+  int write_input_now(Impl::ImportFile& f, QPDFObjGen og) {
+    if (failed_) return 0;
+    const int n = input_number(f, og);
+    if (n == 0) return 0;
+    drain(true);
+    wrote_early_ = true;
+    return failed_ ? 0 : n;
+  }
   // An object for a page copy that has none, written as that page (while finishing).
   QPDFObjectHandle object_for_page(QPDFObjGen id) { return page_alias(id); }
   int file_error() const { return file_error_; }  // errno of the first failed write to the file
@@ -1451,3 +1460,8 @@ QPDFObjectHandle PdfLib::Impl::page_handle(QPDFObjGen id) {
 }
 
 bool PdfLib::Impl::writer_numbered(QPDFObjGen og) const { return writer && writer->numbered(og); }
+
+int PdfLib::Impl::write_input_now(ImportFile& f, QPDFObjGen og) {
+  pdfimpl::OutputWriter* w = early_writer();
+  return w ? w->write_input_now(f, og) : 0;
+}

@@ -358,9 +358,9 @@ TEST(PdfLibBytes, PagesDrawnOnHoldNoInputObjectsOnceFinished) {
     stamp(i + 1, 10, 1);  // red
     if (i == 3) half = doc->getObjectCount();
   }
-  // The object its content was copied into (which holds nothing more once written); the page's
-  // object serves the next page once the page is finished.
-  if (!reading_through_qpdf()) EXPECT_LE(doc->getObjectCount() - half, 1u * 4);
+  // Nothing: the page's content is written at once from the input's bytes, and the page's object
+  // serves the next page once the page is finished.
+  if (!reading_through_qpdf()) EXPECT_EQ(doc->getObjectCount(), half);
   // Copies of a page, one after the other, share its content, already in the file for the second.
   for (int n : {9, 10}) {
     ASSERT_EQ(pdf.ImportPDFPage(1), n);
