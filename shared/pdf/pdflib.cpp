@@ -358,6 +358,8 @@ void PdfLib::Impl::reset_output() {
   lazy_sources.clear();
   lazy_first.clear();
   packed_copies.clear();
+  packed_rests.clear();
+  rest_index.clear();
   spare_pages.clear();
   tree_nodes.clear();
   node_values.clear();

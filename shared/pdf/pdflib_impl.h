@@ -799,11 +799,19 @@ struct PdfLib::Impl {
     int contents = 0;
   };
   std::unordered_map<QPDFObjGen, PackedPage, pdfimpl::ObjGenHash> packed_pages;
+  // A packed copy's text without its /Contents is mostly that of the page before (the same boxes
+  // and resources): held once among packed_rests (up to a few thousand different ones), the copy
+  // keeping only its /Contents entry.
   struct PackedCopy {
     Source source;
-    PackedPage packed;
+    PackedPage packed;  // its text: whole, or only the /Contents value when rest is set
+    uint32_t rest = UINT32_MAX;
   };
   std::vector<PackedCopy> packed_copies;
+  std::vector<const std::string*> packed_rests;
+  std::unordered_map<std::string, uint32_t> rest_index;
+  void compact(PackedCopy& c);
+  PackedPage expanded(const PackedCopy& c) const;
   void pack_page(QPDFObjectHandle page, int written_contents = 0);
   void unpack_page(QPDFObjectHandle page);
   // A finished page's content written to the output file at once (sheets that draw the same

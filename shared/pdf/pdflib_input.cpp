@@ -471,9 +471,9 @@ QPDFObjectHandle PdfLib::Impl::page_object(size_t place) {
   sources.emplace(page.getObjGen(), s);
   if (is_packed(id)) {
     // Its text back where the page's object is looked for (unpack_page, the writer).
-    PackedPage& held = packed_copies[static_cast<size_t>(id.getObj()) - 1].packed;
-    packed_pages[page.getObjGen()] = std::move(held);
-    held = PackedPage();
+    PackedCopy& held = packed_copies[static_cast<size_t>(id.getObj()) - 1];
+    packed_pages[page.getObjGen()] = expanded(held);
+    held.packed = PackedPage();
   }
   out_pages[place] = page.getObjGen();
   if (lazy_page == id) {
@@ -511,6 +511,7 @@ void PdfLib::Impl::pack_copy(QPDFObjectHandle page) {
   }
   if (packed_copies.size() >= static_cast<size_t>(INT_MAX - 1)) return;
   packed_copies.push_back(PackedCopy{src->second, std::move(packed->second)});
+  compact(packed_copies.back());
   const QPDFObjGen id(static_cast<int>(packed_copies.size()), kPackedGen);
   const Source& s = packed_copies.back().source;
   out_pages[place] = id;
@@ -542,10 +543,39 @@ void PdfLib::Impl::page_changed(QPDFObjectHandle page) {
   if (it != sources.end()) it->second.plain = false;
 }
 
+void PdfLib::Impl::compact(PackedCopy& c) {
+  std::string rest;
+  std::string_view contents;
+  auto same = [](QPDFObjGen r) { return std::to_string(r.getObj()) + " " + std::to_string(r.getGen()) + " R"; };
+  if (!pdfimpl::raw_copy_text_skipping(c.packed.text, rest, same, "/Contents", &contents) || rest.size() < 4) return;
+  auto known = rest_index.find(rest);
+  if (known == rest_index.end()) {
+    if (rest_index.size() >= 4096) return;
+    known = rest_index.emplace(std::move(rest), static_cast<uint32_t>(packed_rests.size())).first;
+    packed_rests.push_back(&known->first);
+  }
+  c.rest = known->second;
+  std::string entry(pdfimpl::trimmed(contents));
+  c.packed.text.swap(entry);
+  c.packed.text.shrink_to_fit();
+}
+
+PdfLib::Impl::PackedPage PdfLib::Impl::expanded(const PackedCopy& c) const {
+  if (c.rest == UINT32_MAX) return c.packed;
+  PackedPage whole;
+  whole.contents = c.packed.contents;
+  whole.text = *packed_rests[c.rest];
+  if (!c.packed.text.empty()) whole.text.insert(whole.text.size() - 2, "/Contents " + c.packed.text + " ");
+  return whole;
+}
+
 void PdfLib::Impl::forget_page(QPDFObjGen page) {
   const Source* s = source_at(page);
   if (!s || !s->is_page()) return;
-  if (is_packed(page)) packed_copies[static_cast<size_t>(page.getObj()) - 1].packed = PackedPage();
+  if (is_packed(page)) {
+    packed_copies[static_cast<size_t>(page.getObj()) - 1].packed = PackedPage();
+    packed_copies[static_cast<size_t>(page.getObj()) - 1].rest = UINT32_MAX;
+  }
   if (!has_object(page)) {
     auto first = lazy_first.find(s->file);
     if (first != lazy_first.end() && first->second[static_cast<size_t>(s->page)] == page)

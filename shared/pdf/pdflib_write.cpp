@@ -880,7 +880,8 @@ private:
   // A finished copy drawn on, without an object, written from its text as a packed page is (see
   // write_own); false (nothing written) when its annotations cannot be listed from the bytes.
   bool write_packed(QPDFObjGen id, const Impl::Source& src, const Impl::Source* origin, int number) {
-    Impl::PackedPage& packed = d_.packed_copies[static_cast<size_t>(id.getObj()) - 1].packed;
+    Impl::PackedCopy& held = d_.packed_copies[static_cast<size_t>(id.getObj()) - 1];
+    const Impl::PackedPage packed = d_.expanded(held);
     std::vector<QPDFObjGen> listed;
     if (src.annots_in_bytes) {
       Impl::ImportFile& f = *src.file;
@@ -896,7 +897,7 @@ private:
     Listed l;
     if (!listed.empty()) s.insert(s.size() - 2, list_annotations(id, *origin, listed, l));
     add_to_batch(number, std::move(s));
-    if (d_.writing_final) packed = Impl::PackedPage();
+    if (d_.writing_final) held.packed = Impl::PackedPage();
     if (!listed.empty()) write_listed(*origin, l);
     return true;
   }
@@ -912,9 +913,9 @@ private:
       return;
     QPDFObjectHandle page = page_alias(id);
     if (Impl::is_packed(id)) {
-      Impl::PackedPage& held = d_.packed_copies[static_cast<size_t>(id.getObj()) - 1].packed;
-      d_.packed_pages[page.getObjGen()] = std::move(held);
-      held = Impl::PackedPage();
+      Impl::PackedCopy& held = d_.packed_copies[static_cast<size_t>(id.getObj()) - 1];
+      d_.packed_pages[page.getObjGen()] = d_.expanded(held);
+      held.packed = Impl::PackedPage();
     }
     const size_t i = static_cast<size_t>(page.getObjectID());
     if (i >= page_ids_.size()) page_ids_.resize(i + 1);
