@@ -232,15 +232,15 @@ QPDFObjectHandle PdfLib::Impl::stream_copy(ImportFile& f, QPDFObjGen og) {
   return s;
 }
 
-// The value of a page's key, the page's own or inherited from the nodes above it, along the page
-// tree's /Kids by which the page was reached (as QPDF pushes inherited values down), whatever the
-// nodes' /Parent say.
 namespace {
 // Pages are mostly read in order, so the nodes above them are met one run after another: a few
 // hundred kept serve a long document, which may have a node for every few pages.
 constexpr size_t kNodesKept = 512;
 }  // namespace
 
+// The value of a page's key, the page's own or inherited from the nodes above it, along the page
+// tree's /Kids by which the page was reached (as QPDF pushes inherited values down), whatever the
+// nodes' /Parent say.
 QPDFObjectHandle PdfLib::Impl::raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key) {
   QPDFObjectHandle v = page.getKey(key);
   if (!v.isNull() || f.parents.empty()) return v;
@@ -393,8 +393,8 @@ void PdfLib::Impl::annotations_back(QPDFObjectHandle page) {
   if (annots.isArray()) page.replaceKey("/Annots", annots);
 }
 
-// A whole page copied. A page the page list read as it stands is copied as a shell, an empty page
-// dictionary of the output that stands for it until it is drawn on (then made whole) or written
+// A whole page copied. A page the page list read as it stands is copied as a shell, with no object
+// of the output until one is needed (see page_object; drawn on, it is made whole) or written
 // (straight from its bytes): a copy of a long document holds some bytes a page, not its values.
 QPDFObjGen PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
   const size_t i = static_cast<size_t>(index);
