@@ -526,3 +526,53 @@ TEST(PdfLibBytes, InheritedValuesOfMoreNodesThanAreKept) {
   }
   EXPECT_EQ(wrong, 0);
 }
+
+// A page's content streams are written to the output as soon as the page is drawn on, read once for
+// what they leave open: in any encoding QPDF decodes; with a filter given by reference they are
+// copied as QPDF reads them. Either way the drawing lands where the page's own state would not move it.
+TEST(PdfLibBytes, ContentWrittenAtOnceInAnyEncodingIsClosedBeforeTheDrawing) {
+  TestDir dir;
+  auto hex = [](const std::string& s) {
+    return QByteArray::fromStdString(s).toHex().toStdString() + ">";
+  };
+  QByteArray packed = qCompress(QByteArray("0 0 1 rg 0 0 20 20 re f"));
+  const std::string flate = packed.mid(4).toStdString();  // the zlib stream, without Qt's length
+  const std::string shift = hex("q 1 0 0 1 60 0 cm");     // leaves a state open
+  std::vector<std::string> objs = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 100] >>",
+      "<< /Type /Page /Parent 2 0 R /Contents [5 0 R 7 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /Contents [5 0 R 6 0 R] >>",
+      stream(shift, " /Filter /ASCIIHexDecode"),
+      stream(flate, " /Filter 8 0 R"),
+      stream(flate, " /Filter /FlateDecode"),
+      "/FlateDecode"};
+  const QString in = dir.file("in.pdf");
+  ASSERT_TRUE(write_raw_pdf(in, objs));
+  for (bool through_qpdf : {false, true}) {
+    SCOPED_TRACE(through_qpdf ? "read through QPDF" : "read from the bytes");
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const QString out = dir.file(through_qpdf ? "qpdf.pdf" : "bytes.pdf");
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    for (int n = 1; n <= 2; ++n) {
+      ASSERT_EQ(pdf.ImportPDFPage(n), n);
+      ASSERT_TRUE(pdf.EditPage(n));
+      ASSERT_TRUE(pdf.SetFillColor(0, 1, 1, 0));  // red
+      ASSERT_TRUE(pdf.Rectangle(10, 50, 20, 20, PdfLib::kFill));
+      ASSERT_TRUE(pdf.EndPage());
+    }
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    QString report;
+    EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
+    for (int n = 1; n <= 2; ++n) {
+      SCOPED_TRACE(n);
+      const PageRender r = render_pdf_page(out, n);
+      const QColor blue = r.at(70, 10), red = r.at(20, 60), unmoved = r.at(80, 60);
+      EXPECT_TRUE(blue.blue() > 180 && blue.red() < 100) << blue.name().toStdString();
+      EXPECT_TRUE(red.red() > 180 && red.green() < 100) << red.name().toStdString();
+      EXPECT_FALSE(unmoved.red() > 180 && unmoved.green() < 100) << "drawn in the state the page left open";
+    }
+  }
+}
