@@ -128,12 +128,6 @@ std::vector<QPDFObjectHandle> PdfLib::Impl::content_streams(QPDFObjectHandle con
   return v;
 }
 
-// What is drawn over an edited page must start from the page's own initial graphics state, whatever
-// the page's content leaves open. Content that closes what it opens (most) is saved and restored
-// around, as always; content that leaves states open is closed by as many Q more; content that
-// closes states it never opened (a viewer passes over such a Q), or ends inside a text object,
-// becomes a form that the page draws, which a viewer reads on its own. The page's content bytes stay
-// as they are in every case.
 bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObjGen>& ogs,
                                         std::vector<QPDFObjectHandle>& handles) {
   // An output in memory keeps what its pages draw readable (their colours are judged from it).
@@ -195,6 +189,12 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
   return true;
 }
 
+// What is drawn over an edited page must start from the page's own initial graphics state, whatever
+// the page's content leaves open. Content that closes what it opens (most) is saved and restored
+// around, as always; content that leaves states open is closed by as many Q more; content that
+// closes states it never opened (a viewer passes over such a Q), or ends inside a text object,
+// becomes a form that the page draws, which a viewer reads on its own. The page's content bytes stay
+// as they are in every case.
 void PdfLib::Impl::append_to_edited_page() {
   full_page(page);
   QPDFObjectHandle contents = page.getKey("/Contents");

@@ -609,12 +609,7 @@ private:
     // A finished page held as its text: written from it, its references renumbered.
     auto packed = d_.packed_pages.find(obj.getObjGen());
     if (packed != d_.packed_pages.end()) {
-      std::string s;
-      raw_copy_text(packed->second.text, s, [this](QPDFObjGen r) {
-        if (r.getGen() == Impl::kWrittenGen) return ref_text(r.getObj());
-        return ref_text(number_of(d_.out->getObject(r)));
-      });
-      if (packed->second.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(packed->second.contents) + " 0 R ");
+      std::string s = packed_dict(packed->second);
       if (is_page(obj)) s.insert(s.size() - 2, parent_text());
       Listed l;
       if (in_bytes && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj.getObjGen(), *origin, listed, l));
@@ -761,7 +756,7 @@ private:
   // their references renumbered, what it inherits taken from the nodes above it, its parent the
   // output's, its annotations listed; QPDF parses none of it. False (nothing written) when the
   // bytes cannot be sure of it.
-  // page is the copy's number in the output's page list; obj its object, if it has one.
+  // page: what the copy is known by in the output's page list; obj: its object, if it has one.
   bool write_shell(QPDFObjGen page, QPDFObjectHandle obj, const Impl::Source& src, const Impl::Source* origin,
                    int number) {
     Impl::ImportFile& f = *src.file;
@@ -877,6 +872,16 @@ private:
     }
     return it->second;
   }
+  // A packed page's dictionary as it is written: its references renumbered, its written content.
+  std::string packed_dict(const Impl::PackedPage& p) {
+    std::string s;
+    raw_copy_text(p.text, s, [this](QPDFObjGen r) {
+      if (r.getGen() == Impl::kWrittenGen) return ref_text(r.getObj());
+      return ref_text(number_of(d_.out->getObject(r)));
+    });
+    if (p.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(p.contents) + " 0 R ");
+    return s;
+  }
   // A finished copy drawn on, without an object, written from its text as a packed page is (see
   // write_own); false (nothing written) when its annotations cannot be listed from the bytes.
   bool write_packed(QPDFObjGen id, const Impl::Source& src, const Impl::Source* origin, int number) {
@@ -887,12 +892,7 @@ private:
       Impl::ImportFile& f = *src.file;
       if (!origin || !f.index || !refs_of(*f.index, src.og, "/Annots", listed)) return false;
     }
-    std::string s;
-    raw_copy_text(packed.text, s, [this](QPDFObjGen r) {
-      if (r.getGen() == Impl::kWrittenGen) return ref_text(r.getObj());
-      return ref_text(number_of(d_.out->getObject(r)));
-    });
-    if (packed.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(packed.contents) + " 0 R ");
+    std::string s = packed_dict(packed);
     s.insert(s.size() - 2, parent_text());
     Listed l;
     if (!listed.empty()) s.insert(s.size() - 2, list_annotations(id, *origin, listed, l));
