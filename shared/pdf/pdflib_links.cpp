@@ -581,7 +581,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPD
     if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes
     for (const Entry& e : link.entries)
       if (e.key == key) return false;  // a key given twice: as QPDF reads it
-    link.entries.push_back(Entry{std::string(key), std::string(pdfimpl::trimmed(value))});
+    link.entries.push_back(Entry{std::string(key), std::string(pdfimpl::trimmed(value)), Entry::kRaw, {}});
     return true;
   });
   if (!read) return -1;

@@ -360,7 +360,9 @@ TEST(PdfLibBytes, PagesDrawnOnHoldNoInputObjectsOnceFinished) {
   }
   // Nothing: the page's content is written at once from the input's bytes, and the page's object
   // serves the next page once the page is finished.
-  if (!reading_through_qpdf()) EXPECT_EQ(doc->getObjectCount(), half);
+  if (!reading_through_qpdf()) {
+    EXPECT_EQ(doc->getObjectCount(), half);
+  }
   // Copies of a page, one after the other, share its content, already in the file for the second.
   for (int n : {9, 10}) {
     ASSERT_EQ(pdf.ImportPDFPage(1), n);
@@ -442,7 +444,9 @@ TEST(PdfLibBytes, CopiesOnlyTurnedHoldNoObjectUntilOneIsNeeded) {
       EXPECT_EQ(pdf.GetOrientation(), n == 6 ? 0 : 90);
       ASSERT_TRUE(pdf.EndPage());
     }
-    if (!through_qpdf) EXPECT_LE(doc->getObjectCount() - before, 1u);  // one object a page before
+    if (!through_qpdf) {
+      EXPECT_LE(doc->getObjectCount() - before, 1u);  // one object a page before
+    }
     if (render_mid_job) {
       const QImage turned = pdf.RenderPagePicture(2, 36);
       ASSERT_FALSE(turned.isNull());
