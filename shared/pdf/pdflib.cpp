@@ -407,17 +407,17 @@ int PdfLib::Impl::page_number_of(QPDFObjectHandle pg) {
   return 0;
 }
 
+size_t PdfLib::Impl::place_of(QPDFObjGen id) const {
+  if (open_place < out_pages.size() && out_pages[open_place] == id) return open_place;
+  for (size_t i = 0; i < out_pages.size(); ++i)
+    if (out_pages[i] == id) return i;
+  return out_pages.size();
+}
+
 void PdfLib::Impl::page_made_object() {
   if (!page_open || page.isInitialized()) return;
-  if (open_place < out_pages.size() && out_pages[open_place] == lazy_page) {
-    page_object(open_place);
-    return;
-  }
-  for (size_t i = 0; i < out_pages.size(); ++i)
-    if (out_pages[i] == lazy_page) {
-      page_object(i);
-      return;
-    }
+  const size_t place = place_of(lazy_page);
+  if (place < out_pages.size()) page_object(place);
 }
 
 bool PdfLib::Impl::need_page(const char* op, bool whole) {

@@ -673,6 +673,8 @@ struct PdfLib::Impl {
   bool writer_numbered(QPDFObjGen og) const;  // the writer has given output object og a number
   std::vector<QPDFObjectHandle> spare_pages;
   size_t open_place = 0;  // where the open page stands in the page list, as it was opened
+  // Where page id stands in the page list (looked for at open_place first), or its size.
+  size_t place_of(QPDFObjGen id) const;
   // For each input page, a copy without an object that is its first copy (see made), else none.
   std::unordered_map<const ImportFile*, std::vector<QPDFObjGen>> lazy_first;
   QPDFObjGen lazy_page;  // the open page, when it has no object (page is then uninitialized)

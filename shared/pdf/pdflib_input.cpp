@@ -502,13 +502,8 @@ void PdfLib::Impl::pack_copy(QPDFObjectHandle page) {
   // Only an object nothing else refers to is let go of: one the writer has not numbered (a copy of
   // the output mid-job numbers every page); a copy packed has no annotations of the output's.
   if (!writer || writer_numbered(og)) return;
-  size_t place = open_place;
-  if (place >= out_pages.size() || out_pages[place] != og) {
-    place = out_pages.size();
-    for (size_t i = 0; i < out_pages.size(); ++i)
-      if (out_pages[i] == og) place = i;
-    if (place == out_pages.size()) return;
-  }
+  const size_t place = place_of(og);
+  if (place == out_pages.size()) return;
   if (packed_copies.size() >= static_cast<size_t>(INT_MAX - 1)) return;
   packed_copies.push_back(PackedCopy{src->second, std::move(packed->second)});
   compact(packed_copies.back());

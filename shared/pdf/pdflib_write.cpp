@@ -1455,9 +1455,8 @@ bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
 QPDFObjectHandle PdfLib::Impl::page_handle(QPDFObjGen id) {
   if (has_object(id)) return out->getObject(id);
   if (finishing) return finishing->object_for_page(id);
-  for (size_t i = 0; i < out_pages.size(); ++i)
-    if (out_pages[i] == id) return page_object(i);
-  return QPDFObjectHandle();
+  const size_t place = place_of(id);
+  return place < out_pages.size() ? page_object(place) : QPDFObjectHandle();
 }
 
 bool PdfLib::Impl::writer_numbered(QPDFObjGen og) const { return writer && writer->numbered(og); }

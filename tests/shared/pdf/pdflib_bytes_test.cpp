@@ -462,17 +462,17 @@ TEST(PdfLibBytes, CopiesOnlyTurnedHoldNoObjectUntilOneIsNeeded) {
 
     QString report;
     EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
-    QPDF q;
-    q.processFile(out.toLocal8Bit().constData());
-    std::vector<QPDFObjectHandle> pages = q.getAllPages();
-    ASSERT_EQ(pages.size(), 5u);
-    for (size_t i = 0; i < pages.size(); ++i) {
-      SCOPED_TRACE(i + 1);
-      EXPECT_EQ(pages[i].getKey("/Rotate").getIntValueAsInt(), i == 4 ? 0 : 90);
-      QPDFObjectHandle box = pages[i].getKey("/MediaBox");
-      ASSERT_TRUE(box.isArray());
-      EXPECT_EQ(box.getArrayItem(2).getNumericValue(), i == 2 ? 300 : 200);
+    ASSERT_EQ(pdf_page_count(out), 5);
+    for (int n = 1; n <= 5; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(pdf_rotate(out, n, false).value_or(0), n == 5 ? 0 : 90);
+      const std::optional<InspectRect> box = pdf_box(out, n, QStringLiteral("/MediaBox"), false);
+      ASSERT_TRUE(box.has_value());
+      EXPECT_EQ(box->urx, n == 3 ? 300 : 200);
     }
+    QPDF q;
+    q.processFile(QFile::encodeName(out).constData());
+    std::vector<QPDFObjectHandle> pages = q.getAllPages();
     QPDFObjectHandle annots = pages[3].getKey("/Annots");
     ASSERT_TRUE(annots.isArray());
     ASSERT_EQ(annots.getArrayNItems(), 1);
@@ -519,8 +519,9 @@ TEST(PdfLibBytes, InheritedValuesOfMoreNodesThanAreKept) {
   ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
   QString report;
   EXPECT_TRUE(qpdf_check(out, &report)) << report.toStdString();
+  // Every page's box from one reading of the file (700 pages).
   QPDF q;
-  q.processFile(out.toLocal8Bit().constData());
+  q.processFile(QFile::encodeName(out).constData());
   std::vector<QPDFObjectHandle> pages = q.getAllPages();
   ASSERT_EQ(pages.size(), static_cast<size_t>(kNodes));
   int wrong = 0;
