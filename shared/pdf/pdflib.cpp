@@ -255,41 +255,6 @@ bool page_tree_ok(QPDF& pdf) {
 
 
 
-// Links on the output's pages that lead to a deleted page: removed, as the page is gone and a link
-// would keep it (with all it draws) in the file as an unseen orphan. Another annotation loses only
-// that destination.
-void drop_links_to(PdfLib::Impl& d, QPDFObjGen gone) {
-  auto leads_there = [&](QPDFObjectHandle dest) {
-    return dest.isArray() && dest.getArrayNItems() > 0 && dest.getArrayItem(0).isIndirect() &&
-           dest.getArrayItem(0).getObjGen() == gone;
-  };
-  for (QPDFObjGen id : d.out_pages) {
-    if (!PdfLib::Impl::has_object(id)) continue;  // its links are read from the bytes as it is written
-    QPDFObjectHandle pg = d.out->getObject(id);
-    QPDFObjectHandle annots = pg.getKey("/Annots");
-    if (!annots.isArray()) continue;
-    std::vector<QPDFObjectHandle> kept;
-    const std::vector<QPDFObjectHandle> items = annots.getArrayAsVector();
-    for (QPDFObjectHandle a : items) {
-      if (a.isDictionary()) {
-        bool lost = false;
-        if (leads_there(a.getKey("/Dest"))) {
-          a.removeKey("/Dest");
-          lost = true;
-        }
-        QPDFObjectHandle act = a.getKey("/A");
-        if (act.isDictionary() && act.getKey("/S").isNameAndEquals("/GoTo") && leads_there(act.getKey("/D"))) {
-          a.removeKey("/A");
-          lost = true;
-        }
-        if (lost && a.getKey("/Subtype").isNameAndEquals("/Link")) continue;
-      }
-      kept.push_back(a);
-    }
-    if (kept.size() != items.size()) pg.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
-  }
-}
-
 }  // namespace
 
 QPDF& PdfLib::Impl::ImportFile::qpdf() {
@@ -332,7 +297,7 @@ void PdfLib::Impl::reset_page() {
   page_open = false;
   page_edit = false;
   page = QPDFObjectHandle();
-  lazy_page = QPDFObjGen();
+  open_slot = kNoSlot;
   content.clear();
   path.clear();
   text_open = false;
@@ -353,14 +318,7 @@ void PdfLib::Impl::reset_output() {
   made.clear();
   sources.clear();
   acroform = QPDFObjectHandle();
-  packed_pages.clear();
-  out_pages.clear();
-  lazy_sources.clear();
-  lazy_first.clear();
-  packed_copies.clear();
-  packed_rests.clear();
-  rest_index.clear();
-  spare_pages.clear();
+  pages.clear();
   tree_nodes.clear();
   node_values.clear();
   sheet_contents.clear();
@@ -368,16 +326,12 @@ void PdfLib::Impl::reset_output() {
   written_stand_ins.clear();
   free_stand_ins.clear();
   spare_stand_ins.clear();
-  open_streams.clear();
+  open_inputs.clear();
   open_written.clear();
   decoder = QPDFObjectHandle();
   sheet_content_bytes = 0;
   layers_carried.clear();
   has_annotations = false;
-  stream_data.clear();
-  copies_made.clear();
-  first_copy_at.clear();
-  later_copy_at.clear();
   shadings.clear();
   gstates.clear();
   fonts.clear();
@@ -393,31 +347,22 @@ void PdfLib::Impl::reset_output() {
   render_docs.clear();
 }
 
-PdfRect PdfLib::Impl::shown_box(QPDFObjGen pg) {
-  const Source* s = source_at(pg);
-  // A shell's boxes are its input page's (the layer sets none on a shell: it is made whole first).
+PdfRect PdfLib::Impl::shown_box(uint32_t slot) {
+  const Source* s = pages.source(slot);
+  // A record's boxes are its input page's (the layer sets none on one: it is made whole first).
   if (s && s->kind == Source::kShell) return page_info(*s->file, s->page).visible;
-  return effective_box(out->getObject(pg));
+  return effective_box(pages.object(slot));
 }
 
 int PdfLib::Impl::page_number_of(QPDFObjectHandle pg) {
-  const std::vector<QPDFObjGen>& all = out_pages;
-  for (size_t i = 0; i < all.size(); ++i)
-    if (all[i] == pg.getObjGen()) return static_cast<int>(i) + 1;
-  return 0;
-}
-
-size_t PdfLib::Impl::place_of(QPDFObjGen id) const {
-  if (open_place < out_pages.size() && out_pages[open_place] == id) return open_place;
-  for (size_t i = 0; i < out_pages.size(); ++i)
-    if (out_pages[i] == id) return i;
-  return out_pages.size();
+  const uint32_t slot = pages.slot_of(pg.getObjGen());
+  const size_t place = slot == kNoSlot ? pages.size() : pages.place_of(slot, open_place);
+  return place < pages.size() ? static_cast<int>(place) + 1 : 0;
 }
 
 void PdfLib::Impl::page_made_object() {
-  if (!page_open || page.isInitialized()) return;
-  const size_t place = place_of(lazy_page);
-  if (place < out_pages.size()) page_object(place);
+  if (!page_open || page.isInitialized() || open_slot == kNoSlot) return;
+  page = pages.object(open_slot);
 }
 
 bool PdfLib::Impl::need_page(const char* op, bool whole) {
@@ -474,7 +419,7 @@ void PdfLib::Impl::finish_page() {
   if (!page.isInitialized()) {
     // A copy without an object: only its turn was read or set (anything drawn made it one).
     note_job(content);
-    if (const Source* s = source_at(lazy_page); s && s->turned) note_job("/Rotate" + std::to_string(s->turn));
+    if (const Source* s = pages.source(open_slot); s && s->turned) note_job("/Rotate" + std::to_string(s->turn));
     note_job("edited\n");
     reset_page();
     return;
@@ -518,15 +463,14 @@ void PdfLib::Impl::finish_page() {
           if (from && from->kind == Source::kStream) write_early(item);
         }
       }
-      pack_page(page);
-      pack_copy(page);
+      pages.pack(open_slot, 0);
     }
   } else if (const int written = written_content(content)) {
-    pack_page(page, written);
+    pages.pack(open_slot, written);
   } else {
     QPDFObjectHandle drawn = page_content(content);
     page.replaceKey("/Contents", drawn);
-    pack_page(page);
+    pages.pack(open_slot, 0);
   }
   reset_page();
 }
@@ -588,98 +532,6 @@ int PdfLib::Impl::shared_page(ImportFile& f, int index) {
   return known = f.same_pages.emplace(key, index).first->second;
 }
 
-namespace {
-
-// A page's content joined from its streams is bounded: a page can list one stream any number of
-// times (a hundred thousand references to one stream make gigabytes from a file of kilobytes), and
-// no real page draws anything near this much.
-
-// Counts what passes; past the bound it passes nothing more and says so.
-class Bounded : public Pipeline {
-public:
-  Bounded(Pipeline* next, size_t most) : Pipeline("bounded page contents", next), most_(most) {}
-  void write(unsigned char const* data, size_t len) override {
-    seen_ += len;
-    if (seen_ <= most_) getNext()->write(data, len);
-  }
-  void finish() override { getNext()->finish(); }
-  bool over() const { return seen_ > most_; }
-  unsigned char last() const { return last_; }
-  void note_last(unsigned char c) { last_ = c; }
-
-private:
-  size_t most_;
-  size_t seen_ = 0;
-  unsigned char last_ = '\n';
-};
-
-// Remembers the last byte written through it (a stream's own end of line).
-class LastByte : public Pipeline {
-public:
-  explicit LastByte(Bounded* next) : Pipeline("last byte", next), bounded_(next) {}
-  void write(unsigned char const* data, size_t len) override {
-    if (len) bounded_->note_last(data[len - 1]);
-    getNext()->write(data, len);
-  }
-  void finish() override {}  // each stream finishes its pipeline; the join goes on
-
-private:
-  Bounded* bounded_;
-};
-
-// The content of a page of several streams (or none), joined as a viewer reads it: decoded, an end
-// of line between two streams where the first has none. Each stream is read and passed on in turn,
-// never the whole join held (as QPDF's own join does); past the bound the page is refused.
-class JoinedContents : public QPDFObjectHandle::StreamDataProvider {
-public:
-  JoinedContents(QPDFObjectHandle contents, QString why) : contents_(contents), why_(std::move(why)) {}
-  void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
-    Bounded bounded(p, pdfimpl::kMostJoined);
-    LastByte last(&bounded);
-    std::vector<QPDFObjectHandle> streams;
-    if (contents_.isStream()) streams.push_back(contents_);
-    else if (contents_.isArray()) streams = contents_.getArrayAsVector();
-    bool first = true;
-    for (QPDFObjectHandle s : streams) {
-      if (!s.isStream()) continue;
-      if (!first && bounded.last() != '\n') bounded.write(reinterpret_cast<const unsigned char*>("\n"), 1);
-      first = false;
-      bool ok = false;
-      try {
-        ok = s.pipeStreamData(&last, 0, qpdf_dl_specialized);
-      } catch (const std::exception&) {
-        ok = false;
-      }
-      if (!ok || bounded.over()) throw pdfimpl::Refusal(why_);
-    }
-    bounded.finish();
-  }
-
-private:
-  QPDFObjectHandle contents_;
-  QString why_;
-};
-
-}  // namespace
-
-QPDFObjectHandle pdfimpl::contents_form(QPDF& out, QPDFObjectHandle contents,
-                                        const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy,
-                                        const QString& why) {
-  QPDFObjectHandle form = out.newStream();
-  if (contents.isStream()) {
-    // One content stream: its encoded data is reused as it is.
-    QPDFObjectHandle sd = contents.getDict();
-    form.replaceStreamData(pdfimpl::raw_data_of(contents), copy(sd.getKey("/Filter")), copy(sd.getKey("/DecodeParms")));
-  } else {
-    form.replaceStreamData(std::make_shared<JoinedContents>(contents, why), QPDFObjectHandle::newNull(),
-                           QPDFObjectHandle::newNull());
-  }
-  QPDFObjectHandle dict = form.getDict();
-  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-  return form;
-}
-
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
 // objects to the input: QPDF would read every object of the file first).
 QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
@@ -738,7 +590,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
   } else {
     contents = contents_copy(f, contents);
-    form = pdfimpl::contents_form(*out, contents, [](QPDFObjectHandle v) { return v; }, unreadable_page(index + 1));
+    form = contents_form(contents, unreadable_page(index + 1));
   }
   QPDFObjectHandle dict = form.getDict();
   if (has_resources) dict.replaceKey("/Resources", res);
@@ -864,9 +716,7 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
   // A copy of the output mid-job is written from objects (the job goes on with them); the
   // finished file writes pages without one from their bytes.
-  if (!writing_final) pages_made_objects();
   build_fonts();
-  resolve_links();
   carry_form_fields();
   carry_output_intents();
   // The same job gives the same ID (a job run again from its script writes the same bytes), but
@@ -876,7 +726,7 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
   for (const auto& f : used_files) inputs.push_back(f->identity);
   std::sort(inputs.begin(), inputs.end());
   for (const std::string& i : inputs) note_job("input " + i + "\n");
-  note_job("pages " + std::to_string(out_pages.size()));
+  note_job("pages " + std::to_string(pages.size()));
   const QByteArray digest = job_hash.result();
   const std::string id = digest.toStdString();
   if (to_memory) return write_to_memory(id, bytes, error_out);
@@ -937,7 +787,9 @@ bool PdfLib::Append() {
     dict.replaceKey("/MediaBox", rect_array(0, 0, 595.28, 841.89));
     dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
     QPDFObjectHandle pg = d->out->makeIndirectObject(dict);
-    d->out_pages.push_back(pg.getObjGen());
+    d->open_slot = d->pages.add_new(pg);
+    d->pages.push_back(d->open_slot);
+    d->open_place = d->pages.size() - 1;
     d->page = pg;
     d->page_open = true;
     return true;
@@ -1048,7 +900,7 @@ void PdfLib::FreePDF() {
 QByteArray PdfLib::OutputBytes() const { return d->output_bytes; }
 
 int PdfLib::GetPageCount() const {
-  return pdf_guard(d->error, 0, [&] { return d->out ? static_cast<int>(d->out_pages.size()) : 0; });
+  return pdf_guard(d->error, 0, [&] { return d->out ? static_cast<int>(d->pages.size()) : 0; });
 }
 
 // ---- Import files -------------------------------------------------------------------
@@ -1327,13 +1179,14 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     }
     d->finish_page();
     d->used_files.insert(d->current);  // watched from its first read: a cut refuses the output
-    const QPDFObjGen copy = d->raw_import_page(*d->current, page - 1);
-    d->out_pages.push_back(copy);
+    const uint32_t copy = d->raw_import_page(*d->current, page - 1);
+    d->pages.push_back(copy);
     d->carry_layers(*d->current);
-    if (Impl::has_object(copy) && d->source_at(copy)->kind == Impl::Source::kPage)
-      Impl::ensure_media_box(d->out->getObject(copy));
+    const Impl::PageSlot& slot = d->pages.slot(copy);
+    if (slot.form == Impl::PageSlot::Form::kObject && slot.source.kind == Impl::Source::kPage)
+      Impl::ensure_media_box(slot.object);
     d->note_job("copy " + d->current->identity + " " + std::to_string(page) + "\n");
-    return static_cast<int>(d->out_pages.size());
+    return static_cast<int>(d->pages.size());
   });
 }
 
@@ -1346,21 +1199,21 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
     ImportFile& f = *d->current;
     // Every page read before any is added: a page that cannot be read leaves the output as it was.
     d->used_files.insert(d->current);
-    std::vector<QPDFObjGen> copies;
+    std::vector<uint32_t> copies;
     try {
       for (size_t i = 0; i < f.pages.size(); ++i) copies.push_back(d->raw_import_page(f, static_cast<int>(i)));
     } catch (...) {
-      for (QPDFObjGen c : copies) d->forget_page(c);
+      for (uint32_t c : copies) d->pages.discard(c);
       throw;
     }
     d->finish_page();
-    std::vector<QPDFObjGen>& existing = d->out_pages;
     int pos = std::max(1, dest_page);
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
-      const int at = std::min<int>(pos, static_cast<int>(existing.size()) + 1);
-      existing.insert(existing.begin() + (at - 1), copies[i]);
-      if (Impl::has_object(copies[i]) && d->source_at(copies[i])->kind == Impl::Source::kPage)
-        Impl::ensure_media_box(d->out->getObject(copies[i]));
+      const int at = std::min<int>(pos, static_cast<int>(d->pages.size()) + 1);
+      d->pages.insert(static_cast<size_t>(at - 1), copies[i]);
+      const Impl::PageSlot& slot = d->pages.slot(copies[i]);
+      if (slot.form == Impl::PageSlot::Form::kObject && slot.source.kind == Impl::Source::kPage)
+        Impl::ensure_media_box(slot.object);
       pos = at;
     }
     d->used_files.insert(d->current);
@@ -1373,15 +1226,11 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
 bool PdfLib::DeletePage(int page) {
   return pdf_guard(d->error, false, [&] {
     if (!d->out) return false;
-    std::vector<QPDFObjGen>& all = d->out_pages;
-    if (page < 1 || page > static_cast<int>(all.size())) return false;
-    const QPDFObjGen pg = all[page - 1];
-    if (d->page_open && d->page_id() == pg) d->reset_page();
-    d->packed_pages.erase(pg);
+    if (page < 1 || page > static_cast<int>(d->pages.size())) return false;
+    if (d->page_open && d->open_slot == d->pages.at(static_cast<size_t>(page - 1))) d->reset_page();
     d->note_job("delete " + std::to_string(page) + "\n");
-    all.erase(all.begin() + (page - 1));
-    d->forget_page(pg);
-    if (d->has_annotations) drop_links_to(*d, pg);
+    // Links to it are left out when the file is written, or lead to another copy of its page.
+    d->pages.erase(static_cast<size_t>(page - 1));
     return true;
   });
 }
@@ -1390,17 +1239,12 @@ bool PdfLib::EditPage(int page) {
   return pdf_guard(d->error, false, [&] {
     if (!d->out) return false;
     d->finish_page();
-    const auto& all = d->out_pages;
-    if (page < 1 || page > static_cast<int>(all.size())) return false;
-    const QPDFObjGen id = all[page - 1];
+    if (page < 1 || page > static_cast<int>(d->pages.size())) return false;
     d->open_place = static_cast<size_t>(page - 1);
-    if (Impl::is_lazy(id)) {
-      d->lazy_page = id;
-    } else {
-      d->page = d->page_object(d->open_place);
-      d->unpack_page(d->page);  // a page finished before, opened again
-    }
-    // A copy read from the bytes as a shell stays one while only its turn is read or set (a job
+    d->open_slot = d->pages.at(d->open_place);
+    // A page finished before, opened again, gets its dictionary back.
+    if (d->pages.slot(d->open_slot).form != Impl::PageSlot::Form::kRecord) d->page = d->pages.object(d->open_slot);
+    // A copy read from the bytes as a record stays one while only its turn is read or set (a job
     // turning every page holds no page's values); anything else makes it whole (see need_page).
     d->page_open = true;
     d->page_edit = true;
@@ -1411,7 +1255,7 @@ bool PdfLib::EditPage(int page) {
 int PdfLib::GetOrientation() const {
   return pdf_guard(d->error, 0, [&] {
     if (!d->page_open) return 0;
-    const Impl::Source* s = d->source_at(d->page_id());
+    const Impl::Source* s = d->pages.source(d->open_slot);
     if (s && s->kind == Impl::Source::kShell) {
       if (s->turned) return static_cast<int>(s->turn);
       if (!d->page.isInitialized() || !d->page.hasKey("/Rotate")) return d->page_info(*s->file, s->page).rotate;
@@ -1425,7 +1269,7 @@ bool PdfLib::SetOrientation(int degrees) {
     const bool fits = degrees >= SHRT_MIN && degrees <= SHRT_MAX;
     if (!d->need_page("SetOrientation", false)) return false;
     if (!fits) d->page_made_object();  // a turn beyond a short integer goes into the key
-    Impl::Source* s = d->source_at(d->page_id());
+    Impl::Source* s = d->pages.source(d->open_slot);
     if (s && s->kind == Impl::Source::kShell && fits) {
       s->turned = true;
       s->turn = static_cast<short>(degrees);
@@ -1439,11 +1283,11 @@ bool PdfLib::SetOrientation(int degrees) {
 }
 
 double PdfLib::GetPageWidth() const {
-  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->page_id()).Width() : 0.0; });
+  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->open_slot).Width() : 0.0; });
 }
 
 double PdfLib::GetPageHeight() const {
-  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->page_id()).Height() : 0.0; });
+  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->open_slot).Height() : 0.0; });
 }
 
 // ---- Templates -------------------------------------------------------------------------

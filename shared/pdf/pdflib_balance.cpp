@@ -112,18 +112,211 @@ namespace {
 // by as many Q.
 constexpr int kMostClosed = 64;
 
+using Impl = PdfLib::Impl;
+
+// Counts what passes; past the bound it passes nothing more and says so.
+class Bounded : public Pipeline {
+public:
+  Bounded(Pipeline* next, size_t most) : Pipeline("bounded page contents", next), most_(most) {}
+  void write(unsigned char const* data, size_t len) override {
+    seen_ += len;
+    if (seen_ <= most_) getNext()->write(data, len);
+  }
+  void finish() override { getNext()->finish(); }
+  bool over() const { return seen_ > most_; }
+  unsigned char last() const { return last_; }
+  void note_last(unsigned char c) { last_ = c; }
+
+private:
+  size_t most_;
+  size_t seen_ = 0;
+  unsigned char last_ = '\n';
+};
+
+// Remembers the last byte written through it (a stream's own end of line).
+class LastByte : public Pipeline {
+public:
+  explicit LastByte(Bounded* next) : Pipeline("last byte", next), bounded_(next) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (len) bounded_->note_last(data[len - 1]);
+    getNext()->write(data, len);
+  }
+  void finish() override {}  // each stream finishes its pipeline; the join goes on
+
+private:
+  Bounded* bounded_;
+};
+
+// The content of a page of several streams (or none), joined as a viewer reads it: decoded, an end
+// of line between two streams where the first has none. Each stream is read where its data are (an
+// input stream from its input) and passed on in turn, never the whole join held; past the bound,
+// or where a stream cannot be read, the page is refused.
+class JoinedContents : public QPDFObjectHandle::StreamDataProvider {
+public:
+  JoinedContents(Impl& d, std::vector<Impl::StreamOrigin> items, QString why)
+      : d_(d), items_(std::move(items)), why_(std::move(why)) {}
+  void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
+    Bounded bounded(p, pdfimpl::kMostJoined);
+    LastByte last(&bounded);
+    bool first = true;
+    for (const Impl::StreamOrigin& o : items_) {
+      if (!first && bounded.last() != '\n') bounded.write(reinterpret_cast<const unsigned char*>("\n"), 1);
+      first = false;
+      if (d_.decode_stream(o, &last) < 0 || bounded.over()) throw pdfimpl::Refusal(why_);
+    }
+    bounded.finish();
+  }
+
+private:
+  Impl& d_;
+  std::vector<Impl::StreamOrigin> items_;
+  QString why_;
+};
+
+// The still-encoded data of a stream the layer made, read when the output is written.
+class OwnBytes : public QPDFObjectHandle::StreamDataProvider {
+public:
+  explicit OwnBytes(QPDFObjectHandle src) : src_(src) {}
+  void provideStreamData(QPDFObjGen const&, Pipeline* p) override { src_.pipeStreamData(p, 0, qpdf_dl_none); }
+
+private:
+  QPDFObjectHandle src_;
+};
+
+// A stream's filter or its parameters as direct values (a decoder takes no references).
+QPDFObjectHandle direct(Impl& d, QPDFObjectHandle v, int depth = 0) {
+  if (!v.isInitialized()) return QPDFObjectHandle::newNull();
+  v = d.resolved(v);
+  if (depth > 8) return QPDFObjectHandle::newNull();
+  if (v.isArray()) {
+    std::vector<QPDFObjectHandle> items;
+    for (QPDFObjectHandle item : v.getArrayAsVector()) items.push_back(direct(d, item, depth + 1));
+    return QPDFObjectHandle::newArray(items);
+  }
+  if (v.isDictionary()) {
+    QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
+    for (auto& [key, item] : v.getDictAsMap()) out.replaceKey(key, direct(d, item, depth + 1));
+    return out;
+  }
+  return v.isIndirect() ? QPDFObjectHandle::newNull() : v.shallowCopy();
+}
+
 }  // namespace
 
-// The streams a page's /Contents draws, those already in the output file among them (they hold
-// nothing more here: read as drawing nothing, as a viewer reads an empty stream).
-std::vector<QPDFObjectHandle> PdfLib::Impl::content_streams(QPDFObjectHandle contents) const {
+int PdfLib::Impl::stream_origin(QPDFObjectHandle item, StreamOrigin& out) {
+  out = StreamOrigin{};
+  if (!item.isIndirect()) return 0;
+  const Source* s = source_of(item);
+  if (s && s->file && (s->kind == Source::kStream || s->kind == Source::kStandIn)) {
+    // A stand-in leads to whatever the input object is: a stream, or nothing to draw.
+    StreamBytes bytes;
+    if (s->kind == Source::kStandIn && !stream_bytes(*s->file, s->og, bytes)) return 0;
+    out.file = s->file;
+    out.og = s->og;
+    return 1;
+  }
+  if (item.isStream()) {
+    out.own = item;
+    return 1;
+  }
+  // Only in the file, with nothing saying where it came from (a finished page's stream, opened
+  // again), or no stream at all.
+  return in_file(item) ? -1 : 0;
+}
+
+int PdfLib::Impl::decode_stream(const StreamOrigin& o, Pipeline* p) {
+  // As a viewer draws a stream whose data break off: what decodes (a filter the reader does not
+  // know cannot be read at all).
+  auto piped = [&](QPDFObjectHandle s) {
+    bool filtered = false;
+    try {
+      s.pipeStreamData(p, &filtered, 0, qpdf_dl_specialized, true);
+      return filtered ? 1 : -1;
+    } catch (const std::exception&) {
+      return -1;
+    }
+  };
+  if (o.own.isInitialized()) return piped(o.own);
+  StreamBytes bytes;
+  if (!stream_bytes(*o.file, o.og, bytes)) return 0;  // no stream in either reading: drawn as nothing
+  if (bytes.from_qpdf()) return piped(bytes.qpdf);
+  // The encoded bytes, decoded through a stream of the output by the input's own filters.
+  bool is_stream = false;
+  QPDFObjectHandle dict = input_value(*o.file, o.og, &is_stream);
+  if (!dict.isDictionary()) return -1;
+  QPDFObjectHandle filter = direct(*this, dict.getKey("/Filter")), parms = direct(*this, dict.getKey("/DecodeParms"));
+  if (!decoder.isInitialized()) decoder = out->newStream();
+  std::string held;
+  const char* data = nullptr;
+  size_t size = 0;
+  if (!read_bytes(bytes, held, data, size)) return -1;
+  decoder.replaceStreamData(std::string(data, size), filter, parms);
+  if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
+  const int got = piped(decoder);
+  decoder.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  return got;
+}
+
+bool PdfLib::Impl::encoded_stream(const StreamOrigin& o, std::shared_ptr<QPDFObjectHandle::StreamDataProvider>& data,
+                                  QPDFObjectHandle& filter, QPDFObjectHandle& parms) {
+  if (o.own.isInitialized()) {
+    QPDFObjectHandle own = o.own;
+    QPDFObjectHandle sd = own.getDict();
+    data = std::make_shared<OwnBytes>(own);
+    filter = direct(*this, sd.getKey("/Filter"));
+    parms = direct(*this, sd.getKey("/DecodeParms"));
+    return true;
+  }
+  StreamBytes bytes;
+  bool is_stream = false;
+  QPDFObjectHandle dict = input_value(*o.file, o.og, &is_stream);
+  if (!dict.isDictionary() || !is_stream || !stream_bytes(*o.file, o.og, bytes)) return false;
+  filter = dict.getKey("/Filter");
+  parms = dict.getKey("/DecodeParms");
+  if (!filter.isInitialized()) filter = QPDFObjectHandle::newNull();
+  if (!parms.isInitialized()) parms = QPDFObjectHandle::newNull();
+  data = input_bytes(std::move(bytes));
+  return true;
+}
+
+QPDFObjectHandle PdfLib::Impl::contents_form(QPDFObjectHandle contents, const QString& why) {
+  std::vector<StreamOrigin> items;
+  const std::vector<QPDFObjectHandle> list =
+      contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle>{contents};
+  for (QPDFObjectHandle item : list) {
+    StreamOrigin o;
+    const int got = stream_origin(item, o);
+    if (got < 0) throw pdfimpl::Refusal(why);  // never drawn as nothing
+    if (got > 0) items.push_back(o);
+  }
+  QPDFObjectHandle form = out->newStream();
+  if (!contents.isArray() && items.size() == 1) {
+    // One content stream: its encoded data are reused as they are.
+    std::shared_ptr<QPDFObjectHandle::StreamDataProvider> data;
+    QPDFObjectHandle filter, parms;
+    if (!encoded_stream(items.front(), data, filter, parms)) throw pdfimpl::Refusal(why);
+    form.replaceStreamData(data, filter, parms);
+  } else {
+    form.replaceStreamData(std::make_shared<JoinedContents>(*this, std::move(items), why), QPDFObjectHandle::newNull(),
+                           QPDFObjectHandle::newNull());
+  }
+  QPDFObjectHandle dict = form.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  return form;
+}
+
+// The items a page's /Contents draws: streams, copies of input streams (whatever became of them),
+// and streams only in the file. Anything else draws nothing, as a viewer passes it over.
+std::vector<QPDFObjectHandle> PdfLib::Impl::content_streams(QPDFObjectHandle contents) {
   std::vector<QPDFObjectHandle> v;
-  auto drawn = [&](QPDFObjectHandle item) { return item.isStream() || in_file(item); };
-  if (drawn(contents)) {
-    v.push_back(contents);
-  } else if (contents.isArray()) {
+  StreamOrigin o;
+  auto drawn = [&](QPDFObjectHandle item) { return stream_origin(item, o) != 0; };
+  if (contents.isArray()) {
     for (QPDFObjectHandle item : contents.aitems())
       if (drawn(item)) v.push_back(item);
+  } else if (drawn(contents)) {
+    v.push_back(contents);
   }
   return v;
 }
@@ -176,6 +369,7 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
   if (decoded.capacity() > (1u << 20)) std::string().swap(decoded);
   // Drawn over through a form of its content: that reads the streams.
   if (page.lowest < 0 || page.in_text || page.depth > kMostClosed) return false;
+  std::vector<InputKey> key;
   for (size_t i = 0; i < ogs.size(); ++i) {
     const int n = write_input_now(f, ogs[i]);
     if (n == 0) {
@@ -183,9 +377,45 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
       return false;
     }
     const pdfimpl::ContentBalance& b = each[i];
-    if (b.depth != 0 || b.lowest != 0 || b.in_text) open_written[n] = b;
-    handles.push_back(stand_for_written(n));
+    if (b.depth != 0 || b.lowest != 0 || b.in_text) {
+      open_inputs[InputKey{&f, ogs[i]}] = b;
+      open_written[n] = b;
+    }
+    handles.push_back(stand_for_written(n, &f, ogs[i]));
+    key.push_back(InputKey{&f, ogs[i]});
   }
+  // The page is drawn on next: what its content leaves open is known.
+  last_balanced = {std::move(key), page};
+  return true;
+}
+
+bool PdfLib::Impl::balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b) {
+  b = pdfimpl::ContentBalance{};
+  StreamOrigin o;
+  const int got = stream_origin(item, o);
+  if (got == 0) return true;
+  if (got < 0) {
+    // Only in the file: what it leaves open was noted when it was written.
+    auto written = written_stand_ins.find(item.getObjGen());
+    if (written != written_stand_ins.end()) {
+      auto open = open_written.find(written->second);
+      if (open != open_written.end()) b = open->second;
+    }
+    return true;
+  }
+  if (o.file) {
+    auto known = open_inputs.find(InputKey{o.file, o.og});
+    if (known != open_inputs.end()) {
+      b = known->second;
+      return true;
+    }
+  }
+  decoded.clear();
+  Pl_String sink("page content", nullptr, decoded);
+  const int read = decode_stream(o, &sink);
+  if (read < 0) return false;
+  pdfimpl::scan_content(decoded, b);
+  if (o.file && (b.depth != 0 || b.lowest != 0 || b.in_text)) open_inputs[InputKey{o.file, o.og}] = b;
   return true;
 }
 
@@ -199,16 +429,25 @@ void PdfLib::Impl::append_to_edited_page() {
   full_page(page);
   QPDFObjectHandle contents = page.getKey("/Contents");
   std::vector<QPDFObjectHandle> streams = content_streams(contents);
-  std::vector<QPDFObjGen> key;
-  for (QPDFObjectHandle s : streams) key.push_back(s.getObjGen());
+  // The page's content by what it is (an input stream by its input object, whatever stands for it
+  // in the output now): the copies of one page come one after another and share its content.
+  std::vector<InputKey> key;
+  for (QPDFObjectHandle s : streams) {
+    StreamOrigin o;
+    if (stream_origin(s, o) > 0 && o.file) {
+      key.push_back(InputKey{o.file, o.og});
+    } else {
+      key.clear();  // the layer's own, or only in the file: read each time
+      break;
+    }
+  }
   pdfimpl::ContentBalance b;
   bool known = true;
-  auto self = sources.find(page.getObjGen());
-  if (self != sources.end() && self->second.drawn_over) {
+  Source* self = source_of(page);
+  if (self && self->drawn_over) {
     // Drawn over before (opened again): what it draws now closes all it opens, whatever of it is
     // already only in the file.
   } else if (!key.empty() && key == last_balanced.first) {
-    // The copies of one page come one after another and share its content.
     b = last_balanced.second;
   } else {
     // Streams of one page are read as one (a token never spans two of them): each stream is read
@@ -216,31 +455,9 @@ void PdfLib::Impl::append_to_edited_page() {
     std::unordered_map<QPDFObjGen, pdfimpl::ContentBalance, pdfimpl::ObjGenHash> each;
     for (QPDFObjectHandle s : streams) {
       auto [it, added] = each.try_emplace(s.getObjGen());
-      if (added && !s.isStream()) {
-        // Already only in the file: as it was read for an earlier copy of the page, or before it
-        // was written (contents_written_now).
-        auto held = open_streams.find(s.getObjGen());
-        auto written = written_stand_ins.find(s.getObjGen());
-        if (held != open_streams.end()) {
-          it->second = held->second;
-        } else if (written != written_stand_ins.end()) {
-          auto open = open_written.find(written->second);
-          if (open != open_written.end()) it->second = open->second;
-        }
-      } else if (added) {
-        decoded.clear();
-        Pl_String sink("page content", nullptr, decoded);
-        bool filtered = false;
-        try {
-          known = s.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, true) &&
-                  (filtered || !s.getDict().hasKey("/Filter"));
-        } catch (const std::exception&) {
-          known = false;
-        }
-        if (!known) break;
-        pdfimpl::scan_content(decoded, it->second);
-        const pdfimpl::ContentBalance& got = it->second;
-        if (got.depth != 0 || got.lowest != 0 || got.in_text) open_streams.emplace(s.getObjGen(), got);
+      if (added && !balance_of(s, it->second)) {
+        known = false;
+        break;
       }
       b.then(it->second);
     }
@@ -266,9 +483,7 @@ void PdfLib::Impl::append_to_edited_page() {
       }
       const Source* from = source_of(page);
       const int number = from && from->page >= 0 ? from->page + 1 : page_number_of(page);
-      form = pdfimpl::contents_form(
-          *out, contents, [](QPDFObjectHandle v) { return v.isNull() ? QPDFObjectHandle::newNull() : v.shallowCopy(); },
-          QStringLiteral("Page %1 cannot be read.").arg(number));
+      form = contents_form(contents, QStringLiteral("Page %1 cannot be read.").arg(number));
       QPDFObjectHandle dict = form.getDict();
       dict.replaceKey("/BBox", media.isRectangle() ? media.shallowCopy()
                                                     : QPDFObjectHandle::parse("[-100000 -100000 100000 100000]"));
@@ -286,13 +501,12 @@ void PdfLib::Impl::append_to_edited_page() {
     std::vector<QPDFObjectHandle> items{save_stream};
     if (contents.isArray()) {
       for (QPDFObjectHandle item : contents.aitems()) items.push_back(item);
-    } else if (contents.isStream() || in_file(contents)) {
+    } else if (!streams.empty()) {
       items.push_back(contents);  // anything else draws nothing (a missing object, say)
     }
     items.push_back(drawn_stream(closing + content));
     page.replaceKey("/Contents", QPDFObjectHandle::newArray(items));
   }
   page_changed(page);
-  self = sources.find(page.getObjGen());
-  if (self != sources.end()) self->second.drawn_over = true;
+  if (Source* s = source_of(page)) s->drawn_over = true;
 }

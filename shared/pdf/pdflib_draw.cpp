@@ -140,7 +140,9 @@ bool PdfLib::SetLineDashPattern(const QString& dash, double phase) {
   if (!d->need_page("SetLineDashPattern") || !finite({phase})) return false;
   std::string arr;
   double total = 0;
-  const QStringList parts = dash.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+  // Made once: compiling the expression for every call was a quarter of a tiling job's time.
+  static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+  const QStringList parts = dash.split(separators, Qt::SkipEmptyParts);
   for (const QString& part : parts) {
     bool ok = false;
     double v = part.toDouble(&ok);

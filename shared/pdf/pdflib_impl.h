@@ -11,6 +11,7 @@
 #include <functional>
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <stdexcept>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QPdfDocument;
@@ -34,8 +36,10 @@ int rotate_of(QPDFObjectHandle page);
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
 std::string num(double v, int decimals = 4);
 void append_num(std::string& out, double v, int decimals = 4);  // num(v, decimals) appended to out
-// The still-encoded data of stream src, read when the output is written (pdflib_input.cpp).
-std::shared_ptr<QPDFObjectHandle::StreamDataProvider> raw_data_of(QPDFObjectHandle src);
+// A name as PDF writes it, and a value as PDF text with each reference to an object by its own
+// number and generation (pdflib_write.cpp).
+void put_name(std::string& s, const std::string& name);
+void put_object_text(QPDFObjectHandle v, std::string& s);
 // A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
 QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
 // Streams of the layer's own data under this size are written as they are: compressed they would
@@ -48,11 +52,6 @@ bool deflate_sized(const char* data, size_t size, std::string& out);
 // times (a hundred thousand references to one stream make gigabytes from a file of kilobytes), and
 // no real page draws anything near this much.
 constexpr size_t kMostJoined = size_t(256) << 20;
-// A new form XObject of out drawing a page's /Contents, read when the output is written: one
-// stream's encoded data as it is (its filter and parameters given through copy), several streams
-// joined as a viewer reads them, refused with why past what a page can reasonably hold (pdflib.cpp).
-QPDFObjectHandle contents_form(QPDF& out, QPDFObjectHandle contents,
-                               const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy, const QString& why);
 
 // Character classes of PDF syntax: 1 white space, 2 delimiter, 0 regular.
 struct CharClass {
@@ -531,9 +530,7 @@ struct PdfLib::Impl {
   // IDs, not from a pass over the written bytes.
   QCryptographicHash job_hash{QCryptographicHash::Md5};
   QPDFObjectHandle save_stream;  // "q": one stream that every edited page of the output begins with
-  // Edited pages (pdflib_balance.cpp): what the last one's own content leaves open, by its streams,
-  // and the forms that draw content which closes more than it opens.
-  std::pair<std::vector<QPDFObjGen>, pdfimpl::ContentBalance> last_balanced;
+  // Edited pages (pdflib_balance.cpp): the forms that draw content which closes more than it opens.
   std::map<std::string, QPDFObjectHandle> content_forms;
   std::string decoded;  // a content stream's data while it is read
 
@@ -570,16 +567,13 @@ struct PdfLib::Impl {
   // helpers (pdflib.cpp)
   void reset_output();
   void reset_page();
-  // A page open (whole unless whole is false: a copy opened by EditPage may stay a shell).
+  // A page open (whole unless whole is false: a copy opened by EditPage may stay a record).
   bool need_page(const char* op, bool whole = true);
-  PdfRect shown_box(QPDFObjGen page);  // its visible box, of a shell too
+  PdfRect shown_box(uint32_t slot);  // its visible box, of a record too
   void page_made_object();  // the open page given its object, when it has none
   void finish_page();
   void append_to_edited_page();  // content drawn over an edited page, after the page's own (pdflib_balance.cpp)
-  std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents) const;
-  // Content streams read that leave a state open or close one they did not open (a few in most
-  // jobs), for copies of their page drawn on after the stream is only in the file.
-  std::unordered_map<QPDFObjGen, pdfimpl::ContentBalance, pdfimpl::ObjGenHash> open_streams;
+  std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents);
   int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
   void close_text();
   void drop_path(const char* why);
@@ -630,9 +624,11 @@ struct PdfLib::Impl {
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // keeps the bytes
     bool from_qpdf() const { return qpdf.isInitialized(); }
   };
-  // The other way: each object of the output that comes from an input object, and how.
-  // A page copy (kShell until it is made whole, then kPage) also tells which copy of its input page
-  // it is (its links lead within the same copy of the file) and whether the layer has changed it.
+  // The other way: where an object of the output comes from, and how (a stand-in, an input
+  // stream's copy, an annotation made the output's: in sources; a page copy: in its slot). A page
+  // copy (kShell while its values are still its input page's, kPage once made whole) also tells
+  // which copy of its input page it is (its links lead within the same copy of the file) and
+  // whether the layer has changed it.
   struct Source {
     enum Kind : char { kStandIn, kStream, kPage, kShell, kAnnotation };
     ImportFile* file = nullptr;
@@ -645,51 +641,117 @@ struct PdfLib::Impl {
     // are read, relinked and written with the page (see annotations_back).
     bool annots_in_bytes = false;
     bool drawn_over = false;  // a page copy whose content this layer closed and drew over: balanced
-    // A shell's turn as the layer set it (a job turning every page keeps no key a page for it).
+    // A turn the layer set on a copy not made whole (a job turning every page keeps no key a page
+    // for it).
     bool turned = false;
     short turn = 0;
     bool is_page() const { return kind == kPage || kind == kShell; }
   };
   std::unordered_map<QPDFObjGen, Source, pdfimpl::ObjGenHash> sources;
-  // The output's pages in order, by what they are known by: held here, not in QPDF's page tree
-  // (which keeps a key and a place in its maps for every page); the writer writes the tree and
-  // each page's /Parent.
-  std::vector<QPDFObjGen> out_pages;
-  // A page copy that nothing has asked more of than its boxes and turn has no object of the output
-  // (an object of QPDF's costs some hundred bytes, for every page of a long job): it is known by a
-  // number of generation kLazyGen, its record in lazy_sources (by that number - 1), and written
-  // from its input's bytes. It is made an object (page_object) once anything needs one.
-  static constexpr int kLazyGen = 65534;
-  static bool is_lazy(QPDFObjGen id) { return id.getGen() == kLazyGen; }
-  std::vector<Source> lazy_sources;
-  // A copy drawn on and finished likewise keeps no object (some hundred bytes a page for a job that
-  // stamps every page): it is known by a number of generation kPackedGen, its record and its text
-  // (see PackedPage) in packed_copies (by that number - 1); its object goes to spare_pages, for the
-  // next page that needs one.
-  static constexpr int kPackedGen = 65533;
-  static bool is_packed(QPDFObjGen id) { return id.getGen() == kPackedGen; }
-  static bool has_object(QPDFObjGen id) { return !is_lazy(id) && !is_packed(id); }
-  void pack_copy(QPDFObjectHandle page);  // a finished copy drawn on, let go of its object when it can be
-  bool writer_numbered(QPDFObjGen og) const;  // the writer has given output object og a number
-  std::vector<QPDFObjectHandle> spare_pages;
-  size_t open_place = 0;  // where the open page stands in the page list, as it was opened
-  // Where page id stands in the page list (looked for at open_place first), or its size.
-  size_t place_of(QPDFObjGen id) const;
-  // For each input page, a copy without an object that is its first copy (see made), else none.
-  std::unordered_map<const ImportFile*, std::vector<QPDFObjGen>> lazy_first;
-  QPDFObjGen lazy_page;  // the open page, when it has no object (page is then uninitialized)
-  QPDFObjGen page_id() const { return page.isInitialized() ? page.getObjGen() : lazy_page; }
-  // The record of a page copy (or any output object's) by what it is known by; null for none.
-  Source* source_at(QPDFObjGen id);
-  // The page at place i of the output as an object of the output, made one when it has none.
-  QPDFObjectHandle page_object(size_t i);
-  void pages_made_objects();  // every page given its object (a copy of the output mid-job)
-  // The copy without an object that input page og of f leads to (its first copy), or none.
-  QPDFObjGen lazy_copy_of(ImportFile& f, QPDFObjGen og) const;
-  std::unordered_map<QPDFObjGen, StreamBytes, pdfimpl::ObjGenHash> stream_data;  // kStream sources' data
+  // ---- The output's pages (pdflib_pages.cpp). Each place of the output's page list is one slot,
+  // which holds the page's whole state in whichever form it is in, and makes every change of form
+  // itself; nothing else edits what lies behind it. The writer writes the page tree from the list
+  // and each page under the slot's number, which stays the page's from the moment it is handed out.
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  // An item of a finished page's /Contents: a stream already in the output file (its number there),
+  // or an object of the output (its number in the output document; 0 and 0 for null).
+  struct ContentRef {
+    int written = 0;
+    int object = 0;
+  };
+  // A finished page's dictionary as text, its references by the output objects' numbers in the
+  // document: what is not /Contents (mostly that of the page before: held once among the list's
+  // shared texts, up to a few thousand different ones), and its /Contents apart, since a stream
+  // already in the file is known by its number there only.
+  struct PackedText {
+    uint32_t rest = kNoSlot;  // the shared text, when it is one
+    std::string text;         // else the text itself
+    std::vector<ContentRef> contents;
+    enum : unsigned char { kNoContents, kOneStream, kArray } contents_kind = kNoContents;
+  };
+  struct PageSlot {
+    enum class Form : unsigned char {
+      kRecord,   // no object: written from its input's bytes (a copy only turned or measured)
+      kObject,   // an object of the output (a page the layer made, a copy drawn on or made whole)
+      kPacked,   // finished: its dictionary held as text, its object given up
+      kDeleted,  // no longer in the list (its number, if one was handed out, is written as null)
+    };
+    Source source;  // the input page it copies (file null: a page the layer made)
+    Form form = Form::kObject;
+    int number = 0;                // the writer's number for it, 0 until one is handed out
+    uint32_t next_copy = kNoSlot;  // the next copy of the same input page still in the list
+    QPDFObjectHandle object;       // kObject
+    PackedText packed;             // kPacked
+    bool is_copy() const { return source.file != nullptr; }
+  };
+  class PageList {
+  public:
+    explicit PageList(Impl& d) : d_(d) {}
+    void clear();
+    // The list, in order.
+    size_t size() const { return order_.size(); }
+    uint32_t at(size_t place) const { return order_[place]; }
+    const std::vector<uint32_t>& order() const { return order_; }
+    // Where slot i stands in the list (looked for at hint first), or size().
+    size_t place_of(uint32_t i, size_t hint = 0) const;
+    void insert(size_t place, uint32_t i);
+    void push_back(uint32_t i) { insert(order_.size(), i); }
+    // A page the layer made.
+    uint32_t add_new(QPDFObjectHandle page);
+    // A copy of input page s.page of s.file: a record (object null) or an object; it is the next
+    // copy of its input page (s.copy is set).
+    uint32_t add_copy(Source s, QPDFObjectHandle object);
+    PageSlot& slot(uint32_t i) { return slots_[i]; }
+    const PageSlot& slot(uint32_t i) const { return slots_[i]; }
+    Source* source(uint32_t i) { return slots_[i].is_copy() ? &slots_[i].source : nullptr; }
+    // Its object, made one when it has none: a record gets an empty dictionary (what the layer
+    // sets on it; its values are still its input page's), a finished page its dictionary back.
+    QPDFObjectHandle object(uint32_t i);
+    // Finished: its dictionary held as text and its object given up, for the next page that needs
+    // one. written_contents: what it draws is that stream already in the output file.
+    void pack(uint32_t i, int written_contents);
+    // The page at place taken out of the list; references to its input page lead to another copy.
+    void erase(size_t place);
+    // A slot made but never listed (a file one of whose pages could not be read).
+    void discard(uint32_t i);
+    // The page an object of the output is (its object, or one standing for it), or kNoSlot.
+    uint32_t slot_of(QPDFObjGen og) const;
+    // What a value held until the file is finished refers to the page by (a destination, an
+    // annotation's /P): its object, or an empty one the writer writes as the page's number.
+    QPDFObjectHandle ref(uint32_t i);
+    // The copy of input page `page` of f that references to the input page lead to: the first copy
+    // still in the list; or (copy_in_pass) the one made in the same pass over the file, else that.
+    uint32_t first_copy(const ImportFile* f, int page) const;
+    uint32_t copy_in_pass(const ImportFile* f, int page, int copy) const;
+    // The writer's numbers, taken back after a copy of the output written mid-job.
+    std::vector<int> numbers() const;
+    void restore_numbers(const std::vector<int>& numbers);
+    // A finished page's shared text and its own.
+    const std::string& packed_rest(const PackedText& p) const { return p.rest == kNoSlot ? p.text : *rests_[p.rest]; }
+
+  private:
+    QPDFObjectHandle take_object(uint32_t i);
+    void unlink_copy(uint32_t i);
+    Impl& d_;
+    std::deque<PageSlot> slots_;  // by what the page is known by; never moved
+    std::vector<uint32_t> order_;
+    std::unordered_map<QPDFObjGen, uint32_t, pdfimpl::ObjGenHash> by_object_;
+    std::unordered_map<uint32_t, QPDFObjectHandle> aliases_;
+    std::vector<QPDFObjectHandle> spare_;  // objects given up by finished pages
+    std::unordered_map<const ImportFile*, std::vector<uint32_t>> first_;  // by input page
+    std::unordered_map<const ImportFile*, std::vector<int>> copies_;      // copies made, by input page
+    std::vector<const std::string*> rests_;
+    std::unordered_map<std::string, uint32_t> rest_index_;
+  };
+  PageList pages{*this};
+  uint32_t open_slot = kNoSlot;  // the open page
+  size_t open_place = 0;         // where it stood in the list when it was opened
   // A page copy the layer changed (turned, drew on): no longer rendered from its input.
   void page_changed(QPDFObjectHandle page);
+  // The record of an object of the output that comes from an input object: a page copy (its object,
+  // or one standing for it), a stand-in, an input stream's copy; null for none.
   const Source* source_of(QPDFObjectHandle o) const;
+  Source* source_of(QPDFObjectHandle o) { return const_cast<Source*>(std::as_const(*this).source_of(o)); }
   bool is_stand_in(QPDFObjectHandle o, const Source** src = nullptr) const;
   QPDFObjectHandle made_of(const ImportFile& f, QPDFObjGen og) const;
   // What stands in for input object og (or what the output already holds for it).
@@ -706,6 +768,8 @@ struct PdfLib::Impl {
   QPDFObjectHandle input_value(ImportFile& f, QPDFObjGen og, bool* stream = nullptr, std::string_view skip_key = {});
   // Input stream og's encoded data: false when neither reading gives a stream.
   bool stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out);
+  // Stream data of the output that are those bytes, read when they are written.
+  static std::shared_ptr<QPDFObjectHandle::StreamDataProvider> input_bytes(StreamBytes bytes);
   // The bytes of out, read (QPDF's reading into held); false with nothing read when QPDF cannot.
   static bool read_bytes(const StreamBytes& b, std::string& held, const char*& data, size_t& size);
   // A new stream of the output whose data are input stream og's encoded data as they are, with its
@@ -724,20 +788,49 @@ struct PdfLib::Impl {
   bool contents_written_now(ImportFile& f, const std::vector<QPDFObjGen>& ogs, std::vector<QPDFObjectHandle>& handles);
   QPDFObjectHandle decoder;  // one stream of the output through which such streams are decoded
   int write_input_now(ImportFile& f, QPDFObjGen og);  // its number in the file, 0 when not written
-  std::unordered_map<int, pdfimpl::ContentBalance> open_written;  // what those leave open, by number in the file
+  // ---- Content streams read again (pdflib_balance.cpp). A copy of an input stream keeps where it
+  // came from whatever becomes of it (held, written to the file and emptied, stood for once
+  // written): whoever reads a page's content again (a form of its joined streams or of its one
+  // stream, what it leaves open) reads the input, never what the output holds of it.
+  struct StreamOrigin {
+    ImportFile* file = nullptr;  // an input stream
+    QPDFObjGen og;
+    QPDFObjectHandle own;  // else a stream the layer made, still held
+  };
+  // Where the data of content item `item` of a page are: 1 found; 0 it is no stream (viewers pass
+  // such an item over); -1 a stream whose data are nowhere to be read again.
+  int stream_origin(QPDFObjectHandle item, StreamOrigin& out);
+  // Its data decoded as a viewer decodes content, into p: 1 read, 0 no stream there, -1 unreadable.
+  int decode_stream(const StreamOrigin& o, Pipeline* p);
+  // Its data as they are encoded, with the filters that decode them as direct values: false when
+  // they cannot be read.
+  bool encoded_stream(const StreamOrigin& o, std::shared_ptr<QPDFObjectHandle::StreamDataProvider>& data,
+                      QPDFObjectHandle& filter, QPDFObjectHandle& parms);
+  // A form XObject of the output drawing content items `contents` (a page's /Contents): one
+  // stream's encoded data as they are, several joined as a viewer reads them; refused with why past
+  // what a page can reasonably hold, or where a stream cannot be read.
+  QPDFObjectHandle contents_form(QPDFObjectHandle contents, const QString& why);
+  // What input streams leave open, for those that leave a state open or close one they did not open
+  // (a few in most jobs); every other one read leaves nothing open. The same by number in the file
+  // for streams only there (a finished page refers to them by number alone).
+  std::unordered_map<InputKey, pdfimpl::ContentBalance, InputKeyHash> open_inputs;
+  std::unordered_map<int, pdfimpl::ContentBalance> open_written;
+  // What content item `item` leaves open; false when it cannot be read.
+  bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b);
+  // What the last page drawn on leaves open, by its input streams.
+  std::pair<std::vector<InputKey>, pdfimpl::ContentBalance> last_balanced;
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
   // A page dictionary of the output from the page's object: what it inherits made its own, its
   // resources its own (own_resources: to be drawn on; else left as they are), its content streams
   // streams of the output. Throws "Page N cannot be read." when no reading gives the page.
   QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true, bool own_resources = true);
-  // A whole page copied: as a shell (boxes and turn) until it is drawn on or written, or whole.
-  QPDFObjGen raw_import_page(ImportFile& f, int index);
+  // A whole page copied: as a record (boxes and turn) until it is drawn on or written, or whole;
+  // its slot, not yet in the page list.
+  uint32_t raw_import_page(ImportFile& f, int index);
   // A whole-page copy must have a media box: where its page has none that is usable, the one
   // viewers assume (its crop box, else US Letter) (pdflib.cpp).
   static void ensure_media_box(QPDFObjectHandle page);
-  // A page copy gone from the output: references to its input page no longer lead to it.
-  void forget_page(QPDFObjGen page);
   // Gives true when the annotations were left out and listed in *annots instead (for the writer).
   // A page made whole to be drawn on leaves its annotations in the bytes (they are only read to be
   // written: a long document's links would otherwise be held as objects until the end); with
@@ -777,7 +870,6 @@ struct PdfLib::Impl {
   // the target once it is made, and emptied in memory; the rest when the file is finished. The
   // temporary file is renamed then, and removed when the output fails or is dropped.
   std::shared_ptr<pdfimpl::OutputWriter> writer;
-  pdfimpl::OutputWriter* finishing = nullptr;  // the writer while it finishes a file (see page_handle)
   QString writer_path;    // the temporary file
   bool early_off = false; // nothing written early for this output (its file could not be made)
   bool open_writer(QString* why);
@@ -793,62 +885,31 @@ struct PdfLib::Impl {
   // for a render); false with *why.
   bool write_to_file(const std::string& id, QString* why);
   bool write_to_memory(const std::string& id, QByteArray* bytes, QString* why);
-  // Finished pages the layer drew, held as their dictionaries' text (their references by object
-  // number in the output) until they are reopened (unpack_page) or written; their content, when it
-  // is already written, by its number in the output file.
-  struct PackedPage {
-    std::string text;
-    int contents = 0;
-  };
-  std::unordered_map<QPDFObjGen, PackedPage, pdfimpl::ObjGenHash> packed_pages;
-  // A packed copy's text without its /Contents is mostly that of the page before (the same boxes
-  // and resources): held once among packed_rests (up to a few thousand different ones), the copy
-  // keeping only its /Contents entry.
-  struct PackedCopy {
-    Source source;
-    PackedPage packed;  // its text: whole, or only the /Contents value when rest is set
-    uint32_t rest = UINT32_MAX;
-  };
-  std::vector<PackedCopy> packed_copies;
-  std::vector<const std::string*> packed_rests;
-  std::unordered_map<std::string, uint32_t> rest_index;
-  void compact(PackedCopy& c);
-  PackedPage expanded(const PackedCopy& c) const;
-  void pack_page(QPDFObjectHandle page, int written_contents = 0);
-  void unpack_page(QPDFObjectHandle page);
   // A finished page's content written to the output file at once (sheets that draw the same
   // share one); its number there, or 0 when nothing is written early.
   int written_content(const std::string& data);
   // A stream of what the layer drew over a page: written to the output file at once when it can
   // be (a reserved object of the output stands for it), else held (so always in memory outputs).
   QPDFObjectHandle drawn_stream(const std::string& data);
-  // Objects that stand for streams already in the output file, by what they stand for. A packed
-  // page refers to such a stream by its number in the file (marked by kWrittenGen: the output's
-  // own objects all have generation 0), and its stand-in is used again.
-  static constexpr int kWrittenGen = 65535;
+  // Objects that stand for streams already in the output file, by what they stand for (an input
+  // stream's also keeps where it came from, for as long as it stands). A finished page refers to
+  // such a stream by its number in the file, and its stand-in is used again (give_up_written).
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> written_stand_ins;
   std::vector<QPDFObjectHandle> free_stand_ins;
-  QPDFObjectHandle stand_for_written(int n);
+  QPDFObjectHandle stand_for_written(int n, ImportFile* from = nullptr, QPDFObjGen og = QPDFObjGen());
+  void give_up_written(QPDFObjectHandle h);
   std::unordered_map<std::string, int> written_contents;  // see page_content
 
   // ---- Links of whole-page copies (pdflib_links.cpp): each copy's Source says where it came from, so
   // that its links are pointed at the output's copies of their target pages when the document is
   // written. A page copied again from the same import file starts a further copy of that file and
   // gets its own annotations.
-  std::unordered_map<const ImportFile*, std::vector<int>> copies_made;  // by input page
-  // The copy of a page a link of a page copy leads to (see resolve_links): the first copy of each
-  // input page, and further copies (rare) by page and copy.
-  std::unordered_map<const ImportFile*, std::vector<QPDFObjGen>> first_copy_at;
-  std::map<std::tuple<const ImportFile*, int, int>, QPDFObjGen> later_copy_at;
   void own_annotations(QPDFObjectHandle page, const Source& o);
   void relink_page(QPDFObjectHandle page, const Source& o);
   bool relink(QPDFObjectHandle annot, const Source& o);
   // The output page a destination to page (0-based) of o's file leads to from a page copied as o:
-  // the copy made in the same pass over the file, else the first; null when none.
-  QPDFObjGen link_target(const Source& o, int page);
-  // A page of the output as an object, for a destination or /P held as objects: a page without one
-  // is given one that the writer writes under the page's number (pages_made_objects otherwise).
-  QPDFObjectHandle page_handle(QPDFObjGen id);
+  // the copy made in the same pass over the file, else any copy still in the output; kNoSlot when none.
+  uint32_t link_target(const Source& o, int page);
   // A link annotation of a page copied from the bytes, relinked as its text (no object of the output
   // made for it): its entries as written, /P, /Dest and a GoTo action's /D made the output's.
   struct TextLink {
@@ -861,9 +922,8 @@ struct PdfLib::Impl {
   };
   // 1 kept, 0 left out (it leads to no page of the output), -1 not a link whose text the bytes can
   // say all of: relinked through QPDF instead. page_ref gives an output object's reference.
-  int relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPDFObjGen page, TextLink& link,
-                  const std::function<std::string(QPDFObjGen)>& page_ref);
-  void resolve_links();
+  int relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uint32_t page, TextLink& link,
+                  const std::function<std::string(uint32_t)>& page_ref);
   // A named destination of file f: its explicit array, or null (pdflib_links.cpp). Read from the
   // bytes (*from_bytes set), the array's first item, when it is a reference, is the input object
   // *target and the array holds null for every reference: a long document resolves a name for

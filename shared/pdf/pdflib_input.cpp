@@ -63,20 +63,10 @@ private:
   Impl::StreamBytes bytes_;
 };
 
-// The still-encoded data of a stream of the output, read when the output is written.
-class RawStream : public QPDFObjectHandle::StreamDataProvider {
-public:
-  explicit RawStream(QPDFObjectHandle src) : src_(src) {}
-  void provideStreamData(QPDFObjGen const&, Pipeline* p) override { src_.pipeStreamData(p, 0, qpdf_dl_none); }
-
-private:
-  QPDFObjectHandle src_;
-};
-
 }  // namespace
 
-std::shared_ptr<QPDFObjectHandle::StreamDataProvider> pdfimpl::raw_data_of(QPDFObjectHandle src) {
-  return std::make_shared<RawStream>(src);
+std::shared_ptr<QPDFObjectHandle::StreamDataProvider> PdfLib::Impl::input_bytes(StreamBytes bytes) {
+  return std::make_shared<InputBytes>(std::move(bytes));
 }
 
 void PdfLib::Impl::check_cut(const ImportFile& f) {
@@ -92,7 +82,9 @@ void PdfLib::Impl::unreadable(const ImportFile* f) const {
 const Impl::Source* PdfLib::Impl::source_of(QPDFObjectHandle o) const {
   if (!o.isIndirect()) return nullptr;
   auto it = sources.find(o.getObjGen());
-  return it == sources.end() ? nullptr : &it->second;
+  if (it != sources.end()) return &it->second;
+  const uint32_t slot = pages.slot_of(o.getObjGen());
+  return slot != kNoSlot && pages.slot(slot).is_copy() ? &pages.slot(slot).source : nullptr;
 }
 
 bool PdfLib::Impl::is_stand_in(QPDFObjectHandle o, const Source** src) const {
@@ -213,12 +205,13 @@ QPDFObjectHandle PdfLib::Impl::raw_stream(ImportFile& f, QPDFObjGen og, bool kee
       if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") sd.replaceKey(key, v);
   }
   s.replaceStreamData(std::make_shared<InputBytes>(bytes), dict.getKey("/Filter"), dict.getKey("/DecodeParms"));
+  // Where it came from, for as long as the output lives: written to the file and emptied, it is
+  // read again there by whoever needs its data.
   Source from;
   from.file = &f;
   from.og = og;
   from.kind = Source::kStream;
   sources.emplace(s.getObjGen(), from);
-  stream_data.emplace(s.getObjGen(), std::move(bytes));
   return s;
 }
 
@@ -358,21 +351,20 @@ QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle con
 
 bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* annots, Annotations mode) {
   if (!page.isIndirect()) return false;
-  unpack_page(page);
-  auto it = sources.find(page.getObjGen());
-  if (it == sources.end() || it->second.kind != Source::kShell) return false;
-  it->second.kind = Source::kPage;
-  ImportFile* file = it->second.file;
-  const int index = it->second.page;
-  // A turn set on the shell goes into the page's dictionary.
-  const bool turned = it->second.turned;
-  const int turn = it->second.turn;
-  it->second.turned = false;
+  Source* src = source_of(page);
+  if (!src || src->kind != Source::kShell) return false;
+  src->kind = Source::kPage;
+  ImportFile* file = src->file;
+  const int index = src->page;
+  // A turn set on the record goes into the page's dictionary.
+  const bool turned = src->turned;
+  const int turn = src->turn;
+  src->turned = false;
   std::vector<QPDFObjGen> refs;
   std::vector<QPDFObjGen>* list = annots ? annots : (mode == Annotations::kInBytes ? &refs : nullptr);
   const bool listed =
       list && file->index && pdfimpl::refs_of(*file->index, file->pages[static_cast<size_t>(index)], "/Annots", *list);
-  if (listed && !annots) it->second.annots_in_bytes = !refs.empty();
+  if (listed && !annots) src->annots_in_bytes = !refs.empty();
   QPDFObjectHandle whole = raw_page(*file, index, !listed);
   whole.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
   for (auto& [key, value] : whole.getDictAsMap())
@@ -383,144 +375,35 @@ bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* ann
 }
 
 void PdfLib::Impl::annotations_back(QPDFObjectHandle page) {
-  unpack_page(page);
-  auto it = sources.find(page.getObjGen());
-  if (it == sources.end() || !it->second.annots_in_bytes) return;
-  it->second.annots_in_bytes = false;
+  Source* src = page.isIndirect() ? source_of(page) : nullptr;
+  if (!src || !src->annots_in_bytes) return;
+  src->annots_in_bytes = false;
   // As the page's whole reading gives them (an array, or the array a reference leads to).
-  QPDFObjectHandle v = input_value(*it->second.file, it->second.og);
+  QPDFObjectHandle v = input_value(*src->file, src->og);
   QPDFObjectHandle annots = v.isDictionary() ? resolved(v.getKey("/Annots")) : QPDFObjectHandle();
   if (annots.isArray()) page.replaceKey("/Annots", annots);
 }
 
-// A whole page copied. A page the page list read as it stands is copied as a shell, with no object
-// of the output until one is needed (see page_object; drawn on, it is made whole) or written
-// (straight from its bytes): a copy of a long document holds some bytes a page, not its values.
-QPDFObjGen PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
+// A whole page copied. A page the page list read as it stands is copied as a record, with no
+// object of the output until one is needed (drawn on, it is made whole) or written (straight from
+// its bytes): a copy of a long document holds some bytes a page, not its values.
+uint32_t PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
   const size_t i = static_cast<size_t>(index);
-  const bool shell = f.known[i] && !f.parents.empty();
-  std::vector<int>& copies = copies_made[&f];
-  if (copies.empty()) copies.resize(f.pages.size());
+  const bool record = f.known[i] && !f.parents.empty();
   Source s;
   s.file = &f;
   s.og = f.pages[i];
   s.page = index;
-  s.copy = copies[i];
-  s.kind = shell ? Source::kShell : Source::kPage;
+  s.kind = record ? Source::kShell : Source::kPage;
   s.plain = true;
-  if (shell) {
-    // Known by a number of its own until something needs an object of it (see page_object).
+  if (record) {
     if (f.info.get(i).annots) has_annotations = true;
-    if (lazy_sources.size() >= static_cast<size_t>(INT_MAX - 1)) throw std::length_error("too many pages");
-    lazy_sources.push_back(s);
-    const QPDFObjGen id(static_cast<int>(lazy_sources.size()), kLazyGen);
-    ++copies[i];
-    // References to the page (its annotations' /P, links) lead to its first copy.
-    auto held = made.find(InputKey{&f, f.pages[i]});
-    if (held == made.end() || is_stand_in(held->second)) {
-      std::vector<QPDFObjGen>& first = lazy_first[&f];
-      if (first.empty()) first.resize(f.pages.size());
-      if (!first[i].isIndirect()) first[i] = id;
-    }
-    return id;
+    return pages.add_copy(s, QPDFObjectHandle());
   }
   QPDFObjectHandle dict = raw_page(f, index);
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
   if (dict.hasKey("/Annots")) has_annotations = true;
-  QPDFObjectHandle page = out->makeIndirectObject(dict);
-  ++copies[i];
-  sources.emplace(page.getObjGen(), s);
-  if (!lazy_copy_of(f, f.pages[i]).isIndirect()) {
-    auto [at, added] = made.try_emplace(InputKey{&f, f.pages[i]}, page);
-    if (!added && is_stand_in(at->second)) at->second = page;
-  }
-  return page.getObjGen();
-}
-
-Impl::Source* PdfLib::Impl::source_at(QPDFObjGen id) {
-  if (is_lazy(id)) {
-    const size_t i = static_cast<size_t>(id.getObj()) - 1;
-    return i < lazy_sources.size() ? &lazy_sources[i] : nullptr;
-  }
-  if (is_packed(id)) {
-    const size_t i = static_cast<size_t>(id.getObj()) - 1;
-    return i < packed_copies.size() ? &packed_copies[i].source : nullptr;
-  }
-  auto it = sources.find(id);
-  return it == sources.end() ? nullptr : &it->second;
-}
-
-QPDFObjGen PdfLib::Impl::lazy_copy_of(ImportFile& f, QPDFObjGen og) const {
-  auto it = lazy_first.find(&f);
-  if (it == lazy_first.end()) return QPDFObjGen();
-  const int i = f.index_of(og);
-  return i >= 0 && static_cast<size_t>(i) < it->second.size() ? it->second[static_cast<size_t>(i)] : QPDFObjGen();
-}
-
-QPDFObjectHandle PdfLib::Impl::page_object(size_t place) {
-  const QPDFObjGen id = out_pages[place];
-  if (has_object(id)) return out->getObject(id);
-  const Source s = *source_at(id);
-  QPDFObjectHandle page;
-  if (spare_pages.empty()) {
-    page = out->makeIndirectObject(QPDFObjectHandle::newDictionary());
-  } else {
-    page = spare_pages.back();
-    spare_pages.pop_back();
-  }
-  sources.emplace(page.getObjGen(), s);
-  if (is_packed(id)) {
-    // Its text back where the page's object is looked for (unpack_page, the writer).
-    PackedCopy& held = packed_copies[static_cast<size_t>(id.getObj()) - 1];
-    packed_pages[page.getObjGen()] = expanded(held);
-    held.packed = PackedPage();
-  }
-  out_pages[place] = page.getObjGen();
-  if (lazy_page == id) {
-    lazy_page = QPDFObjGen();
-    if (page_open) this->page = page;
-  }
-  auto first = lazy_first.find(s.file);
-  if (first != lazy_first.end() && first->second[static_cast<size_t>(s.page)] == id) {
-    first->second[static_cast<size_t>(s.page)] = QPDFObjGen();
-    auto [at, added] = made.try_emplace(InputKey{s.file, s.og}, page);
-    if (!added && is_stand_in(at->second)) at->second = page;
-  }
-  return page;
-}
-
-void PdfLib::Impl::pages_made_objects() {
-  for (size_t i = 0; i < out_pages.size(); ++i)
-    if (!has_object(out_pages[i])) page_object(i);
-}
-
-void PdfLib::Impl::pack_copy(QPDFObjectHandle page) {
-  const QPDFObjGen og = page.getObjGen();
-  auto src = sources.find(og);
-  auto packed = packed_pages.find(og);
-  if (src == sources.end() || src->second.kind != Source::kPage || packed == packed_pages.end()) return;
-  // Only an object nothing else refers to is let go of: one the writer has not numbered (a copy of
-  // the output mid-job numbers every page); a copy packed has no annotations of the output's.
-  if (!writer || writer_numbered(og)) return;
-  const size_t place = place_of(og);
-  if (place == out_pages.size()) return;
-  if (packed_copies.size() >= static_cast<size_t>(INT_MAX - 1)) return;
-  packed_copies.push_back(PackedCopy{src->second, std::move(packed->second)});
-  compact(packed_copies.back());
-  const QPDFObjGen id(static_cast<int>(packed_copies.size()), kPackedGen);
-  const Source& s = packed_copies.back().source;
-  out_pages[place] = id;
-  sources.erase(src);
-  packed_pages.erase(packed);
-  // References to its input page lead to it as they led to its object.
-  auto m = made.find(InputKey{s.file, s.og});
-  if (m != made.end() && m->second.getObjGen() == og) {
-    made.erase(m);
-    std::vector<QPDFObjGen>& first = lazy_first[s.file];
-    if (first.empty()) first.resize(s.file->pages.size());
-    first[static_cast<size_t>(s.page)] = id;
-  }
-  spare_pages.push_back(page);
+  return pages.add_copy(s, dict);
 }
 
 const PdfLib::Impl::NodeValues& PdfLib::Impl::inheritable(ImportFile& f, QPDFObjGen node) {
@@ -534,51 +417,7 @@ const PdfLib::Impl::NodeValues& PdfLib::Impl::inheritable(ImportFile& f, QPDFObj
 }
 
 void PdfLib::Impl::page_changed(QPDFObjectHandle page) {
-  auto it = sources.find(page.getObjGen());
-  if (it != sources.end()) it->second.plain = false;
-}
-
-void PdfLib::Impl::compact(PackedCopy& c) {
-  std::string rest;
-  std::string_view contents;
-  auto same = [](QPDFObjGen r) { return std::to_string(r.getObj()) + " " + std::to_string(r.getGen()) + " R"; };
-  if (!pdfimpl::raw_copy_text_skipping(c.packed.text, rest, same, "/Contents", &contents) || rest.size() < 4) return;
-  auto known = rest_index.find(rest);
-  if (known == rest_index.end()) {
-    if (rest_index.size() >= 4096) return;
-    known = rest_index.emplace(std::move(rest), static_cast<uint32_t>(packed_rests.size())).first;
-    packed_rests.push_back(&known->first);
-  }
-  c.rest = known->second;
-  std::string entry(pdfimpl::trimmed(contents));
-  c.packed.text.swap(entry);
-  c.packed.text.shrink_to_fit();
-}
-
-PdfLib::Impl::PackedPage PdfLib::Impl::expanded(const PackedCopy& c) const {
-  if (c.rest == UINT32_MAX) return c.packed;
-  PackedPage whole;
-  whole.contents = c.packed.contents;
-  whole.text = *packed_rests[c.rest];
-  if (!c.packed.text.empty()) whole.text.insert(whole.text.size() - 2, "/Contents " + c.packed.text + " ");
-  return whole;
-}
-
-void PdfLib::Impl::forget_page(QPDFObjGen page) {
-  const Source* s = source_at(page);
-  if (!s || !s->is_page()) return;
-  if (is_packed(page)) {
-    packed_copies[static_cast<size_t>(page.getObj()) - 1].packed = PackedPage();
-    packed_copies[static_cast<size_t>(page.getObj()) - 1].rest = UINT32_MAX;
-  }
-  if (!has_object(page)) {
-    auto first = lazy_first.find(s->file);
-    if (first != lazy_first.end() && first->second[static_cast<size_t>(s->page)] == page)
-      first->second[static_cast<size_t>(s->page)] = QPDFObjGen();
-    return;
-  }
-  auto m = made.find(InputKey{s->file, s->og});
-  if (m != made.end() && m->second.getObjGen() == page) made.erase(m);
+  if (Source* s = source_of(page)) s->plain = false;
 }
 
 std::string PdfLib::Impl::stream_text(QPDFObjectHandle stream) {

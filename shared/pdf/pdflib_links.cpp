@@ -484,25 +484,6 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
   page.replaceKey("/Annots", QPDFObjectHandle::newArray(items));
 }
 
-void PdfLib::Impl::resolve_links() {
-  first_copy_at.clear();
-  later_copy_at.clear();
-  if (!out || !has_annotations) return;
-  // Where each source page's copies stand in the output.
-  for (const QPDFObjGen pg : out_pages) {
-    const Source* o = source_at(pg);
-    if (!o || !o->is_page()) continue;
-    if (o->copy > 0) {
-      later_copy_at[{o->file, o->page, o->copy}] = pg;
-      continue;
-    }
-    std::vector<QPDFObjGen>& first = first_copy_at[o->file];
-    if (first.empty()) first.resize(o->file->pages.size());
-    first[static_cast<size_t>(o->page)] = pg;
-  }
-  // The pages' links are pointed at these copies as each page is written (see relink_page).
-}
-
 void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const Source& o) {
   own_annotations(pg, o);
   QPDFObjectHandle annots = pg.getKey("/Annots");
@@ -534,9 +515,9 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
   // New objects replace the old ones: two copies of a page may still share direct parts.
   if (a.hasKey("/Dest")) {
     const SourceDest d = read_dest(*o.file, a.getKey("/Dest"), this);
-    const QPDFObjGen target = link_target(o, d.page);
-    if (target.isIndirect()) {
-      a.replaceKey("/Dest", dest_array(page_handle(target), d));
+    const uint32_t target = link_target(o, d.page);
+    if (target != kNoSlot) {
+      a.replaceKey("/Dest", dest_array(pages.ref(target), d));
     } else if (!d.keep) {
       a.removeKey("/Dest");
       lost = true;
@@ -546,10 +527,10 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
   QPDFObjectHandle action = resolved(a.getKey("/A"));
   if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
     const SourceDest d = read_dest(*o.file, action.getKey("/D"), this);
-    const QPDFObjGen target = link_target(o, d.page);
-    if (target.isIndirect()) {
+    const uint32_t target = link_target(o, d.page);
+    if (target != kNoSlot) {
       QPDFObjectHandle copy = action.shallowCopy();
-      copy.replaceKey("/D", dest_array(page_handle(target), d));
+      copy.replaceKey("/D", dest_array(pages.ref(target), d));
       a.replaceKey("/A", copy);
     } else if (!d.keep) {
       a.removeKey("/A");
@@ -559,21 +540,14 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
   return !(lost && a.getKey("/Subtype").isNameAndEquals("/Link"));
 }
 
-QPDFObjGen PdfLib::Impl::link_target(const Source& o, int page) {
-  if (page < 0) return QPDFObjGen();
-  if (o.copy > 0) {
-    auto same = later_copy_at.find({o.file, page, o.copy});
-    if (same != later_copy_at.end()) return same->second;
-  }
-  auto first = first_copy_at.find(o.file);
-  if (first == first_copy_at.end() || static_cast<size_t>(page) >= first->second.size()) return QPDFObjGen();
-  return first->second[static_cast<size_t>(page)];
+uint32_t PdfLib::Impl::link_target(const Source& o, int page) {
+  return page < 0 ? kNoSlot : pages.copy_in_pass(o.file, page, o.copy);
 }
 
 // As relink, for a link read as text: a long document has ten links a page, and parsing each into
 // QPDF's objects to write it again was most of the allocator's work of a whole-document job.
-int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPDFObjGen page, TextLink& link,
-                              const std::function<std::string(QPDFObjGen)>& page_ref) {
+int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uint32_t page, TextLink& link,
+                              const std::function<std::string(uint32_t)>& page_ref) {
   using Entry = TextLink::Entry;
   link.entries.clear();
   if (!f.index) return -1;
@@ -592,7 +566,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPD
   };
   const Entry* subtype = find("/Subtype");
   if (!subtype || subtype->value != "/Link") return -1;  // other annotations: through QPDF
-  auto dest_text = [&](QPDFObjGen target, const SourceDest& d) {
+  auto dest_text = [&](uint32_t target, const SourceDest& d) {
     std::string t = "[" + page_ref(target);
     for (QPDFObjectHandle v : d.view) t += v.unparse() + " ";
     return t + "]";
@@ -608,8 +582,8 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, QPD
     bool sure = true;
     const SourceDest d = text_dest(f, text, this, sure);
     if (!sure) return false;
-    const QPDFObjGen target = link_target(o, d.page);
-    if (target.isIndirect()) {
+    const uint32_t target = link_target(o, d.page);
+    if (target != kNoSlot) {
       to = dest_text(target, d);
       e.kind = kind;
     } else if (!d.keep) {
@@ -637,8 +611,8 @@ void PdfLib::Impl::carry_form_fields() {
   if (!out || !has_annotations || out->getRoot().hasKey("/AcroForm")) return;
   // The widgets on each file's copied pages, by file.
   std::map<ImportFile*, std::set<QPDFObjGen>> widgets;
-  for (const QPDFObjGen pg : out_pages) {
-    const Source* s = source_at(pg);
+  for (const uint32_t pg : pages.order()) {
+    const Source* s = pages.source(pg);
     if (!s || (s->kind != Source::kPage && s->kind != Source::kShell)) continue;
     ImportFile& f = *s->file;
     if (!widgets.count(&f)) {

@@ -365,11 +365,10 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
 QImage PdfLib::RenderPagePicture(int page, double dpi) {
   return pdf_guard(d->error, QImage(), [&]() -> QImage {
     if (!d->out || !(dpi > 0)) return {};
-    const auto& all = d->out_pages;
-    if (page < 1 || page > static_cast<int>(all.size())) return {};
-    const QPDFObjGen pg = all[page - 1];
-    bool drawn_now = d->page_open && d->page_id() == pg && !d->content.empty();
-    const PdfLib::Impl::Source* origin = d->source_at(pg);
+    if (page < 1 || page > static_cast<int>(d->pages.size())) return {};
+    const uint32_t pg = d->pages.at(static_cast<size_t>(page - 1));
+    bool drawn_now = d->page_open && d->open_slot == pg && !d->content.empty();
+    const PdfLib::Impl::Source* origin = d->pages.source(pg);
     if (origin && origin->is_page() && origin->plain && !drawn_now) {
       // A plain copy of an input page: render the input, no need to serialise the output.
       auto& doc = d->render_docs[origin->file->path];
@@ -426,12 +425,13 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
 bool PdfLib::IsGreyPage(int page) {
   Verdict v = pdf_guard(d->error, Verdict::Unknown, [&] {
     if (!d->out) return Verdict::Unknown;
-    const auto& all = d->out_pages;
-    if (page < 1 || page > static_cast<int>(all.size())) return Verdict::Unknown;
+    if (page < 1 || page > static_cast<int>(d->pages.size())) return Verdict::Unknown;
     // What a page draws may already be only in the output file: the render reads it there.
     if (d->wrote_early()) return Verdict::Unknown;
-    bool current = d->page_open && d->page_id() == all[page - 1];
-    QPDFObjectHandle pg = d->page_object(static_cast<size_t>(page - 1));
+    const uint32_t slot = d->pages.at(static_cast<size_t>(page - 1));
+    bool current = d->page_open && d->open_slot == slot;
+    QPDFObjectHandle pg = d->pages.object(slot);
+    if (current) d->page = pg;
     d->full_page(pg);
     d->annotations_back(pg);  // what they show is part of the page's colours
     d->make_real(pg);  // what the page draws with, read from the input's bytes

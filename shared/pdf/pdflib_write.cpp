@@ -48,8 +48,10 @@ struct RawKeyHash {
 
 bool deflate_into(const char* data, size_t size, std::string& out) { return pdfimpl::deflate_full(data, size, out); }
 
+}  // namespace
+
 // A name as PDF writes it: characters outside the printable ones, delimiters and '#' as #xx.
-void put_name(std::string& s, const std::string& name) {
+void pdfimpl::put_name(std::string& s, const std::string& name) {
   static const char* hex = "0123456789ABCDEF";
   s += '/';
   for (size_t i = 1; i < name.size(); ++i) {
@@ -65,6 +67,10 @@ void put_name(std::string& s, const std::string& name) {
   }
   s += ' ';
 }
+
+namespace {
+
+using pdfimpl::put_name;
 
 // A value written as PDF text, references as put_ref writes them.
 template <typename PutRef>
@@ -100,6 +106,15 @@ void put_text(QPDFObjectHandle v, std::string& s, const PutRef& put_ref) {
 
 }  // namespace
 
+void pdfimpl::put_object_text(QPDFObjectHandle v, std::string& s) {
+  put_text(v, s, [](QPDFObjectHandle h, std::string& out) {
+    out += std::to_string(h.getObjectID());
+    out += ' ';
+    out += std::to_string(h.getGeneration());
+    out += " R ";
+  });
+}
+
 namespace pdfimpl {
 
 class OutputWriter {
@@ -120,14 +135,13 @@ public:
     if (failed_ || !obj.isStream()) return;
     const Impl::Source* from = d_.source_of(obj);
     const bool input_copy = file_ && from && from->kind == Impl::Source::kStream;
-    d_.sources.erase(obj.getObjGen());  // its data are in the file: not read again
-    d_.stream_data.erase(obj.getObjGen());
     wrote_early_ = true;
     if (input_copy) {
       // A stream copied from an input, written to the file: what refers to it is written by its
       // number, so its object keeps nothing (a stream of QPDF's holds some hundred bytes even
-      // empty, for every page of a long job). Not null: QPDF drops a key whose value is null. An
-      // output in memory keeps its streams readable (its pages' colours are judged from them).
+      // empty, for every page of a long job). Not null: QPDF drops a key whose value is null. Its
+      // record stays: whoever reads it again reads its input. An output in memory keeps its
+      // streams readable (its pages' colours are judged from them).
       d_.out->replaceObject(obj.getObjGen(), QPDFObjectHandle::newInteger(0));
       return;
     }
@@ -141,7 +155,6 @@ public:
     return n && *n > 0 && static_cast<size_t>(*n) < written_.size() && written_[static_cast<size_t>(*n)];
   }
   bool wrote_early() const { return wrote_early_; }
-  bool numbered(QPDFObjGen og) const { return own_at(og) != nullptr; }
   // Input object og of f written now (with what it leads to, from its bytes); its number, or 0.
   int write_input_now(Impl::ImportFile& f, QPDFObjGen og) {
     if (failed_) return 0;
@@ -151,8 +164,6 @@ public:
     wrote_early_ = true;
     return failed_ ? 0 : n;
   }
-  // An object for a page copy that has none, written as that page (while finishing).
-  QPDFObjectHandle object_for_page(QPDFObjGen id) { return page_alias(id); }
   int file_error() const { return file_error_; }  // errno of the first failed write to the file
   int file_handle() const { return file_ ? file_->handle() : -1; }
 
@@ -249,18 +260,7 @@ public:
     // The pages as the job leaves them: the tree is written from the layer's list (its root taken
     // now: the catalog is let go of once written).
     pages_root_ = d_.out->getRoot().getKey("/Pages");
-    page_ids_.clear();
-    for (const QPDFObjGen pg : d_.out_pages) {
-      if (!Impl::has_object(pg)) continue;  // written as such (write_lazy)
-      const size_t i = static_cast<size_t>(pg.getObj());
-      if (i >= page_ids_.size()) page_ids_.resize(i + 1);
-      page_ids_[i] = true;
-    }
-    struct Finishing {
-      Impl& d;
-      ~Finishing() { d.finishing = nullptr; }
-    } finishing{d_};
-    d_.finishing = this;
+    finishing_ = true;
     QPDFObjectHandle trailer = d_.out->getTrailer();
     const int root = number_of(trailer.getKey("/Root"));
     QPDFObjectHandle info_h = trailer.getKey("/Info");
@@ -313,27 +313,31 @@ private:
   OutputWriter(const OutputWriter&) = default;
 
   // Writes what is queued. Early (as the job goes), objects of the output other than streams wait
-  // for the file's end: they may still change.
+  // for the file's end: they may still change. Once the file is being finished (a page read whole
+  // as it is written may write its content at once), nothing waits.
   void drain(bool early) {
+    early = early && !finishing_;
     while (!queue_.empty() && !failed_) {
       Item it = queue_.front();
       queue_.pop_front();
-      if (early && it.obj.isInitialized() && !it.obj.isStream()) {
+      // Pages too: a job may still draw on, reopen or delete them.
+      if (early && (it.slot != Impl::kNoSlot || (it.obj.isInitialized() && !it.obj.isStream()))) {
         deferred_.push_back(it);
         continue;
       }
       if (!mark_written(it.number)) continue;  // written ahead of its turn
-      if (it.obj.isInitialized()) write_own(it.obj, it.number);
-      else if (!it.file) write_lazy(it.og, it.number);
+      if (it.slot != Impl::kNoSlot) write_page(it.slot, it.number);
+      else if (it.obj.isInitialized()) write_own(it.obj, it.number);
       else write_input(*it.file, it.og, it.number);
     }
   }
 
   struct Item {
-    QPDFObjectHandle obj;         // an object of the output
+    QPDFObjectHandle obj;              // an object of the output
     Impl::ImportFile* file = nullptr;  // or an input object copied from its bytes
-    QPDFObjGen og;                // (or, without either, a page copy without an object: its number)
+    QPDFObjGen og;
     int number = 0;
+    uint32_t slot = Impl::kNoSlot;     // or a page of the output's list
   };
   // A row of the cross-reference stream in eight bytes (a long document has millions): the type in
   // the top two bits, then an offset, or an object stream's number and the index in it.
@@ -391,6 +395,8 @@ private:
     if (!h.isIndirect()) return 0;
     const QPDFObjGen og = h.getObjGen();
     if (const int* known = own_at(og)) return *known;
+    // A page (or what stands for one) is written under its slot's number.
+    if (const uint32_t slot = d_.pages.slot_of(og); slot != Impl::kNoSlot) return page_number(slot);
     const Impl::Source* s = nullptr;
     if (d_.is_stand_in(h, &s)) {
       const int n = input_number(*s->file, s->og);
@@ -406,22 +412,20 @@ private:
   }
 
   // The number of input object og of f: what the output holds for it when it holds it (a stream
-  // copy, a page's first copy, an annotation made the output's), else the input object copied when
-  // the file is written. Pages and page tree nodes lead to their first copy, or nowhere.
+  // copy, an annotation made the output's), else the input object copied when the file is written.
+  // A page leads to its first copy still in the output's list (not kept: the list may change while
+  // the job goes), a page tree node nowhere.
   int input_number(Impl::ImportFile& f, QPDFObjGen og) {
     if (const int* known = input_at(f, og)) return *known;
-    const bool tree = std::binary_search(f.tree.begin(), f.tree.end(), og);
+    if (std::binary_search(f.tree.begin(), f.tree.end(), og)) {
+      const uint32_t slot = d_.pages.first_copy(&f, f.index_of(og));
+      return slot != Impl::kNoSlot ? page_number(slot) : 0;
+    }
     QPDFObjectHandle held = d_.made_of(f, og);
     if (held.isInitialized() && !d_.is_stand_in(held)) {
       const int n = number_of(held);
-      if (!tree) set_input(f, og, n);  // a page may be deleted and copied again
+      set_input(f, og, n);
       return n;
-    }
-    if (tree) {
-      // A page whose first copy has no object; else not copied (yet: written early, the page may
-      // be copied later).
-      const QPDFObjGen lazy = d_.lazy_copy_of(f, og);
-      return lazy.isIndirect() ? page_number(lazy) : 0;
     }
     if (f.index && !pdfimpl::object_listed(*f.index, og)) {
       // Missing from the file: QPDF reads such a reference as null.
@@ -561,15 +565,16 @@ private:
     if (obj.isStream()) {
       QPDFObjectHandle dict = obj.getDict();
       const Impl::Source* src = d_.source_of(obj);
-      auto bytes = d_.stream_data.find(obj.getObjGen());
-      if (src && src->kind == Impl::Source::kStream && bytes != d_.stream_data.end()) {
-        // An input stream's encoded data, as they are.
+      if (src && src->kind == Impl::Source::kStream) {
+        // An input stream's encoded data, as they are: read from its input.
+        Impl::StreamBytes bytes;
         std::string held;
         const char* data = nullptr;
         size_t size = 0;
-        if (!Impl::read_bytes(bytes->second, held, data, size)) d_.unreadable(src->file);
+        if (!d_.stream_bytes(*src->file, src->og, bytes) || !Impl::read_bytes(bytes, held, data, size))
+          d_.unreadable(src->file);
         put_stream(number, stream_dict(dict, own_ref, false, size), data, size);
-        if (bytes->second.index) pdfimpl::done_with(*bytes->second.index, data, size);
+        if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
       } else {
         const std::string data = Impl::stream_text(obj);
         std::string packed;
@@ -584,18 +589,51 @@ private:
     // The page tree: one node listing the layer's pages in order.
     if (pages_root_.isInitialized() && obj.getObjGen() == pages_root_.getObjGen()) {
       std::string t = "<</Type /Pages /Kids [";
-      for (const QPDFObjGen pg : d_.out_pages) put_ref(t, page_number(pg));
-      t += "] /Count " + std::to_string(d_.out_pages.size()) + ">>";
+      for (const uint32_t pg : d_.pages.order()) put_ref(t, page_number(pg));
+      t += "] /Count " + std::to_string(d_.pages.size()) + ">>";
       add_to_batch(number, std::move(t));
       return;
     }
-    // A page copy gets its annotations, relinked, as it is written, and they are written right
-    // after it: only one page's annotations are held at a time. Left in the bytes (listed), each is
-    // read, relinked and written without becoming an object of the output.
-    const Impl::Source* page_source = d_.source_of(obj);
-    const bool copy = d_.writing_final && page_source && page_source->is_page();
-    const Impl::Source* origin = copy && !d_.first_copy_at.empty() ? page_source : nullptr;
-    // A whole page (drawn on) whose annotations are still in the bytes: listed as a shell's are.
+    std::string s;
+    put_value(obj, s, own_ref, true);
+    add_to_batch(number, std::move(s));
+    if (d_.writing_final) release(obj);
+  }
+
+  // ---- Pages, each in the form its slot holds it in. A page copy gets its annotations, relinked,
+  // as it is written, and they are written right after it: only one page's annotations are held at
+  // a time. Left in the bytes (listed), each is read, relinked and written without becoming an
+  // object of the output.
+  void write_page(uint32_t slot, int number) {
+    Impl::PageSlot& s = d_.pages.slot(slot);
+    const Impl::Source* src = s.is_copy() ? &s.source : nullptr;
+    // Links are pointed at the output's pages when the file is finished (a copy mid-job writes
+    // what the pages hold).
+    const Impl::Source* origin = d_.writing_final && src && d_.has_annotations ? src : nullptr;
+    switch (s.form) {
+      case Impl::PageSlot::Form::kDeleted:
+        // Its number was handed out (an object written as the job went refers to it).
+        add_to_batch(number, "null");
+        return;
+      case Impl::PageSlot::Form::kPacked:
+        if (write_packed(slot, origin, number)) return;
+        break;
+      case Impl::PageSlot::Form::kRecord:
+        if (write_shell(slot, QPDFObjectHandle(), origin, number)) return;
+        break;
+      case Impl::PageSlot::Form::kObject:
+        // A copy never drawn on (only turned, say): its dictionary straight from its bytes.
+        if (src && src->kind == Impl::Source::kShell && write_shell(slot, s.object, origin, number)) return;
+        break;
+    }
+    // Where the bytes cannot say all of it: as an object, read through QPDF where need be.
+    write_page_object(slot, d_.pages.object(slot), origin, number);
+  }
+
+  void write_page_object(uint32_t slot, QPDFObjectHandle obj, const Impl::Source* origin, int number) {
+    auto own_ref = [this](QPDFObjectHandle h) { return number_of(h); };
+    const Impl::Source* page_source = d_.pages.source(slot);
+    // A whole page (drawn on) whose annotations are still in the bytes: listed as a record's are.
     std::vector<QPDFObjGen> listed;
     bool in_bytes = false;
     if (page_source && page_source->annots_in_bytes) {
@@ -606,22 +644,6 @@ private:
         d_.annotations_back(obj);
       }
     }
-    // A finished page held as its text: written from it, its references renumbered.
-    auto packed = d_.packed_pages.find(obj.getObjGen());
-    if (packed != d_.packed_pages.end()) {
-      std::string s = packed_dict(packed->second);
-      if (is_page(obj)) s.insert(s.size() - 2, parent_text());
-      Listed l;
-      if (in_bytes && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj.getObjGen(), *origin, listed, l));
-      add_to_batch(number, std::move(s));
-      if (d_.writing_final) d_.packed_pages.erase(packed);
-      if (in_bytes) write_listed(*origin, l);
-      return;
-    }
-    // A page copy never drawn on: its dictionary straight from its bytes.
-    if (copy && page_source->kind == Impl::Source::kShell &&
-        write_shell(obj.getObjGen(), obj, *page_source, origin, number))
-      return;
     const bool direct =
         in_bytes || (origin ? d_.full_page(obj, &listed) : d_.full_page(obj, nullptr, Impl::Annotations::kWithAnnotations));
     std::vector<QPDFObjectHandle> annots;
@@ -635,8 +657,8 @@ private:
     Listed l;
     std::string s;
     put_value(obj, s, own_ref, true);
-    if (is_page(obj) && s.size() >= 4 && s.compare(s.size() - 2, 2, ">>") == 0) s.insert(s.size() - 2, parent_text());
-    if (direct && !listed.empty()) s.insert(s.size() - 2, list_annotations(obj.getObjGen(), *origin, listed, l));
+    if (s.size() >= 4 && s.compare(s.size() - 2, 2, ">>") == 0) s.insert(s.size() - 2, parent_text());
+    if (direct && !listed.empty()) s.insert(s.size() - 2, list_annotations(slot, *origin, listed, l));
     add_to_batch(number, std::move(s));
     if (d_.writing_final) release(obj);
     for (QPDFObjectHandle a : annots) {
@@ -659,12 +681,12 @@ private:
 
   // The /Annots entry of page obj (a copy of origin) for the annotations listed; l holds them to
   // be written (write_listed).
-  std::string list_annotations(QPDFObjGen page, const Impl::Source& origin, const std::vector<QPDFObjGen>& listed,
+  std::string list_annotations(uint32_t page, const Impl::Source& origin, const std::vector<QPDFObjGen>& listed,
                                Listed& l) {
     Impl::ImportFile& f = *origin.file;
-    auto page_ref = [this](QPDFObjGen id) {
+    auto page_ref = [this](uint32_t slot) {
       std::string s;
-      put_ref(s, page_number(id));
+      put_ref(s, page_number(slot));
       return s;
     };
     Impl::TextLink text;
@@ -679,7 +701,7 @@ private:
       }
       QPDFObjectHandle v = d_.input_value(f, og);
       if (v.isDictionary()) {
-        if (v.hasKey("/P")) v.replaceKey("/P", d_.page_handle(page));
+        if (v.hasKey("/P")) v.replaceKey("/P", d_.pages.ref(page));
         if (!d_.relink(v, origin)) continue;
       }
       l.kept.emplace_back(og, v);
@@ -752,13 +774,13 @@ private:
     add_to_batch(n, std::move(s));
   }
 
-  // A page copy that was never made whole, written straight from its bytes: its own entries with
-  // their references renumbered, what it inherits taken from the nodes above it, its parent the
-  // output's, its annotations listed; QPDF parses none of it. False (nothing written) when the
-  // bytes cannot be sure of it.
-  // page: what the copy is known by in the output's page list; obj: its object, if it has one.
-  bool write_shell(QPDFObjGen page, QPDFObjectHandle obj, const Impl::Source& src, const Impl::Source* origin,
-                   int number) {
+  // A page copy never made whole, written straight from its bytes: its own entries with their
+  // references renumbered (a key some producer gave twice once, with the value readers take: the
+  // last), what it inherits taken from the nodes above it, its parent the output's, its
+  // annotations listed; QPDF parses none of it. False (nothing written) when the bytes cannot be
+  // sure of it. obj: its object, when it has one (what the layer set on it, a turn say).
+  bool write_shell(uint32_t slot, QPDFObjectHandle obj, const Impl::Source* origin, int number) {
+    const Impl::Source& src = d_.pages.slot(slot).source;
     Impl::ImportFile& f = *src.file;
     if (!f.index) return false;
     ObjectIndex& ix = *f.index;
@@ -770,7 +792,7 @@ private:
     static const std::string_view inherited[] = {"/MediaBox", "/CropBox", "/Resources", "/Rotate"};
     bool have[4] = {};
     std::string text = "<</Type /Page ";
-    // What the layer set on the shell (a turn) stands instead of what the page has.
+    // What the layer set on the copy (a turn) stands instead of what the page has.
     const std::map<std::string, QPDFObjectHandle> set =
         obj.isInitialized() ? obj.getDictAsMap() : std::map<std::string, QPDFObjectHandle>();
     auto own_ref = [this](QPDFObjectHandle h) { return number_of(h); };
@@ -785,23 +807,37 @@ private:
       text += "/Rotate " + std::to_string(src.turn) + " ";
       have[3] = true;
     }
-    std::string annots;
+    // The entries as written (read before anything else is located: the views point into bytes
+    // that an object stream read next may replace).
+    std::vector<std::pair<std::string_view, std::string_view>> entries;
     bool ok = pdfimpl::raw_entries(ix, src.og, [&](std::string_view key, std::string_view value) {
       if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes: read otherwise
-      if (key == "/Parent" || key == "/Type" || set.count(std::string(key))) return true;
-      if (key == "/Rotate" && src.turned) return true;
+      for (auto& e : entries)
+        if (e.first == key) {
+          e.second = value;
+          return true;
+        }
+      entries.emplace_back(key, value);
+      return true;
+    });
+    std::string annots;
+    for (size_t k = 0; ok && k < entries.size(); ++k) {
+      const auto [key, value] = entries[k];
+      if (key == "/Parent" || key == "/Type" || set.count(std::string(key))) continue;
+      if (key == "/Rotate" && src.turned) continue;
       if (key == "/Annots") {
         annots.assign(value);
-        return true;
+        continue;
       }
       const std::string_view v = pdfimpl::trimmed(value);
-      for (int k = 0; k < 4; ++k)
-        if (key == inherited[k]) have[k] = v != "null";
-      if (v == "null" || (key == "/MediaBox" && !usable_media)) return true;
+      for (int j = 0; j < 4; ++j)
+        if (key == inherited[j]) have[j] = v != "null";
+      if (v == "null" || (key == "/MediaBox" && !usable_media)) continue;
       text.append(key);
       text += ' ';
-      return pdfimpl::raw_copy_text(value, text, ref);
-    });
+      ok = pdfimpl::raw_copy_text(value, text, ref);
+    }
+    entries.clear();
     for (int k = 0; ok && k < 4; ++k) {
       if (have[k] || (k == 0 && !usable_media)) continue;
       // Along the /Kids that reached the page.
@@ -839,95 +875,68 @@ private:
     }
     text += parent_text();
     Listed l;
-    if (!listed.empty() && origin) text += list_annotations(page, *origin, listed, l);
+    if (!listed.empty() && origin) text += list_annotations(slot, *origin, listed, l);
     text += ">>";
     add_to_batch(number, std::move(text));
     if (origin) write_listed(*origin, l);
-    if (obj.isInitialized()) release(obj);
+    if (obj.isInitialized() && d_.writing_final) release(obj);
     return true;
   }
 
-  // ---- Page copies without an object (see Impl::lazy_sources)
-  // The number page id (of the output's page list) is written under.
-  int page_number(QPDFObjGen id) {
-    if (Impl::has_object(id)) return number_of(d_.out->getObject(id));
-    std::vector<int>& numbers = Impl::is_lazy(id) ? lazy_numbers_ : packed_numbers_;
-    const size_t i = static_cast<size_t>(id.getObj());
-    if (i >= numbers.size()) numbers.resize(std::max(i + 1, numbers.size() * 3 / 2), 0);
-    int& n = numbers[i];
+  // The number page slot is written under, handed out once.
+  int page_number(uint32_t slot) {
+    int& n = d_.pages.slot(slot).number;
     if (n == 0) {
       n = allocate();
-      queue_.push_back(Item{QPDFObjectHandle(), nullptr, id, n});
+      queue_.push_back(Item{QPDFObjectHandle(), nullptr, QPDFObjGen(), n, slot});
     }
     return n;
   }
-  // An object standing for page id where one is needed (a destination or /P held as objects): an
-  // empty one, written as the page's number, made once.
-  QPDFObjectHandle page_alias(QPDFObjGen id) {
-    auto [it, added] = aliases_.try_emplace(id);
-    if (added) {
-      it->second = d_.out->makeIndirectObject(QPDFObjectHandle::newDictionary());
-      if (const Impl::Source* s = d_.source_at(id)) d_.sources.emplace(it->second.getObjGen(), *s);
-      set_own(it->second.getObjGen(), page_number(id), true);
-    }
-    return it->second;
-  }
-  // A packed page's dictionary as it is written: its references renumbered, its written content.
-  std::string packed_dict(const Impl::PackedPage& p) {
+  // A finished page's dictionary as it is written: its references renumbered, its /Contents
+  // from what it refers to.
+  std::string packed_dict(const Impl::PackedText& p) {
     std::string s;
-    raw_copy_text(p.text, s, [this](QPDFObjGen r) {
-      if (r.getGen() == Impl::kWrittenGen) return ref_text(r.getObj());
-      return ref_text(number_of(d_.out->getObject(r)));
-    });
-    if (p.contents) s.insert(s.size() - 2, "/Contents " + std::to_string(p.contents) + " 0 R ");
+    raw_copy_text(d_.pages.packed_rest(p), s, [this](QPDFObjGen r) { return ref_text(number_of(d_.out->getObject(r))); });
+    if (p.contents_kind == Impl::PackedText::kNoContents || s.size() < 4) return s;
+    auto item = [this](const Impl::ContentRef& r) {
+      if (r.written) return ref_text(r.written);
+      return r.object ? ref_text(number_of(d_.out->getObject(r.object, 0))) : std::string("null");
+    };
+    std::string c = "/Contents ";
+    if (p.contents_kind == Impl::PackedText::kOneStream) {
+      c += item(p.contents.front());
+    } else {
+      c += '[';
+      for (const Impl::ContentRef& r : p.contents) {
+        c += item(r);
+        c += ' ';
+      }
+      c += ']';
+    }
+    c += ' ';
+    s.insert(s.size() - 2, c);
     return s;
   }
-  // A finished copy drawn on, without an object, written from its text as a packed page is (see
-  // write_own); false (nothing written) when its annotations cannot be listed from the bytes.
-  bool write_packed(QPDFObjGen id, const Impl::Source& src, const Impl::Source* origin, int number) {
-    Impl::PackedCopy& held = d_.packed_copies[static_cast<size_t>(id.getObj()) - 1];
-    const Impl::PackedPage packed = d_.expanded(held);
+  // A finished page written from its text; false (nothing written) when its annotations, left in
+  // the input's bytes, cannot be listed from there.
+  bool write_packed(uint32_t slot, const Impl::Source* origin, int number) {
+    Impl::PageSlot& page = d_.pages.slot(slot);
     std::vector<QPDFObjGen> listed;
-    if (src.annots_in_bytes) {
-      Impl::ImportFile& f = *src.file;
-      if (!origin || !f.index || !refs_of(*f.index, src.og, "/Annots", listed)) return false;
+    if (page.is_copy() && page.source.annots_in_bytes) {
+      Impl::ImportFile& f = *page.source.file;
+      if (!origin || !f.index || !refs_of(*f.index, page.source.og, "/Annots", listed)) return false;
     }
-    std::string s = packed_dict(packed);
+    std::string s = packed_dict(page.packed);
     s.insert(s.size() - 2, parent_text());
     Listed l;
-    if (!listed.empty()) s.insert(s.size() - 2, list_annotations(id, *origin, listed, l));
+    if (!listed.empty()) s.insert(s.size() - 2, list_annotations(slot, *origin, listed, l));
     add_to_batch(number, std::move(s));
-    if (d_.writing_final) held.packed = Impl::PackedPage();
+    if (d_.writing_final) page.packed = Impl::PackedText();
     if (!listed.empty()) write_listed(*origin, l);
     return true;
   }
-  // A page copy without an object written from its input's bytes; where the bytes cannot say all
-  // of it, as an object read through QPDF (its alias, made the page).
-  void write_lazy(QPDFObjGen id, int number) {
-    const Impl::Source* src = d_.source_at(id);
-    if (!src) return;
-    const Impl::Source copy = *src;
-    const Impl::Source* origin = d_.writing_final && !d_.first_copy_at.empty() ? &copy : nullptr;
-    if (Impl::is_packed(id) ? write_packed(id, copy, origin, number)
-                            : write_shell(id, QPDFObjectHandle(), copy, origin, number))
-      return;
-    QPDFObjectHandle page = page_alias(id);
-    if (Impl::is_packed(id)) {
-      Impl::PackedCopy& held = d_.packed_copies[static_cast<size_t>(id.getObj()) - 1];
-      d_.packed_pages[page.getObjGen()] = d_.expanded(held);
-      held.packed = Impl::PackedPage();
-    }
-    const size_t i = static_cast<size_t>(page.getObjectID());
-    if (i >= page_ids_.size()) page_ids_.resize(i + 1);
-    page_ids_[i] = true;
-    write_own(page, number);
-  }
 
-  // Whether obj is one of the output's pages; the /Parent entry every page is written with.
-  bool is_page(QPDFObjectHandle obj) const {
-    const size_t i = static_cast<size_t>(obj.getObjectID());
-    return obj.getGeneration() == 0 && i < page_ids_.size() && page_ids_[i];
-  }
+  // The /Parent entry every page is written with.
   std::string parent_text() {
     std::string s = "/Parent ";
     put_ref(s, number_of(pages_root_));
@@ -1132,15 +1141,13 @@ private:
   bool wrote_early_ = false;
   int file_error_ = 0;
   bool stream_follows_ = false;
+  bool finishing_ = false;  // finish() has begun
   int next_ = 1;
   std::deque<Item> queue_;
   std::vector<Item> deferred_;  // objects of the output reached early, written at the end
   std::vector<Item> last_;      // written after everything else (the form fields)
   std::vector<Entry> xref_;
   std::vector<bool> written_;  // by number
-  std::vector<bool> page_ids_;  // the output's pages, by their objects' numbers (set when finishing)
-  std::vector<int> lazy_numbers_, packed_numbers_;  // pages without an object: their numbers, by their own
-  std::unordered_map<QPDFObjGen, QPDFObjectHandle, pdfimpl::ObjGenHash> aliases_;  // objects made for them (page_alias)
   QPDFObjectHandle pages_root_;
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> own_;
   std::vector<int> own_dense_;
@@ -1193,60 +1200,6 @@ QString changed_under_job(const QString& path) {
 
 using pdfimpl::OutputWriter;
 
-// A finished page of the output as QPDF objects takes some kilobytes: it is held as its text (the
-// output's objects it leads to by their numbers in the document) until it is reopened or written.
-void PdfLib::Impl::pack_page(QPDFObjectHandle page, int written_contents) {
-  auto by_number = [this](QPDFObjectHandle h, std::string& s) {
-    auto written = written_stand_ins.find(h.getObjGen());
-    if (written != written_stand_ins.end()) {
-      // Already in the file: referred to there, its stand-in free for the next page.
-      s += std::to_string(written->second);
-      s += ' ';
-      s += std::to_string(kWrittenGen);
-      s += " R ";
-      free_stand_ins.push_back(h);
-      written_stand_ins.erase(written);
-      return;
-    }
-    s += std::to_string(h.getObjectID());
-    s += ' ';
-    s += std::to_string(h.getGeneration());
-    s += " R ";
-  };
-  PackedPage packed;
-  packed.contents = written_contents;
-  std::string& text = packed.text;
-  text = "<<";
-  const std::map<std::string, QPDFObjectHandle> items = page.getDictAsMap();
-  for (auto& [key, value] : items) {
-    if (value.isDirectNull()) continue;
-    put_name(text, key);
-    put_text(value, text, by_number);
-  }
-  text += ">>";
-  // Nothing else stays (the layer's page list holds the page; a shell has no /Type either).
-  for (auto& [key, value] : items) page.removeKey(key);
-  packed_pages[page.getObjGen()] = std::move(packed);
-}
-
-// A packed page made objects again, to be changed or read.
-void PdfLib::Impl::unpack_page(QPDFObjectHandle page) {
-  auto it = packed_pages.find(page.getObjGen());
-  if (it == packed_pages.end()) return;
-  const PackedPage packed = std::move(it->second);
-  packed_pages.erase(it);
-  std::string text;
-  if (!pdfimpl::raw_copy_text(packed.text, text, [this](QPDFObjGen r) {
-        const int n = r.getGen() == kWrittenGen ? stand_for_written(r.getObj()).getObjectID() : r.getObj();
-        return std::to_string(n) + " 0 R";
-      }))
-    throw std::logic_error("packed page unreadable");
-  QPDFObjectHandle value = QPDFObjectHandle::parse(out.get(), text, "packed page");
-  for (auto& [key, v] : value.ditems()) page.replaceKey(key, v);
-  // What is written stays there: an object of the output stands for it.
-  if (packed.contents && writer) page.replaceKey("/Contents", stand_for_written(packed.contents));
-}
-
 int PdfLib::Impl::written_content(const std::string& data) {
   // Equal contents are mostly the same sheet over and over, met early: a few thousand kept are
   // enough, and a long job of distinct pages holds no more than that.
@@ -1272,7 +1225,7 @@ QPDFObjectHandle PdfLib::Impl::drawn_stream(const std::string& data) {
   return pdfimpl::content_stream(*out, data);
 }
 
-QPDFObjectHandle PdfLib::Impl::stand_for_written(int n) {
+QPDFObjectHandle PdfLib::Impl::stand_for_written(int n, ImportFile* from, QPDFObjGen og) {
   QPDFObjectHandle h;
   if (free_stand_ins.empty()) {
     h = QPDFObjectHandle::newReserved(out.get());
@@ -1282,7 +1235,21 @@ QPDFObjectHandle PdfLib::Impl::stand_for_written(int n) {
   }
   written_stand_ins[h.getObjGen()] = n;
   writer->stands_for(h, n);
+  if (from) {
+    // An input stream: whoever reads it again reads it there.
+    Source s;
+    s.file = from;
+    s.og = og;
+    s.kind = Source::kStream;
+    sources[h.getObjGen()] = s;
+  }
   return h;
+}
+
+void PdfLib::Impl::give_up_written(QPDFObjectHandle h) {
+  if (written_stand_ins.erase(h.getObjGen()) == 0) return;
+  sources.erase(h.getObjGen());
+  free_stand_ins.push_back(h);
 }
 
 namespace {
@@ -1392,13 +1359,20 @@ bool PdfLib::Impl::wrote_early() const { return writer && writer->wrote_early();
 bool PdfLib::Impl::in_file(QPDFObjectHandle h) const { return writer && writer->in_file(h); }
 
 bool PdfLib::Impl::write_to_memory(const std::string& id, QByteArray* bytes, QString* why) {
-  // A render in the middle of a job: the output as it stands, the writer going on as it was.
-  if (writer && !writing_final) return writer->finish_copy(id, bytes, why);
-  std::shared_ptr<OutputWriter> w = writer ? writer : std::make_shared<OutputWriter>(*this, nullptr);
-  writer.reset();
-  if (!w->finish(id, why)) return false;
-  *bytes = w->memory();
-  return true;
+  // A render in the middle of a job: the output as it stands, the writer going on as it was; the
+  // numbers the copy handed out to pages are taken back, as the job's own writer hands them out.
+  const std::vector<int> numbers = writing_final ? std::vector<int>() : pages.numbers();
+  bool ok = false;
+  if (writer && !writing_final) {
+    ok = writer->finish_copy(id, bytes, why);
+  } else {
+    std::shared_ptr<OutputWriter> w = writer ? writer : std::make_shared<OutputWriter>(*this, nullptr);
+    writer.reset();
+    ok = w->finish(id, why);
+    if (ok) *bytes = w->memory();
+  }
+  if (!writing_final) pages.restore_numbers(numbers);
+  return ok;
 }
 
 bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
@@ -1451,15 +1425,6 @@ bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
   writer_path.clear();
   return true;
 }
-
-QPDFObjectHandle PdfLib::Impl::page_handle(QPDFObjGen id) {
-  if (has_object(id)) return out->getObject(id);
-  if (finishing) return finishing->object_for_page(id);
-  const size_t place = place_of(id);
-  return place < out_pages.size() ? page_object(place) : QPDFObjectHandle();
-}
-
-bool PdfLib::Impl::writer_numbered(QPDFObjGen og) const { return writer && writer->numbered(og); }
 
 int PdfLib::Impl::write_input_now(ImportFile& f, QPDFObjGen og) {
   pdfimpl::OutputWriter* w = early_writer();

@@ -1,0 +1,267 @@
+// The output's page list. Each place in it is one slot that holds the page's whole state, in
+// whichever form the page is in: a record of the input page it copies (written from the input's
+// bytes), an object of the output (a page the layer made, a copy drawn on or made whole), its
+// dictionary held as text once finished (its object given up for the next page), or deleted. The
+// slot makes every change of form itself, and the writer's number for the page is the slot's from
+// the moment one is handed out, whatever form the page takes after that. A job over a long
+// document holds a slot of some bytes a page, and objects only for the pages it is working on.
+#include "shared/pdf/pdflib_impl.h"
+
+#include <climits>
+#include <stdexcept>
+
+using Impl = PdfLib::Impl;
+using Form = Impl::PageSlot::Form;
+
+void Impl::PageList::clear() {
+  // Handles into the output document go before the document itself (reset_output).
+  slots_.clear();
+  order_.clear();
+  by_object_.clear();
+  aliases_.clear();
+  spare_.clear();
+  first_.clear();
+  copies_.clear();
+  rests_.clear();
+  rest_index_.clear();
+}
+
+size_t Impl::PageList::place_of(uint32_t i, size_t hint) const {
+  if (hint < order_.size() && order_[hint] == i) return hint;
+  for (size_t k = 0; k < order_.size(); ++k)
+    if (order_[k] == i) return k;
+  return order_.size();
+}
+
+void Impl::PageList::insert(size_t place, uint32_t i) {
+  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(std::min(place, order_.size())), i);
+}
+
+namespace {
+
+uint32_t next_index(size_t count) {
+  // A page is known by its slot's index: far more pages than any job makes.
+  if (count >= static_cast<size_t>(Impl::kNoSlot) - 1) throw std::length_error("too many pages");
+  return static_cast<uint32_t>(count);
+}
+
+}  // namespace
+
+QPDFObjectHandle Impl::PageList::take_object(uint32_t i) {
+  QPDFObjectHandle page;
+  if (spare_.empty()) {
+    page = d_.out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+  } else {
+    page = spare_.back();
+    spare_.pop_back();
+  }
+  by_object_[page.getObjGen()] = i;
+  return page;
+}
+
+uint32_t Impl::PageList::add_new(QPDFObjectHandle page) {
+  const uint32_t i = next_index(slots_.size());
+  slots_.emplace_back();
+  PageSlot& s = slots_.back();
+  s.form = Form::kObject;
+  s.object = page;
+  by_object_[page.getObjGen()] = i;
+  return i;
+}
+
+uint32_t Impl::PageList::add_copy(Source s, QPDFObjectHandle dict) {
+  const uint32_t i = next_index(slots_.size());
+  const size_t pages = s.file->pages.size();
+  std::vector<int>& copies = copies_[s.file];
+  if (copies.empty()) copies.resize(pages);
+  s.copy = copies[static_cast<size_t>(s.page)]++;
+  slots_.emplace_back();
+  PageSlot& slot = slots_.back();
+  slot.source = s;
+  if (dict.isInitialized()) {
+    slot.form = Form::kObject;
+    slot.object = take_object(i);
+    for (auto& [key, value] : dict.getDictAsMap()) slot.object.replaceKey(key, value);
+  } else {
+    slot.form = Form::kRecord;
+  }
+  // The copies of an input page in the order they were made: references to the page lead to the
+  // first one still in the list.
+  std::vector<uint32_t>& first = first_[s.file];
+  if (first.empty()) first.resize(pages, kNoSlot);
+  uint32_t* at = &first[static_cast<size_t>(s.page)];
+  while (*at != kNoSlot) at = &slots_[*at].next_copy;
+  *at = i;
+  return i;
+}
+
+QPDFObjectHandle Impl::PageList::object(uint32_t i) {
+  PageSlot& s = slots_[i];
+  switch (s.form) {
+    case Form::kObject:
+      return s.object;
+    case Form::kDeleted:
+      throw std::logic_error("a deleted page has no object");
+    case Form::kRecord:
+      s.object = take_object(i);
+      s.form = Form::kObject;
+      return s.object;
+    case Form::kPacked:
+      break;
+  }
+  // A finished page made objects again, to be changed or read: its text refers to the output's
+  // objects by their numbers in the document, and to streams in the file by their numbers there.
+  QPDFObjectHandle page = take_object(i);
+  const PackedText p = std::move(s.packed);
+  s.packed = PackedText();
+  QPDFObjectHandle value = QPDFObjectHandle::parse(d_.out.get(), packed_rest(p), "finished page");
+  for (auto& [key, v] : value.ditems()) page.replaceKey(key, v);
+  auto item = [&](const ContentRef& r) {
+    if (r.written) return d_.stand_for_written(r.written);
+    if (r.object) return d_.out->getObject(r.object, 0);
+    return QPDFObjectHandle::newNull();
+  };
+  if (p.contents_kind == PackedText::kOneStream) {
+    page.replaceKey("/Contents", item(p.contents.front()));
+  } else if (p.contents_kind == PackedText::kArray) {
+    std::vector<QPDFObjectHandle> items;
+    for (const ContentRef& r : p.contents) items.push_back(item(r));
+    page.replaceKey("/Contents", QPDFObjectHandle::newArray(items));
+  }
+  s.object = page;
+  s.form = Form::kObject;
+  return page;
+}
+
+void Impl::PageList::pack(uint32_t i, int written_contents) {
+  PageSlot& s = slots_[i];
+  if (s.form != Form::kObject) return;
+  QPDFObjectHandle page = s.object;
+  const std::map<std::string, QPDFObjectHandle> items = page.getDictAsMap();
+  PackedText p;
+  // /Contents apart: a stream already in the file is referred to by its number there, and what
+  // stood for it serves the next page.
+  std::vector<QPDFObjectHandle> given_up;
+  auto ref = [&](QPDFObjectHandle h) {
+    ContentRef r;
+    if (!h.isIndirect()) return r;  // anything but a reference draws nothing: null
+    auto written = d_.written_stand_ins.find(h.getObjGen());
+    if (written != d_.written_stand_ins.end()) {
+      r.written = written->second;
+      given_up.push_back(h);
+    } else {
+      r.object = h.getObjectID();
+    }
+    return r;
+  };
+  bool contents_apart = true;
+  if (written_contents) {
+    p.contents.push_back(ContentRef{written_contents, 0});
+    p.contents_kind = PackedText::kOneStream;
+  } else if (auto c = items.find("/Contents"); c != items.end() && !QPDFObjectHandle(c->second).isDirectNull()) {
+    QPDFObjectHandle value = c->second;
+    if (value.isIndirect()) {
+      p.contents.push_back(ref(value));
+      p.contents_kind = PackedText::kOneStream;
+    } else if (value.isArray()) {
+      for (QPDFObjectHandle item : value.getArrayAsVector()) p.contents.push_back(ref(item));
+      p.contents_kind = PackedText::kArray;
+    } else {
+      contents_apart = false;  // no stream at all: kept in the text as it is
+    }
+  }
+  // Every object of the output has generation 0: referred to in the text by its number.
+  std::string text = "<<";
+  for (auto& [key, value] : items) {
+    if (value.isDirectNull() || (key == "/Contents" && (contents_apart || written_contents))) continue;
+    pdfimpl::put_name(text, key);
+    pdfimpl::put_object_text(value, text);
+  }
+  text += ">>";
+  // The rest is mostly that of the page before (the same boxes and resources): held once.
+  auto known = rest_index_.find(text);
+  if (known == rest_index_.end() && rest_index_.size() < 4096) {
+    known = rest_index_.emplace(std::move(text), static_cast<uint32_t>(rests_.size())).first;
+    rests_.push_back(&known->first);
+  }
+  if (known != rest_index_.end()) p.rest = known->second;
+  else p.text = std::move(text);
+  p.contents.shrink_to_fit();
+  for (QPDFObjectHandle h : given_up) d_.give_up_written(h);
+  // Nothing of the page stays in its object, which the next page that needs one takes.
+  for (auto& [key, value] : items) page.removeKey(key);
+  by_object_.erase(page.getObjGen());
+  spare_.push_back(page);
+  s.object = QPDFObjectHandle();
+  s.packed = std::move(p);
+  s.form = Form::kPacked;
+}
+
+void Impl::PageList::unlink_copy(uint32_t i) {
+  PageSlot& s = slots_[i];
+  if (!s.is_copy()) return;
+  auto f = first_.find(s.source.file);
+  if (f == first_.end() || static_cast<size_t>(s.source.page) >= f->second.size()) return;
+  uint32_t* at = &f->second[static_cast<size_t>(s.source.page)];
+  while (*at != kNoSlot && *at != i) at = &slots_[*at].next_copy;
+  if (*at == i) *at = s.next_copy;
+  s.next_copy = kNoSlot;
+}
+
+void Impl::PageList::discard(uint32_t i) {
+  PageSlot& s = slots_[i];
+  unlink_copy(i);
+  if (s.form == Form::kObject) {
+    for (const std::string& key : s.object.getKeys()) s.object.removeKey(key);
+    by_object_.erase(s.object.getObjGen());
+    spare_.push_back(s.object);
+  }
+  s.object = QPDFObjectHandle();
+  s.packed = PackedText();
+  s.form = Form::kDeleted;
+}
+
+void Impl::PageList::erase(size_t place) {
+  const uint32_t i = order_[place];
+  order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(place));
+  discard(i);
+}
+
+uint32_t Impl::PageList::slot_of(QPDFObjGen og) const {
+  auto it = by_object_.find(og);
+  return it == by_object_.end() ? kNoSlot : it->second;
+}
+
+QPDFObjectHandle Impl::PageList::ref(uint32_t i) {
+  if (slots_[i].form == Form::kObject) return slots_[i].object;
+  QPDFObjectHandle& alias = aliases_[i];
+  if (!alias.isInitialized()) {
+    alias = d_.out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    by_object_[alias.getObjGen()] = i;
+  }
+  return alias;
+}
+
+uint32_t Impl::PageList::first_copy(const ImportFile* f, int page) const {
+  auto it = first_.find(f);
+  if (it == first_.end() || page < 0 || static_cast<size_t>(page) >= it->second.size()) return kNoSlot;
+  return it->second[static_cast<size_t>(page)];
+}
+
+uint32_t Impl::PageList::copy_in_pass(const ImportFile* f, int page, int copy) const {
+  const uint32_t first = first_copy(f, page);
+  for (uint32_t at = first; at != kNoSlot; at = slots_[at].next_copy)
+    if (slots_[at].source.copy == copy) return at;
+  return first;
+}
+
+std::vector<int> Impl::PageList::numbers() const {
+  std::vector<int> v;
+  v.reserve(slots_.size());
+  for (const PageSlot& s : slots_) v.push_back(s.number);
+  return v;
+}
+
+void Impl::PageList::restore_numbers(const std::vector<int>& numbers) {
+  for (size_t k = 0; k < slots_.size(); ++k) slots_[k].number = k < numbers.size() ? numbers[k] : 0;
+}
