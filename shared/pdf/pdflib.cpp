@@ -332,6 +332,7 @@ void PdfLib::Impl::reset_output() {
   sheet_content_bytes = 0;
   layers_carried.clear();
   has_annotations = false;
+  claimed_annotations.clear();
   shadings.clear();
   gstates.clear();
   fonts.clear();

@@ -487,6 +487,14 @@ struct PdfLib::Impl {
       std::unordered_map<std::string, uint32_t> view_at;  // while building
     };
     NamedDests named_in_tree, named_in_catalog;
+    // The same read through QPDF where the bytes cannot be (an encrypted file, a node the bytes
+    // decline): every node walked as the bytes are, whatever its /Limits say, a key that is no
+    // string passed over, the first of equal keys kept; each name's value as QPDF reads it.
+    struct QpdfNames {
+      bool read = false;
+      std::map<std::string, QPDFObjectHandle> values;
+    };
+    QpdfNames qpdf_in_tree, qpdf_in_catalog;
     const std::atomic<bool>* cut_flag = nullptr;  // set when the mapped file was cut short under the job
     bool cut() const { return cut_flag && cut_flag->load(std::memory_order_acquire); }
     // The file as it was when it was opened (device, inode, size, change times): another program
@@ -905,6 +913,12 @@ struct PdfLib::Impl {
   // written. A page copied again from the same import file starts a further copy of that file and
   // gets its own annotations.
   void own_annotations(QPDFObjectHandle page, const Source& o);
+  // The annotations a first copy of a page has taken as its own (they are the input objects, which
+  // whatever refers to them leads to), a bit by object number: a page listing one another page
+  // already took (one /Annots array shared by two pages) gets annotations of its own. True when no
+  // page had taken it.
+  std::unordered_map<const ImportFile*, std::vector<bool>> claimed_annotations;
+  bool claim_annotation(const ImportFile* f, QPDFObjGen og);
   void relink_page(QPDFObjectHandle page, const Source& o);
   bool relink(QPDFObjectHandle annot, const Source& o);
   // The output page a destination to page (0-based) of o's file leads to from a page copied as o:

@@ -7,8 +7,6 @@
 // destination that cannot be found, is removed.
 #include "shared/pdf/pdflib_impl.h"
 
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
-
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -32,23 +30,54 @@ QPDFObjectHandle local_scalar(QPDFObjectHandle o) {
 }
 
 
+// The names of a /Dests name tree (or of a catalog's /Dests dictionary) read through QPDF, as the
+// bytes are read: every node walked in order, whatever its /Limits say (producers write them
+// wrong, and keys out of order), a key that is no string passed over, the first of equal keys kept.
+void qpdf_names(PdfLib::Impl::ImportFile& f, bool in_tree, PdfLib::Impl::ImportFile::QpdfNames& names) {
+  names.read = true;
+  try {
+    QPDFObjectHandle root = f.qpdf().getRoot();
+    if (!in_tree) {
+      QPDFObjectHandle dests = root.getKey("/Dests");
+      if (dests.isDictionary())
+        for (auto& [key, value] : dests.getDictAsMap()) names.values.emplace(key, value);
+      return;
+    }
+    QPDFObjectHandle holder = root.getKey("/Names");
+    QPDFObjectHandle tree = holder.isDictionary() ? holder.getKey("/Dests") : QPDFObjectHandle();
+    std::vector<QPDFObjectHandle> todo;
+    if (tree.isDictionary()) todo.push_back(tree);
+    std::set<QPDFObjGen> seen;
+    for (size_t nodes = 0; !todo.empty() && nodes < 1000000; ++nodes) {
+      QPDFObjectHandle node = todo.back();
+      todo.pop_back();
+      if (!node.isDictionary() || (node.isIndirect() && !seen.insert(node.getObjGen()).second)) continue;
+      QPDFObjectHandle kids = node.getKey("/Kids");
+      if (kids.isArray()) {
+        const std::vector<QPDFObjectHandle> all = kids.getArrayAsVector();
+        todo.insert(todo.end(), all.rbegin(), all.rend());  // the first kid read first
+      }
+      QPDFObjectHandle list = node.getKey("/Names");
+      if (!list.isArray()) continue;
+      std::vector<QPDFObjectHandle> items = list.getArrayAsVector();
+      for (size_t k = 0; k + 1 < items.size(); k += 2)
+        if (items[k].isString()) names.values.emplace(items[k].getUTF8Value(), items[k + 1]);
+    }
+  } catch (const std::exception&) {
+    // What was read stands; a name past a node QPDF cannot read is not found.
+  }
+}
+
 // A named destination read through QPDF: by name in the catalog's /Dests, by string in the /Dests
 // name tree. Gives the explicit destination array, or a null.
 QPDFObjectHandle qpdf_named_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle name) {
-  QPDFObjectHandle root = f.qpdf().getRoot();
-  QPDFObjectHandle value;
-  if (name.isName()) {
-    QPDFObjectHandle dests = root.getKey("/Dests");
-    if (dests.isDictionary()) value = dests.getKey(name.getName());
-  } else if (name.isString()) {
-    QPDFObjectHandle names = root.getKey("/Names");
-    QPDFObjectHandle tree = names.isDictionary() ? names.getKey("/Dests") : QPDFObjectHandle();
-    if (tree.isDictionary()) {
-      QPDFNameTreeObjectHelper helper(tree, f.qpdf());
-      QPDFObjectHandle found;
-      if (helper.findObject(name.getUTF8Value(), found)) value = found;
-    }
-  }
+  const bool in_tree = name.isString();
+  if (!in_tree && !name.isName()) return QPDFObjectHandle::newNull();
+  PdfLib::Impl::ImportFile::QpdfNames& names = in_tree ? f.qpdf_in_tree : f.qpdf_in_catalog;
+  if (!names.read) qpdf_names(f, in_tree, names);
+  auto it = names.values.find(in_tree ? name.getUTF8Value() : name.getName());
+  if (it == names.values.end()) return QPDFObjectHandle::newNull();
+  QPDFObjectHandle value = it->second;
   if (value.isDictionary()) value = value.getKey("/D");
   return value.isArray() ? value : QPDFObjectHandle::newNull();
 }
@@ -66,6 +95,9 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, PdfLib::Im
   SourceDest out;
   QPDFObjGen og;
   bool named = false;
+  // A destination given by reference is followed as viewers follow it: to an array, a name or a
+  // string (the layer's reading gives its references as stand-ins; QPDF's resolves its own).
+  for (int hop = 0; layer && hop < 16 && layer->is_stand_in(d); ++hop) d = layer->resolved(d);
   if (d.isName() || d.isString()) {
     bool from_bytes = false;
     d = layer->named_dest(f, d, &from_bytes, &og);
@@ -468,7 +500,7 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
     made_from.kind = Source::kAnnotation;
     sources.emplace(c.getObjGen(), made_from);
     // The first copy's annotation is what the input object has become: a stand-in for it leads there.
-    if (o.copy == 0) made[InputKey{o.file, og}] = c;
+    if (o.copy == 0 && claim_annotation(o.file, og)) made[InputKey{o.file, og}] = c;
     items.push_back(c);
     changed = true;
   }
@@ -482,6 +514,16 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
     }
   }
   page.replaceKey("/Annots", QPDFObjectHandle::newArray(items));
+}
+
+bool PdfLib::Impl::claim_annotation(const ImportFile* f, QPDFObjGen og) {
+  if (og.getObj() <= 0) return true;
+  std::vector<bool>& taken = claimed_annotations[f];
+  const size_t n = static_cast<size_t>(og.getObj());
+  if (taken.size() <= n) taken.resize(std::max(n + 1, taken.size() * 2));
+  if (taken[n]) return false;
+  taken[n] = true;
+  return true;
 }
 
 void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const Source& o) {

@@ -647,12 +647,14 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
           scratch.clear();
           if (!copy_value(items, scratch, NullRef(), 1)) return ok = false;
           std::string name;
-          if (!string_bytes(std::string_view(k, static_cast<size_t>(items.p - k)), name)) return ok = false;
+          const bool named = string_bytes(std::string_view(k, static_cast<size_t>(items.p - k)), name);
           items.space();
           const char* v = items.p;
           scratch.clear();
           if (!copy_value(items, scratch, NullRef(), 1)) return ok = false;
-          entry(std::move(name), std::string_view(v, static_cast<size_t>(items.p - v)));
+          // A key that is no string (a name, a number, as some producers write it) names nothing
+          // a link can ask for: passed over with its value, as viewers pass it over.
+          if (named) entry(std::move(name), std::string_view(v, static_cast<size_t>(items.p - v)));
         }
       }
       return true;

@@ -710,7 +710,7 @@ private:
     std::string list = "/Annots [";
     for (const auto& [og, v] : l.kept) {
       int n = 0;
-      if (origin.copy == 0) {
+      if (origin.copy == 0 && d_.claim_annotation(&f, og)) {
         // The first copy's annotations are the input objects: what refers to them leads here.
         if (const int* known = input_at(f, og)) {
           n = *known;
@@ -719,7 +719,7 @@ private:
           set_input(f, og, n);
         }
       } else {
-        n = allocate();  // a further copy of the page: annotations of its own
+        n = allocate();  // a further copy of the page, or another page listing it: annotations of its own
       }
       l.numbers.push_back(n);
       l.sibling.emplace(og, n);

@@ -1,11 +1,13 @@
 // Files as other producers write them (wrong stream lengths, blanks after `stream`, a /Parent that
 // is not the node listing the page, content streams shared by pages, numbers too large to convert,
-// named destinations, filled forms, untidy content, incremental updates) through the writers that
+// named destinations, destinations by reference, name trees out of order, an /Annots array shared by
+// pages, filled forms, untidy content, incremental updates) through the writers that
 // copy, draw and place pages, checked for what a printer sees: every page there, its colours where
 // they belong, its words on the right page, links that lead to the right page, the form's fields,
 // `qpdf --check` clean; or the plain refusal of a page no reader can read.
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
+#include "support/reader_switch.h"
 #include "support/wild_pdfs.h"
 
 #include <qpdf/QPDF.hh>
@@ -164,6 +166,24 @@ QString solid_text(const QString& path, int page) {
 
 QString rgb(const QColor& c) { return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
 
+// The destination a link leads to: an explicit one on a page of the output, given as the page's
+// 1-based number; 0 when it leads nowhere in the output, with what it holds in `held`.
+int link_target(QPDF& q, QPDFObjectHandle annot, std::string* held) {
+  QPDFObjectHandle dest = annot.getKey("/Dest");
+  if (dest.isNull()) {
+    QPDFObjectHandle action = annot.getKey("/A");
+    if (action.isDictionary()) dest = action.getKey("/D");
+  }
+  if (dest.isDictionary()) dest = dest.getKey("/D");
+  *held = dest.unparse();
+  if (!dest.isArray() || dest.getArrayNItems() < 1) return 0;
+  QPDFObjectHandle target = dest.getArrayItem(0);
+  const std::vector<QPDFObjectHandle>& pages = q.getAllPages();
+  for (size_t k = 0; k < pages.size(); ++k)
+    if (target.isIndirect() && target.getObjGen() == pages[k].getObjGen()) return int(k) + 1;
+  return 0;
+}
+
 class WildInputs : public ModuleRunsTest {
  protected:
   void SetUp() override {
@@ -176,14 +196,16 @@ class WildInputs : public ModuleRunsTest {
   }
 
   // Runs the job on the file; the output it wrote, or empty after a failure naming both.
-  QString run(const WildPdf& w, const Job& job) {
-    const QString where = QString::fromStdString(w.name.toStdString() + " through " + job.run);
+  QString run(const WildPdf& w, const Job& job, const QString& tag = {}) {
+    const QString where = QString::fromStdString(w.name.toStdString() + " through " + job.run) +
+                          (tag.isEmpty() ? QString() : tag == "qpdf" ? ", read through QPDF" : ", read from the bytes");
     std::unique_ptr<ModuleRun> r = module_run(job.run, helper);
     if (!r) {
       ADD_FAILURE() << "no run " << job.run;
       return {};
     }
-    const QString folder = dir.file(w.name + "-" + QString(job.run).replace(' ', '_'));
+    const QString folder =
+        dir.file(w.name + "-" + QString(job.run).replace(' ', '_') + (tag.isEmpty() ? QString() : "-" + tag));
     const QStringList left = run_in_folder(*r, prompts, folder, w.name + ".pdf", w.bytes);
     const QString said = prompts.messages().join(" | ").replace('\r', " / ");
     if (left.size() != 1 || !QFileInfo(left.first()).isFile()) {
@@ -195,8 +217,8 @@ class WildInputs : public ModuleRunsTest {
   }
 
   // The pages of `out` show the input's pages as the job lands them.
-  void check_pages(const WildPdf& w, const Job& job, const QString& out) {
-    const std::string where = w.name.toStdString() + " through " + job.run;
+  void check_pages(const WildPdf& w, const Job& job, const QString& out, std::string where = {}) {
+    if (where.empty()) where = w.name.toStdString() + " through " + job.run;
     QString check;
     EXPECT_TRUE(qpdf_check(out, &check)) << where << ": qpdf --check: " << check.toStdString();
     const int n = int(w.pages.size()), count = pdf_page_count(out);
@@ -284,6 +306,86 @@ class WildInputs : public ModuleRunsTest {
       }
   }
 
+  // The job's output of the file, links and annotations: each link leads to the output's copy of its
+  // target page, or is gone when that page is left out; each page shows its text notes with /P the
+  // page itself; no annotation or /Annots array is shared between two output pages.
+  void check_links(const WildPdf& w, const Job& job, const QString& out, const std::string& where) {
+    const int n = int(w.pages.size());
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processFile(QFile::encodeName(out).constData());
+    const std::vector<QPDFObjectHandle> pages = q.getAllPages();
+    const std::vector<Group> groups = job.groups(n, int(pages.size()));
+    if (groups.size() != pages.size()) return;  // check_pages said so
+    auto output_of = [&](int in) {
+      for (const Group& g : groups)
+        if (g.inputs.front() == in) return g.outputs.front();
+      return 0;
+    };
+    std::map<QPDFObjGen, int> annot_on, array_on;  // the output page an indirect object was met on
+    for (const Group& g : groups) {
+      const int o = g.outputs.front(), in = g.inputs.front();
+      const std::string on = where + ", output page " + std::to_string(o);
+      QPDFObjectHandle page = pages[size_t(o - 1)];
+      QPDFObjectHandle list = page.getKey("/Annots");
+      if (list.isIndirect() && !array_on.emplace(list.getObjGen(), o).second)
+        ADD_FAILURE() << on << ": its /Annots array " << list.getObjGen().unparse() << " is also that of output page "
+                      << array_on[list.getObjGen()];
+      int notes = 0;
+      std::map<double, QPDFObjectHandle> found;
+      for (QPDFObjectHandle a : list.isArray() ? list.getArrayAsVector() : std::vector<QPDFObjectHandle>()) {
+        if (!a.isDictionary()) continue;
+        if (a.isIndirect() && !annot_on.emplace(a.getObjGen(), o).second)
+          ADD_FAILURE() << on << ": annotation " << a.getObjGen().unparse() << " " << a.getKey("/Subtype").unparse()
+                        << " is also on output page " << annot_on[a.getObjGen()];
+        if (a.hasKey("/P") && a.getKey("/P").getObjGen() != page.getObjGen())
+          ADD_FAILURE() << on << ": a " << a.getKey("/Subtype").unparse() << " annotation's /P is "
+                        << a.getKey("/P").unparse() << ", not the page";
+        if (a.getKey("/Subtype").isNameAndEquals("/Text")) ++notes;
+        if (a.getKey("/Subtype").isNameAndEquals("/Link") && a.getKey("/Rect").isRectangle())
+          found[a.getKey("/Rect").getArrayAsRectangle().llx] = a;
+      }
+      if (in == 0) continue;
+      EXPECT_EQ(notes, w.pages[size_t(in - 1)].notes) << on << ": text notes (input page " << in << ")";
+      for (const WildLink& l : w.links) {
+        if (l.page != in) continue;
+        const std::string link = on + ": link at " + std::to_string(int(l.left)) + " (" + l.how.toStdString() +
+                                 (l.target > 0 ? ") to input page " + std::to_string(l.target) : ") to no page");
+        const auto it = found.find(l.left);
+        const int expected = l.target > 0 ? output_of(l.target) : 0;
+        std::string held;
+        if (expected == 0) {
+          if (it != found.end())
+            ADD_FAILURE() << link << ": it leads nowhere in the output, yet stays, leading to "
+                          << (link_target(q, it->second, &held), held);
+          continue;
+        }
+        if (it == found.end()) {
+          ADD_FAILURE() << link << ": gone";
+          continue;
+        }
+        EXPECT_EQ(link_target(q, it->second, &held), expected)
+            << link << ": leads to " << held << ", not output page " << expected;
+      }
+    }
+  }
+
+  // Every whole-page job on each file, read from the bytes and through QPDF: pages and links.
+  void check_links_both_ways(const std::vector<WildPdf>& files) {
+    for (const char* reading : {"bytes", "qpdf"})
+      for (const WildPdf& w : files)
+        for (const Job& job : whole_page_jobs()) {
+          if (int(w.pages.size()) < job.least) continue;
+          ReaderSwitch reader(QByteArray(reading) == "qpdf" ? QByteArray("qpdf") : QByteArray());
+          const std::string where = w.name.toStdString() + " through " + job.run +
+                                    (QByteArray(reading) == "qpdf" ? ", read through QPDF" : ", read from the bytes");
+          const QString out = run(w, job, reading);
+          if (out.isEmpty()) continue;
+          check_pages(w, job, out, where);
+          check_links(w, job, out, where);
+        }
+  }
+
   QString helper;
 };
 
@@ -333,75 +435,30 @@ TEST_F(WildInputs, PageWithANumberTooLargeIsRefusedByEveryJob) {
     }
 }
 
-// The destination a link leads to: an explicit one on a page of the output, given as the page's
-// 1-based number; 0 when it leads nowhere in the output, with what it holds in `held`.
-int link_target(QPDF& q, QPDFObjectHandle annot, std::string* held) {
-  QPDFObjectHandle dest = annot.getKey("/Dest");
-  if (dest.isNull()) {
-    QPDFObjectHandle action = annot.getKey("/A");
-    if (action.isDictionary()) dest = action.getKey("/D");
-  }
-  if (dest.isDictionary()) dest = dest.getKey("/D");
-  *held = dest.unparse();
-  if (!dest.isArray() || dest.getArrayNItems() < 1) return 0;
-  QPDFObjectHandle target = dest.getArrayItem(0);
-  const std::vector<QPDFObjectHandle>& pages = q.getAllPages();
-  for (size_t k = 0; k < pages.size(); ++k)
-    if (target.isIndirect() && target.getObjGen() == pages[k].getObjGen()) return int(k) + 1;
-  return 0;
-}
-
 // Links with named and explicit destinations, on indirect and direct /Annots arrays, lead to the
 // page they led to, now in the output; a link to a page left out is gone.
 TEST_F(WildInputs, LinksLeadToTheirPagesInTheOutputOrAreDropped) {
-  for (const WildPdf& w : {wild_named_links(true), wild_named_links(false)})
-    for (const Job& job : whole_page_jobs()) {
-      const std::string where = w.name.toStdString() + " through " + job.run;
-      if (int(w.pages.size()) < job.least) continue;
-      const QString out = run(w, job);
-      if (out.isEmpty()) continue;
-      const int n = int(w.pages.size());
-      check_pages(w, job, out);
-      QPDF q;
-      q.setSuppressWarnings(true);
-      q.processFile(QFile::encodeName(out).constData());
-      const std::vector<Group> groups = job.groups(n, int(q.getAllPages().size()));
-      if (groups.size() != q.getAllPages().size()) continue;  // check_pages said so
-      auto output_of = [&](int in) {
-        for (const Group& g : groups)
-          if (g.inputs.front() == in) return g.outputs.front();
-        return 0;
-      };
-      for (const Group& g : groups) {
-        const int o = g.outputs.front(), in = g.inputs.front();
-        std::map<double, QPDFObjectHandle> found;
-        for (QPDFAnnotationObjectHelper a :
-             QPDFPageObjectHelper(q.getAllPages()[size_t(o - 1)]).getAnnotations("/Link"))
-          found[a.getRect().llx] = a.getObjectHandle();
-        for (const WildLink& l : w.links) {
-          if (l.page != in) continue;
-          const std::string link = where + ", output page " + std::to_string(o) + ": link at " +
-                                   std::to_string(int(l.left)) + " (" + l.how.toStdString() + ") to input page " +
-                                   std::to_string(l.target);
-          const auto it = found.find(l.left);
-          const int expected = output_of(l.target);
-          std::string held;
-          if (expected == 0) {
-            if (it != found.end())
-              ADD_FAILURE() << link << ": its page is left out, yet the link stays, leading to "
-                            << (link_target(q, it->second, &held), held);
-            continue;
-          }
-          if (it == found.end()) {
-            ADD_FAILURE() << link << ": gone";
-            continue;
-          }
-          EXPECT_EQ(link_target(q, it->second, &held), expected)
-              << link << ": leads to " << held << ", not output page " << expected;
-        }
-      }
-    }
+  check_links_both_ways({wild_named_links(true), wild_named_links(false)});
 }
+
+// A destination or action given by reference is followed as viewers follow it, to an explicit
+// destination or a name, whatever the number of references on the way.
+TEST_F(WildInputs, DestinationsGivenByReferenceLeadWhereViewersLead) {
+  check_links_both_ways({wild_links_by_reference()});
+}
+
+// Name trees as producers write them: keys out of order, /Limits that leave keys out, a key given
+// twice (the first in the tree's order counts), keys that are no strings (passed over, never a
+// reason to refuse the file), a long tree with its leaves shuffled; and the long one encrypted, so
+// that only QPDF can read it. Viewers look a name up in every leaf when the /Limits mislead.
+TEST_F(WildInputs, NameTreesAsProducersWriteThemResolveEveryName) {
+  const WildPdf large = wild_name_tree_large();
+  check_links_both_ways({wild_name_tree_unsorted(), wild_name_tree_odd_keys(), large, wild_encrypted(large)});
+}
+
+// Two pages that refer to one /Annots array show its annotations each: in the output each page has
+// its own, the link leading to the target's copy and the note's /P its own page.
+TEST_F(WildInputs, AnnotsArraySharedByTwoPagesGivesEachPageItsOwn) { check_links_both_ways({wild_shared_annots()}); }
 
 // A filled form copied page by page keeps its document-wide part: the fields of the copied widgets
 // in the catalog's /AcroForm, with /DR, /DA and /NeedAppearances, so that a viewer prints the values.

@@ -1,7 +1,13 @@
 #include "support/wild_pdfs.h"
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <random>
 #include <string>
 
 namespace {
@@ -147,6 +153,12 @@ std::string pages_node(const std::vector<int>& nums) {
 // A page of the root (object 2) drawing `contents`, with resources `res`.
 std::string page_dict(const std::string& contents, const std::string& res = "9 0 R", const std::string& extra = "") {
   return "<< /Type /Page /Parent 2 0 R " + kBox + " /Resources " + res + " /Contents " + contents + extra + " >>";
+}
+
+// A link told apart by its left edge; `dest` its /Dest or /A entry.
+std::string link_annot(double left, const std::string& dest, double width = 40) {
+  return "<< /Type /Annot /Subtype /Link /Rect [" + num(left) + " 10 " + num(left + width) + " 30] /Border [0 0 0] " +
+         dest + " >>";
 }
 
 }  // namespace
@@ -337,10 +349,7 @@ WildPdf wild_named_links(bool name_tree) {
   // ends write it: everything but content streams in object streams, destinations as objects of
   // their own, a tree of more than one level; the /Dests dictionary as older producers write it.
   auto name = [&](int n) { return name_tree ? "(chap" + std::to_string(n) + ")" : "/chap" + std::to_string(n); };
-  auto link = [](double left, const std::string& dest) {
-    return "<< /Type /Annot /Subtype /Link /Rect [" + num(left) + " 10 " + num(left + 40) + " 30] /Border [0 0 0] " +
-           dest + " >>";
-  };
+  const auto link = [](double left, const std::string& dest) { return link_annot(left, dest); };
   PdfBytes b;
   auto put = [&](int n, const std::string& body) {
     if (name_tree)
@@ -403,6 +412,292 @@ WildPdf wild_named_links(bool name_tree) {
            {2, 160, 3, "direct /A, explicit destination"},
            {4, 10, 1, "direct /A, " + where}},
           {}};
+}
+
+WildPdf wild_links_by_reference() {
+  // Pages 3, 5, 7, 9. Destinations as objects of their own, as office suites and PDF libraries
+  // that write every value once write them.
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 40 0 R >> /Dests 41 0 R >>");
+  b.obj(2, pages_node({3, 5, 7, 9}));
+  b.obj(3, page_dict("4 0 R", "11 0 R", " /Annots [12 0 R 13 0 R 14 0 R]"));
+  b.obj(4, stream(body(kRed, "first")));
+  b.obj(5, page_dict("6 0 R", "11 0 R", " /Annots [15 0 R 16 0 R]"));
+  b.obj(6, stream(body(kGreen, "second")));
+  b.obj(7, page_dict("8 0 R", "11 0 R", " /Annots [17 0 R]"));
+  b.obj(8, stream(body(kBlue, "third")));
+  b.obj(9, page_dict("10 0 R", "11 0 R", " /Annots [18 0 R]"));
+  b.obj(10, stream(body(kOrange, "fourth")));
+  b.obj(11, "<< /Font << /F1 19 0 R >> >>");
+  b.obj(12, link_annot(10, "/Dest 50 0 R"));
+  b.obj(13, link_annot(60, "/A << /S /GoTo /D 51 0 R >>"));
+  b.obj(14, link_annot(110, "/A << /S /GoTo /D 52 0 R >>"));
+  b.obj(15, link_annot(10, "/Dest 53 0 R"));
+  b.obj(16, link_annot(60, "/A 54 0 R"));
+  b.obj(17, link_annot(10, "/A 56 0 R"));
+  b.obj(18, link_annot(10, "/Dest 58 0 R"));
+  b.obj(19, kFont);
+  b.obj(40, "<< /Names [(chap2) [5 0 R /Fit] (chap4) 59 0 R] >>");
+  b.obj(41, "<< /chap3 [7 0 R /XYZ 0 360 null] >>");
+  b.obj(50, "[9 0 R /Fit]");
+  b.obj(51, "[7 0 R /XYZ 0 400 null]");
+  b.obj(52, "(chap2)");
+  b.obj(53, "/chap3");
+  b.obj(54, "<< /S /GoTo /D 55 0 R >>");
+  b.obj(55, "[3 0 R /Fit]");
+  b.obj(56, "<< /S /GoTo /D 57 0 R >>");
+  b.obj(57, "(chap4)");
+  b.obj(58, "(chap2)");
+  b.obj(59, "<< /D [9 0 R /FitH 360] >>");
+  b.end_section(false);
+  return {"links_by_reference",
+          b.bytes(),
+          {shows("links to destinations by reference", kRed, "first"),
+           shows("links to destinations by reference", kGreen, "second"),
+           shows("GoTo by reference to a name by reference", kBlue, "third"),
+           shows("/Dest a reference to a string", kOrange, "fourth")},
+          {},
+          {{1, 10, 4, "/Dest by reference: an explicit destination"},
+           {1, 60, 3, "direct /A, its /D by reference: an explicit destination"},
+           {1, 110, 2, "direct /A, its /D by reference: a string of the /Names tree"},
+           {2, 10, 3, "/Dest by reference: a name of the catalog's /Dests"},
+           {2, 60, 1, "/A by reference, its /D by reference: an explicit destination"},
+           {3, 10, 4, "/A by reference, its /D by reference: a string of the /Names tree (a dictionary with /D)"},
+           {4, 10, 2, "/Dest by reference: a string of the /Names tree"}},
+          {}};
+}
+
+namespace {
+
+// Pages 3, 5, 7, 9 of a name tree's file (page p is object 1 + 2p), the tree at 30 under the
+// catalog's /Names, the links of each page given as /Annots entries.
+WildPdf tree_file(const QString& name, const std::vector<std::string>& tree, const std::vector<std::string> annots[4],
+                  const QStringList& what) {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 30 0 R >> >>");
+  b.obj(2, pages_node({3, 5, 7, 9}));
+  const QColor colours[4] = {kRed, kGreen, kBlue, kOrange};
+  const char* const words[4] = {"first", "second", "third", "fourth"};
+  int next = 100;
+  WildPdf w{name, {}, {}, {}, {}, {}};
+  for (int p = 0; p < 4; ++p) {
+    std::string list;
+    for (const std::string& a : annots[p]) {
+      b.obj(next, a);
+      list += std::to_string(next++) + " 0 R ";
+    }
+    b.obj(3 + 2 * p, page_dict(std::to_string(4 + 2 * p) + " 0 R", "11 0 R",
+                               list.empty() ? "" : " /Annots [" + list + "]"));
+    b.obj(4 + 2 * p, stream(body(colours[p], words[p])));
+    w.pages.push_back(shows(what[p], colours[p], words[p]));
+  }
+  b.obj(11, "<< /Font << /F1 12 0 R >> >>");
+  b.obj(12, kFont);
+  for (size_t k = 0; k < tree.size(); ++k) b.obj(30 + int(k), tree[k]);
+  b.end_section(false);
+  w.bytes = b.bytes();
+  return w;
+}
+
+std::string to_name(double left, const std::string& key, bool action) {
+  return link_annot(left, action ? "/A << /S /GoTo /D (" + key + ") >>" : "/Dest (" + key + ")");
+}
+
+}  // namespace
+
+WildPdf wild_name_tree_unsorted() {
+  // As writers that collect names in a hash map leave it.
+  const std::vector<std::string> tree = {
+      "<< /Kids [31 0 R 32 0 R 33 0 R] >>",
+      "<< /Limits [(alpha) (delta)] /Names [(delta) [9 0 R /Fit] (alpha) [3 0 R /Fit] (charlie) [7 0 R /XYZ 0 360 "
+      "null] (bravo) << /D [5 0 R /Fit] >>] >>",
+      "<< /Limits [(echo) (foxtrot)] /Names [(echo) [3 0 R /Fit] (foxtrot) [5 0 R /Fit] (golf) [9 0 R /FitH 300]] >>",
+      "<< /Limits [(hotel) (kilo)] /Names [(hotel) [5 0 R /Fit] (india) [7 0 R /Fit] (kilo) [3 0 R /Fit] (hotel) "
+      "[9 0 R /Fit]] >>"};
+  const std::vector<std::string> annots[4] = {
+      {to_name(10, "alpha", false), to_name(60, "bravo", true), to_name(110, "charlie", false),
+       to_name(160, "delta", true)},
+      {to_name(10, "echo", false), to_name(60, "foxtrot", true), to_name(110, "golf", false)},
+      {to_name(10, "hotel", true), to_name(60, "india", false), to_name(110, "kilo", true)},
+      {}};
+  WildPdf w = tree_file("name_tree_unsorted", tree, annots,
+                        {"links to keys out of order", "links to a key outside its leaf's /Limits",
+                         "links to a key given twice", "tidy page"});
+  const QString unsorted = "key in a leaf whose keys are out of order", outside = "key outside its leaf's /Limits";
+  w.links = {{1, 10, 1, unsorted},
+             {1, 60, 2, unsorted},
+             {1, 110, 3, unsorted},
+             {1, 160, 4, unsorted},
+             {2, 10, 1, "key inside its leaf's /Limits"},
+             {2, 60, 2, "key inside its leaf's /Limits"},
+             {2, 110, 4, outside},
+             {3, 10, 2, "key given twice in its leaf: the first counts"},
+             {3, 60, 3, "key before the repeated one"},
+             {3, 110, 1, unsorted}};
+  return w;
+}
+
+WildPdf wild_name_tree_odd_keys() {
+  // Keys a producer wrote as a name and as a number, each first in its leaf, where its links ask
+  // for a string: viewers pass them over, so those links lead nowhere and the rest of the tree reads.
+  const std::vector<std::string> tree = {
+      "<< /Kids [31 0 R 32 0 R] >>",
+      "<< /Limits [(banana) (cherry)] /Names [/apple [5 0 R /Fit] (banana) [3 0 R /Fit] (cherry) [7 0 R /Fit]] >>",
+      "<< /Limits [(damson) (fig)] /Names [7 [3 0 R /Fit] (damson) [9 0 R /Fit] (fig) [5 0 R /Fit]] >>"};
+  const std::vector<std::string> annots[4] = {{to_name(10, "banana", false), to_name(60, "cherry", true)},
+                                              {to_name(10, "damson", true), to_name(60, "fig", false)},
+                                              {to_name(10, "apple", false), to_name(60, "7", true)},
+                                              {to_name(10, "banana", true)}};
+  WildPdf w = tree_file("name_tree_odd_keys", tree, annots,
+                        {"links to keys after a name key", "links to keys after a number key",
+                         "links to a key written as a name and to one written as a number", "tidy page"});
+  w.links = {{1, 10, 1, "key after a name key"},
+             {1, 60, 3, "key after a name key"},
+             {2, 10, 4, "key after a number key"},
+             {2, 60, 2, "key after a number key"},
+             {3, 10, 0, "a string whose key the tree writes as a name"},
+             {3, 60, 0, "a string whose key the tree writes as a number"},
+             {4, 10, 1, "key after a name key"}};
+  return w;
+}
+
+WildPdf wild_name_tree_large() {
+  // Names as TeX's hyperref makes them, sorted byte by byte (capitals first).
+  std::vector<std::string> names;
+  for (int i = 1; i <= 200; ++i) names.push_back("page." + std::to_string(i));
+  for (int i = 1; i <= 200; ++i) names.push_back("figure." + std::to_string(i));
+  for (int i = 1; i <= 200; ++i) names.push_back("Item." + std::to_string(i));
+  for (int s = 1; s <= 20; ++s)
+    for (int t = 1; t <= 10; ++t) {
+      names.push_back("section." + std::to_string(s) + "." + std::to_string(t));
+      names.push_back("equation." + std::to_string(s) + "." + std::to_string(t));
+    }
+  std::sort(names.begin(), names.end());
+  const size_t n = names.size(), leaf_size = 20, fan = 5;
+  // Pages 3, 5, 7, 9, 11: name k leads to page(k).
+  auto page = [](size_t k) { return int(1 + (k * 3 + k / 7) % 5); };
+  auto page_ref = [](int p) { return std::to_string(1 + 2 * p) + " 0 R"; };
+  PdfBytes b;
+  int next = 100;
+  auto add = [&](const std::string& body) {
+    b.obj(next, body);
+    return std::to_string(next++) + " 0 R";
+  };
+  std::vector<std::string> values;
+  for (size_t k = 0; k < n; ++k) {
+    const std::string dest = "[" + page_ref(page(k)) + " /XYZ 0 " + std::to_string(300 - int(k % 200)) + " null]";
+    switch (k % 4) {
+      case 0: values.push_back(dest); break;
+      case 1: values.push_back("<< /D " + dest + " >>"); break;
+      case 2: values.push_back(add(dest)); break;
+      default: values.push_back(add("<< /D " + dest + " >>")); break;
+    }
+  }
+  // Leaves: the keys of each in an order of their own; every third one's /Limits name only its
+  // middle keys.
+  std::mt19937 rng(1987);
+  auto wrong_limits = [&](size_t leaf) { return leaf % 3 == 1; };
+  struct Node {
+    std::string ref;
+    size_t first, last;
+  };
+  std::vector<Node> level;
+  for (size_t first = 0; first < n; first += leaf_size) {
+    const size_t last = std::min(n, first + leaf_size) - 1;
+    std::vector<size_t> order(last - first + 1);
+    std::iota(order.begin(), order.end(), first);
+    for (size_t i = order.size() - 1; i > 0; --i) std::swap(order[i], order[rng() % (i + 1)]);
+    const bool wrong = wrong_limits(first / leaf_size);
+    std::string leaf = "<< /Limits [(" + names[wrong ? first + 5 : first] + ") (" + names[wrong ? last - 5 : last] +
+                       ")] /Names [";
+    for (size_t k : order) leaf += "(" + names[k] + ") " + values[k] + " ";
+    level.push_back({add(leaf + "] >>"), first, last});
+  }
+  // Nodes of five kids, up to a root of fewer.
+  while (level.size() > fan) {
+    std::vector<Node> up;
+    for (size_t i = 0; i < level.size(); i += fan) {
+      const size_t end = std::min(level.size(), i + fan);
+      std::string node = "<< /Limits [(" + names[level[i].first] + ") (" + names[level[end - 1].last] + ")] /Kids [";
+      for (size_t j = i; j < end; ++j) node += level[j].ref + " ";
+      up.push_back({add(node + "] >>"), level[i].first, level[end - 1].last});
+    }
+    level = std::move(up);
+  }
+  std::string root = "<< /Kids [";
+  for (const Node& kid : level) root += kid.ref + " ";
+  b.obj(30, root + "] >>");
+  // 60 links, 12 a page, to names spread over the tree.
+  const QColor colours[5] = {kRed, kGreen, kBlue, kOrange, kPurple};
+  const char* const words[5] = {"first", "second", "third", "fourth", "fifth"};
+  WildPdf w{"name_tree_large", {}, {}, {}, {}, {}};
+  std::string annots[5];
+  for (int k = 0; k < 60; ++k) {
+    const size_t key = size_t(k * 167 + 11) % n, in_leaf = key % leaf_size;
+    const double left = 10 + 28 * (k % 12);
+    const std::string dest =
+        k % 2 ? "/A << /S /GoTo /D (" + names[key] + ") >>" : "/Dest (" + names[key] + ")";
+    annots[k / 12] += add(link_annot(left, dest, 20)) + " ";
+    const bool outside = wrong_limits(key / leaf_size) && (in_leaf < 5 || in_leaf >= leaf_size - 5);
+    w.links.push_back({k / 12 + 1, left, page(key),
+                       QString::fromStdString(names[key]) +
+                           (outside ? ", outside its leaf's /Limits" : ", in a leaf of shuffled keys")});
+  }
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 30 0 R >> >>");
+  b.obj(2, pages_node({3, 5, 7, 9, 11}));
+  for (int p = 0; p < 5; ++p) {
+    b.obj(3 + 2 * p, page_dict(std::to_string(4 + 2 * p) + " 0 R", "13 0 R", " /Annots [" + annots[p] + "]"));
+    b.obj(4 + 2 * p, stream(body(colours[p], words[p])));
+    w.pages.push_back(shows("twelve links to names of a long tree", colours[p], words[p]));
+  }
+  b.obj(13, "<< /Font << /F1 14 0 R >> >>");
+  b.obj(14, kFont);
+  b.end_section(false);
+  w.bytes = b.bytes();
+  return w;
+}
+
+WildPdf wild_shared_annots() {
+  // As a tool that copies page dictionaries one level deep leaves them.
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, pages_node({3, 5, 7}));
+  b.obj(3, page_dict("4 0 R", "9 0 R", " /Annots 20 0 R"));
+  b.obj(4, stream(body(kRed, "front")));
+  b.obj(5, page_dict("6 0 R", "9 0 R", " /Annots 20 0 R"));
+  b.obj(6, stream(body(kGreen, "again")));
+  b.obj(7, page_dict("8 0 R", "9 0 R"));
+  b.obj(8, stream(body(kBlue, "target")));
+  b.obj(9, "<< /Font << /F1 10 0 R >> >>");
+  b.obj(10, kFont);
+  b.obj(20, "[21 0 R 22 0 R]");
+  b.obj(21, link_annot(10, "/Dest [7 0 R /Fit]"));
+  b.obj(22, "<< /Type /Annot /Subtype /Text /Rect [300 300 320 320] /Contents (note) /P 3 0 R >>");
+  b.end_section(false);
+  WildPdf w{"shared_annots",
+            b.bytes(),
+            {shows("/Annots shared with page 2", kRed, "front"), shows("/Annots shared with page 1", kGreen, "again"),
+             shows("tidy page", kBlue, "target")},
+            {},
+            {{1, 10, 3, "in an /Annots array page 2 refers to too"},
+             {2, 10, 3, "in an /Annots array page 1 refers to too"}},
+            {}};
+  w.pages[0].notes = w.pages[1].notes = 1;
+  return w;
+}
+
+WildPdf wild_encrypted(const WildPdf& w) {
+  WildPdf e = w;
+  e.name += "_encrypted";
+  QPDF q;
+  q.processMemoryFile(w.name.toStdString().c_str(), w.bytes.constData(), size_t(w.bytes.size()));
+  QPDFWriter writer(q);
+  writer.setOutputMemory();
+  writer.setR6EncryptionParameters("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+  writer.write();
+  std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+  e.bytes = QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
+  return e;
 }
 
 WildPdf wild_filled_form() {
@@ -510,6 +805,12 @@ std::vector<WildPdf> wild_pdfs() {
           wild_huge_number(true),
           wild_named_links(true),
           wild_named_links(false),
+          wild_links_by_reference(),
+          wild_name_tree_unsorted(),
+          wild_name_tree_odd_keys(),
+          wild_name_tree_large(),
+          wild_encrypted(wild_name_tree_large()),
+          wild_shared_annots(),
           wild_filled_form(),
           wild_untidy(),
           wild_incremental()};

@@ -1,6 +1,7 @@
 // PDFs written byte by byte as other producers write them: wrong stream lengths, blanks after
 // `stream`, pages whose /Parent is not the node that lists them, content streams shared by several
-// pages, numbers too large to convert, named destinations behind indirect /Annots arrays, filled
+// pages, numbers too large to convert, named destinations behind indirect /Annots arrays,
+// destinations by reference, name trees out of order, an /Annots array shared by pages, filled
 // forms without appearances, untidy content, incremental updates. Each file comes with what a
 // viewer shows on each page, so that tests can check a job's output for the same.
 #pragma once
@@ -27,13 +28,14 @@ struct WildPage {
   std::vector<WildSpot> spots;
   QStringList words;  // found on the page by pdftotext
   QStringList never;  // never found: content an update replaced
+  int notes = 0;      // text notes (/Subtype /Text) shown on it
 };
 
 // A link, told apart from the others of its page by the left edge of its /Rect.
 struct WildLink {
   int page = 0;     // 1-based, the page it is on
   double left = 0;  // its /Rect's left edge
-  int target = 0;   // 1-based page it leads to
+  int target = 0;   // 1-based page it leads to; 0: none (a name the file does not give)
   QString how;      // how its destination is written
 };
 
@@ -76,6 +78,25 @@ WildPdf wild_huge_number(bool rotate);
 // or the catalog's /Dests dictionary, on pages with indirect /Annots arrays, as /Dest, as a direct
 // /A and as an /A by reference; and two actions with explicit destinations.
 WildPdf wild_named_links(bool name_tree);
+// Destinations and actions given by reference: /Dest to an explicit destination, to a name of the
+// catalog's /Dests and to a string of the /Names tree; a direct GoTo whose /D is a reference to an
+// explicit destination or a string; a GoTo by reference whose /D is a reference again.
+WildPdf wild_links_by_reference();
+// A /Names /Dests tree with keys out of order in a leaf, keys outside their leaf's /Limits and a key
+// given twice (the first in the tree's order counts).
+WildPdf wild_name_tree_unsorted();
+// A /Names /Dests tree with a key written as a name and one as a number, each first in its leaf,
+// and links to them as strings (leading nowhere) and to the string keys after them.
+WildPdf wild_name_tree_odd_keys();
+// A long document's tree: 1,000 names in four levels, every leaf's keys shuffled and the /Limits
+// of some leaves wrong, and 60 links to names across it.
+WildPdf wild_name_tree_large();
+// Pages 1 and 2 refer to one /Annots array: a link to page 3 and a text note whose /P is page 1.
+WildPdf wild_shared_annots();
+// The file written again by QPDF, encrypted (AES-256) with an empty user password: it opens
+// without one, and its objects can only be read through QPDF.
+WildPdf wild_encrypted(const WildPdf& w);
+
 // A form as office suites write it: text fields with values and no appearance, a check box with
 // its appearances, /NeedAppearances true, /DR and /DA.
 WildPdf wild_filled_form();

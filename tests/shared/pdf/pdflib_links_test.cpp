@@ -134,7 +134,9 @@ TEST(PdfLibLinks, NamedDestinationsAndCopiesOfTheSameFile) {
     ASSERT_EQ(pdf.ImportPDFPage(2), 7);
     if (stamped) stamp_every_page(pdf);
     ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
-    if (!reading_through_qpdf()) EXPECT_EQ(pdfimpl::read_counts().annotations_made, before.annotations_made);
+    if (!reading_through_qpdf()) {
+      EXPECT_EQ(pdfimpl::read_counts().annotations_made, before.annotations_made);
+    }
     std::set<QPDFObjGen> annots;
     // Page 7 (a third copy of page 2) has no third copy of page 3: it leads to the first.
     EXPECT_EQ(targets(out, &annots), QList<int>({2, 3, 0, 5, 6, 0, 3}));
@@ -436,8 +438,18 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
     const auto qpdf = run(dir.file("qpdf.pdf"), true);
     EXPECT_EQ(bytes, qpdf);
     // Input page 1 is output pages 3 and 4; pages 1 and 2 are input pages 3 and 2.
+    auto shown = [](const std::map<std::pair<int, int>, std::string>& all, int page, int left) {
+      const auto it = all.find({page, left});
+      return it == all.end() ? std::string("gone") : it->second;
+    };
     for (int page : {3, 4}) {
       SCOPED_TRACE(page);
+      // Given by reference, followed as viewers follow them: to input pages 3 and 2, in both readings.
+      for (const auto* reading : {&bytes, &qpdf}) {
+        SCOPED_TRACE(reading == &bytes ? "from the bytes" : "through QPDF");
+        EXPECT_EQ(shown(*reading, page, 50), "/Link -> 1 /FitB no /P null null null no action");
+        EXPECT_EQ(shown(*reading, page, 60), "/Link -> 2 /Fit no /P null null null /GoTo then nothing");
+      }
       EXPECT_EQ(bytes.at({page, 0}), "/Link -> 2 /XYZ 10 20.5 null /P here [ 0 0 1 ] [ 1 0 0 ] 4 no action");
       EXPECT_EQ(bytes.at({page, 10}), "/Link -> 1 /FitH 30 /P here null null null /GoTo then /JavaScript");
       EXPECT_EQ(bytes.count({page, 20}), 0u);  // leads to no page of the output: left out
@@ -446,4 +458,44 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
       EXPECT_EQ(bytes.at({page, 100}).substr(0, 18), "/Text -> ? /P here");
     }
   }
+}
+
+// A link leads to the copy of its target made in the same pass over the file, else to any copy
+// still in the output: with the file copied twice and the first copy of its page 2 deleted, the
+// first copy's link to page 2 leads to the second copy's page 2, in both readings, whether the
+// pages are copied as they are or drawn on.
+TEST(PdfLibLinks, LinkToAPageWhoseFirstCopyWasDeletedLeadsToTheCopyLeft) {
+  TestDir dir;
+  // Page 1 links to page 2, page 2 to page 3, page 3 to page 1.
+  std::vector<FixturePage> pages(3);
+  const QStringList labels = {"one", "two", "three"};
+  for (int i = 0; i < 3; ++i) {
+    pages[size_t(i)].w = pages[size_t(i)].h = 200;
+    pages[size_t(i)].label = labels[i];
+    pages[size_t(i)].link_to_page = (i + 1) % 3 + 1;
+  }
+  const QString in = dir.file("ring.pdf");
+  ASSERT_TRUE(write_fixture(in, pages));
+  for (bool through_qpdf : {false, true})
+    for (bool stamped : {false, true}) {
+      SCOPED_TRACE(std::string(through_qpdf ? "through QPDF" : "from the bytes") + (stamped ? ", stamped" : ""));
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(in), 0);
+      const QString out = dir.file("twice_less_one.pdf");
+      ASSERT_TRUE(pdf.CreateNewPDF(out));
+      ASSERT_EQ(pdf.ImportPDFFile(1), 3);
+      ASSERT_EQ(pdf.ImportPDFFile(4), 3);
+      ASSERT_TRUE(pdf.DeletePage(2)) << pdf.last_error().toStdString();
+      if (stamped) stamp_every_page(pdf);
+      ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+      EXPECT_TRUE(qpdf_check(out));
+      // Output pages: one, three (first pass), one, two, three (second pass).
+      ASSERT_EQ(pdf_page_count(out), 5);
+      const QStringList shown = {"one", "three", "one", "two", "three"};
+      for (int k = 1; k <= 5; ++k) {
+        EXPECT_TRUE(pdf_text(out, k).contains(shown[k - 1])) << "page " << k << ": " << pdf_text(out, k).toStdString();
+      }
+      EXPECT_EQ(targets(out), QList<int>({4, 1, 4, 5, 3}));
+    }
 }
