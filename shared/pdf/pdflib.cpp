@@ -282,6 +282,26 @@ void PdfLib::Impl::ensure_media_box(QPDFObjectHandle page) {
     page.replaceKey("/MediaBox", rect_array(0, 0, 612, 792));
 }
 
+const PdfLib::Impl::ImportFile* PdfLib::Impl::changed_input() const {
+  auto changed = [](const ImportFile* f) { return f && (f->cut() || f->changed()); };
+  if (changed(current.get())) return current.get();
+  for (const auto& f : used_files)
+    if (changed(f.get())) return f.get();
+  for (const auto& [handle, f] : imports)
+    if (changed(f.get())) return f.get();
+  return nullptr;
+}
+
+QString PdfLib::Impl::reason_for(const QString& why) const {
+  const ImportFile* f = changed_input();
+  return f ? pdfimpl::changed_under_job(f->path) : why;
+}
+
+QString PdfLib::Impl::reason_for(const std::exception& e) const {
+  const ImportFile* f = changed_input();
+  return f ? pdfimpl::changed_under_job(f->path) : plain_reason(e);
+}
+
 QString plain_reason(const std::exception& e) {
   const auto* q = dynamic_cast<const QPDFExc*>(&e);
   if (!q) return QString::fromUtf8(e.what());
@@ -368,9 +388,15 @@ void PdfLib::Impl::page_made_object() {
 
 bool PdfLib::Impl::need_page(const char* op, bool whole) {
   if (out && page_open) {
-    // A page copy opened to be changed is made whole before anything touches what it holds.
-    if (whole) page_made_object();
-    if (whole && page_edit) full_page(page);
+    // A page copy opened to be changed is made whole before anything touches what it holds: that
+    // reads its input, which may fail (or have been changed under the job) like any other read.
+    try {
+      if (whole) page_made_object();
+      if (whole && page_edit) full_page(page);
+    } catch (const std::exception& e) {
+      error = reason_for(e);
+      return false;
+    }
     return true;
   }
   error = QStringLiteral("%1: no current page").arg(QString::fromLatin1(op));
@@ -761,7 +787,7 @@ PdfLib::~PdfLib() = default;
 QString PdfLib::last_error() const { return d->error; }
 
 bool PdfLib::CreateNewPDF(const QString& path) {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     d->reset_output();
     d->missing_chars.clear();
     d->out = std::make_shared<QPDF>();
@@ -777,7 +803,7 @@ bool PdfLib::CreateNewPDF(const QString& path) {
 }
 
 bool PdfLib::Append() {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->out) {
       d->error = QStringLiteral("Append: no output document");
       return false;
@@ -798,7 +824,7 @@ bool PdfLib::Append() {
 }
 
 bool PdfLib::EndPage() {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->page_open) return false;
     d->finish_page();
     return true;
@@ -828,15 +854,15 @@ static bool set_media_side(PdfLib::Impl& d, double v, bool width) {
 }
 
 bool PdfLib::SetPageWidth(double w) {
-  return pdf_guard(d->error, false, [&] { return set_media_side(*d, w, true); });
+  return pdf_guard(*d, false, [&] { return set_media_side(*d, w, true); });
 }
 
 bool PdfLib::SetPageHeight(double h) {
-  return pdf_guard(d->error, false, [&] { return set_media_side(*d, h, false); });
+  return pdf_guard(*d, false, [&] { return set_media_side(*d, h, false); });
 }
 
 bool PdfLib::SetBBox(int box, double x1, double y1, double x2, double y2) {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     const char* key = box_key(box);
     if (!key || !d->need_page("SetBBox")) return false;
     for (double v : {x1, y1, x2, y2})
@@ -852,7 +878,7 @@ bool PdfLib::SetBBox(int box, double x1, double y1, double x2, double y2) {
 }
 
 bool PdfLib::CloseFile() {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->out) {
       d->error = QStringLiteral("no output document");
       return false;
@@ -876,7 +902,7 @@ bool PdfLib::CloseFile() {
       d->writing_final = false;
       if (!ok) d->error = why;
     } catch (const std::exception& e) {
-      d->error = plain_reason(e);
+      d->error = d->reason_for(e);
       ok = false;
     }
     d->reset_output();
@@ -885,7 +911,7 @@ bool PdfLib::CloseFile() {
 }
 
 void PdfLib::FreePDF() {
-  pdf_guard(d->error, 0, [&] {
+  pdf_guard(*d, 0, [&] {
     d->reset_output();
     d->imports.clear();
     d->current.reset();
@@ -901,7 +927,7 @@ void PdfLib::FreePDF() {
 QByteArray PdfLib::OutputBytes() const { return d->output_bytes; }
 
 int PdfLib::GetPageCount() const {
-  return pdf_guard(d->error, 0, [&] { return d->out ? static_cast<int>(d->pages.size()) : 0; });
+  return pdf_guard(*d, 0, [&] { return d->out ? static_cast<int>(d->pages.size()) : 0; });
 }
 
 // ---- Import files -------------------------------------------------------------------
@@ -909,6 +935,7 @@ int PdfLib::GetPageCount() const {
 int PdfLib::OpenImportFile(const QString& path, int password_type, const QString& password) {
   // A file that fails leaves no current import file, so the job sees 0 pages.
   d->current.reset();
+  std::shared_ptr<Impl::ImportFile> opening;  // watched from the moment it is opened
   auto open = [&]() -> int {
     QFileInfo fi(path);
     if (!fi.exists()) {
@@ -949,6 +976,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       }
     }
     auto f = std::make_shared<Impl::ImportFile>();
+    f->path = fi.absoluteFilePath();
+    opening = f;
     // QPDF reads a file object by object, with a seek before each: a file of many small objects
     // spends much of its opening and copying in system calls. The file is mapped and parsed where
     // it lies instead: only the parts a job reads come into memory, and they are given back as the
@@ -1064,7 +1093,6 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       d->error = QStringLiteral("The file has no pages.");
       // Still a PDF: keep it open with no pages, as a damaged one would give.
     }
-    f->path = fi.absoluteFilePath();
     if (own_table && plain) {
       if (xref.has_id) f->identity = xref.id[0] + xref.id[1];
     } else {
@@ -1090,8 +1118,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       }
       f->identity += " " + std::to_string(fi.size()) + " " + ends.result().toHex().toStdString();
     }
-    if (f->cut()) {
-      d->error = QStringLiteral("The file was changed by another program while it was read.");
+    if (f->cut() || f->changed()) {
+      d->error = pdfimpl::changed_under_job(f->path);
       return -1;
     }
     int h = d->next_import++;
@@ -1101,13 +1129,17 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
   };
   // Whatever fails while the file is read, at any step (the page list included), reaches the user
   // as one of the plain reasons: never the library's own words, which name the file's full path.
+  // A file another program changes while it is opened reads as damaged: told as what it is.
+  auto changed = [&] { return opening && (opening->cut() || opening->changed()); };
   try {
-    return open();
+    const int h = open();
+    if (h >= 0 || !changed()) return h;
   } catch (const QPDFExc& e) {
     d->error = plain_reason(e);
   } catch (...) {
     d->error = QStringLiteral("The file is damaged and cannot be repaired.");
   }
+  if (changed()) d->error = pdfimpl::changed_under_job(path);
   d->current.reset();
   return -1;
 }
@@ -1148,7 +1180,7 @@ void PdfLib::SetImportFlags2(uint32_t) {}
 void PdfLib::SetUseGlobalImpFiles(bool) {}
 
 PdfRect PdfLib::GetInBBox(int page, int box) const {
-  return pdf_guard(d->error, PdfRect{}, [&] {
+  return pdf_guard(*d, PdfRect{}, [&] {
     if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size()) || box < 0 || box > 4)
       return PdfRect{};
     return d->page_info(*d->current, page - 1).box[box];
@@ -1156,7 +1188,7 @@ PdfRect PdfLib::GetInBBox(int page, int box) const {
 }
 
 bool PdfLib::HasInBBox(int page, int box) const {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size()) || box < 0 || box > 4)
       return false;
     return d->page_info(*d->current, page - 1).has[box];
@@ -1164,7 +1196,7 @@ bool PdfLib::HasInBBox(int page, int box) const {
 }
 
 int PdfLib::GetInOrientation(int page) const {
-  return pdf_guard(d->error, 0, [&] {
+  return pdf_guard(*d, 0, [&] {
     if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) return 0;
     return d->page_info(*d->current, page - 1).rotate;
   });
@@ -1173,7 +1205,7 @@ int PdfLib::GetInOrientation(int page) const {
 // ---- Whole pages ----------------------------------------------------------------------
 
 int PdfLib::ImportPDFPage(int page, double, double) {
-  return pdf_guard(d->error, -1, [&]() -> int {
+  return pdf_guard(*d, -1, [&]() -> int {
     if (!d->out || !d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) {
       d->error = QStringLiteral("ImportPDFPage: no page %1").arg(page);
       return -1;
@@ -1192,7 +1224,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
 }
 
 int PdfLib::ImportPDFFile(int dest_page, double, double) {
-  return pdf_guard(d->error, -1, [&]() -> int {
+  return pdf_guard(*d, -1, [&]() -> int {
     if (!d->out || !d->current) {
       d->error = QStringLiteral("ImportPDFFile: no output or no import file");
       return -1;
@@ -1225,7 +1257,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
 }
 
 bool PdfLib::DeletePage(int page) {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->out) return false;
     if (page < 1 || page > static_cast<int>(d->pages.size())) return false;
     if (d->page_open && d->open_slot == d->pages.at(static_cast<size_t>(page - 1))) d->reset_page();
@@ -1237,7 +1269,7 @@ bool PdfLib::DeletePage(int page) {
 }
 
 bool PdfLib::EditPage(int page) {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->out) return false;
     d->finish_page();
     if (page < 1 || page > static_cast<int>(d->pages.size())) return false;
@@ -1254,7 +1286,7 @@ bool PdfLib::EditPage(int page) {
 }
 
 int PdfLib::GetOrientation() const {
-  return pdf_guard(d->error, 0, [&] {
+  return pdf_guard(*d, 0, [&] {
     if (!d->page_open) return 0;
     const Impl::Source* s = d->pages.source(d->open_slot);
     if (s && s->kind == Impl::Source::kShell) {
@@ -1266,7 +1298,7 @@ int PdfLib::GetOrientation() const {
 }
 
 bool PdfLib::SetOrientation(int degrees) {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     const bool fits = degrees >= SHRT_MIN && degrees <= SHRT_MAX;
     if (!d->need_page("SetOrientation", false)) return false;
     if (!fits) d->page_made_object();  // a turn beyond a short integer goes into the key
@@ -1284,17 +1316,17 @@ bool PdfLib::SetOrientation(int degrees) {
 }
 
 double PdfLib::GetPageWidth() const {
-  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->open_slot).Width() : 0.0; });
+  return pdf_guard(*d, 0.0, [&] { return d->page_open ? d->shown_box(d->open_slot).Width() : 0.0; });
 }
 
 double PdfLib::GetPageHeight() const {
-  return pdf_guard(d->error, 0.0, [&] { return d->page_open ? d->shown_box(d->open_slot).Height() : 0.0; });
+  return pdf_guard(*d, 0.0, [&] { return d->page_open ? d->shown_box(d->open_slot).Height() : 0.0; });
 }
 
 // ---- Templates -------------------------------------------------------------------------
 
 int PdfLib::ImportPage(int page) {
-  return pdf_guard(d->error, -1, [&]() -> int {
+  return pdf_guard(*d, -1, [&]() -> int {
     if (!d->current || page < 1 || page > static_cast<int>(d->current->pages.size())) {
       d->error = QStringLiteral("ImportPage: no page %1").arg(page);
       return -1;
@@ -1315,7 +1347,7 @@ int PdfLib::ImportPage(int page) {
 }
 
 int PdfLib::RotateTemplate(int templ, int degrees, bool) {
-  return pdf_guard(d->error, -1, [&]() -> int {
+  return pdf_guard(*d, -1, [&]() -> int {
     if (templ < 0 || templ >= static_cast<int>(d->templates.size()) || degrees % 90 != 0) {
       d->error = QStringLiteral("RotateTemplate: invalid template or angle");
       return -1;
@@ -1345,7 +1377,7 @@ double PdfLib::GetTemplHeight(int templ) const {
 }
 
 bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->need_page("PlaceTemplateEx")) return false;
     if (templ < 0 || templ >= static_cast<int>(d->templates.size())) {
       d->error = QStringLiteral("PlaceTemplateEx: invalid template %1").arg(templ);
@@ -1363,11 +1395,11 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     try {
       form = d->form_for(t);
     } catch (const pdfimpl::Refusal& e) {
-      d->error = d->unplaceable = QString::fromUtf8(e.what());
+      d->error = d->unplaceable = d->reason_for(QString::fromUtf8(e.what()));
       return false;
     } catch (const std::exception&) {
       // Whatever the library says names the input's full path; the user is told which page.
-      d->error = d->unplaceable = unreadable_page(t.page + 1);
+      d->error = d->unplaceable = d->reason_for(unreadable_page(t.page + 1));
       return false;
     }
     std::string name = "/Vt" + std::to_string(form.getObjectID());

@@ -277,7 +277,7 @@ static int add_shading(PdfLib::Impl& d, int type, const std::string& coords, uin
 
 int PdfLib::CreateAxialShading(double sx, double sy, double ex, double ey, double, uint32_t color1,
                                uint32_t color2, bool extend1, bool extend2) {
-  return pdf_guard(d->error, -1, [&] {
+  return pdf_guard(*d, -1, [&] {
     if (!finite({sx, sy, ex, ey})) return -1;
     return add_shading(*d, 2, num(sx) + " " + num(sy) + " " + num(ex) + " " + num(ey), color1, color2, extend1,
                        extend2);
@@ -286,7 +286,7 @@ int PdfLib::CreateAxialShading(double sx, double sy, double ex, double ey, doubl
 
 int PdfLib::CreateRadialShading(double sx, double sy, double r1, double ex, double ey, double r2, double,
                                 uint32_t color1, uint32_t color2, bool extend1, bool extend2) {
-  return pdf_guard(d->error, -1, [&] {
+  return pdf_guard(*d, -1, [&] {
     if (!finite({sx, sy, r1, ex, ey, r2})) return -1;
     r1 = std::max(0.0, r1);
     r2 = std::max(0.0, r2);
@@ -297,7 +297,7 @@ int PdfLib::CreateRadialShading(double sx, double sy, double r1, double ex, doub
 }
 
 bool PdfLib::ApplyShading(int handle) {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->need_page("ApplyShading")) return false;
     if (handle < 0 || handle >= static_cast<int>(d->shadings.size())) return false;
     Mat inv;
@@ -317,7 +317,7 @@ bool PdfLib::ApplyShading(int handle) {
 bool PdfLib::SetUseTransparency(bool) { return true; }
 
 int PdfLib::CreateExtGState(const PdfExtGState& gs) {
-  return pdf_guard(d->error, -1, [&] {
+  return pdf_guard(*d, -1, [&] {
     if (!d->out) return -1;
     double f = clamp01(gs.FillAlpha), s = clamp01(gs.StrokeAlpha);
     for (size_t i = 0; i < d->gstates.size(); ++i)
@@ -332,7 +332,7 @@ int PdfLib::CreateExtGState(const PdfExtGState& gs) {
 }
 
 bool PdfLib::SetExtGState(int handle) {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->need_page("SetExtGState")) return false;
     if (handle < 0 || handle >= static_cast<int>(d->gstates.size())) return false;
     const auto& g = d->gstates[handle];

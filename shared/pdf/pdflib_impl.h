@@ -236,6 +236,9 @@ void give_back(ObjectIndex& index);
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level);
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out);  // an object that is a whole number
 bool object_listed(ObjectIndex& index, QPDFObjGen og);                   // in use in the file's table
+// Where og lies as an order to read objects in: the file's body by offset, then object streams one
+// after another (each inflated once when objects are read in this order).
+unsigned long long object_place(ObjectIndex& index, QPDFObjGen og);
 size_t object_count(ObjectIndex& index);  // one more than the largest object number in the table
 std::pair<const char*, size_t> index_bytes(ObjectIndex& index);           // the file's bytes
 // The objects a dictionary's array value lists (annotations, say), read from the bytes; false when
@@ -253,6 +256,7 @@ struct ReadCounts {
   unsigned long long names_through_qpdf = 0; // named destinations looked up through QPDF
   unsigned long long annotations_made = 0;   // annotations of page copies made objects of the output
   unsigned long long links_as_text = 0;      // links of page copies relinked and written as text
+  unsigned long long streams_inflated = 0;   // object streams read (inflated) from the bytes
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -362,6 +366,13 @@ bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<
 // "endstream" right after. False when any of that does not hold: QPDF then reads the stream, and
 // finds where its data end.
 bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size);
+// Where a stream's data end when its /Length cannot say (a reference to the stream itself, a loop,
+// no number): at its "endstream", the end of line before that left out, as viewers read such a
+// stream. b: just past the object's "N G obj". False unless a dictionary, "stream" and an
+// "endstream" follow.
+bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size);
+// Just past object og's "N G obj" at offset of a file's bytes (within the header look), or null.
+const char* raw_object_at(const char* data, size_t size, unsigned long long offset, QPDFObjGen og);
 // The same from just past the "stream" keyword of a dictionary already read, its /Length as written.
 bool stream_extent(ObjectIndex& index, const char* after_keyword, const char* end, std::string_view length_text,
                    const char*& data, size_t& size);
@@ -601,6 +612,12 @@ struct PdfLib::Impl {
   void build_fonts();           // pdflib_text.cpp
   bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);
   void fail(const QString& why) { error = why; }
+  // An input another program changed (rewrote, cut short, replaced) since the job opened it, or null.
+  const ImportFile* changed_input() const;
+  // What the user is told of a failure: that an input was changed under the job when one was, else
+  // the plain reason (pdflib.cpp).
+  QString reason_for(const std::exception& e) const;
+  QString reason_for(const QString& why) const;
 
   // ---- Input objects in the output (pdflib_input.cpp). Every input object a job uses reaches the
   // output one way: read from the file's bytes where the byte reader is sure of it, else as QPDF
@@ -774,8 +791,12 @@ struct PdfLib::Impl {
   // a stream gives its dictionary (*stream set). From the bytes when the byte reader is sure of
   // them, else QPDF's reading; uninitialized when QPDF reads the object as null.
   QPDFObjectHandle input_value(ImportFile& f, QPDFObjGen og, bool* stream = nullptr, std::string_view skip_key = {});
-  // Input stream og's encoded data: false when neither reading gives a stream.
+  // Input stream og's encoded data: false when neither reading gives a stream (a stream whose
+  // /Length neither can resolve is read up to its "endstream", as viewers read it).
   bool stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out);
+  // Where object og's value lies in f's bytes by the cross-reference (from just past its header),
+  // for a stream neither reading gives; false when the bytes are not there to read.
+  bool object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, const char*& e);
   // Stream data of the output that are those bytes, read when they are written.
   static std::shared_ptr<QPDFObjectHandle::StreamDataProvider> input_bytes(StreamBytes bytes);
   // The bytes of out, read (QPDF's reading into held); false with nothing read when QPDF cannot.
@@ -964,6 +985,20 @@ R pdf_guard(QString& error, R fallback, F&& f) {
     error = plain_reason(e);
   } catch (...) {
     error = QStringLiteral("unknown error");
+  }
+  return fallback;
+}
+
+// The same for operations that read inputs: what fails because another program changed an input
+// under the job is told so, in one wording, wherever the reader noticed it.
+template <typename R, typename F>
+R pdf_guard(PdfLib::Impl& d, R fallback, F&& f) {
+  try {
+    return f();
+  } catch (const std::exception& e) {
+    d.error = d.reason_for(e);
+  } catch (...) {
+    d.error = QStringLiteral("unknown error");
   }
   return fallback;
 }

@@ -86,6 +86,15 @@ public:
 
   size_t count() const { return xref_.size(); }  // one more than the largest object number listed
 
+  // Where og lies, as an order: objects of the file's body by their offsets, then those of object
+  // streams stream by stream.
+  unsigned long long place(QPDFObjGen og) const {
+    const XrefEntry* e = find(og);
+    if (!e) return ~0ULL;
+    if (e->type() == 2) return 1ULL << 63 | e->where() << 31 | e->index();
+    return e->where();
+  }
+
   // Whether the table lists og as an object in use (not free, not out of range).
   bool listed(QPDFObjGen og) const {
     return find(og) != nullptr;
@@ -275,6 +284,7 @@ private:
       s->offsets.clear();
     }
     note_read(p, static_cast<size_t>(len));
+    ++read_counts().streams_inflated;
     if (flate) {
       if (!inflate_data(p, static_cast<size_t>(len), s->data)) return nullptr;
     } else {
@@ -405,6 +415,7 @@ bool stream_extent(ObjectIndex& index, const char* after_keyword, const char* en
   return index.objects.extent(after_keyword, end, present(v), data, size);
 }
 bool object_listed(ObjectIndex& index, QPDFObjGen og) { return index.objects.listed(og); }
+unsigned long long object_place(ObjectIndex& index, QPDFObjGen og) { return index.objects.place(og); }
 size_t object_count(ObjectIndex& index) { return index.objects.count(); }
 std::pair<const char*, size_t> index_bytes(ObjectIndex& index) { return {index.data_, index.size_}; }
 

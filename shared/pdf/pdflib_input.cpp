@@ -10,6 +10,7 @@
 #include "shared/pdf/pdflib_impl.h"
 
 #include <qpdf/Pl_String.hh>
+#include <qpdf/QPDFXRefEntry.hh>
 
 #include <climits>
 #include <set>
@@ -33,7 +34,9 @@ QPDFObjectHandle value_of(Impl& d, Impl::ImportFile& f, QPDFObjectHandle v, std:
   if (v.isDictionary()) {
     QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
     for (auto& [key, item] : v.getDictAsMap()) {
-      if (item.isNull() || (!skip_key.empty() && key == skip_key)) continue;
+      // A reference stays one, whatever QPDF reads it as (a stream it cannot give is read otherwise),
+      // as the bytes give it.
+      if ((item.isNull() && !item.isIndirect()) || (!skip_key.empty() && key == skip_key)) continue;
       out.replaceKey(key, value_of(d, f, item, {}, depth + 1));
     }
     return out;
@@ -153,7 +156,23 @@ QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* s
     return v;
   // QPDF's reading, which finds misplaced objects again and reads what the byte reader declined.
   QPDFObjectHandle o = f.qpdf().getObject(og);
-  if (o.isNull()) return QPDFObjectHandle();
+  if (o.isNull()) {
+    // A stream whose /Length QPDF cannot resolve (it refers to the stream itself) reads as null
+    // there; viewers read it up to its "endstream", and so does the layer.
+    const char* b = nullptr;
+    const char* e = nullptr;
+    const char* data = nullptr;
+    size_t size = 0;
+    QPDFObjectHandle dict;
+    if (object_bytes(f, og, b, e) && pdfimpl::raw_stream_to_endstream(b, e, data, size) &&
+        pdfimpl::parse_text(std::string_view(b, static_cast<size_t>(e - b)), dict,
+                            [&](QPDFObjGen r) { return stand_in(f, r); }) &&
+        dict.isDictionary()) {
+      if (stream) *stream = true;
+      return dict;
+    }
+    return QPDFObjectHandle();
+  }
   if (o.isStream()) {
     if (stream) *stream = true;
     o = o.getDict();
@@ -169,9 +188,37 @@ bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) 
     return true;
   }
   QPDFObjectHandle s = f.qpdf().getObject(og);
-  if (!s.isStream()) return false;
-  out.qpdf = s;
+  if (s.isStream()) {
+    out.qpdf = s;
+    return true;
+  }
+  // Neither reading gives it (its /Length refers to the stream itself, say): up to its
+  // "endstream", as viewers read it, rather than drawn as nothing.
+  const char* b = nullptr;
+  const char* e = nullptr;
+  if (!object_bytes(f, og, b, e) || !pdfimpl::raw_stream_to_endstream(b, e, out.data, out.size)) return false;
+  out.index = f.index;
   return true;
+}
+
+bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, const char*& e) {
+  check_cut(f);
+  if (f.index) {
+    bool top = false;
+    return pdfimpl::locate_object(*f.index, og, b, e, top) && top;
+  }
+  if (!f.data) return false;
+  try {
+    // QPDF's table (rarely asked: only for a stream neither reading gives).
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = f.qpdf().getXRefTable();
+    auto it = table.find(og);
+    if (it == table.end() || it->second.getType() != 1) return false;
+    b = pdfimpl::raw_object_at(f.data, f.size, static_cast<unsigned long long>(std::max<qpdf_offset_t>(it->second.getOffset(), 0)), og);
+    e = f.data + f.size;
+    return b != nullptr;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool PdfLib::Impl::read_bytes(const StreamBytes& b, std::string& held, const char*& data, size_t& size) {

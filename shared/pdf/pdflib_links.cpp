@@ -289,17 +289,21 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
     else named.set(i, NamedDests::kAskQpdf, 0, {});
   });
   if (!sure || named.full) return false;
-  std::vector<uint32_t> order;
+  // Followed object stream by object stream (as they lie in the file): a long document's
+  // destinations are spread over more object streams than are kept inflated, and taken by object
+  // number each stream was inflated again and again.
+  std::vector<std::pair<unsigned long long, uint32_t>> order;
   order.reserve(waiting);
   for (size_t i = 0; i < named.size(); ++i)
-    if (uint32_t obj = 0; named.waits(i, obj)) order.push_back(static_cast<uint32_t>(i));
+    if (uint32_t obj = 0; named.waits(i, obj))
+      order.emplace_back(pdfimpl::object_place(*f.index, QPDFObjGen(static_cast<int>(obj), 0)), static_cast<uint32_t>(i));
   auto obj_of = [&](uint32_t i) {
     uint32_t obj = 0;
     named.waits(i, obj);
     return obj;
   };
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return obj_of(a) < obj_of(b); });
-  for (uint32_t i : order) {
+  std::sort(order.begin(), order.end());
+  for (const auto& [place, i] : order) {
     marks.refs.clear();
     settle(i, ref(QPDFObjGen(static_cast<int>(obj_of(i)), 0)));
   }

@@ -117,8 +117,82 @@ bool is_number(std::string_view t) {
   return digits > 0 && dots <= 1;
 }
 
+// Whether two names as written are one name (#xx escapes read as the bytes they stand for).
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.find('#') == std::string_view::npos && b.find('#') == std::string_view::npos) return a == b;
+  auto next = [](std::string_view& s) {
+    const char c = s.front();
+    if (c == '#' && s.size() >= 3 && std::isxdigit(static_cast<unsigned char>(s[1])) &&
+        std::isxdigit(static_cast<unsigned char>(s[2]))) {
+      auto hex = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
+      const char v = static_cast<char>(hex(s[1]) * 16 + hex(s[2]));
+      s.remove_prefix(3);
+      return v;
+    }
+    s.remove_prefix(1);
+    return c;
+  };
+  while (!a.empty() && !b.empty())
+    if (next(a) != next(b)) return false;
+  return a.empty() && b.empty();
+}
+
+// The entries of a dictionary being copied: each key as written and where its entry starts in the
+// copy, so that a key given again (some producers do) replaces the entry before it, as readers
+// take the last. A few held in place: most dictionaries are small.
+class CopiedKeys {
+public:
+  // A key about to be written at `at`; an earlier entry of the same key is taken out of out.
+  void add(std::string_view key, size_t at, std::string& out) {
+    size_t shift = 0;
+    const size_t n = size();
+    for (size_t k = 0; k < n; ++k) {
+      if (!same_name(key_at(k), key)) continue;
+      const size_t from = at_of(k), to = k + 1 < n ? at_of(k + 1) : at;
+      out.erase(from, to - from);
+      shift = to - from;
+      for (size_t j = k + 1; j < n; ++j) set_at(j, at_of(j) - shift);
+      remove(k);
+      break;
+    }
+    push(key, at - shift);
+  }
+
+private:
+  struct Entry {
+    std::string_view key;
+    size_t at;
+  };
+  size_t size() const { return count_ <= kInPlace ? count_ : more_.size(); }
+  std::string_view key_at(size_t k) const { return count_ <= kInPlace ? few_[k].key : more_[k].key; }
+  size_t at_of(size_t k) const { return count_ <= kInPlace ? few_[k].at : more_[k].at; }
+  void set_at(size_t k, size_t at) { (count_ <= kInPlace ? few_[k] : more_[k]).at = at; }
+  void remove(size_t k) {
+    if (count_ <= kInPlace) {
+      for (size_t j = k; j + 1 < count_; ++j) few_[j] = few_[j + 1];
+    } else {
+      more_.erase(more_.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    --count_;
+  }
+  void push(std::string_view key, size_t at) {
+    if (count_ < kInPlace) {
+      few_[count_++] = Entry{key, at};
+      return;
+    }
+    if (count_ == kInPlace) more_.assign(few_, few_ + kInPlace);
+    more_.push_back(Entry{key, at});
+    ++count_;
+  }
+  static constexpr size_t kInPlace = 16;
+  Entry few_[kInPlace];
+  std::vector<Entry> more_;
+  size_t count_ = 0;
+};
+
 // One value copied into out, each reference replaced by what ref gives ("N 0 R" or "null"), a
-// space after each token. False when the syntax is not what a plain value can be.
+// space after each token; a dictionary's key given twice written once, with its last value. False
+// when the syntax is not what a plain value can be.
 template <typename Ref>
 bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::string_view skip_key = {},
                 std::string_view* skipped = nullptr) {
@@ -143,6 +217,7 @@ bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::
     if (lx.end - lx.p >= 2 && lx.p[1] == '<') {
       lx.p += 2;
       out += "<<";
+      CopiedKeys keys;
       for (;;) {
         lx.space();
         if (lx.p >= lx.end) return false;
@@ -164,6 +239,7 @@ bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::
           if (skipped) *skipped = std::string_view(from, static_cast<size_t>(lx.p - from));
           continue;
         }
+        keys.add(key, out.size(), out);
         out.append(key);
         out += ' ';
         if (!copy_value(lx, out, ref, depth + 1)) return false;
@@ -523,6 +599,39 @@ int raw_dictionary(ObjectIndex& index, QPDFObjGen og) {
   return w == "stream" && dict ? 0 : -1;
 }
 
+bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size) {
+  RawLexer lx(b, e);
+  std::string scratch;
+  lx.space();
+  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<' || !copy_value(lx, scratch, NullRef(), 0)) return false;
+  lx.space();
+  if (lx.word() != "stream") return false;
+  const char* start = stream_data_start(lx.p, e);
+  static constexpr std::string_view kEnd = "endstream";
+  const char* at = std::search(start, e, kEnd.begin(), kEnd.end());
+  if (at == e) return false;
+  // The end of line before the keyword is not part of the data.
+  const char* end = at;
+  if (end > start && end[-1] == '\n') --end;
+  if (end > start && end[-1] == '\r') --end;
+  data = start;
+  size = static_cast<size_t>(end - start);
+  return true;
+}
+
+const char* raw_object_at(const char* data, size_t size, unsigned long long offset, QPDFObjGen og) {
+  if (offset == 0 || offset >= size) return nullptr;
+  RawLexer lx(data + offset, data + std::min<unsigned long long>(size, offset + static_cast<unsigned long long>(kHeaderLook)));
+  lx.space();
+  long long n = 0, g = 0;
+  if (!unsigned_int(lx.word(), n)) return nullptr;
+  lx.space();
+  if (!unsigned_int(lx.word(), g)) return nullptr;
+  lx.space();
+  if (lx.word() != "obj" || n != og.getObj() || g != og.getGen()) return nullptr;
+  return lx.p;
+}
+
 bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref) {
   RawLexer lx(text.data(), text.data() + text.size());
   return copy_value(lx, out, ref, 0);
@@ -607,6 +716,9 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
     }
     RawLexer lx(b, e);
     bool ok = true;
+    // A node's /Kids and /Names as readers take them: the last entry of each (the views stay good
+    // until the next node is located).
+    std::string_view kids_text, names_text;
     const bool read = dict_entries(lx, [&](std::string_view key, std::string_view value) {
       if (key.find('#') != std::string_view::npos) return ok = false;
       if (!tree) {
@@ -616,53 +728,57 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
         entry(std::move(name), value);
         return true;
       }
-      if (key == "/Kids") {
-        RawLexer items(value.data(), value.data() + value.size());
-        items.space();
-        if (items.p >= items.end || *items.p != '[') return ok = false;
-        ++items.p;
-        const size_t first = todo.size();
-        for (;;) {
-          items.space();
-          if (items.p >= items.end) return ok = false;
-          if (*items.p == ']') break;
-          const char* from = items.p;
-          std::string scratch;
-          if (!copy_value(items, scratch, NullRef(), 1)) return ok = false;
-          todo.emplace_back(from, static_cast<size_t>(items.p - from));
-        }
-        // Taken from the back: the first kid read first, so that a sorted tree gives its names in order.
-        std::reverse(todo.begin() + static_cast<long>(first), todo.end());
-      } else if (key == "/Names") {
-        RawLexer items(value.data(), value.data() + value.size());
-        items.space();
-        if (items.p >= items.end || *items.p != '[') return ok = false;
-        ++items.p;
-        std::string scratch;
-        for (;;) {
-          items.space();
-          if (items.p >= items.end) return ok = false;
-          if (*items.p == ']') break;
-          const char* k = items.p;
-          scratch.clear();
-          if (!copy_value(items, scratch, NullRef(), 1)) return ok = false;
-          std::string name;
-          const bool named = string_bytes(std::string_view(k, static_cast<size_t>(items.p - k)), name);
-          items.space();
-          const char* v = items.p;
-          scratch.clear();
-          if (!copy_value(items, scratch, NullRef(), 1)) return ok = false;
-          // A key that is no string (a name, a number, as some producers write it) names nothing
-          // a link can ask for: passed over with its value, as viewers pass it over.
-          if (named) entry(std::move(name), std::string_view(v, static_cast<size_t>(items.p - v)));
-        }
-      }
+      if (key == "/Kids") kids_text = value;
+      else if (key == "/Names") names_text = value;
       return true;
     });
     if (!read || !ok) return false;
     if (top) {
       lx.space();
       if (lx.word() != "endobj") return false;
+    }
+    if (!kids_text.empty()) {
+      RawLexer items(kids_text.data(), kids_text.data() + kids_text.size());
+      items.space();
+      if (items.p >= items.end || *items.p != '[') return false;
+      ++items.p;
+      const size_t first = todo.size();
+      std::string scratch;
+      for (;;) {
+        items.space();
+        if (items.p >= items.end) return false;
+        if (*items.p == ']') break;
+        const char* from = items.p;
+        scratch.clear();
+        if (!copy_value(items, scratch, NullRef(), 1)) return false;
+        todo.emplace_back(from, static_cast<size_t>(items.p - from));
+      }
+      // Taken from the back: the first kid read first, so that a sorted tree gives its names in order.
+      std::reverse(todo.begin() + static_cast<long>(first), todo.end());
+    }
+    if (!names_text.empty()) {
+      RawLexer items(names_text.data(), names_text.data() + names_text.size());
+      items.space();
+      if (items.p >= items.end || *items.p != '[') return false;
+      ++items.p;
+      std::string scratch;
+      for (;;) {
+        items.space();
+        if (items.p >= items.end) return false;
+        if (*items.p == ']') break;
+        const char* k = items.p;
+        scratch.clear();
+        if (!copy_value(items, scratch, NullRef(), 1)) return false;
+        std::string name;
+        const bool named = string_bytes(std::string_view(k, static_cast<size_t>(items.p - k)), name);
+        items.space();
+        const char* v = items.p;
+        scratch.clear();
+        if (!copy_value(items, scratch, NullRef(), 1)) return false;
+        // A key that is no string (a name, a number, as some producers write it) names nothing a
+        // link can ask for: passed over with its value, as viewers pass it over.
+        if (named) entry(std::move(name), std::string_view(v, static_cast<size_t>(items.p - v)));
+      }
     }
   }
   return true;

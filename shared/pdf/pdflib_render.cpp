@@ -363,7 +363,7 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
 }  // namespace
 
 QImage PdfLib::RenderPagePicture(int page, double dpi) {
-  return pdf_guard(d->error, QImage(), [&]() -> QImage {
+  return pdf_guard(*d, QImage(), [&]() -> QImage {
     if (!d->out || !(dpi > 0)) return {};
     if (page < 1 || page > static_cast<int>(d->pages.size())) return {};
     const uint32_t pg = d->pages.at(static_cast<size_t>(page - 1));
@@ -423,7 +423,7 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
 }
 
 bool PdfLib::IsGreyPage(int page) {
-  Verdict v = pdf_guard(d->error, Verdict::Unknown, [&] {
+  Verdict v = pdf_guard(*d, Verdict::Unknown, [&] {
     if (!d->out) return Verdict::Unknown;
     if (page < 1 || page > static_cast<int>(d->pages.size())) return Verdict::Unknown;
     // What a page draws may already be only in the output file: the render reads it there.

@@ -10,7 +10,7 @@
 #include <cmath>
 
 bool PdfLib::UseShownPageSpace() {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->need_page("UseShownPageSpace")) return false;
     if (!d->page_edit || d->q_depth != 0 || !d->content.empty() || d->text_open) {
       d->error = QStringLiteral("UseShownPageSpace: only first thing on an edited page");

@@ -378,7 +378,7 @@ void PdfLib::Impl::build_fonts() {
 }
 
 bool PdfLib::SetFont(const QString& family, int64_t style, double size, bool, int) {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!(size > 0) || !std::isfinite(size)) {
       d->error = QStringLiteral("font size must be positive");
       return false;
@@ -395,7 +395,7 @@ bool PdfLib::SetFont(const QString& family, int64_t style, double size, bool, in
 }
 
 bool PdfLib::HasFont(const QString& family) const {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (family.trimmed().isEmpty()) return false;
     QStringList strong, matched;
     if (!resolve(family, kStyleNormal, &strong, &matched)) return false;
@@ -407,7 +407,7 @@ bool PdfLib::HasFont(const QString& family) const {
 }
 
 bool PdfLib::WriteText(double x, double y, const QString& text) {
-  return pdf_guard(d->error, false, [&] {
+  return pdf_guard(*d, false, [&] {
     if (!d->need_page("WriteText")) return false;
     if (!d->font || !(d->font_size > 0)) {
       d->error = QStringLiteral("WriteText: no font set");
@@ -453,7 +453,7 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
 }
 
 double PdfLib::GetTextWidth(const QString& text) const {
-  return pdf_guard(d->error, 0.0, [&] {
+  return pdf_guard(*d, 0.0, [&] {
     if (!d->font) return 0.0;
     double w = 0;
     for (const Glyph& g : glyphs_of(d->font, text)) w += g.face->advance(g.gid) * d->font_size / g.face->upem;

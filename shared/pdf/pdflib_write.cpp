@@ -1045,6 +1045,19 @@ private:
     // Through QPDF, which repairs what it can.
     QPDFObjectHandle o = f.qpdf().getObject(og);
     auto input_ref = [this, &f](QPDFObjectHandle h) { return input_number(f, h.getObjGen()); };
+    if (o.isNull()) {
+      // A stream QPDF reads as null (its /Length refers to itself): up to its "endstream".
+      bool is_stream = false;
+      QPDFObjectHandle dict = d_.input_value(f, og, &is_stream);
+      Impl::StreamBytes bytes;
+      std::string held;
+      const char* data = nullptr;
+      size_t size = 0;
+      if (is_stream && dict.isDictionary() && d_.stream_bytes(f, og, bytes) && Impl::read_bytes(bytes, held, data, size)) {
+        put_stream(number, stream_dict(dict, [this](QPDFObjectHandle h) { return number_of(h); }, false, size), data, size);
+        return;
+      }
+    }
     if (o.isStream()) {
       std::string data;
       try {

@@ -2,11 +2,15 @@
 // VORANTE_PDF_READER=qpdf makes it read every object through QPDF alone. Whatever the input, a job
 // must give the same result both ways: the same messages and, when it writes, outputs with the same
 // pages, boxes, text and look. Run on the fixture builder's files, the files of other producers and
-// the damaged files of the damaged-inputs test, through the page reverse, N-up and text stamp writers.
+// the damaged files of the damaged-inputs test, through the page reverse, N-up and text stamp writers;
+// and the files of other producers through the layer's calls, stamping pages in several orders and
+// placing pages on a sheet, each output judged against its input as well.
 #include "support/module_runs.h"
 #include "support/pdf_mutants.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
+#include "support/temp_dir.h"
+#include "support/wild_jobs.h"
 #include "support/wild_pdfs.h"
 
 #include <qpdf/QPDF.hh>
@@ -311,5 +315,69 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ReadingsAgree,
                            const int set = std::get<1>(info.param);
                            return name + (set < 0 ? "_fixtures" : "_mutants" + std::to_string(set));
                          });
+
+// The layer's own calls as modules make them, on every file of other producers: every page stamped
+// in order, from the last to the first, every other page; and a page stamped, then a sheet placing
+// pages 2 and 1 in the same output. From the bytes and through QPDF the outputs agree, and each shows
+// what a viewer shows of the input's pages with its stamps (both readings could lose the same).
+class ReadingsAgreeAtTheLayer : public ::testing::TestWithParam<const char*> {};
+
+WildJob layer_job(const std::string& kind, int n) {
+  std::vector<int> order;
+  if (kind == "stamp_then_sheet")
+    return {QStringLiteral("stamp page 1, then a sheet placing pages 2 and 1"),
+            {{WildStep::Copy, {1}}, {WildStep::Stamp, {1}}, {WildStep::Sheet, {2, 1}}}};
+  if (kind == "in_order") {
+    for (int p = 1; p <= n; ++p) order.push_back(p);
+    return wild_stamps(QStringLiteral("every page stamped in order"), order);
+  }
+  if (kind == "last_to_first") {
+    for (int p = n; p >= 1; --p) order.push_back(p);
+    return wild_stamps(QStringLiteral("every page stamped, the last first"), order);
+  }
+  for (int p = 1; p <= n; p += 2) order.push_back(p);
+  return wild_stamps(QStringLiteral("every other page stamped"), order);
+}
+
+TEST_P(ReadingsAgreeAtTheLayer, StampsAndAPlacementShowTheInputBothWays) {
+  TestDir dir;
+  int written = 0;
+  for (const WildPdf& w : wild_pdfs()) {
+    const WildJob job = layer_job(GetParam(), int(w.pages.size()));
+    const std::string where = w.name.toStdString() + ", " + job.name.toStdString();
+    const QString in = dir.file(w.name + ".pdf");
+    {
+      QFile f(in);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(w.bytes) == w.bytes.size());
+    }
+    QString out[2], failed[2];
+    for (int way = 0; way < 2; ++way) {
+      ReaderSwitch reader(way == 0 ? QByteArray() : QByteArray("qpdf"));
+      out[way] = dir.file(w.name + (way == 0 ? "-bytes.pdf" : "-qpdf.pdf"));
+      failed[way] = run_wild_job(job, in, out[way]);
+    }
+    EXPECT_EQ(failed[0].toStdString(), failed[1].toStdString()) << where << ": from the bytes, then through QPDF";
+    if (failed[0].isEmpty() && failed[1].isEmpty()) {
+      ++written;
+      const QStringList diff = differences(out[0], out[1]);
+      EXPECT_TRUE(diff.isEmpty()) << where << ": " << diff.join("; ").toStdString();
+    }
+    // A file the modules refuse: what its output shows is not asked here, only that both agree.
+    if (!w.refusal.isEmpty()) continue;
+    for (int way = 0; way < 2; ++way) {
+      const std::string how = where + (way == 0 ? ", from the bytes" : ", through QPDF");
+      if (!failed[way].isEmpty()) {
+        ADD_FAILURE() << how << ": " << failed[way].toStdString();
+        continue;
+      }
+      EXPECT_EQ(judge_wild_job(w, job, out[way]).join("\n").toStdString(), "") << how;
+    }
+  }
+  EXPECT_GT(written, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ReadingsAgreeAtTheLayer,
+                         ::testing::Values("in_order", "last_to_first", "every_other", "stamp_then_sheet"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Files as other producers write them (wrong stream lengths, blanks after `stream`, a /Parent that
-// is not the node listing the page, content streams shared by pages, numbers too large to convert,
-// named destinations, destinations by reference, name trees out of order, an /Annots array shared by
-// pages, filled forms, untidy content, incremental updates) through the writers that
+// Files as other producers write them (wrong or unresolvable stream lengths, blanks after `stream`,
+// a /Parent that is not the node listing the page, content streams shared by pages beside a Q too
+// many, numbers too large to convert, named destinations, destinations by reference, name trees out
+// of order, an /Annots array shared by pages, filled forms, untidy content, incremental updates, a
+// stream referring to a page, keys given twice) through the writers that
 // copy, draw and place pages, checked for what a printer sees: every page there, its colours where
 // they belong, its words on the right page, links that lead to the right page, the form's fields,
 // `qpdf --check` clean; or the plain refusal of a page no reader can read.
@@ -159,9 +160,11 @@ std::vector<Job> every_job() {
   return all;
 }
 
-// The text of a page without its blanks, so that words a mirror draws letter by letter still read.
-QString solid_text(const QString& path, int page) {
-  return pdf_text(path, page).remove(QRegularExpression(QStringLiteral("\\s")));
+// The text of a page without its blanks, so that words a mirror draws letter by letter still read;
+// as Qt PDF reads it where poppler would stop at a Q too many.
+QString solid_text(const QString& path, int page, bool stops_poppler = false) {
+  return (stops_poppler ? pdf_text_qt(path, page) : pdf_text(path, page))
+      .remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 QString rgb(const QColor& c) { return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
@@ -254,7 +257,7 @@ class WildInputs : public ModuleRunsTest {
         EXPECT_TRUE(color_near(c, s.colour)) << page << ": at " << at.x() << "," << at.y() << " shows "
                                              << rgb(c).toStdString() << ", not " << rgb(s.colour).toStdString();
       }
-      const QString text = solid_text(out, o);
+      const QString text = solid_text(out, o, p.stops_poppler);
       for (const QString& word : p.words)
         EXPECT_TRUE(text.contains(word)) << page << ": \"" << word.toStdString() << "\" missing from \""
                                          << text.toStdString() << "\"";
@@ -269,10 +272,12 @@ class WildInputs : public ModuleRunsTest {
     std::vector<PageRender> renders;
     QString text;
     std::string sheets;
+    bool stops_poppler = false;
+    for (int in : g.inputs) stops_poppler = stops_poppler || (in > 0 && w.pages[size_t(in - 1)].stops_poppler);
     for (int o : g.outputs) {
       renders.push_back(render_pdf_page(out, o, 36));
       EXPECT_TRUE(renders.back().ok()) << where << ": output page " << o << " does not render";
-      text += solid_text(out, o);
+      text += solid_text(out, o, stops_poppler);
       sheets += (sheets.empty() ? "" : ",") + std::to_string(o);
     }
     std::map<QString, int> wanted;
@@ -386,6 +391,15 @@ class WildInputs : public ModuleRunsTest {
         }
   }
 
+  // check_every_job from the bytes, then through QPDF.
+  void check_both_readings(const std::vector<WildPdf>& files, const std::vector<Job>& jobs) {
+    for (bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      SCOPED_TRACE(through_qpdf ? "read through QPDF" : "read from the bytes");
+      check_every_job(files, jobs);
+    }
+  }
+
   QString helper;
 };
 
@@ -454,6 +468,80 @@ TEST_F(WildInputs, DestinationsGivenByReferenceLeadWhereViewersLead) {
 TEST_F(WildInputs, NameTreesAsProducersWriteThemResolveEveryName) {
   const WildPdf large = wild_name_tree_large();
   check_links_both_ways({wild_name_tree_unsorted(), wild_name_tree_odd_keys(), large, wild_encrypted(large)});
+}
+
+// A header stream several pages draw, one of them with a stream after it that closes a state it
+// never opened (a viewer passes over that Q); a stream that starts with such a Q, a page's whole
+// content and part of others'. Every page keeps the header through every job, in both readings.
+TEST_F(WildInputs, StreamSharedWithAQTooManyIsDrawnOnEveryPage) {
+  check_both_readings({wild_shared_stray_q(), wild_shared_closing_stream()}, every_job());
+}
+
+// A /Length no reader can resolve (the stream itself, a loop, an array, a name): viewers take the
+// data up to `endstream` and draw it; so must every job, not copy the page blank.
+TEST_F(WildInputs, ContentWhoseLengthCannotBeResolvedIsDrawn) {
+  check_both_readings({wild_unresolved_length()}, every_job());
+}
+
+// A content stream whose dictionary refers to another page: in a copy of the pages that reference
+// leads to the copy of that page, and no page is written a second time outside the page tree.
+TEST_F(WildInputs, StreamReferringToAPageLeadsToItsCopy) {
+  const WildPdf w = wild_page_ref_in_stream();
+  for (bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    SCOPED_TRACE(through_qpdf ? "read through QPDF" : "read from the bytes");
+    for (const Job& job : every_job()) {
+      const QString out = run(w, job);
+      if (out.isEmpty()) continue;
+      check_pages(w, job, out);
+      if (job.lands != Lands::Whole) continue;
+      const std::string where = w.name.toStdString() + " through " + job.run;
+      EXPECT_EQ(pdf_pages_outside_tree(out).join(", ").toStdString(), "")
+          << where << ": objects of /Type /Page outside the page tree";
+      QPDF q;
+      q.setSuppressWarnings(true);
+      q.processFile(QFile::encodeName(out).constData());
+      std::vector<QPDFObjectHandle> pages = q.getAllPages();
+      const std::vector<Group> groups = job.groups(int(w.pages.size()), int(pages.size()));
+      if (groups.size() != pages.size()) continue;  // check_pages said so
+      int first = 0;
+      for (const Group& g : groups)
+        if (g.inputs.front() == 1) first = g.outputs.front();
+      int refs = 0;
+      for (QPDFObjectHandle o : q.getAllObjects()) {
+        if (!o.isStream() || !o.getDict().hasKey("/PageRef")) continue;
+        ++refs;
+        QPDFObjectHandle to = o.getDict().getKey("/PageRef");
+        if (first == 0) continue;  // the page is left out: where it leads is no page of the output
+        EXPECT_TRUE(to.isIndirect() && to.getObjGen() == pages[size_t(first - 1)].getObjGen())
+            << where << ": /PageRef of object " << o.getObjectID() << " leads to " << to.unparse() << " ("
+            << (to.isDictionary() ? "a dictionary of /Type " + to.getKey("/Type").unparse() : to.getTypeName())
+            << "), not output page " << first << " (" << pages[size_t(first - 1)].unparse() << ")";
+      }
+      EXPECT_GE(refs, 1) << where << ": the content stream with /PageRef is not in the output";
+    }
+  }
+}
+
+// Keys some producers write twice in a dictionary: a page's /MediaBox, a resource dictionary's
+// /Font, a link's /Dest, a stream's /Length and /Filter. A viewer (and QPDF) takes the last one;
+// so do the outputs, which repeat no key (`qpdf --check` clean), in both readings.
+TEST_F(WildInputs, KeysGivenTwiceCountByTheirLastOccurrence) {
+  const WildPdf w = wild_repeated_keys();
+  std::vector<Job> jobs = whole_page_jobs();
+  for (const Job& job : drawing_jobs())
+    if (std::string(job.run) == "resize" || std::string(job.run) == "ups") jobs.push_back(job);
+  for (bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    SCOPED_TRACE(through_qpdf ? "read through QPDF" : "read from the bytes");
+    for (const Job& job : jobs) {
+      if (int(w.pages.size()) < job.least) continue;
+      const QString out = run(w, job);
+      if (out.isEmpty()) continue;
+      check_pages(w, job, out);
+      if (job.lands == Lands::Whole) check_links(w, job, out, w.name.toStdString() + " through " + job.run);
+    }
+  }
 }
 
 // Two pages that refer to one /Annots array show its annotations each: in the output each page has

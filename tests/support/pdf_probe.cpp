@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfSelection>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -128,6 +129,23 @@ QByteArray pdf_page_content(const QString& path, int page) {
   }
 }
 
+QStringList pdf_pages_outside_tree(const QString& path) {
+  QStringList outside;
+  try {
+    auto pdf = open(path);
+    // Every object as written, before reading the page tree can add any.
+    const std::vector<QPDFObjectHandle> all = pdf->getAllObjects();
+    std::set<QPDFObjGen> tree;
+    for (const QPDFObjectHandle& p : pdf->getAllPages()) tree.insert(p.getObjGen());
+    for (QPDFObjectHandle o : all)
+      if (o.isDictionary() && o.getKey("/Type").isNameAndEquals("/Page") && !tree.count(o.getObjGen()))
+        outside << QString::number(o.getObjectID());
+  } catch (const std::exception& e) {
+    outside << QString::fromUtf8(e.what());
+  }
+  return outside;
+}
+
 namespace {
 
 // The page tree as written (QPDF's own reading mends a wrong /Parent or /Count without a word):
@@ -247,6 +265,13 @@ QString pdf_text(const QString& path, int page) {
   return run(QStringLiteral("pdftotext"),
              {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"), p,
               QStringLiteral("-l"), p, path, QStringLiteral("-")});
+}
+
+QString pdf_text_qt(const QString& path, int page) {
+  QPdfDocument doc;
+  doc.load(path);
+  if (doc.status() != QPdfDocument::Status::Ready || page < 1 || page > doc.pageCount()) return {};
+  return doc.getAllText(page - 1).text();
 }
 
 QList<FontInfo> pdf_fonts(const QString& path) {

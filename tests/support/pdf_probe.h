@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct InspectRect {
@@ -23,6 +24,9 @@ std::optional<int> pdf_rotate(const QString& path, int page, bool inherited = tr
 QString pdf_page_key(const QString& path, int page, const QString& key);
 // The decoded content stream(s) of a page, concatenated.
 QByteArray pdf_page_content(const QString& path, int page);
+// Objects of /Type /Page that the page tree does not list (a page written twice, once outside the
+// tree), by number; empty when every one is a page of the tree.
+QStringList pdf_pages_outside_tree(const QString& path);
 // qpdf --check: true when clean (no errors, no warnings) and the page tree is sound as written
 // (each kid's /Parent its node, each /Count right). output receives what was found.
 bool qpdf_check(const QString& path, QString* output = nullptr);
@@ -50,6 +54,8 @@ struct TextWord {
 };
 QList<TextWord> pdf_words(const QString& path, int page);
 QString pdf_text(const QString& path, int page);  // raw order, no layout
+// The page's text as Qt PDF (PDFium) reads it: it draws on past a Q too many, where poppler stops.
+QString pdf_text_qt(const QString& path, int page);
 
 // ---- Fonts (pdffonts)
 struct FontInfo {

@@ -161,6 +161,17 @@ std::string link_annot(double left, const std::string& dest, double width = 40) 
          dest + " >>";
 }
 
+// A 400 x 400 page of the root (object 2).
+std::string square_page(const std::string& contents, const std::string& res = "9 0 R", const std::string& extra = "") {
+  return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources " + res + " /Contents " + contents + extra +
+         " >>";
+}
+
+WildPage square(WildPage p) {
+  p.w = p.h = 400;
+  return p;
+}
+
 }  // namespace
 
 QPointF wild_shown(const WildPage& p, double x, double y, int extra) {
@@ -795,6 +806,153 @@ WildPdf wild_incremental() {
   return w;
 }
 
+WildPdf wild_shared_stray_q() {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, pages_node({3, 4, 5}));
+  b.obj(3, square_page("[6 0 R 8 0 R]"));
+  b.obj(4, square_page("[7 0 R 8 0 R 10 0 R]"));
+  b.obj(5, square_page("8 0 R"));
+  b.obj(6, stream(body(kRed, "first")));
+  b.obj(7, stream(body(kGreen, "second")));
+  // The header: drawn 200 up in a state of its own.
+  b.obj(8, stream("q 1 0 0 1 0 200 cm q " + rg(kOrange) + " 220 40 120 80 re f Q\nBT /F1 24 Tf 60 100 Td (HDR) Tj ET Q\n"));
+  b.obj(9, "<< /Font << /F1 11 0 R >> >>");
+  // Closes a state nobody opened: a viewer passes over the Q.
+  b.obj(10, stream("Q BT /F1 24 Tf 60 50 Td (CLOSER) Tj ET\n"));
+  b.obj(11, kFont);
+  b.end_section(false);
+  const WildSpot header{280, 280, kOrange};
+  WildPdf w{"shared_stray_q", b.bytes(), {}, {}, {}, {}};
+  WildPage alone;
+  alone.what = "the header stream as /Contents";
+  w.pages = {square(shows("[own header]", kRed, "first")),
+             square(shows("[own header closer], the closer a Q too many", kGreen, "second")), square(alone)};
+  for (WildPage& p : w.pages) {
+    p.spots.push_back(header);
+    p.words << "HDR";
+  }
+  w.pages[1].words << "CLOSER";
+  w.pages[1].stops_poppler = true;
+  return w;
+}
+
+WildPdf wild_shared_closing_stream() {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, pages_node({3, 4, 5}));
+  b.obj(3, square_page("6 0 R"));
+  b.obj(4, square_page("[7 0 R 6 0 R]"));
+  b.obj(5, square_page("[6 0 R 8 0 R]"));
+  b.obj(6, stream("Q q " + rg(kTeal) + " 220 240 120 80 re f Q\nBT /F1 24 Tf 60 300 Td (SHARED) Tj ET\n"));
+  // Leaves a state open, which the shared stream's Q then closes.
+  b.obj(7, stream("q " + rg(kBlue) + " 40 40 120 80 re f\nBT /F1 24 Tf 60 250 Td (before) Tj ET\n"));
+  b.obj(8, stream(body(kPurple, "after")));
+  b.obj(9, "<< /Font << /F1 10 0 R >> >>");
+  b.obj(10, kFont);
+  b.end_section(false);
+  const WildSpot shared{280, 280, kTeal};
+  WildPdf w{"shared_closing_stream", b.bytes(), {}, {}, {}, {}};
+  WildPage alone;
+  alone.what = "a stream closing a state it never opened as /Contents";
+  w.pages = {square(alone), square(shows("[own leaving a state open, the closing stream]", kBlue, "before")),
+             square(shows("[the closing stream, own]", kPurple, "after"))};
+  for (WildPage& p : w.pages) {
+    p.spots.push_back(shared);
+    p.words << "SHARED";
+  }
+  // Where the Q closes nothing.
+  w.pages[0].stops_poppler = w.pages[2].stops_poppler = true;
+  return w;
+}
+
+WildPdf wild_unresolved_length() {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, pages_node({3, 5, 7, 10, 12}));
+  b.obj(3, page_dict("4 0 R"));
+  b.obj(4, "<< /Length 4 0 R >>\nstream\n" + body(kRed, "itself") + "\nendstream");
+  b.obj(5, page_dict("6 0 R"));
+  b.obj(6, "<< /Length 20 0 R >>\nstream\n" + body(kGreen, "circular") + "\nendstream");
+  b.obj(7, page_dict("8 0 R"));
+  b.obj(8, "<< /Length 22 0 R >>\nstream\n" + body(kBlue, "listed") + "\nendstream");
+  b.obj(9, "<< /Font << /F1 14 0 R >> >>");
+  b.obj(10, page_dict("11 0 R"));
+  b.obj(11, "<< /Length /Foo >>\nstream\n" + body(kOrange, "nameless") + "\nendstream");
+  b.obj(12, page_dict("13 0 R"));
+  b.obj(13, stream(body(kPurple, "tidy")));
+  b.obj(14, kFont);
+  b.obj(20, "21 0 R");
+  b.obj(21, "20 0 R");
+  b.obj(22, "[1 2]");
+  b.end_section(false);
+  return {"unresolved_length",
+          b.bytes(),
+          {shows("/Length a reference to the stream itself", kRed, "itself"),
+           shows("/Length a loop of references", kGreen, "circular"),
+           shows("/Length a reference to an array", kBlue, "listed"), shows("/Length a name", kOrange, "nameless"),
+           shows("tidy page", kPurple, "tidy")},
+          {},
+          {},
+          {}};
+}
+
+WildPdf wild_page_ref_in_stream() {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, pages_node({3, 5, 7}));
+  b.obj(3, page_dict("4 0 R"));
+  b.obj(4, stream(body(kRed, "referred")));
+  b.obj(5, page_dict("6 0 R"));
+  b.obj(6, stream(body(kGreen, "referring"), " /PageRef 3 0 R"));
+  b.obj(7, page_dict("8 0 R"));
+  b.obj(8, stream(body(kBlue, "unrelated")));
+  b.obj(9, "<< /Font << /F1 10 0 R >> >>");
+  b.obj(10, kFont);
+  b.end_section(false);
+  return {"page_ref_in_stream",
+          b.bytes(),
+          {shows("referred to by the next page's content stream", kRed, "referred"),
+           shows("content stream with /PageRef to page 1", kGreen, "referring"), shows("tidy page", kBlue, "unrelated")},
+          {},
+          {},
+          {}};
+}
+
+WildPdf wild_repeated_keys() {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, pages_node({3, 5, 7}));
+  // The page's box given twice: only in the last one does the teal square show.
+  b.obj(3,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources 9 0 R /Contents 4 0 R /Annots [11 0 R] "
+        "/MediaBox [0 0 400 400] >>");
+  b.obj(4, stream(body(kRed, "boxed") + "q " + rg(kTeal) + " 240 240 120 120 re f Q\n"));
+  b.obj(5, square_page("6 0 R", "10 0 R"));
+  b.obj(6, stream(body(kGreen, "fonted")));
+  b.obj(7, square_page("8 0 R"));
+  // Hex data under a first /Filter that cannot read it and a first /Length that cuts it short.
+  const std::string hex = QByteArray::fromStdString(body(kBlue, "filtered")).toHex().toStdString() + ">";
+  b.obj(8, "<< /Length 5 /Filter /FlateDecode /Length " + std::to_string(hex.size()) +
+               " /Filter /ASCIIHexDecode >>\nstream\n" + hex + "\nendstream");
+  b.obj(9, "<< /Font << /F1 12 0 R >> >>");
+  // The first /Font lacks the font the content names.
+  b.obj(10, "<< /Font << /F2 12 0 R >> /ProcSet [/PDF /Text] /Font << /F1 12 0 R >> >>");
+  b.obj(11, "<< /Type /Annot /Subtype /Link /Rect [10 10 50 30] /Border [0 0 0] /Dest [5 0 R /Fit] /Dest [7 0 R /Fit] >>");
+  b.obj(12, kFont);
+  b.end_section(false);
+  WildPdf w{"repeated_keys",
+            b.bytes(),
+            {square(shows("/MediaBox given twice, the last the larger", kRed, "boxed")),
+             square(shows("resources with /Font given twice, the last naming /F1", kGreen, "fonted")),
+             square(shows("content stream with /Length and /Filter given twice", kBlue, "filtered"))},
+            {},
+            {{1, 10, 3, "/Dest given twice, the last to page 3"}},
+            {}};
+  w.pages[0].spots.push_back({300, 300, kTeal});
+  return w;
+}
+
 std::vector<WildPdf> wild_pdfs() {
   return {wild_wrong_length(),
           wild_length_in_object_stream(),
@@ -813,5 +971,10 @@ std::vector<WildPdf> wild_pdfs() {
           wild_shared_annots(),
           wild_filled_form(),
           wild_untidy(),
-          wild_incremental()};
+          wild_incremental(),
+          wild_shared_stray_q(),
+          wild_shared_closing_stream(),
+          wild_unresolved_length(),
+          wild_page_ref_in_stream(),
+          wild_repeated_keys()};
 }

@@ -1,9 +1,10 @@
-// PDFs written byte by byte as other producers write them: wrong stream lengths, blanks after
-// `stream`, pages whose /Parent is not the node that lists them, content streams shared by several
-// pages, numbers too large to convert, named destinations behind indirect /Annots arrays,
-// destinations by reference, name trees out of order, an /Annots array shared by pages, filled
-// forms without appearances, untidy content, incremental updates. Each file comes with what a
-// viewer shows on each page, so that tests can check a job's output for the same.
+// PDFs written byte by byte as other producers write them: wrong or unresolvable stream lengths,
+// blanks after `stream`, pages whose /Parent is not the node that lists them, content streams shared
+// by several pages (beside streams closing states they never opened), numbers too large to convert,
+// named destinations behind indirect /Annots arrays, destinations by reference, name trees out of
+// order, an /Annots array shared by pages, filled forms without appearances, untidy content,
+// incremental updates, a stream dictionary referring to a page, keys given twice. Each file comes
+// with what a viewer shows on each page, so that tests can check a job's output for the same.
 #pragma once
 
 #include <QByteArray>
@@ -26,9 +27,12 @@ struct WildPage {
   double w = 360, h = 360;  // media box [0 0 w h]
   int rotate = 0;           // the turn a viewer applies: 0, 90, 180 or 270
   std::vector<WildSpot> spots;
-  QStringList words;  // found on the page by pdftotext
+  QStringList words;  // found on the page by pdftotext (see stops_poppler)
   QStringList never;  // never found: content an update replaced
   int notes = 0;      // text notes (/Subtype /Text) shown on it
+  // A Q too many: poppler stops drawing the page there, where other viewers pass over it; its
+  // words are read as Qt PDF (PDFium) reads them.
+  bool stops_poppler = false;
 };
 
 // A link, told apart from the others of its page by the left edge of its /Rect.
@@ -105,6 +109,22 @@ WildPdf wild_untidy();
 // Two incremental updates (a table, then a cross-reference stream): one gives a page a new content
 // stream, the other replaces a content stream in place.
 WildPdf wild_incremental();
+
+// Three 400 x 400 pages drawing one header stream (its own state saved, moved up 200) in their
+// /Contents arrays, the second with a stream after it that closes a state it never opened; a third
+// page draws it alone.
+WildPdf wild_shared_stray_q();
+// A stream that starts with a Q: a page's whole /Contents (closing nothing), after a stream that
+// leaves a state open in the next page's /Contents, and first in the last page's (closing nothing).
+WildPdf wild_shared_closing_stream();
+// Content streams whose /Length no reader can resolve: the stream itself, a loop of references, an
+// array, a name given directly; then a tidy page.
+WildPdf wild_unresolved_length();
+// A content stream whose dictionary refers to another page (/PageRef, as some producers add).
+WildPdf wild_page_ref_in_stream();
+// Keys given twice (the last one counts): a page's /MediaBox, a resource dictionary's /Font, a
+// link's /Dest, a content stream's /Length and /Filter.
+WildPdf wild_repeated_keys();
 
 // Every file above.
 std::vector<WildPdf> wild_pdfs();
