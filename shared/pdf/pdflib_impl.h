@@ -702,11 +702,11 @@ struct PdfLib::Impl {
       kDeleted,  // no longer in the list (its number, if one was handed out, is written as null)
     };
     Source source;  // the input page it copies (file null: a page the layer made)
-    Form form = Form::kObject;
+    QPDFObjectHandle object;       // kObject
     int number = 0;                // the writer's number for it, 0 until one is handed out
     uint32_t next_copy = kNoSlot;  // the next copy of the same input page still in the list
-    QPDFObjectHandle object;       // kObject
-    PackedText packed;             // kPacked
+    uint32_t packed = kNoSlot;     // kPacked: its text, held apart (a long job's copies mostly have none)
+    Form form = Form::kObject;
     bool is_copy() const { return source.file != nullptr; }
   };
   class PageList {
@@ -751,8 +751,11 @@ struct PdfLib::Impl {
     // The writer's numbers, taken back after a copy of the output written mid-job.
     std::vector<int> numbers() const;
     void restore_numbers(const std::vector<int>& numbers);
-    // A finished page's shared text and its own.
+    // A finished page's text; its part not /Contents.
+    const PackedText& packed_text(uint32_t i) const { return packed_[slots_[i].packed]; }
     const std::string& packed_rest(const PackedText& p) const { return p.rest == kNoSlot ? p.text : *rests_[p.rest]; }
+    // Its text let go of (once written).
+    void drop_text(uint32_t i);
 
   private:
     QPDFObjectHandle take_object(uint32_t i);
@@ -765,6 +768,8 @@ struct PdfLib::Impl {
     std::vector<QPDFObjectHandle> spare_;  // objects given up by finished pages
     std::unordered_map<const ImportFile*, std::vector<uint32_t>> first_;  // by input page
     std::unordered_map<const ImportFile*, std::vector<int>> copies_;      // copies made, by input page
+    std::vector<PackedText> packed_;      // the texts of finished pages, by PageSlot::packed
+    std::vector<uint32_t> free_packed_;   // places in packed_ free for the next
     std::vector<const std::string*> rests_;
     std::unordered_map<std::string, uint32_t> rest_index_;
   };

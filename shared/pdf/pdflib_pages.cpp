@@ -20,6 +20,8 @@ void Impl::PageList::clear() {
   by_object_.clear();
   aliases_.clear();
   spare_.clear();
+  packed_.clear();
+  free_packed_.clear();
   first_.clear();
   copies_.clear();
   rests_.clear();
@@ -112,8 +114,9 @@ QPDFObjectHandle Impl::PageList::object(uint32_t i) {
   // A finished page made objects again, to be changed or read: its text refers to the output's
   // objects by their numbers in the document, and to streams in the file by their numbers there.
   QPDFObjectHandle page = take_object(i);
-  const PackedText p = std::move(s.packed);
-  s.packed = PackedText();
+  if (s.packed == kNoSlot) throw std::logic_error("a finished page's text is gone");  // only once written
+  const PackedText p = std::move(packed_[s.packed]);
+  drop_text(i);
   QPDFObjectHandle value = QPDFObjectHandle::parse(d_.out.get(), packed_rest(p), "finished page");
   for (auto& [key, v] : value.ditems()) page.replaceKey(key, v);
   auto item = [&](const ContentRef& r) {
@@ -193,8 +196,24 @@ void Impl::PageList::pack(uint32_t i, int written_contents) {
   by_object_.erase(page.getObjGen());
   spare_.push_back(page);
   s.object = QPDFObjectHandle();
-  s.packed = std::move(p);
+  if (free_packed_.empty()) {
+    if (packed_.size() >= static_cast<size_t>(kNoSlot) - 1) throw std::length_error("too many pages");
+    s.packed = static_cast<uint32_t>(packed_.size());
+    packed_.push_back(std::move(p));
+  } else {
+    s.packed = free_packed_.back();
+    free_packed_.pop_back();
+    packed_[s.packed] = std::move(p);
+  }
   s.form = Form::kPacked;
+}
+
+void Impl::PageList::drop_text(uint32_t i) {
+  PageSlot& s = slots_[i];
+  if (s.packed == kNoSlot) return;
+  packed_[s.packed] = PackedText();
+  free_packed_.push_back(s.packed);
+  s.packed = kNoSlot;
 }
 
 void Impl::PageList::unlink_copy(uint32_t i) {
@@ -217,7 +236,7 @@ void Impl::PageList::discard(uint32_t i) {
     spare_.push_back(s.object);
   }
   s.object = QPDFObjectHandle();
-  s.packed = PackedText();
+  drop_text(i);
   s.form = Form::kDeleted;
 }
 

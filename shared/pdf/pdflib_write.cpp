@@ -926,12 +926,12 @@ private:
       Impl::ImportFile& f = *page.source.file;
       if (!origin || !f.index || !refs_of(*f.index, page.source.og, "/Annots", listed)) return false;
     }
-    std::string s = packed_dict(page.packed);
+    std::string s = packed_dict(d_.pages.packed_text(slot));
     s.insert(s.size() - 2, parent_text());
     Listed l;
     if (!listed.empty()) s.insert(s.size() - 2, list_annotations(slot, *origin, listed, l));
     add_to_batch(number, std::move(s));
-    if (d_.writing_final) page.packed = Impl::PackedText();
+    if (d_.writing_final) d_.pages.drop_text(slot);
     if (!listed.empty()) write_listed(*origin, l);
     return true;
   }
