@@ -338,6 +338,11 @@ void PdfLib::Impl::reset_output() {
   made.clear();
   sources.clear();
   acroform = QPDFObjectHandle();
+  field_names.clear();
+  field_changes.clear();
+  field_da.clear();
+  field_copies.clear();
+  standard_font = QPDFObjectHandle();
   pages.clear();
   tree_nodes.clear();
   node_values.clear();
@@ -567,10 +572,19 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::vector<QPDFObjGen> annot_refs;
   const bool refs_known =
       f.index && pdfimpl::refs_of(*f.index, f.pages[static_cast<size_t>(index)], "/Annots", annot_refs);
+  // Whether an annotation may print, told from the bytes: it has an appearance, or it is a widget
+  // (whose value the layer may draw: its form asks viewers to draw it, or it has no appearance);
+  // true when they cannot tell.
+  auto may_print = [&](QPDFObjGen og) {
+    static const std::string_view keys[] = {"/AP", "/Subtype"};
+    std::string value[2];
+    return !pdfimpl::raw_values(*f.index, og, keys, value, 2) || !value[0].empty() ||
+           pdfimpl::trimmed(value[1]) == "/Widget";
+  };
   if (refs_known) {
     // Nothing prints over the page: its form is written at once, straight from its bytes.
     bool shown = false;
-    for (QPDFObjGen og : annot_refs) shown = shown || pdfimpl::has_key(*f.index, og, "/AP") != 0;
+    for (QPDFObjGen og : annot_refs) shown = shown || may_print(og);
     if (!shown) {
       QPDFObjectHandle form = page_form_from_bytes(f, index);
       if (form.isInitialized()) return form;
@@ -586,7 +600,13 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   // Annotations that print (stamps, filled-in form fields) are part of what the page prints: their
   // appearances are drawn over the page content, as flattening would. An annotation without an
   // appearance (a link, mostly) is told from the file's bytes and never parsed.
-  std::vector<QPDFAnnotationObjectHelper> shown_annots;
+  // In /Annots order: an annotation's own appearance, or one the layer drew (placed at its /Rect).
+  struct Shown {
+    QPDFObjectHandle annot;
+    QPDFObjectHandle drawn;
+    double x = 0, y = 0;
+  };
+  std::vector<Shown> shown_annots;
   std::vector<QPDFObjGen> annot_list;
   if (refs_known) {
     annot_list = annot_refs;
@@ -597,14 +617,25 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     }
   }
   for (QPDFObjGen og : annot_list) {
-    // Read through QPDF only when it has an appearance.
-    if (f.index && pdfimpl::has_key(*f.index, og, "/AP") == 0) continue;
+    // Read through QPDF only when it may print.
+    if (f.index && !may_print(og)) continue;
     QPDFObjectHandle a = f.qpdf().getObject(og);
     if (!a.isDictionary()) continue;
     QPDFAnnotationObjectHelper helper(a);
+    if (needs_appearance(f, a)) {
+      // A value the form leaves viewers to draw: drawn here, where it prints (never a hidden widget
+      // or one without the print flag, as viewers print them).
+      const int flags = helper.getFlags();
+      if ((flags & an_hidden) || !(flags & an_print)) continue;
+      QPDFObjectHandle drawn = drawn_appearance(f, a);
+      if (!drawn.isInitialized()) continue;
+      const QPDFObjectHandle::Rectangle r = helper.getRect();
+      shown_annots.push_back(Shown{a, drawn, std::min(r.llx, r.urx), std::min(r.lly, r.ury)});
+      continue;
+    }
     QPDFObjectHandle ap = helper.getAppearanceStream("/N");
     if (!ap.isStream()) continue;
-    shown_annots.push_back(helper);
+    shown_annots.push_back(Shown{a, QPDFObjectHandle()});
   }
   // One content stream: the form's data are its encoded data as they are (in the file's bytes,
   // which the writer copies from there, or as QPDF reads them).
@@ -627,8 +658,15 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::string shown;
   QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
-  for (QPDFAnnotationObjectHelper& a : shown_annots) {
+  for (Shown& s : shown_annots) {
     std::string name = "/Va" + std::to_string(xobjects.getKeys().size());
+    if (s.drawn.isInitialized()) {
+      // Drawn in a box of the annotation's size, its matrix turning it where /MK /R turns it.
+      xobjects.replaceKey(name, s.drawn);
+      shown += "q 1 0 0 1 " + num(s.x) + " " + num(s.y) + " cm " + name + " Do Q\n";
+      continue;
+    }
+    QPDFAnnotationObjectHelper a(s.annot);
     std::string c = a.getPageContentForAppearance(name, rotate, an_print, an_invisible | an_hidden);
     if (c.empty()) continue;
     xobjects.replaceKey(name, import_object(f, a.getAppearanceStream("/N")));

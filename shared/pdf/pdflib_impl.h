@@ -970,11 +970,34 @@ struct PdfLib::Impl {
   // nearly every link, and nothing of it stays in the output.
   QPDFObjectHandle named_dest(ImportFile& f, QPDFObjectHandle name, bool* from_bytes, QPDFObjGen* target);
   bool read_named_dests(ImportFile& f, bool in_tree, ImportFile::NamedDests& named);
-  // The form fields of the widgets on whole-page copies, carried into the output's /AcroForm with
-  // what draws their values (/DR, /DA, /NeedAppearances): without them a value that has no
-  // appearance of its own (as office suites write forms) prints as nothing.
+  // ---- Form fields (pdflib_forms.cpp). The form fields of the widgets on whole-page copies,
+  // carried into the output's /AcroForm with what draws their values (/DR, /DA); the first file's
+  // /DA and fields first, a later field whose name another has renamed; /NeedAppearances only where
+  // the layer cannot draw a value itself.
   void carry_form_fields();
   QPDFObjectHandle acroform;  // the output's /AcroForm, when carry_form_fields made one
+  // Whether widget w (QPDF's reading of the input object) is drawn by the layer: a text or choice
+  // field whose form asks viewers to draw it (/NeedAppearances), or that has no appearance.
+  bool needs_appearance(ImportFile& f, QPDFObjectHandle w);
+  // The appearance of widget w drawn from its /V, /DA and its form's /DR, as a viewer draws it: a
+  // form of the output; uninitialized when it has no box to draw in.
+  QPDFObjectHandle drawn_appearance(ImportFile& f, QPDFObjectHandle w);
+  // A widget of a page copy as it is written (its value v; self what stands for it in the output):
+  // given the appearance the layer draws where it needs one; the input widget itself takes what
+  // carrying the fields changed of it; a copy of its own (a second copy of its page, pass telling
+  // which) becomes a field of its own, its parent fields copied, under a name no other field has.
+  void own_widget(ImportFile& f, QPDFObjGen og, QPDFObjectHandle v, QPDFObjectHandle self, bool own_copy, int pass);
+  // A top-level field name no field of the output has: the name, else the name with "+1", "+2" ...
+  std::string unique_field_name(const std::string& name);
+  std::set<std::string> field_names;  // top-level field names of the output
+  struct FieldChange {
+    std::string title;    // its new /T
+    QPDFObjectHandle da;  // a /DA it is given
+  };
+  std::unordered_map<InputKey, FieldChange, InputKeyHash> field_changes;  // widgets that are top-level fields
+  std::map<const ImportFile*, QPDFObjectHandle> field_da;  // a later file's /DA, where the output's differs
+  std::map<std::tuple<const ImportFile*, int, QPDFObjGen>, QPDFObjectHandle> field_copies;  // parents, by pass
+  QPDFObjectHandle standard_font;  // Helvetica, for a value whose font the form does not have
 };
 
 // What the user is told of a failure: QPDF's own words name objects, offsets and the file's full

@@ -483,6 +483,7 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (!annots.isArray()) return;
   std::map<QPDFObjGen, QPDFObjectHandle> fresh_of;
+  std::vector<std::pair<QPDFObjGen, bool>> widgets;  // and whether each is a copy of its own
   std::vector<QPDFObjectHandle> items;
   bool changed = false;
   for (QPDFObjectHandle a : annots.aitems()) {
@@ -504,7 +505,9 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
     made_from.kind = Source::kAnnotation;
     sources.emplace(c.getObjGen(), made_from);
     // The first copy's annotation is what the input object has become: a stand-in for it leads there.
-    if (o.copy == 0 && claim_annotation(o.file, og)) made[InputKey{o.file, og}] = c;
+    const bool own_copy = !(o.copy == 0 && claim_annotation(o.file, og));
+    if (!own_copy) made[InputKey{o.file, og}] = c;
+    widgets.emplace_back(og, own_copy);
     items.push_back(c);
     changed = true;
   }
@@ -516,6 +519,11 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
       auto it = fresh_of.find(r->og);
       if (it != fresh_of.end()) c.replaceKey(key, it->second);
     }
+  }
+  const uint32_t slot = pages.slot_of(page.getObjGen());
+  for (const auto& [og, own_copy] : widgets) {
+    QPDFObjectHandle c = fresh_of[og];
+    own_widget(*o.file, og, c, c, own_copy, o.copy > 0 ? o.copy : -1 - static_cast<int>(slot));
   }
   page.replaceKey("/Annots", QPDFObjectHandle::newArray(items));
 }
@@ -651,100 +659,4 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   }
   ++pdfimpl::read_counts().links_as_text;
   return lost ? 0 : 1;  // a link that lost where it leads is left out
-}
-
-void PdfLib::Impl::carry_form_fields() {
-  if (!out || !has_annotations || out->getRoot().hasKey("/AcroForm")) return;
-  // The widgets on each file's copied pages, by file.
-  std::map<ImportFile*, std::set<QPDFObjGen>> widgets;
-  for (const uint32_t pg : pages.order()) {
-    const Source* s = pages.source(pg);
-    if (!s || (s->kind != Source::kPage && s->kind != Source::kShell)) continue;
-    ImportFile& f = *s->file;
-    if (!widgets.count(&f)) {
-      // Most files have no form: told from the catalog's bytes.
-      if (f.index && f.root.isIndirect() && pdfimpl::has_key(*f.index, f.root, "/AcroForm") == 0) continue;
-      QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
-      if (!form.isDictionary()) continue;
-    }
-    std::set<QPDFObjGen>& on_pages = widgets[&f];
-    std::vector<QPDFObjGen> refs;
-    if (f.index && pdfimpl::refs_of(*f.index, s->og, "/Annots", refs)) {
-      on_pages.insert(refs.begin(), refs.end());
-    } else if (QPDFObjectHandle annots = f.qpdf().getObject(s->og).getKey("/Annots"); annots.isArray()) {
-      for (QPDFObjectHandle a : annots.getArrayAsVector())
-        if (a.isIndirect()) on_pages.insert(a.getObjGen());
-    }
-  }
-  QPDFObjectHandle fields = QPDFObjectHandle::newArray();
-  QPDFObjectHandle acro = QPDFObjectHandle::newDictionary();
-  QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
-  QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
-  bool need_appearances = false;
-  for (auto& [file, on_pages] : widgets) {
-    if (on_pages.empty()) continue;
-    ImportFile& f = *file;
-    QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
-    QPDFObjectHandle list = form.getKey("/Fields");
-    if (!list.isArray()) continue;
-    // A field goes along with the widgets of it that are on copied pages (the field itself, or
-    // ones below it): one whose widgets are all left behind stays behind, and a field some of
-    // whose widgets stay behind is written with only the others.
-    std::set<QPDFObjGen> seen;
-    std::function<QPDFObjectHandle(QPDFObjectHandle, int)> carry = [&](QPDFObjectHandle node, int depth) {
-      if (!node.isIndirect() || !node.isDictionary() || depth > 32 || !seen.insert(node.getObjGen()).second)
-        return QPDFObjectHandle();
-      const QPDFObjGen og = node.getObjGen();
-      if (on_pages.count(og)) return stand_in(f, og);
-      QPDFObjectHandle kids = node.getKey("/Kids");
-      if (!kids.isArray()) return QPDFObjectHandle();
-      std::vector<QPDFObjectHandle> kept;
-      const std::vector<QPDFObjectHandle> all = kids.getArrayAsVector();
-      for (QPDFObjectHandle kid : all) {
-        QPDFObjectHandle k = carry(kid, depth + 1);
-        if (k.isInitialized()) kept.push_back(k);
-      }
-      if (kept.empty()) return QPDFObjectHandle();
-      if (kept.size() == all.size()) return stand_in(f, og);
-      QPDFObjectHandle value = input_value(f, og);
-      if (!value.isDictionary()) return QPDFObjectHandle();
-      value.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
-      // What the field's kids name as their /Parent leads to this one.
-      QPDFObjectHandle pruned = out->makeIndirectObject(value);
-      made[InputKey{&f, og}] = pruned;
-      return pruned;
-    };
-    bool carried = false;
-    for (QPDFObjectHandle field : list.getArrayAsVector()) {
-      QPDFObjectHandle c = carry(field, 0);
-      if (!c.isInitialized()) continue;
-      fields.appendItem(c);
-      carried = true;
-    }
-    if (!carried) continue;
-    if (form.getKey("/NeedAppearances").isBool() && form.getKey("/NeedAppearances").getBoolValue()) need_appearances = true;
-    for (const char* key : {"/DA", "/Q"})
-      if (!acro.hasKey(key) && (form.getKey(key).isString() || form.getKey(key).isInteger()))
-        acro.replaceKey(key, form.getKey(key).shallowCopy());
-    // Resources the fields' appearances are made with: the first file's, and the fonts the others
-    // add under names not taken.
-    QPDFObjectHandle dr = form.getKey("/DR");
-    if (!dr.isDictionary()) continue;
-    for (auto& [key, value] : dr.getDictAsMap()) {
-      if (key != "/Font") {
-        if (!resources.hasKey(key)) resources.replaceKey(key, import_object(f, value));
-      } else if (value.isDictionary()) {
-        for (auto& [name, font] : value.getDictAsMap())
-          if (!fonts.hasKey(name)) fonts.replaceKey(name, import_object(f, font));
-      }
-    }
-  }
-  if (fields.getArrayNItems() == 0) return;
-  acro.replaceKey("/Fields", fields);
-  if (need_appearances) acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
-  if (!fonts.getKeys().empty()) resources.replaceKey("/Font", fonts);
-  if (!resources.getKeys().empty()) acro.replaceKey("/DR", resources);
-  // Written after the pages, whose annotations the fields are (see OutputWriter::number_of).
-  acroform = out->makeIndirectObject(acro);
-  out->getRoot().replaceKey("/AcroForm", acroform);
 }

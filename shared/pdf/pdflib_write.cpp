@@ -710,7 +710,8 @@ private:
     std::string list = "/Annots [";
     for (const auto& [og, v] : l.kept) {
       int n = 0;
-      if (origin.copy == 0 && d_.claim_annotation(&f, og)) {
+      const bool own_copy = !(origin.copy == 0 && d_.claim_annotation(&f, og));
+      if (!own_copy) {
         // The first copy's annotations are the input objects: what refers to them leads here.
         if (const int* known = input_at(f, og)) {
           n = *known;
@@ -720,6 +721,12 @@ private:
         }
       } else {
         n = allocate();  // a further copy of the page, or another page listing it: annotations of its own
+      }
+      if (QPDFObjectHandle w = v; w.isDictionary() && w.getKey("/Subtype").isNameAndEquals("/Widget")) {
+        // A widget: drawn where it needs to be, a field of its own when it is a copy of its own.
+        QPDFObjectHandle self = QPDFObjectHandle::newReserved(d_.out.get());
+        set_own(self.getObjGen(), n, true);
+        d_.own_widget(f, og, w, self, own_copy, origin.copy > 0 ? origin.copy : -1 - static_cast<int>(page));
       }
       l.numbers.push_back(n);
       l.sibling.emplace(og, n);

@@ -549,7 +549,7 @@ TEST_F(WildInputs, KeysGivenTwiceCountByTheirLastOccurrence) {
 TEST_F(WildInputs, AnnotsArraySharedByTwoPagesGivesEachPageItsOwn) { check_links_both_ways({wild_shared_annots()}); }
 
 // A filled form copied page by page keeps its document-wide part: the fields of the copied widgets
-// in the catalog's /AcroForm, with /DR, /DA and /NeedAppearances, so that a viewer prints the values.
+// in the catalog's /AcroForm, with /DR and /DA, and every value drawn, so that any viewer prints it.
 TEST_F(WildInputs, FilledFormKeepsItsFieldsInEveryWholePageJob) {
   const WildPdf w = wild_filled_form();
   for (const Job& job : whole_page_jobs()) {
@@ -567,8 +567,13 @@ TEST_F(WildInputs, FilledFormKeepsItsFieldsInEveryWholePageJob) {
       ADD_FAILURE() << where << ": the output has no /AcroForm";
       continue;
     }
-    EXPECT_TRUE(form.getKey("/NeedAppearances").isBool() && form.getKey("/NeedAppearances").getBoolValue())
+    // Every value is drawn by the output itself (the text fields' appearances drawn from /V):
+    // viewers are not asked to draw them again.
+    EXPECT_FALSE(form.getKey("/NeedAppearances").isBool() && form.getKey("/NeedAppearances").getBoolValue())
         << where << ": /NeedAppearances is " << form.getKey("/NeedAppearances").unparse();
+    for (QPDFObjectHandle pg : q.getAllPages())
+      for (QPDFAnnotationObjectHelper a : QPDFPageObjectHelper(pg).getAnnotations("/Widget"))
+        EXPECT_TRUE(a.getAppearanceStream("/N").isStream()) << where << ": a widget without an appearance";
     EXPECT_TRUE(form.getKey("/DA").isString()) << where << ": /DA is " << form.getKey("/DA").unparse();
     EXPECT_TRUE(form.getKey("/DR").isDictionary() && form.getKey("/DR").getKey("/Font").isDictionary() &&
                 form.getKey("/DR").getKey("/Font").hasKey("/Helv") &&

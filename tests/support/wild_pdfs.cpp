@@ -1,5 +1,7 @@
 #include "support/wild_pdfs.h"
 
+#include "support/pdf_bytes.h"
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -11,98 +13,6 @@
 #include <string>
 
 namespace {
-
-// A PDF written section by section with true offsets: the original file, then incremental
-// updates, each ending in a cross-reference table or stream. Objects are written in the order
-// given; packed ones go into one object stream of the section.
-class PdfBytes {
- public:
-  void obj(int num, const std::string& body, int gen = 0) {
-    entries_.push_back({num, 1, s_.size(), gen});
-    s_ += std::to_string(num) + " " + std::to_string(gen) + " obj\n" + body + "\nendobj\n";
-    top_ = std::max(top_, num);
-  }
-  void packed(int num, const std::string& body) {
-    packed_.emplace_back(num, body);
-    top_ = std::max(top_, num);
-  }
-  // Ends the section (packed objects need a cross-reference stream).
-  void end_section(bool xref_stream) {
-    if (!packed_.empty()) {
-      const int stm = ++top_;
-      std::string head, data;
-      for (size_t i = 0; i < packed_.size(); ++i) {
-        head += std::to_string(packed_[i].first) + " " + std::to_string(data.size()) + " ";
-        data += packed_[i].second + "\n";
-        entries_.push_back({packed_[i].first, 2, size_t(stm), int(i)});
-      }
-      obj(stm, "<< /Type /ObjStm /N " + std::to_string(packed_.size()) + " /First " + std::to_string(head.size()) +
-                   " /Length " + std::to_string(head.size() + data.size()) + " >>\nstream\n" + head + data +
-                   "\nendstream");
-      packed_.clear();
-    }
-    const int xref_num = xref_stream ? ++top_ : 0;
-    const size_t at = s_.size();
-    if (xref_stream) entries_.push_back({xref_num, 1, at, 0});
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.num < b.num; });
-    if (first_) entries_.insert(entries_.begin(), {0, 0, 0, 65535});
-    // Runs of consecutive numbers.
-    std::vector<std::pair<int, int>> runs;
-    for (const Entry& e : entries_) {
-      if (!runs.empty() && runs.back().first + runs.back().second == e.num)
-        ++runs.back().second;
-      else
-        runs.emplace_back(e.num, 1);
-    }
-    std::string trailer = "/Size " + std::to_string(top_ + 1) + " /Root 1 0 R";
-    if (!first_) trailer += " /Prev " + std::to_string(prev_);
-    if (xref_stream) {
-      std::string data, index;
-      for (const Entry& e : entries_) {
-        const size_t f2 = size_t(e.gen);
-        data += char(e.type);
-        for (int k = 3; k >= 0; --k) data += char((e.offset >> (8 * k)) & 0xff);
-        data += char((f2 >> 8) & 0xff);
-        data += char(f2 & 0xff);
-      }
-      for (const auto& [start, count] : runs) index += std::to_string(start) + " " + std::to_string(count) + " ";
-      s_ += std::to_string(xref_num) + " 0 obj\n<< /Type /XRef " + trailer + " /W [1 4 2] /Index [" + index +
-            "] /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
-    } else {
-      s_ += "xref\n";
-      size_t i = 0;
-      for (const auto& [start, count] : runs) {
-        s_ += std::to_string(start) + " " + std::to_string(count) + "\n";
-        for (int k = 0; k < count; ++k, ++i) {
-          const Entry& e = entries_[i];
-          char line[32];
-          std::snprintf(line, sizeof line, "%010zu %05d %c \n", e.offset, e.gen, e.type ? 'n' : 'f');
-          s_ += line;
-        }
-      }
-      s_ += "trailer\n<< " + trailer + " >>\n";
-    }
-    s_ += "startxref\n" + std::to_string(at) + "\n%%EOF\n";
-    prev_ = at;
-    first_ = false;
-    entries_.clear();
-  }
-  QByteArray bytes() const { return QByteArray::fromStdString(s_); }
-
- private:
-  struct Entry {
-    int num;
-    int type;       // 0 free, 1 in the body, 2 in an object stream
-    size_t offset;  // type 1: the offset; type 2: the object stream's number
-    int gen;        // type 2: the index in the object stream
-  };
-  std::string s_ = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
-  std::vector<Entry> entries_;
-  std::vector<std::pair<int, std::string>> packed_;
-  size_t prev_ = 0;
-  bool first_ = true;
-  int top_ = 0;
-};
 
 // Colours far apart in every channel's tolerance.
 const QColor kRed{230, 30, 30}, kGreen{30, 170, 60}, kBlue{30, 60, 220}, kOrange{245, 150, 20}, kPurple{150, 40, 190},

@@ -1,0 +1,464 @@
+// Filled forms placed on sheets (N-up, booklet, single copy, and a page placed by the PDF layer) print
+// their values where the widgets were, as a viewer prints the form: values in /V drawn from /DA
+// and /DR where the producer left the appearance empty or out; hidden and non-printing widgets
+// stay off the paper. Forms combined into one file keep one field per full name, every widget in
+// /Fields, the first file's /DA and field order, and ask viewers to redraw nothing already drawn.
+#include "support/form_pdfs.h"
+#include "support/module_runs.h"
+#include "support/pdf_probe.h"
+#include "support/reader_switch.h"
+
+#include "shared/pdf/pdflib.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+
+// A form as a test parameter: its name, not its bytes.
+static void PrintTo(const FormPdf& f, std::ostream* os) { *os << f.name.toStdString(); }
+
+namespace {
+
+const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QString words_text(const QList<TextWord>& words) {
+  QStringList l;
+  for (const TextWord& w : words)
+    l << QStringLiteral("%1@%2,%3").arg(w.text).arg(w.xmin, 0, 'f', 0).arg(w.ymin, 0, 'f', 0);
+  return l.join(' ');
+}
+
+// The values of `f` print on the pages of `out` where their widgets were, on every place one of its
+// pages shows (found by the page's marker word, and where it landed: a page placed without scaling
+// or turning moves every word alike); ticked boxes show their colour; values that must not print
+// are on no page; every page of `f` is placed somewhere.
+void expect_values_placed(const FormPdf& f, const QString& in, const QString& out, const std::string& where) {
+  // The markers as the input shows them (pdftotext's coordinates: from the top left, y down).
+  std::vector<TextWord> marker(f.markers.size());
+  for (int p = 1; p <= int(f.markers.size()); ++p) {
+    bool found = false;
+    for (const TextWord& w : pdf_words(in, p))
+      if (w.text == f.markers[p - 1]) marker[size_t(p - 1)] = w, found = true;
+    ASSERT_TRUE(found) << f.name.toStdString() << ": no marker on input page " << p;
+  }
+  std::vector<int> placed(f.markers.size(), 0);
+  const int count = pdf_page_count(out);
+  ASSERT_GT(count, 0) << where << ": the output cannot be read";
+  for (int o = 1; o <= count; ++o) {
+    const QList<TextWord> words = pdf_words(out, o);
+    const std::string sheet = where + ", output page " + std::to_string(o);
+    for (const FormValue& v : f.values) {
+      if (v.printed) continue;
+      for (const TextWord& w : words)
+        EXPECT_NE(w.text, v.word) << sheet << ": prints \"" << v.word.toStdString()
+                                  << "\", whose widget is hidden or does not print";
+    }
+    PageRender render;
+    QStringList missing;  // "word at x,y" for each place a value should print and does not
+    for (const TextWord& m : words) {
+      const int p = int(f.markers.indexOf(m.text)) + 1;
+      if (p == 0) continue;
+      const TextWord& at = marker[size_t(p - 1)];
+      if (std::abs((m.xmax - m.xmin) - (at.xmax - at.xmin)) > 1 ||
+          std::abs((m.ymax - m.ymin) - (at.ymax - at.ymin)) > 1) {
+        ADD_FAILURE() << sheet << ": input page " << p
+                      << " placed scaled or turned; the check takes pages placed as they are";
+        continue;
+      }
+      ++placed[size_t(p - 1)];
+      const double tx = m.xmin - at.xmin, ty = m.ymin - at.ymin;
+      for (const FormValue& v : f.values) {
+        if (v.page != p || !v.printed) continue;
+        // The widget's rectangle where the page landed, in pdftotext's coordinates.
+        const double left = v.llx + tx, right = v.urx + tx, top = f.h - v.ury + ty, bottom = f.h - v.lly + ty;
+        bool shown = false;
+        for (const TextWord& w : words) {
+          const double cx = (w.xmin + w.xmax) / 2, cy = (w.ymin + w.ymax) / 2;
+          shown = shown || (w.text == v.word && cx > left - 2 && cx < right + 2 && cy > top - 2 && cy < bottom + 2);
+        }
+        if (!shown)
+          missing << QStringLiteral("\"%1\" in [%2 %3 %4 %5]").arg(v.word).arg(left).arg(top).arg(right).arg(bottom);
+      }
+      for (const FormTick& t : f.ticks) {
+        if (t.page != p) continue;
+        if (!render.ok()) render = render_pdf_page(out, o, 72);
+        ASSERT_TRUE(render.ok()) << sheet << ": does not render";
+        // Inside the box, clear of the tick mark.
+        const double x = t.llx + 3 + tx, y = render.height_pt - (f.h - t.lly - 3 + ty);
+        if (!color_near(render.at(x, y), t.colour))
+          missing << QStringLiteral("the ticked box at %1,%2 (shows %3)").arg(x).arg(y).arg(render.at(x, y).name());
+      }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << sheet << ": not printed where the widgets were (" << f.what.toStdString()
+                                   << "): " << missing.join(", ").toStdString()
+                                   << "; the page shows: " << words_text(words).toStdString();
+  }
+  for (size_t p = 0; p < placed.size(); ++p)
+    EXPECT_GT(placed[p], 0) << where << ": input page " << p + 1 << " (\"" << f.markers[qsizetype(p)].toStdString()
+                            << "\") is on no output page";
+}
+
+class FormSheets : public ModuleRunsTest, public ::testing::WithParamInterface<FormPdf> {
+ protected:
+  // Pages of the form placed by the layer as imposition places them: each on a sheet of its own,
+  // moved off the sheet's origin.
+  QString placed_by_layer(const QString& in, const QString& out) {
+    PdfLib pdf;
+    EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+    EXPECT_TRUE(pdf.CreateNewPDF(out));
+    for (int p = 1; p <= pdf.GetInPageCount(); ++p) {
+      EXPECT_TRUE(pdf.Append());
+      EXPECT_TRUE(pdf.SetPageWidth(700));
+      EXPECT_TRUE(pdf.SetPageHeight(500));
+      const int t = pdf.ImportPage(p);
+      EXPECT_GE(t, 0) << pdf.last_error().toStdString();
+      EXPECT_TRUE(pdf.PlaceTemplateEx(t, 250, 60, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t)));
+      EXPECT_TRUE(pdf.EndPage());
+    }
+    EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    return out;
+  }
+};
+
+// What a viewer prints of the form is what the fixture says (so that the sheets are held to it).
+TEST_P(FormSheets, ViewerPrintsTheValues) {
+  const FormPdf& f = GetParam();
+  const QString in = dir.file(f.name + ".pdf");
+  ASSERT_TRUE(write_file(in, f.bytes));
+  QString check;
+  EXPECT_TRUE(qpdf_check(in, &check)) << check.toStdString();
+  for (const FormValue& v : f.values) {
+    // pdftotext shows the screen: no-print widgets show there, hidden ones do not.
+    if (v.printed) {
+      EXPECT_TRUE(pdf_text(in, v.page).contains(v.word)) << f.name.toStdString() << ": " << v.word.toStdString();
+    }
+  }
+}
+
+// Through N-up, booklet and single copy, and placed by the layer, in both readings.
+TEST_P(FormSheets, ValuesPrintWhereTheirWidgetsWere) {
+  const FormPdf& f = GetParam();
+  const QString helper = dir.file("helper.pdf");
+  FixturePage plain;
+  plain.w = 300;
+  plain.h = 420;
+  ASSERT_TRUE(write_fixture(helper, {plain}));
+  const QString in = dir.file(f.name + ".pdf");
+  ASSERT_TRUE(write_file(in, f.bytes));
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    for (const char* job : {"ups", "centre_pin", "single_copy", "layer"}) {
+      const std::string where = f.name.toStdString() + " through " + job + ", " + reading_name(through_qpdf);
+      const QString folder = dir.file(QStringLiteral("%1-%2-%3").arg(f.name, job).arg(through_qpdf));
+      QString out;
+      if (QByteArray(job) == "layer") {
+        QDir().mkpath(folder);
+        out = placed_by_layer(in, folder + "/placed.pdf");
+      } else {
+        std::unique_ptr<ModuleRun> r = module_run(job, helper);
+        ASSERT_TRUE(r);
+        const QStringList left = run_in_folder(*r, prompts, folder, f.name + ".pdf", f.bytes);
+        if (left.size() != 1 || !QFileInfo(left.first()).isFile()) {
+          ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+          continue;
+        }
+        out = left.first();
+      }
+      QString check;
+      EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+      expect_values_placed(f, in, out, where);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormSheets, ::testing::ValuesIn(placed_forms()),
+                         [](const ::testing::TestParamInfo<FormPdf>& info) { return info.param.name.toStdString(); });
+
+// ---- Combining
+
+// A terminal field of an output's /AcroForm as /Fields reaches it.
+struct OutField {
+  std::string name;   // full name
+  std::string value;  // /V, inherited from its parents where it has none
+  std::string da;     // its /DA, its parents', else the document's
+};
+
+struct OutForm {
+  QPDFObjectHandle acroform;
+  std::vector<OutField> fields;           // depth first, in /Fields order
+  std::map<QPDFObjGen, size_t> field_of;  // every node /Fields reaches: the terminal field it is or belongs to
+};
+
+OutForm read_form(QPDF& q) {
+  OutForm form;
+  form.acroform = q.getRoot().getKey("/AcroForm");
+  if (!form.acroform.isDictionary()) return form;
+  QPDFObjectHandle doc_da = form.acroform.getKey("/DA");
+  std::set<QPDFObjGen> seen;
+  std::function<void(QPDFObjectHandle, std::string, QPDFObjectHandle, QPDFObjectHandle, int)> walk =
+      [&](QPDFObjectHandle node, std::string name, QPDFObjectHandle v, QPDFObjectHandle da, int depth) {
+        if (!node.isDictionary() || depth > 20 || (node.isIndirect() && !seen.insert(node.getObjGen()).second)) return;
+        if (node.getKey("/T").isString()) name += (name.empty() ? "" : ".") + node.getKey("/T").getUTF8Value();
+        if (node.hasKey("/V")) v = node.getKey("/V");
+        if (node.getKey("/DA").isString()) da = node.getKey("/DA");
+        std::vector<QPDFObjectHandle> fields, widgets;
+        if (node.getKey("/Kids").isArray())
+          for (QPDFObjectHandle k : node.getKey("/Kids").getArrayAsVector())
+            (k.hasKey("/T") ? fields : widgets).push_back(k);
+        if (fields.empty()) {
+          form.field_of[node.getObjGen()] = form.fields.size();
+          for (QPDFObjectHandle w : widgets) form.field_of[w.getObjGen()] = form.fields.size();
+          form.fields.push_back({name, v.isInitialized() ? v.unparse() : "", da.isString() ? da.getUTF8Value() : ""});
+        }
+        for (QPDFObjectHandle k : fields) walk(k, name, v, da, depth + 1);
+      };
+  if (form.acroform.getKey("/Fields").isArray())
+    for (QPDFObjectHandle f : form.acroform.getKey("/Fields").getArrayAsVector())
+      walk(f, "", QPDFObjectHandle(), doc_da, 0);
+  return form;
+}
+
+std::vector<QPDFObjectHandle> widgets_of(QPDFObjectHandle page) {
+  std::vector<QPDFObjectHandle> w;
+  for (QPDFAnnotationObjectHelper a : QPDFPageObjectHelper(page).getAnnotations("/Widget"))
+    w.push_back(a.getObjectHandle());
+  return w;
+}
+
+// Every widget of every page belongs to a field /Fields reaches, and no two fields share a full name.
+void expect_fields_whole(QPDF& q, const OutForm& form, const std::string& where) {
+  std::map<std::string, int> names;
+  for (const OutField& f : form.fields) ++names[f.name];
+  for (const auto& [name, times] : names)
+    EXPECT_EQ(times, 1) << where << ": " << times << " fields named \"" << name << "\"";
+  int o = 0;
+  for (QPDFObjectHandle pg : q.getAllPages()) {
+    ++o;
+    for (QPDFObjectHandle w : widgets_of(pg))
+      EXPECT_TRUE(form.field_of.count(w.getObjGen()))
+          << where << ", output page " << o << ": widget " << w.getObjGen().unparse(' ') << " ("
+          << w.getKey("/T").unparse() << ", parent " << w.getKey("/Parent").unparse()
+          << ") is not reached from /AcroForm /Fields";
+  }
+}
+
+// A /DA with its font resource named by the font's /BaseFont in `dr`: combining forms may rename
+// resources, never change the font a field is drawn with.
+std::string da_font(const std::string& da, QPDFObjectHandle dr) {
+  std::vector<std::string> t;
+  for (const QString& part : QString::fromStdString(da).split(' ', Qt::SkipEmptyParts)) t.push_back(part.toStdString());
+  for (size_t i = 2; i < t.size(); ++i) {
+    if (t[i] != "Tf") continue;
+    QPDFObjectHandle font = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle::newNull();
+    font = font.isDictionary() ? font.getKey(t[i - 2]) : QPDFObjectHandle::newNull();
+    t[i - 2] = font.isDictionary() && font.getKey("/BaseFont").isName() ? font.getKey("/BaseFont").getName()
+                                                                        : t[i - 2] + " (not in /DR)";
+  }
+  std::string s;
+  for (const std::string& part : t) s += (s.empty() ? "" : " ") + part;
+  return s.empty() ? "(none)" : s;
+}
+
+// The form's fields in /Fields order as "value /DA", and (in doc_da) its document /DA, each /DA
+// with its font named as da_font names it.
+std::vector<std::string> input_fields(const FormPdf& f, std::string* doc_da) {
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processMemoryFile(f.name.toStdString().c_str(), f.bytes.constData(), size_t(f.bytes.size()));
+  QPDFObjectHandle dr = q.getRoot().getKey("/AcroForm").getKey("/DR");
+  *doc_da = da_font(f.da.toStdString(), dr);
+  std::vector<std::string> v;
+  for (const FormField& field : f.fields)
+    v.push_back(field.value.toStdString() + " " + da_font(field.da.toStdString(), dr));
+  return v;
+}
+
+enum class Way { Layer, Run };
+
+class FormCombine : public ModuleRunsTest {
+ protected:
+  QString file_of(const FormPdf& f) {
+    const QString path = dir.file(f.name + ".pdf");
+    if (!QFileInfo::exists(path)) {
+      EXPECT_TRUE(write_file(path, f.bytes));
+    }
+    return path;
+  }
+
+  // The first file's pages, then the second's: through the layer's whole-file import or the
+  // combining window.
+  QString combined(const FormPdf& first, const FormPdf& second, Way way, bool through_qpdf) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const QString a = file_of(first), b = file_of(second);
+    const QString folder =
+        dir.file(QStringLiteral("%1+%2-%3-%4").arg(first.name, second.name).arg(int(way)).arg(through_qpdf));
+    if (way == Way::Layer) {
+      QDir().mkpath(folder);
+      const QString out = folder + "/combined.pdf";
+      PdfLib pdf;
+      EXPECT_TRUE(pdf.CreateNewPDF(out));
+      for (const QString& in : {a, b}) {
+        EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+        EXPECT_GT(pdf.ImportPDFFile(pdf.GetPageCount() + 1), 0) << pdf.last_error().toStdString();
+      }
+      EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+      return out;
+    }
+    std::unique_ptr<ModuleRun> r = module_run("combine", b);
+    EXPECT_TRUE(r);
+    if (!r) return {};
+    const QStringList left = run_in_folder(*r, prompts, folder, first.name + ".pdf", first.bytes);
+    if (left.size() != 1 || !QFileInfo(left.first()).isFile()) {
+      ADD_FAILURE() << "combine: no output; it said: " << prompts.messages().join(" | ").toStdString();
+      return {};
+    }
+    return left.first();
+  }
+};
+
+const char* way_name(Way w) { return w == Way::Layer ? "the layer's file import" : "the combining window"; }
+
+// Two files with a field "Name" each, in both orders, both ways: the output has one field per full
+// name, both values, every widget in /Fields; the office export's page without fields is as it was.
+TEST_F(FormCombine, FieldsOfBothFilesKeepDistinctNamesAndTheirValues) {
+  const FormPdf office = office_form(), drawn = drawn_form();
+  for (const Way way : {Way::Layer, Way::Run})
+    for (const bool office_first : {true, false}) {
+      const FormPdf& first = office_first ? office : drawn;
+      const FormPdf& second = office_first ? drawn : office;
+      const std::string where =
+          first.name.toStdString() + " then " + second.name.toStdString() + " through " + way_name(way);
+      const QString out = combined(first, second, way, false);
+      if (out.isEmpty()) continue;
+      QString check;
+      EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+      QPDF q;
+      q.processFile(QFile::encodeName(out).constData());
+      OutForm form = read_form(q);
+      ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
+      expect_fields_whole(q, form, where);
+      std::multiset<std::string> values;
+      for (const OutField& f : form.fields) values.insert(f.value);
+      for (const FormPdf* in : {&office, &drawn})
+        for (const FormField& f : in->fields)
+          EXPECT_TRUE(values.count(f.value.toStdString()))
+              << where << ": the value " << f.value.toStdString() << " of " << in->name.toStdString() << "'s field "
+              << f.name.toStdString() << " is lost";
+      // The page without fields.
+      const QString remarks_in = file_of(office);
+      for (int o = 1; o <= pdf_page_count(out); ++o) {
+        if (!pdf_text(out, o).contains(QStringLiteral("Remarks"))) continue;
+        EXPECT_EQ(pdf_page_content(out, o), pdf_page_content(remarks_in, 2)) << where << ", output page " << o;
+        EXPECT_TRUE(pdf_page_key(out, o, "/Annots").isEmpty())
+            << where << ", output page " << o << ": a page without fields has /Annots "
+            << pdf_page_key(out, o, "/Annots").toStdString();
+      }
+    }
+}
+
+// The same page copied twice: the second copy's widgets are fields of their own, under other names.
+TEST_F(FormCombine, PageCopiedTwiceHasFieldsOfItsOwn) {
+  const FormPdf office = office_form();
+  for (const bool through_qpdf : {false, true}) {
+    const std::string where = std::string("office page 1 copied twice, ") + reading_name(through_qpdf);
+    const QString out = dir.file(QStringLiteral("twice-%1.pdf").arg(through_qpdf));
+    {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(file_of(office)), 0);
+      ASSERT_TRUE(pdf.CreateNewPDF(out));
+      EXPECT_EQ(pdf.ImportPDFPage(1), 1);
+      EXPECT_EQ(pdf.ImportPDFPage(1), 2);
+      ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    }
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+    QPDF q;
+    q.processFile(QFile::encodeName(out).constData());
+    OutForm form = read_form(q);
+    ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
+    expect_fields_whole(q, form, where);
+    const std::vector<QPDFObjectHandle> one = widgets_of(q.getAllPages()[0]), two = widgets_of(q.getAllPages()[1]);
+    ASSERT_EQ(one.size(), office.fields.size()) << where;
+    ASSERT_EQ(two.size(), one.size()) << where;
+    for (size_t i = 0; i < one.size(); ++i) {
+      EXPECT_NE(one[i].getObjGen(), two[i].getObjGen())
+          << where << ": both copies show widget " << i << " as one object";
+      const auto a = form.field_of.find(one[i].getObjGen()), b = form.field_of.find(two[i].getObjGen());
+      if (a == form.field_of.end() || b == form.field_of.end()) continue;  // said above
+      const OutField &fa = form.fields[a->second], &fb = form.fields[b->second];
+      EXPECT_NE(fa.name, fb.name) << where << ": both copies of " << office.fields[i].name.toStdString()
+                                  << " are the field \"" << fa.name << "\"";
+      EXPECT_EQ(fb.value, office.fields[i].value.toStdString()) << where << ": the second copy of " << fa.name;
+    }
+  }
+}
+
+// A form that relies on /NeedAppearances combined with one whose values are drawn: the output draws
+// every value itself and does not ask viewers to redraw (which would redraw the drawn form too);
+// the document /DA and the field order are the first file's, and each field is still drawn with
+// the /DA it had. In either order, both ways, in both readings.
+TEST_F(FormCombine, NothingDrawnIsLeftForViewersToRedraw) {
+  const FormPdf drawn = drawn_form();
+  for (const FormPdf& relying : {office_form(), pdftex_form()})
+    for (const Way way : {Way::Layer, Way::Run})
+      for (const bool through_qpdf : {false, true})
+        for (const bool relying_first : {true, false}) {
+          const FormPdf& first = relying_first ? relying : drawn;
+          const FormPdf& second = relying_first ? drawn : relying;
+          const std::string where = first.name.toStdString() + " then " + second.name.toStdString() + " through " +
+                                    way_name(way) + ", " + reading_name(through_qpdf);
+          const QString out = combined(first, second, way, through_qpdf);
+          if (out.isEmpty()) continue;
+          QPDF q;
+          q.processFile(QFile::encodeName(out).constData());
+          OutForm form = read_form(q);
+          ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
+          QPDFObjectHandle need = form.acroform.getKey("/NeedAppearances");
+          EXPECT_FALSE(need.isBool() && need.getBoolValue())
+              << where << ": /NeedAppearances true asks viewers to redraw " << drawn.name.toStdString()
+              << "'s drawn fields";
+          QPDFObjectHandle dr = form.acroform.getKey("/DR");
+          std::string first_da, second_da;
+          std::vector<std::string> expected = input_fields(first, &first_da), order;
+          for (const std::string& f : input_fields(second, &second_da)) expected.push_back(f);
+          EXPECT_EQ(
+              da_font(form.acroform.getKey("/DA").isString() ? form.acroform.getKey("/DA").getUTF8Value() : "", dr),
+              first_da)
+              << where << ": the document /DA";
+          for (const OutField& f : form.fields) order.push_back(f.value + " " + da_font(f.da, dr));
+          EXPECT_EQ(order, expected) << where << ": the fields' values and /DA in /Fields order";
+          // Every printing widget has its appearance, and the values show from it.
+          int o = 0;
+          for (QPDFObjectHandle pg : q.getAllPages()) {
+            ++o;
+            for (QPDFObjectHandle w : widgets_of(pg)) {
+              QPDFAnnotationObjectHelper a(w);
+              EXPECT_TRUE(a.getAppearanceStream("/N").isStream()) << where << ", output page " << o << ": widget "
+                                                                  << w.getObjGen().unparse(' ') << " has no appearance";
+            }
+          }
+          QString text;
+          for (int p = 1; p <= pdf_page_count(out); ++p) text += pdf_text(out, p);
+          for (const FormPdf* in : {&first, &second})
+            for (const FormValue& v : in->values)
+              EXPECT_TRUE(text.contains(v.word)) << where << ": \"" << v.word.toStdString() << "\" not shown";
+        }
+}
+
+}  // namespace
