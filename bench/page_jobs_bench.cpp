@@ -31,6 +31,7 @@
 // of the smallest size's; the time a one-page job takes, starting the program, taken off first).
 // bench/install_peers.sh installs the peers.
 #include "modules/imposition/ss_perfect/ss_perfect.h"
+#include "modules/imposition/tile/tile.h"
 #include "modules/pages/blank_page/blank_page.h"
 #include "modules/pages/combine/combine.h"
 #include "modules/pages/page/page.h"
@@ -311,6 +312,20 @@ int run_job(const QString& job, const QStringList& in) {
     w->pdf_in = in[0];
     w->hor_ver(0)->setChecked(true);
     w->split_into->setText(QStringLiteral("2"));
+    ok = w->write_pdf();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("tile")) {
+    // Each A4 page onto four A4 sheets (a print area a little smaller than the page), with the
+    // tiles' outlines, dashed overlap lines and labels.
+    tile* w = open_window<tile>();
+    w->pdf_in = in[0];
+    w->sh_wd->setText(QStringLiteral("210"));
+    w->sh_ht->setText(QStringLiteral("297"));
+    w->prt_wd->setText(QStringLiteral("190"));
+    w->prt_ht->setText(QStringLiteral("277"));
+    w->overlap->setText(QStringLiteral("10"));
+    w->duplex->setChecked(false);
+    w->auto_rotate->setChecked(false);
     ok = w->write_pdf();
     out = w->pdf_out;
   } else if (job == QLatin1String("spreads")) {
@@ -852,6 +867,8 @@ int main(int argc, char** argv) {
        {{"qpdf --overlay", {qpdf, manual, "--overlay", out("numbers.pdf"), "--", out("peer_numbers.pdf")}}}},
       {"split", "2,400 pages split in two (split)", {file("manual.pdf")},
        {{"mutool poster -x 2", {mutool, "poster", "-x", "2", manual, out("peer_split.pdf")}}}},
+      {"tile", "2,400 pages tiled 2 x 2 onto A4 (tiling)", {file("manual.pdf")},
+       {{"mutool poster -x 2 -y 2", {mutool, "poster", "-x", "2", "-y", "2", manual, out("peer_tile.pdf")}}}},
       {"spreads", "576 spreads cut into pages", {file("spreads.pdf")},
        {{"mutool poster -x 2", {mutool, "poster", "-x", "2", out("spreads.pdf"), out("peer_spreads.pdf")}}}, false},
       {"combine", "100 x 100 pages combined", part_files,

@@ -9,6 +9,7 @@
 
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "support/pdf_bytes.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
@@ -498,4 +499,55 @@ TEST(PdfLibLinks, LinkToAPageWhoseFirstCopyWasDeletedLeadsToTheCopyLeft) {
       }
       EXPECT_EQ(targets(out), QList<int>({4, 1, 4, 5, 3}));
     }
+}
+
+// Destinations a long document's names lead to lie in more object streams than the reader keeps
+// inflated, the objects of one stream interleaved with the others' by number (as a producer that
+// fills several object streams at once numbers them): the names are followed stream by stream, so
+// that each object stream is inflated once, not once a name.
+TEST(PdfLibLinks, NamedDestinationsAreFollowedObjectStreamByObjectStream) {
+  if (reading_through_qpdf()) GTEST_SKIP() << "counts what the byte reader inflates";
+  TestDir dir;
+  constexpr int kStreams = 40, kNames = 400, kPages = 4;
+  PdfBytes b;
+  std::string kids, names;
+  for (int p = 0; p < kPages; ++p) kids += std::to_string(3 + 2 * p) + " 0 R ";
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 20 0 R >> >>");
+  b.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " /MediaBox [0 0 200 200] >>");
+  for (int p = 0; p < kPages; ++p) {
+    // Page 1 links to the last name, which leads to the last page.
+    b.obj(3 + 2 * p, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(4 + 2 * p) + " 0 R" +
+                         (p == 0 ? " /Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest (n399) >>]" : "") +
+                         " >>");
+    const std::string data = "0 0 1 rg 0 0 50 50 re f";
+    b.obj(4 + 2 * p, "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+  }
+  for (int i = 0; i < kNames; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "n%03d", i);
+    names += "(" + std::string(key) + ") " + std::to_string(100 + i) + " 0 R ";
+  }
+  b.obj(20, "<< /Names [" + names + "] >>");
+  // Stream s holds destinations s, s + 40, s + 80 ... and some 200 kB besides.
+  const std::string padding = "(" + std::string(200000, 'x') + ")";
+  for (int s = 0; s < kStreams; ++s) {
+    for (int i = s; i < kNames; i += kStreams)
+      b.packed(100 + i, "[" + std::to_string(3 + 2 * (i * kPages / kNames)) + " 0 R /Fit]");
+    b.packed(600 + 10 * s, padding);  // spaced: each section numbers its streams after it
+    b.end_section(true);
+  }
+  const QString in = dir.file("streams.pdf"), out = dir.file("out.pdf");
+  QFile f(in);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(b.bytes()) == b.bytes().size());
+  f.close();
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_EQ(pdf.ImportPDFFile(1), kPages);
+  const auto before = pdfimpl::read_counts();
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_EQ(pdfimpl::read_counts().names_from_bytes - before.names_from_bytes, unsigned(kNames));
+  EXPECT_LE(pdfimpl::read_counts().streams_inflated - before.streams_inflated, unsigned(kStreams + 2));
+  EXPECT_TRUE(qpdf_check(out));
+  EXPECT_EQ(targets(out), QList<int>({kPages, 0, 0, 0}));
 }
