@@ -297,10 +297,7 @@ QString PdfLib::Impl::reason_for(const QString& why) const {
   return f ? pdfimpl::changed_under_job(f->path) : why;
 }
 
-QString PdfLib::Impl::reason_for(const std::exception& e) const {
-  const ImportFile* f = changed_input();
-  return f ? pdfimpl::changed_under_job(f->path) : plain_reason(e);
-}
+QString PdfLib::Impl::reason_for(const std::exception& e) const { return reason_for(plain_reason(e)); }
 
 QString plain_reason(const std::exception& e) {
   const auto* q = dynamic_cast<const QPDFExc*>(&e);
@@ -779,8 +776,6 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
 
 
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
-  // A copy of the output mid-job is written from objects (the job goes on with them); the
-  // finished file writes pages without one from their bytes.
   build_fonts();
   carry_form_fields();
   carry_output_intents();
@@ -851,11 +846,10 @@ bool PdfLib::Append() {
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     dict.replaceKey("/MediaBox", rect_array(0, 0, 595.28, 841.89));
     dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
-    QPDFObjectHandle pg = d->out->makeIndirectObject(dict);
-    d->open_slot = d->pages.add_new(pg);
+    d->open_slot = d->pages.add_new(dict);
     d->pages.push_back(d->open_slot);
     d->open_place = d->pages.size() - 1;
-    d->page = pg;
+    d->page = d->pages.object(d->open_slot);
     d->page_open = true;
     return true;
   });
@@ -1253,9 +1247,6 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     const uint32_t copy = d->raw_import_page(*d->current, page - 1);
     d->pages.push_back(copy);
     d->carry_layers(*d->current);
-    const Impl::PageSlot& slot = d->pages.slot(copy);
-    if (slot.form == Impl::PageSlot::Form::kObject && slot.source.kind == Impl::Source::kPage)
-      Impl::ensure_media_box(slot.object);
     d->note_job("copy " + d->current->identity + " " + std::to_string(page) + "\n");
     return static_cast<int>(d->pages.size());
   });
@@ -1282,9 +1273,6 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
     for (size_t i = 0; i < d->current->pages.size(); ++i, ++pos) {
       const int at = std::min<int>(pos, static_cast<int>(d->pages.size()) + 1);
       d->pages.insert(static_cast<size_t>(at - 1), copies[i]);
-      const Impl::PageSlot& slot = d->pages.slot(copies[i]);
-      if (slot.form == Impl::PageSlot::Form::kObject && slot.source.kind == Impl::Source::kPage)
-        Impl::ensure_media_box(slot.object);
       pos = at;
     }
     d->used_files.insert(d->current);

@@ -224,37 +224,51 @@ int PdfLib::Impl::stream_origin(QPDFObjectHandle item, StreamOrigin& out) {
   return in_file(item) ? -1 : 0;
 }
 
-int PdfLib::Impl::decode_stream(const StreamOrigin& o, Pipeline* p) {
-  // As a viewer draws a stream whose data break off: what decodes (a filter the reader does not
-  // know cannot be read at all).
-  auto piped = [&](QPDFObjectHandle s) {
-    bool filtered = false;
-    try {
-      s.pipeStreamData(p, &filtered, 0, qpdf_dl_specialized, true);
-      return filtered ? 1 : -1;
-    } catch (const std::exception&) {
-      return -1;
-    }
-  };
-  if (o.own.isInitialized()) return piped(o.own);
-  StreamBytes bytes;
-  if (!stream_bytes(*o.file, o.og, bytes)) return 0;  // no stream in either reading: drawn as nothing
-  if (bytes.from_qpdf()) return piped(bytes.qpdf);
-  // The encoded bytes, decoded through a stream of the output by the input's own filters.
-  bool is_stream = false;
-  QPDFObjectHandle dict = input_value(*o.file, o.og, &is_stream);
-  if (!dict.isDictionary()) return -1;
-  QPDFObjectHandle filter = direct(*this, dict.getKey("/Filter")), parms = direct(*this, dict.getKey("/DecodeParms"));
-  if (!decoder.isInitialized()) decoder = out->newStream();
+namespace {
+
+// Stream s decoded into p: false when it cannot be (a filter QPDF does not know; whole: also data
+// that break off, which otherwise pass as far as they decode, as a viewer draws them).
+bool piped(QPDFObjectHandle s, Pipeline* p, bool whole) {
+  bool filtered = false;
+  try {
+    const bool ok = s.pipeStreamData(p, &filtered, 0, qpdf_dl_specialized, true);
+    return whole ? ok && (filtered || s.getDict().getKey("/Filter").isNull()) : filtered;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool PdfLib::Impl::decode_bytes(const StreamBytes& bytes, QPDFObjectHandle filter, QPDFObjectHandle parms,
+                                Pipeline* p, bool whole) {
+  if (bytes.from_qpdf()) return piped(bytes.qpdf, p, whole);
   std::string held;
   const char* data = nullptr;
   size_t size = 0;
-  if (!read_bytes(bytes, held, data, size)) return -1;
+  if (!read_bytes(bytes, held, data, size)) return false;
+  if (!decoder.isInitialized()) decoder = out->newStream();
   decoder.replaceStreamData(std::string(data, size), filter, parms);
   if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
-  const int got = piped(decoder);
+  const bool got = piped(decoder, p, whole);
   decoder.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
   return got;
+}
+
+int PdfLib::Impl::decode_stream(const StreamOrigin& o, Pipeline* p) {
+  if (o.own.isInitialized()) return piped(o.own, p, false) ? 1 : -1;
+  StreamBytes bytes;
+  if (!stream_bytes(*o.file, o.og, bytes)) return 0;  // no stream in either reading: drawn as nothing
+  // The encoded bytes, decoded by the input's own filters.
+  QPDFObjectHandle filter, parms;
+  if (!bytes.from_qpdf()) {
+    bool is_stream = false;
+    QPDFObjectHandle dict = input_value(*o.file, o.og, &is_stream);
+    if (!dict.isDictionary()) return -1;
+    filter = direct(*this, dict.getKey("/Filter"));
+    parms = direct(*this, dict.getKey("/DecodeParms"));
+  }
+  return decode_bytes(bytes, filter, parms, p, false) ? 1 : -1;
 }
 
 bool PdfLib::Impl::encoded_stream(const StreamOrigin& o, std::shared_ptr<QPDFObjectHandle::StreamDataProvider>& data,
@@ -343,24 +357,9 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
     if (filter.isIndirect() || parms.isIndirect() || v[0].find(" R") != std::string::npos ||
         v[1].find(" R") != std::string::npos)
       return false;
-    if (!decoder.isInitialized()) decoder = out->newStream();
     decoded.clear();
-    bool known = false;
-    try {
-      std::string held;
-      const char* data = nullptr;
-      size_t size = 0;
-      if (!read_bytes(bytes, held, data, size)) return false;
-      decoder.replaceStreamData(std::string(data, size), filter, parms);
-      if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
-      Pl_String sink("page content", nullptr, decoded);
-      bool filtered = false;
-      known = decoder.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, true) && (filtered || filter.isNull());
-    } catch (const std::exception&) {
-      known = false;
-    }
-    decoder.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-    if (!known) return false;
+    Pl_String sink("page content", nullptr, decoded);
+    if (!decode_bytes(bytes, filter, parms, &sink, true)) return false;
     pdfimpl::ContentBalance b;
     pdfimpl::scan_content(decoded, b);
     page.then(b);

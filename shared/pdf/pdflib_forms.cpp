@@ -6,6 +6,7 @@
 // page's, whose name another field has is renamed ("Name+1") and listed in the output's /AcroForm.
 #include "shared/pdf/pdflib_impl.h"
 
+#include <qpdf/QPDFFormFieldObjectHelper.hh>
 #include <qpdf/QUtil.hh>
 
 #include <cmath>
@@ -19,12 +20,7 @@ namespace {
 
 // A field's value for key: its own, or inherited from the fields above it.
 QPDFObjectHandle inherited(QPDFObjectHandle field, const char* key) {
-  for (int depth = 0; field.isDictionary() && depth < 32; ++depth) {
-    QPDFObjectHandle v = field.getKey(key);
-    if (!v.isNull()) return v;
-    field = field.getKey("/Parent");
-  }
-  return QPDFObjectHandle::newNull();
+  return QPDFFormFieldObjectHelper(field).getInheritableFieldValue(key);
 }
 
 int flags_of(QPDFObjectHandle o) {
@@ -305,9 +301,11 @@ std::string PdfLib::Impl::unique_field_name(const std::string& name) {
   }
 }
 
-void PdfLib::Impl::own_widget(ImportFile& f, QPDFObjGen og, QPDFObjectHandle v, QPDFObjectHandle self, bool own_copy,
-                              int pass) {
+void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPDFObjectHandle v,
+                              QPDFObjectHandle self, bool own_copy) {
   if (!v.isDictionary() || !v.getKey("/Subtype").isNameAndEquals("/Widget")) return;
+  ImportFile& f = *o.file;
+  const int pass = o.copy > 0 ? o.copy : -1 - static_cast<int>(slot);
   QPDFObjectHandle in = f.qpdf().getObject(og);  // the widget as QPDF reads it
   if (needs_appearance(f, in)) {
     QPDFObjectHandle drawn = drawn_appearance(f, in);
@@ -404,6 +402,8 @@ void PdfLib::Impl::carry_form_fields() {
     QPDFObjectHandle da = form.getKey("/DA");
     if (acro.hasKey("/DA") && da.isString() && acro.getKey("/DA").getStringValue() != da.getStringValue())
       field_da[&f] = da.shallowCopy();
+    QPDFObjectHandle need = form.getKey("/NeedAppearances");
+    const bool asks_viewers = need.isBool() && need.getBoolValue();
     // A field goes along with the widgets of it that are on copied pages (the field itself, or
     // ones below it): one whose widgets are all left behind stays behind, and a field some of
     // whose widgets stay behind is written with only the others.
@@ -415,10 +415,8 @@ void PdfLib::Impl::carry_form_fields() {
       if (on_pages.count(og)) {
         // A widget: printed as its page's annotation. Viewers redraw it only where nothing can
         // draw it: a button (its states) without an appearance of its own.
-        QPDFObjectHandle need = form.getKey("/NeedAppearances");
         QPDFObjectHandle ap = node.getKey("/AP");
-        if (need.isBool() && need.getBoolValue() && !needs_appearance(f, node) &&
-            !(ap.isDictionary() && ap.getKey("/N").isInitialized() && !ap.getKey("/N").isNull()))
+        if (asks_viewers && !needs_appearance(f, node) && !(ap.isDictionary() && !ap.getKey("/N").isNull()))
           need_appearances = true;
         return stand_in(f, og);
       }

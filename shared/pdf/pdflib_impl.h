@@ -506,6 +506,10 @@ struct PdfLib::Impl {
       std::map<std::string, QPDFObjectHandle> values;
     };
     QpdfNames qpdf_in_tree, qpdf_in_catalog;
+    // Where QPDF's cross-reference puts the objects in the file's body, read once, when a stream
+    // neither reading gives is looked for in the bytes (see object_bytes).
+    std::map<QPDFObjGen, long long> qpdf_offsets;
+    bool qpdf_offsets_read = false;
     const std::atomic<bool>* cut_flag = nullptr;  // set when the mapped file was cut short under the job
     bool cut() const { return cut_flag && cut_flag->load(std::memory_order_acquire); }
     // The file as it was when it was opened (device, inode, size, change times): another program
@@ -721,11 +725,11 @@ struct PdfLib::Impl {
     size_t place_of(uint32_t i, size_t hint = 0) const;
     void insert(size_t place, uint32_t i);
     void push_back(uint32_t i) { insert(order_.size(), i); }
-    // A page the layer made.
-    uint32_t add_new(QPDFObjectHandle page);
-    // A copy of input page s.page of s.file: a record (object null) or an object; it is the next
-    // copy of its input page (s.copy is set).
-    uint32_t add_copy(Source s, QPDFObjectHandle object);
+    // A page the layer made, its dictionary dict.
+    uint32_t add_new(QPDFObjectHandle dict);
+    // A copy of input page s.page of s.file: a record (dict null) or an object of dictionary dict;
+    // it is the next copy of its input page (s.copy is set).
+    uint32_t add_copy(Source s, QPDFObjectHandle dict);
     PageSlot& slot(uint32_t i) { return slots_[i]; }
     const PageSlot& slot(uint32_t i) const { return slots_[i]; }
     Source* source(uint32_t i) { return slots_[i].is_copy() ? &slots_[i].source : nullptr; }
@@ -759,6 +763,7 @@ struct PdfLib::Impl {
 
   private:
     QPDFObjectHandle take_object(uint32_t i);
+    void give_object(uint32_t i, QPDFObjectHandle dict);  // slot i an object holding dict's entries
     void unlink_copy(uint32_t i);
     Impl& d_;
     std::deque<PageSlot> slots_;  // by what the page is known by; never moved
@@ -836,6 +841,9 @@ struct PdfLib::Impl {
   int stream_origin(QPDFObjectHandle item, StreamOrigin& out);
   // Its data decoded as a viewer decodes content, into p: 1 read, 0 no stream there, -1 unreadable.
   int decode_stream(const StreamOrigin& o, Pipeline* p);
+  // Encoded stream bytes decoded by filters given as direct values, into p: false when they cannot
+  // be (a filter QPDF does not know; whole: also data that break off).
+  bool decode_bytes(const StreamBytes& bytes, QPDFObjectHandle filter, QPDFObjectHandle parms, Pipeline* p, bool whole);
   // Its data as they are encoded, with the filters that decode them as direct values: false when
   // they cannot be read.
   bool encoded_stream(const StreamOrigin& o, std::shared_ptr<QPDFObjectHandle::StreamDataProvider>& data,
@@ -940,11 +948,11 @@ struct PdfLib::Impl {
   // gets its own annotations.
   void own_annotations(QPDFObjectHandle page, const Source& o);
   // The annotations a first copy of a page has taken as its own (they are the input objects, which
-  // whatever refers to them leads to), a bit by object number: a page listing one another page
-  // already took (one /Annots array shared by two pages) gets annotations of its own. True when no
-  // page had taken it.
+  // whatever refers to them leads to), a bit by object number: a later copy of the page, or a page
+  // listing one another page already took (one /Annots array shared by two pages), gets
+  // annotations of its own. True when the copy o takes input annotation og itself.
   std::unordered_map<const ImportFile*, std::vector<bool>> claimed_annotations;
-  bool claim_annotation(const ImportFile* f, QPDFObjGen og);
+  bool takes_input_annotation(const Source& o, QPDFObjGen og);
   void relink_page(QPDFObjectHandle page, const Source& o);
   bool relink(QPDFObjectHandle annot, const Source& o);
   // The output page a destination to page (0-based) of o's file leads to from a page copied as o:
@@ -982,11 +990,13 @@ struct PdfLib::Impl {
   // The appearance of widget w drawn from its /V, /DA and its form's /DR, as a viewer draws it: a
   // form of the output; uninitialized when it has no box to draw in.
   QPDFObjectHandle drawn_appearance(ImportFile& f, QPDFObjectHandle w);
-  // A widget of a page copy as it is written (its value v; self what stands for it in the output):
-  // given the appearance the layer draws where it needs one; the input widget itself takes what
-  // carrying the fields changed of it; a copy of its own (a second copy of its page, pass telling
-  // which) becomes a field of its own, its parent fields copied, under a name no other field has.
-  void own_widget(ImportFile& f, QPDFObjGen og, QPDFObjectHandle v, QPDFObjectHandle self, bool own_copy, int pass);
+  // A widget og of page slot, a copy made as o, as it is written (its value v; self what stands for
+  // it in the output): given the appearance the layer draws where it needs one; the input widget
+  // itself (own_copy false) takes what carrying the fields changed of it; a copy of its own becomes
+  // a field of its own, its parent fields copied once for its pass over the file (or its page, when
+  // it shares another page's widget), under a name no other field has.
+  void own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPDFObjectHandle v, QPDFObjectHandle self,
+                  bool own_copy);
   // A top-level field name no field of the output has: the name, else the name with "+1", "+2" ...
   std::string unique_field_name(const std::string& name);
   std::set<std::string> field_names;  // top-level field names of the output
@@ -1004,21 +1014,8 @@ struct PdfLib::Impl {
 // path, so its errors become the plain reasons; the layer's own texts pass as they are.
 QString plain_reason(const std::exception& e);
 
-// Guards the layer boundary: no exception leaves PdfLib.
-template <typename R, typename F>
-R pdf_guard(QString& error, R fallback, F&& f) {
-  try {
-    return f();
-  } catch (const std::exception& e) {
-    error = plain_reason(e);
-  } catch (...) {
-    error = QStringLiteral("unknown error");
-  }
-  return fallback;
-}
-
-// The same for operations that read inputs: what fails because another program changed an input
-// under the job is told so, in one wording, wherever the reader noticed it.
+// Guards the layer boundary: no exception leaves PdfLib. What fails because another program changed
+// an input under the job is told so, in one wording, wherever the reader noticed it.
 template <typename R, typename F>
 R pdf_guard(PdfLib::Impl& d, R fallback, F&& f) {
   try {

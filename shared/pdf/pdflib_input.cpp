@@ -207,18 +207,22 @@ bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, co
     bool top = false;
     return pdfimpl::locate_object(*f.index, og, b, e, top) && top;
   }
-  if (!f.data) return false;
-  try {
-    // QPDF's table (rarely asked: only for a stream neither reading gives).
-    const std::map<QPDFObjGen, QPDFXRefEntry> table = f.qpdf().getXRefTable();
-    auto it = table.find(og);
-    if (it == table.end() || it->second.getType() != 1) return false;
-    b = pdfimpl::raw_object_at(f.data, f.size, static_cast<unsigned long long>(std::max<qpdf_offset_t>(it->second.getOffset(), 0)), og);
-    e = f.data + f.size;
-    return b != nullptr;
-  } catch (const std::exception&) {
-    return false;
+  // An encrypted file's bytes are no stream's data as they stand.
+  if (!f.data || f.qpdf().isEncrypted()) return false;
+  if (!f.qpdf_offsets_read) {
+    f.qpdf_offsets_read = true;
+    try {
+      for (const auto& [at, entry] : f.qpdf().getXRefTable())
+        if (entry.getType() == 1) f.qpdf_offsets.emplace(at, entry.getOffset());
+    } catch (const std::exception&) {
+      f.qpdf_offsets.clear();
+    }
   }
+  auto it = f.qpdf_offsets.find(og);
+  if (it == f.qpdf_offsets.end() || it->second <= 0) return false;
+  b = pdfimpl::raw_object_at(f.data, f.size, static_cast<unsigned long long>(it->second), og);
+  e = f.data + f.size;
+  return b != nullptr;
 }
 
 bool PdfLib::Impl::read_bytes(const StreamBytes& b, std::string& held, const char*& data, size_t& size) {
@@ -449,6 +453,7 @@ uint32_t PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
   }
   QPDFObjectHandle dict = raw_page(f, index);
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  ensure_media_box(dict);
   if (dict.hasKey("/Annots")) has_annotations = true;
   return pages.add_copy(s, dict);
 }

@@ -483,7 +483,7 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (!annots.isArray()) return;
   std::map<QPDFObjGen, QPDFObjectHandle> fresh_of;
-  std::vector<std::pair<QPDFObjGen, bool>> widgets;  // and whether each is a copy of its own
+  std::vector<std::pair<QPDFObjGen, bool>> owned;  // each made, and whether it is a copy of its own
   std::vector<QPDFObjectHandle> items;
   bool changed = false;
   for (QPDFObjectHandle a : annots.aitems()) {
@@ -505,9 +505,9 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
     made_from.kind = Source::kAnnotation;
     sources.emplace(c.getObjGen(), made_from);
     // The first copy's annotation is what the input object has become: a stand-in for it leads there.
-    const bool own_copy = !(o.copy == 0 && claim_annotation(o.file, og));
+    const bool own_copy = !takes_input_annotation(o, og);
     if (!own_copy) made[InputKey{o.file, og}] = c;
-    widgets.emplace_back(og, own_copy);
+    owned.emplace_back(og, own_copy);
     items.push_back(c);
     changed = true;
   }
@@ -521,16 +521,17 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
     }
   }
   const uint32_t slot = pages.slot_of(page.getObjGen());
-  for (const auto& [og, own_copy] : widgets) {
+  for (const auto& [og, own_copy] : owned) {
     QPDFObjectHandle c = fresh_of[og];
-    own_widget(*o.file, og, c, c, own_copy, o.copy > 0 ? o.copy : -1 - static_cast<int>(slot));
+    own_widget(o, slot, og, c, c, own_copy);
   }
   page.replaceKey("/Annots", QPDFObjectHandle::newArray(items));
 }
 
-bool PdfLib::Impl::claim_annotation(const ImportFile* f, QPDFObjGen og) {
+bool PdfLib::Impl::takes_input_annotation(const Source& o, QPDFObjGen og) {
+  if (o.copy > 0) return false;
   if (og.getObj() <= 0) return true;
-  std::vector<bool>& taken = claimed_annotations[f];
+  std::vector<bool>& taken = claimed_annotations[o.file];
   const size_t n = static_cast<size_t>(og.getObj());
   if (taken.size() <= n) taken.resize(std::max(n + 1, taken.size() * 2));
   if (taken[n]) return false;

@@ -61,13 +61,17 @@ QPDFObjectHandle Impl::PageList::take_object(uint32_t i) {
   return page;
 }
 
-uint32_t Impl::PageList::add_new(QPDFObjectHandle page) {
+void Impl::PageList::give_object(uint32_t i, QPDFObjectHandle dict) {
+  PageSlot& s = slots_[i];
+  s.form = Form::kObject;
+  s.object = take_object(i);
+  for (auto& [key, value] : dict.getDictAsMap()) s.object.replaceKey(key, value);
+}
+
+uint32_t Impl::PageList::add_new(QPDFObjectHandle dict) {
   const uint32_t i = next_index(slots_.size());
   slots_.emplace_back();
-  PageSlot& s = slots_.back();
-  s.form = Form::kObject;
-  s.object = page;
-  by_object_[page.getObjGen()] = i;
+  give_object(i, dict);
   return i;
 }
 
@@ -80,13 +84,8 @@ uint32_t Impl::PageList::add_copy(Source s, QPDFObjectHandle dict) {
   slots_.emplace_back();
   PageSlot& slot = slots_.back();
   slot.source = s;
-  if (dict.isInitialized()) {
-    slot.form = Form::kObject;
-    slot.object = take_object(i);
-    for (auto& [key, value] : dict.getDictAsMap()) slot.object.replaceKey(key, value);
-  } else {
-    slot.form = Form::kRecord;
-  }
+  if (dict.isInitialized()) give_object(i, dict);
+  else slot.form = Form::kRecord;
   // The copies of an input page in the order they were made: references to the page lead to the
   // first one still in the list.
   std::vector<uint32_t>& first = first_[s.file];
@@ -105,20 +104,18 @@ QPDFObjectHandle Impl::PageList::object(uint32_t i) {
     case Form::kDeleted:
       throw std::logic_error("a deleted page has no object");
     case Form::kRecord:
-      s.object = take_object(i);
-      s.form = Form::kObject;
+      give_object(i, QPDFObjectHandle::newDictionary());
       return s.object;
     case Form::kPacked:
       break;
   }
   // A finished page made objects again, to be changed or read: its text refers to the output's
   // objects by their numbers in the document, and to streams in the file by their numbers there.
-  QPDFObjectHandle page = take_object(i);
   if (s.packed == kNoSlot) throw std::logic_error("a finished page's text is gone");  // only once written
   const PackedText p = std::move(packed_[s.packed]);
   drop_text(i);
-  QPDFObjectHandle value = QPDFObjectHandle::parse(d_.out.get(), packed_rest(p), "finished page");
-  for (auto& [key, v] : value.ditems()) page.replaceKey(key, v);
+  give_object(i, QPDFObjectHandle::parse(d_.out.get(), packed_rest(p), "finished page"));
+  QPDFObjectHandle page = s.object;
   auto item = [&](const ContentRef& r) {
     if (r.written) return d_.stand_for_written(r.written);
     if (r.object) return d_.out->getObject(r.object, 0);
@@ -131,8 +128,6 @@ QPDFObjectHandle Impl::PageList::object(uint32_t i) {
     for (const ContentRef& r : p.contents) items.push_back(item(r));
     page.replaceKey("/Contents", QPDFObjectHandle::newArray(items));
   }
-  s.object = page;
-  s.form = Form::kObject;
   return page;
 }
 

@@ -550,8 +550,12 @@ bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out) {
   }
 }
 
-bool raw_strings(std::string_view text, std::vector<std::string>& out) {
-  out.clear();
+namespace {
+
+// Each item of an array, given as its text, as the text of that item: false when it is no array
+// (or each gives false).
+template <typename Each>
+bool array_items(std::string_view text, const Each& each) {
   RawLexer lx(text.data(), text.data() + text.size());
   lx.space();
   if (lx.p >= lx.end || *lx.p != '[') return false;
@@ -564,9 +568,18 @@ bool raw_strings(std::string_view text, std::vector<std::string>& out) {
     const char* from = lx.p;
     scratch.clear();
     if (!copy_value(lx, scratch, NullRef(), 1)) return false;
-    out.emplace_back();
-    if (!string_bytes(std::string_view(from, static_cast<size_t>(lx.p - from)), out.back())) return false;
+    if (!each(std::string_view(from, static_cast<size_t>(lx.p - from)))) return false;
   }
+}
+
+}  // namespace
+
+bool raw_strings(std::string_view text, std::vector<std::string>& out) {
+  out.clear();
+  return array_items(text, [&](std::string_view item) {
+    out.emplace_back();
+    return string_bytes(item, out.back());
+  });
 }
 
 // The object a value's text refers to, when it is a reference.
@@ -738,48 +751,26 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
       if (lx.word() != "endobj") return false;
     }
     if (!kids_text.empty()) {
-      RawLexer items(kids_text.data(), kids_text.data() + kids_text.size());
-      items.space();
-      if (items.p >= items.end || *items.p != '[') return false;
-      ++items.p;
       const size_t first = todo.size();
-      std::string scratch;
-      for (;;) {
-        items.space();
-        if (items.p >= items.end) return false;
-        if (*items.p == ']') break;
-        const char* from = items.p;
-        scratch.clear();
-        if (!copy_value(items, scratch, NullRef(), 1)) return false;
-        todo.emplace_back(from, static_cast<size_t>(items.p - from));
-      }
+      if (!array_items(kids_text, [&](std::string_view kid) {
+            todo.emplace_back(kid);
+            return true;
+          }))
+        return false;
       // Taken from the back: the first kid read first, so that a sorted tree gives its names in order.
       std::reverse(todo.begin() + static_cast<long>(first), todo.end());
     }
-    if (!names_text.empty()) {
-      RawLexer items(names_text.data(), names_text.data() + names_text.size());
-      items.space();
-      if (items.p >= items.end || *items.p != '[') return false;
-      ++items.p;
-      std::string scratch;
-      for (;;) {
-        items.space();
-        if (items.p >= items.end) return false;
-        if (*items.p == ']') break;
-        const char* k = items.p;
-        scratch.clear();
-        if (!copy_value(items, scratch, NullRef(), 1)) return false;
-        std::string name;
-        const bool named = string_bytes(std::string_view(k, static_cast<size_t>(items.p - k)), name);
-        items.space();
-        const char* v = items.p;
-        scratch.clear();
-        if (!copy_value(items, scratch, NullRef(), 1)) return false;
-        // A key that is no string (a name, a number, as some producers write it) names nothing a
-        // link can ask for: passed over with its value, as viewers pass it over.
-        if (named) entry(std::move(name), std::string_view(v, static_cast<size_t>(items.p - v)));
-      }
-    }
+    // Keys and values in turn. A key that is no string (a name, a number, as some producers write
+    // it) names nothing a link can ask for: passed over with its value, as viewers pass it over.
+    bool at_key = true, named = false;
+    std::string name;
+    if (!names_text.empty() && !array_items(names_text, [&](std::string_view item) {
+          if (at_key) named = string_bytes(item, name);
+          else if (named) entry(std::move(name), item);
+          at_key = !at_key;
+          return true;
+        }))
+      return false;
   }
   return true;
 }

@@ -710,7 +710,7 @@ private:
     std::string list = "/Annots [";
     for (const auto& [og, v] : l.kept) {
       int n = 0;
-      const bool own_copy = !(origin.copy == 0 && d_.claim_annotation(&f, og));
+      const bool own_copy = !d_.takes_input_annotation(origin, og);
       if (!own_copy) {
         // The first copy's annotations are the input objects: what refers to them leads here.
         if (const int* known = input_at(f, og)) {
@@ -726,7 +726,7 @@ private:
         // A widget: drawn where it needs to be, a field of its own when it is a copy of its own.
         QPDFObjectHandle self = QPDFObjectHandle::newReserved(d_.out.get());
         set_own(self.getObjGen(), n, true);
-        d_.own_widget(f, og, w, self, own_copy, origin.copy > 0 ? origin.copy : -1 - static_cast<int>(page));
+        d_.own_widget(origin, page, og, w, self, own_copy);
       }
       l.numbers.push_back(n);
       l.sibling.emplace(og, n);

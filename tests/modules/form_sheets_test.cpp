@@ -31,11 +31,6 @@ namespace {
 
 const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
 
-bool write_file(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 QString words_text(const QList<TextWord>& words) {
   QStringList l;
   for (const TextWord& w : words)
@@ -139,7 +134,7 @@ class FormSheets : public ModuleRunsTest, public ::testing::WithParamInterface<F
 TEST_P(FormSheets, ViewerPrintsTheValues) {
   const FormPdf& f = GetParam();
   const QString in = dir.file(f.name + ".pdf");
-  ASSERT_TRUE(write_file(in, f.bytes));
+  ASSERT_TRUE(write_bytes(in, f.bytes));
   QString check;
   EXPECT_TRUE(qpdf_check(in, &check)) << check.toStdString();
   for (const FormValue& v : f.values) {
@@ -159,7 +154,7 @@ TEST_P(FormSheets, ValuesPrintWhereTheirWidgetsWere) {
   plain.h = 420;
   ASSERT_TRUE(write_fixture(helper, {plain}));
   const QString in = dir.file(f.name + ".pdf");
-  ASSERT_TRUE(write_file(in, f.bytes));
+  ASSERT_TRUE(write_bytes(in, f.bytes));
   for (const bool through_qpdf : {false, true}) {
     ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
     for (const char* job : {"ups", "centre_pin", "single_copy", "layer"}) {
@@ -233,6 +228,16 @@ OutForm read_form(QPDF& q) {
   return form;
 }
 
+// An output read into q and its form read; `qpdf --check` clean when checked.
+OutForm read_output(const QString& out, QPDF& q, const std::string& where, bool checked = true) {
+  if (checked) {
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+  }
+  q.processFile(QFile::encodeName(out).constData());
+  return read_form(q);
+}
+
 std::vector<QPDFObjectHandle> widgets_of(QPDFObjectHandle page) {
   std::vector<QPDFObjectHandle> w;
   for (QPDFAnnotationObjectHelper a : QPDFPageObjectHelper(page).getAnnotations("/Widget"))
@@ -295,7 +300,7 @@ class FormCombine : public ModuleRunsTest {
   QString file_of(const FormPdf& f) {
     const QString path = dir.file(f.name + ".pdf");
     if (!QFileInfo::exists(path)) {
-      EXPECT_TRUE(write_file(path, f.bytes));
+      EXPECT_TRUE(write_bytes(path, f.bytes));
     }
     return path;
   }
@@ -345,11 +350,8 @@ TEST_F(FormCombine, FieldsOfBothFilesKeepDistinctNamesAndTheirValues) {
           first.name.toStdString() + " then " + second.name.toStdString() + " through " + way_name(way);
       const QString out = combined(first, second, way, false);
       if (out.isEmpty()) continue;
-      QString check;
-      EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
       QPDF q;
-      q.processFile(QFile::encodeName(out).constData());
-      OutForm form = read_form(q);
+      OutForm form = read_output(out, q, where);
       ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
       expect_fields_whole(q, form, where);
       std::multiset<std::string> values;
@@ -386,11 +388,8 @@ TEST_F(FormCombine, PageCopiedTwiceHasFieldsOfItsOwn) {
       EXPECT_EQ(pdf.ImportPDFPage(1), 2);
       ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
     }
-    QString check;
-    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
     QPDF q;
-    q.processFile(QFile::encodeName(out).constData());
-    OutForm form = read_form(q);
+    OutForm form = read_output(out, q, where);
     ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
     expect_fields_whole(q, form, where);
     const std::vector<QPDFObjectHandle> one = widgets_of(q.getAllPages()[0]), two = widgets_of(q.getAllPages()[1]);
@@ -426,8 +425,7 @@ TEST_F(FormCombine, NothingDrawnIsLeftForViewersToRedraw) {
           const QString out = combined(first, second, way, through_qpdf);
           if (out.isEmpty()) continue;
           QPDF q;
-          q.processFile(QFile::encodeName(out).constData());
-          OutForm form = read_form(q);
+          OutForm form = read_output(out, q, where, false);
           ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
           QPDFObjectHandle need = form.acroform.getKey("/NeedAppearances");
           EXPECT_FALSE(need.isBool() && need.getBoolValue())

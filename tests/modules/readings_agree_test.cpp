@@ -346,10 +346,7 @@ TEST_P(ReadingsAgreeAtTheLayer, StampsAndAPlacementShowTheInputBothWays) {
     const WildJob job = layer_job(GetParam(), int(w.pages.size()));
     const std::string where = w.name.toStdString() + ", " + job.name.toStdString();
     const QString in = dir.file(w.name + ".pdf");
-    {
-      QFile f(in);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(w.bytes) == w.bytes.size());
-    }
+    ASSERT_TRUE(write_bytes(in, w.bytes));
     QString out[2], failed[2];
     for (int way = 0; way < 2; ++way) {
       ReaderSwitch reader(way == 0 ? QByteArray() : QByteArray("qpdf"));

@@ -244,10 +244,7 @@ QStringList run_in_folder(ModuleRun& run, ScriptedPrompter& prompts, const QStri
   QDir(folder).removeRecursively();
   if (!QDir().mkpath(folder)) return {};
   const QString in = QDir(folder).filePath(name);
-  {
-    QFile f(in);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
-  }
+  if (!write_bytes(in, bytes)) return {};
   prompts.log.clear();
   prompts.yes_no_answers = {true, true};
   run.run(in);

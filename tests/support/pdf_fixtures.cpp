@@ -255,9 +255,10 @@ QByteArray raw_pdf(const std::vector<std::string>& objs) {
   return QByteArray::fromStdString(s);
 }
 
-bool write_raw_pdf(const QString& path, const std::vector<std::string>& objs) {
+bool write_raw_pdf(const QString& path, const std::vector<std::string>& objs) { return write_bytes(path, raw_pdf(objs)); }
+
+bool write_bytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
-  const QByteArray bytes = raw_pdf(objs);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 

@@ -66,5 +66,7 @@ bool write_encrypted_pdf(const QString& path, const QString& user_password, cons
 QByteArray raw_pdf(const std::vector<std::string>& objs);
 // The same written to path; false when it cannot be written.
 bool write_raw_pdf(const QString& path, const std::vector<std::string>& objs);
+// Bytes written as the file at path (a fixture made in memory); false when they cannot be.
+bool write_bytes(const QString& path, const QByteArray& bytes);
 // A stream object body holding `data`; `extra` adds dictionary entries.
 std::string stream(const std::string& data, const std::string& extra = "");

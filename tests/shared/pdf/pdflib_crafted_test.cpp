@@ -24,11 +24,6 @@
 
 namespace {
 
-bool write_bytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 const char* reading(bool through_qpdf) { return through_qpdf ? "read through QPDF" : "read from the bytes"; }
 
 }  // namespace

@@ -537,9 +537,7 @@ TEST(PdfLibLinks, NamedDestinationsAreFollowedObjectStreamByObjectStream) {
     b.end_section(true);
   }
   const QString in = dir.file("streams.pdf"), out = dir.file("out.pdf");
-  QFile f(in);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(b.bytes()) == b.bytes().size());
-  f.close();
+  ASSERT_TRUE(write_bytes(in, b.bytes()));
   PdfLib pdf;
   ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
   ASSERT_TRUE(pdf.CreateNewPDF(out));

@@ -55,11 +55,6 @@ QByteArray page_tree_loop() {
 // A trailer that names no catalog.
 QByteArray without_root() { return five_pages(0, false).replace("/Root 1 0 R", ""); }
 
-bool write_bytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // A copy of `in` whose catalog declares an output intent with the given profile bytes.
 bool add_output_intent(const QString& in, const QString& out, const std::string& profile) {
   QPDF q;
