@@ -116,6 +116,9 @@ std::string num(double v, int decimals) {
     if (!s.empty() && s.back() == '.') s.pop_back();
   }
   if (s == "-0") s = "0";
+  // A whole number beyond a 32-bit integer is written as a real: readers (QPDF among them) refuse
+  // an integer token they cannot hold, and read a real of any size.
+  if (std::fabs(v) >= 2147483648.0 && s.find('.') == std::string::npos) s += ".0";
   return s;
 }
 
@@ -619,16 +622,17 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     QPDFObjectHandle a = f.qpdf().getObject(og);
     if (!a.isDictionary()) continue;
     QPDFAnnotationObjectHelper helper(a);
-    if (needs_appearance(f, a)) {
-      // A value the form leaves viewers to draw: drawn here, where it prints (never a hidden widget
-      // or one without the print flag, as viewers print them).
+    if (a.getKey("/Subtype").isNameAndEquals("/Widget")) {
+      // What the form leaves viewers to draw: drawn here, where it prints (never a hidden widget or
+      // one without the print flag, as viewers print them).
       const int flags = helper.getFlags();
       if ((flags & an_hidden) || !(flags & an_print)) continue;
-      QPDFObjectHandle drawn = drawn_appearance(f, a);
-      if (!drawn.isInitialized()) continue;
-      const QPDFObjectHandle::Rectangle r = helper.getRect();
-      shown_annots.push_back(Shown{a, drawn, std::min(r.llx, r.urx), std::min(r.lly, r.ury)});
-      continue;
+      QPDFObjectHandle drawn = sheet_appearance(f, a);
+      if (drawn.isInitialized()) {
+        const QPDFObjectHandle::Rectangle r = helper.getRect();
+        shown_annots.push_back(Shown{a, drawn, std::min(r.llx, r.urx), std::min(r.lly, r.ury)});
+        continue;
+      }
     }
     QPDFObjectHandle ap = helper.getAppearanceStream("/N");
     if (!ap.isStream()) continue;

@@ -1,17 +1,23 @@
-// Form fields. A filled form prints its values wherever its pages go: where a form asks viewers to
-// draw its values (/NeedAppearances), or a text or choice field has no appearance of its own (as
-// office suites and TeX leave them), the layer draws the appearance from the field's /V, /DA and the
-// form's /DR, as a viewer would, both on a sheet that places the page and on a page copied whole.
+// Form fields. A page copied whole keeps its form as it came: its widgets' own appearances and the
+// form's /NeedAppearances, for viewers to draw what the producer left to them. Where a page becomes
+// a form placed on a sheet, nothing draws its widgets afterwards, so the layer draws what the input's
+// viewers would: a value the form leaves viewers to draw (/NeedAppearances, or no appearance), and a
+// check box or radio button whose state has no appearance of its own, from the field's /V, /DA, /MK
+// and the form's /DR, in the form's own font and encoding (an installed font for what it lacks).
 // Fields copied into one output keep their names apart: a later file's field, or a second copy of a
 // page's, whose name another field has is renamed ("Name+1") and listed in the output's /AcroForm.
+#include "shared/pdf/pdflib_formfont.h"
 #include "shared/pdf/pdflib_impl.h"
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
 #include <qpdf/QUtil.hh>
 
 #include <cmath>
 #include <functional>
 #include <set>
+#include <unordered_map>
 
 using Impl = PdfLib::Impl;
 using pdfimpl::num;
@@ -23,19 +29,36 @@ QPDFObjectHandle inherited(QPDFObjectHandle field, const char* key) {
   return QPDFFormFieldObjectHelper(field).getInheritableFieldValue(key);
 }
 
-int flags_of(QPDFObjectHandle o) {
-  return o.isInteger() ? o.getIntValueAsInt() : o.isReal() ? static_cast<int>(o.getNumericValue()) : 0;
+// A whole number read from a form, written as an integer or a real; `otherwise` where it is none or
+// lies beyond what an integer of the form can mean (a real such as 1e30).
+long long whole(QPDFObjectHandle o, long long otherwise) {
+  if (o.isInteger()) return o.getIntValue();
+  if (o.isReal()) {
+    const double v = o.getNumericValue();
+    if (std::isfinite(v) && std::fabs(v) < 9.0e15) return static_cast<long long>(std::trunc(v));
+  }
+  return otherwise;
+}
+
+// Field flags (/Ff): their bits as a 32-bit word, as the form defines them.
+uint32_t flags_of(QPDFObjectHandle o) { return static_cast<uint32_t>(static_cast<unsigned long long>(whole(o, 0))); }
+
+// A number read from a form, finite; `otherwise` where it is none.
+double real(QPDFObjectHandle o, double otherwise) {
+  if (!o.isNumber()) return otherwise;
+  const double v = o.getNumericValue();
+  return std::isfinite(v) ? v : otherwise;
 }
 
 // Field flags (/Ff) a drawn value depends on.
-constexpr int kMultiline = 1 << 12, kPassword = 1 << 13, kCombo = 1 << 17, kComb = 1 << 24;
+constexpr uint32_t kMultiline = 1u << 12, kPassword = 1u << 13, kRadio = 1u << 15, kPushButton = 1u << 16,
+                   kCombo = 1u << 17, kComb = 1u << 24;
 
 // A colour of /MK (/BG, /BC) as fill or stroke operators; empty when there is none.
 std::string colour_ops(QPDFObjectHandle c, bool stroke) {
   if (!c.isArray()) return {};
   std::vector<double> v;
-  for (QPDFObjectHandle item : c.getArrayAsVector())
-    if (item.isNumber()) v.push_back(item.getNumericValue());
+  for (QPDFObjectHandle item : c.getArrayAsVector()) v.push_back(std::clamp(real(item, 0), 0.0, 1.0));
   std::string s;
   for (double x : v) s += num(x) + " ";
   switch (v.size()) {
@@ -64,229 +87,494 @@ std::string literal(const std::string& bytes) {
   return s + ")";
 }
 
-// What /DA says: the font resource and size it sets, and its other operators (the colour).
+// What /DA sets, read as the content stream it is: the font resource and size of its last Tf and its
+// last fill colour; comments, other operators and what they take are passed over.
 struct Appearance {
-  std::string font = "/Helv";
+  std::string font;  // a name, "/Helv"; empty when it sets none
   double size = 0;
-  std::string other;
+  std::string colour = "0 g";
 };
 
 Appearance parse_da(const std::string& da) {
   Appearance a;
-  std::vector<std::string> t;
+  std::vector<std::string> operands;  // names and numbers as written; anything else as ""
   size_t i = 0;
-  while (i < da.size()) {
-    while (i < da.size() && pdfimpl::is_space(da[i])) ++i;
-    size_t j = i;
-    while (j < da.size() && !pdfimpl::is_space(da[j])) ++j;
-    if (j > i) t.push_back(da.substr(i, j - i));
-    i = j;
+  const size_t n = da.size();
+  auto delimiter = [](char c) {
+    return pdfimpl::is_space(c) || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' ||
+           c == '{' || c == '}' || c == '/' || c == '%';
+  };
+  while (i < n) {
+    const char c = da[i];
+    if (pdfimpl::is_space(c)) {
+      ++i;
+    } else if (c == '%') {
+      while (i < n && da[i] != '\r' && da[i] != '\n') ++i;
+    } else if (c == '(') {
+      // A string, its parentheses balanced and escapes honoured.
+      int depth = 0;
+      for (; i < n; ++i) {
+        if (da[i] == '\\') {
+          ++i;
+        } else if (da[i] == '(') {
+          ++depth;
+        } else if (da[i] == ')' && --depth == 0) {
+          ++i;
+          break;
+        }
+      }
+      operands.emplace_back();
+    } else if (c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == ')') {
+      ++i;
+      if (c == '<' && (i >= n || da[i] != '<')) {
+        while (i < n && da[i] != '>') ++i;  // a hex string
+        ++i;
+        operands.emplace_back();
+      }
+    } else {
+      size_t j = i + 1;
+      while (j < n && !delimiter(da[j])) ++j;
+      std::string token = da.substr(i, j - i);
+      i = j;
+      const bool number = token.find_first_not_of("+-.0123456789") == std::string::npos;
+      if (token[0] == '/' || number) {
+        operands.push_back(std::move(token));
+        continue;
+      }
+      // An operator: what it takes are the operands before it.
+      const size_t k = operands.size();
+      auto numeric = [&](size_t at, double& v) {
+        if (at >= k || operands[at].empty() || operands[at][0] == '/') return false;
+        v = std::strtod(operands[at].c_str(), nullptr);
+        return std::isfinite(v);
+      };
+      double v[4];
+      if (token == "Tf" && k >= 2 && !operands[k - 2].empty() && operands[k - 2][0] == '/' && numeric(k - 1, v[0])) {
+        a.font = operands[k - 2];
+        a.size = v[0] > 0 ? v[0] : 0;
+      } else if ((token == "g" && k >= 1) || (token == "rg" && k >= 3) || (token == "k" && k >= 4)) {
+        const size_t count = token == "g" ? 1 : token == "rg" ? 3 : 4;
+        bool ok = true;
+        for (size_t m = 0; m < count; ++m) ok = ok && numeric(k - count + m, v[m]);
+        if (ok) {
+          a.colour.clear();
+          for (size_t m = 0; m < count; ++m) a.colour += num(std::clamp(v[m], 0.0, 1.0)) + " ";
+          a.colour += token;
+        }
+      }
+      operands.clear();
+    }
   }
-  std::vector<bool> used(t.size(), false);
-  for (size_t k = 2; k < t.size(); ++k) {
-    if (t[k] != "Tf" || t[k - 2].empty() || t[k - 2][0] != '/') continue;
-    a.font = t[k - 2];
-    a.size = std::strtod(t[k - 1].c_str(), nullptr);
-    used[k] = used[k - 1] = used[k - 2] = true;
-  }
-  for (size_t k = 0; k < t.size(); ++k)
-    if (!used[k]) a.other += t[k] + " ";
-  if (!std::isfinite(a.size) || a.size < 0) a.size = 0;
   return a;
 }
 
-// The width of bytes in a simple font, in text space units of a size-1 font: its /Widths where it
-// has them, else a typical width (the base fonts have none in the file).
-double text_width(const std::string& bytes, QPDFObjectHandle font) {
-  QPDFObjectHandle widths = font.isDictionary() ? font.getKey("/Widths") : QPDFObjectHandle();
-  const int first = font.isDictionary() && font.getKey("/FirstChar").isInteger() ? font.getKey("/FirstChar").getIntValueAsInt() : 0;
-  const bool fixed = font.isDictionary() && font.getKey("/BaseFont").isName() &&
-                     font.getKey("/BaseFont").getName().find("Courier") != std::string::npos;
-  double w = 0;
-  for (unsigned char c : bytes) {
-    const int k = static_cast<int>(c) - first;
-    if (widths.isArray() && k >= 0 && k < widths.getArrayNItems() && widths.getArrayItem(k).isNumber())
-      w += widths.getArrayItem(k).getNumericValue() / 1000;
-    else
-      w += fixed ? 0.6 : 0.55;
+// A name as written in a content stream (/A#20B) as QPDF keys it (/A B).
+std::string name_key(const std::string& token) {
+  std::string s;
+  for (size_t i = 0; i < token.size(); ++i) {
+    if (token[i] == '#' && i + 2 < token.size() && std::isxdigit(static_cast<unsigned char>(token[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(token[i + 2]))) {
+      s += static_cast<char>(std::stoi(token.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      s += token[i];
+    }
   }
-  return w;
+  return s;
 }
 
-// The lines of a multiline value, broken where they do not fit the width (at spaces, else anywhere).
-std::vector<std::string> wrapped(const std::string& text, double room, double size, QPDFObjectHandle font) {
-  std::vector<std::string> lines;
-  std::string line;
-  auto fits = [&](const std::string& s) { return text_width(s, font) * size <= room; };
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const char c = i < text.size() ? text[i] : '\n';
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.push_back(line);
-      line.clear();
-      continue;
-    }
-    line += c;
-    if (fits(line)) continue;
-    const size_t space = line.rfind(' ');
-    if (space != std::string::npos && space > 0) {
-      lines.push_back(line.substr(0, space));
-      line = line.substr(space + 1);
-    } else if (line.size() > 1) {
-      lines.push_back(line.substr(0, line.size() - 1));
-      line = line.substr(line.size() - 1);
-    }
-  }
-  return lines;
+// The text of a string or name as viewers read it.
+std::u32string text_of(QPDFObjectHandle o) {
+  if (o.isString()) return pdfimpl::viewer_text(o.getStringValue());
+  if (o.isName()) return pdfimpl::viewer_text(o.getName().substr(1));
+  return {};
 }
+
+// Whether an appearance stream draws text (a value drawn by its producer), told from its operators.
+bool draws_text(QPDFObjectHandle ap) {
+  if (!ap.isStream()) return false;
+  std::string data;
+  try {
+    std::shared_ptr<Buffer> b = ap.getStreamData(qpdf_dl_generalized);
+    data.assign(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+  } catch (const std::exception&) {
+    return false;
+  }
+  for (size_t at = data.find('T'); at != std::string::npos; at = data.find('T', at + 1)) {
+    if (at + 1 >= data.size() || (data[at + 1] != 'j' && data[at + 1] != 'J')) continue;
+    const bool before = at == 0 || pdfimpl::is_space(data[at - 1]) || data[at - 1] == ')' || data[at - 1] == '>' ||
+                        data[at - 1] == ']';
+    const bool after = at + 2 >= data.size() || pdfimpl::is_space(data[at + 2]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
+// One glyph of a drawn value: codes of the form's font, or a glyph of an installed font.
+struct Glyph {
+  const pdfimpl::FontUse* use = nullptr;  // null: the form's font
+  std::string code;                       // the form font's codes, or the glyph id as four hex digits
+  double width = 0;                       // advance of a size-1 font
+  bool space = false;
+};
+
+// What draws a value: the form's font for the widget and installed fonts for what it lacks.
+struct ValueFont {
+  Impl& d;
+  std::string name;          // the /DA font's resource name
+  QPDFObjectHandle ref;      // what stands for it in the output
+  pdfimpl::FormFont font;
+  QString family;            // where installed fonts are looked for
+  std::unordered_map<char32_t, Glyph> known;
+  std::map<std::string, QPDFObjectHandle> used;  // installed fonts the value was drawn with
+  bool complete = true;      // every character drawn (none as "?")
+
+  ValueFont(Impl& impl, std::string n, QPDFObjectHandle r, QPDFObjectHandle dict)
+      : d(impl), name(std::move(n)), ref(r), font(dict), family(QString::fromStdString(font.family())) {}
+
+  const Glyph& glyph(char32_t cp) {
+    auto it = known.find(cp);
+    if (it != known.end()) return it->second;
+    Glyph g;
+    g.space = cp == ' ';
+    if (font.encode(cp, g.code)) {
+      g.width = font.width(g.code);
+    } else if (Impl::InstalledGlyph ig; d.installed_glyph(family, cp, ig)) {
+      static const char* digits = "0123456789ABCDEF";
+      g.use = ig.use;
+      for (int shift = 12; shift >= 0; shift -= 4) g.code += digits[(ig.gid >> shift) & 0xF];
+      g.width = ig.advance;
+    } else {
+      // No font has it: "?" where the form's font has that.
+      complete = false;
+      g.code.clear();
+      if (font.encode('?', g.code)) g.width = font.width(g.code);
+    }
+    return known.emplace(cp, std::move(g)).first->second;
+  }
+
+  // The glyphs of a text; line ends kept as glyphs of no width and code "\n" when `lines`, else
+  // shown as spaces; other control characters draw nothing.
+  std::vector<Glyph> glyphs(const std::u32string& text, bool lines) {
+    std::vector<Glyph> out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t cp = text[i];
+      if (cp == '\r' || cp == '\n') {
+        if (cp == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (lines) {
+          Glyph br;
+          br.code = "\n";
+          out.push_back(br);
+          continue;
+        }
+        cp = ' ';
+      }
+      if (cp < 0x20 || cp == 0x7F || cp == 0xFEFF) continue;
+      const Glyph& g = glyph(cp);
+      if (g.code.empty()) continue;
+      out.push_back(g);
+    }
+    return out;
+  }
+
+  // Text operators showing glyphs [b, e) from x on the baseline y, those wholly left of 0 or right of
+  // `right` left out (a value longer than its box draws what shows).
+  std::string show(const std::vector<Glyph>& g, size_t b, size_t e, double x, double y, double size, double right) {
+    while (b < e && x + g[b].width * size <= 0) x += g[b++].width * size;
+    if (b >= e) return {};
+    std::string s = "1 0 0 1 " + num(x) + " " + num(y) + " Tm\n";
+    const pdfimpl::FontUse* current = nullptr;
+    bool first = true;
+    std::string run;
+    auto flush = [&] {
+      if (run.empty()) return;
+      s += current ? "<" + run + "> Tj\n" : literal(run) + " Tj\n";
+      run.clear();
+    };
+    for (size_t i = b; i < e && x < right; ++i) {
+      if (g[i].code == "\n") continue;
+      if (first || g[i].use != current) {
+        flush();
+        first = false;
+        current = g[i].use;
+        if (current) used[current->name] = current->font;
+        s += (current ? current->name : name) + " " + num(size) + " Tf\n";
+      }
+      run += g[i].code;
+      x += g[i].width * size;
+    }
+    flush();
+    return s;
+  }
+};
 
 }  // namespace
 
-bool PdfLib::Impl::needs_appearance(ImportFile& f, QPDFObjectHandle w) {
-  if (!w.isDictionary() || !w.getKey("/Subtype").isNameAndEquals("/Widget")) return false;
+QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle w) {
+  if (!w.isDictionary() || !w.getKey("/Subtype").isNameAndEquals("/Widget")) return QPDFObjectHandle();
   QPDFObjectHandle type = inherited(w, "/FT");
-  if (!type.isNameAndEquals("/Tx") && !type.isNameAndEquals("/Ch")) return false;
+  QPDFObjectHandle own = QPDFAnnotationObjectHelper(w).getAppearanceStream("/N");
+  if (type.isNameAndEquals("/Btn")) {
+    // A check box or radio button shows its state's own appearance where it has one; a push button
+    // only ever shows its own.
+    if (own.isStream() || (flags_of(inherited(w, "/Ff")) & kPushButton)) return QPDFObjectHandle();
+    bool complete = true;
+    return drawn_appearance(f, w, complete);
+  }
+  if (!type.isNameAndEquals("/Tx") && !type.isNameAndEquals("/Ch")) return QPDFObjectHandle();
   QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
   QPDFObjectHandle need = form.isDictionary() ? form.getKey("/NeedAppearances") : QPDFObjectHandle();
-  if (need.isBool() && need.getBoolValue()) return true;
-  QPDFObjectHandle ap = w.getKey("/AP");
-  return !(ap.isDictionary() && ap.getKey("/N").isStream());
+  if (!(need.isBool() && need.getBoolValue()) && own.isStream()) return QPDFObjectHandle();
+  bool complete = true;
+  QPDFObjectHandle drawn = drawn_appearance(f, w, complete);
+  // Where the layer would show a character as "?", an appearance its producer drew keeps the value.
+  if (!complete && draws_text(own)) return QPDFObjectHandle();
+  return drawn;
 }
 
-QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle w) {
+QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle w, bool& complete) {
   QPDFObjectHandle rect = w.getKey("/Rect");
   if (!rect.isRectangle()) return QPDFObjectHandle();
   const QPDFObjectHandle::Rectangle r = rect.getArrayAsRectangle();
   const double width = std::fabs(r.urx - r.llx), height = std::fabs(r.ury - r.lly);
   if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return QPDFObjectHandle();
   QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
+  if (!form.isDictionary()) form = QPDFObjectHandle::newDictionary();
   QPDFObjectHandle mk = w.getKey("/MK");
+  if (!mk.isDictionary()) mk = QPDFObjectHandle::newDictionary();
   // Turned by /MK /R: drawn upright in a box of the turned size, the form's matrix turning it back.
-  const int turn = mk.isDictionary() && mk.getKey("/R").isInteger() ? ((mk.getKey("/R").getIntValueAsInt() % 360) + 360) % 360 : 0;
+  const long long turn = ((whole(mk.getKey("/R"), 0) % 360) + 360) % 360;
   const bool across = turn == 90 || turn == 270;
-  const double W = across ? height : width, H = across ? width : height;
-  // What the field holds and how it is drawn.
-  const int ff = flags_of(inherited(w, "/Ff"));
-  const bool choice = inherited(w, "/FT").isNameAndEquals("/Ch");
+  const double dx = across ? height : width, dy = across ? width : height;
+  const uint32_t ff = flags_of(inherited(w, "/Ff"));
+  QPDFObjectHandle type = inherited(w, "/FT");
+  const bool button = type.isNameAndEquals("/Btn"), choice = type.isNameAndEquals("/Ch");
+
+  // The font, size and colour /DA gives (its own, inherited, else the form's).
   QPDFObjectHandle da_value = inherited(w, "/DA");
-  if (!da_value.isString() && form.isDictionary()) da_value = form.getKey("/DA");
-  Appearance da = parse_da(da_value.isString() ? da_value.getUTF8Value() : std::string("/Helv 0 Tf 0 g"));
+  if (!da_value.isString()) da_value = form.getKey("/DA");
+  Appearance da = parse_da(da_value.isString() ? da_value.getStringValue() : std::string());
+  if (button) da.font = "/ZaDb";  // a button's mark is a dingbat, whatever /DA names
+  if (da.font.empty()) da.font = "/Helv";
   QPDFObjectHandle dr = w.getKey("/DR");
-  if (!dr.isDictionary() && form.isDictionary()) dr = form.getKey("/DR");
+  if (!dr.isDictionary()) dr = form.getKey("/DR");
   QPDFObjectHandle fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
-  QPDFObjectHandle font = fonts.isDictionary() ? fonts.getKey(da.font) : QPDFObjectHandle();
+  QPDFObjectHandle font = fonts.isDictionary() ? fonts.getKey(name_key(da.font)) : QPDFObjectHandle();
   QPDFObjectHandle font_ref;
   if (font.isDictionary()) {
-    font_ref = import_object(f, fonts.getKey(da.font));
+    font_ref = import_object(f, font);
   } else {
     // A font the form does not have: the one viewers take.
-    if (!standard_font.isInitialized())
-      standard_font = out->makeIndirectObject(QPDFObjectHandle::parse(
-          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
-    font_ref = standard_font;
-    font = QPDFObjectHandle();
+    QPDFObjectHandle& standard = button ? standard_dingbats : standard_font;
+    if (!standard.isInitialized())
+      standard = out->makeIndirectObject(QPDFObjectHandle::parse(
+          button ? "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"
+                 : "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    font_ref = standard;
+    font = standard;
   }
-  // The value's text (as a viewer shows a choice: by its display text where /Opt gives one).
-  std::vector<std::string> values;
-  QPDFObjectHandle v = inherited(w, "/V");
-  if (v.isString()) values.push_back(v.getUTF8Value());
-  else if (v.isName()) values.push_back(v.getName().substr(1));
-  else if (v.isArray())
-    for (QPDFObjectHandle item : v.getArrayAsVector())
-      if (item.isString()) values.push_back(item.getUTF8Value());
-  QPDFObjectHandle opt = inherited(w, "/Opt");
-  std::vector<std::string> options;  // a list box shows its options
-  if (choice && opt.isArray()) {
-    for (QPDFObjectHandle o : opt.getArrayAsVector()) {
-      QPDFObjectHandle shown = o.isArray() && o.getArrayNItems() >= 2 ? o.getArrayItem(1) : o;
-      QPDFObjectHandle value = o.isArray() && o.getArrayNItems() >= 1 ? o.getArrayItem(0) : o;
-      if (!shown.isString()) continue;
-      for (std::string& s : values)
-        if (value.isString() && value.getUTF8Value() == s) s = shown.getUTF8Value();
-      options.push_back(shown.getUTF8Value());
-    }
-  }
-  auto encoded = [](const std::string& utf8) { return QUtil::utf8_to_win_ansi(utf8, '?'); };
-  std::string text;
-  for (const std::string& s : values) text += (text.empty() ? "" : ", ") + s;
-  std::string bytes = encoded(text);
-  if (ff & kPassword) bytes.assign(bytes.size(), '*');
+  ValueFont vf(*this, da.font, font_ref, font);
 
-  std::string c = "/Tx BMC\nq\n";
-  const std::string bg = mk.isDictionary() ? colour_ops(mk.getKey("/BG"), false) : std::string();
-  if (!bg.empty()) c += bg + " 0 0 " + num(W) + " " + num(H) + " re f\n";
-  const std::string bc = mk.isDictionary() ? colour_ops(mk.getKey("/BC"), true) : std::string();
-  double border = 1;
-  if (QPDFObjectHandle bs = w.getKey("/BS"); bs.isDictionary() && bs.getKey("/W").isNumber())
-    border = bs.getKey("/W").getNumericValue();
-  else if (QPDFObjectHandle b = w.getKey("/Border"); b.isArray() && b.getArrayNItems() >= 3 && b.getArrayItem(2).isNumber())
-    border = b.getArrayItem(2).getNumericValue();
-  if (!bc.empty() && border > 0 && border < std::min(W, H) / 2)
-    c += num(border) + " w " + bc + " " + num(border / 2) + " " + num(border / 2) + " " + num(W - border) + " " +
-         num(H - border) + " re S\n";
-  const double pad = std::max(1.0, border) + 1;
-  c += num(pad - 1) + " " + num(pad - 1) + " " + num(W - 2 * (pad - 1)) + " " + num(H - 2 * (pad - 1)) + " re W n\n";
-  const bool list = choice && !(ff & kCombo) && !options.empty();
-  const bool multiline = !choice && (ff & kMultiline);
-  double size = da.size;
-  const double room = W - 2 * pad;
-  if (size <= 0) {
-    // Sized to the box, as viewers size a value whose /DA gives no size.
-    size = multiline || list ? 12 : std::min(12.0, std::max(4.0, (H - 2 * pad) * 0.75));
-    const double wide = text_width(bytes, font);
-    if (!multiline && !list && wide * size > room && wide > 0) size = std::max(4.0, room / wide);
-  }
-  const int q = flags_of(inherited(w, "/Q"));
-  auto x_of = [&](const std::string& line) {
-    const double wide = text_width(line, font) * size;
-    return q == 1 ? (W - wide) / 2 : q == 2 ? W - pad - wide : pad;
+  // The border: its width as the widget's /BS or /Border gives it.
+  double bw = 0;
+  if (QPDFObjectHandle bs = w.getKey("/BS"); bs.isDictionary())
+    bw = real(bs.getKey("/W"), 1);
+  else if (QPDFObjectHandle b = w.getKey("/Border"); b.isArray() && b.getArrayNItems() >= 3)
+    bw = real(b.getArrayItem(2), 0);
+  bw = std::clamp(bw, 0.0, std::min(dx, dy) / 2);
+  long long q = whole(inherited(w, "/Q"), -1);
+  if (q < 0 || q > 2) q = whole(form.getKey("/Q"), 0);
+  if (q < 0 || q > 2) q = 0;
+  auto x_of = [&](double wide) { return q == 1 ? (dx - wide) / 2 : q == 2 ? dx - bw - 2 - wide : bw + 2; };
+
+  std::string c = button ? "q\n" : "/Tx BMC\nq\n";
+  const std::string bg = colour_ops(mk.getKey("/BG"), false);
+  if (!bg.empty()) c += bg + " 0 0 " + num(dx) + " " + num(dy) + " re f\n";
+  const std::string bc = colour_ops(mk.getKey("/BC"), true);
+  if (!bc.empty() && bw > 0)
+    c += num(bw) + " w " + bc + " " + num(bw / 2) + " " + num(bw / 2) + " " + num(dx - bw) + " " + num(dy - bw) +
+         " re S\n";
+  // A size of 0 fits a line to the box.
+  auto fitted = [&](double wide) {
+    double size = dy - 2 * bw;
+    if (wide > 0) size = std::min(size, (dx - 4 - 2 * bw) / wide);
+    return std::max(1.0, std::floor(size));
   };
-  const std::string tf = da.font + " " + num(size) + " Tf ";
-  if (list) {
-    // The options from the top, the chosen ones marked as viewers mark them.
-    double y = H - pad - size;
-    for (const std::string& o : options) {
-      bool chosen = false;
-      for (const std::string& s : values) chosen = chosen || s == o;
-      if (chosen)
-        c += "q 0.6 0.75 0.9 rg " + num(pad - 1) + " " + num(y - size * 0.25) + " " + num(W - 2 * (pad - 1)) + " " +
-             num(size * 1.15) + " re f Q\n";
-      c += "BT " + da.other + tf + num(x_of(encoded(o))) + " " + num(y) + " Td " + literal(encoded(o)) + " Tj ET\n";
-      y -= size * 1.15;
+
+  if (button) {
+    // On where the field's value names this widget's state (or, with no value, its /AS does).
+    std::string state;
+    QPDFObjectHandle ap = w.getKey("/AP");
+    QPDFObjectHandle states = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle();
+    if (states.isDictionary())
+      for (const std::string& key : states.getKeys())
+        if (key != "/Off" && state.empty()) state = key;
+    QPDFObjectHandle v = inherited(w, "/V"), as = w.getKey("/AS");
+    if (state.empty() && as.isName() && as.getName() != "/Off") state = as.getName();
+    const bool on = v.isName() ? v.getName() != "/Off" && (state.empty() || v.getName() == state)
+                               : as.isName() && as.getName() != "/Off";
+    QPDFObjectHandle ca = mk.getKey("/CA");
+    const bool radio = (ff & kRadio) != 0;
+    if (on && ca.isString() && !ca.getStringValue().empty()) {
+      // The caption's bytes are codes of the dingbat font ("4" a check mark, "l" a dot).
+      const std::string mark = ca.getStringValue().substr(0, 64);
+      double wide = 0;
+      for (char b : mark) wide += vf.font.width(std::string(1, b));
+      const double size = da.size > 0 ? da.size : fitted(wide);
+      c += "BT " + da.colour + " " + da.font + " " + num(size) + " Tf " + num((dx - wide * size) / 2) + " " +
+           num(0.5 * dy - 0.4 * size) + " Td " + literal(mark) + " Tj ET\n";
+    } else if (on && !radio) {
+      const double wide = vf.font.width("3");
+      const double size = da.size > 0 ? da.size : fitted(wide);
+      c += "BT " + da.colour + " " + da.font + " " + num(size) + " Tf " + num((dx - wide * size) / 2) + " " +
+           num(0.5 * dy - 0.4 * size) + " Td (3) Tj ET\n";
+    } else if (on && !bc.empty()) {
+      // A radio button without a caption: a dot in its border colour.
+      const double rr = 0.2 * std::min(dx, dy), cx = dx / 2, cy = dy / 2, k = 0.5523 * rr;
+      auto pt = [](double x, double y) { return num(x) + " " + num(y) + " "; };
+      c += colour_ops(mk.getKey("/BC"), false) + " " + pt(cx + rr, cy) + "m " + pt(cx + rr, cy + k) +
+           pt(cx + k, cy + rr) + pt(cx, cy + rr) + "c " + pt(cx - k, cy + rr) + pt(cx - rr, cy + k) +
+           pt(cx - rr, cy) + "c " + pt(cx - rr, cy - k) + pt(cx - k, cy - rr) + pt(cx, cy - rr) + "c " +
+           pt(cx + k, cy - rr) + pt(cx + rr, cy - k) + pt(cx + rr, cy) + "c f\n";
     }
-  } else if (multiline) {
-    double y = H - pad - size;
-    for (const std::string& line : wrapped(bytes, room, size, font)) {
-      c += "BT " + da.other + tf + num(x_of(line)) + " " + num(y) + " Td " + literal(line) + " Tj ET\n";
-      y -= size * 1.15;
+    c += "Q\n";
+  } else {
+    // The value's text (a choice as viewers show it: by its display text where /Opt gives one).
+    std::vector<std::u32string> values;
+    QPDFObjectHandle v = inherited(w, "/V");
+    if (v.isArray()) {
+      for (QPDFObjectHandle item : v.getArrayAsVector())
+        if (item.isString() || item.isName()) values.push_back(text_of(item));
+    } else if (v.isString() || v.isName()) {
+      values.push_back(text_of(v));
     }
-  } else if (!bytes.empty()) {
-    const double y = (H - size) / 2 + size * 0.22;
-    QPDFObjectHandle max = inherited(w, "/MaxLen");
-    if ((ff & kComb) && max.isInteger() && max.getIntValueAsInt() > 0) {
-      // One character to a cell.
-      const double cell = W / max.getIntValueAsInt();
-      for (size_t k = 0; k < bytes.size() && k < static_cast<size_t>(max.getIntValueAsInt()); ++k) {
-        const std::string ch(1, bytes[k]);
-        const double x = cell * (static_cast<double>(k) + 0.5) - text_width(ch, font) * size / 2;
-        c += "BT " + da.other + tf + num(x) + " " + num(y) + " Td " + literal(ch) + " Tj ET\n";
+    std::vector<std::pair<std::u32string, std::u32string>> options;  // export value, display text
+    if (choice)
+      if (QPDFObjectHandle opt = inherited(w, "/Opt"); opt.isArray())
+        for (QPDFObjectHandle o : opt.getArrayAsVector()) {
+          QPDFObjectHandle shown = o.isArray() && o.getArrayNItems() >= 2 ? o.getArrayItem(1) : o;
+          QPDFObjectHandle value = o.isArray() && o.getArrayNItems() >= 1 ? o.getArrayItem(0) : o;
+          if (shown.isString()) options.emplace_back(text_of(value), text_of(shown));
+        }
+    std::set<std::u32string> chosen(values.begin(), values.end());
+    if (!options.empty()) {
+      std::map<std::u32string, std::u32string> display;
+      for (const auto& [value, shown] : options) display.emplace(value, shown);
+      for (std::u32string& s : values)
+        if (auto it = display.find(s); it != display.end()) s = it->second;
+    }
+    std::u32string text;
+    for (const std::u32string& s : values) text += (text.empty() ? U"" : U", ") + s;
+    if (!choice && (ff & kPassword)) text.assign(text.size(), U'*');
+    c += "BT\n";
+    if (choice && !(ff & kCombo) && !options.empty()) {
+      // A list box: its options from the top one shown, the chosen ones marked as viewers mark them.
+      double widest = 0;
+      std::vector<std::vector<Glyph>> lines;
+      for (const auto& [value, shown] : options) {
+        lines.push_back(vf.glyphs(shown, false));
+        double wide = 0;
+        for (const Glyph& g : lines.back()) wide += g.width;
+        widest = std::max(widest, wide);
       }
-    } else {
-      c += "BT " + da.other + tf + num(x_of(bytes)) + " " + num(y) + " Td " + literal(bytes) + " Tj ET\n";
+      const double size = da.size > 0 ? da.size : fitted(widest);
+      const long long top = std::clamp<long long>(whole(inherited(w, "/TI"), 0), 0, static_cast<long long>(options.size()));
+      double y = dy - 1.1 * size;
+      for (size_t i = static_cast<size_t>(top); i < options.size() && y > -size; ++i, y -= 1.1 * size) {
+        double wide = 0;
+        for (const Glyph& g : lines[i]) wide += g.width * size;
+        const bool marked = chosen.count(options[i].first) || chosen.count(options[i].second);
+        if (marked)
+          c += "ET 0 g " + num(bw) + " " + num(y - 0.2 * size) + " " + num(dx - 2 * bw) + " " + num(1.1 * size) +
+               " re f BT\n";
+        c += (marked ? std::string("1 g") : da.colour) + "\n";
+        c += vf.show(lines[i], 0, lines[i].size(), x_of(wide), y, size, dx);
+      }
+    } else if (!choice && (ff & kMultiline)) {
+      // Lines broken where they do not fit (at a space, else anywhere), found in one pass for a size.
+      std::vector<Glyph> g = vf.glyphs(text, true);
+      std::vector<double> at(g.size() + 1, 0);  // advance before each glyph, of a size-1 font
+      for (size_t i = 0; i < g.size(); ++i) at[i + 1] = at[i] + g[i].width;
+      const double room = dx - 2 * bw - 4;
+      // Lines [b, e) for a size; stops after `most` lines.
+      auto lines_for = [&](double size, size_t most) {
+        std::vector<std::pair<size_t, size_t>> lines;
+        size_t b = 0, space = std::string::npos;
+        for (size_t i = 0; i < g.size() && lines.size() < most; ++i) {
+          if (g[i].code == "\n") {
+            lines.emplace_back(b, i);
+            b = i + 1;
+            space = std::string::npos;
+            continue;
+          }
+          if (g[i].space) space = i;
+          if ((at[i + 1] - at[b]) * size <= room || i == b) continue;
+          if (space != std::string::npos && space > b) {
+            lines.emplace_back(b, space);
+            b = space + 1;
+          } else {
+            lines.emplace_back(b, i);
+            b = i;
+          }
+          space = std::string::npos;
+        }
+        if (lines.size() < most) lines.emplace_back(b, g.size());
+        return lines;
+      };
+      double size = da.size;
+      if (!(size > 0)) {
+        // The largest whole size from 20 down at which the lines fit the box's height.
+        for (size = 20; size > 1; --size) {
+          const size_t fit = static_cast<size_t>(std::max(0.0, (dy - 3 - 0.33 * size) / size));
+          if (lines_for(size, fit + 1).size() <= fit) break;
+        }
+      }
+      const size_t shown = static_cast<size_t>(std::max(0.0, std::min(1e7, (dy - 3) / size + 1)));
+      c += da.colour + "\n";
+      double y = dy - 3 - size;
+      for (const auto& [b, e] : lines_for(size, shown)) {
+        c += vf.show(g, b, e, x_of((at[e] - at[b]) * size), y, size, dx);
+        y -= size;
+      }
+    } else if (!text.empty()) {
+      std::vector<Glyph> g = vf.glyphs(text, false);
+      const long long max_len = std::clamp<long long>(whole(inherited(w, "/MaxLen"), 0), 0, 1 << 20);
+      const double y_of = 0.5 * dy;
+      c += da.colour + "\n";
+      if (!choice && (ff & kComb) && max_len > 0) {
+        // One character to a cell.
+        const double cell = (dx - 2 * bw) / static_cast<double>(max_len);
+        const size_t count = std::min(g.size(), static_cast<size_t>(max_len));
+        const double size = da.size > 0 ? da.size : std::max(1.0, std::floor(std::min(dy - 2 * bw, cell)));
+        const double start = bw + (q == 1 ? (static_cast<double>(max_len) - static_cast<double>(count)) / 2 * cell
+                                   : q == 2 ? (static_cast<double>(max_len) - static_cast<double>(count)) * cell
+                                            : 0);
+        for (size_t k = 0; k < count; ++k)
+          c += vf.show(g, k, k + 1, start + cell * static_cast<double>(k) + (cell - g[k].width * size) / 2,
+                       y_of - 0.4 * size, size, dx);
+      } else {
+        double wide = 0;
+        for (const Glyph& glyph : g) wide += glyph.width;
+        const double size = da.size > 0 ? da.size : fitted(wide);
+        c += vf.show(g, 0, g.size(), x_of(wide * size), y_of - 0.4 * size, size, dx);
+      }
     }
+    c += "ET\nQ\nEMC\n";
   }
-  c += "Q\nEMC\n";
+  complete = vf.complete;
   QPDFObjectHandle stream = pdfimpl::content_stream(*out, c);
   QPDFObjectHandle dict = stream.getDict();
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-  dict.replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 " + num(W) + " " + num(H) + "]"));
+  dict.replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 " + num(dx) + " " + num(dy) + "]"));
   if (turn == 90) dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[0 1 -1 0 " + num(width) + " 0]"));
   if (turn == 180) dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[-1 0 0 -1 " + num(width) + " " + num(height) + "]"));
   if (turn == 270) dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[0 -1 1 0 0 " + num(height) + "]"));
   QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
   QPDFObjectHandle res_fonts = QPDFObjectHandle::newDictionary();
-  res_fonts.replaceKey(da.font, font_ref);
+  res_fonts.replaceKey(name_key(da.font), font_ref);
+  for (const auto& [name, installed] : vf.used) res_fonts.replaceKey(name, installed);
   res.replaceKey("/Font", res_fonts);
   dict.replaceKey("/Resources", res);
   return stream;
@@ -306,16 +594,8 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   if (!v.isDictionary() || !v.getKey("/Subtype").isNameAndEquals("/Widget")) return;
   ImportFile& f = *o.file;
   const int pass = o.copy > 0 ? o.copy : -1 - static_cast<int>(slot);
-  QPDFObjectHandle in = f.qpdf().getObject(og);  // the widget as QPDF reads it
-  if (needs_appearance(f, in)) {
-    QPDFObjectHandle drawn = drawn_appearance(f, in);
-    if (drawn.isInitialized()) {
-      QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
-      ap.replaceKey("/N", drawn);
-      v.replaceKey("/AP", ap);
-    }
-  }
   if (!acroform.isInitialized()) return;
+  QPDFObjectHandle in = f.qpdf().getObject(og);  // the widget as QPDF reads it
   if (!own_copy) {
     // The input widget itself, a field of the output: what carrying the fields changed of it.
     auto change = field_changes.find(InputKey{&f, og});
@@ -402,8 +682,6 @@ void PdfLib::Impl::carry_form_fields() {
     QPDFObjectHandle da = form.getKey("/DA");
     if (acro.hasKey("/DA") && da.isString() && acro.getKey("/DA").getStringValue() != da.getStringValue())
       field_da[&f] = da.shallowCopy();
-    QPDFObjectHandle need = form.getKey("/NeedAppearances");
-    const bool asks_viewers = need.isBool() && need.getBoolValue();
     // A field goes along with the widgets of it that are on copied pages (the field itself, or
     // ones below it): one whose widgets are all left behind stays behind, and a field some of
     // whose widgets stay behind is written with only the others.
@@ -413,11 +691,7 @@ void PdfLib::Impl::carry_form_fields() {
         return QPDFObjectHandle();
       const QPDFObjGen og = node.getObjGen();
       if (on_pages.count(og)) {
-        // A widget: printed as its page's annotation. Viewers redraw it only where nothing can
-        // draw it: a button (its states) without an appearance of its own.
-        QPDFObjectHandle ap = node.getKey("/AP");
-        if (asks_viewers && !needs_appearance(f, node) && !(ap.isDictionary() && !ap.getKey("/N").isNull()))
-          need_appearances = true;
+        // A widget: printed as its page's annotation, with the appearance it came with.
         return stand_in(f, og);
       }
       QPDFObjectHandle kids = node.getKey("/Kids");
@@ -470,6 +744,9 @@ void PdfLib::Impl::carry_form_fields() {
       carried = true;
     }
     if (!carried) continue;
+    // Viewers draw what the producer left to them, in whichever file it came from.
+    if (QPDFObjectHandle need = form.getKey("/NeedAppearances"); need.isBool() && need.getBoolValue())
+      need_appearances = true;
     for (const char* key : {"/DA", "/Q"})
       if (!acro.hasKey(key) && (form.getKey(key).isString() || form.getKey(key).isInteger()))
         acro.replaceKey(key, form.getKey(key).shallowCopy());
@@ -488,7 +765,6 @@ void PdfLib::Impl::carry_form_fields() {
   }
   if (fields.getArrayNItems() == 0) return;
   acro.replaceKey("/Fields", fields);
-  // Every value the layer can draw is drawn: viewers are asked to draw only what it cannot.
   if (need_appearances) acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
   if (!fonts.getKeys().empty()) resources.replaceKey("/Font", fonts);
   if (!resources.getKeys().empty()) acro.replaceKey("/DR", resources);

@@ -980,18 +980,22 @@ struct PdfLib::Impl {
   bool read_named_dests(ImportFile& f, bool in_tree, ImportFile::NamedDests& named);
   // ---- Form fields (pdflib_forms.cpp). The form fields of the widgets on whole-page copies,
   // carried into the output's /AcroForm with what draws their values (/DR, /DA); the first file's
-  // /DA and fields first, a later field whose name another has renamed; /NeedAppearances only where
-  // the layer cannot draw a value itself.
+  // /DA and fields first, a later field whose name another has renamed; /NeedAppearances where any
+  // file asks viewers to draw its values.
   void carry_form_fields();
   QPDFObjectHandle acroform;  // the output's /AcroForm, when carry_form_fields made one
-  // Whether widget w (QPDF's reading of the input object) is drawn by the layer: a text or choice
-  // field whose form asks viewers to draw it (/NeedAppearances), or that has no appearance.
-  bool needs_appearance(ImportFile& f, QPDFObjectHandle w);
-  // The appearance of widget w drawn from its /V, /DA and its form's /DR, as a viewer draws it: a
-  // form of the output; uninitialized when it has no box to draw in.
-  QPDFObjectHandle drawn_appearance(ImportFile& f, QPDFObjectHandle w);
+  // What shows of a printing widget w (QPDF's reading of the input object) on a sheet: an
+  // appearance the layer draws as the input's viewers draw it, where the form leaves them to draw a
+  // text or choice value (/NeedAppearances, or no appearance) or a check box or radio button's state
+  // has no appearance of its own; uninitialized where the widget's own appearance shows. A value the
+  // layer cannot show every character of keeps an appearance its producer drew.
+  QPDFObjectHandle sheet_appearance(ImportFile& f, QPDFObjectHandle w);
+  // Widget w's appearance drawn from its /V (its state, for a button), /DA, /MK and its form's /DR:
+  // a form of the output in a box of the widget's size, uninitialized when it has no box to draw
+  // in; complete is false where a character was shown as "?" (no font has it).
+  QPDFObjectHandle drawn_appearance(ImportFile& f, QPDFObjectHandle w, bool& complete);
   // A widget og of page slot, a copy made as o, as it is written (its value v; self what stands for
-  // it in the output): given the appearance the layer draws where it needs one; the input widget
+  // it in the output), its appearance as it came: the input widget
   // itself (own_copy false) takes what carrying the fields changed of it; a copy of its own becomes
   // a field of its own, its parent fields copied once for its pass over the file (or its page, when
   // it shares another page's widget), under a name no other field has.
@@ -1008,6 +1012,15 @@ struct PdfLib::Impl {
   std::map<const ImportFile*, QPDFObjectHandle> field_da;  // a later file's /DA, where the output's differs
   std::map<std::tuple<const ImportFile*, int, QPDFObjGen>, QPDFObjectHandle> field_copies;  // parents, by pass
   QPDFObjectHandle standard_font;  // Helvetica, for a value whose font the form does not have
+  QPDFObjectHandle standard_dingbats;  // ZapfDingbats, for a button's mark likewise
+  // A glyph of an installed font for a character a form's font cannot show: the font near family
+  // that has it (pdflib_text.cpp), embedded as a subset like stamped text; false when none has it.
+  struct InstalledGlyph {
+    pdfimpl::FontUse* use = nullptr;
+    unsigned gid = 0;
+    double advance = 0;  // in text space units of a size-1 font
+  };
+  bool installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g);
 };
 
 // What the user is told of a failure: QPDF's own words name objects, offsets and the file's full

@@ -371,6 +371,31 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
 
 }  // namespace
 
+bool PdfLib::Impl::installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g) {
+  auto base = resolve_cached(family, PdfLib::kStyleNormal);
+  if (!base) base = resolve_cached(QStringLiteral("Helvetica"), PdfLib::kStyleNormal);
+  if (!base) return false;
+  std::shared_ptr<FontFace> face = base;
+  unsigned gid = FT_Get_Char_Index(base->ft, cp);
+  if (gid == 0) {
+    face = fallback_for(*base, cp);
+    if (!face) return false;
+    gid = FT_Get_Char_Index(face->ft, cp);
+    if (gid == 0) return false;
+  }
+  auto& use = fonts[face.get()];
+  if (!use.face) {
+    use.face = face;
+    use.font = out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    use.name = "/Vf" + std::to_string(use.font.getObjectID());
+  }
+  if (!use.gid_to_unicode.count(gid)) use.gid_to_unicode[gid] = cp;
+  g.use = &use;
+  g.gid = gid;
+  g.advance = face->advance(gid) / face->upem;
+  return true;
+}
+
 void PdfLib::Impl::build_fonts() {
   if (!out) return;
   for (auto& [face, use] : fonts)

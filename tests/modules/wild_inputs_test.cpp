@@ -567,13 +567,17 @@ TEST_F(WildInputs, FilledFormKeepsItsFieldsInEveryWholePageJob) {
       ADD_FAILURE() << where << ": the output has no /AcroForm";
       continue;
     }
-    // Every value is drawn by the output itself (the text fields' appearances drawn from /V):
-    // viewers are not asked to draw them again.
-    EXPECT_FALSE(form.getKey("/NeedAppearances").isBool() && form.getKey("/NeedAppearances").getBoolValue())
+    // The form as it came: viewers still asked to draw the values the input leaves to them, and
+    // no widget given an appearance its input did not have (the text fields have none, the check
+    // box its two states).
+    EXPECT_TRUE(form.getKey("/NeedAppearances").isBool() && form.getKey("/NeedAppearances").getBoolValue())
         << where << ": /NeedAppearances is " << form.getKey("/NeedAppearances").unparse();
     for (QPDFObjectHandle pg : q.getAllPages())
-      for (QPDFAnnotationObjectHelper a : QPDFPageObjectHelper(pg).getAnnotations("/Widget"))
-        EXPECT_TRUE(a.getAppearanceStream("/N").isStream()) << where << ": a widget without an appearance";
+      for (QPDFAnnotationObjectHelper a : QPDFPageObjectHelper(pg).getAnnotations("/Widget")) {
+        const bool button = a.getObjectHandle().getKey("/FT").isNameAndEquals("/Btn");
+        EXPECT_EQ(a.getAppearanceDictionary().isDictionary(), button)
+            << where << ": a widget's appearance is " << a.getAppearanceDictionary().unparseResolved();
+      }
     EXPECT_TRUE(form.getKey("/DA").isString()) << where << ": /DA is " << form.getKey("/DA").unparse();
     EXPECT_TRUE(form.getKey("/DR").isDictionary() && form.getKey("/DR").getKey("/Font").isDictionary() &&
                 form.getKey("/DR").getKey("/Font").hasKey("/Helv") &&

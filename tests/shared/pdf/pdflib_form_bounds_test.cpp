@@ -1,0 +1,104 @@
+// Forms with numbers and sizes at their limits: the layer reads them as viewers do and draws each
+// value at a cost of about its length, whatever the box, the size and the number of options. The
+// values here would take minutes drawn a character or an option at a time against all the others;
+// the test's timeout is what catches that.
+#include <gtest/gtest.h>
+
+#include "shared/pdf/pdflib.h"
+#include "support/pdf_bytes.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_probe.h"
+#include "support/reader_switch.h"
+#include "support/temp_dir.h"
+
+#include <string>
+
+namespace {
+
+std::string text_stream(const std::string& data) {
+  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// Two pages of widgets, /NeedAppearances true:
+// - on page 2, a multiline field of 200,000 characters drawn at size 0.01, in a /DR font whose /FirstChar and
+//   /LastChar lie at the ends of a 32-bit integer;
+// - on page 1, a list box of 60,000 options, every one of them chosen;
+// - a field whose /Q, /Ff, /MaxLen and /MK /R are reals far beyond any integer;
+// - a field whose /Rect reaches 1e19, written as a plain real.
+QByteArray limits_form() {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R 13 0 R] "
+           "/NeedAppearances true /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R /Wide 6 0 R >> >> >> >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 2 >>");
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 600] /Contents 4 0 R /Resources << >> "
+           "/Annots [11 0 R 12 0 R 13 0 R] >>");
+  b.obj(7, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 600] /Contents 4 0 R /Resources << >> "
+           "/Annots [10 0 R] >>");
+  b.obj(4, text_stream("0 0 1 rg 20 560 20 20 re f"));
+  b.obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.obj(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar -2147483648 /LastChar 2147483647 "
+           "/Widths [500 500 500] /Encoding /WinAnsiEncoding >>");
+  std::string words;
+  while (words.size() < 200000) words += "Lorem ipsum dolor sit amet ";
+  b.obj(10, "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 4096 /T (long) /F 4 /P 7 0 R "
+            "/Rect [20 380 380 540] /DA (/Wide 0.01 Tf 0 g) /V (" + words + ") >>");
+  std::string options = "[", chosen = "[";
+  for (int i = 0; i < 60000; ++i) {
+    options += "(Option " + std::to_string(i) + ") ";
+    chosen += "(Option " + std::to_string(i) + ") ";
+  }
+  b.obj(11, "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 2097152 /T (list) /F 4 /P 3 0 R "
+            "/Rect [20 200 380 360] /DA (/Helv 10 Tf 0 g) /Opt " + options + "] /V " + chosen + "] >>");
+  b.obj(12, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (odd) /F 4 /P 3 0 R /Rect [20 120 380 160] "
+            "/Q 1000000000000000000000000000000.0 /Ff 1000000000000000000000000000000.0 "
+            "/MaxLen -99999999999999999999.0 /MK << /R 1000000000000000000000000000000.0 >> "
+            "/DA (/Helv 12 Tf 0 g) /V (Limits) >>");
+  b.obj(13, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (far) /F 4 /P 3 0 R "
+            "/Rect [20 40 10000000000000000000.0 80] /DA (/Helv 12 Tf 0 g) /V (Far) >>");
+  b.end_section(false);
+  return b.bytes();
+}
+
+TEST(PdfLibFormBounds, ValuesAtTheLimitsAreDrawnOnSheetsAndCopiedWhole) {
+  TestDir dir;
+  const QString in = dir.file("limits.pdf");
+  ASSERT_TRUE(write_bytes(in, limits_form()));
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string how = through_qpdf ? "through QPDF" : "from the bytes";
+    // Placed on a sheet: the values drawn by the layer.
+    const QString placed = dir.file(QStringLiteral("placed-%1.pdf").arg(through_qpdf));
+    {
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+      ASSERT_TRUE(pdf.CreateNewPDF(placed));
+      for (int p = 1; p <= 2; ++p) {
+        ASSERT_TRUE(pdf.Append());
+        const int t = pdf.ImportPage(p);
+        ASSERT_GE(t, 0) << how << ": " << pdf.last_error().toStdString();
+        EXPECT_TRUE(pdf.PlaceTemplateEx(t, 0, 0, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t)));
+        EXPECT_TRUE(pdf.EndPage());
+      }
+      ASSERT_TRUE(pdf.CloseFile()) << how << ": " << pdf.last_error().toStdString();
+    }
+    QString check;
+    EXPECT_TRUE(qpdf_check(placed, &check)) << how << ": " << check.toStdString();
+    const QString text = pdf_text(placed, 1);
+    for (const char* word : {"Option 0", "Option 1", "Limits", "Far"})
+      EXPECT_TRUE(text.contains(QLatin1String(word))) << how << ": \"" << word << "\" not on the sheet";
+    EXPECT_TRUE(pdf_text(placed, 2).startsWith(QLatin1String("Lorem"))) << how;
+    // Copied whole: every widget kept.
+    const QString whole = dir.file(QStringLiteral("whole-%1.pdf").arg(through_qpdf));
+    {
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(in), 0);
+      ASSERT_TRUE(pdf.CreateNewPDF(whole));
+      EXPECT_EQ(pdf.ImportPDFPage(2), 1) << how << ": " << pdf.last_error().toStdString();
+      EXPECT_EQ(pdf.ImportPDFPage(1), 2) << how << ": " << pdf.last_error().toStdString();
+      ASSERT_TRUE(pdf.CloseFile()) << how << ": " << pdf.last_error().toStdString();
+    }
+    EXPECT_TRUE(qpdf_check(whole, &check)) << how << ": " << check.toStdString();
+  }
+}
+
+}  // namespace
