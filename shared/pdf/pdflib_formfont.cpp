@@ -1149,17 +1149,19 @@ std::shared_ptr<const Metrics> standard_metrics(StdFont s) {
   return metrics;
 }
 
-// /BaseFont without its subset tag, style suffix and maker's "MT".
+bool ends_with(const std::string& s, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// /BaseFont without its subset tag and style suffix, and a Monotype name without its "PS" and "MT"
+// (TimesNewRomanPS-BoldMT: TimesNewRoman).
 std::string family_of(const std::string& base_font) {
   std::string name = without_subset_tag(base_font);
+  const bool monotype = ends_with(name, "MT");
+  if (monotype) name.erase(name.size() - 2);
   name = name.substr(0, name.find_first_of(",-"));
-  for (const char* suffix : {"PSMT", "MT"}) {
-    const size_t n = std::strlen(suffix);
-    if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) {
-      name.erase(name.size() - n);
-      break;
-    }
-  }
+  if (monotype && ends_with(name, "PS")) name.erase(name.size() - 2);
   return name.empty() ? std::string("Helvetica") : name;
 }
 
