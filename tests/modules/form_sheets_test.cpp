@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 #include <functional>
@@ -38,16 +39,82 @@ QString words_text(const QList<TextWord>& words) {
   return l.join(' ');
 }
 
-// The values of `f` print on the pages of `out` where their widgets were, on every place one of its
-// pages shows (found by the page's marker word, and where it landed: a page placed without scaling
-// or turning moves every word alike); ticked boxes show their colour; values that must not print
-// are on no page; every page of `f` is placed somewhere.
+// The words whose middles lie in a rectangle (pdftotext's coordinates, with 2 points to spare), in
+// pdftotext's order.
+QList<TextWord> words_in(const QList<TextWord>& words, double left, double top, double right, double bottom) {
+  QList<TextWord> in;
+  for (const TextWord& w : words) {
+    const double cx = (w.xmin + w.xmax) / 2, cy = (w.ymin + w.ymax) / 2;
+    if (cx > left - 2 && cx < right + 2 && cy > top - 2 && cy < bottom + 2) in << w;
+  }
+  return in;
+}
+
+QString joined(const QList<TextWord>& words) {
+  QStringList l;
+  for (const TextWord& w : words) l << w.text;
+  return l.join(' ');
+}
+
+// What a check box or radio button of `f` shows where its page landed (tx, ty: how far pdftotext's
+// coordinates moved), against what it should; empty when right. On: a dark mark in the middle
+// half of the box (and the on-appearance's fill near its corner, when `fill` and the tick has
+// one); off: nothing dark there.
+QString tick_fault(const PageRender& r, const FormPdf& f, const FormTick& t, double tx, double ty, bool fill) {
+  // A point of the input page in the render's coordinates (points from the bottom left).
+  auto x_of = [&](double x) { return x + tx; };
+  auto y_of = [&](double y) { return r.height_pt - (f.h - y + ty); };
+  const QString box = QStringLiteral("the %1 box at %2,%3").arg(t.on ? "ticked" : "unticked").arg(x_of(t.llx)).arg(y_of(t.lly));
+  const double w = t.urx - t.llx, h = t.ury - t.lly, step = 72 / r.dpi;
+  int dark = 0, all = 0;
+  for (double x = t.llx + w / 4; x < t.urx - w / 4; x += step)
+    for (double y = t.lly + h / 4; y < t.ury - h / 4; y += step, ++all)
+      dark += qGray(r.at(x_of(x), y_of(y)).rgb()) < 110;
+  if (t.on && (all == 0 || dark * 25 < all)) return box + QStringLiteral(" shows no mark (%1 of %2 dark)").arg(dark).arg(all);
+  if (!t.on && dark > 0) return box + QStringLiteral(" shows a mark (%1 of %2 dark)").arg(dark).arg(all);
+  if (fill && t.on && t.colour.isValid()) {
+    const QColor at = r.at(x_of(t.llx + 3), y_of(t.lly + 3));
+    if (!color_near(at, t.colour)) return box + QStringLiteral(" lacks its fill (shows %1)").arg(at.name());
+  }
+  return {};
+}
+
+// The unembedded fonts of `out` are the input's own: those its pages name, and its form's (/DR).
+void expect_fonts_as_input(const FormPdf& f, const QString& in, const QString& out, const std::string& where) {
+  QSet<QString> own;
+  for (const FontInfo& font : pdf_fonts(in))
+    if (!font.embedded) own << font.name;
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processMemoryFile(f.name.toStdString().c_str(), f.bytes.constData(), size_t(f.bytes.size()));
+  QPDFObjectHandle form = q.getRoot().getKey("/AcroForm");
+  QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
+  QPDFObjectHandle fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
+  if (fonts.isDictionary())
+    for (auto [name, font] : fonts.getDictAsMap())
+      if (font.isDictionary() && font.getKey("/BaseFont").isName())
+        own << QString::fromStdString(font.getKey("/BaseFont").getName().substr(1));
+  for (const FontInfo& font : pdf_fonts(out))
+    EXPECT_TRUE(font.embedded || own.contains(font.name))
+        << where << ": the font " << font.name.toStdString() << " (" << font.type.toStdString()
+        << ") is not embedded, and the input has no such font of its own";
+}
+
+// The values of `f` print on the pages of `out` where their widgets were, in the words the input
+// shows (its fixture's words), on every place one of its pages shows (found by the page's marker
+// word, and where it landed: a page placed without scaling or turning moves every word alike); a
+// value whose size or start the form leaves to viewers as poppler draws it in the input; ticked
+// boxes and radio buttons marked, the others not; values that must not print are on no page;
+// every page of `f` is placed somewhere.
 void expect_values_placed(const FormPdf& f, const QString& in, const QString& out, const std::string& where) {
-  // The markers as the input shows them (pdftotext's coordinates: from the top left, y down).
+  // The input's words as poppler shows them (pdftotext's coordinates: from the top left, y down),
+  // and its markers.
+  std::vector<QList<TextWord>> input(f.markers.size());
   std::vector<TextWord> marker(f.markers.size());
   for (int p = 1; p <= int(f.markers.size()); ++p) {
+    input[size_t(p - 1)] = pdf_words(in, p);
     bool found = false;
-    for (const TextWord& w : pdf_words(in, p))
+    for (const TextWord& w : input[size_t(p - 1)])
       if (w.text == f.markers[p - 1]) marker[size_t(p - 1)] = w, found = true;
     ASSERT_TRUE(found) << f.name.toStdString() << ": no marker on input page " << p;
   }
@@ -64,7 +131,7 @@ void expect_values_placed(const FormPdf& f, const QString& in, const QString& ou
                                   << "\", whose widget is hidden or does not print";
     }
     PageRender render;
-    QStringList missing;  // "word at x,y" for each place a value should print and does not
+    QStringList missing;  // each place a value should print as it does in the input and does not
     for (const TextWord& m : words) {
       const int p = int(f.markers.indexOf(m.text)) + 1;
       if (p == 0) continue;
@@ -81,31 +148,37 @@ void expect_values_placed(const FormPdf& f, const QString& in, const QString& ou
         if (v.page != p || !v.printed) continue;
         // The widget's rectangle where the page landed, in pdftotext's coordinates.
         const double left = v.llx + tx, right = v.urx + tx, top = f.h - v.ury + ty, bottom = f.h - v.lly + ty;
-        bool shown = false;
-        for (const TextWord& w : words) {
-          const double cx = (w.xmin + w.xmax) / 2, cy = (w.ymin + w.ymax) / 2;
-          shown = shown || (w.text == v.word && cx > left - 2 && cx < right + 2 && cy > top - 2 && cy < bottom + 2);
+        const QList<TextWord> shown = words_in(words, left, top, right, bottom);
+        const QString place = QStringLiteral("\"%1\" in [%2 %3 %4 %5]").arg(v.word).arg(left).arg(top).arg(right).arg(bottom);
+        if (joined(shown) != v.word) {
+          missing << place + QStringLiteral(" shows \"%1\"").arg(joined(shown));
+          continue;
         }
-        if (!shown)
-          missing << QStringLiteral("\"%1\" in [%2 %3 %4 %5]").arg(v.word).arg(left).arg(top).arg(right).arg(bottom);
+        const QList<TextWord> viewer = words_in(input[size_t(p - 1)], v.llx, f.h - v.ury, v.urx, f.h - v.lly);
+        if ((!v.viewer_size && !v.viewer_x) || viewer.isEmpty()) continue;
+        const TextWord &a = viewer.first(), &b = shown.first();
+        const double ha = a.ymax - a.ymin, hb = b.ymax - b.ymin;
+        if (v.viewer_size && std::abs(hb - ha) > 0.15 * ha)
+          missing << place + QStringLiteral(" drawn %1 high where poppler draws it %2 high").arg(hb).arg(ha);
+        if (v.viewer_x && std::abs(b.xmin - (a.xmin + tx)) > 3)
+          missing << place + QStringLiteral(" starts at %1 where poppler starts it at %2").arg(b.xmin).arg(a.xmin + tx);
       }
       for (const FormTick& t : f.ticks) {
         if (t.page != p) continue;
-        if (!render.ok()) render = render_pdf_page(out, o, 72);
+        if (!render.ok()) render = render_pdf_page_poppler(out, o);
         ASSERT_TRUE(render.ok()) << sheet << ": does not render";
-        // Inside the box, clear of the tick mark.
-        const double x = t.llx + 3 + tx, y = render.height_pt - (f.h - t.lly - 3 + ty);
-        if (!color_near(render.at(x, y), t.colour))
-          missing << QStringLiteral("the ticked box at %1,%2 (shows %3)").arg(x).arg(y).arg(render.at(x, y).name());
+        const QString fault = tick_fault(render, f, t, tx, ty, true);
+        if (!fault.isEmpty()) missing << fault;
       }
     }
-    EXPECT_TRUE(missing.isEmpty()) << sheet << ": not printed where the widgets were (" << f.what.toStdString()
+    EXPECT_TRUE(missing.isEmpty()) << sheet << ": not printed as the input prints it (" << f.what.toStdString()
                                    << "): " << missing.join(", ").toStdString()
                                    << "; the page shows: " << words_text(words).toStdString();
   }
   for (size_t p = 0; p < placed.size(); ++p)
     EXPECT_GT(placed[p], 0) << where << ": input page " << p + 1 << " (\"" << f.markers[qsizetype(p)].toStdString()
                             << "\") is on no output page";
+  expect_fonts_as_input(f, in, out, where);
 }
 
 class FormSheets : public ModuleRunsTest, public ::testing::WithParamInterface<FormPdf> {
@@ -130,24 +203,34 @@ class FormSheets : public ModuleRunsTest, public ::testing::WithParamInterface<F
   }
 };
 
-// What a viewer prints of the form is what the fixture says (so that the sheets are held to it).
+// What a viewer prints of the form is what the fixture says (so that the sheets are held to it):
+// each value in its box as poppler draws it, ticked boxes marked and the others not.
 TEST_P(FormSheets, ViewerPrintsTheValues) {
   const FormPdf& f = GetParam();
+  if (f.bytes.isEmpty()) GTEST_SKIP() << f.name.toStdString() << ": no installed font to make it with";
   const QString in = dir.file(f.name + ".pdf");
   ASSERT_TRUE(write_bytes(in, f.bytes));
   QString check;
   EXPECT_TRUE(qpdf_check(in, &check)) << check.toStdString();
   for (const FormValue& v : f.values) {
     // pdftotext shows the screen: no-print widgets show there, hidden ones do not.
-    if (v.printed) {
-      EXPECT_TRUE(pdf_text(in, v.page).contains(v.word)) << f.name.toStdString() << ": " << v.word.toStdString();
-    }
+    if (!v.printed || !v.poppler_shows) continue;
+    const QList<TextWord> words = pdf_words(in, v.page);
+    EXPECT_EQ(joined(words_in(words, v.llx, f.h - v.ury, v.urx, f.h - v.lly)), v.word)
+        << f.name.toStdString() << ": the page shows " << words_text(words).toStdString();
+  }
+  for (const FormTick& t : f.ticks) {
+    const PageRender r = render_pdf_page_poppler(in, t.page);
+    ASSERT_TRUE(r.ok());
+    // Poppler redraws a button whose form asks it to, so the fill of its own appearance is not judged.
+    EXPECT_EQ(tick_fault(r, f, t, 0, 0, false), QString()) << f.name.toStdString();
   }
 }
 
 // Through N-up, booklet and single copy, and placed by the layer, in both readings.
 TEST_P(FormSheets, ValuesPrintWhereTheirWidgetsWere) {
   const FormPdf& f = GetParam();
+  if (f.bytes.isEmpty()) GTEST_SKIP() << f.name.toStdString() << ": no installed font to make it with";
   const QString helper = dir.file("helper.pdf");
   FixturePage plain;
   plain.w = 300;
