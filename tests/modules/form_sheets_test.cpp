@@ -1,8 +1,10 @@
 // Filled forms placed on sheets (N-up, booklet, single copy, and a page placed by the PDF layer) print
 // their values where the widgets were, as a viewer prints the form: values in /V drawn from /DA
-// and /DR where the producer left the appearance empty or out; hidden and non-printing widgets
-// stay off the paper. Forms combined into one file keep one field per full name, every widget in
-// /Fields, the first file's /DA and field order, and ask viewers to redraw nothing already drawn.
+// and /DR where the producer left the appearance empty or out, in the characters, size and place
+// poppler shows; hidden and non-printing widgets stay off the paper. Pages copied whole keep the
+// form as it came: every widget's appearance, and /NeedAppearances where an input sets it. Forms
+// combined into one file keep one field per full name, every widget in /Fields, the first file's
+// /DA and field order.
 #include "support/form_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -77,6 +80,14 @@ QString tick_fault(const PageRender& r, const FormPdf& f, const FormTick& t, dou
     if (!color_near(at, t.colour)) return box + QStringLiteral(" lacks its fill (shows %1)").arg(at.name());
   }
   return {};
+}
+
+// A page's text as pdftotext reads it, without what poppler says of the file on the way.
+std::string page_text(const QString& path, int page) {
+  static const QRegularExpression said(QStringLiteral("^(Syntax|Internal|I/O|Config|Command Line) (Error|Warning)"));
+  QStringList lines = pdf_text(path, page).split('\n');
+  lines.removeIf([](const QString& l) { return said.match(l).hasMatch(); });
+  return lines.join('\n').toStdString();
 }
 
 // The unembedded fonts of `out` are the input's own: those its pages name, and its form's (/DR).
@@ -216,14 +227,14 @@ TEST_P(FormSheets, ViewerPrintsTheValues) {
     // pdftotext shows the screen: no-print widgets show there, hidden ones do not.
     if (!v.printed || !v.poppler_shows) continue;
     const QList<TextWord> words = pdf_words(in, v.page);
-    EXPECT_EQ(joined(words_in(words, v.llx, f.h - v.ury, v.urx, f.h - v.lly)), v.word)
+    EXPECT_EQ(joined(words_in(words, v.llx, f.h - v.ury, v.urx, f.h - v.lly)).toStdString(), v.word.toStdString())
         << f.name.toStdString() << ": the page shows " << words_text(words).toStdString();
   }
   for (const FormTick& t : f.ticks) {
     const PageRender r = render_pdf_page_poppler(in, t.page);
     ASSERT_TRUE(r.ok());
     // Poppler redraws a button whose form asks it to, so the fill of its own appearance is not judged.
-    EXPECT_EQ(tick_fault(r, f, t, 0, 0, false), QString()) << f.name.toStdString();
+    EXPECT_EQ(tick_fault(r, f, t, 0, 0, false).toStdString(), "") << f.name.toStdString();
   }
 }
 
@@ -378,7 +389,8 @@ std::vector<std::string> input_fields(const FormPdf& f, std::string* doc_da) {
 
 enum class Way { Layer, Run };
 
-class FormCombine : public ModuleRunsTest {
+// Forms written to files, combined and copied whole.
+class FormFiles : public ModuleRunsTest {
  protected:
   QString file_of(const FormPdf& f) {
     const QString path = dir.file(f.name + ".pdf");
@@ -417,7 +429,34 @@ class FormCombine : public ModuleRunsTest {
     }
     return left.first();
   }
+
+  // Each output page a copy of an input page: it reads as that page (pdftotext), its widgets keep
+  // their /AS and /AP as they came, and its boxes show ticked or not as the input shows them.
+  void expect_pages_as_input(const QString& out, const std::vector<std::pair<const FormPdf*, int>>& copies,
+                             const std::string& where) {
+    ASSERT_EQ(pdf_page_count(out), int(copies.size())) << where;
+    for (int o = 1; o <= int(copies.size()); ++o) {
+      const FormPdf& f = *copies[size_t(o - 1)].first;
+      const int p = copies[size_t(o - 1)].second;
+      const QString in = file_of(f);
+      const std::string page = where + ", output page " + std::to_string(o) + " (" + f.name.toStdString() + " page " +
+                               std::to_string(p) + ")";
+      EXPECT_EQ(page_text(out, o), page_text(in, p)) << page << ": does not read as the page it copies";
+      EXPECT_EQ(pdf_widget_appearances(out, o).join('\n').toStdString(),
+                pdf_widget_appearances(in, p).join('\n').toStdString())
+          << page << ": the widgets' appearances are not as they came";
+      PageRender render;
+      for (const FormTick& t : f.ticks) {
+        if (t.page != p) continue;
+        if (!render.ok()) render = render_pdf_page_poppler(out, o);
+        ASSERT_TRUE(render.ok()) << page << ": does not render";
+        EXPECT_EQ(tick_fault(render, f, t, 0, 0, false).toStdString(), "") << page;
+      }
+    }
+  }
 };
+
+class FormCombine : public FormFiles {};
 
 const char* way_name(Way w) { return w == Way::Layer ? "the layer's file import" : "the combining window"; }
 
@@ -491,11 +530,12 @@ TEST_F(FormCombine, PageCopiedTwiceHasFieldsOfItsOwn) {
   }
 }
 
-// A form that relies on /NeedAppearances combined with one whose values are drawn: the output draws
-// every value itself and does not ask viewers to redraw (which would redraw the drawn form too);
-// the document /DA and the field order are the first file's, and each field is still drawn with
-// the /DA it had. In either order, both ways, in both readings.
-TEST_F(FormCombine, NothingDrawnIsLeftForViewersToRedraw) {
+// A form that relies on /NeedAppearances combined with one whose values are drawn: the output asks
+// viewers to draw the values as the first asked them (/NeedAppearances true), and every widget keeps
+// the appearance it came with (drawn, empty, or none); the document /DA and the field order are the
+// first file's, and each field is still drawn with the /DA it had. In either order, both ways, in
+// both readings.
+TEST_F(FormCombine, ViewersDrawWhatEachInputLeftThem) {
   const FormPdf drawn = drawn_form();
   for (const FormPdf& relying : {office_form(), pdftex_form()})
     for (const Way way : {Way::Layer, Way::Run})
@@ -511,9 +551,9 @@ TEST_F(FormCombine, NothingDrawnIsLeftForViewersToRedraw) {
           OutForm form = read_output(out, q, where, false);
           ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
           QPDFObjectHandle need = form.acroform.getKey("/NeedAppearances");
-          EXPECT_FALSE(need.isBool() && need.getBoolValue())
-              << where << ": /NeedAppearances true asks viewers to redraw " << drawn.name.toStdString()
-              << "'s drawn fields";
+          EXPECT_TRUE(need.isBool() && need.getBoolValue())
+              << where << ": no /NeedAppearances true, which " << relying.name.toStdString()
+              << " sets for viewers to draw its values";
           QPDFObjectHandle dr = form.acroform.getKey("/DR");
           std::string first_da, second_da;
           std::vector<std::string> expected = input_fields(first, &first_da), order;
@@ -524,16 +564,11 @@ TEST_F(FormCombine, NothingDrawnIsLeftForViewersToRedraw) {
               << where << ": the document /DA";
           for (const OutField& f : form.fields) order.push_back(f.value + " " + da_font(f.da, dr));
           EXPECT_EQ(order, expected) << where << ": the fields' values and /DA in /Fields order";
-          // Every printing widget has its appearance, and the values show from it.
-          int o = 0;
-          for (QPDFObjectHandle pg : q.getAllPages()) {
-            ++o;
-            for (QPDFObjectHandle w : widgets_of(pg)) {
-              QPDFAnnotationObjectHelper a(w);
-              EXPECT_TRUE(a.getAppearanceStream("/N").isStream()) << where << ", output page " << o << ": widget "
-                                                                  << w.getObjGen().unparse(' ') << " has no appearance";
-            }
-          }
+          // Every widget as it came, every page reading as the one it copies, and the values shown.
+          std::vector<std::pair<const FormPdf*, int>> copies;
+          for (const FormPdf* in : {&first, &second})
+            for (int p = 1; p <= int(in->markers.size()); ++p) copies.emplace_back(in, p);
+          expect_pages_as_input(out, copies, where);
           QString text;
           for (int p = 1; p <= pdf_page_count(out); ++p) text += pdf_text(out, p);
           for (const FormPdf* in : {&first, &second})
