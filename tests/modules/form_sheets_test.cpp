@@ -430,6 +430,32 @@ class FormFiles : public ModuleRunsTest {
     return left.first();
   }
 
+  // The form's pages in reverse order: copied whole by the layer, or by the page window.
+  QString reversed(const FormPdf& f, Way way, bool through_qpdf) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const QString in = file_of(f);
+    const QString folder = dir.file(QStringLiteral("%1-reversed-%2-%3").arg(f.name).arg(int(way)).arg(through_qpdf));
+    if (way == Way::Layer) {
+      QDir().mkpath(folder);
+      const QString out = folder + "/reversed.pdf";
+      PdfLib pdf;
+      EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+      EXPECT_TRUE(pdf.CreateNewPDF(out));
+      for (int p = pdf.GetInPageCount(); p >= 1; --p) EXPECT_GT(pdf.ImportPDFPage(p), 0) << pdf.last_error().toStdString();
+      EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+      return out;
+    }
+    std::unique_ptr<ModuleRun> r = module_run("page reverse", in);
+    EXPECT_TRUE(r);
+    if (!r) return {};
+    const QStringList left = run_in_folder(*r, prompts, folder, f.name + ".pdf", f.bytes);
+    if (left.size() != 1 || !QFileInfo(left.first()).isFile()) {
+      ADD_FAILURE() << "page reverse: no output; it said: " << prompts.messages().join(" | ").toStdString();
+      return {};
+    }
+    return left.first();
+  }
+
   // Each output page a copy of an input page: it reads as that page (pdftotext), its widgets keep
   // their /AS and /AP as they came, and its boxes show ticked or not as the input shows them.
   void expect_pages_as_input(const QString& out, const std::vector<std::pair<const FormPdf*, int>>& copies,
@@ -576,5 +602,52 @@ TEST_F(FormCombine, ViewersDrawWhatEachInputLeftThem) {
               EXPECT_TRUE(text.contains(v.word)) << where << ": \"" << v.word.toStdString() << "\" not shown";
         }
 }
+
+// ---- Whole-page copies
+
+class FormPages : public FormFiles, public ::testing::WithParamInterface<FormPdf> {};
+
+// Pages copied whole keep the form exactly as it came: reversed (by the layer and by the page
+// window) and combined with a form whose values are drawn (by the layer, the drawn form first, and
+// by the combining window, the drawn form last), every page reads as the page it copies, every
+// widget keeps its /AS and /AP (none stays none, an empty one stays empty, an old one stays old),
+// boxes are ticked or not as in the input, and /NeedAppearances is true where an input sets it and
+// only there. Both readings.
+TEST_P(FormPages, WholePageCopiesKeepTheFormAsItCame) {
+  const FormPdf& f = GetParam();
+  if (f.bytes.isEmpty()) GTEST_SKIP() << f.name.toStdString() << ": no installed font to make it with";
+  const FormPdf drawn = drawn_form();
+  const bool f_asks = pdf_need_appearances(file_of(f)), drawn_asks = pdf_need_appearances(file_of(drawn));
+  ASSERT_FALSE(drawn_asks);
+  const int n = int(f.markers.size());
+  for (const bool through_qpdf : {false, true})
+    for (const Way way : {Way::Layer, Way::Run})
+      for (const bool combining : {false, true}) {
+        const std::string where = f.name.toStdString() + (combining ? " combined with " + drawn.name.toStdString() : " reversed") +
+                                  " through " + (way == Way::Layer ? "the layer" : combining ? "the combining window" : "the page window") +
+                                  ", " + reading_name(through_qpdf);
+        std::vector<std::pair<const FormPdf*, int>> copies;
+        QString out;
+        if (!combining) {
+          out = reversed(f, way, through_qpdf);
+          for (int p = n; p >= 1; --p) copies.emplace_back(&f, p);
+        } else {
+          const FormPdf& first = way == Way::Layer ? drawn : f;
+          const FormPdf& second = way == Way::Layer ? f : drawn;
+          out = combined(first, second, way, through_qpdf);
+          for (const FormPdf* in : {&first, &second})
+            for (int p = 1; p <= int(in->markers.size()); ++p) copies.emplace_back(in, p);
+        }
+        if (out.isEmpty()) continue;
+        QString check;
+        EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+        expect_pages_as_input(out, copies, where);
+        EXPECT_EQ(pdf_need_appearances(out), f_asks)
+            << where << ": /NeedAppearances " << (f_asks ? "not true, which the input sets" : "true, which no input sets");
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormPages, ::testing::ValuesIn(all_forms()),
+                         [](const ::testing::TestParamInfo<FormPdf>& info) { return info.param.name.toStdString(); });
 
 }  // namespace
