@@ -1,8 +1,10 @@
 // Filled forms placed on sheets (N-up, booklet, single copy, and a page placed by the PDF layer) print
 // their values where the widgets were, as a viewer prints the form: values in /V drawn from /DA
-// and /DR where the producer left the appearance empty or out; hidden and non-printing widgets
-// stay off the paper. Forms combined into one file keep one field per full name, every widget in
-// /Fields, the first file's /DA and field order, and ask viewers to redraw nothing already drawn.
+// and /DR where the producer left the appearance empty or out, in the characters, size and place
+// poppler shows; hidden and non-printing widgets stay off the paper. Pages copied whole keep the
+// form as it came: every widget's appearance, and /NeedAppearances where an input sets it. Forms
+// combined into one file keep one field per full name, every widget in /Fields, the first file's
+// /DA and field order.
 #include "support/form_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 #include <functional>
@@ -38,16 +42,90 @@ QString words_text(const QList<TextWord>& words) {
   return l.join(' ');
 }
 
-// The values of `f` print on the pages of `out` where their widgets were, on every place one of its
-// pages shows (found by the page's marker word, and where it landed: a page placed without scaling
-// or turning moves every word alike); ticked boxes show their colour; values that must not print
-// are on no page; every page of `f` is placed somewhere.
+// The words whose middles lie in a rectangle (pdftotext's coordinates, with 2 points to spare), in
+// pdftotext's order.
+QList<TextWord> words_in(const QList<TextWord>& words, double left, double top, double right, double bottom) {
+  QList<TextWord> in;
+  for (const TextWord& w : words) {
+    const double cx = (w.xmin + w.xmax) / 2, cy = (w.ymin + w.ymax) / 2;
+    if (cx > left - 2 && cx < right + 2 && cy > top - 2 && cy < bottom + 2) in << w;
+  }
+  return in;
+}
+
+QString joined(const QList<TextWord>& words) {
+  QStringList l;
+  for (const TextWord& w : words) l << w.text;
+  return l.join(' ');
+}
+
+// What a check box or radio button of `f` shows where its page landed (tx, ty: how far pdftotext's
+// coordinates moved), against what it should; empty when right. On: a dark mark in the middle
+// half of the box (and the on-appearance's fill near its corner, when `fill` and the tick has
+// one); off: nothing dark there.
+QString tick_fault(const PageRender& r, const FormPdf& f, const FormTick& t, double tx, double ty, bool fill) {
+  // A point of the input page in the render's coordinates (points from the bottom left).
+  auto x_of = [&](double x) { return x + tx; };
+  auto y_of = [&](double y) { return r.height_pt - (f.h - y + ty); };
+  const QString box = QStringLiteral("the %1 box at %2,%3").arg(t.on ? "ticked" : "unticked").arg(x_of(t.llx)).arg(y_of(t.lly));
+  const double w = t.urx - t.llx, h = t.ury - t.lly, step = 72 / r.dpi;
+  int dark = 0, all = 0;
+  for (double x = t.llx + w / 4; x < t.urx - w / 4; x += step)
+    for (double y = t.lly + h / 4; y < t.ury - h / 4; y += step, ++all)
+      dark += qGray(r.at(x_of(x), y_of(y)).rgb()) < 110;
+  if (t.on && (all == 0 || dark * 25 < all)) return box + QStringLiteral(" shows no mark (%1 of %2 dark)").arg(dark).arg(all);
+  if (!t.on && dark > 0) return box + QStringLiteral(" shows a mark (%1 of %2 dark)").arg(dark).arg(all);
+  if (fill && t.on && t.colour.isValid()) {
+    const QColor at = r.at(x_of(t.llx + 3), y_of(t.lly + 3));
+    if (!color_near(at, t.colour)) return box + QStringLiteral(" lacks its fill (shows %1)").arg(at.name());
+  }
+  return {};
+}
+
+// A page's text as pdftotext reads it, without what poppler says of the file on the way.
+std::string page_text(const QString& path, int page) {
+  static const QRegularExpression said(QStringLiteral("^(Syntax|Internal|I/O|Config|Command Line) (Error|Warning)"));
+  QStringList lines = pdf_text(path, page).split('\n');
+  lines.removeIf([](const QString& l) { return said.match(l).hasMatch(); });
+  return lines.join('\n').toStdString();
+}
+
+// The unembedded fonts of `out` are the input's own: those its pages name, and its form's (/DR).
+void expect_fonts_as_input(const FormPdf& f, const QString& in, const QString& out, const std::string& where) {
+  QSet<QString> own;
+  for (const FontInfo& font : pdf_fonts(in))
+    if (!font.embedded) own << font.name;
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processMemoryFile(f.name.toStdString().c_str(), f.bytes.constData(), size_t(f.bytes.size()));
+  QPDFObjectHandle form = q.getRoot().getKey("/AcroForm");
+  QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
+  QPDFObjectHandle fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
+  if (fonts.isDictionary())
+    for (auto [name, font] : fonts.getDictAsMap())
+      if (font.isDictionary() && font.getKey("/BaseFont").isName())
+        own << QString::fromStdString(font.getKey("/BaseFont").getName().substr(1));
+  for (const FontInfo& font : pdf_fonts(out))
+    EXPECT_TRUE(font.embedded || own.contains(font.name))
+        << where << ": the font " << font.name.toStdString() << " (" << font.type.toStdString()
+        << ") is not embedded, and the input has no such font of its own";
+}
+
+// The values of `f` print on the pages of `out` where their widgets were, in the words the input
+// shows (its fixture's words), on every place one of its pages shows (found by the page's marker
+// word, and where it landed: a page placed without scaling or turning moves every word alike); a
+// value whose size or start the form leaves to viewers as poppler draws it in the input; ticked
+// boxes and radio buttons marked, the others not; values that must not print are on no page;
+// every page of `f` is placed somewhere.
 void expect_values_placed(const FormPdf& f, const QString& in, const QString& out, const std::string& where) {
-  // The markers as the input shows them (pdftotext's coordinates: from the top left, y down).
+  // The input's words as poppler shows them (pdftotext's coordinates: from the top left, y down),
+  // and its markers.
+  std::vector<QList<TextWord>> input(f.markers.size());
   std::vector<TextWord> marker(f.markers.size());
   for (int p = 1; p <= int(f.markers.size()); ++p) {
+    input[size_t(p - 1)] = pdf_words(in, p);
     bool found = false;
-    for (const TextWord& w : pdf_words(in, p))
+    for (const TextWord& w : input[size_t(p - 1)])
       if (w.text == f.markers[p - 1]) marker[size_t(p - 1)] = w, found = true;
     ASSERT_TRUE(found) << f.name.toStdString() << ": no marker on input page " << p;
   }
@@ -64,7 +142,7 @@ void expect_values_placed(const FormPdf& f, const QString& in, const QString& ou
                                   << "\", whose widget is hidden or does not print";
     }
     PageRender render;
-    QStringList missing;  // "word at x,y" for each place a value should print and does not
+    QStringList missing;  // each place a value should print as it does in the input and does not
     for (const TextWord& m : words) {
       const int p = int(f.markers.indexOf(m.text)) + 1;
       if (p == 0) continue;
@@ -81,31 +159,37 @@ void expect_values_placed(const FormPdf& f, const QString& in, const QString& ou
         if (v.page != p || !v.printed) continue;
         // The widget's rectangle where the page landed, in pdftotext's coordinates.
         const double left = v.llx + tx, right = v.urx + tx, top = f.h - v.ury + ty, bottom = f.h - v.lly + ty;
-        bool shown = false;
-        for (const TextWord& w : words) {
-          const double cx = (w.xmin + w.xmax) / 2, cy = (w.ymin + w.ymax) / 2;
-          shown = shown || (w.text == v.word && cx > left - 2 && cx < right + 2 && cy > top - 2 && cy < bottom + 2);
+        const QList<TextWord> shown = words_in(words, left, top, right, bottom);
+        const QString place = QStringLiteral("\"%1\" in [%2 %3 %4 %5]").arg(v.word).arg(left).arg(top).arg(right).arg(bottom);
+        if (joined(shown) != v.word) {
+          missing << place + QStringLiteral(" shows \"%1\"").arg(joined(shown));
+          continue;
         }
-        if (!shown)
-          missing << QStringLiteral("\"%1\" in [%2 %3 %4 %5]").arg(v.word).arg(left).arg(top).arg(right).arg(bottom);
+        const QList<TextWord> viewer = words_in(input[size_t(p - 1)], v.llx, f.h - v.ury, v.urx, f.h - v.lly);
+        if ((!v.viewer_size && !v.viewer_x) || viewer.isEmpty()) continue;
+        const TextWord &a = viewer.first(), &b = shown.first();
+        const double ha = a.ymax - a.ymin, hb = b.ymax - b.ymin;
+        if (v.viewer_size && std::abs(hb - ha) > 0.15 * ha)
+          missing << place + QStringLiteral(" drawn %1 high where poppler draws it %2 high").arg(hb).arg(ha);
+        if (v.viewer_x && std::abs(b.xmin - (a.xmin + tx)) > 3)
+          missing << place + QStringLiteral(" starts at %1 where poppler starts it at %2").arg(b.xmin).arg(a.xmin + tx);
       }
       for (const FormTick& t : f.ticks) {
         if (t.page != p) continue;
-        if (!render.ok()) render = render_pdf_page(out, o, 72);
+        if (!render.ok()) render = render_pdf_page_poppler(out, o);
         ASSERT_TRUE(render.ok()) << sheet << ": does not render";
-        // Inside the box, clear of the tick mark.
-        const double x = t.llx + 3 + tx, y = render.height_pt - (f.h - t.lly - 3 + ty);
-        if (!color_near(render.at(x, y), t.colour))
-          missing << QStringLiteral("the ticked box at %1,%2 (shows %3)").arg(x).arg(y).arg(render.at(x, y).name());
+        const QString fault = tick_fault(render, f, t, tx, ty, true);
+        if (!fault.isEmpty()) missing << fault;
       }
     }
-    EXPECT_TRUE(missing.isEmpty()) << sheet << ": not printed where the widgets were (" << f.what.toStdString()
+    EXPECT_TRUE(missing.isEmpty()) << sheet << ": not printed as the input prints it (" << f.what.toStdString()
                                    << "): " << missing.join(", ").toStdString()
                                    << "; the page shows: " << words_text(words).toStdString();
   }
   for (size_t p = 0; p < placed.size(); ++p)
     EXPECT_GT(placed[p], 0) << where << ": input page " << p + 1 << " (\"" << f.markers[qsizetype(p)].toStdString()
                             << "\") is on no output page";
+  expect_fonts_as_input(f, in, out, where);
 }
 
 class FormSheets : public ModuleRunsTest, public ::testing::WithParamInterface<FormPdf> {
@@ -130,24 +214,34 @@ class FormSheets : public ModuleRunsTest, public ::testing::WithParamInterface<F
   }
 };
 
-// What a viewer prints of the form is what the fixture says (so that the sheets are held to it).
+// What a viewer prints of the form is what the fixture says (so that the sheets are held to it):
+// each value in its box as poppler draws it, ticked boxes marked and the others not.
 TEST_P(FormSheets, ViewerPrintsTheValues) {
   const FormPdf& f = GetParam();
+  if (f.bytes.isEmpty()) GTEST_SKIP() << f.name.toStdString() << ": no installed font to make it with";
   const QString in = dir.file(f.name + ".pdf");
   ASSERT_TRUE(write_bytes(in, f.bytes));
   QString check;
   EXPECT_TRUE(qpdf_check(in, &check)) << check.toStdString();
   for (const FormValue& v : f.values) {
     // pdftotext shows the screen: no-print widgets show there, hidden ones do not.
-    if (v.printed) {
-      EXPECT_TRUE(pdf_text(in, v.page).contains(v.word)) << f.name.toStdString() << ": " << v.word.toStdString();
-    }
+    if (!v.printed || !v.poppler_shows) continue;
+    const QList<TextWord> words = pdf_words(in, v.page);
+    EXPECT_EQ(joined(words_in(words, v.llx, f.h - v.ury, v.urx, f.h - v.lly)).toStdString(), v.word.toStdString())
+        << f.name.toStdString() << ": the page shows " << words_text(words).toStdString();
+  }
+  for (const FormTick& t : f.ticks) {
+    const PageRender r = render_pdf_page_poppler(in, t.page);
+    ASSERT_TRUE(r.ok());
+    // Poppler redraws a button whose form asks it to, so the fill of its own appearance is not judged.
+    EXPECT_EQ(tick_fault(r, f, t, 0, 0, false).toStdString(), "") << f.name.toStdString();
   }
 }
 
 // Through N-up, booklet and single copy, and placed by the layer, in both readings.
 TEST_P(FormSheets, ValuesPrintWhereTheirWidgetsWere) {
   const FormPdf& f = GetParam();
+  if (f.bytes.isEmpty()) GTEST_SKIP() << f.name.toStdString() << ": no installed font to make it with";
   const QString helper = dir.file("helper.pdf");
   FixturePage plain;
   plain.w = 300;
@@ -295,7 +389,8 @@ std::vector<std::string> input_fields(const FormPdf& f, std::string* doc_da) {
 
 enum class Way { Layer, Run };
 
-class FormCombine : public ModuleRunsTest {
+// Forms written to files, combined and copied whole.
+class FormFiles : public ModuleRunsTest {
  protected:
   QString file_of(const FormPdf& f) {
     const QString path = dir.file(f.name + ".pdf");
@@ -334,7 +429,60 @@ class FormCombine : public ModuleRunsTest {
     }
     return left.first();
   }
+
+  // The form's pages in reverse order: copied whole by the layer, or by the page window.
+  QString reversed(const FormPdf& f, Way way, bool through_qpdf) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const QString in = file_of(f);
+    const QString folder = dir.file(QStringLiteral("%1-reversed-%2-%3").arg(f.name).arg(int(way)).arg(through_qpdf));
+    if (way == Way::Layer) {
+      QDir().mkpath(folder);
+      const QString out = folder + "/reversed.pdf";
+      PdfLib pdf;
+      EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+      EXPECT_TRUE(pdf.CreateNewPDF(out));
+      for (int p = pdf.GetInPageCount(); p >= 1; --p) EXPECT_GT(pdf.ImportPDFPage(p), 0) << pdf.last_error().toStdString();
+      EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+      return out;
+    }
+    std::unique_ptr<ModuleRun> r = module_run("page reverse", in);
+    EXPECT_TRUE(r);
+    if (!r) return {};
+    const QStringList left = run_in_folder(*r, prompts, folder, f.name + ".pdf", f.bytes);
+    if (left.size() != 1 || !QFileInfo(left.first()).isFile()) {
+      ADD_FAILURE() << "page reverse: no output; it said: " << prompts.messages().join(" | ").toStdString();
+      return {};
+    }
+    return left.first();
+  }
+
+  // Each output page a copy of an input page: it reads as that page (pdftotext), its widgets keep
+  // their /AS and /AP as they came, and its boxes show ticked or not as the input shows them.
+  void expect_pages_as_input(const QString& out, const std::vector<std::pair<const FormPdf*, int>>& copies,
+                             const std::string& where) {
+    ASSERT_EQ(pdf_page_count(out), int(copies.size())) << where;
+    for (int o = 1; o <= int(copies.size()); ++o) {
+      const FormPdf& f = *copies[size_t(o - 1)].first;
+      const int p = copies[size_t(o - 1)].second;
+      const QString in = file_of(f);
+      const std::string page = where + ", output page " + std::to_string(o) + " (" + f.name.toStdString() + " page " +
+                               std::to_string(p) + ")";
+      EXPECT_EQ(page_text(out, o), page_text(in, p)) << page << ": does not read as the page it copies";
+      EXPECT_EQ(pdf_widget_appearances(out, o).join('\n').toStdString(),
+                pdf_widget_appearances(in, p).join('\n').toStdString())
+          << page << ": the widgets' appearances are not as they came";
+      PageRender render;
+      for (const FormTick& t : f.ticks) {
+        if (t.page != p) continue;
+        if (!render.ok()) render = render_pdf_page_poppler(out, o);
+        ASSERT_TRUE(render.ok()) << page << ": does not render";
+        EXPECT_EQ(tick_fault(render, f, t, 0, 0, false).toStdString(), "") << page;
+      }
+    }
+  }
 };
+
+class FormCombine : public FormFiles {};
 
 const char* way_name(Way w) { return w == Way::Layer ? "the layer's file import" : "the combining window"; }
 
@@ -408,11 +556,12 @@ TEST_F(FormCombine, PageCopiedTwiceHasFieldsOfItsOwn) {
   }
 }
 
-// A form that relies on /NeedAppearances combined with one whose values are drawn: the output draws
-// every value itself and does not ask viewers to redraw (which would redraw the drawn form too);
-// the document /DA and the field order are the first file's, and each field is still drawn with
-// the /DA it had. In either order, both ways, in both readings.
-TEST_F(FormCombine, NothingDrawnIsLeftForViewersToRedraw) {
+// A form that relies on /NeedAppearances combined with one whose values are drawn: the output asks
+// viewers to draw the values as the first asked them (/NeedAppearances true), and every widget keeps
+// the appearance it came with (drawn, empty, or none); the document /DA and the field order are the
+// first file's, and each field is still drawn with the /DA it had. In either order, both ways, in
+// both readings.
+TEST_F(FormCombine, ViewersDrawWhatEachInputLeftThem) {
   const FormPdf drawn = drawn_form();
   for (const FormPdf& relying : {office_form(), pdftex_form()})
     for (const Way way : {Way::Layer, Way::Run})
@@ -428,9 +577,9 @@ TEST_F(FormCombine, NothingDrawnIsLeftForViewersToRedraw) {
           OutForm form = read_output(out, q, where, false);
           ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
           QPDFObjectHandle need = form.acroform.getKey("/NeedAppearances");
-          EXPECT_FALSE(need.isBool() && need.getBoolValue())
-              << where << ": /NeedAppearances true asks viewers to redraw " << drawn.name.toStdString()
-              << "'s drawn fields";
+          EXPECT_TRUE(need.isBool() && need.getBoolValue())
+              << where << ": no /NeedAppearances true, which " << relying.name.toStdString()
+              << " sets for viewers to draw its values";
           QPDFObjectHandle dr = form.acroform.getKey("/DR");
           std::string first_da, second_da;
           std::vector<std::string> expected = input_fields(first, &first_da), order;
@@ -441,16 +590,11 @@ TEST_F(FormCombine, NothingDrawnIsLeftForViewersToRedraw) {
               << where << ": the document /DA";
           for (const OutField& f : form.fields) order.push_back(f.value + " " + da_font(f.da, dr));
           EXPECT_EQ(order, expected) << where << ": the fields' values and /DA in /Fields order";
-          // Every printing widget has its appearance, and the values show from it.
-          int o = 0;
-          for (QPDFObjectHandle pg : q.getAllPages()) {
-            ++o;
-            for (QPDFObjectHandle w : widgets_of(pg)) {
-              QPDFAnnotationObjectHelper a(w);
-              EXPECT_TRUE(a.getAppearanceStream("/N").isStream()) << where << ", output page " << o << ": widget "
-                                                                  << w.getObjGen().unparse(' ') << " has no appearance";
-            }
-          }
+          // Every widget as it came, every page reading as the one it copies, and the values shown.
+          std::vector<std::pair<const FormPdf*, int>> copies;
+          for (const FormPdf* in : {&first, &second})
+            for (int p = 1; p <= int(in->markers.size()); ++p) copies.emplace_back(in, p);
+          expect_pages_as_input(out, copies, where);
           QString text;
           for (int p = 1; p <= pdf_page_count(out); ++p) text += pdf_text(out, p);
           for (const FormPdf* in : {&first, &second})
@@ -458,5 +602,52 @@ TEST_F(FormCombine, NothingDrawnIsLeftForViewersToRedraw) {
               EXPECT_TRUE(text.contains(v.word)) << where << ": \"" << v.word.toStdString() << "\" not shown";
         }
 }
+
+// ---- Whole-page copies
+
+class FormPages : public FormFiles, public ::testing::WithParamInterface<FormPdf> {};
+
+// Pages copied whole keep the form exactly as it came: reversed (by the layer and by the page
+// window) and combined with a form whose values are drawn (by the layer, the drawn form first, and
+// by the combining window, the drawn form last), every page reads as the page it copies, every
+// widget keeps its /AS and /AP (none stays none, an empty one stays empty, an old one stays old),
+// boxes are ticked or not as in the input, and /NeedAppearances is true where an input sets it and
+// only there. Both readings.
+TEST_P(FormPages, WholePageCopiesKeepTheFormAsItCame) {
+  const FormPdf& f = GetParam();
+  if (f.bytes.isEmpty()) GTEST_SKIP() << f.name.toStdString() << ": no installed font to make it with";
+  const FormPdf drawn = drawn_form();
+  const bool f_asks = pdf_need_appearances(file_of(f)), drawn_asks = pdf_need_appearances(file_of(drawn));
+  ASSERT_FALSE(drawn_asks);
+  const int n = int(f.markers.size());
+  for (const bool through_qpdf : {false, true})
+    for (const Way way : {Way::Layer, Way::Run})
+      for (const bool combining : {false, true}) {
+        const std::string where = f.name.toStdString() + (combining ? " combined with " + drawn.name.toStdString() : " reversed") +
+                                  " through " + (way == Way::Layer ? "the layer" : combining ? "the combining window" : "the page window") +
+                                  ", " + reading_name(through_qpdf);
+        std::vector<std::pair<const FormPdf*, int>> copies;
+        QString out;
+        if (!combining) {
+          out = reversed(f, way, through_qpdf);
+          for (int p = n; p >= 1; --p) copies.emplace_back(&f, p);
+        } else {
+          const FormPdf& first = way == Way::Layer ? drawn : f;
+          const FormPdf& second = way == Way::Layer ? f : drawn;
+          out = combined(first, second, way, through_qpdf);
+          for (const FormPdf* in : {&first, &second})
+            for (int p = 1; p <= int(in->markers.size()); ++p) copies.emplace_back(in, p);
+        }
+        if (out.isEmpty()) continue;
+        QString check;
+        EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+        expect_pages_as_input(out, copies, where);
+        EXPECT_EQ(pdf_need_appearances(out), f_asks)
+            << where << ": /NeedAppearances " << (f_asks ? "not true, which the input sets" : "true, which no input sets");
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormPages, ::testing::ValuesIn(all_forms()),
+                         [](const ::testing::TestParamInfo<FormPdf>& info) { return info.param.name.toStdString(); });
 
 }  // namespace

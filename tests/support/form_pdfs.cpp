@@ -2,6 +2,12 @@
 
 #include "support/pdf_bytes.h"
 
+#include <fontconfig/fontconfig.h>
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <cstdio>
+#include <map>
 #include <string>
 
 namespace {
@@ -63,17 +69,18 @@ FormPdf office_form() {
   f.markers = {"Applicant", "Remarks"};
   f.da = "/Helv 0 Tf 0 g";
   const FormValue name = row(1, 0, "Margarethe"), city = row(1, 1, "Ravenna"), colour = row(1, 2, "Cobalt");
-  const FormTick tick{1, 40, 120, 70, 150, QColor(20, 170, 170)};
+  const FormTick tick{1, 40, 120, 70, 150, QColor(20, 170, 170)}, unticked{1, 100, 120, 130, 150, QColor(), false};
   f.values = {name, city, colour};
-  f.ticks = {tick};
+  f.ticks = {tick, unticked};
   f.fields = {{"Name", "(Margarethe)", "/Helv 12 Tf 0 g"},
               {"City", "(Ravenna)", "/Helv 12 Tf 0 g"},
               {"Colour", "(Cobalt)", "/Helv 12 Tf 0 g"},
-              {"Agree", "/Yes", "/ZaDb 0 Tf 0 g"}};
+              {"Agree", "/Yes", "/ZaDb 0 Tf 0 g"},
+              {"Subscribe", "/Off", "/ZaDb 0 Tf 0 g"}};
   PdfBytes b;
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 30 0 R /Lang (en-GB) >>");
   b.obj(2, "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>");
-  b.obj(3, page(f, "4 0 R", "[10 0 R 12 0 R 14 0 R 16 0 R]", "<< /Font << /F1 5 0 R >> >>"));
+  b.obj(3, page(f, "4 0 R", "[10 0 R 12 0 R 14 0 R 16 0 R 19 0 R]", "<< /Font << /F1 5 0 R >> >>"));
   b.obj(4, stream(marker_content(f, 1)));
   b.obj(5, kHelv);
   // A page without fields.
@@ -100,8 +107,14 @@ FormPdf office_form() {
   b.obj(17, stream("q 0.078 0.667 0.667 rg 0 0 30 30 re f Q\nBT /ZaDb 20 Tf 0 g 6 8 Td (4) Tj ET\n",
                    " /Type /XObject /Subtype /Form /BBox [0 0 30 30] /Resources << /Font << /ZaDb 32 0 R >> >>"));
   b.obj(18, stream("", " /Type /XObject /Subtype /Form /BBox [0 0 30 30] /Resources << >>"));
+  // Unticked, and only its ticked state drawn (a cross): /AS names no appearance, so nothing shows.
+  b.obj(19,
+        "<< /Type /Annot /Subtype /Widget /F 4 /Rect [100 120 130 150] /FT /Btn /P 3 0 R /T (Subscribe) /V /Off "
+        "/DV /Off /AS /Off /DA (/ZaDb 0 Tf 0 g) /AP << /N << /Yes 20 0 R >> >> /MK << /CA (8) >> >>");
+  b.obj(20, stream("BT /ZaDb 24 Tf 0 g 4 5 Td (8) Tj ET\n",
+                   " /Type /XObject /Subtype /Form /BBox [0 0 30 30] /Resources << /Font << /ZaDb 32 0 R >> >>"));
   b.obj(30,
-        "<< /Fields [10 0 R 12 0 R 14 0 R 16 0 R] /NeedAppearances true "
+        "<< /Fields [10 0 R 12 0 R 14 0 R 16 0 R 19 0 R] /NeedAppearances true "
         "/DR << /Font << /Helv 31 0 R /ZaDb 32 0 R >> >> /DA (/Helv 0 Tf 0 g) >>");
   b.obj(31, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /Name /Helv >>");
   b.obj(32, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Name /ZaDb >>");
@@ -243,4 +256,395 @@ FormPdf drawn_form() {
   return f;
 }
 
-std::vector<FormPdf> placed_forms() { return {office_form(), pdftex_form(), handwritten_form(), flagged_form()}; }
+namespace {
+
+// Text as a PDF text string in UTF-16BE with its byte order mark, written in hex.
+std::string utf16_hex(const QString& text) {
+  std::string s = "<FEFF";
+  for (const QChar c : text) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04X", c.unicode());
+    s += hex;
+  }
+  return s + ">";
+}
+
+// The PDFDocEncoding glyph names from 24 on, as hyperref and ReportLab write them into /Differences
+// (ReportLab with the euro at 160, where PDFDocEncoding has it).
+std::string pdfdoc_differences(bool euro) {
+  return std::string("[24 /breve /caron /circumflex /dotaccent /hungarumlaut /ogonek /ring /tilde 39 /quotesingle 96 "
+                     "/grave 128 /bullet /dagger /daggerdbl /ellipsis /emdash /endash /florin /fraction "
+                     "/guilsinglleft /guilsinglright /minus /perthousand /quotedblbase /quotedblleft /quotedblright "
+                     "/quoteleft /quoteright /quotesinglbase /trademark /fi /fl /Lslash /OE /Scaron /Ydieresis "
+                     "/Zcaron /dotlessi /lslash /oe /scaron /zcaron ") +
+         (euro ? "160 /Euro " : "") +
+         "164 /currency 166 /brokenbar 168 /dieresis /copyright /ordfeminine 172 /logicalnot /.notdef /registered "
+         "/macron /degree /plusminus /twosuperior /threesuperior /acute /mu 183 /periodcentered /cedilla "
+         "/onesuperior /ordmasculine 188 /onequarter /onehalf /threequarters 192 /Agrave /Aacute /Acircumflex "
+         "/Atilde /Adieresis /Aring /AE /Ccedilla /Egrave /Eacute /Ecircumflex /Edieresis /Igrave /Iacute "
+         "/Icircumflex /Idieresis /Eth /Ntilde /Ograve /Oacute /Ocircumflex /Otilde /Odieresis /multiply /Oslash "
+         "/Ugrave /Uacute /Ucircumflex /Udieresis /Yacute /Thorn /germandbls /agrave /aacute /acircumflex /atilde "
+         "/adieresis /aring /ae /ccedilla /egrave /eacute /ecircumflex /edieresis /igrave /iacute /icircumflex "
+         "/idieresis /eth /ntilde /ograve /oacute /ocircumflex /otilde /odieresis /divide /oslash /ugrave /uacute "
+         "/ucircumflex /udieresis /yacute /thorn /ydieresis]";
+}
+
+}  // namespace
+
+FormPdf hyperref_form() {
+  FormPdf f;
+  f.name = "hyperref_form";
+  f.what = "hyperref form: /NeedAppearances, PDFDocEncoding /Differences, empty button appearances, object streams";
+  f.markers = {"Enrolment"};
+  f.da = "/Helv 10 Tf 0 g";
+  // PDFDocEncoding bytes: 220 quoteright, 205 endash, 215/216 the double quotes, 226 OE, 240 Euro,
+  // 213 perthousand.
+  const std::string quote = "(O\\220Brien \\205 \\215quoted\\216 \\226uvre \\2409 \\213)";
+  FormValue text = row(1, 0, QStringLiteral("O\u2019Brien \u2013 \u201Cquoted\u201D \u0152uvre \u20AC9 \u2030"));
+  // UTF-16 whose text is UTF-16 again (a string converted twice): viewers read "Palm". Poppler
+  // 22 reads the outer text only, so the fixture's word is the judge.
+  FormValue tree = row(1, 1, QStringLiteral("Palm"));
+  tree.poppler_shows = false;
+  const std::string palm = "<FEFF00FE00FF00000050000000610000006C0000006D>";
+  const FormValue lines{1, QStringLiteral("Gr\u00FC\u00DFe aus K\u00F6ln"), 40, 180, 260, 234};
+  const FormTick agree{1, 40, 130, 60, 150, QColor()}, apple{1, 100, 130, 120, 150, QColor()}, pear{1, 140, 130, 160, 150, QColor(), false};
+  f.values = {text, tree, lines};
+  f.ticks = {agree, apple, pear};
+  f.fields = {{"quote", QString::fromStdString(quote), "/Helv 10 Tf 0 0 0 rg"},
+              {"tree", QString::fromStdString(palm), "/Helv 10 Tf 0 0 0 rg"},
+              {"lines", QString::fromStdString(utf16_hex(QStringLiteral("Gr\u00FC\u00DFe aus\rK\u00F6ln"))),
+               "/Helv 10 Tf 0 0 0 rg"},
+              {"agree", "/Yes", "/ZaDb 0 Tf 0 g"},
+              {"fruit", "/apple", "/ZaDb 0 Tf 0 g"}};
+  PdfBytes b;
+  b.packed(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/AcroForm 20 0 R\n>>");
+  b.packed(2, "<<\n/Type /Pages\n/Count 1\n/Kids [3 0 R]\n>>");
+  b.packed(3, "<<\n/Type /Page\n/Contents 4 0 R\n/Resources 6 0 R\n/MediaBox [0 0 300 400]\n/Parent 2 0 R\n"
+              "/Annots [ 10 0 R 11 0 R 12 0 R 13 0 R 15 0 R 16 0 R ]\n>>");
+  b.obj(4, stream(marker_content(f, 1)));
+  b.packed(5, kHelv);
+  b.packed(6, "<<\n/Font << /F1 5 0 R >>\n/ProcSet [ /PDF /Text ]\n>>");
+  auto widget = [](const FormValue& v, const std::string& fields) {
+    return "<<\n/Type /Annot\n/Subtype/Widget/F 4" + fields + "\n/Rect " + rect(v) + "\n>>";
+  };
+  auto box = [](const FormTick& t) { return "[" + num(t.llx) + " " + num(t.lly) + " " + num(t.urx) + " " + num(t.ury) + "]"; };
+  b.packed(10, widget(text, "/T(quote)/FT/Tx/Q 0/DA(/Helv 10 Tf 0 0 0 rg)/DV" + quote +
+                                "/MK<</BC[1 0 0]>>/V" + quote + "/BS<</W 1/S/S>>/Ff 0"));
+  b.packed(11, widget(tree, "/T(tree)/FT/Ch/Ff 131072/Q 0/DA(/Helv 10 Tf 0 0 0 rg)/MK<</BC[1 0 0]>>"
+                            "/Opt[(Oak)(Palm)(Pine)]/V" + palm + "/DV" + palm + "/BS<</W 1/S/S>>"));
+  b.packed(12, widget(lines, "/T(lines)/FT/Tx/Q 0/DA(/Helv 10 Tf 0 0 0 rg)/MK<</BC[1 0 0]>>/V" +
+                                 f.fields[2].value.toStdString() + "/BS<</W 1/S/S>>/Ff 4096"));
+  b.packed(13, "<<\n/Type /Annot\n/Subtype/Widget/F 4/T(agree)/FT/Btn/Q 0/DA(/ZaDb 0 Tf 0 g)/MK<</BC[1 0 0]/CA(4)>>"
+               "/V/Yes/AS/Yes/AP<</N<</Yes<<>>>>>>/BS<</W 1/S/S>>/Ff 0\n/Rect " + box(agree) + "\n>>");
+  // The radio group: a field above its two buttons.
+  b.packed(14, "<< /FT/Btn/T(fruit)/Ff 49152/V/apple/Kids[15 0 R 16 0 R] >>");
+  auto radio = [&](const FormTick& t, const std::string& state, bool on) {
+    return "<<\n/Type /Annot\n/Subtype/Widget/F 4/Parent 14 0 R/DA(/ZaDb 0 Tf 0 g)/MK<</BC[1 0 0]/CA(l)>>/AS/" +
+           (on ? state : std::string("Off")) + "/AP<</N<</" + state + "<<>>>>>>/BS<</W 1/S/S>>\n/Rect " + box(t) +
+           "\n>>";
+  };
+  b.packed(15, radio(apple, "apple", true));
+  b.packed(16, radio(pear, "pear", false));
+  b.packed(20, "<</Fields[10 0 R 11 0 R 12 0 R 13 0 R 14 0 R]/NeedAppearances true/DR<</Font<</ZaDb 30 0 R/Helv 31 0 R>>>>"
+               "/DA(/Helv 10 Tf 0 g)>>");
+  b.packed(30, "<< /Type /Font /Subtype /Type1 /Name /ZaDb /BaseFont /ZapfDingbats >>");
+  b.packed(31, "<< /Type /Font /Subtype /Type1 /Name /Helv /BaseFont /Helvetica /Encoding << /Type /Encoding /Differences " +
+               pdfdoc_differences(true) + " >> >>");
+  b.end_section(true);
+  f.bytes = b.bytes();
+  return f;
+}
+
+FormPdf reportlab_filled_form() {
+  FormPdf f;
+  f.name = "reportlab_filled_form";
+  f.what = "ReportLab form filled in by an appended update: /NeedAppearances, appearances showing old values";
+  f.markers = {"Booking"};
+  f.da = "/Helv 0 Tf 0 g";
+  const FormValue name = row(1, 0, QStringLiteral("M\u00FCller\u2019s")),
+                  city = row(1, 1, QStringLiteral("Gen\u00E8ve \u2022 Z\u00FCrich"));
+  const FormTick paid{1, 40, 190, 60, 210, QColor(204, 215, 255)};
+  f.values = {name, city};
+  f.ticks = {paid};
+  // As the filling tool writes /V: PDFDocEncoding (quoteright 220, bullet 200).
+  const std::string name_v = "(M\\374ller\\220s)", city_v = "(Gen\\350ve \\200 Z\\374rich)";
+  f.fields = {{"name", QString::fromStdString(name_v), "/Helv 12 Tf 0 0 1 rg"},
+              {"city", QString::fromStdString(city_v), "/Helv 12 Tf 0 0 1 rg"},
+              {"paid", "/Yes", "/Helv 0 Tf 0 g"}};
+  auto text_ap = [](const std::string& value) {
+    std::string c = "0.8 0.843 1 rg\n0 0 220 24 re\nf\n0.1 0.1 0.1 RG\n1 w\n0.5 0.5 219 23 re\ns\n/Tx BMC \nq\n2 2 216 20 re\nW\nn\n0 g\n0 G\nBT\n/Helv 12 Tf\n0.1 0.1 0.1 rg\n";
+    if (!value.empty()) c += "4 10 Td\n(" + value + ") Tj\n";
+    c += "ET\nQ\nEMC\n";
+    return stream(c, " /BBox [ 0 0 220 24 ] /FormType 1 /Matrix [ 1 0 0 1 0 0 ] /Resources << /ProcSet [/PDF /Text] "
+                     "/Font <</Helv 5 0 R>> >> /Subtype /Form /Type /XObject");
+  };
+  auto check_ap = [](bool on) {
+    std::string c = "q\n1 g 1 G 0.8 0.843 1 rg 0 0 20 20 re f\n0.1 0.1 0.1 RG 1 w 0.5 0.5 19 19 re s\nQ";
+    if (on) c += "\nq 0.1 0.1 0.1 rg 0.1 0.1 0.1 RG\n3 10 m 8 3 l 17 17 l 15 18 l 8 7 l 5 12 l h f\nQ";
+    return stream(c, " /BBox [ 0 0 20 20 ] /FormType 1 /Matrix [ 1 0 0 1 0 0 ] /Resources << /ProcSet [/PDF] >> "
+                     "/Subtype /Form /Type /XObject");
+  };
+  auto text_widget = [&](const FormValue& v, const std::string& name, const std::string& value, int ap) {
+    return "<< /AP << /N " + std::to_string(ap) +
+           " 0 R >> /BS << /S /S /W 1 >> /DA (/Helv 12 Tf 0 0 1 rg) /DV () /F 4 /FT /Tx /MK << /BC [ 0.1 0.1 0.1 ] "
+           "/BG [ 0.8 0.843 1 ] >> /MaxLen 100 /P 3 0 R /Rect [ " + num(v.llx) + " " + num(v.lly) + " " + num(v.urx) + " " +
+           num(v.ury) + " ] /Subtype /Widget /T (" + name + ") /Type /Annot /V " + value + " >>";
+  };
+  auto check_widget = [](const std::string& state) {
+    return "<< /AP << /D << /Off 13 0 R /Yes 12 0 R >> /N << /Off 13 0 R /Yes 12 0 R >> >> /AS /" + state +
+           " /BS << /S /S /W 1 >> /F 4 /FT /Btn /Ff 2 /H /N /MK << /BC [ 0.1 0.1 0.1 ] /BG [ 0.8 0.843 1 ] /CA (4) >> "
+           "/P 3 0 R /Rect [ 40 190 60 210 ] /Subtype /Widget /T (paid) /Type /Annot /V /" + state + " >>";
+  };
+  auto acroform = [](bool need) {
+    return std::string("<< /DA (/Helv 0 Tf 0 g) /DR << /Encoding\n<<\n/RLAFencoding\n6 0 R\n>>\n/Font << /Helv 5 0 R >>\n"
+                       ">> /Fields [ 7 0 R 9 0 R 11 0 R ]") + (need ? " /NeedAppearances true" : "") + " >>";
+  };
+  PdfBytes b;
+  b.obj(1, "<< /AcroForm 14 0 R /Pages 2 0 R /Type /Catalog >>");
+  b.obj(2, "<< /Count 1 /Kids [ 3 0 R ] /Type /Pages >>");
+  b.obj(3, "<< /Annots [ 7 0 R 9 0 R 11 0 R ] /Contents 15 0 R /MediaBox [ 0 0 300 400 ] /Parent 2 0 R /Resources << "
+           "/Font << /F1 4 0 R >> /ProcSet [ /PDF /Text /ImageB /ImageC /ImageI ] >> /Rotate 0 /Trans << >> /Type /Page >>");
+  b.obj(4, "<< /BaseFont /Helvetica /Encoding /WinAnsiEncoding /Name /F1 /Subtype /Type1 /Type /Font >>");
+  b.obj(5, "<< /BaseFont /Helvetica /Subtype /Type1 /Name /Helv /Type /Font /Encoding 6 0 R >>");
+  b.obj(6, "<</Type /Encoding /Differences " + pdfdoc_differences(true) + ">>");
+  b.obj(7, text_widget(name, "name", "(Smith)", 8));
+  b.obj(8, text_ap("Smith"));
+  b.obj(9, text_widget(city, "city", "()", 10));
+  b.obj(10, text_ap(""));
+  b.obj(11, check_widget("Off"));
+  b.obj(12, check_ap(true));
+  b.obj(13, check_ap(false));
+  b.obj(14, acroform(false));
+  b.obj(15, stream(marker_content(f, 1)));
+  b.end_section(false);
+  // Filled in: new values, the old appearances left, viewers asked to draw the values.
+  b.obj(7, text_widget(name, "name", name_v, 8));
+  b.obj(9, text_widget(city, "city", city_v, 10));
+  b.obj(11, check_widget("Yes"));
+  b.obj(14, acroform(true));
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
+FormPdf encodings_form() {
+  FormPdf f;
+  f.name = "encodings_form";
+  f.what = "/DR fonts in MacRoman, standard encoding, /Differences over MacRoman, and WinAnsi lacking letters";
+  f.markers = {"Provenance"};
+  f.da = "/Helv 0 Tf 0 g";
+  const FormValue cafe = row(1, 0, QStringLiteral("Caf\u00E9 \u00D1and\u00FA")), name = row(1, 1, QStringLiteral("D\u2019Arcy\u2019s")),
+                  price = row(1, 2, QStringLiteral("No\u00EBl \u20AC5"));
+  // Two letters the WinAnsi font has no code for: viewers draw them from another font. Poppler
+  // 22 leaves them out, so the fixture's words are the judge.
+  FormValue city = row(1, 3, QStringLiteral("\u0141\u00F3d\u017A"));
+  city.poppler_shows = false;
+  f.values = {cafe, name, price, city};
+  f.fields = {{"cafe", "(Caf\\351 \\321and\\372)", "/TiMa 12 Tf 0 g"},
+              {"name", "(D\\220Arcy\\220s)", "/HeSt 12 Tf 0 g"},
+              {"price", "(No\\353l \\2405)", "/HeMd 12 Tf 0 g"},
+              {"city", QString::fromStdString(utf16_hex(city.word)), "/Helv 12 Tf 0 g"}};
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 20 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, page(f, "4 0 R", "[10 0 R 11 0 R 12 0 R 13 0 R]", "<< /Font << /F1 5 0 R >> >>"));
+  b.obj(4, stream(marker_content(f, 1)));
+  b.obj(5, kHelv);
+  const FormValue* at[] = {&cafe, &name, &price, &city};
+  for (int i = 0; i < 4; ++i)
+    b.obj(10 + i, "<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /P 3 0 R /T (" + f.fields[size_t(i)].name.toStdString() +
+                      ") /V " + f.fields[size_t(i)].value.toStdString() + " /DA (" + f.fields[size_t(i)].da.toStdString() +
+                      ") /Rect " + rect(*at[i]) + " >>");
+  b.obj(20, "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R] /NeedAppearances true /DA (/Helv 0 Tf 0 g) /DR << /Font << "
+            "/TiMa 21 0 R /HeSt 22 0 R /HeMd 23 0 R /Helv 24 0 R >> >> >>");
+  b.obj(21, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /MacRomanEncoding >>");
+  b.obj(22, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.obj(23, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding /BaseEncoding "
+            "/MacRomanEncoding /Differences [219 /Euro] >> >>");
+  b.obj(24, kHelv);
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
+namespace {
+
+// An installed TrueType font that has every character of `text`, cut down to them.
+struct SubsetFont {
+  std::string data;                  // the font file
+  std::string name;                  // its PostScript name
+  std::map<char32_t, unsigned> gid;  // each character's glyph in the subset
+  std::map<unsigned, int> width;     // each glyph's advance, per 1000 em
+};
+
+bool subset_font(const std::u32string& text, SubsetFont& out) {
+  if (!FcInit()) return false;
+  FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcCharSet* chars = FcCharSetCreate();
+  for (char32_t c : text) FcCharSetAddChar(chars, c);
+  FcPatternAddCharSet(want, FC_CHARSET, chars);
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result;
+  FcFontSet* fonts = FcFontSort(nullptr, want, FcFalse, nullptr, &result);
+  std::string file;
+  int index = 0;
+  for (int i = 0; fonts && i < fonts->nfont && file.empty(); ++i) {
+    FcChar8* path = nullptr;
+    FcChar8* format = nullptr;
+    FcCharSet* has = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) != FcResultMatch ||
+        FcPatternGetString(fonts->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch)
+      continue;
+    if (std::string(reinterpret_cast<const char*>(format)) != "TrueType" || !FcCharSetIsSubset(chars, has)) continue;
+    file = reinterpret_cast<const char*>(path);
+    FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  FcCharSetDestroy(chars);
+  FcPatternDestroy(want);
+  if (file.empty()) return false;
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
+  if (!blob) return false;
+  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
+  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  for (char32_t c : text) hb_set_add(hb_subset_input_unicode_set(input), c);
+  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
+  hb_face_t* sub = input ? hb_subset_or_fail(face, input) : nullptr;
+  bool ok = sub != nullptr;
+  if (sub) {
+    hb_blob_t* data = hb_face_reference_blob(sub);
+    unsigned length = 0;
+    const char* bytes = hb_blob_get_data(data, &length);
+    out.data.assign(bytes, length);
+    hb_blob_destroy(data);
+    hb_font_t* font = hb_font_create(sub);
+    const double upem = hb_face_get_upem(sub);
+    for (char32_t c : text) {
+      hb_codepoint_t g = 0;
+      ok = ok && hb_font_get_nominal_glyph(font, c, &g);
+      out.gid[c] = g;
+      out.width[g] = static_cast<int>(hb_font_get_glyph_h_advance(font, g) * 1000 / upem + 0.5);
+    }
+    char name[128] = {0};
+    unsigned size = sizeof name;
+    hb_ot_name_get_utf8(sub, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, name);
+    out.name = name[0] ? name : "Subset";
+    hb_font_destroy(font);
+    hb_face_destroy(sub);
+  }
+  if (input) hb_subset_input_destroy(input);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return ok && !out.data.empty();
+}
+
+}  // namespace
+
+FormPdf composite_font_form() {
+  FormPdf f;
+  f.name = "composite_font_form";
+  f.what = "Type0 /DR font with /ToUnicode, the widget's own appearance drawing a Cyrillic value, /NeedAppearances";
+  f.markers = {"Anketa"};
+  f.da = "/Helv 0 Tf 0 g";
+  const QString word = QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442");
+  const FormValue greeting = row(1, 0, word);
+  f.values = {greeting};
+  f.fields = {{"greeting", QString::fromStdString(utf16_hex(word)), "/DejaVu 12 Tf 0 g"}};
+  SubsetFont font;
+  const std::u32string chars = word.toStdU32String();
+  if (!subset_font(chars, font)) return f;
+  std::string codes = "<", widths = "[", cmap;
+  for (char32_t c : chars) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04X", font.gid[c]);
+    codes += hex;
+  }
+  codes += ">";
+  for (const auto& [g, w] : font.width) widths += std::to_string(g) + " [" + std::to_string(w) + "] ";
+  widths += "]";
+  for (const auto& [c, g] : font.gid) {
+    char line[32];
+    std::snprintf(line, sizeof line, "<%04X> <%04X>\n", g, static_cast<unsigned>(c));
+    cmap += line;
+  }
+  const std::string base = "/QWERTY+" + font.name;
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 20 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, page(f, "4 0 R", "[10 0 R]", "<< /Font << /F1 5 0 R >> >>"));
+  b.obj(4, stream(marker_content(f, 1)));
+  b.obj(5, kHelv);
+  b.obj(10, "<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /P 3 0 R /T (greeting) /V " + f.fields[0].value.toStdString() +
+                " /DA (/DejaVu 12 Tf 0 g) /Rect " + rect(greeting) + " /AP << /N 11 0 R >> >>");
+  b.obj(11, appearance(greeting, "/Tx BMC\nq 1 1 218 22 re W n\nBT /DejaVu 12 Tf 0 g 2 8 Td " + codes + " Tj ET\nQ\nEMC\n",
+                       "<< /Font << /DejaVu 21 0 R >> >>"));
+  b.obj(20, "<< /Fields [10 0 R] /NeedAppearances true /DA (/Helv 0 Tf 0 g) /DR << /Font << /DejaVu 21 0 R >> >> >>");
+  b.obj(21, "<< /Type /Font /Subtype /Type0 /BaseFont " + base +
+                " /Encoding /Identity-H /DescendantFonts [22 0 R] /ToUnicode 23 0 R >>");
+  b.obj(22, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + base +
+                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 24 0 R "
+                "/DW 600 /W " + widths + " /CIDToGIDMap /Identity >>");
+  b.obj(23, stream("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << /Registry (Adobe) "
+                   "/Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                   "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" + std::to_string(font.gid.size()) +
+                   " beginbfchar\n" + cmap + "endbfchar\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n"));
+  b.obj(24, "<< /Type /FontDescriptor /FontName " + base +
+                " /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 "
+                "/StemV 80 /FontFile2 25 0 R >>");
+  b.obj(25, stream(font.data, " /Length1 " + std::to_string(font.data.size())));
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
+FormPdf tool_form() {
+  FormPdf f;
+  f.name = "tool_form";
+  f.what = "form tool: /DA with a comment and an unknown operator, /DA size 0, the form's /Q";
+  f.markers = {"Survey"};
+  f.da = "/Helv 0 Tf 0 g";
+  const FormValue remark = row(1, 0, "Annotated"), unusual = row(1, 1, "Unusual");
+  FormValue fitted{1, "Zed", 40, 160, 200, 196}, centred = row(1, 4, "Middle"), flush = row(1, 5, "Flush");
+  fitted.viewer_size = true;
+  centred.viewer_x = flush.viewer_x = true;
+  f.values = {remark, unusual, fitted, centred, flush};
+  f.fields = {{"remark", "(Annotated)", "/Helv 12 Tf % chosen by the form tool\n0 g"},
+              {"unusual", "(Unusual)", "/Helv 12 Tf 0 g 3 Xq"},
+              {"fitted", "(Zed)", "/Helv 0 Tf 0 g"},
+              {"centred", "(Middle)", "/Helv 12 Tf 0 g"},
+              {"flush", "(Flush)", "/Helv 12 Tf 0 g"}};
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 20 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, page(f, "4 0 R", "[10 0 R 11 0 R 12 0 R 13 0 R 14 0 R]", "<< /Font << /F1 5 0 R >> >>"));
+  b.obj(4, stream(marker_content(f, 1)));
+  b.obj(5, kHelv);
+  auto widget = [](const FormValue& v, const std::string& name, const std::string& da, const std::string& extra) {
+    return "<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /P 3 0 R /T (" + name + ") /V (" + v.word.toStdString() +
+           ") /DA (" + da + ") /Rect " + rect(v) + extra + " >>";
+  };
+  b.obj(10, widget(remark, "remark", "/Helv 12 Tf % chosen by the form tool\n0 g", " /Q 0"));
+  b.obj(11, widget(unusual, "unusual", "/Helv 12 Tf 0 g 3 Xq", " /Q 0"));
+  b.obj(12, widget(fitted, "fitted", "/Helv 0 Tf 0 g", " /Q 0"));
+  b.obj(13, widget(centred, "centred", "/Helv 12 Tf 0 g", ""));
+  b.obj(14, widget(flush, "flush", "/Helv 12 Tf 0 g", " /Q 2"));
+  b.obj(20, "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] /DA (/Helv 0 Tf 0 g) /Q 1 /DR << /Font << /Helv 21 0 R >> >> >>");
+  b.obj(21, kHelv);
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
+std::vector<FormPdf> placed_forms() {
+  return {office_form(),     pdftex_form(),           handwritten_form(), flagged_form(),
+          hyperref_form(),   reportlab_filled_form(), encodings_form(),   composite_font_form(),
+          tool_form()};
+}
+
+std::vector<FormPdf> all_forms() {
+  std::vector<FormPdf> all = placed_forms();
+  all.push_back(drawn_form());
+  return all;
+}

@@ -1,8 +1,9 @@
 // Filled forms written byte by byte as their producers write them: an office suite's export (empty
 // appearance streams and /NeedAppearances), a pdfTeX/hyperref form (no appearances at all), a form
-// written by hand (values only in /V), widgets that are hidden or do not print, and a form saved
-// with every appearance drawn. Each comes with where a viewer prints each value, so that tests can
-// look for it on the sheets a job places the pages on.
+// written by hand (values only in /V), widgets that are hidden or do not print, a form saved with
+// every appearance drawn, and forms whose values only draw right through their own fonts'
+// encodings, /DA and /Q. Each comes with where a viewer prints each value, so that tests can look
+// for it on the sheets a job places the pages on.
 #pragma once
 
 #include <QByteArray>
@@ -14,16 +15,26 @@
 // A field value as a viewer prints it, or must not.
 struct FormValue {
   int page = 0;                               // 1-based page of the widget
-  QString word;                               // the value: one word, as pdftotext reads it
+  QString word;                               // the value as pdftotext reads it: its words, one space apart
   double llx = 0, lly = 0, urx = 0, ury = 0;  // the widget's /Rect
   bool printed = true;                        // false: hidden or without the print flag
+  // What else of the viewer's drawing a placed value is held to, against poppler's drawing of the
+  // input: the height of its words (a size the form leaves to the viewer) and where its first word
+  // starts (the form's /Q).
+  bool viewer_size = false;
+  bool viewer_x = false;
+  // False where poppler draws the value otherwise than viewers do (said where the fixture is
+  // made): the fixture's own expectation is then the judge.
+  bool poppler_shows = true;
 };
 
-// A check box that prints as ticked: its /Yes appearance fills the box with `colour`.
+// A check box or radio button: on, a mark in the middle of its box (and, where `colour` is valid,
+// the fill its on-appearance draws near the lower-left corner); off, nothing in the middle.
 struct FormTick {
   int page = 0;
   double llx = 0, lly = 0, urx = 0, ury = 0;
   QColor colour;
+  bool on = true;
 };
 
 // A terminal field and what it holds.
@@ -46,9 +57,10 @@ struct FormPdf {
 };
 
 // An office suite's PDF export: two text fields whose /AP /N is empty (length 0, or only
-// `/Tx BMC EMC`), a combo box likewise, a ticked check box with /Yes and /Off appearances;
-// /NeedAppearances true, /DR with Helvetica and ZapfDingbats; a second page without fields. Its
-// first text field is named "Name".
+// `/Tx BMC EMC`), a combo box likewise, a ticked check box with /Yes and /Off appearances, an
+// unticked one whose /AS names no appearance (only /Yes, a cross, is drawn); /NeedAppearances
+// true, /DR with Helvetica and ZapfDingbats; a second page without fields. Its first text field is
+// named "Name".
 FormPdf office_form();
 // A pdfTeX/hyperref form: text fields with /V and /DA and no /AP, /NeedAppearances true, every
 // object but the content stream in an object stream.
@@ -63,5 +75,28 @@ FormPdf flagged_form();
 // /DA in Courier that one field inherits. Its text field is named "Name", as the office export's.
 FormPdf drawn_form();
 
+// A LaTeX/hyperref form (pdfTeX, LuaLaTeX): /NeedAppearances true, no appearance streams; /DR
+// Helvetica with hyperref's PDFDocEncoding /Differences, ZapfDingbats; a text value outside ASCII
+// in PDFDocEncoding, a check box and a radio group whose appearances are empty dictionaries (drawn
+// from /MK /CA), a combo box whose value is UTF-16 text that is itself UTF-16, a multiline field
+// in UTF-16BE; objects in object streams.
+FormPdf hyperref_form();
+// A ReportLab form filled in later by a tool that appends an update: new /V values and
+// /NeedAppearances true, the appearance streams left showing the old values (or none); /DR
+// Helvetica with ReportLab's PDFDocEncoding /Differences.
+FormPdf reportlab_filled_form();
+// Values drawn through their /DR fonts' own encodings: MacRoman, a base font's standard encoding,
+// /Differences over MacRoman, and a WinAnsi font that lacks some of the value's characters.
+FormPdf encodings_form();
+// A composite (Type0, Identity-H) /DR font, a subset of an installed font with Cyrillic embedded
+// with /ToUnicode; the widget's own appearance draws its Cyrillic value; /NeedAppearances true.
+// No bytes when no installed TrueType font has the characters.
+FormPdf composite_font_form();
+// A form tool's output without appearances: /DA with a comment, /DA with an operator no viewer
+// knows, a value sized to its box (/DA size 0), a field without /Q in a form whose /Q centres.
+FormPdf tool_form();
+
 // The forms placed on sheets.
 std::vector<FormPdf> placed_forms();
+// Every form fixture, for jobs that copy pages whole.
+std::vector<FormPdf> all_forms();

@@ -1,20 +1,25 @@
 #include "support/pdf_probe.h"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -221,6 +226,24 @@ PageRender render_pdf_bytes(const QByteArray& bytes, int page, double dpi) {
   return render_doc(doc, page, dpi);
 }
 
+PageRender render_pdf_page_poppler(const QString& path, int page, double dpi) {
+  PageRender r;
+  r.dpi = dpi;
+  QTemporaryDir tmp;
+  const QString prefix = QDir(tmp.path()).filePath(QStringLiteral("page"));
+  const QString p = QString::number(page);
+  int code = -1;
+  run(QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), p, QStringLiteral("-l"), p,
+       QStringLiteral("-png"), QStringLiteral("-singlefile"), path, prefix},
+      &code);
+  if (code != 0 || !r.image.load(prefix + QStringLiteral(".png"))) return PageRender{};
+  r.image = r.image.convertToFormat(QImage::Format_RGB32);
+  r.width_pt = r.image.width() * 72 / dpi;
+  r.height_pt = r.image.height() * 72 / dpi;
+  return r;
+}
+
 bool color_near(const QColor& a, const QColor& b, int tol) {
   return std::abs(a.red() - b.red()) <= tol && std::abs(a.green() - b.green()) <= tol &&
          std::abs(a.blue() - b.blue()) <= tol;
@@ -231,6 +254,69 @@ bool render_contains(const PageRender& r, const QColor& c, int tol) {
     for (int x = 0; x < r.image.width(); ++x)
       if (color_near(QColor(r.image.pixel(x, y)), c, tol)) return true;
   return false;
+}
+
+bool pdf_need_appearances(const QString& path) {
+  try {
+    auto pdf = open(path);
+    QPDFObjectHandle form = pdf->getRoot().getKey("/AcroForm");
+    QPDFObjectHandle need = form.isDictionary() ? form.getKey("/NeedAppearances") : QPDFObjectHandle();
+    return need.isBool() && need.getBoolValue();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+namespace {
+
+// An object as a text equal for equal objects wherever they are written (see pdf_widget_appearances).
+std::string canonical(QPDFObjectHandle o, int depth) {
+  if (depth > 16) return "...";
+  if (o.isStream()) {
+    std::string s = "stream<<";
+    for (const auto& [key, value] : o.getDict().getDictAsMap())
+      if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") s += key + " " + canonical(value, depth + 1) + " ";
+    QByteArray data;
+    try {
+      auto buf = o.getStreamData(qpdf_dl_all);
+      data = QByteArray(reinterpret_cast<const char*>(buf->getBuffer()), static_cast<qsizetype>(buf->getSize()));
+    } catch (const std::exception& e) {
+      data = QByteArray("unreadable: ") + e.what();
+    }
+    return s + ">> data " + std::to_string(data.size()) + " bytes " +
+           QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toStdString();
+  }
+  if (o.isDictionary()) {
+    std::string s = "<<";
+    for (const auto& [key, value] : o.getDictAsMap()) s += key + " " + canonical(value, depth + 1) + " ";
+    return s + ">>";
+  }
+  if (o.isArray()) {
+    std::string s = "[";
+    for (QPDFObjectHandle item : o.getArrayAsVector()) s += canonical(item, depth + 1) + " ";
+    return s + "]";
+  }
+  return o.unparseResolved();
+}
+
+}  // namespace
+
+QStringList pdf_widget_appearances(const QString& path, int page) {
+  QStringList list;
+  try {
+    auto pdf = open(path);
+    QPDFObjectHandle pg = page_of(*pdf, page);
+    if (!pg.isDictionary()) return {QStringLiteral("no page %1").arg(page)};
+    for (QPDFAnnotationObjectHelper a : QPDFPageObjectHelper(pg).getAnnotations("/Widget")) {
+      QPDFObjectHandle w = a.getObjectHandle();
+      const std::string as = w.hasKey("/AS") ? w.getKey("/AS").unparseResolved() : "none";
+      const std::string ap = w.hasKey("/AP") ? canonical(w.getKey("/AP"), 0) : "none";
+      list << QString::fromStdString("/AS " + as + ", /AP " + ap);
+    }
+  } catch (const std::exception& e) {
+    list << QString::fromUtf8(e.what());
+  }
+  return list;
 }
 
 QList<TextWord> pdf_words(const QString& path, int page) {

@@ -41,11 +41,22 @@ struct PageRender {
   QColor at(double x_pt, double y_pt) const;
 };
 PageRender render_pdf_page(const QString& path, int page, double dpi = 72);
+// As poppler (pdftoppm) renders it: a form's widgets as poppler draws them, /NeedAppearances honoured.
+PageRender render_pdf_page_poppler(const QString& path, int page, double dpi = 144);
 PageRender render_pdf_bytes(const QByteArray& bytes, int page, double dpi = 72);
 // Every channel within tol.
 bool color_near(const QColor& a, const QColor& b, int tol = 40);
 // True when any pixel of the render is within tol of c.
 bool render_contains(const PageRender& r, const QColor& c, int tol = 40);
+
+// ---- Forms (QPDF)
+// The document's /AcroForm /NeedAppearances: true only where it is the boolean true.
+bool pdf_need_appearances(const QString& path);
+// Each widget of the page, in /Annots order, as "/AS state, /AP ...": the appearance dictionary
+// with its references followed, keys in order, each stream as its dictionary (without /Length and
+// filters) and a digest of its decoded data, so that equal appearances read equal wherever their
+// objects are. "/AP none" where a widget has none.
+QStringList pdf_widget_appearances(const QString& path, int page);
 
 // ---- Text (pdftotext)
 struct TextWord {
