@@ -23,7 +23,7 @@ std::u32string viewer_text(const std::string& bytes);
 
 // How one font of a form's /DR shows text. Construction reads the font's tables once (its embedded
 // program too, where glyphs must be checked); every query afterwards costs O(log n). Copies share
-// what was read. A font is not for use from two threads at once.
+// what was read (and what queries learn), so a font and its copies are for one thread at a time.
 class FormFont {
  public:
   // font: the font dictionary as QPDF reads it (null or anything else: a font that shows nothing).

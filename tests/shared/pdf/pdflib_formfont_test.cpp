@@ -12,6 +12,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <QFile>
+
 #include <map>
 #include <string>
 
@@ -90,8 +92,10 @@ struct Subset {
   std::map<char32_t, unsigned> glyphs;  // glyph ids in the whole font (kept by the subset)
 };
 
-// The font with only keep's glyphs; retain: glyph ids as in the whole font (the others left empty).
-Subset subset(const std::string& file, const std::u32string& keep, const std::u32string& ask, bool retain) {
+// The font with only keep's glyphs; retain: glyph ids as in the whole font (the others left empty),
+// else the subset's own ids; names: glyph names kept.
+Subset subset(const std::string& file, const std::u32string& keep, const std::u32string& ask, bool retain,
+              bool names = false) {
   Subset s;
   hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
   if (!blob) return s;
@@ -103,12 +107,17 @@ Subset subset(const std::string& file, const std::u32string& keep, const std::u3
   }
   hb_subset_input_t* in = hb_subset_input_create_or_fail();
   for (char32_t c : keep) hb_set_add(hb_subset_input_unicode_set(in), c);
-  if (retain) hb_subset_input_set_flags(in, HB_SUBSET_FLAGS_RETAIN_GIDS);
+  hb_subset_input_set_flags(in, (retain ? HB_SUBSET_FLAGS_RETAIN_GIDS : 0) | (names ? HB_SUBSET_FLAGS_GLYPH_NAMES : 0));
   if (hb_face_t* sub = hb_subset_or_fail(face, in)) {
     hb_blob_t* out = hb_face_reference_blob(sub);
     unsigned n = 0;
     const char* d = hb_blob_get_data(out, &n);
     s.data.assign(d, n);
+    if (!retain) {
+      hb_font_t* sub_font = hb_font_create(sub);
+      for (auto& [c, g] : s.glyphs) hb_font_get_nominal_glyph(sub_font, c, &g);
+      hb_font_destroy(sub_font);
+    }
     hb_blob_destroy(out);
     hb_face_destroy(sub);
   }
@@ -117,6 +126,77 @@ Subset subset(const std::string& file, const std::u32string& keep, const std::u3
   hb_face_destroy(face);
   hb_blob_destroy(blob);
   return s;
+}
+
+// The font with its cmap replaced by a symbolic one, (3,0), codes first... mapped to gids in order,
+// as fonts of pictures and symbols are built.
+std::string with_symbol_cmap(const std::string& font, unsigned first, const std::vector<unsigned>& gids) {
+  auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(font[at]) << 8 | static_cast<unsigned char>(font[at + 1])); };
+  auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+  auto put16 = [](std::string& s, unsigned v) {
+    s += static_cast<char>(v >> 8 & 0xFF);
+    s += static_cast<char>(v & 0xFF);
+  };
+  auto put32 = [&](std::string& s, unsigned v) {
+    put16(s, v >> 16);
+    put16(s, v & 0xFFFF);
+  };
+  std::string cmap;
+  for (unsigned v : {0u, 1u, 3u, 0u}) put16(cmap, v);
+  put32(cmap, 12);
+  for (unsigned v : {6u, static_cast<unsigned>(10 + 2 * gids.size()), 0u, first, static_cast<unsigned>(gids.size())})
+    put16(cmap, v);
+  for (unsigned g : gids) put16(cmap, g);
+  const unsigned n = u16(4);
+  std::string head = font.substr(0, 12), records, data;
+  size_t at = 12 + 16 * size_t(n);
+  for (unsigned i = 0; i < n; ++i) {
+    const size_t rec = 12 + 16 * size_t(i);
+    const std::string tag = font.substr(rec, 4);
+    std::string table = tag == "cmap" ? cmap : font.substr(u32(rec + 8), u32(rec + 12));
+    records += tag;
+    put32(records, 0);
+    put32(records, static_cast<unsigned>(at + data.size()));
+    put32(records, static_cast<unsigned>(table.size()));
+    data += table;
+    data.append((4 - table.size() % 4) % 4, '\0');
+  }
+  return head + records + data;
+}
+
+// An installed Type 1 font (PFB), as PDF embeds one: the clear part, the binary part, the zeros.
+std::string installed_type1(const char* family, QPDF& q, QPDFObjectHandle& stream_out) {
+  std::string file;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pat, os);
+  std::string data;
+  for (int i = 0; set && i < set->nfont && data.empty(); ++i) {
+    FcChar8* f = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &f) != FcResultMatch) continue;
+    QFile in(QString::fromUtf8(reinterpret_cast<const char*>(f)));
+    if (!in.open(QIODevice::ReadOnly)) continue;
+    const QByteArray bytes = in.readAll();
+    if (bytes.size() > 6 && static_cast<unsigned char>(bytes[0]) == 0x80 && bytes[1] == 1)
+      data = bytes.toStdString();
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+  std::string pdf;
+  std::vector<size_t> lengths;
+  for (size_t i = 0; i + 6 <= data.size() && static_cast<unsigned char>(data[i]) == 0x80 && data[i + 1] != 3;) {
+    const size_t n = static_cast<unsigned char>(data[i + 2]) | static_cast<unsigned char>(data[i + 3]) << 8 |
+                     static_cast<unsigned char>(data[i + 4]) << 16 | size_t(static_cast<unsigned char>(data[i + 5])) << 24;
+    pdf += data.substr(i + 6, n);
+    lengths.push_back(n);
+    i += 6 + n;
+  }
+  stream_out = QPDFObjectHandle::newStream(&q, pdf);
+  for (size_t k = 0; k < lengths.size() && k < 3; ++k)
+    stream_out.getDict().replaceKey("/Length" + std::to_string(k + 1), QPDFObjectHandle::newInteger(static_cast<long long>(lengths[k])));
+  return pdf;
 }
 
 std::string hex4(unsigned v) {
@@ -374,6 +454,44 @@ TEST(FormFontEncode, AnEmbeddedSimpleFontShowsOnlyTheGlyphsItHolds) {
   // A program that cannot be read: the font is taken as the viewer would substitute it.
   font.getKey("/FontDescriptor").replaceKey("/FontFile2", stream(q, "not a font"));
   EXPECT_EQ(codes_of(FormFont(font), U"Z"), "5A");
+}
+
+TEST(FormFontEncode, AnEmbeddedSymbolicFontShowsItsOwnEncoding) {
+  QPDF q;
+  q.emptyPDF();
+  // A Type 1 program's built-in encoding, under a name that is not a standard font's.
+  QPDFObjectHandle program;
+  ASSERT_FALSE(installed_type1("D050000L", q, program).empty());
+  QPDFObjectHandle dingbats = QPDFObjectHandle::parse(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Dingbats /FontDescriptor << /Type /FontDescriptor /Flags 4 >> "
+      "/Encoding << /Differences [ 65 /a71 /Euro ] >> >>");
+  dingbats.getKey("/FontDescriptor").replaceKey("/FontFile", program);
+  const FormFont d(dingbats);
+  EXPECT_EQ(codes_of(d, U"✔●"), "3441");
+  EXPECT_EQ(codes_of(d, U"€"), "-€");  // named, but not in the program
+  EXPECT_EQ(codes_of(d, U"4"), "-4");
+
+  // A symbolic TrueType: codes at 0xF000 + code in its (3,0) cmap, characters by its glyph names
+  // or, where it has none, by /ToUnicode.
+  const std::string file = installed_truetype("DejaVu Sans");
+  ASSERT_FALSE(file.empty());
+  for (const bool names : {true, false}) {
+    const Subset s = subset(file, U"★☎", U"★☎", false, names);
+    ASSERT_EQ(s.glyphs.size(), 2u);
+    QPDFObjectHandle tt = QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Pictures /FirstChar 65 /LastChar 66 /Widths [ 838 838 ] "
+        "/FontDescriptor << /Type /FontDescriptor /Flags 4 >> >>");
+    const std::vector<unsigned> gids = {s.glyphs.at(U'★'), s.glyphs.at(U'☎')};
+    tt.getKey("/FontDescriptor").replaceKey("/FontFile2", stream(q, with_symbol_cmap(s.data, 0xF041, gids)));
+    // Where the glyphs have names, they speak over /ToUnicode.
+    tt.replaceKey("/ToUnicode", stream(q, names ? "1 beginbfrange <41> <43> [<0058> <0059> <2660>] endbfrange"
+                                                : "1 beginbfrange <41> <43> [<2605> <260E> <2660>] endbfrange"));
+    const FormFont f(tt);
+    EXPECT_EQ(codes_of(f, U"★☎"), "4142") << names;
+    EXPECT_EQ(codes_of(f, U"X"), "-X") << names;
+    EXPECT_EQ(codes_of(f, U"♠"), "-♠") << names;  // code 0x43 has no glyph
+    EXPECT_DOUBLE_EQ(f.width("B"), 0.838);
+  }
 }
 
 TEST(FormFontWidth, StandardFontsWithoutWidthsTakeTheStandardMetrics) {
