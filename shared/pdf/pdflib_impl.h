@@ -465,10 +465,10 @@ struct PdfLib::Impl {
       bool full = false;  // past 4 GB of keys or views: QPDF reads the names
       static constexpr uint32_t kNone = UINT32_MAX;       // no destination (not an array, no page)
       static constexpr uint32_t kAskQpdf = UINT32_MAX - 1;  // the bytes could not tell: QPDF reads it
-      static constexpr uint32_t kNumbered = 0;             // a page number, not a page: kept as it is
+      static constexpr uint32_t kNumbered = 0;             // a page given by its number (0-based)
       struct Dest {
         uint32_t obj = kNone;  // the target page's object number, or one of the above
-        uint32_t view = 0;     // in views: the target's generation, the view's length and its text
+        uint32_t view = 0;     // in views: the target's generation (or number), the view's length and its text
       };
       // Building: keys added in the tree's order (a key equal to the one before is left out: the
       // first is kept), each destination set by the key's place, then sealed.

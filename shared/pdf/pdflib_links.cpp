@@ -4,10 +4,12 @@
 // a page copied again gets annotations of its own, and when the output is written every link is
 // pointed at the output's copy of its target page: the copy made in the same pass over that file
 // when there is one, else the first; a link whose target is not in the output, or a named
-// destination that cannot be found, is removed.
+// destination that cannot be found, is removed. A target given by its page number is the page of
+// that 0-based index in the file, as viewers read it, and is pointed at by reference like any other.
 #include "shared/pdf/pdflib_impl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -18,9 +20,15 @@ namespace {
 // resolved) and the view that follows the page in the destination array.
 struct SourceDest {
   int page = -1;
-  bool keep = false;  // not a page reference (a page number): left as it stands
   std::vector<QPDFObjectHandle> view;
 };
+
+// A page given by its number, as some producers write local links: viewers take it as the page's
+// 0-based index in the file. -1 when the file has no such page.
+int numbered_page(const PdfLib::Impl::ImportFile& f, QPDFObjectHandle n) {
+  const long long i = n.getIntValue();
+  return i >= 0 && i < static_cast<long long>(f.pages.size()) ? static_cast<int>(i) : -1;
+}
 
 // Scalars of the source file rebuilt in the output (a view holds numbers, names and null only).
 QPDFObjectHandle local_scalar(QPDFObjectHandle o) {
@@ -107,22 +115,22 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, PdfLib::Im
   if (!d.isArray() || d.getArrayNItems() < 1) return out;
   QPDFObjectHandle target = d.getArrayItem(0);
   if (target.isInteger()) {
-    out.keep = true;
-    return out;
-  }
-  if (named) {
-    if (!og.isIndirect()) return out;
-  } else if (!target.isIndirect()) {
-    return out;
+    out.page = numbered_page(f, target);
   } else {
-    og = target.getObjGen();
+    if (named) {
+      if (!og.isIndirect()) return out;
+    } else if (!target.isIndirect()) {
+      return out;
+    } else {
+      og = target.getObjGen();
+    }
+    if (layer && !named) {
+      // An object of the output: the input object it stands for or copies (a page's first copy).
+      const PdfLib::Impl::Source* s = layer->source_of(target);
+      og = s ? s->og : QPDFObjGen();
+    }
+    out.page = f.index_of(og);
   }
-  if (layer && !named) {
-    // An object of the output: the input object it stands for or copies (a page's first copy).
-    const PdfLib::Impl::Source* s = layer->source_of(target);
-    og = s ? s->og : QPDFObjGen();
-  }
-  out.page = f.index_of(og);
   for (int i = 1; i < d.getArrayNItems(); ++i) out.view.push_back(local_scalar(d.getArrayItem(i)));
   return out;
 }
@@ -167,12 +175,12 @@ SourceDest text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib:
   if (!d.isArray() || d.getArrayNItems() < 1) return out;
   QPDFObjectHandle first = d.getArrayItem(0);
   if (first.isInteger()) {
-    out.keep = true;
-    return out;
+    out.page = numbered_page(f, first);
+  } else {
+    const QPDFObjGen* page = marks.of(first);
+    if (!page) return out;
+    out.page = f.index_of(*page);
   }
-  const QPDFObjGen* page = marks.of(first);
-  if (!page) return out;
-  out.page = f.index_of(*page);
   // A view keeps numbers, names and null (a reference, read as a marked string, becomes null).
   for (int i = 1; i < d.getArrayNItems(); ++i) out.view.push_back(local_scalar(d.getArrayItem(i)));
   return out;
@@ -199,18 +207,15 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
   const NamedDests::Dest* d = named.find(in_tree ? name.getUTF8Value() : name.getName().substr(1));
   if (!d || d->obj == NamedDests::kNone) return QPDFObjectHandle::newNull();
   if (d->obj == NamedDests::kAskQpdf) return qpdf_named_dest(f, name);
-  if (d->obj == NamedDests::kNumbered) {
-    *from_bytes = true;
-    return QPDFObjectHandle::newArray({QPDFObjectHandle::newInteger(0)});
-  }
-  uint32_t gen = 0;
+  uint32_t gen = 0;  // a page number's: the number
   const std::string_view view = named.view_of(*d, gen);
   QPDFObjectHandle rest;
   if (!pdfimpl::parse_text(view, rest, [](QPDFObjGen) { return QPDFObjectHandle::newNull(); }) || !rest.isArray())
     return qpdf_named_dest(f, name);
-  std::vector<QPDFObjectHandle> items{QPDFObjectHandle::newNull()};
+  const bool numbered = d->obj == NamedDests::kNumbered;
+  std::vector<QPDFObjectHandle> items{numbered ? QPDFObjectHandle::newInteger(gen) : QPDFObjectHandle::newNull()};
   for (QPDFObjectHandle item : rest.aitems()) items.push_back(item);
-  *target = QPDFObjGen(static_cast<int>(d->obj), static_cast<int>(gen));
+  if (!numbered) *target = QPDFObjGen(static_cast<int>(d->obj), static_cast<int>(gen));
   *from_bytes = true;
   return QPDFObjectHandle::newArray(items);
 }
@@ -259,16 +264,18 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
     }
     if (!value.isArray() || value.getArrayNItems() < 1) return named.set(i, NamedDests::kNone, 0, {});
     QPDFObjectHandle first = value.getArrayItem(0);
-    if (first.isInteger()) return named.set(i, NamedDests::kNumbered, 0, {});
     const QPDFObjGen* page = marks.of(first);
-    if (!page || page->getObj() <= 0 || page->getGen() < 0 ||
-        static_cast<unsigned long long>(page->getObj()) >= NamedDests::kAskQpdf)
+    const long long number = first.isInteger() ? first.getIntValue() : -1;
+    if (first.isInteger() ? number < 0 || number > INT_MAX
+                          : !page || page->getObj() <= 0 || page->getGen() < 0 ||
+                                static_cast<unsigned long long>(page->getObj()) >= NamedDests::kAskQpdf)
       return named.set(i, NamedDests::kNone, 0, {});
     // The view as a link keeps it: numbers, names and null (anything else becomes null).
     std::string view = "[";
     for (int k = 1; k < value.getArrayNItems(); ++k) view += local_scalar(value.getArrayItem(k)).unparse() + " ";
     view += ']';
-    named.set(i, static_cast<uint32_t>(page->getObj()), static_cast<uint32_t>(page->getGen()), view);
+    if (first.isInteger()) named.set(i, NamedDests::kNumbered, static_cast<uint32_t>(number), view);
+    else named.set(i, static_cast<uint32_t>(page->getObj()), static_cast<uint32_t>(page->getGen()), view);
   };
   // Values that are references wait, their object's number held where the destination will be,
   // to be followed in the file's order.
@@ -369,7 +376,7 @@ void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t 
   Dest& d = dests[i];
   d.obj = obj;
   d.view = 0;
-  if (obj == kNone || obj == kAskQpdf || obj == kNumbered) return;
+  if (obj == kNone || obj == kAskQpdf) return;
   std::string entry;
   put_varint(entry, gen);
   put_varint(entry, view.size());
@@ -573,7 +580,7 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
     const uint32_t target = link_target(o, d.page);
     if (target != kNoSlot) {
       a.replaceKey("/Dest", dest_array(pages.ref(target), d));
-    } else if (!d.keep) {
+    } else {
       a.removeKey("/Dest");
       lost = true;
     }
@@ -587,7 +594,7 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
       QPDFObjectHandle copy = action.shallowCopy();
       copy.replaceKey("/D", dest_array(pages.ref(target), d));
       a.replaceKey("/A", copy);
-    } else if (!d.keep) {
+    } else {
       a.removeKey("/A");
       lost = true;
     }
@@ -641,7 +648,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     if (target != kNoSlot) {
       to = dest_text(target, d);
       e.kind = kind;
-    } else if (!d.keep) {
+    } else {
       e.kind = Entry::kDropped;
       lost = true;
     }

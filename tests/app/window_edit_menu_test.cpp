@@ -198,7 +198,7 @@ TEST_F(WindowEditMenu, ControlsKeepTheirPlacesUnderTheMenu) {
     ASSERT_GT(h, 0);
     EXPECT_EQ(own_area(w), design);
     EXPECT_EQ(places(own, geometries(own), 0), places(own, own_before, h));
-    if (c.page_as_built) EXPECT_EQ(places(inner, geometries(inner), 0), places(inner, inner_before, 0));
+    if (c.page_as_built) { EXPECT_EQ(places(inner, geometries(inner), 0), places(inner, inner_before, 0)); }
     delete w;
   }
 }

@@ -99,12 +99,12 @@ TEST(HelpWindows, EveryMemberFromOneTable) {
     ASSERT_GT(how, 0);
     const int note = text.indexOf("\nNOTE :\n");
     EXPECT_EQ(note > 0, QString(m.window) == "centre_pin");
-    if (note > 0) EXPECT_LT(note, how);
+    if (note > 0) { EXPECT_LT(note, how); }
     EXPECT_EQ(points(text.left(note > 0 ? note : how)), one_to(m.uses));
     EXPECT_EQ(points(text.mid(how)), one_to(m.steps));
     EXPECT_FALSE(text.contains("  \n"));
     // The last step names the output as the module writes it.
-    if (*m.output) EXPECT_TRUE(text.mid(text.lastIndexOf("\n\n")).contains(QString("\"%1\"").arg(m.output)));
+    if (*m.output) { EXPECT_TRUE(text.mid(text.lastIndexOf("\n\n")).contains(QString("\"%1\"").arg(m.output))); }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(help_window_for(m.window), nullptr);
   }

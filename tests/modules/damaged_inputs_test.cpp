@@ -207,7 +207,7 @@ TEST_P(DamagedInputs, EveryRunEndsSoundlyAndSaysWhatWentWrongPlainly) {
       EXPECT_FALSE(refused) << "refused, yet left " << name.toStdString();
       EXPECT_TRUE(kOutputName.match(name).hasMatch()) << "left " << name.toStdString();
       const QString path = folder + "/" + name;
-      if (QFileInfo(path).isFile()) EXPECT_TRUE(readable_pdf(path)) << name.toStdString();
+      if (QFileInfo(path).isFile()) { EXPECT_TRUE(readable_pdf(path)) << name.toStdString(); }
     }
   }
 }

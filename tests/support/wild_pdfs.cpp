@@ -266,9 +266,11 @@ WildPdf wild_huge_number(bool rotate) {
 }
 
 WildPdf wild_named_links(bool name_tree) {
-  // Pages 3, 5, 7, 9; names chap1..chap4 lead to them. The name tree is written as TeX's PDF back
+  // Pages 3, 5, 7, 9; names chap1..chap5 lead to them. The name tree is written as TeX's PDF back
   // ends write it: everything but content streams in object streams, destinations as objects of
   // their own, a tree of more than one level; the /Dests dictionary as older producers write it.
+  // Some destinations name their page by its number, as some producers write local links (viewers
+  // take it as the page's 0-based index); one such number has no page.
   auto name = [&](int n) { return name_tree ? "(chap" + std::to_string(n) + ")" : "/chap" + std::to_string(n); };
   const auto link = [](double left, const std::string& dest) { return link_annot(left, dest); };
   PdfBytes b;
@@ -285,9 +287,9 @@ WildPdf wild_named_links(bool name_tree) {
   b.obj(4, stream(body(kRed, "opening")));
   put(5, page_dict("6 0 R", "11 0 R", " /Annots 13 0 R"));
   b.obj(6, stream(body(kGreen, "middle")));
-  put(7, page_dict("8 0 R", "11 0 R"));
+  put(7, page_dict("8 0 R", "11 0 R", " /Annots [34 0 R 35 0 R]"));
   b.obj(8, stream(body(kBlue, "later")));
-  put(9, page_dict("10 0 R", "11 0 R", " /Annots [17 0 R]"));
+  put(9, page_dict("10 0 R", "11 0 R", " /Annots [17 0 R 36 0 R 37 0 R 38 0 R]"));
   b.obj(10, stream(body(kOrange, "closing")));
   put(11, "<< /Font << /F1 19 0 R >> >>");
   put(12, "[15 0 R 16 0 R 18 0 R]");
@@ -301,13 +303,14 @@ WildPdf wild_named_links(bool name_tree) {
   if (name_tree) {
     put(20, "<< /Kids [21 0 R 22 0 R] >>");
     put(21, "<< /Limits [(chap1) (chap2)] /Names [(chap1) 30 0 R (chap2) 31 0 R] >>");
-    put(22, "<< /Limits [(chap3) (chap4)] /Kids [32 0 R] >>");
+    put(22, "<< /Limits [(chap3) (chap5)] /Kids [32 0 R] >>");
     put(30, "[3 0 R /XYZ 0 360 null]");
     put(31, "[5 0 R /Fit]");
-    put(32, "<< /Limits [(chap3) (chap4)] /Names [(chap3) [7 0 R /FitH 360] (chap4) 23 0 R] >>");
+    put(32, "<< /Limits [(chap3) (chap5)] /Names [(chap3) [7 0 R /FitH 360] (chap4) 23 0 R (chap5) [1 /Fit]] >>");
     put(33, "<< /Dests 20 0 R >>");
   } else {
-    put(20, "<< /chap1 [3 0 R /XYZ 0 360 0] /chap2 [5 0 R /Fit] /chap3 [7 0 R /FitH 360] /chap4 23 0 R >>");
+    put(20, "<< /chap1 [3 0 R /XYZ 0 360 0] /chap2 [5 0 R /Fit] /chap3 [7 0 R /FitH 360] /chap4 23 0 R "
+            "/chap5 [1 /Fit] >>");
   }
   put(23, "<< /D [9 0 R /Fit] >>");
   put(24, link(10, "/A 29 0 R"));
@@ -316,13 +319,18 @@ WildPdf wild_named_links(bool name_tree) {
   put(27, "<< /S /GoTo /D [9 0 R /Fit] >>");
   put(28, link(160, "/A << /S /GoTo /D [7 0 R /Fit] >>"));
   put(29, "<< /S /GoTo /D " + name(3) + " >>");
+  put(34, link(10, "/Dest [0 /XYZ 0 360 null]"));
+  put(35, link(60, "/A << /S /GoTo /D [3 /Fit] >>"));
+  put(36, link(60, "/Dest [2 /FitH 360]"));
+  put(37, link(110, "/Dest " + name(5)));
+  put(38, link(160, "/Dest [4 /Fit]"));
   b.end_section(name_tree);
   const QString where = name_tree ? "name in a /Names tree" : "name in the catalog's /Dests";
   return {name_tree ? "name_tree_links" : "catalog_dests_links",
           b.bytes(),
           {shows("links behind an indirect /Annots", kRed, "opening"),
-           shows("links behind an indirect /Annots", kGreen, "middle"), shows("tidy page", kBlue, "later"),
-           shows("link in a direct /Annots", kOrange, "closing")},
+           shows("links behind an indirect /Annots", kGreen, "middle"),
+           shows("links to pages by number", kBlue, "later"), shows("links in a direct /Annots", kOrange, "closing")},
           {},
           {{1, 10, 2, "/Dest " + where},
            {1, 60, 3, "direct /A, " + where},
@@ -331,7 +339,12 @@ WildPdf wild_named_links(bool name_tree) {
            {2, 60, 1, "/Dest " + where},
            {2, 110, 4, "/A by reference, explicit destination"},
            {2, 160, 3, "direct /A, explicit destination"},
-           {4, 10, 1, "direct /A, " + where}},
+           {3, 10, 1, "/Dest, page 0 by its number"},
+           {3, 60, 4, "direct /A, page 3 by its number"},
+           {4, 10, 1, "direct /A, " + where},
+           {4, 60, 3, "/Dest, page 2 by its number"},
+           {4, 110, 2, "/Dest " + where + ", page 1 by its number"},
+           {4, 160, 0, "/Dest, page 4 by its number, which the file does not have"}},
           {}};
 }
 

@@ -39,7 +39,7 @@ struct WildPage {
 struct WildLink {
   int page = 0;     // 1-based, the page it is on
   double left = 0;  // its /Rect's left edge
-  int target = 0;   // 1-based page it leads to; 0: none (a name the file does not give)
+  int target = 0;   // 1-based page it leads to; 0: none (a name or page number the file does not give)
   QString how;      // how its destination is written
 };
 
@@ -80,7 +80,8 @@ WildPdf wild_shared_contents();
 WildPdf wild_huge_number(bool rotate);
 // Links whose destinations are names, in a /Names /Dests tree with /Kids and /Limits (name_tree)
 // or the catalog's /Dests dictionary, on pages with indirect /Annots arrays, as /Dest, as a direct
-// /A and as an /A by reference; and two actions with explicit destinations.
+// /A and as an /A by reference; two actions with explicit destinations; destinations (and a name)
+// giving their page by its number, one a number past the last page.
 WildPdf wild_named_links(bool name_tree);
 // Destinations and actions given by reference: /Dest to an explicit destination, to a name of the
 // catalog's /Dests and to a string of the /Names tree; a direct GoTo whose /D is a reference to an

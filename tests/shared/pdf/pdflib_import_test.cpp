@@ -246,6 +246,6 @@ TEST(PdfLibImport, TurnsSetOnCopiesSurviveWhateverFollows) {
     const int n = static_cast<int>(i) + 1;
     EXPECT_EQ(pdf_rotate(out, n, false), cases[i].expected) << i;
     EXPECT_TRUE(pdf_text(out, n).contains(QStringLiteral("Turned"))) << i;
-    if (cases[i].stamped) EXPECT_TRUE(pdf_page_content(out, n).contains("10 10 20 20 re")) << i;
+    if (cases[i].stamped) { EXPECT_TRUE(pdf_page_content(out, n).contains("10 10 20 20 re")) << i; }
   }
 }

@@ -324,7 +324,7 @@ std::map<int, std::string> link_ends(const QString& path) {
 }  // namespace
 
 // A long name tree read from the bytes gives every name the destination QPDF's reading gives it:
-// found across the blocks the names are kept in, values by reference followed, a page number left,
+// found across the blocks the names are kept in, values by reference followed, a page number read,
 // names not in the tree (before the first, after the last, between two) leading nowhere. Kids out
 // of order are read all the same, and of a name given twice the first in the tree's order counts.
 TEST(PdfLibLinks, LongNameTreesResolveEveryNameAsQpdfReadsIt) {
@@ -347,7 +347,7 @@ TEST(PdfLibLinks, LongNameTreesResolveEveryNameAsQpdfReadsIt) {
   EXPECT_EQ(bytes.at(1), "3 /FitH 11");
   EXPECT_EQ(bytes.at(2), "2 /Fit");
   EXPECT_EQ(bytes.at(3), "1 /FitR 1 2 3 13");
-  EXPECT_EQ(bytes.at(4), "?");  // to a page number (only a remote link may use one): left as it was
+  EXPECT_EQ(bytes.at(4), "3 /Fit");  // page 1 by its number (0-based): input page 2
   EXPECT_EQ(bytes.at(149), "3 /XYZ null null 0");
   for (int k = 150; k < 154; ++k) EXPECT_EQ(bytes.count(k), 0u) << wanted[size_t(k)];
 
@@ -391,7 +391,7 @@ std::map<std::pair<int, int>, std::string> annotations_of(const QString& path) {
 
 // Links as producers write them, written as text by the byte path: to a page by an explicit
 // destination or a GoTo action, with /P, borders, colours, flags, an action with more entries and a
-// /Next, to a page left out, to a page number, by a name; with a destination or an action given by
+// /Next, to a page left out, to a page by its number (one the file lacks), by a name; with a destination or an action given by
 // reference, a key spelled with an escape or given twice (read through QPDF as before); and other
 // annotations beside them. Reversed, the file's first page copied again, every page also stamped:
 // each output page carries what the reading through QPDF gives it.
@@ -401,7 +401,8 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
                                    "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 /MediaBox [0 0 200 200] >>"};
   for (int i = 0; i < 3; ++i) {
     objs.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(4 + 2 * i) + " 0 R" +
-                   (i == 0 ? " /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R 21 0 R]"
+                   (i == 0 ? " /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R 21 0 R"
+                             " 25 0 R 26 0 R]"
                            : "") +
                    " >>");
     objs.push_back(stream("0 0 1 rg 0 0 50 50 re f"));
@@ -425,6 +426,8 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
   objs.push_back("[7 0 R /FitB]");                                                                    // 22
   objs.push_back("<< /S /JavaScript /JS (1) >>");                                                     // 23
   objs.push_back("<< /S /GoTo /D [5 0 R /Fit] >>");                                                   // 24
+  objs.push_back(link(120, "/A << /S /GoTo /D [1 /FitH 30] >>"));                                     // 25: a number
+  objs.push_back(link(130, "/Dest [3 /Fit]"));                                                        // 26: no page 3
   const QString in = dir.file("links.pdf");
   ASSERT_TRUE(write_raw_pdf(in, objs));
   for (bool stamped : {false, true}) {
@@ -434,8 +437,8 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
     };
     const auto before = pdfimpl::read_counts();
     const auto bytes = run(dir.file("bytes.pdf"), false);
-    // Of each copy's twelve: the seven links the bytes say all of (not by reference, escaped, twice).
-    EXPECT_EQ(pdfimpl::read_counts().links_as_text - before.links_as_text, 14u);
+    // Of each copy's fourteen: the nine links the bytes say all of (not by reference, escaped, twice).
+    EXPECT_EQ(pdfimpl::read_counts().links_as_text - before.links_as_text, 18u);
     const auto qpdf = run(dir.file("qpdf.pdf"), true);
     EXPECT_EQ(bytes, qpdf);
     // Input page 1 is output pages 3 and 4; pages 1 and 2 are input pages 3 and 2.
@@ -455,6 +458,10 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
       EXPECT_EQ(bytes.at({page, 10}), "/Link -> 1 /FitH 30 /P here null null null /GoTo then /JavaScript");
       EXPECT_EQ(bytes.count({page, 20}), 0u);  // leads to no page of the output: left out
       EXPECT_EQ(bytes.count({page, 110}), 0u);
+      EXPECT_EQ(bytes.count({page, 130}), 0u);
+      // Pages by their 0-based numbers: input pages 3 and 2.
+      EXPECT_EQ(bytes.at({page, 30}), "/Link -> 1 /Fit no /P null null null no action");
+      EXPECT_EQ(bytes.at({page, 120}), "/Link -> 2 /FitH 30 no /P null null null /GoTo then nothing");
       EXPECT_EQ(bytes.at({page, 40}), "/Link -> 2 /Fit no /P null null null no action");
       EXPECT_EQ(bytes.at({page, 100}).substr(0, 18), "/Text -> ? /P here");
     }

@@ -215,9 +215,9 @@ TEST(PdfLibPageScan, DamagedBytesAreReadSafely) {
     ASSERT_TRUE(pdf.CreateNewPDF(out));
     ASSERT_TRUE(pdf.Append());
     for (int p = 1; p <= pages; ++p) pdf.PlaceTemplateEx(pdf.ImportPageAsShown(p), 0, 0, 50, 50);
-    if (pdf.CloseFile()) EXPECT_TRUE(pdf_page_count(out) == 1) << iter;
+    if (pdf.CloseFile()) { EXPECT_TRUE(pdf_page_count(out) == 1) << iter; }
     ASSERT_TRUE(pdf.CreateNewPDF(out));
     pdf.ImportPDFFile(1);
-    if (pdf.CloseFile()) EXPECT_EQ(pdf_page_count(out), pages) << iter;
+    if (pdf.CloseFile()) { EXPECT_EQ(pdf_page_count(out), pages) << iter; }
   }
 }

@@ -176,7 +176,7 @@ TEST(PdfLibTemplate, ContentIsSharedAcrossPlacementsAndHandles) {
   auto job = [&](const QString& out, int placements) {
     ASSERT_TRUE(pdf.CreateNewPDF(out));
     for (int i = 0; i < placements; ++i) {
-      if (i % 10 == 0) ASSERT_TRUE(pdf.Append());
+      if (i % 10 == 0) { ASSERT_TRUE(pdf.Append()); }
       // A new handle for every cell and a turn for every other one, as the writers do.
       int t = pdf.ImportPage(1);
       if (i % 2) t = pdf.RotateTemplate(t, 180);

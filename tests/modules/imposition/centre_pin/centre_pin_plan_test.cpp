@@ -91,7 +91,7 @@ TEST(CentrePinPlan, SaddleStitchPairsAndBlanks) {
     // Blank positions take the last page's size and no turn.
     for (qsizetype i = 1; i < p.p_p.size(); ++i) {
       EXPECT_EQ(p.p_w[i], kA5w);
-      if (p.p_p[i] == 0) EXPECT_EQ(p.p_r[i], 0);
+      if (p.p_p[i] == 0) { EXPECT_EQ(p.p_r[i], 0); }
     }
   }
 }
@@ -202,7 +202,7 @@ TEST(CentrePinPlan, Refusals) {
     in.thick_pt = c.thick;
     const BookletPlan p = centre_pin_plan(in);
     EXPECT_EQ(p.stop, QString(c.message));
-    if (!p.stop.isEmpty()) EXPECT_TRUE(p.pairs.isEmpty());
+    if (!p.stop.isEmpty()) { EXPECT_TRUE(p.pairs.isEmpty()); }
   }
 
   // "0", "abc" and negative page counts read as saddle stitch, not as a division by zero.

@@ -149,7 +149,7 @@ TEST_F(CentrePinWriter, EightPagesLandInTheHalvesOfTheirPairs) {
     ASSERT_EQ(pdf_page_count(out), 4);
     EXPECT_TRUE(qpdf_check(out));
     const QStringList pairs = hor ? QStringList{"8,1", "2,7", "6,3", "4,5"} : QStringList{"1,8", "7,2", "3,6", "5,4"};
-    if (hor) EXPECT_EQ(w->ipage, pairs);
+    if (hor) { EXPECT_EQ(w->ipage, pairs); }
     for (int side = 0; side < 4; ++side) {
       const auto box = pdf_box(out, side + 1, "/MediaBox");
       ASSERT_TRUE(box);

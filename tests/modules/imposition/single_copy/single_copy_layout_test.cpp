@@ -252,8 +252,8 @@ TEST(SingleCopyPlan, RepeatRulesAndOrders) {
     in.pad_accepted = true;
     const ScPlan p = single_copy_plan(in);
     ASSERT_EQ(p.stop, ScPlanStop::None);
-    if (c.seq) EXPECT_EQ(seq_text(p), c.seq);
-    if (c.sides) EXPECT_EQ(sides_text(p), c.sides);
+    if (c.seq) { EXPECT_EQ(seq_text(p), c.seq); }
+    if (c.sides) { EXPECT_EQ(sides_text(p), c.sides); }
   }
 }
 

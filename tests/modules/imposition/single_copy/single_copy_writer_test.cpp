@@ -386,7 +386,7 @@ TEST_F(SingleCopyWriter, JobTextTokensAndPlaces) {
   ASSERT_EQ(pdf_page_count(w->pdf_out), 2);
   EXPECT_TRUE(pdf_text(w->pdf_out, 2).simplified().contains("job.pdf 2/2 of 2 1/")) << pdf_text(w->pdf_out, 2).toStdString();
   for (const FontInfo& f : pdf_fonts(w->pdf_out))
-    if (f.type.startsWith("CID")) EXPECT_TRUE(f.embedded) << f.name.toStdString();  // ours, not the input's
+    if (f.type.startsWith("CID")) { EXPECT_TRUE(f.embedded) << f.name.toStdString(); }  // ours, not the input's
 
   // "Bottom Right": the line ends at the block's right edge less offset and length, below the block.
   w->job_location->setCurrentIndex(1);

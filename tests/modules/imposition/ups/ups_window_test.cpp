@@ -220,7 +220,7 @@ TEST_F(UpsWindow, NoCaptionIsCutUnderLargerFonts) {
     QApplication::processEvents();
     EXPECT_GE(w->width(), 900);
     EXPECT_GE(w->height(), 600);
-    if (size == original.pointSize() && size <= 10) EXPECT_EQ(own_area(w), QSize(900, 600));
+    if (size == original.pointSize() && size <= 10) { EXPECT_EQ(own_area(w), QSize(900, 600)); }
     for (QWidget* c : w->findChildren<QWidget*>()) {
       if (!c->isVisible() || !(qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c))) continue;
       const QSize need = c->minimumSizeHint();

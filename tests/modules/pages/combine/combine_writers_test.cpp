@@ -268,7 +268,7 @@ TEST_F(CombineWriters, WholePageModesKeepSizesBoxesAndRotation) {
     combine* w = run({p, q}, c.box, c.field);
     const QString out = dir.file(c.out);
     ASSERT_GE(pdf_page_count(out), 3) << c.out;
-    for (const QString& key : {"/MediaBox", "/CropBox", "/TrimBox", "/BleedBox"}) {
+    for (const QString& key : QStringList{"/MediaBox", "/CropBox", "/TrimBox", "/BleedBox"}) {
       for (int k = 1; k <= 3; ++k) {
         // Page k of q in every mode: find it by its label.
         const QStringList labels = page_labels(out);

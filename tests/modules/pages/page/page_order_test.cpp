@@ -77,7 +77,7 @@ TEST(PageOrder, OrdersAndRefusals) {
     const PageOrder o = page_order(in);
     const QString got = o.refusal == PageRefusal::None ? join(o.result) : page_refusal_message(o.refusal, c.ex_pages);
     EXPECT_EQ(got.toStdString(), c.expected) << c.mode << " " << c.ex_pages << " n=" << c.n;
-    if (o.refusal != PageRefusal::None) EXPECT_TRUE(o.pages.isEmpty());
+    if (o.refusal != PageRefusal::None) { EXPECT_TRUE(o.pages.isEmpty()); }
   }
   // Deletion runs from the highest page down, each page once.
   PageOrderInput del;

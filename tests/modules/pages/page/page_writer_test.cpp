@@ -309,7 +309,7 @@ TEST_F(PageTest, SeparatesGreyAndColourPages) {
     EXPECT_EQ(prompts.messages(), QStringList({name + " separated into B&W and Color pages."}));
     EXPECT_EQ(QFile::exists(black) ? labels(black).toStdString() : "-", c.black) << c.kinds << c.back;
     EXPECT_EQ(QFile::exists(colour) ? labels(colour).toStdString() : "-", c.colour) << c.kinds << c.back;
-    if (QFile::exists(colour)) EXPECT_TRUE(qpdf_check(colour));
+    if (QFile::exists(colour)) { EXPECT_TRUE(qpdf_check(colour)); }
   }
   // Several files: one count message after the last; the entries keep their inputs.
   const QStringList ins = {file("a.pdf", "gc"), file("b.pdf", "cg"), file("c.pdf", "g")};

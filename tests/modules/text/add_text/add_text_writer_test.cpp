@@ -122,8 +122,8 @@ TEST_F(AddTextWriter, StampsLandWhereAViewerShowsThem) {
                                 .arg(pg.name, s.x, s.y, s.align)
                                 .arg(b.left).arg(b.right).arg(b.bottom).arg(b.top).arg(W).arg(H);
       // Glyph side bearings and anti-aliasing: within 2 points.
-      if (QString(s.align) == "Left") EXPECT_NEAR(b.left, mm10, 2.5) << where.toStdString();
-      if (QString(s.align) == "Right") EXPECT_NEAR(b.right, W - mm10, 2.5) << where.toStdString();
+      if (QString(s.align) == "Left") { EXPECT_NEAR(b.left, mm10, 2.5) << where.toStdString(); }
+      if (QString(s.align) == "Right") { EXPECT_NEAR(b.right, W - mm10, 2.5) << where.toStdString(); }
       if (QString(s.align) == "Centre") {
         EXPECT_NEAR((b.left + b.right) / 2, W / 2, 1.0) << where.toStdString();
         EXPECT_NEAR(b.bottom, H / 2, 1.0) << where.toStdString();
@@ -133,7 +133,7 @@ TEST_F(AddTextWriter, StampsLandWhereAViewerShowsThem) {
         EXPECT_NEAR(b.bottom, H - mm10, 1.0) << where.toStdString();
       }
       // The copy shows the page as the input does: the same size and the same corner markers.
-      if (QString(pg.name) == "overhang") EXPECT_EQ(QString("%1x%2").arg(W).arg(H), "250x350");
+      if (QString(pg.name) == "overhang") { EXPECT_EQ(QString("%1x%2").arg(W).arg(H), "250x350"); }
       if (QString(pg.name) == "sliver") {
         // The sliver of a crop box showed nothing: the copy shows the media box it was measured by.
         EXPECT_EQ(QString("%1x%2").arg(W).arg(H), "400x300");
