@@ -270,14 +270,13 @@ std::string utf16_hex(const QString& text) {
 }
 
 // The PDFDocEncoding glyph names from 24 on, as hyperref and ReportLab write them into /Differences
-// (ReportLab with the euro at 160, where PDFDocEncoding has it).
-std::string pdfdoc_differences(bool euro) {
+// (the euro at 160, where PDFDocEncoding has it).
+std::string pdfdoc_differences() {
   return std::string("[24 /breve /caron /circumflex /dotaccent /hungarumlaut /ogonek /ring /tilde 39 /quotesingle 96 "
                      "/grave 128 /bullet /dagger /daggerdbl /ellipsis /emdash /endash /florin /fraction "
                      "/guilsinglleft /guilsinglright /minus /perthousand /quotedblbase /quotedblleft /quotedblright "
                      "/quoteleft /quoteright /quotesinglbase /trademark /fi /fl /Lslash /OE /Scaron /Ydieresis "
-                     "/Zcaron /dotlessi /lslash /oe /scaron /zcaron ") +
-         (euro ? "160 /Euro " : "") +
+                     "/Zcaron /dotlessi /lslash /oe /scaron /zcaron 160 /Euro ") +
          "164 /currency 166 /brokenbar 168 /dieresis /copyright /ordfeminine 172 /logicalnot /.notdef /registered "
          "/macron /degree /plusminus /twosuperior /threesuperior /acute /mu 183 /periodcentered /cedilla "
          "/onesuperior /ordmasculine 188 /onequarter /onehalf /threequarters 192 /Agrave /Aacute /Acircumflex "
@@ -315,7 +314,7 @@ FormPdf hyperref_form() {
               {"lines", QString::fromStdString(utf16_hex(QStringLiteral("Gr\u00FC\u00DFe aus\rK\u00F6ln"))),
                "/Helv 10 Tf 0 0 0 rg"},
               {"agree", "/Yes", "/ZaDb 0 Tf 0 g"},
-              {"fruit", "/apple", "/ZaDb 0 Tf 0 g"}};
+              {"fruit", "/apple", f.da}};
   PdfBytes b;
   b.packed(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/AcroForm 20 0 R\n>>");
   b.packed(2, "<<\n/Type /Pages\n/Count 1\n/Kids [3 0 R]\n>>");
@@ -349,7 +348,7 @@ FormPdf hyperref_form() {
                "/DA(/Helv 10 Tf 0 g)>>");
   b.packed(30, "<< /Type /Font /Subtype /Type1 /Name /ZaDb /BaseFont /ZapfDingbats >>");
   b.packed(31, "<< /Type /Font /Subtype /Type1 /Name /Helv /BaseFont /Helvetica /Encoding << /Type /Encoding /Differences " +
-               pdfdoc_differences(true) + " >> >>");
+               pdfdoc_differences() + " >> >>");
   b.end_section(true);
   f.bytes = b.bytes();
   return f;
@@ -406,7 +405,7 @@ FormPdf reportlab_filled_form() {
            "/Font << /F1 4 0 R >> /ProcSet [ /PDF /Text /ImageB /ImageC /ImageI ] >> /Rotate 0 /Trans << >> /Type /Page >>");
   b.obj(4, "<< /BaseFont /Helvetica /Encoding /WinAnsiEncoding /Name /F1 /Subtype /Type1 /Type /Font >>");
   b.obj(5, "<< /BaseFont /Helvetica /Subtype /Type1 /Name /Helv /Type /Font /Encoding 6 0 R >>");
-  b.obj(6, "<</Type /Encoding /Differences " + pdfdoc_differences(true) + ">>");
+  b.obj(6, "<</Type /Encoding /Differences " + pdfdoc_differences() + ">>");
   b.obj(7, text_widget(name, "name", "(Smith)", 8));
   b.obj(8, text_ap("Smith"));
   b.obj(9, text_widget(city, "city", "()", 10));
@@ -509,8 +508,10 @@ bool subset_font(const std::u32string& text, SubsetFont& out) {
   if (!blob) return false;
   hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
   hb_subset_input_t* input = hb_subset_input_create_or_fail();
-  for (char32_t c : text) hb_set_add(hb_subset_input_unicode_set(input), c);
-  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
+  if (input) {
+    for (char32_t c : text) hb_set_add(hb_subset_input_unicode_set(input), c);
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
+  }
   hb_face_t* sub = input ? hb_subset_or_fail(face, input) : nullptr;
   bool ok = sub != nullptr;
   if (sub) {
