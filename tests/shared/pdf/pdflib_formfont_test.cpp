@@ -639,7 +639,8 @@ TEST(FormFontViewer, PdftotextReadsTheTextBack) {
   page.replaceKey("/Resources", res);
   page.replaceKey("/Contents", q.makeIndirectObject(stream(q, content)));
   q.addPage(page, false);
-  QPDFWriter w(q, path.toStdString().c_str());
+  const std::string file = path.toStdString();
+  QPDFWriter w(q, file.c_str());
   w.write();
   EXPECT_EQ(pdf_text(path, 1).trimmed().toStdString() + "\n", expected);
 }
