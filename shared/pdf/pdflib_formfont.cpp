@@ -590,7 +590,7 @@ std::optional<double> number_in(QPDFObjectHandle o, double lo, double hi) {
   return v;
 }
 
-// A whole number (a real by its whole part) within [lo, hi]; lo and hi within ±2^53.
+// A whole number (a real truncated) within [lo, hi]; lo and hi within ±2^53.
 std::optional<int64_t> whole_in(QPDFObjectHandle o, int64_t lo, int64_t hi) {
   const auto v = number_in(o, static_cast<double>(lo), static_cast<double>(hi));
   if (!v) return std::nullopt;

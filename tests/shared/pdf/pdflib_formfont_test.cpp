@@ -164,7 +164,7 @@ std::string with_symbol_cmap(const std::string& font, unsigned first, const std:
   return head + records + data;
 }
 
-// An installed Type 1 font (PFB), as PDF embeds one: the clear part, the binary part, the zeros.
+// An installed Type 1 font (PFB), as PDF embeds one: clear text, then the binary eexec text, then zeros.
 std::string installed_type1(const char* family, QPDF& q, QPDFObjectHandle& stream_out) {
   std::string file;
   FcPattern* pat = FcPatternCreate();
@@ -639,7 +639,8 @@ TEST(FormFontViewer, PdftotextReadsTheTextBack) {
   page.replaceKey("/Resources", res);
   page.replaceKey("/Contents", q.makeIndirectObject(stream(q, content)));
   q.addPage(page, false);
-  QPDFWriter w(q, path.toStdString().c_str());
+  const std::string file = path.toStdString();
+  QPDFWriter w(q, file.c_str());
   w.write();
   EXPECT_EQ(pdf_text(path, 1).trimmed().toStdString() + "\n", expected);
 }
