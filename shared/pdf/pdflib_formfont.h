@@ -3,10 +3,6 @@
 // value prints as the form's own viewer would show it.
 #pragma once
 
-// QPDF's backward-compatible API, as it takes by default, without its warning saying so.
-#ifndef POINTERHOLDER_TRANSITION
-#define POINTERHOLDER_TRANSITION 0
-#endif
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <memory>

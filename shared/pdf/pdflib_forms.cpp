@@ -229,8 +229,8 @@ struct ValueFont {
   std::map<std::string, QPDFObjectHandle> used;  // installed fonts the value was drawn with
   bool complete = true;      // every character drawn (none as "?")
 
-  ValueFont(Impl& impl, std::string n, QPDFObjectHandle r, QPDFObjectHandle dict)
-      : d(impl), name(std::move(n)), ref(r), font(dict), family(QString::fromStdString(font.family())) {}
+  ValueFont(Impl& impl, std::string n, QPDFObjectHandle r, pdfimpl::FormFont f)
+      : d(impl), name(std::move(n)), ref(r), font(std::move(f)), family(QString::fromStdString(font.family())) {}
 
   const Glyph& glyph(char32_t cp) {
     auto it = known.find(cp);
@@ -362,7 +362,8 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   QPDFObjectHandle fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
   QPDFObjectHandle font = fonts.isDictionary() ? fonts.getKey(name_key(da.font)) : QPDFObjectHandle();
   QPDFObjectHandle font_ref;
-  if (font.isDictionary()) {
+  const bool own_font = font.isDictionary();  // the input's, not one the layer made
+  if (own_font) {
     font_ref = import_object(f, font);
   } else {
     // A font the form does not have: the one viewers take.
@@ -374,7 +375,14 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
     font_ref = standard;
     font = standard;
   }
-  ValueFont vf(*this, da.font, font_ref, font);
+  // A font's tables (its embedded program too) are read once for every value drawn with it.
+  auto read_font = [&]() {
+    if (!own_font || !font.isIndirect()) return pdfimpl::FormFont(font);
+    auto at = f.form_fonts.find(font.getObjGen());
+    if (at == f.form_fonts.end()) at = f.form_fonts.emplace(font.getObjGen(), pdfimpl::FormFont(font)).first;
+    return at->second;
+  };
+  ValueFont vf(*this, da.font, font_ref, read_font());
 
   // The border: its width as the widget's /BS or /Border gives it.
   double bw = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_formfont.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -453,6 +454,7 @@ struct PdfLib::Impl {
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
+    std::map<QPDFObjGen, pdfimpl::FormFont> form_fonts;  // /DR fonts as read for drawing values, by object
     // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
     // tree and for the catalog's /Dests; known: 0 not read yet, 1 read, -1 QPDF reads them (the
     // bytes could not be). A long document names several destinations a page, so each is held in

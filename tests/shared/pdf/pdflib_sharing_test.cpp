@@ -241,7 +241,8 @@ TEST(PdfLibSharing, DocumentIdFollowsTheJob) {
   for (const char* f : {"a.pdf", "c.pdf", "d.pdf"}) EXPECT_TRUE(qpdf_check(dir.file(f))) << f;
 }
 
-// Numbers in content streams: the quick path gives exactly what exact decimal conversion gives.
+// Numbers in content streams: the quick path gives exactly what exact decimal conversion gives, and a
+// whole number beyond a 32-bit integer is written as a real (QPDF refuses such an integer token).
 TEST(PdfLibNumbers, QuickPathMatchesExactConversion) {
   auto exact = [](double v, int decimals) {
     if (!std::isfinite(v) || std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) return std::string("0");
@@ -252,7 +253,10 @@ TEST(PdfLibNumbers, QuickPathMatchesExactConversion) {
       while (!s.empty() && s.back() == '0') s.pop_back();
       if (!s.empty() && s.back() == '.') s.pop_back();
     }
-    return s == "-0" ? std::string("0") : s;
+    if (s == "-0") return std::string("0");
+    // A whole number no 32-bit integer holds is written as a real, which every reader takes.
+    if (std::fabs(v) >= 2147483648.0 && s.find('.') == std::string::npos) s += ".0";
+    return s;
   };
   std::vector<double> values = {0, -0.0, 1, -1, 0.5, 0.125, 2.5, 1e-5, 5e-5, -5e-5, 4.99999e-5, 0.00015, 595.28,
                                 841.89, -123.45678, 1e8, 123456789.123, 1e15, -1e20, 0.1 + 0.2, 1.0 / 3,
