@@ -367,11 +367,14 @@ bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<
 // "endstream" right after. False when any of that does not hold: QPDF then reads the stream, and
 // finds where its data end.
 bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size);
-// Where a stream's data end when its /Length cannot say (a reference to the stream itself, a loop,
-// no number): at its "endstream", the end of line before that left out, as viewers read such a
-// stream. b: just past the object's "N G obj". False unless a dictionary, "stream" and an
-// "endstream" follow.
+// Where a stream's data end when its /Length cannot say (wrong, a reference to the stream itself, a
+// loop, no number): at the "endstream" that ends the object ("endobj" after it), not at the word
+// within the data, the end of line before it left out, as viewers read such a stream. b: just past
+// the object's "N G obj". False unless a dictionary, "stream" and an "endstream" follow.
 bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size);
+// Whether a stream's data as long as `length` (-1: no whole number) end at its "endstream"; b as
+// above. True when the bytes give nothing to go by.
+bool raw_length_ends_data(const char* b, const char* e, long long length);
 // Just past object og's "N G obj" at offset of a file's bytes (within the header look), or null.
 const char* raw_object_at(const char* data, size_t size, unsigned long long offset, QPDFObjGen og);
 // The same from just past the "stream" keyword of a dictionary already read, its /Length as written.

@@ -9,6 +9,7 @@
 // references renumbered, when it writes the file (pdflib_write.cpp).
 #include "shared/pdf/pdflib_impl.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFXRefEntry.hh>
 
@@ -188,14 +189,30 @@ bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) 
     return true;
   }
   QPDFObjectHandle s = f.qpdf().getObject(og);
+  const char* b = nullptr;
+  const char* e = nullptr;
   if (s.isStream()) {
+    // Where its /Length is wrong, QPDF ends the data at the first "endstream" it meets, one within
+    // the data too (a content stream's string holding the word): the page would lose the rest.
+    // Viewers read on to the one that ends the object, and so does the layer where QPDF stops short.
     out.qpdf = s;
+    QPDFObjectHandle length = s.getDict().getKey("/Length");
+    const char* data = nullptr;
+    size_t size = 0;
+    if (object_bytes(f, og, b, e) &&
+        !pdfimpl::raw_length_ends_data(b, e, length.isInteger() ? length.getIntValue() : -1) &&
+        pdfimpl::raw_stream_to_endstream(b, e, data, size)) {
+      size_t qpdf_size = 0;
+      try {
+        qpdf_size = s.getRawStreamData()->getSize();
+      } catch (const std::exception&) {
+      }
+      if (qpdf_size < size) out = StreamBytes{data, size, {}, f.index};
+    }
     return true;
   }
   // Neither reading gives it (its /Length refers to the stream itself, say): up to its
   // "endstream", as viewers read it, rather than drawn as nothing.
-  const char* b = nullptr;
-  const char* e = nullptr;
   if (!object_bytes(f, og, b, e) || !pdfimpl::raw_stream_to_endstream(b, e, out.data, out.size)) return false;
   out.index = f.index;
   return true;

@@ -612,17 +612,55 @@ int raw_dictionary(ObjectIndex& index, QPDFObjGen og) {
   return w == "stream" && dict ? 0 : -1;
 }
 
-bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size) {
+namespace {
+
+// Just past a stream's "stream" keyword (b: just past its "N G obj"), or null when no dictionary
+// and "stream" follow.
+const char* data_after_dictionary(const char* b, const char* e) {
   RawLexer lx(b, e);
   std::string scratch;
   lx.space();
-  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<' || !copy_value(lx, scratch, NullRef(), 0)) return false;
+  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<' || !copy_value(lx, scratch, NullRef(), 0)) return nullptr;
   lx.space();
-  if (lx.word() != "stream") return false;
-  const char* start = stream_data_start(lx.p, e);
+  if (lx.word() != "stream") return nullptr;
+  return stream_data_start(lx.p, e);
+}
+
+// Whether an "endstream" just before p ends its object: "endobj" follows, or (where a producer
+// left that out) the next object, a cross-reference section or the end of the bytes.
+bool ends_object(const char* p, const char* e) {
+  RawLexer lx(p, e);
+  lx.space();
+  if (lx.p == lx.end) return true;
+  const std::string_view w = lx.word();
+  if (w == "endobj" || w == "xref" || w == "trailer" || w == "startxref") return true;
+  long long n = 0, gen = 0;
+  if (!unsigned_int(w, n)) return false;
+  lx.space();
+  if (!unsigned_int(lx.word(), gen)) return false;
+  lx.space();
+  return lx.word() == "obj";
+}
+
+}  // namespace
+
+bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size) {
+  const char* start = data_after_dictionary(b, e);
+  if (!start) return false;
+  // The word may stand in the data too (a content stream's string that holds it): the data end at
+  // the "endstream" that ends the object, else (no such one) at the first.
   static constexpr std::string_view kEnd = "endstream";
-  const char* at = std::search(start, e, kEnd.begin(), kEnd.end());
-  if (at == e) return false;
+  const char* first = nullptr;
+  const char* at = nullptr;
+  for (const char* from = start; !at;) {
+    const char* found = std::search(from, e, kEnd.begin(), kEnd.end());
+    if (found == e) break;
+    if (!first) first = found;
+    from = found + kEnd.size();
+    if (ends_object(from, e)) at = found;
+  }
+  if (!at) at = first;
+  if (!at) return false;
   // The end of line before the keyword is not part of the data.
   const char* end = at;
   if (end > start && end[-1] == '\n') --end;
@@ -630,6 +668,15 @@ bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, si
   data = start;
   size = static_cast<size_t>(end - start);
   return true;
+}
+
+bool raw_length_ends_data(const char* b, const char* e, long long length) {
+  const char* start = data_after_dictionary(b, e);
+  if (!start) return true;  // nothing to go by
+  if (length < 0 || length > e - start) return false;
+  RawLexer lx(start + length, e);
+  lx.space();
+  return lx.word() == "endstream";
 }
 
 const char* raw_object_at(const char* data, size_t size, unsigned long long offset, QPDFObjGen og) {

@@ -1066,13 +1066,15 @@ private:
       }
     }
     if (o.isStream()) {
-      std::string data;
-      try {
-        data = Impl::stream_text(o);
-      } catch (const std::exception&) {
+      // Its data as the layer reads them (where its /Length is wrong, not where QPDF would end them).
+      Impl::StreamBytes bytes;
+      std::string held;
+      const char* data = nullptr;
+      size_t size = 0;
+      if (!d_.stream_bytes(f, og, bytes) || !Impl::read_bytes(bytes, held, data, size))
         d_.unreadable(&f);  // never written as an empty stream
-      }
-      put_stream(number, stream_dict(o.getDict(), input_ref, false, data.size()), data.data(), data.size());
+      put_stream(number, stream_dict(o.getDict(), input_ref, false, size), data, size);
+      if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
       return;
     }
     std::string s;

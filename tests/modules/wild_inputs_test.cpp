@@ -15,6 +15,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -481,6 +482,36 @@ TEST_F(WildInputs, StreamSharedWithAQTooManyIsDrawnOnEveryPage) {
 // data up to `endstream` and draw it; so must every job, not copy the page blank.
 TEST_F(WildInputs, ContentWhoseLengthCannotBeResolvedIsDrawn) {
   check_both_readings({wild_unresolved_length()}, every_job());
+}
+
+// A wrong /Length beside the word `endstream` in the data (a string the page shows): viewers read
+// on to the `endstream` that ends the object, not to the word, and so does every job in both
+// readings; reversed, each page shows the text poppler shows of the input's page.
+TEST_F(WildInputs, WordEndstreamWithinDataOfAWrongLengthIsReadToTheObjectsEnd) {
+  const WildPdf w = wild_endstream_in_data();
+  check_both_readings({w}, every_job());
+  const QString in = dir.file("endstream_input.pdf");
+  QFile f(in);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(w.bytes) == w.bytes.size());
+  f.close();
+  // The page's text without what poppler says of the file's syntax.
+  auto text = [](const QString& path, int page) {
+    QStringList lines = pdf_text(path, page).split('\n');
+    lines.removeIf([](const QString& l) { return l.contains(QRegularExpression("^(Syntax|Internal) (Error|Warning)")); });
+    return lines.join('\n').toStdString();
+  };
+  const int n = int(w.pages.size());
+  for (const char* reading : {"bytes", "qpdf"}) {
+    ReaderSwitch reader(QByteArray(reading) == "qpdf" ? QByteArray("qpdf") : QByteArray());
+    const QString out = run(w, whole_page_jobs().front(), reading);  // page reverse
+    if (out.isEmpty()) continue;
+    for (int o = 1; o <= n; ++o) {
+      const std::string shown = text(in, n + 1 - o);
+      ASSERT_NE(shown.find(w.pages[size_t(n - o)].words.front().toStdString()), std::string::npos)
+          << "poppler shows " << shown;
+      EXPECT_EQ(text(out, o), shown) << reading << ", output page " << o;
+    }
+  }
 }
 
 // A content stream whose dictionary refers to another page: in a copy of the pages that reference

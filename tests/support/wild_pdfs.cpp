@@ -820,6 +820,38 @@ WildPdf wild_unresolved_length() {
           {}};
 }
 
+WildPdf wild_endstream_in_data() {
+  // A page that shows the word `endstream` in a string, its mark drawn after it; /Length ending
+  // past that word yet short of the data's end, or running past the object.
+  auto page = [](const QColor& c, const std::string& word) {
+    return "BT /F1 12 Tf 40 300 Td (see endstream here) Tj ET\nq " + rg(c) + " 40 40 120 80 re f Q\nBT /F1 24 Tf 60 250 Td (" +
+           word + ") Tj ET\n";
+  };
+  const std::string shorter = page(kRed, "shortened"), longer = page(kGreen, "lengthened");
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, pages_node({3, 5, 7}));
+  b.obj(3, page_dict("4 0 R"));
+  b.obj(4, "<< /Length " + std::to_string(shorter.find("here)") + 10) + " >>\nstream\n" + shorter + "\nendstream");
+  b.obj(5, page_dict("6 0 R"));
+  b.obj(6, "<< /Length " + std::to_string(longer.size() + 40) + " >>\nstream\n" + longer + "\nendstream");
+  b.obj(7, page_dict("8 0 R"));
+  b.obj(8, stream(page(kBlue, "tidy")));
+  b.obj(9, "<< /Font << /F1 10 0 R >> >>");
+  b.obj(10, kFont);
+  b.end_section(false);
+  WildPdf w{"endstream_in_data",
+            b.bytes(),
+            {shows("`endstream` in a string, /Length past it but short", kRed, "shortened"),
+             shows("`endstream` in a string, /Length past the object", kGreen, "lengthened"),
+             shows("`endstream` in a string, /Length right", kBlue, "tidy")},
+            {},
+            {},
+            {}};
+  for (WildPage& p : w.pages) p.words << "seeendstreamhere";
+  return w;
+}
+
 WildPdf wild_page_ref_in_stream() {
   PdfBytes b;
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -898,6 +930,7 @@ std::vector<WildPdf> wild_pdfs() {
           wild_shared_stray_q(),
           wild_shared_closing_stream(),
           wild_unresolved_length(),
+          wild_endstream_in_data(),
           wild_page_ref_in_stream(),
           wild_repeated_keys()};
 }

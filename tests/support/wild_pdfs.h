@@ -121,6 +121,9 @@ WildPdf wild_shared_closing_stream();
 // Content streams whose /Length no reader can resolve: the stream itself, a loop of references, an
 // array, a name given directly; then a tidy page.
 WildPdf wild_unresolved_length();
+// The word `endstream` in a string of the content, beside a /Length that ends past it but short of
+// the data, and one that runs past the object; then a tidy page with the word.
+WildPdf wild_endstream_in_data();
 // A content stream whose dictionary refers to another page (/PageRef, as some producers add).
 WildPdf wild_page_ref_in_stream();
 // Keys given twice (the last one counts): a page's /MediaBox, a resource dictionary's /Font, a
