@@ -116,6 +116,8 @@ std::string num(double v, int decimals) {
     if (!s.empty() && s.back() == '.') s.pop_back();
   }
   if (s == "-0") s = "0";
+  // A whole number past what 64 bits hold is no integer any reader converts: written as a real.
+  if (std::fabs(v) >= 9e18 && s.find('.') == std::string::npos) s += ".0";
   return s;
 }
 
@@ -218,7 +220,11 @@ PdfRect effective_box(QPDFObjectHandle page) {
 int raw_rotate(QPDFObjectHandle page) {
   QPDFObjectHandle r = QPDFPageObjectHelper(page).getAttribute("/Rotate", false);
   if (r.isInteger()) return r.getIntValueAsInt();
-  if (r.isReal()) return static_cast<int>(std::lround(r.getNumericValue()));
+  if (r.isReal()) {
+    // A real too large to be a turn (1e19, say) is none; others rounded, as the bytes round them.
+    const double v = r.getNumericValue();
+    return std::fabs(v) <= 1e9 ? static_cast<int>(std::lround(v)) : 0;
+  }
   return 0;
 }
 

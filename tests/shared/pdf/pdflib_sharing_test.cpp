@@ -252,6 +252,8 @@ TEST(PdfLibNumbers, QuickPathMatchesExactConversion) {
       while (!s.empty() && s.back() == '0') s.pop_back();
       if (!s.empty() && s.back() == '.') s.pop_back();
     }
+    // A whole number past 64 bits is written as a real: no reader converts such an integer.
+    if (std::fabs(v) >= 9e18 && s.find('.') == std::string::npos) s += ".0";
     return s == "-0" ? std::string("0") : s;
   };
   std::vector<double> values = {0, -0.0, 1, -1, 0.5, 0.125, 2.5, 1e-5, 5e-5, -5e-5, 4.99999e-5, 0.00015, 595.28,
