@@ -368,7 +368,7 @@ int run_job(const QString& job, const QStringList& in) {
 struct Peer {
   std::string name;
   std::vector<std::string> command;
-  QString out;  // what it writes, where links are read
+  QString out{};  // what it writes, where links are read
 };
 
 struct Job {
@@ -379,7 +379,7 @@ struct Job {
   bool bounded = true;  // on the 2,400-page input: peak memory at most kBoundMb
   // On the named manual: how the output's pages come from the input's, to read where links lead;
   // the time is then held against the fastest peer whose output keeps the links.
-  std::optional<bench::PageOrder> links;
+  std::optional<bench::PageOrder> links{};
   const char* writer = nullptr;  // the job run in the child process, when it is not name
 };
 

@@ -221,7 +221,11 @@ PdfRect effective_box(QPDFObjectHandle page) {
 int raw_rotate(QPDFObjectHandle page) {
   QPDFObjectHandle r = QPDFPageObjectHelper(page).getAttribute("/Rotate", false);
   if (r.isInteger()) return r.getIntValueAsInt();
-  if (r.isReal()) return static_cast<int>(std::lround(r.getNumericValue()));
+  if (r.isReal()) {
+    // A real too large to be a turn (1e19, say) is none; others rounded, as the bytes round them.
+    const double v = r.getNumericValue();
+    return std::fabs(v) <= 1e9 ? static_cast<int>(std::lround(v)) : 0;
+  }
   return 0;
 }
 

@@ -348,6 +348,10 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
 bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
                   const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
                   std::string_view skip_key = {});
+// The same for an object of the file's body whose bytes start at b (just past "N G obj").
+bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
+                      const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
+                      std::string_view skip_key = {});
 // The entries of a name tree (tree) or of a dictionary of names (a catalog's /Dests) from their
 // bytes, the tree or dictionary given by the text of its value (a reference, or written in place):
 // each name's bytes (for a dictionary: the key without its "/") and its value's text. False when any

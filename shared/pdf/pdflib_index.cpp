@@ -22,8 +22,8 @@ public:
   // The table QPDF read, or the one read from the bytes.
   Objects(QPDF* pdf, XrefTable* read, const char* data, size_t size, bool mapped, const std::atomic<bool>* cut)
       : data_(data), size_(size), mapped_(mapped), cut_(cut) {
-    if (read) {
-      xref_ = std::move(read->entries);
+    if (!pdf) {
+      if (read) xref_ = std::move(read->entries);
       return;
     }
     const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf->getXRefTable();

@@ -158,19 +158,20 @@ QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* s
   // QPDF's reading, which finds misplaced objects again and reads what the byte reader declined.
   QPDFObjectHandle o = f.qpdf().getObject(og);
   if (o.isNull()) {
-    // A stream whose /Length QPDF cannot resolve (it refers to the stream itself) reads as null
-    // there; viewers read it up to its "endstream", and so does the layer.
+    // QPDF reads as null a stream whose /Length it cannot resolve (it refers to the stream itself),
+    // and an object holding a whole number beyond 64 bits; viewers read the stream up to its
+    // "endstream" and the number as a real, and so does the layer.
     const char* b = nullptr;
     const char* e = nullptr;
     const char* data = nullptr;
     size_t size = 0;
-    QPDFObjectHandle dict;
-    if (object_bytes(f, og, b, e) && pdfimpl::raw_stream_to_endstream(b, e, data, size) &&
-        pdfimpl::parse_text(std::string_view(b, static_cast<size_t>(e - b)), dict,
-                            [&](QPDFObjGen r) { return stand_in(f, r); }) &&
-        dict.isDictionary()) {
-      if (stream) *stream = true;
-      return dict;
+    QPDFObjectHandle value;
+    bool is_stream = false;
+    if (object_bytes(f, og, b, e) &&
+        pdfimpl::parse_top_object(b, e, value, [&](QPDFObjGen r) { return stand_in(f, r); }, &is_stream, skip_key) &&
+        !value.isNull() && (!is_stream || pdfimpl::raw_stream_to_endstream(b, e, data, size))) {
+      if (stream) *stream = is_stream;
+      return value;
     }
     return QPDFObjectHandle();
   }

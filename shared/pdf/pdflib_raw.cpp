@@ -95,13 +95,21 @@ struct NullRef {
   std::string operator()(QPDFObjGen) const { return "null"; }
 };
 
-// An integer beyond 64 bits: QPDF reads the object holding it as null.
+// An integer beyond 64 bits: QPDF reads the object holding it as null, where viewers read it as a
+// real number (as the layer does while it is one: up to 308 digits).
 bool integer_overflows(std::string_view t) {
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
   if (t.find('.') != std::string_view::npos) return false;
   while (t.size() > 1 && t[0] == '0') t.remove_prefix(1);
   static constexpr std::string_view kMost = "9223372036854775807";
   return t.size() > kMost.size() || (t.size() == kMost.size() && t > kMost);
+}
+
+// An integer beyond 64 bits that a double still holds: read as a real.
+bool integer_as_real(std::string_view t) {
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+  while (t.size() > 1 && t[0] == '0') t.remove_prefix(1);
+  return t.size() <= 308;
 }
 
 // A number as PDF writes it: sign, digits, at most one point.
@@ -279,6 +287,12 @@ bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::
     out += ' ';
     return true;
   }
+  if (is_number(t) && integer_overflows(t) && integer_as_real(t)) {
+    // Written as the real it is read as: no reader converts such an integer.
+    out.append(t);
+    out += ".0 ";
+    return true;
+  }
   return false;
 }
 
@@ -437,7 +451,10 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
   else if (t == "true") v = QPDFObjectHandle::newBool(true);
   else if (t == "false") v = QPDFObjectHandle::newBool(false);
   else if (!is_number(t)) return false;
-  else if (t.find('.') == std::string_view::npos) {
+  else if (integer_overflows(t)) {
+    if (!integer_as_real(t)) return false;
+    v = QPDFObjectHandle::newReal(std::string(t) + ".0");
+  } else if (t.find('.') == std::string_view::npos) {
     if (t.size() > 18) return false;
     long long i = 0;
     size_t k = 0;
@@ -875,9 +892,16 @@ bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
   bool top = false;
   if (stream) *stream = false;
   if (!locate_object(index, og, b, e, top)) return false;
+  if (top) return parse_top_object(b, e, v, ref, stream, skip_key);
+  RawLexer lx(b, e);
+  return parse_value(lx, v, ref, 0, skip_key);
+}
+
+bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
+                      const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream, std::string_view skip_key) {
+  if (stream) *stream = false;
   RawLexer lx(b, e);
   if (!parse_value(lx, v, ref, 0, skip_key)) return false;
-  if (!top) return true;
   // The object ends where it should, or it is not what QPDF reads.
   lx.space();
   const std::string_view w = lx.word();

@@ -23,8 +23,11 @@ QImage render_doc(QPdfDocument& doc, int index, double dpi) {
   const double pixels = pts.width() * pts.height() * (dpi / 72.0) * (dpi / 72.0);
   if (!(pixels <= kMaxRenderPixels)) dpi *= std::sqrt(kMaxRenderPixels / pixels);
   if (!(dpi > 0)) return {};
-  QSize px(std::max(1, static_cast<int>(std::lround(pts.width() * dpi / 72.0))),
-           std::max(1, static_cast<int>(std::lround(pts.height() * dpi / 72.0))));
+  // A side within what the pixel count allows (a page far longer than wide may ask for more).
+  auto side = [dpi](double pt) {
+    return static_cast<int>(std::clamp(std::round(pt * dpi / 72.0), 1.0, kMaxRenderPixels));
+  };
+  QSize px(side(pts.width()), side(pts.height()));
   // Unpainted areas come back transparent: show them on white paper.
   QImage raw = doc.render(index, px);
   QImage img(px, QImage::Format_RGB32);
@@ -227,7 +230,8 @@ private:
       else v = judge(fill ? st_.fill : st_.stroke, numbers());
     } else if (o == "Tr") {
       std::vector<double> v = numbers();
-      if (!v.empty()) st_.text_mode = static_cast<int>(v[0]);
+      // A mode out of 0..7 (any number the content gives) is passed over, as viewers pass it over.
+      if (!v.empty() && v[0] >= 0 && v[0] < 8) st_.text_mode = static_cast<int>(v[0]);
     } else if (o == "f" || o == "F" || o == "f*") {
       paint(true, false);
     } else if (o == "S" || o == "s") {

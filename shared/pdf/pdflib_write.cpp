@@ -1053,15 +1053,23 @@ private:
     QPDFObjectHandle o = f.qpdf().getObject(og);
     auto input_ref = [this, &f](QPDFObjectHandle h) { return input_number(f, h.getObjGen()); };
     if (o.isNull()) {
-      // A stream QPDF reads as null (its /Length refers to itself): up to its "endstream".
+      // An object QPDF reads as null where the layer reads it (input_value): a stream whose /Length
+      // refers to itself, up to its "endstream"; a value holding a number beyond 64 bits.
       bool is_stream = false;
-      QPDFObjectHandle dict = d_.input_value(f, og, &is_stream);
+      QPDFObjectHandle value = d_.input_value(f, og, &is_stream);
+      auto own_ref = [this](QPDFObjectHandle h) { return number_of(h); };
       Impl::StreamBytes bytes;
       std::string held;
       const char* data = nullptr;
       size_t size = 0;
-      if (is_stream && dict.isDictionary() && d_.stream_bytes(f, og, bytes) && Impl::read_bytes(bytes, held, data, size)) {
-        put_stream(number, stream_dict(dict, [this](QPDFObjectHandle h) { return number_of(h); }, false, size), data, size);
+      if (is_stream && value.isDictionary() && d_.stream_bytes(f, og, bytes) && Impl::read_bytes(bytes, held, data, size)) {
+        put_stream(number, stream_dict(value, own_ref, false, size), data, size);
+        return;
+      }
+      if (!is_stream && value.isInitialized() && !value.isNull()) {
+        std::string s;
+        put_value(value, s, own_ref, true);
+        add_to_batch(number, std::move(s));
         return;
       }
     }

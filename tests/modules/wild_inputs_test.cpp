@@ -579,6 +579,44 @@ TEST_F(WildInputs, KeysGivenTwiceCountByTheirLastOccurrence) {
 // its own, the link leading to the target's copy and the note's /P its own page.
 TEST_F(WildInputs, AnnotsArraySharedByTwoPagesGivesEachPageItsOwn) { check_links_both_ways({wild_shared_annots()}); }
 
+// A widget's /Rect ending at 1e19, a whole number beyond 64 bits or written with a point, is read as
+// viewers read it (a large real): the file goes through every whole-page job in both readings, each
+// field kept on its page with its value and that edge, the output clean.
+TEST_F(WildInputs, WidgetRectBeyondAnyIntegerIsReadAsARealNumber) {
+  const WildPdf w = wild_huge_rect();
+  for (const char* reading : {"bytes", "qpdf"})
+    for (const Job& job : whole_page_jobs()) {
+      ReaderSwitch reader(QByteArray(reading) == "qpdf" ? QByteArray("qpdf") : QByteArray());
+      const std::string where = w.name.toStdString() + " through " + job.run + ", read from " + reading;
+      const QString out = run(w, job, reading);
+      if (out.isEmpty()) continue;
+      check_pages(w, job, out, where);
+      QPDF q;
+      q.setSuppressWarnings(true);
+      q.processFile(QFile::encodeName(out).constData());
+      EXPECT_FALSE(q.anyWarnings()) << where << ": QPDF warns reading the output";
+      const std::vector<QPDFObjectHandle> pages = q.getAllPages();
+      const std::vector<Group> groups = job.groups(int(w.pages.size()), int(pages.size()));
+      if (groups.size() != pages.size()) continue;  // check_pages said so
+      for (const Group& g : groups)
+        for (const WildField& f : w.fields) {
+          if (f.page != g.inputs.front()) continue;
+          const std::string field = where + ", output page " + std::to_string(g.outputs.front()) + ": field " +
+                                    f.name.toStdString();
+          const std::vector<QPDFAnnotationObjectHelper> widgets =
+              QPDFPageObjectHelper(pages[size_t(g.outputs.front() - 1)]).getAnnotations("/Widget");
+          ASSERT_EQ(widgets.size(), 1u) << field;
+          QPDFObjectHandle widget = widgets.front().getObjectHandle();
+          EXPECT_EQ(widget.getKey("/T").unparse(), "(" + f.name.toStdString() + ")") << field;
+          EXPECT_EQ(widget.getKey("/V").unparse(), f.value.toStdString()) << field;
+          QPDFObjectHandle rect = widget.getKey("/Rect");
+          ASSERT_TRUE(rect.isArray() && rect.getArrayNItems() == 4) << field << ": /Rect " << rect.unparse();
+          EXPECT_TRUE(rect.getArrayItem(2).isReal() && rect.getArrayItem(2).getNumericValue() == 1e19)
+              << field << ": /Rect " << rect.unparse();
+        }
+    }
+}
+
 // A filled form copied page by page keeps its document-wide part: the fields of the copied widgets
 // in the catalog's /AcroForm, with /DR and /DA, and every value drawn, so that any viewer prints it.
 TEST_F(WildInputs, FilledFormKeepsItsFieldsInEveryWholePageJob) {

@@ -672,6 +672,38 @@ WildPdf wild_filled_form() {
           {{1, "name", "(Hello)"}, {2, "agree", "/Yes"}, {3, "city", "(Paris)"}}};
 }
 
+WildPdf wild_huge_rect() {
+  // A form whose widgets' /Rect run out to 1e19, written as a whole number (beyond 64 bits) and
+  // with a point, as some producers size a field "to the edge"; viewers read both as a real.
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 20 0 R >>");
+  b.obj(2, pages_node({3, 5, 7}));
+  b.obj(3, page_dict("4 0 R", "9 0 R", " /Annots [10 0 R]"));
+  b.obj(4, stream(body(kRed, "whole")));
+  b.obj(5, page_dict("6 0 R", "9 0 R", " /Annots [11 0 R]"));
+  b.obj(6, stream(body(kGreen, "pointed")));
+  b.obj(7, page_dict("8 0 R"));
+  b.obj(8, stream(body(kBlue, "tidy")));
+  b.obj(9, "<< /Font << /F1 21 0 R >> >>");
+  b.obj(10,
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (wide) /V (Hello) /DA (/Helv 12 Tf 0 g) "
+        "/Rect [40 200 10000000000000000000 230] /F 4 /P 3 0 R >>");
+  b.obj(11,
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (wider) /V (World) /DA (/Helv 12 Tf 0 g) "
+        "/Rect [40 200 10000000000000000000.0 230] /F 4 /P 5 0 R >>");
+  b.obj(20, "<< /Fields [10 0 R 11 0 R] /NeedAppearances true /DR << /Font << /Helv 21 0 R >> >> /DA (/Helv 0 Tf 0 g) >>");
+  b.obj(21, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /Name /Helv >>");
+  b.end_section(false);
+  return {"huge_rect",
+          b.bytes(),
+          {shows("text field whose /Rect ends at a whole number beyond 64 bits", kRed, "whole"),
+           shows("text field whose /Rect ends at 1e19 written with a point", kGreen, "pointed"),
+           shows("tidy page", kBlue, "tidy")},
+          {},
+          {},
+          {{1, "wide", "(Hello)"}, {2, "wider", "(World)"}}};
+}
+
 WildPdf wild_untidy() {
   PdfBytes b;
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -925,6 +957,7 @@ std::vector<WildPdf> wild_pdfs() {
           wild_encrypted(wild_name_tree_large()),
           wild_shared_annots(),
           wild_filled_form(),
+          wild_huge_rect(),
           wild_untidy(),
           wild_incremental(),
           wild_shared_stray_q(),

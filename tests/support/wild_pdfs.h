@@ -105,6 +105,9 @@ WildPdf wild_encrypted(const WildPdf& w);
 // A form as office suites write it: text fields with values and no appearance, a check box with
 // its appearances, /NeedAppearances true, /DR and /DA.
 WildPdf wild_filled_form();
+// A form with /NeedAppearances whose text fields' widgets have a /Rect ending at 1e19, written as a
+// whole number beyond 64 bits and with a point; then a tidy page.
+WildPdf wild_huge_rect();
 // A q left open, resources written into the page, /Rotate -90 and 450.
 WildPdf wild_untidy();
 // Two incremental updates (a table, then a cross-reference stream): one gives a page a new content
