@@ -623,7 +623,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   for (QPDFObjGen og : annot_list) {
     // Read through QPDF only when it may print.
     if (f.index && !may_print(og)) continue;
-    QPDFObjectHandle a = f.qpdf().getObject(og);
+    QPDFObjectHandle a = form_object(f, og);
     if (!a.isDictionary()) continue;
     QPDFAnnotationObjectHelper helper(a);
     if (a.getKey("/Subtype").isNameAndEquals("/Widget")) {

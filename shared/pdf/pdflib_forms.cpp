@@ -575,10 +575,16 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   QPDFObjectHandle dict = stream.getDict();
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-  dict.replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 " + num(dx) + " " + num(dy) + "]"));
-  if (turn == 90) dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[0 1 -1 0 " + num(width) + " 0]"));
-  if (turn == 180) dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[-1 0 0 -1 " + num(width) + " " + num(height) + "]"));
-  if (turn == 270) dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[0 -1 1 0 0 " + num(height) + "]"));
+  // Numbers put as they are, never through text (a box of any size stays a number).
+  auto numbers = [](std::initializer_list<double> v) {
+    std::vector<QPDFObjectHandle> items;
+    for (double x : v) items.push_back(QPDFObjectHandle::newReal(num(x)));
+    return QPDFObjectHandle::newArray(items);
+  };
+  dict.replaceKey("/BBox", numbers({0, 0, dx, dy}));
+  if (turn == 90) dict.replaceKey("/Matrix", numbers({0, 1, -1, 0, width, 0}));
+  if (turn == 180) dict.replaceKey("/Matrix", numbers({-1, 0, 0, -1, width, height}));
+  if (turn == 270) dict.replaceKey("/Matrix", numbers({0, -1, 1, 0, 0, height}));
   QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
   QPDFObjectHandle res_fonts = QPDFObjectHandle::newDictionary();
   res_fonts.replaceKey(name_key(da.font), font_ref);
@@ -586,6 +592,22 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   res.replaceKey("/Font", res_fonts);
   dict.replaceKey("/Resources", res);
   return stream;
+}
+
+QPDFObjectHandle PdfLib::Impl::form_object(ImportFile& f, QPDFObjGen og) {
+  QPDFObjectHandle o = f.qpdf().getObject(og);
+  if (!o.isNull()) return o;
+  // QPDF reads as null an object holding a whole number no integer holds (a widget's /Rect run out
+  // to 1e19); viewers read the number as a real, and the layer reads the object so from its bytes.
+  const char* b = nullptr;
+  const char* e = nullptr;
+  QPDFObjectHandle v;
+  bool stream = false;
+  if (object_bytes(f, og, b, e) &&
+      pdfimpl::parse_top_object(b, e, v, [&](QPDFObjGen r) { return f.qpdf().getObject(r); }, &stream) && !stream &&
+      v.isDictionary())
+    return v;
+  return o;
 }
 
 std::string PdfLib::Impl::unique_field_name(const std::string& name) {
@@ -603,7 +625,7 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   ImportFile& f = *o.file;
   const int pass = o.copy > 0 ? o.copy : -1 - static_cast<int>(slot);
   if (!acroform.isInitialized()) return;
-  QPDFObjectHandle in = f.qpdf().getObject(og);  // the widget as QPDF reads it
+  QPDFObjectHandle in = form_object(f, og);  // the widget as the input has it
   if (!own_copy) {
     // The input widget itself, a field of the output: what carrying the fields changed of it.
     auto change = field_changes.find(InputKey{&f, og});
@@ -695,9 +717,10 @@ void PdfLib::Impl::carry_form_fields() {
     // whose widgets stay behind is written with only the others.
     std::set<QPDFObjGen> seen;
     std::function<QPDFObjectHandle(QPDFObjectHandle, int)> carry = [&](QPDFObjectHandle node, int depth) {
-      if (!node.isIndirect() || !node.isDictionary() || depth > 32 || !seen.insert(node.getObjGen()).second)
-        return QPDFObjectHandle();
+      if (!node.isIndirect() || depth > 32 || !seen.insert(node.getObjGen()).second) return QPDFObjectHandle();
       const QPDFObjGen og = node.getObjGen();
+      node = form_object(f, og);
+      if (!node.isDictionary()) return QPDFObjectHandle();
       if (on_pages.count(og)) {
         // A widget: printed as its page's annotation, with the appearance it came with.
         return stand_in(f, og);
@@ -721,9 +744,10 @@ void PdfLib::Impl::carry_form_fields() {
       return own;
     };
     bool carried = false;
-    for (QPDFObjectHandle field : list.getArrayAsVector()) {
-      QPDFObjectHandle c = carry(field, 0);
+    for (QPDFObjectHandle item : list.getArrayAsVector()) {
+      QPDFObjectHandle c = carry(item, 0);
       if (!c.isInitialized()) continue;
+      QPDFObjectHandle field = form_object(f, item.getObjGen());
       // A name another file's field has already: renamed (as QPDF's own page copying does), so
       // that form-aware viewers keep the two fields apart.
       QPDFObjectHandle title = field.getKey("/T");
@@ -731,18 +755,18 @@ void PdfLib::Impl::carry_form_fields() {
       const std::string unique = unique_field_name(name);
       QPDFObjectHandle own_da = field_da.count(&f) && !field.hasKey("/DA") ? field_da[&f] : QPDFObjectHandle();
       if (unique != name || own_da.isInitialized()) {
-        if (is_stand_in(c) && on_pages.count(field.getObjGen())) {
+        if (is_stand_in(c) && on_pages.count(item.getObjGen())) {
           // A field that is its page's widget takes the change where the widget is written.
-          FieldChange& change = field_changes[InputKey{&f, field.getObjGen()}];
+          FieldChange& change = field_changes[InputKey{&f, item.getObjGen()}];
           if (unique != name) change.title = unique;
           change.da = own_da;
         } else {
           if (is_stand_in(c)) {
             // Made an object of the output, which what leads to the field leads to.
-            QPDFObjectHandle value = input_value(f, field.getObjGen());
+            QPDFObjectHandle value = input_value(f, item.getObjGen());
             if (!value.isDictionary()) continue;
             c = out->makeIndirectObject(value);
-            made[InputKey{&f, field.getObjGen()}] = c;
+            made[InputKey{&f, item.getObjGen()}] = c;
           }
           if (unique != name) c.replaceKey("/T", QPDFObjectHandle::newUnicodeString(unique));
           if (own_da.isInitialized()) c.replaceKey("/DA", own_da);

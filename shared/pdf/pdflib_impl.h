@@ -1010,6 +1010,9 @@ struct PdfLib::Impl {
   // it shares another page's widget), under a name no other field has.
   void own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPDFObjectHandle v, QPDFObjectHandle self,
                   bool own_copy);
+  // Input object og of a form as the input has it: as QPDF reads it, or where QPDF reads it as null
+  // (it holds a number no integer holds), as its bytes give it, its references QPDF's objects.
+  QPDFObjectHandle form_object(ImportFile& f, QPDFObjGen og);
   // A top-level field name no field of the output has: the name, else the name with "+1", "+2" ...
   std::string unique_field_name(const std::string& name);
   std::set<std::string> field_names;  // top-level field names of the output
