@@ -343,6 +343,7 @@ void PdfLib::Impl::reset_output() {
   sources.clear();
   acroform = QPDFObjectHandle();
   field_names.clear();
+  field_suffix.clear();
   field_changes.clear();
   field_da.clear();
   field_copies.clear();

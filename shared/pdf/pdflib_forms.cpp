@@ -613,11 +613,24 @@ QPDFObjectHandle PdfLib::Impl::form_object(ImportFile& f, QPDFObjGen og) {
 std::string PdfLib::Impl::unique_field_name(const std::string& name) {
   if (name.empty()) return name;
   if (field_names.insert(name).second) return name;
-  for (int k = 1;; ++k) {
-    const std::string candidate = name + "+" + std::to_string(k);
+  // Counted on from the last suffix this name was given (every one below it is taken), so a page
+  // copied a thousand times does not try each earlier suffix again.
+  int& k = field_suffix[name];
+  for (;;) {
+    const std::string candidate = name + "+" + std::to_string(++k);
     if (field_names.insert(candidate).second) return candidate;
   }
 }
+
+namespace {
+// A field's name as text: most are printable ASCII, the same in PDFDocEncoding and UTF-8.
+std::string field_title(QPDFObjectHandle t) {
+  std::string raw = t.getStringValue();
+  for (const char c : raw)
+    if (c < 0x20 || c > 0x7e) return t.getUTF8Value();
+  return raw;
+}
+}  // namespace
 
 void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPDFObjectHandle v,
                               QPDFObjectHandle self, bool own_copy) {
@@ -625,7 +638,6 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   ImportFile& f = *o.file;
   const int pass = o.copy > 0 ? o.copy : -1 - static_cast<int>(slot);
   if (!acroform.isInitialized()) return;
-  QPDFObjectHandle in = form_object(f, og);  // the widget as the input has it
   if (!own_copy) {
     // The input widget itself, a field of the output: what carrying the fields changed of it.
     auto change = field_changes.find(InputKey{&f, og});
@@ -639,13 +651,14 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   // its parent fields copied for the copy of the file it belongs to.
   QPDFObjectHandle fields = acroform.getKey("/Fields");
   if (!fields.isArray()) return;
+  QPDFObjectHandle in = form_object(f, og);  // the widget as the input has it
   QPDFObjectHandle child = self, child_value = v, up = in.getKey("/Parent");
   for (int depth = 0; depth < 32; ++depth) {
     if (!up.isDictionary() || !up.isIndirect()) {
       // The top of the field's tree: renamed, listed.
       if (child_value.getKey("/T").isString())
         child_value.replaceKey("/T",
-                               QPDFObjectHandle::newUnicodeString(unique_field_name(child_value.getKey("/T").getUTF8Value())));
+                               QPDFObjectHandle::newUnicodeString(unique_field_name(field_title(child_value.getKey("/T")))));
       if (!child_value.hasKey("/DA") && field_da.count(&f)) child_value.replaceKey("/DA", field_da[&f]);
       fields.appendItem(child);
       return;
@@ -751,7 +764,7 @@ void PdfLib::Impl::carry_form_fields() {
       // A name another file's field has already: renamed (as QPDF's own page copying does), so
       // that form-aware viewers keep the two fields apart.
       QPDFObjectHandle title = field.getKey("/T");
-      const std::string name = title.isString() ? title.getUTF8Value() : std::string();
+      const std::string name = title.isString() ? field_title(title) : std::string();
       const std::string unique = unique_field_name(name);
       QPDFObjectHandle own_da = field_da.count(&f) && !field.hasKey("/DA") ? field_da[&f] : QPDFObjectHandle();
       if (unique != name || own_da.isInitialized()) {

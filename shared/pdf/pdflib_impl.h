@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -1015,7 +1016,8 @@ struct PdfLib::Impl {
   QPDFObjectHandle form_object(ImportFile& f, QPDFObjGen og);
   // A top-level field name no field of the output has: the name, else the name with "+1", "+2" ...
   std::string unique_field_name(const std::string& name);
-  std::set<std::string> field_names;  // top-level field names of the output
+  std::unordered_set<std::string> field_names;  // top-level field names of the output
+  std::unordered_map<std::string, int> field_suffix;  // the last "+k" given each name
   struct FieldChange {
     std::string title;    // its new /T
     QPDFObjectHandle da;  // a /DA it is given

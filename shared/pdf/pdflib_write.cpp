@@ -723,9 +723,13 @@ private:
         n = allocate();  // a further copy of the page, or another page listing it: annotations of its own
       }
       if (QPDFObjectHandle w = v; w.isDictionary() && w.getKey("/Subtype").isNameAndEquals("/Widget")) {
-        // A widget: drawn where it needs to be, a field of its own when it is a copy of its own.
-        QPDFObjectHandle self = QPDFObjectHandle::newReserved(d_.out.get());
-        set_own(self.getObjGen(), n, true);
+        // A widget: a field of its own when it is a copy of its own (an object of the output its
+        // fields lead to); the input's widget itself only takes what carrying the fields changed.
+        QPDFObjectHandle self;
+        if (own_copy) {
+          self = QPDFObjectHandle::newReserved(d_.out.get());
+          set_own(self.getObjGen(), n, true);
+        }
         d_.own_widget(origin, page, og, w, self, own_copy);
       }
       l.numbers.push_back(n);
