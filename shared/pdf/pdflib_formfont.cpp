@@ -12,6 +12,8 @@
 #include FT_TRUETYPE_IDS_H
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
 #include <algorithm>
 #include <array>
@@ -681,84 +683,38 @@ struct Tok {
   std::string text;
 };
 
+// A CMap's tokens as QPDF's tokenizer reads them: strings (literal or hex) as their bytes, names as
+// QPDF keys them, "[" and "]"; numbers and other words as written. Comments, dictionary and
+// procedure delimiters are passed over, and so is what the tokenizer cannot read.
 class Lexer {
  public:
-  explicit Lexer(const std::string& s) : s_(s) {}
+  explicit Lexer(const std::string& s) : input_(std::make_shared<BufferInputSource>("CMap", s)) {
+    tokenizer_.allowEOF();
+  }
   Tok next() {
+    using T = QPDFTokenizer;
     for (;;) {
-      while (i_ < s_.size() && white(s_[i_])) ++i_;
-      if (i_ >= s_.size()) return {};
-      const char c = s_[i_];
-      if (c == '%') {
-        while (i_ < s_.size() && s_[i_] != '\n' && s_[i_] != '\r') ++i_;
-        continue;
+      const qpdf_offset_t at = input_->tell();
+      const T::Token t = tokenizer_.readToken(input_, "CMap", true);
+      if (t.getType() == T::tt_eof || input_->tell() <= at) return {};
+      switch (t.getType()) {
+        case T::tt_string: return {Tok::Bytes, t.getValue()};
+        case T::tt_name: return {Tok::Name, t.getValue()};
+        case T::tt_array_open: return {Tok::Open, {}};
+        case T::tt_array_close: return {Tok::Close, {}};
+        case T::tt_integer:
+        case T::tt_real:
+        case T::tt_bool:
+        case T::tt_null:
+        case T::tt_word: return {Tok::Word, t.getRawValue()};
+        default: continue;
       }
-      if (c == '<' && i_ + 1 < s_.size() && s_[i_ + 1] == '<') { i_ += 2; continue; }
-      if (c == '>') { ++i_; continue; }
-      if (c == '{' || c == '}') { ++i_; continue; }
-      if (c == '[') { ++i_; return {Tok::Open, {}}; }
-      if (c == ']') { ++i_; return {Tok::Close, {}}; }
-      if (c == '<') return hex();
-      if (c == '(') return literal();
-      if (c == '/') {
-        const size_t start = i_++;
-        while (i_ < s_.size() && !white(s_[i_]) && !delimiter(s_[i_])) ++i_;
-        return {Tok::Name, s_.substr(start, i_ - start)};
-      }
-      const size_t start = i_;
-      while (i_ < s_.size() && !white(s_[i_]) && !delimiter(s_[i_])) ++i_;
-      if (i_ == start) { ++i_; continue; }  // a stray delimiter
-      return {Tok::Word, s_.substr(start, i_ - start)};
     }
   }
 
  private:
-  static bool white(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
-  static bool delimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr; }
-  Tok hex() {
-    ++i_;
-    Tok t{Tok::Bytes, {}};
-    int half = -1;
-    while (i_ < s_.size() && s_[i_] != '>') {
-      uint32_t d = 0;
-      if (hex_digits(std::string_view(&s_[i_], 1), d)) {
-        if (half < 0) half = static_cast<int>(d);
-        else { t.text += static_cast<char>(half << 4 | static_cast<int>(d)); half = -1; }
-      }
-      ++i_;
-    }
-    if (half >= 0) t.text += static_cast<char>(half << 4);
-    if (i_ < s_.size()) ++i_;
-    return t;
-  }
-  Tok literal() {
-    ++i_;
-    Tok t{Tok::Bytes, {}};
-    int depth = 1;
-    while (i_ < s_.size()) {
-      char c = s_[i_++];
-      if (c == '(') ++depth;
-      else if (c == ')' && --depth == 0) break;
-      else if (c == '\\' && i_ < s_.size()) {
-        c = s_[i_++];
-        if (c >= '0' && c <= '7') {
-          int v = c - '0';
-          for (int k = 0; k < 2 && i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '7'; ++k) v = v * 8 + (s_[i_++] - '0');
-          t.text += static_cast<char>(v & 0xFF);
-          continue;
-        }
-        if (c == '\r' || c == '\n') {
-          if (c == '\r' && i_ < s_.size() && s_[i_] == '\n') ++i_;
-          continue;
-        }
-        c = c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == 'b' ? '\b' : c == 'f' ? '\f' : c;
-      }
-      t.text += c;
-    }
-    return t;
-  }
-  const std::string& s_;
-  size_t i_ = 0;
+  std::shared_ptr<InputSource> input_;
+  QPDFTokenizer tokenizer_;
 };
 
 // A code's value from its bytes (1 to 4, big-endian).

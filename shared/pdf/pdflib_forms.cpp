@@ -9,9 +9,10 @@
 #include "shared/pdf/pdflib_formfont.h"
 #include "shared/pdf/pdflib_impl.h"
 
-#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
+#include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QUtil.hh>
 
 #include <cmath>
@@ -69,117 +70,69 @@ std::string colour_ops(QPDFObjectHandle c, bool stroke) {
   }
 }
 
-// Bytes as a PDF literal string.
-std::string literal(const std::string& bytes) {
-  std::string s = "(";
-  for (unsigned char c : bytes) {
-    if (c == '(' || c == ')' || c == '\\') {
-      s += '\\';
-      s += static_cast<char>(c);
-    } else if (c < 32 || c > 126) {
-      char oct[5];
-      std::snprintf(oct, sizeof oct, "\\%03o", c);
-      s += oct;
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  return s + ")";
-}
+// Bytes as a string of a content stream.
+std::string literal(const std::string& bytes) { return QPDFObjectHandle::newString(bytes).unparse(); }
 
-// What /DA sets, read as the content stream it is: the font resource and size of its last Tf and its
-// last fill colour; comments, other operators and what they take are passed over.
+// What /DA sets, read as the content stream it is (by QPDF's tokenizer): the font resource and size
+// of its last Tf and its last fill colour; comments, other operators and what they take are passed
+// over.
 struct Appearance {
-  std::string font;  // a name, "/Helv"; empty when it sets none
+  std::string font;  // a resource name as QPDF keys it, "/Helv"; empty when it sets none
   double size = 0;
   std::string colour = "0 g";
 };
 
 Appearance parse_da(const std::string& da) {
+  using T = QPDFTokenizer;
   Appearance a;
-  std::vector<std::string> operands;  // names and numbers as written; anything else as ""
-  size_t i = 0;
-  const size_t n = da.size();
-  auto delimiter = [](char c) {
-    return pdfimpl::is_space(c) || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' ||
-           c == '{' || c == '}' || c == '/' || c == '%';
-  };
-  while (i < n) {
-    const char c = da[i];
-    if (pdfimpl::is_space(c)) {
-      ++i;
-    } else if (c == '%') {
-      while (i < n && da[i] != '\r' && da[i] != '\n') ++i;
-    } else if (c == '(') {
-      // A string, its parentheses balanced and escapes honoured.
-      int depth = 0;
-      for (; i < n; ++i) {
-        if (da[i] == '\\') {
-          ++i;
-        } else if (da[i] == '(') {
-          ++depth;
-        } else if (da[i] == ')' && --depth == 0) {
-          ++i;
-          break;
-        }
-      }
-      operands.emplace_back();
-    } else if (c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == ')') {
-      ++i;
-      if (c == '<' && (i >= n || da[i] != '<')) {
-        while (i < n && da[i] != '>') ++i;  // a hex string
-        ++i;
-        operands.emplace_back();
-      }
-    } else {
-      size_t j = i + 1;
-      while (j < n && !delimiter(da[j])) ++j;
-      std::string token = da.substr(i, j - i);
-      i = j;
-      const bool number = token.find_first_not_of("+-.0123456789") == std::string::npos;
-      if (token[0] == '/' || number) {
-        operands.push_back(std::move(token));
-        continue;
-      }
-      // An operator: what it takes are the operands before it.
-      const size_t k = operands.size();
-      auto numeric = [&](size_t at, double& v) {
-        if (at >= k || operands[at].empty() || operands[at][0] == '/') return false;
-        v = std::strtod(operands[at].c_str(), nullptr);
-        return std::isfinite(v);
-      };
-      double v[4];
-      if (token == "Tf" && k >= 2 && !operands[k - 2].empty() && operands[k - 2][0] == '/' && numeric(k - 1, v[0])) {
-        a.font = operands[k - 2];
-        a.size = v[0] > 0 ? v[0] : 0;
-      } else if ((token == "g" && k >= 1) || (token == "rg" && k >= 3) || (token == "k" && k >= 4)) {
-        const size_t count = token == "g" ? 1 : token == "rg" ? 3 : 4;
-        bool ok = true;
-        for (size_t m = 0; m < count; ++m) ok = ok && numeric(k - count + m, v[m]);
-        if (ok) {
-          a.colour.clear();
-          for (size_t m = 0; m < count; ++m) a.colour += num(std::clamp(v[m], 0.0, 1.0)) + " ";
-          a.colour += token;
-        }
-      }
-      operands.clear();
+  auto input = std::make_shared<BufferInputSource>("/DA", da);
+  T tokenizer;
+  tokenizer.allowEOF();
+  std::vector<T::Token> operands;
+  for (;;) {
+    const qpdf_offset_t at = input->tell();
+    const T::Token t = tokenizer.readToken(input, "/DA", true);
+    const T::token_type_e type = t.getType();
+    if (type == T::tt_eof || input->tell() <= at) break;
+    if (type == T::tt_array_open || type == T::tt_array_close || type == T::tt_dict_open ||
+        type == T::tt_dict_close || type == T::tt_brace_open || type == T::tt_brace_close)
+      continue;
+    if (type != T::tt_word) {
+      operands.push_back(t);
+      continue;
     }
+    // An operator: what it takes are the operands before it.
+    const std::string& op = t.getValue();
+    const size_t k = operands.size();
+    auto numeric = [&](size_t i, double& v) {
+      if (i >= k || (operands[i].getType() != T::tt_integer && operands[i].getType() != T::tt_real)) return false;
+      v = std::strtod(operands[i].getValue().c_str(), nullptr);
+      return std::isfinite(v);
+    };
+    double v[4];
+    if (op == "Tf" && k >= 2 && operands[k - 2].getType() == T::tt_name && numeric(k - 1, v[0])) {
+      a.font = operands[k - 2].getValue();
+      a.size = v[0] > 0 ? v[0] : 0;
+    } else if ((op == "g" && k >= 1) || (op == "rg" && k >= 3) || (op == "k" && k >= 4)) {
+      const size_t count = op == "g" ? 1 : op == "rg" ? 3 : 4;
+      bool ok = true;
+      for (size_t m = 0; m < count; ++m) ok = ok && numeric(k - count + m, v[m]);
+      if (ok) {
+        a.colour.clear();
+        for (size_t m = 0; m < count; ++m) a.colour += num(std::clamp(v[m], 0.0, 1.0)) + " ";
+        a.colour += op;
+      }
+    }
+    operands.clear();
   }
   return a;
 }
 
-// A name as written in a content stream (/A#20B) as QPDF keys it (/A B).
-std::string name_key(const std::string& token) {
+// A resource name as a content stream writes it.
+std::string written_name(const std::string& name) {
   std::string s;
-  for (size_t i = 0; i < token.size(); ++i) {
-    if (token[i] == '#' && i + 2 < token.size() && std::isxdigit(static_cast<unsigned char>(token[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(token[i + 2]))) {
-      s += static_cast<char>(std::stoi(token.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      s += token[i];
-    }
-  }
+  pdfimpl::put_name(s, name);
+  s.pop_back();  // the space put after it
   return s;
 }
 
@@ -190,24 +143,27 @@ std::u32string text_of(QPDFObjectHandle o) {
   return {};
 }
 
-// Whether an appearance stream draws text (a value drawn by its producer), told from its operators.
+// Whether an appearance stream draws text (a value drawn by its producer): a text-showing operator
+// in it, as QPDF parses the stream.
 bool draws_text(QPDFObjectHandle ap) {
   if (!ap.isStream()) return false;
-  std::string data;
+  struct Shows : QPDFObjectHandle::ParserCallbacks {
+    bool text = false;
+    void handleObject(QPDFObjectHandle obj, size_t, size_t) override {
+      if (!obj.isOperator()) return;
+      const std::string op = obj.getOperatorValue();
+      if (op == "Tj" || op == "TJ" || op == "'" || op == "\"") {
+        text = true;
+        terminateParsing();
+      }
+    }
+    void handleEOF() override {}
+  } shows;
   try {
-    std::shared_ptr<Buffer> b = ap.getStreamData(qpdf_dl_generalized);
-    data.assign(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+    QPDFObjectHandle::parseContentStream(ap, &shows);
   } catch (const std::exception&) {
-    return false;
   }
-  for (size_t at = data.find('T'); at != std::string::npos; at = data.find('T', at + 1)) {
-    if (at + 1 >= data.size() || (data[at + 1] != 'j' && data[at + 1] != 'J')) continue;
-    const bool before = at == 0 || pdfimpl::is_space(data[at - 1]) || data[at - 1] == ')' || data[at - 1] == '>' ||
-                        data[at - 1] == ']';
-    const bool after = at + 2 >= data.size() || pdfimpl::is_space(data[at + 2]);
-    if (before && after) return true;
-  }
-  return false;
+  return shows.text;
 }
 
 // One glyph of a drawn value: codes of the form's font, or a glyph of an installed font.
@@ -240,9 +196,8 @@ struct ValueFont {
     if (font.encode(cp, g.code)) {
       g.width = font.width(g.code);
     } else if (Impl::InstalledGlyph ig; d.installed_glyph(family, cp, ig)) {
-      static const char* digits = "0123456789ABCDEF";
       g.use = ig.use;
-      for (int shift = 12; shift >= 0; shift -= 4) g.code += digits[(ig.gid >> shift) & 0xF];
+      g.code = ig.code;
       g.width = ig.advance;
     } else {
       // No font has it: "?" where the form's font has that.
@@ -360,7 +315,7 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   QPDFObjectHandle dr = w.getKey("/DR");
   if (!dr.isDictionary()) dr = form.getKey("/DR");
   QPDFObjectHandle fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
-  QPDFObjectHandle font = fonts.isDictionary() ? fonts.getKey(name_key(da.font)) : QPDFObjectHandle();
+  QPDFObjectHandle font = fonts.isDictionary() ? fonts.getKey(da.font) : QPDFObjectHandle();
   QPDFObjectHandle font_ref;
   const bool own_font = font.isDictionary();  // the input's, not one the layer made
   if (own_font) {
@@ -382,7 +337,8 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
     if (at == f.form_fonts.end()) at = f.form_fonts.emplace(font.getObjGen(), pdfimpl::FormFont(font)).first;
     return at->second;
   };
-  ValueFont vf(*this, da.font, font_ref, read_font());
+  const std::string font_name = written_name(da.font);  // as the content shows it
+  ValueFont vf(*this, font_name, font_ref, read_font());
 
   // The border: its width as the widget's /BS or /Border gives it.
   double bw = 0;
@@ -424,19 +380,17 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
                                : as.isName() && as.getName() != "/Off";
     QPDFObjectHandle ca = mk.getKey("/CA");
     const bool radio = (ff & kRadio) != 0;
-    if (on && ca.isString() && !ca.getStringValue().empty()) {
-      // The caption's bytes are codes of the dingbat font ("4" a check mark, "l" a dot).
-      const std::string mark = ca.getStringValue().substr(0, 64);
+    // The caption's bytes are codes of the dingbat font ("4" a check mark, "l" a dot); a check box
+    // without one shows the check "3".
+    const std::string mark = ca.isString() && !ca.getStringValue().empty() ? ca.getStringValue().substr(0, 64)
+                             : radio                                        ? std::string()
+                                                                            : std::string("3");
+    if (on && !mark.empty()) {
       double wide = 0;
       for (char b : mark) wide += vf.font.width(std::string(1, b));
       const double size = da.size > 0 ? da.size : fitted(wide);
-      c += "BT " + da.colour + " " + da.font + " " + num(size) + " Tf " + num((dx - wide * size) / 2) + " " +
+      c += "BT " + da.colour + " " + font_name + " " + num(size) + " Tf " + num((dx - wide * size) / 2) + " " +
            num(0.5 * dy - 0.4 * size) + " Td " + literal(mark) + " Tj ET\n";
-    } else if (on && !radio) {
-      const double wide = vf.font.width("3");
-      const double size = da.size > 0 ? da.size : fitted(wide);
-      c += "BT " + da.colour + " " + da.font + " " + num(size) + " Tf " + num((dx - wide * size) / 2) + " " +
-           num(0.5 * dy - 0.4 * size) + " Td (3) Tj ET\n";
     } else if (on && !bc.empty()) {
       // A radio button without a caption: a dot in its border colour.
       const double rr = 0.2 * std::min(dx, dy), cx = dx / 2, cy = dy / 2, k = 0.5523 * rr;
@@ -587,7 +541,7 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   if (turn == 270) dict.replaceKey("/Matrix", numbers({0, -1, 1, 0, 0, height}));
   QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
   QPDFObjectHandle res_fonts = QPDFObjectHandle::newDictionary();
-  res_fonts.replaceKey(name_key(da.font), font_ref);
+  res_fonts.replaceKey(da.font, font_ref);
   for (const auto& [name, installed] : vf.used) res_fonts.replaceKey(name, installed);
   res.replaceKey("/Font", res_fonts);
   dict.replaceKey("/Resources", res);

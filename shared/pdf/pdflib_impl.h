@@ -1031,7 +1031,7 @@ struct PdfLib::Impl {
   // that has it (pdflib_text.cpp), embedded as a subset like stamped text; false when none has it.
   struct InstalledGlyph {
     pdfimpl::FontUse* use = nullptr;
-    unsigned gid = 0;
+    std::string code;  // the glyph's two-byte code, in hex
     double advance = 0;  // in text space units of a size-1 font
   };
   bool installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g);

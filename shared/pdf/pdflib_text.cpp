@@ -369,30 +369,32 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
   font.replaceKey("/ToUnicode", pdf.newStream(to_unicode_cmap(use.gid_to_unicode)));
 }
 
+// What the output holds of an installed face: its font dictionary (filled when the document is
+// written) and resource name, made the first time the face draws.
+pdfimpl::FontUse& use_of(PdfLib::Impl& d, const std::shared_ptr<FontFace>& face) {
+  auto& use = d.fonts[face.get()];
+  if (!use.face) {
+    use.face = face;
+    use.font = d.out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    use.name = "/Vf" + std::to_string(use.font.getObjectID());
+  }
+  return use;
+}
+
 }  // namespace
 
 bool PdfLib::Impl::installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g) {
   auto base = resolve_cached(family, PdfLib::kStyleNormal);
   if (!base) base = resolve_cached(QStringLiteral("Helvetica"), PdfLib::kStyleNormal);
   if (!base) return false;
-  std::shared_ptr<FontFace> face = base;
-  unsigned gid = FT_Get_Char_Index(base->ft, cp);
-  if (gid == 0) {
-    face = fallback_for(*base, cp);
-    if (!face) return false;
-    gid = FT_Get_Char_Index(face->ft, cp);
-    if (gid == 0) return false;
-  }
-  auto& use = fonts[face.get()];
-  if (!use.face) {
-    use.face = face;
-    use.font = out->makeIndirectObject(QPDFObjectHandle::newDictionary());
-    use.name = "/Vf" + std::to_string(use.font.getObjectID());
-  }
-  if (!use.gid_to_unicode.count(gid)) use.gid_to_unicode[gid] = cp;
+  // Found as stamped text finds it: the font near family, else one that has the character.
+  const std::vector<Glyph> found = glyphs_of(base, QString::fromUcs4(&cp, 1));
+  if (found.size() != 1 || found[0].missing || found[0].gid == 0) return false;
+  auto& use = use_of(*this, found[0].face);
+  if (!use.gid_to_unicode.count(found[0].gid)) use.gid_to_unicode[found[0].gid] = cp;
   g.use = &use;
-  g.gid = gid;
-  g.advance = face->advance(gid) / face->upem;
+  g.code = hex4(found[0].gid);
+  g.advance = found[0].face->advance(found[0].gid) / found[0].face->upem;
   return true;
 }
 
@@ -453,12 +455,7 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
     size_t i = 0;
     while (i < glyphs.size()) {
       const FontFace* face = glyphs[i].face.get();
-      auto& use = d->fonts[face];
-      if (!use.face) {
-        use.face = glyphs[i].face;
-        use.font = d->out->makeIndirectObject(QPDFObjectHandle::newDictionary());
-        use.name = "/Vf" + std::to_string(use.font.getObjectID());
-      }
+      auto& use = use_of(*d, glyphs[i].face);
       d->add_resource("/Font", use.name, use.font);
       if (d->text_font != face || d->text_size != d->font_size) {
         d->put(use.name + " " + num(d->font_size) + " Tf\n");

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -466,82 +467,66 @@ FormPdf encodings_form() {
   return f;
 }
 
-namespace {
-
-// An installed TrueType font that has every character of `text`, cut down to them.
-struct SubsetFont {
-  std::string data;                  // the font file
-  std::string name;                  // its PostScript name
-  std::map<char32_t, unsigned> gid;  // each character's glyph in the subset
-  std::map<unsigned, int> width;     // each glyph's advance, per 1000 em
-};
-
-bool subset_font(const std::u32string& text, SubsetFont& out) {
-  if (!FcInit()) return false;
-  FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-  FcCharSet* chars = FcCharSetCreate();
-  for (char32_t c : text) FcCharSetAddChar(chars, c);
-  FcPatternAddCharSet(want, FC_CHARSET, chars);
-  FcConfigSubstitute(nullptr, want, FcMatchPattern);
-  FcDefaultSubstitute(want);
-  FcResult result;
-  FcFontSet* fonts = FcFontSort(nullptr, want, FcFalse, nullptr, &result);
+std::string installed_truetype(const char* family) {
   std::string file;
-  int index = 0;
-  for (int i = 0; fonts && i < fonts->nfont && file.empty(); ++i) {
-    FcChar8* path = nullptr;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  if (FcPattern* m = FcFontMatch(nullptr, pat, &res)) {
+    FcChar8* f = nullptr;
     FcChar8* format = nullptr;
-    FcCharSet* has = nullptr;
-    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) != FcResultMatch ||
-        FcPatternGetString(fonts->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
-        FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch)
-      continue;
-    if (std::string(reinterpret_cast<const char*>(format)) != "TrueType" || !FcCharSetIsSubset(chars, has)) continue;
-    file = reinterpret_cast<const char*>(path);
-    FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+    if (FcPatternGetString(m, FC_FILE, 0, &f) == FcResultMatch &&
+        FcPatternGetString(m, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+        std::string(reinterpret_cast<const char*>(format)) == "TrueType")
+      file = reinterpret_cast<const char*>(f);
+    FcPatternDestroy(m);
   }
-  if (fonts) FcFontSetDestroy(fonts);
-  FcCharSetDestroy(chars);
-  FcPatternDestroy(want);
-  if (file.empty()) return false;
+  FcPatternDestroy(pat);
+  return file;
+}
+
+FontSubset subset_truetype(const std::string& file, const std::u32string& keep, const std::u32string& ask,
+                           bool retain, bool names) {
+  FontSubset s;
   hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
-  if (!blob) return false;
-  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
-  hb_subset_input_t* input = hb_subset_input_create_or_fail();
-  if (input) {
-    for (char32_t c : text) hb_set_add(hb_subset_input_unicode_set(input), c);
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
+  if (!blob) return s;
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  for (char32_t c : ask) {
+    hb_codepoint_t g = 0;
+    if (hb_font_get_nominal_glyph(font, c, &g)) s.glyphs[c] = g;
   }
-  hb_face_t* sub = input ? hb_subset_or_fail(face, input) : nullptr;
-  bool ok = sub != nullptr;
-  if (sub) {
-    hb_blob_t* data = hb_face_reference_blob(sub);
-    unsigned length = 0;
-    const char* bytes = hb_blob_get_data(data, &length);
-    out.data.assign(bytes, length);
-    hb_blob_destroy(data);
-    hb_font_t* font = hb_font_create(sub);
+  hb_subset_input_t* in = hb_subset_input_create_or_fail();
+  for (char32_t c : keep) hb_set_add(hb_subset_input_unicode_set(in), c);
+  hb_subset_input_set_flags(in, HB_SUBSET_FLAGS_NO_HINTING | (retain ? HB_SUBSET_FLAGS_RETAIN_GIDS : 0) |
+                                    (names ? HB_SUBSET_FLAGS_GLYPH_NAMES : 0));
+  if (hb_face_t* sub = hb_subset_or_fail(face, in)) {
+    hb_blob_t* out = hb_face_reference_blob(sub);
+    unsigned n = 0;
+    const char* d = hb_blob_get_data(out, &n);
+    s.data.assign(d, n);
+    hb_font_t* sub_font = hb_font_create(sub);
     const double upem = hb_face_get_upem(sub);
-    for (char32_t c : text) {
-      hb_codepoint_t g = 0;
-      ok = ok && hb_font_get_nominal_glyph(font, c, &g);
-      out.gid[c] = g;
-      out.width[g] = static_cast<int>(hb_font_get_glyph_h_advance(font, g) * 1000 / upem + 0.5);
+    for (auto& [c, g] : s.glyphs) {
+      if (!retain) hb_font_get_nominal_glyph(sub_font, c, &g);
+      s.width[g] = static_cast<int>(hb_font_get_glyph_h_advance(sub_font, g) * 1000 / upem + 0.5);
     }
     char name[128] = {0};
     unsigned size = sizeof name;
     hb_ot_name_get_utf8(sub, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, name);
-    out.name = name[0] ? name : "Subset";
-    hb_font_destroy(font);
+    s.name = name[0] ? name : "Subset";
+    hb_font_destroy(sub_font);
+    hb_blob_destroy(out);
     hb_face_destroy(sub);
   }
-  if (input) hb_subset_input_destroy(input);
+  hb_subset_input_destroy(in);
+  hb_font_destroy(font);
   hb_face_destroy(face);
   hb_blob_destroy(blob);
-  return ok && !out.data.empty();
+  return s;
 }
-
-}  // namespace
 
 FormPdf composite_font_form() {
   FormPdf f;
@@ -553,19 +538,21 @@ FormPdf composite_font_form() {
   const FormValue greeting = row(1, 0, word);
   f.values = {greeting};
   f.fields = {{"greeting", QString::fromStdString(utf16_hex(word)), "/DejaVu 12 Tf 0 g"}};
-  SubsetFont font;
   const std::u32string chars = word.toStdU32String();
-  if (!subset_font(chars, font)) return f;
+  const std::string file = installed_truetype("DejaVu Sans");
+  if (file.empty()) return f;
+  FontSubset font = subset_truetype(file, chars, chars, false);
+  if (font.data.empty() || font.glyphs.size() != std::set<char32_t>(chars.begin(), chars.end()).size()) return f;
   std::string codes = "<", widths = "[", cmap;
   for (char32_t c : chars) {
     char hex[5];
-    std::snprintf(hex, sizeof hex, "%04X", font.gid[c]);
+    std::snprintf(hex, sizeof hex, "%04X", font.glyphs[c]);
     codes += hex;
   }
   codes += ">";
   for (const auto& [g, w] : font.width) widths += std::to_string(g) + " [" + std::to_string(w) + "] ";
   widths += "]";
-  for (const auto& [c, g] : font.gid) {
+  for (const auto& [c, g] : font.glyphs) {
     char line[32];
     std::snprintf(line, sizeof line, "<%04X> <%04X>\n", g, static_cast<unsigned>(c));
     cmap += line;
@@ -589,7 +576,7 @@ FormPdf composite_font_form() {
                 "/DW 600 /W " + widths + " /CIDToGIDMap /Identity >>");
   b.obj(23, stream("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << /Registry (Adobe) "
                    "/Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                   "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" + std::to_string(font.gid.size()) +
+                   "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" + std::to_string(font.glyphs.size()) +
                    " beginbfchar\n" + cmap + "endbfchar\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n"));
   b.obj(24, "<< /Type /FontDescriptor /FontName " + base +
                 " /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 "

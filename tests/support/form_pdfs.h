@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <string>
 #include <vector>
 
 // A field value as a viewer prints it, or must not.
@@ -100,3 +102,18 @@ FormPdf tool_form();
 std::vector<FormPdf> placed_forms();
 // Every form fixture, for jobs that copy pages whole.
 std::vector<FormPdf> all_forms();
+
+// An installed TrueType font cut down as producers embed it.
+// The file of the TrueType font fontconfig gives for family; empty when it gives none.
+std::string installed_truetype(const char* family);
+struct FontSubset {
+  std::string data;                     // the font program; empty when it could not be cut
+  std::string name;                     // its PostScript name ("Subset" where it has none)
+  std::map<char32_t, unsigned> glyphs;  // ask's characters the font has: glyph ids in the whole font
+                                        // (retain), else in the subset
+  std::map<unsigned, int> width;        // those glyphs' advances, per 1000 em
+};
+// The font of file with only keep's glyphs; retain: glyph ids as in the whole font (the others left
+// empty), else the subset's own ids; names: glyph names kept.
+FontSubset subset_truetype(const std::string& file, const std::u32string& keep, const std::u32string& ask,
+                           bool retain, bool names = false);

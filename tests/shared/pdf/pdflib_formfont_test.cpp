@@ -2,13 +2,12 @@
 // advances, and text strings decoded as viewers decode them. Checked against pdftotext where a
 // viewer can say.
 #include "shared/pdf/pdflib_formfont.h"
+#include "support/form_pdfs.h"
 #include "support/pdf_probe.h"
 #include "support/temp_dir.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
-#include <hb-subset.h>
-#include <hb.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -65,68 +64,7 @@ const char* const kHyperrefHelv =
     "/egrave/eacute/ecircumflex/edieresis/igrave/iacute/icircumflex/idieresis/eth/ntilde/ograve/oacute"
     "/ocircumflex/otilde/odieresis/divide/oslash/ugrave/uacute/ucircumflex/udieresis/yacute/thorn/ydieresis]>>>>";
 
-// ---- An installed TrueType font, cut down to a few characters as producers embed them.
-
-std::string installed_truetype(const char* family) {
-  std::string file;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  if (FcPattern* m = FcFontMatch(nullptr, pat, &res)) {
-    FcChar8* f = nullptr;
-    FcChar8* format = nullptr;
-    if (FcPatternGetString(m, FC_FILE, 0, &f) == FcResultMatch &&
-        FcPatternGetString(m, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
-        std::string(reinterpret_cast<const char*>(format)) == "TrueType")
-      file = reinterpret_cast<const char*>(f);
-    FcPatternDestroy(m);
-  }
-  FcPatternDestroy(pat);
-  return file;
-}
-
-struct Subset {
-  std::string data;                     // the font program
-  std::map<char32_t, unsigned> glyphs;  // glyph ids in the whole font (kept by the subset)
-};
-
-// The font with only keep's glyphs; retain: glyph ids as in the whole font (the others left empty),
-// else the subset's own ids; names: glyph names kept.
-Subset subset(const std::string& file, const std::u32string& keep, const std::u32string& ask, bool retain,
-              bool names = false) {
-  Subset s;
-  hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
-  if (!blob) return s;
-  hb_face_t* face = hb_face_create(blob, 0);
-  hb_font_t* font = hb_font_create(face);
-  for (char32_t c : ask) {
-    hb_codepoint_t g = 0;
-    if (hb_font_get_nominal_glyph(font, c, &g)) s.glyphs[c] = g;
-  }
-  hb_subset_input_t* in = hb_subset_input_create_or_fail();
-  for (char32_t c : keep) hb_set_add(hb_subset_input_unicode_set(in), c);
-  hb_subset_input_set_flags(in, (retain ? HB_SUBSET_FLAGS_RETAIN_GIDS : 0) | (names ? HB_SUBSET_FLAGS_GLYPH_NAMES : 0));
-  if (hb_face_t* sub = hb_subset_or_fail(face, in)) {
-    hb_blob_t* out = hb_face_reference_blob(sub);
-    unsigned n = 0;
-    const char* d = hb_blob_get_data(out, &n);
-    s.data.assign(d, n);
-    if (!retain) {
-      hb_font_t* sub_font = hb_font_create(sub);
-      for (auto& [c, g] : s.glyphs) hb_font_get_nominal_glyph(sub_font, c, &g);
-      hb_font_destroy(sub_font);
-    }
-    hb_blob_destroy(out);
-    hb_face_destroy(sub);
-  }
-  hb_subset_input_destroy(in);
-  hb_font_destroy(font);
-  hb_face_destroy(face);
-  hb_blob_destroy(blob);
-  return s;
-}
+// ---- Installed fonts as producers embed them (TrueType subsets: support/form_pdfs.h).
 
 // The font with its cmap replaced by a symbolic one, (3,0), codes first... mapped to gids in order,
 // as fonts of pictures and symbols are built.
@@ -216,7 +154,7 @@ CyrillicFont cyrillic_type0(QPDF& q, bool embed) {
   CyrillicFont c;
   const std::string file = installed_truetype("DejaVu Sans");
   EXPECT_FALSE(file.empty());
-  const Subset s = subset(file, U"Пр и", U"Пр иЖЩ", true);
+  const FontSubset s = subset_truetype(file, U"Пр и", U"Пр иЖЩ", true);
   c.gid = s.glyphs;
   EXPECT_EQ(c.gid.size(), 6u);
   std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
@@ -438,7 +376,7 @@ TEST(FormFontEncode, AnEmbeddedSimpleFontShowsOnlyTheGlyphsItHolds) {
   q.emptyPDF();
   const std::string file = installed_truetype("DejaVu Sans");
   ASSERT_FALSE(file.empty());
-  const Subset s = subset(file, U"Helo €", U"", false);
+  const FontSubset s = subset_truetype(file, U"Helo €", U"", false);
   ASSERT_FALSE(s.data.empty());
   QPDFObjectHandle font = QPDFObjectHandle::parse(
       "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVuSans /Encoding /WinAnsiEncoding /FirstChar 32 "
@@ -476,7 +414,7 @@ TEST(FormFontEncode, AnEmbeddedSymbolicFontShowsItsOwnEncoding) {
   const std::string file = installed_truetype("DejaVu Sans");
   ASSERT_FALSE(file.empty());
   for (const bool names : {true, false}) {
-    const Subset s = subset(file, U"★☎", U"★☎", false, names);
+    const FontSubset s = subset_truetype(file, U"★☎", U"★☎", false, names);
     ASSERT_EQ(s.glyphs.size(), 2u);
     QPDFObjectHandle tt = QPDFObjectHandle::parse(
         "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Pictures /FirstChar 65 /LastChar 66 /Widths [ 838 838 ] "
