@@ -330,6 +330,8 @@ void PdfLib::Impl::reset_page() {
   q_depth = 0;
   ctm = Mat();
   ctm_stack.clear();
+  gs_changed = 0;
+  gs_stack.clear();
   page_transparency = false;
 }
 
@@ -365,6 +367,7 @@ void PdfLib::Impl::reset_output() {
   claimed_annotations.clear();
   shadings.clear();
   gstates.clear();
+  initial_gs = QPDFObjectHandle();
   fonts.clear();
   save_stream = QPDFObjectHandle();
   last_balanced = {};
@@ -569,6 +572,20 @@ int PdfLib::Impl::shared_page(ImportFile& f, int index) {
   return known = f.same_pages.emplace(key, index).first->second;
 }
 
+// A page's transparency group as the group of the form that places it: isolated, so that the page
+// blends in its own colour space as it does on its own medium (a non-isolated group inside a sheet
+// would blend in the sheet's space, its /CS ignored). Other groups as they are.
+static QPDFObjectHandle isolated_group(QPDFObjectHandle group) {
+  if (!group.getKey("/S").isNameAndEquals("/Transparency")) return group;
+  QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
+  for (const char* key : {"/CS", "/K"})
+    if (group.hasKey(key) && !group.getKey(key).isNull()) g.replaceKey(key, group.getKey(key));
+  g.replaceKey("/I", QPDFObjectHandle::newBool(true));
+  g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
+  g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
+  return g;
+}
+
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
 // objects to the input: QPDF would read every object of the file first).
 QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
@@ -658,7 +675,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   }
   QPDFObjectHandle dict = form.getDict();
   if (has_resources) dict.replaceKey("/Resources", res);
-  if (has_group) dict.replaceKey("/Group", group);
+  if (has_group) dict.replaceKey("/Group", isolated_group(resolved(group)));
   const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
   std::string shown;
@@ -1441,6 +1458,8 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     d->add_resource("/XObject", name, form);
     std::string& c = d->content;
     c += "q ";
+    // A page prints from the state a page starts in, not from what the sheet drew before it.
+    c += d->initial_state();
     pdfimpl::append_num(c, w / t.w, 6);
     c += " 0 0 ";
     pdfimpl::append_num(c, h / t.h, 6);

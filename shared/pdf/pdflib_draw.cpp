@@ -132,7 +132,7 @@ bool PdfLib::ClipPath(int clip_mode, int fill_mode) {
 
 bool PdfLib::SetLineWidth(double w) {
   if (!d->need_page("SetLineWidth") || !finite({w}) || w < 0) return false;
-  d->put(num(w) + " w\n");
+  d->put_state(num(w) + " w\n", Impl::kGsLineWidth);
   return true;
 }
 
@@ -155,7 +155,7 @@ bool PdfLib::SetLineDashPattern(const QString& dash, double phase) {
     arr += num(v);
   }
   if (total == 0) arr.clear();  // all-zero dashes are invalid: a solid line
-  d->put("[" + arr + "] " + num(arr.empty() ? 0 : phase) + " d\n");
+  d->put_state("[" + arr + "] " + num(arr.empty() ? 0 : phase) + " d\n", Impl::kGsDash);
   return true;
 }
 
@@ -187,13 +187,13 @@ bool PdfLib::SetStrokeColor(uint32_t cmyk) {
 
 bool PdfLib::SetFillColor(double c, double m, double y, double k) {
   if (!d->need_page("SetFillColor")) return false;
-  d->put(cmyk_ops(c, m, y, k) + " k\n");
+  d->put_state(cmyk_ops(c, m, y, k) + " k\n", Impl::kGsFill);
   return true;
 }
 
 bool PdfLib::SetStrokeColor(double c, double m, double y, double k) {
   if (!d->need_page("SetStrokeColor")) return false;
-  d->put(cmyk_ops(c, m, y, k) + " K\n");
+  d->put_state(cmyk_ops(c, m, y, k) + " K\n", Impl::kGsStroke);
   return true;
 }
 
@@ -227,6 +227,7 @@ bool PdfLib::SaveGraphicState() {
   d->drop_path("SaveGraphicState");
   d->put("q\n");
   d->ctm_stack.push_back(d->ctm);
+  d->gs_stack.push_back(d->gs_changed);
   ++d->q_depth;
   return true;
 }
@@ -238,6 +239,8 @@ bool PdfLib::RestoreGraphicState() {
   d->put("Q\n");
   d->ctm = d->ctm_stack.back();
   d->ctm_stack.pop_back();
+  d->gs_changed = d->gs_stack.back();
+  d->gs_stack.pop_back();
   --d->q_depth;
   return true;
 }
@@ -316,6 +319,25 @@ bool PdfLib::ApplyShading(int handle) {
 
 bool PdfLib::SetUseTransparency(bool) { return true; }
 
+std::string PdfLib::Impl::initial_state() {
+  if (gs_changed == 0) return std::string();
+  std::string s;
+  if (gs_changed & kGsFill) s += "0 g ";
+  if (gs_changed & kGsStroke) s += "0 G ";
+  if (gs_changed & kGsLineWidth) s += "1 w ";
+  if (gs_changed & kGsDash) s += "[] 0 d ";
+  if (gs_changed & kGsTextMode) s += "0 Tr ";
+  if (gs_changed & kGsExtGState) {
+    if (!initial_gs.isInitialized())
+      initial_gs = out->makeIndirectObject(QPDFObjectHandle::parse(
+          "<< /Type /ExtGState /CA 1 /ca 1 /BM /Normal /SMask /None /OP false /op false /OPM 0 /AIS false >>"));
+    const std::string name = "/Vg" + std::to_string(initial_gs.getObjectID());
+    add_resource("/ExtGState", name, initial_gs);
+    s += name + " gs ";
+  }
+  return s;
+}
+
 int PdfLib::CreateExtGState(const PdfExtGState& gs) {
   return pdf_guard(*d, -1, [&] {
     if (!d->out) return -1;
@@ -338,7 +360,7 @@ bool PdfLib::SetExtGState(int handle) {
     const auto& g = d->gstates[handle];
     std::string name = "/Vg" + std::to_string(g.obj.getObjectID());
     d->add_resource("/ExtGState", name, g.obj);
-    d->put(name + " gs\n");
+    d->put_state(name + " gs\n", Impl::kGsExtGState);
     if (g.fill < 1 || g.stroke < 1) d->page_transparency = true;
     return true;
   });
@@ -346,6 +368,6 @@ bool PdfLib::SetExtGState(int handle) {
 
 bool PdfLib::SetTextDrawMode(int mode) {
   if (!d->need_page("SetTextDrawMode") || mode < 0 || mode > 7) return false;
-  d->put(std::to_string(mode) + " Tr\n");
+  d->put_state(std::to_string(mode) + " Tr\n", Impl::kGsTextMode);
   return true;
 }

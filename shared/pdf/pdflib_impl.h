@@ -556,6 +556,7 @@ struct PdfLib::Impl {
   std::vector<QPDFObjectHandle> shadings;
   struct GState { QPDFObjectHandle obj; double fill, stroke; };
   std::vector<GState> gstates;
+  QPDFObjectHandle initial_gs;  // an ExtGState giving back every value of the initial state a page starts in
   std::map<const pdfimpl::FontFace*, pdfimpl::FontUse> fonts;
   std::u32string missing_chars;  // see MissingCharacters; kept past CloseFile, cleared by CreateNewPDF
   QByteArray output_bytes;
@@ -579,6 +580,10 @@ struct PdfLib::Impl {
   int q_depth = 0;
   pdfimpl::Mat ctm;
   std::vector<pdfimpl::Mat> ctm_stack;
+  // What the layer's own drawing changed of the graphics state at this level (bits of GsChange),
+  // with the levels below on the stack: a page placed here must start as it does on its own.
+  unsigned gs_changed = 0;
+  std::vector<unsigned> gs_stack;
   bool page_transparency = false;
 
   // ---- State kept across pages
@@ -611,6 +616,16 @@ struct PdfLib::Impl {
   void close_text();
   void drop_path(const char* why);
   void put(const std::string& s) { content += s; }
+  enum GsChange : unsigned {
+    kGsFill = 1, kGsStroke = 2, kGsLineWidth = 4, kGsDash = 8, kGsExtGState = 16, kGsTextMode = 32
+  };
+  void put_state(const std::string& s, unsigned change) {
+    content += s;
+    gs_changed |= change;
+  }
+  // Operators that give a form placed here the initial graphics state back (empty when the layer
+  // changed nothing of it).
+  std::string initial_state();
   void add_resource(const char* category, const std::string& name, QPDFObjectHandle obj);
   QPDFObjectHandle page_content(const std::string& data);
   QPDFObjectHandle form_for(const Template& t);

@@ -240,7 +240,24 @@ public:
     };
     if (!filter[1].empty()) put_copy("/DecodeParms", filter[1]);
     if (!filter[0].empty()) put_copy("/Filter", filter[0]);
-    if (group > 0) put_copy("/Group", v[2]);
+    if (group > 0) {
+      // Isolated, so that it blends as it does on its own medium, not in the sheet's space.
+      static const std::string_view group_keys[] = {"/S", "/CS", "/K"};
+      std::string g[3];
+      QPDFObjGen r;
+      const bool read = raw_reference(v[2], r) ? raw_values(ix, r, group_keys, g, 3)
+                                               : raw_text_values(v[2], group_keys, g, 3);
+      if (!read) return QPDFObjectHandle();
+      if (trimmed(g[0]) != "/Transparency") {
+        put_copy("/Group", v[2]);
+      } else {
+        dict += "/Group <<";
+        if (!g[1].empty()) put_copy("/CS", g[1]);
+        dict += "/I true ";
+        if (!g[2].empty()) put_copy("/K", g[2]);
+        dict += "/S /Transparency /Type /Group>> ";
+      }
+    }
     dict += "/Matrix [1 0 0 1 " + num(-box.Left) + " " + num(-box.Bottom) + "] ";
     if (resources > 0) put_copy("/Resources", v[1]);
     dict += "/Subtype /Form /Type /XObject /Length " + std::to_string(size) + ">>";

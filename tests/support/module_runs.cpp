@@ -36,6 +36,9 @@
 
 namespace {
 
+// What module_run's caller adds to the usual settings of the window it opens.
+std::function<void(QWidget*)> extra_setup;
+
 // A window of class W, opened as the launcher opens it, set by `setup`, its job run by `job`.
 template <class W>
 class WindowRun final : public ModuleRun {
@@ -46,6 +49,7 @@ public:
     if constexpr (std::is_base_of_v<module_window, W>) Module1::openwindows << w_->window_name();
     w_->show();
     setup(w_);
+    if (extra_setup) extra_setup(w_);
   }
   ~WindowRun() override {
     if (W* w = W::existing()) delete w;
@@ -222,6 +226,14 @@ QStringList module_run_names() {
 std::unique_ptr<ModuleRun> module_run(const QString& name, const QString& helper) {
   const auto it = makers().find(name);
   return it == makers().end() ? nullptr : it->second(helper);
+}
+
+std::unique_ptr<ModuleRun> module_run(const QString& name, const QString& helper,
+                                      const std::function<void(QWidget*)>& extra) {
+  extra_setup = extra;
+  std::unique_ptr<ModuleRun> run = module_run(name, helper);
+  extra_setup = nullptr;
+  return run;
 }
 
 void ModuleRunsTest::SetUp() {

@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+#include <functional>
 #include <memory>
 
 class ModuleRun {
@@ -21,6 +23,9 @@ QStringList module_run_names();
 // The run of that name, its window opened and set; nullptr for an unknown name. One at a time.
 // `helper` is a plain one-page file some jobs place beside the input (a background, a last file).
 std::unique_ptr<ModuleRun> module_run(const QString& name, const QString& helper);
+// The same, `extra` then applied to its window (of the run's class) beyond the usual settings.
+std::unique_ptr<ModuleRun> module_run(const QString& name, const QString& helper,
+                                      const std::function<void(QWidget*)>& extra);
 
 // The shared globals as the program sets them at start (unit "pt", fonts, no presets), for tests
 // that open many module windows in turn.

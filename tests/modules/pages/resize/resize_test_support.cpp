@@ -20,7 +20,8 @@ QList<std::array<double, 6>> set_matrices(const QByteArray& content) {
 
 QList<std::array<double, 2>> placements(const QByteArray& content) {
   static const QRegularExpression re(
-      QStringLiteral(R"(q (-?[\d.]+) 0 0 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) cm /\S+ Do Q)"));
+      QStringLiteral(R"(q (?:(?:[\d.]+ [gGw]|\[\] 0 d|\d Tr|/\S+ gs) )*(-?[\d.]+) 0 0 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) cm /\S+ Do Q)"));
+  // The initial state a placed page is given back may stand between q and the matrix.
   QList<std::array<double, 2>> out;
   auto it = re.globalMatch(QString::fromLatin1(content));
   while (it.hasNext()) {

@@ -1,0 +1,215 @@
+// Every job that places pages prints them as they print on their own, whatever it draws before
+// them (fill bands, marks, captions): content that relies on the initial black keeps it, and a page
+// in a transparency group that is not isolated reaches the plates as it does alone.
+#include "support/module_runs.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_probe.h"
+
+#include "modules/imposition/centre_pin/centre_pin.h"
+#include "modules/imposition/single_copy/single_copy.h"
+#include "modules/imposition/tile/tile.h"
+#include "modules/imposition/ups/ups.h"
+#include "modules/pages/resize/resize.h"
+#include "modules/pages/scale/scale.h"
+#include "shared/controls/color_picker.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/measure_n.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+// Content with no colour, width or dash of its own: a square, a line and a word, all initial black.
+QByteArray stateless_page() {
+  return raw_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+      " /Resources << /Font << /F1 5 0 R >> >> >>",
+      stream("0 0 100 100 re f\n110 20 m 190 90 l S\nBT /F1 40 Tf 110 140 Td (HI) Tj ET\n"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  });
+}
+
+// Dark area of every page of a file as poppler prints it, in square points.
+double dark_area(const QString& path) {
+  double area = 0;
+  for (int p = 1; p <= pdf_page_count(path); ++p) {
+    const PageRender r = render_pdf_page_poppler(path, p, 36);
+    for (int y = 0; y < r.image.height(); ++y)
+      for (int x = 0; x < r.image.width(); ++x) area += qGray(r.image.pixel(x, y)) < 80 ? 4.0 : 0.0;
+  }
+  return area;
+}
+
+template <class W>
+std::function<void(QWidget*)> with(std::function<void(W*)> f) {
+  return [f](QWidget* w) { f(static_cast<W*>(w)); };
+}
+
+void margins(resize* w, const char* fill) {
+  for (measure_n* m : {w->topm, w->bottomm, w->leftm, w->rightm}) m->setText("20");
+  w->fill_color_picker->set_color(fill);
+}
+
+struct PlacingRun {
+  const char* name;  // module_runs' name
+  std::function<void(QWidget*)> extra;
+  const char* what;
+};
+
+const std::vector<PlacingRun>& placing_runs() {
+  static const std::vector<PlacingRun> all = {
+      {"resize", with<resize>([](resize* w) { margins(w, "White"); }), "margins filled white"},
+      {"resize", with<resize>([](resize* w) { margins(w, "Red"); }), "margins filled red"},
+      {"resize set", with<resize>([](resize* w) { w->fill_color_picker->set_color("Red"); }), "a set size, red"},
+      {"scale",
+       with<scale>([](scale* w) {
+         w->Percentage->setChecked(false);
+         w->exact_size->setChecked(true);
+         w->s_width->setText("300");
+         w->s_height->setText("250");
+         w->fill_color_picker->set_color("Red");
+       }),
+       "scaled to an exact size, filled red"},
+      {"ups", with<ups>([](ups* w) { w->cut_marks->setChecked(true); }), "N-up with cut marks"},
+      {"centre_pin", with<centre_pin>([](centre_pin* w) { w->cut_marks->setChecked(true); }), "a booklet with cut marks"},
+      {"single_copy", with<single_copy>([](single_copy* w) { w->cut_marks->setChecked(true); }),
+       "single copy with cut marks"},
+      {"join", nullptr, "joined"},
+      {"tile",
+       with<tile>([](tile* w) {
+         for (measure* m : {w->sh_wd, w->sh_ht}) m->setText("150");
+         for (measure* m : {w->prt_wd, w->prt_ht}) m->setText("130");
+       }),
+       "tiled"},
+      {"split", nullptr, "split"},
+  };
+  return all;
+}
+
+class PlacedPagesPrint : public ModuleRunsTest {};
+
+}  // namespace
+
+TEST_F(PlacedPagesPrint, ContentInTheInitialBlackStaysBlackInEveryPlacingJob) {
+  const QString own = dir.file("own.pdf");
+  ASSERT_TRUE(write_bytes(own, stateless_page()));
+  const double alone = dark_area(own);
+  ASSERT_GT(alone, 9000);
+  for (const PlacingRun& p : placing_runs()) {
+    auto run = module_run(QString::fromLatin1(p.name), own, p.extra);
+    ASSERT_TRUE(run) << p.name;
+    const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "page.pdf", stateless_page());
+    ASSERT_FALSE(left.isEmpty()) << p.what << ": no output (" << prompts.log.join(" | ").toStdString() << ")";
+    double area = 0;
+    for (const QString& out : left) {
+      if (!out.endsWith(".pdf")) continue;
+      EXPECT_TRUE(qpdf_check(out)) << p.what;
+      area += dark_area(out);
+    }
+    // The page's black at least once (scaled up by the exact size, never down).
+    EXPECT_GT(area, 0.8 * alone) << p.what << ": " << area << " square points print dark, " << alone
+                                 << " on the page alone";
+  }
+}
+
+namespace {
+
+// A page in a transparency group that is not isolated (as Scribus writes every page): a spot fill
+// over the whole page, 50 % magenta and yellow over it, a cyan square multiplied onto it.
+QByteArray rgb_grouped_page() {
+  return raw_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Group << /S /Transparency /CS "
+      "/DeviceRGB >> /Resources << /ColorSpace << /CS0 [/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain "
+      "[0 1] /C0 [0 0 0 0] /C1 [0 0.3 1 0] /N 1 >>] >> /ExtGState << /GS1 << /ca 0.5 >> /GS2 << /BM /Multiply >> >> >> >>",
+      stream("/CS0 cs 1 scn 0 0 200 200 re f\nq /GS1 gs 0 1 1 0 k 20 20 60 60 re f Q\n"
+             "q /GS2 gs 0.8 0 0 0 k 120 120 60 60 re f Q\n"),
+  });
+}
+
+// Ghostscript's CMYK plates of a page, 8 bits an ink, at 18 dpi.
+struct Plates {
+  int w = 0, h = 0;
+  QByteArray data;
+  std::array<int, 4> px(int x, int y) const {
+    std::array<int, 4> v{};
+    for (int i = 0; i < 4; ++i) v[size_t(i)] = uchar(data[(qsizetype(y) * w + x) * 4 + i]);
+    return v;
+  }
+};
+
+Plates plates(const QString& pdf, int page) {
+  Plates p;
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pamcmyk32", "-r18",
+                  QStringLiteral("-dFirstPage=%1").arg(page), QStringLiteral("-dLastPage=%1").arg(page),
+                  "-sOutputFile=-", pdf});
+  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return p;
+  const QByteArray all = gs.readAllStandardOutput();
+  const qsizetype end = all.indexOf("ENDHDR\n");
+  if (end < 0) return p;
+  for (const QByteArray& line : all.left(end).split('\n')) {
+    if (line.startsWith("WIDTH ")) p.w = line.mid(6).toInt();
+    if (line.startsWith("HEIGHT ")) p.h = line.mid(7).toInt();
+  }
+  p.data = all.mid(end + 7);
+  if (p.data.size() < qsizetype(p.w) * p.h * 4) p.w = p.h = 0;
+  return p;
+}
+
+// The inks at the middles of the four quarters of the first placed copy, found by the spot fill's
+// own inks around them, counterclockwise from the lower left; empty when no copy is found.
+std::vector<std::array<int, 4>> quarters(const Plates& p) {
+  auto gold = [](const std::array<int, 4>& v) {
+    return v[0] < 10 && std::abs(v[1] - 77) < 12 && v[2] > 240 && v[3] < 10;
+  };
+  int l = p.w, b = -1, r = -1, t = p.h;  // in pixels, y down
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x)
+      if (gold(p.px(x, y))) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+  if (r < 0) return {};
+  // The page is square: 200 points across its spot fill.
+  const double s = (r - l + 1) / 200.0;
+  auto at = [&](double x, double y) { return p.px(int(l + x * s), int(b + 1 - y * s)); };
+  return {at(50, 50), at(150, 50), at(150, 150), at(50, 150)};
+}
+
+// How far the worst ink of the copy is from the page alone, in the turn that matches best (a job
+// may turn the page on its sheet).
+int worst_ink(const std::vector<std::array<int, 4>>& got, const std::vector<std::array<int, 4>>& want) {
+  int best = 256;
+  for (size_t turn = 0; turn < 4; ++turn) {
+    int worst = 0;
+    for (size_t q = 0; q < 4; ++q)
+      for (size_t ink = 0; ink < 4; ++ink) worst = std::max(worst, std::abs(got[(q + turn) % 4][ink] - want[q][ink]));
+    best = std::min(best, worst);
+  }
+  return best;
+}
+
+}  // namespace
+
+TEST_F(PlacedPagesPrint, APageGroupReachesThePlatesAsAlone) {
+  const QString own = dir.file("own.pdf");
+  ASSERT_TRUE(write_bytes(own, rgb_grouped_page()));
+  const auto want = quarters(plates(own, 1));
+  ASSERT_EQ(want.size(), 4u) << "Ghostscript did not print the page";
+  for (const char* name : {"ups", "centre_pin", "resize", "join"}) {
+    auto run = module_run(QString::fromLatin1(name), own);
+    ASSERT_TRUE(run) << name;
+    const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "page.pdf", rgb_grouped_page());
+    ASSERT_EQ(left.size(), 1) << name;
+    const auto got = quarters(plates(left[0], 1));
+    ASSERT_EQ(got.size(), 4u) << name << ": the page is not on the first sheet";
+    // Ghostscript's own rounding moves an ink by a step or two.
+    EXPECT_LE(worst_ink(got, want), 5) << name << ": an ink of the squares differs from the page alone";
+  }
+}
