@@ -121,14 +121,15 @@ TEST_F(PlacedPagesPrint, ContentInTheInitialBlackStaysBlackInEveryPlacingJob) {
 
 namespace {
 
-// A page in a transparency group that is not isolated (as Scribus writes every page): a spot fill
+// A page in a transparency group that is not isolated (as Scribus writes every page, in RGB): a spot fill
 // over the whole page, 50 % magenta and yellow over it, a cyan square multiplied onto it.
-QByteArray rgb_grouped_page() {
+QByteArray grouped_page(const std::string& space) {
   return raw_pdf({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Group << /S /Transparency /CS "
-      "/DeviceRGB >> /Resources << /ColorSpace << /CS0 [/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain "
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Group << /S /Transparency /CS " +
+          space +
+          " >> /Resources << /ColorSpace << /CS0 [/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain "
       "[0 1] /C0 [0 0 0 0] /C1 [0 0.3 1 0] /N 1 >>] >> /ExtGState << /GS1 << /ca 0.5 >> /GS2 << /BM /Multiply >> >> >> >>",
       stream("/CS0 cs 1 scn 0 0 200 200 re f\nq /GS1 gs 0 1 1 0 k 20 20 60 60 re f Q\n"
              "q /GS2 gs 0.8 0 0 0 k 120 120 60 60 re f Q\n"),
@@ -198,18 +199,20 @@ int worst_ink(const std::vector<std::array<int, 4>>& got, const std::vector<std:
 }  // namespace
 
 TEST_F(PlacedPagesPrint, APageGroupReachesThePlatesAsAlone) {
-  const QString own = dir.file("own.pdf");
-  ASSERT_TRUE(write_bytes(own, rgb_grouped_page()));
-  const auto want = quarters(plates(own, 1));
-  ASSERT_EQ(want.size(), 4u) << "Ghostscript did not print the page";
-  for (const char* name : {"ups", "centre_pin", "resize", "join"}) {
-    auto run = module_run(QString::fromLatin1(name), own);
-    ASSERT_TRUE(run) << name;
-    const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "page.pdf", rgb_grouped_page());
-    ASSERT_EQ(left.size(), 1) << name;
-    const auto got = quarters(plates(left[0], 1));
-    ASSERT_EQ(got.size(), 4u) << name << ": the page is not on the first sheet";
-    // Ghostscript's own rounding moves an ink by a step or two.
-    EXPECT_LE(worst_ink(got, want), 5) << name << ": an ink of the squares differs from the page alone";
+  for (const std::string space : {"/DeviceRGB", "/DeviceCMYK"}) {
+    const QString own = dir.file("own.pdf");
+    ASSERT_TRUE(write_bytes(own, grouped_page(space)));
+    const auto want = quarters(plates(own, 1));
+    ASSERT_EQ(want.size(), 4u) << "Ghostscript did not print the page";
+    for (const char* name : {"ups", "centre_pin", "resize", "join"}) {
+      auto run = module_run(QString::fromLatin1(name), own);
+      ASSERT_TRUE(run) << name;
+      const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "page.pdf", grouped_page(space));
+      ASSERT_EQ(left.size(), 1) << name;
+      const auto got = quarters(plates(left[0], 1));
+      ASSERT_EQ(got.size(), 4u) << name << ": the page is not on the first sheet";
+      // Ghostscript's own rounding moves an ink by a step or two.
+      EXPECT_LE(worst_ink(got, want), 5) << name << ", " << space << ": an ink of the squares differs from the page alone";
+    }
   }
 }
