@@ -198,6 +198,12 @@ TEST_F(ViewerReads, FilesViewersOpenComeOutOfNupAndReverseWithTheirWords) {
         }
         QString check;
         EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+        {
+          // What needs the key (an encrypted attachment) is not carried: it would be garbage.
+          QPDF q;
+          q.processFile(QFile::encodeName(out).constData());
+          EXPECT_FALSE(QPDFEmbeddedFileDocumentHelper(q).hasEmbeddedFiles()) << where;
+        }
         if (QString(job) == "page reverse") {
           ASSERT_EQ(pdf_page_count(out), f.words.size()) << where;
           for (int p = 0; p < f.words.size(); ++p)
