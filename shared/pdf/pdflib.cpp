@@ -266,11 +266,46 @@ bool page_tree_ok(QPDF& pdf) {
 
 QPDF& PdfLib::Impl::ImportFile::qpdf() {
   if (pdf) return *pdf;
-  auto made = data ? std::shared_ptr<QPDF>(new QPDF, [keep = bytes](QPDF* p) { delete p; }) : std::make_shared<QPDF>();
-  made->setSuppressWarnings(true);
+  auto fresh = [&] {
+    auto made = data ? std::shared_ptr<QPDF>(new QPDF, [keep = bytes](QPDF* p) { delete p; }) : std::make_shared<QPDF>();
+    made->setSuppressWarnings(true);
+    return made;
+  };
+  auto read = [&](QPDF& q, const char* with) {
+    if (data) q.processMemoryFile(name.c_str(), data, size, with);
+    else q.processFile(name.c_str(), with);
+  };
   const char* pw = password.empty() ? nullptr : password.c_str();
-  if (data) made->processMemoryFile(name.c_str(), data, size, pw);
-  else made->processFile(name.c_str(), pw);
+  std::shared_ptr<QPDF> made = fresh();
+  try {
+    read(*made, pw);
+  } catch (const QPDFExc& e) {
+    std::shared_ptr<QPDF> again;
+    try {
+      if (e.getErrorCode() == qpdf_e_password) {
+        // Pages and strings in the clear, only attachments encrypted (/StmF and /StrF /Identity):
+        // viewers show such a file without its password, and so is it read. The key given is never
+        // used for what is read (attachments are not carried).
+        again = fresh();
+        again->setPasswordIsHexKey(true);
+        read(*again, std::string(64, '0').c_str());
+        int r = 0, p = 0, v = 0;
+        QPDF::encryption_method_e streams{}, strings{}, files{};
+        if (!again->isEncrypted(r, p, v, streams, strings, files) || streams != QPDF::e_none ||
+            strings != QPDF::e_none)
+          again.reset();
+      } else if (QPDFObjGen root; data && pdfimpl::last_catalog(data, size, root)) {
+        // No trailer QPDF can read (cut, or junk in its place): the objects are found by scanning,
+        // the catalog is the last one the file holds, as viewers rebuild such a file.
+        again = fresh();
+        again->processInputSource(pdfimpl::with_trailer_for(name, data, size, root), pw);
+      }
+    } catch (const std::exception&) {
+      again.reset();
+    }
+    if (!again) throw;
+    made = std::move(again);
+  }
   pdf = std::move(made);
   return *pdf;
 }
@@ -1003,6 +1038,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     // Opened without waiting (a pipe's open waits for a writer) and checked on what was opened: a
     // pipe, a device or a folder is no file to read, whatever stood at the path a moment before.
     auto file = std::make_unique<QFile>();
+    bool has_header = true;
     {
       const int fd = ::open(QFile::encodeName(fi.absoluteFilePath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
       struct stat st {};
@@ -1028,10 +1064,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       // PDF readers look for the header within the first kilobyte.
       char head[1024];
       const ssize_t got = ::pread(fd, head, sizeof head, 0);
-      if (got > 0 && !QByteArrayView(head, got).contains("%PDF-")) {
-        d->error = QStringLiteral("The file is not a PDF.");
-        return -1;
-      }
+      has_header = got <= 0 || QByteArrayView(head, got).contains("%PDF-");
     }
     auto f = std::make_shared<Impl::ImportFile>();
     f->path = fi.absoluteFilePath();
@@ -1071,6 +1104,12 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         data = read->constData();
         size = static_cast<size_t>(read->size());
       }
+    }
+    // Without a header it is read as viewers read it when it holds objects. They are looked for near
+    // its start only: a large file of another kind is not read through to say that it is none.
+    if (!has_header && !(data && pdfimpl::finds_object(data, std::min<size_t>(size, size_t(1) << 20)))) {
+      d->error = QStringLiteral("The file is not a PDF.");
+      return -1;
     }
     if (f->opened.size < 0) f->opened = stamp_of(fi.absoluteFilePath());
     f->bytes = keep;
@@ -1129,6 +1168,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
         return -1;
       }
+      // A branch that leads back into itself is cut where it does, as viewers read the tree.
+      pdfimpl::cut_page_tree_loops(f->qpdf());
       // What pages inherit, made their own along the /Kids that reach them, as the page scan reads it.
       f->qpdf().pushInheritedAttributesToPage();
       // QPDF has already repaired what it can. A page object that still cannot be read comes back as

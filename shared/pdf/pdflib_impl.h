@@ -35,6 +35,15 @@ namespace pdfimpl {
 PdfRect visible_box_of(QPDFObjectHandle page);
 int rotate_of(QPDFObjectHandle page);
 
+// What viewers read of files PDF does not allow (pdflib_recover.cpp): whether the bytes hold an
+// object header "N G obj" anywhere; the last object that says /Type /Catalog; the file with a trailer
+// naming that catalog after it, for QPDF to find when it reconstructs; a page tree's branches that
+// lead back into themselves cut where they do.
+bool finds_object(const char* data, size_t size);
+bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog);
+std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root);
+void cut_page_tree_loops(QPDF& pdf);
+
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
 std::string num(double v, int decimals = 4);
 void append_num(std::string& out, double v, int decimals = 4);  // num(v, decimals) appended to out

@@ -313,12 +313,13 @@ TEST(PdfLibBytes, AnInputCutShortUnderTheJobStopsItsOutputNotTheProgram) {
     EXPECT_TRUE(unfinished_files(dir).isEmpty()) << job;
     pdf.FreePDF();
   }
-  // Cut short before it is opened, it is only a damaged file.
+  // Cut short before it is opened, it is only a damaged file: rebuilt from what is left, as viewers
+  // rebuild it, it is stopped by the first page it lost.
   ASSERT_TRUE(write_fixture(in, pages));
   ASSERT_TRUE(QFile::resize(in, 1000));
   PdfLib pdf;
   EXPECT_LT(pdf.OpenImportFile(in), 0);
-  EXPECT_EQ(pdf.last_error(), "The file is damaged and cannot be repaired.");
+  EXPECT_EQ(pdf.last_error(), "Page 6 cannot be read.");
 }
 
 // A long job drawing on every page keeps one object a page of the output in memory beside the page

@@ -87,14 +87,8 @@ TEST(PdfLibWild, ReasonsAUserCanActOn) {
       {"mid_lost.pdf", five_pages(3, false), "Page 3 cannot be read."},
       {"end_lost.pdf", five_pages(5, false), "Page 5 cannot be read."},
       // What the library reports while the page list is read is no reason a user can act on.
-      {"loop.pdf", page_tree_loop(), "The file is damaged and cannot be repaired."},
       {"no_root.pdf", without_root(), "The file is damaged and cannot be repaired."},
       {"root_is_a_number.pdf", QByteArray(five_pages(0, false)).replace("/Root 1 0 R", "/Root 42"),
-       "The file is damaged and cannot be repaired."},
-      {"deep_loop.pdf",
-       raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 2 0 R] /Count 1 >>",
-                "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 200] >>"}),
        "The file is damaged and cannot be repaired."},
   };
   for (const Case& c : cases) {
@@ -114,6 +108,18 @@ TEST(PdfLibWild, ReasonsAUserCanActOn) {
   ASSERT_TRUE(write_bytes(dir.file("shifted.pdf"), five_pages(0, true)));
   EXPECT_GE(pdf.OpenImportFile(dir.file("shifted.pdf")), 0) << pdf.last_error().toStdString();
   EXPECT_EQ(pdf.GetInPageCount(), 5);
+
+  // A page tree that leads back into itself is cut where it does, as viewers read it.
+  const std::pair<const char*, QByteArray> loops[] = {
+      {"loop.pdf", page_tree_loop()},
+      {"deep_loop.pdf", raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 2 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 200] >>"})}};
+  for (const auto& [name, bytes] : loops) {
+    ASSERT_TRUE(write_bytes(dir.file(name), bytes));
+    EXPECT_GE(pdf.OpenImportFile(dir.file(name)), 0) << name << ": " << pdf.last_error().toStdString();
+    EXPECT_EQ(pdf.GetInPageCount(), 1) << name;
+  }
 }
 
 // An output that cannot be written says why in words a user can act on, never with the folder's
@@ -237,7 +243,7 @@ TEST_F(WildWriters, UnreadablePageStopsTheFileRepairedFileKeepsEveryPage) {
       EXPECT_FALSE(QFile::exists(dir.file(QString("lost%1_ups.pdf").arg(lost))));
     }
     // A file the library cannot list the pages of: the plain reason, not the library's words.
-    for (const auto& [name, bytes] : {std::pair{"loop.pdf", page_tree_loop()}, std::pair{"no_root.pdf", without_root()}}) {
+    for (const auto& [name, bytes] : {std::pair{"no_root.pdf", without_root()}}) {
       const QString in = dir.file(name);
       ASSERT_TRUE(write_bytes(in, bytes));
       prompts.log.clear();

@@ -1,0 +1,182 @@
+// Files viewers open although PDF does not allow them: no header, a trailer that is cut or names no
+// catalog, a page tree whose branch leads back into itself, content in the clear with only the
+// attachments encrypted. QPDF reads them once it is told what viewers assume.
+#include "shared/pdf/pdflib_impl.h"
+
+#include <qpdf/InputSource.hh>
+
+#include <climits>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+
+namespace pdfimpl {
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool ends_token(std::string_view s, size_t at) {
+  if (at >= s.size()) return true;
+  const char c = s[at];
+  return blank(c) || c == '/' || c == '<' || c == '[' || c == '(' || c == '%';
+}
+
+// The object number of an object header "N G obj" whose "obj" starts at `at`; false when none does.
+bool header_before(std::string_view s, size_t at, QPDFObjGen& og) {
+  if (at >= 3 && s.substr(at - 3, 3) == "end") return false;
+  if (!ends_token(s, at + 3)) return false;
+  size_t p = at;
+  auto digits_back = [&](long long& value) {
+    size_t end = p;
+    while (p > 0 && digit(s[p - 1]) && end - p < 10) --p;
+    if (p == end || (p > 0 && digit(s[p - 1]))) return false;
+    value = std::stoll(std::string(s.substr(p, end - p)));
+    return true;
+  };
+  auto spaces_back = [&] {
+    const size_t end = p;
+    while (p > 0 && blank(s[p - 1])) --p;
+    return p < end;
+  };
+  long long num = 0, gen = 0;
+  if (!spaces_back() || !digits_back(gen) || !spaces_back() || !digits_back(num)) return false;
+  if (num <= 0 || num > INT_MAX || gen > 65535) return false;
+  og = QPDFObjGen(static_cast<int>(num), static_cast<int>(gen));
+  return true;
+}
+
+// The mapped file followed by a few bytes of text, read by QPDF as one input: what it lacks is
+// added without copying the file.
+class TailedInput : public InputSource {
+public:
+  TailedInput(std::string name, const char* data, size_t size, std::string tail)
+      : name_(std::move(name)), data_(data), size_(size), tail_(std::move(tail)),
+        total_(static_cast<qpdf_offset_t>(size + tail_.size())) {}
+
+  qpdf_offset_t findAndSkipNextEOL() override {
+    if (cur_ >= total_) {
+      last_offset = cur_ = total_;
+      return total_;
+    }
+    qpdf_offset_t p = cur_;
+    while (p < total_ && at(p) != '\r' && at(p) != '\n') ++p;
+    if (p >= total_) {
+      cur_ = total_;
+      return total_;
+    }
+    cur_ = p + 1;
+    while (cur_ < total_ && (at(cur_) == '\r' || at(cur_) == '\n')) ++cur_;
+    return p;
+  }
+  std::string const& getName() const override { return name_; }
+  qpdf_offset_t tell() override { return cur_; }
+  void seek(qpdf_offset_t offset, int whence) override {
+    qpdf_offset_t to = offset;
+    if (whence == SEEK_CUR) to = cur_ + offset;
+    else if (whence == SEEK_END) to = total_ + offset;
+    if (to < 0) throw std::runtime_error(name_ + ": seek before the beginning");
+    cur_ = to;
+  }
+  void rewind() override { cur_ = 0; }
+  size_t read(char* buffer, size_t length) override {
+    last_offset = cur_;
+    if (cur_ >= total_) return 0;
+    const size_t n = static_cast<size_t>(std::min<qpdf_offset_t>(static_cast<qpdf_offset_t>(length), total_ - cur_));
+    size_t from = static_cast<size_t>(cur_), done = 0;
+    if (from < size_) {
+      const size_t k = std::min(n, size_ - from);
+      std::memcpy(buffer, data_ + from, k);
+      done = k;
+      from += k;
+    }
+    if (done < n) std::memcpy(buffer + done, tail_.data() + (from - size_), n - done);
+    cur_ += static_cast<qpdf_offset_t>(n);
+    return n;
+  }
+  void unreadCh(char) override {
+    if (cur_ > 0) --cur_;
+  }
+
+private:
+  char at(qpdf_offset_t i) const {
+    const size_t k = static_cast<size_t>(i);
+    return k < size_ ? data_[k] : tail_[k - size_];
+  }
+  std::string name_;
+  const char* data_;
+  size_t size_;
+  std::string tail_;
+  qpdf_offset_t total_;
+  qpdf_offset_t cur_ = 0;
+};
+
+}  // namespace
+
+bool finds_object(const char* data, size_t size) {
+  const std::string_view s(data, size);
+  QPDFObjGen og;
+  for (size_t at = s.find("obj"); at != std::string_view::npos; at = s.find("obj", at + 3))
+    if (header_before(s, at, og)) return true;
+  return false;
+}
+
+bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog) {
+  const std::string_view s(data, size);
+  for (size_t at = s.rfind("/Catalog"); at != std::string_view::npos; at = at ? s.rfind("/Catalog", at - 1) : std::string_view::npos) {
+    if (!ends_token(s, at + 8)) continue;
+    size_t p = at;
+    while (p > 0 && blank(s[p - 1])) --p;
+    if (p < 5 || s.substr(p - 5, 5) != "/Type") continue;
+    // The object it is in: the nearest header before it, no endobj between.
+    const size_t obj = s.rfind("obj", p - 5);
+    if (obj != std::string_view::npos && header_before(s, obj, catalog)) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root) {
+  return std::make_shared<TailedInput>(name, data, size,
+                                       "\ntrailer\n<< /Root " + std::to_string(root.getObj()) + " " +
+                                           std::to_string(root.getGen()) + " R >>\n");
+}
+
+void cut_page_tree_loops(QPDF& pdf) {
+  QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+  if (!root.isIndirect() || !root.isDictionary()) return;
+  // The nodes from the root down to the one being read: a kid among them leads back into itself.
+  struct Step {
+    QPDFObjectHandle node;
+    int next = 0;
+  };
+  std::set<QPDFObjGen> path{root.getObjGen()};
+  // A node reached again by another branch was read whole the first time (every loop through it
+  // cut then): it is not read again, so a tree whose nodes each list the next twice takes no
+  // exponential time.
+  std::set<QPDFObjGen> seen{root.getObjGen()};
+  std::vector<Step> stack{{root, 0}};
+  while (!stack.empty()) {
+    QPDFObjectHandle kids = stack.back().node.getKey("/Kids");
+    const int at = stack.back().next;
+    if (!kids.isArray() || at >= kids.getArrayNItems()) {
+      path.erase(stack.back().node.getObjGen());
+      stack.pop_back();
+      continue;
+    }
+    QPDFObjectHandle kid = kids.getArrayItem(at);
+    if (kid.isIndirect() && kid.isDictionary() && kid.hasKey("/Kids")) {
+      if (path.count(kid.getObjGen())) {
+        kids.eraseItem(at);
+        continue;
+      }
+      ++stack.back().next;
+      if (!seen.insert(kid.getObjGen()).second) continue;
+      path.insert(kid.getObjGen());
+      stack.push_back({kid, 0});
+      continue;
+    }
+    ++stack.back().next;
+  }
+}
+
+}  // namespace pdfimpl
