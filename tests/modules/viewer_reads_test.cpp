@@ -264,3 +264,29 @@ TEST_F(ViewerReads, FilesViewersRefuseKeepTheirReason) {
 }
 
 }  // namespace
+
+TEST(ViewerReadsTree, NodesListedTwiceOnEveryLevelAreReadOnce) {
+  // Forty levels of nodes each listing the next twice, the last one leading back to the root beside a
+  // page: walked branch by branch, 2^40 visits. Read whole or refused, never a hang.
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>"};
+  const int levels = 40, first = 2, page = first + levels, content = page + 1, font = page + 2;
+  for (int i = 0; i < levels; ++i) {
+    const int n = first + i;
+    const std::string next = std::to_string(n + 1) + " 0 R";
+    const std::string kids = i + 1 < levels ? next + " " + next : std::to_string(page) + " 0 R 2 0 R";
+    objs.push_back("<< /Type /Pages /Kids [" + kids + "] /Count 1" +
+                   (i ? " /Parent " + std::to_string(n - 1) + " 0 R" : std::string()) + " >>");
+  }
+  objs.push_back(word_page(first + levels - 1, content, font));
+  objs.push_back(word_content("Deep"));
+  objs.push_back(kFont);
+  TestDir dir;
+  const QString in = dir.file("twice.pdf");
+  ASSERT_TRUE(write_bytes(in, raw_pdf(objs)));
+  for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+    ReaderSwitch reading(reader);
+    PdfLib pdf;
+    if (pdf.OpenImportFile(in) >= 0) EXPECT_GE(pdf.GetInPageCount(), 1);
+    else EXPECT_FALSE(pdf.last_error().isEmpty());
+  }
+}
