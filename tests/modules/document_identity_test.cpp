@@ -30,8 +30,10 @@ const std::string kXmp =
 
 // Four pages as Ghostscript's PDF/X-3 output gives them: the information dictionary in the trailer
 // (its strings escaped and in PDFDocEncoding), the XMP in the catalog, an output intent. `info` is
-// the body of object 2, which the trailer's /Info names.
-QByteArray ghostscript_pdfx(const std::string& title, const std::string& info = "") {
+// the body of object 2; `trailer_info` and `xmp` what the trailer's /Info and the catalog's /Metadata
+// hold.
+QByteArray ghostscript_pdfx(const std::string& title, const std::string& info = "",
+                            const std::string& trailer_info = "2 0 R", const std::string& xmp = "4 0 R") {
   const std::string dict =
       info.empty() ? "<<\n/Producer(GPL Ghostscript 10.00.0)\n/CreationDate(D:20240301120000Z00'00')\n"
                      "/ModDate(D:20240301120000Z00'00')\n/Title(" +
@@ -44,7 +46,7 @@ QByteArray ghostscript_pdfx(const std::string& title, const std::string& info = 
            std::string(content) + " 0 R>>";
   };
   QByteArray b = raw_pdf({
-      "<</Type/Catalog/Pages 3 0 R/Metadata 4 0 R/OutputIntents[5 0 R]>>",
+      "<</Type/Catalog/Pages 3 0 R/Metadata " + xmp + "/OutputIntents[5 0 R]>>",
       dict,
       "<</Type/Pages/Kids[7 0 R 9 0 R 11 0 R 12 0 R]/Count 4>>",
       stream(kXmp, "/Type/Metadata/Subtype/XML"),
@@ -58,7 +60,7 @@ QByteArray ghostscript_pdfx(const std::string& title, const std::string& info = 
       page("8"),
       page("10"),
   });
-  b.replace("/Root 1 0 R >>", "/Root 1 0 R /Info 2 0 R /ID [<1f0e><1f0e>] >>");
+  b.replace("/Root 1 0 R >>", QByteArray::fromStdString("/Root 1 0 R /Info " + trailer_info + " /ID [<1f0e><1f0e>] >>"));
   return b;
 }
 
@@ -167,26 +169,38 @@ TEST_F(DocumentIdentity, JobsThatKeepTheDocumentKeepItsInfoAndXmpAndNewDocuments
   }
 }
 
-TEST_F(DocumentIdentity, AnInfoThatIsNoDictionaryIsLeftOutAndThePagesStillCopied) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"a number", "42"},
-      {"a stream", stream("<< /Title (x) >>")},
-      {"damaged", "<< /Title (Proof /Author"},
-      {"null", "null"},
+TEST_F(DocumentIdentity, WhatIsNoInfoOrXmpIsLeftOutAndThePagesStillCopied) {
+  const struct {
+    const char* what;
+    std::string info_body, trailer_info, xmp;
+    bool info_kept, xmp_kept;
+  } cases[] = {
+      {"info a number", "42", "2 0 R", "4 0 R", false, true},
+      {"info a stream", stream("<< /Title (x) >>"), "2 0 R", "4 0 R", false, true},
+      {"info damaged", "<< /Title (Proof /Author", "2 0 R", "4 0 R", false, true},
+      {"info null", "null", "2 0 R", "4 0 R", false, true},
+      {"info missing", "null", "99 0 R", "4 0 R", false, true},
+      // Not as the standard writes it, but readable: kept.
+      {"info direct", "null", "<< /Title (Direct) /Trapped /True >>", "4 0 R", true, true},
+      {"xmp missing", "", "2 0 R", "99 0 R", true, false},
+      {"xmp no stream", "", "2 0 R", "5 0 R", true, false},
   };
   auto run = module_run("page reverse", QString());
-  for (const auto& [what, body] : cases) {
-    SCOPED_TRACE(what);
-    const QString folder = dir.file(QString("reverse ") + what);
-    run_in_folder(*run, prompts, folder, "in.pdf", ghostscript_pdfx("", body));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = dir.file(QString("reverse ") + c.what);
+    run_in_folder(*run, prompts, folder, "in.pdf", ghostscript_pdfx("T", c.info_body, c.trailer_info, c.xmp));
     const QStringList outputs = pdfs_in(folder, QDir(folder).filePath("in.pdf"));
     ASSERT_EQ(outputs.size(), 1) << prompts.messages().join(" | ").toStdString();
     EXPECT_EQ(prompts.messages(), QStringList{"in.pdf created with pages in reverse order."});
     EXPECT_EQ(pdf_page_count(outputs[0]), 4);
     EXPECT_TRUE(qpdf_check(outputs[0]));
     const Identity got = identity_of(outputs[0]);
-    EXPECT_FALSE(got.has_info);
-    EXPECT_TRUE(got.has_xmp);
+    EXPECT_EQ(got.has_info, c.info_kept);
+    EXPECT_EQ(got.has_xmp, c.xmp_kept);
+    if (c.info_kept) {
+      EXPECT_EQ(got.info, identity_of(QDir(folder).filePath("in.pdf")).info);
+    }
   }
 }
 

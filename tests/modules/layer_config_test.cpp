@@ -136,21 +136,41 @@ TEST_F(LayerConfig, PrintAndViewStatesReachEveryOutputMappedToItsLayers) {
       {"usage Cut B", "<< /PrintState /OFF >>"},
       {"stray", ""},
   };
+  // On its own, the second file's configuration is its own.
+  const std::map<std::string, std::string> alone = {
+      {"OCGs", "Cut B,Art B"},
+      {"/BaseState", "/OFF"},
+      {"/ON", "Art B"},
+      {"/OFF", ""},
+      {"/Order", "[(B layers),Art B,Cut B]"},
+      {"/RBGroups", "[Art B,Cut B]"},
+      {"/Locked", "Cut B"},
+      {"/Intent", "/View"},
+      {"/Name", "Layers B"},
+      {"/AS", "/Print[ /Print ]:Art B,Cut B;"},
+      {"usage Cut B", "<< /PrintState /OFF >>"},
+      {"stray", ""},
+  };
   const struct {
     const char* run;
+    QByteArray input;
     std::map<std::string, std::string> expected;
-  } cases[] = {{"ups", one}, {"page reverse", one}, {"combine", both}};
+  } cases[] = {{"ups", die_line_file(), one},
+               {"page reverse", die_line_file(), one},
+               {"combine", die_line_file(), both},
+               {"ups", base_off_file(), alone}};
+  int k = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.run);
     auto run = module_run(c.run, helper);
-    const QString folder = dir.file(QString("job ") + c.run);
-    const QStringList left = run_in_folder(*run, prompts, folder, "die line.pdf", die_line_file());
+    const QString folder = dir.file(QString("job %1 %2").arg(c.run).arg(++k));
+    const QStringList left = run_in_folder(*run, prompts, folder, "die line.pdf", c.input);
     ASSERT_EQ(left.size(), 1) << prompts.messages().join(" | ").toStdString();
     EXPECT_TRUE(qpdf_check(left[0]));
     EXPECT_EQ(layer_config(left[0]), c.expected);
   }
   // On screen the die line shows and the second file's cut line does not.
-  const QString combined = dir.file("job combine/die line_Combined.pdf");
+  const QString combined = dir.file("job combine 3/die line_Combined.pdf");
   PageRender first = render_pdf_page_poppler(combined, 1, 72), second = render_pdf_page_poppler(combined, 2, 72);
   ASSERT_TRUE(first.ok() && second.ok());
   EXPECT_TRUE(color_near(first.at(50, 50), Qt::red));
