@@ -28,14 +28,14 @@ const std::string kXmp =
     "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Proof (A) \xc3\xa9t\xc3\xa9</rdf:li></rdf:Alt></dc:title>"
     "</rdf:Description>\n</rdf:RDF></x:xmpmeta>\n<?xpacket end='w'?>";
 
-// Four pages as Ghostscript's PDF/X-3 output gives them: the information dictionary in the trailer
-// (its strings escaped and in PDFDocEncoding), the XMP in the catalog, an output intent. `info` is
-// the body of object 2; `trailer_info` and `xmp` what the trailer's /Info and the catalog's /Metadata
-// hold.
-QByteArray ghostscript_pdfx(const std::string& title, const std::string& info = "",
+// Four pages as a PostScript converter writes its PDF/X-3 output: the information dictionary in
+// the trailer (its strings escaped and in PDFDocEncoding), the XMP in the catalog, an output intent.
+// `info` is the body of object 2; `trailer_info` and `xmp` what the trailer's /Info and the
+// catalog's /Metadata hold.
+QByteArray converter_pdfx(const std::string& title, const std::string& info = "",
                             const std::string& trailer_info = "2 0 R", const std::string& xmp = "4 0 R") {
   const std::string dict =
-      info.empty() ? "<<\n/Producer(GPL Ghostscript 10.00.0)\n/CreationDate(D:20240301120000Z00'00')\n"
+      info.empty() ? "<<\n/Producer(PostScript converter 10.00.0)\n/CreationDate(D:20240301120000Z00'00')\n"
                      "/ModDate(D:20240301120000Z00'00')\n/Title(" +
                          title +
                          ")\n/Author(J\\. Doe)\n/Subject<FEFF00500072006F006F0066>\n/Keywords(press; proof)\n"
@@ -130,8 +130,8 @@ class DocumentIdentity : public ModuleRunsTest {};
 
 TEST_F(DocumentIdentity, JobsThatKeepTheDocumentKeepItsInfoAndXmpAndNewDocumentsClaimNone) {
   const QString helper = dir.file("other.pdf");
-  ASSERT_TRUE(write_bytes(helper, ghostscript_pdfx("Other file")));
-  const QByteArray input = ghostscript_pdfx("Proof \\(A\\) \\351t\\351");
+  ASSERT_TRUE(write_bytes(helper, converter_pdfx("Other file")));
+  const QByteArray input = converter_pdfx("Proof \\(A\\) \\351t\\351");
   const QString in_file = dir.file("in.pdf");
   ASSERT_TRUE(write_bytes(in_file, input));
   const Identity expected = identity_of(in_file);
@@ -189,7 +189,7 @@ TEST_F(DocumentIdentity, WhatIsNoInfoOrXmpIsLeftOutAndThePagesStillCopied) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const QString folder = dir.file(QString("reverse ") + c.what);
-    run_in_folder(*run, prompts, folder, "in.pdf", ghostscript_pdfx("T", c.info_body, c.trailer_info, c.xmp));
+    run_in_folder(*run, prompts, folder, "in.pdf", converter_pdfx("T", c.info_body, c.trailer_info, c.xmp));
     const QStringList outputs = pdfs_in(folder, QDir(folder).filePath("in.pdf"));
     ASSERT_EQ(outputs.size(), 1) << prompts.messages().join(" | ").toStdString();
     EXPECT_EQ(prompts.messages(), QStringList{"in.pdf created with pages in reverse order."});

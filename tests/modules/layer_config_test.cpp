@@ -17,7 +17,7 @@
 namespace {
 
 // A page with a die line (red) on a layer printed off and viewed on, beside the art (blue), as
-// PyMuPDF writes such a file: the configuration in the catalog, the usage in each layer.
+// a Python PDF library writes such a file: the configuration in the catalog, the usage in each layer.
 QByteArray die_line_file() {
   return raw_pdf({
       "<</Type/Catalog/Pages 2 0 R/OCProperties<</OCGs[5 0 R 6 0 R]/D<</Order[5 0 R 6 0 R]/ON[5 0 R 6 0 R]"
@@ -27,7 +27,7 @@ QByteArray die_line_file() {
       "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]/Resources<</Properties<</L0 5 0 R/L1 6 0 R>>>>"
       "/Contents 4 0 R>>",
       stream("/OC /L0 BDC 1 0 0 rg 0 0 100 100 re f EMC\n/OC /L1 BDC 0 0 1 rg 100 0 100 100 re f EMC\n"),
-      "<</Type/OCG/Name(Die line)/Intent[/View/Design]/Usage<</CreatorInfo<</Creator(PyMuPDF)/Subtype/Artwork>>"
+      "<</Type/OCG/Name(Die line)/Intent[/View/Design]/Usage<</CreatorInfo<</Creator(Layer tool)/Subtype/Artwork>>"
       "/Print<</PrintState/OFF>>/View<</ViewState/ON>>>>>>",
       "<</Type/OCG/Name(Art)/Usage<</Print<</PrintState/ON>>/View<</ViewState/ON>>>>>>",
   });
