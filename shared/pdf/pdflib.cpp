@@ -398,6 +398,9 @@ void PdfLib::Impl::reset_output() {
   decoder = QPDFObjectHandle();
   sheet_content_bytes = 0;
   layers_carried.clear();
+  layer_files.clear();
+  identity_file = nullptr;
+  places_pages = false;
   has_annotations = false;
   claimed_annotations.clear();
   shadings.clear();
@@ -746,51 +749,8 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   return form;
 }
 
-// Optional content: a page may draw on layers that its file hides (a die line, say). Without the
-// file's layer list the output would show every layer, so the list and the hidden states are
-// carried into the output, once per file and document.
-void PdfLib::Impl::carry_layers(ImportFile& f) {
-  if (!layers_carried.insert(&f).second) return;
-  // Most files have none: told from the bytes, without QPDF parsing the catalog's object stream.
-  if (f.index && f.root.isIndirect() && pdfimpl::has_key(*f.index, f.root, "/OCProperties") == 0) return;
-  QPDFObjectHandle src = f.qpdf().getRoot().getKey("/OCProperties");
-  QPDFObjectHandle src_ocgs = src.isDictionary() ? src.getKey("/OCGs") : QPDFObjectHandle();
-  if (!src_ocgs.isArray()) return;
-  // Layers are plain dictionaries; anything else in the list is skipped.
-  auto copy = [&](QPDFObjectHandle o) -> QPDFObjectHandle {
-    if (!o.isIndirect() || !o.isDictionary()) return QPDFObjectHandle();
-    return import_object(f, o);
-  };
-  QPDFObjectHandle root = out->getRoot();
-  QPDFObjectHandle oc = root.getKey("/OCProperties");
-  if (!oc.isDictionary()) {
-    oc = QPDFObjectHandle::parse("<< /OCGs [] /D << /Order [] /OFF [] >> >>");
-    root.replaceKey("/OCProperties", oc);
-  }
-  QPDFObjectHandle ocgs = oc.getKey("/OCGs"), dflt = oc.getKey("/D");
-  QPDFObjectHandle order = dflt.getKey("/Order"), off = dflt.getKey("/OFF");
-  QPDFObjectHandle src_d = src.getKey("/D");
-  std::set<QPDFObjGen> on, hidden;
-  if (src_d.isDictionary()) {
-    for (const char* key : {"/ON", "/OFF"}) {
-      QPDFObjectHandle list = src_d.getKey(key);
-      if (list.isArray())
-        for (QPDFObjectHandle o : list.aitems())
-          if (o.isIndirect()) (key[2] == 'N' ? on : hidden).insert(o.getObjGen());
-    }
-  }
-  // With /BaseState /OFF every layer not listed as on starts hidden.
-  const bool base_off = src_d.isDictionary() && src_d.getKey("/BaseState").isNameAndEquals("/OFF");
-  for (QPDFObjectHandle o : src_ocgs.aitems()) {
-    QPDFObjectHandle c = copy(o);
-    if (!c.isDictionary() && !is_stand_in(c)) continue;
-    ocgs.appendItem(c);
-    order.appendItem(c);
-    if (hidden.count(o.getObjGen()) || (base_off && !on.count(o.getObjGen()))) off.appendItem(c);
-  }
-}
-
 QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
+  places_pages = true;
   const int page = shared_page(*t.file, t.page);
   auto key = std::make_tuple(t.file.get(), page, t.turns);
   auto it = out_forms.find(key);
@@ -840,6 +800,8 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
   build_fonts();
   carry_form_fields();
   carry_output_intents();
+  build_layers();
+  carry_identity();
   // The same job gives the same ID (a job run again from its script writes the same bytes), but
   // no pass over the output is spent on it: it comes from what the job drew and copied, and from
   // the IDs of the files it read.
@@ -1194,6 +1156,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     }
     if (own_table && plain) {
       if (xref.has_id) f->identity = xref.id[0] + xref.id[1];
+      f->info_dict = xref.info;
+      f->info_sure = xref.info_sure;
     } else {
       QPDFObjectHandle id = f->qpdf().getTrailer().getKey("/ID");
       if (id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString() && id.getArrayItem(1).isString())
@@ -1313,6 +1277,7 @@ int PdfLib::ImportPDFPage(int page, double, double) {
     d->used_files.insert(d->current);  // watched from its first read: a cut refuses the output
     const uint32_t copy = d->raw_import_page(*d->current, page - 1);
     d->pages.push_back(copy);
+    if (!d->identity_file) d->identity_file = d->current.get();
     d->carry_layers(*d->current);
     d->note_job("copy " + d->current->identity + " " + std::to_string(page) + "\n");
     return static_cast<int>(d->pages.size());
@@ -1343,6 +1308,7 @@ int PdfLib::ImportPDFFile(int dest_page, double, double) {
       pos = at;
     }
     d->used_files.insert(d->current);
+    if (!d->identity_file) d->identity_file = d->current.get();
     d->carry_layers(*d->current);
     d->note_job("file " + d->current->identity + " " + std::to_string(dest_page) + "\n");
     return static_cast<int>(d->current->pages.size());

@@ -338,6 +338,8 @@ struct XrefTable {
   QPDFObjGen root;
   std::string id[2];
   bool has_id = false;
+  QPDFObjGen info;         // the trailer's /Info (none: 0 0)
+  bool info_sure = false;  // /Info was absent or a reference
 };
 bool read_xref(const char* data, size_t size, XrefTable& out);
 // Whether object og is a dictionary (not a stream's): 1 yes, 0 no, -1 the bytes cannot tell.
@@ -466,6 +468,8 @@ struct PdfLib::Impl {
     int index_of(QPDFObjGen og);
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // files read from memory: their objects' places
     QPDFObjGen root;                        // the catalog, when the page list was read from the bytes
+    QPDFObjGen info_dict;                   // the trailer's /Info, when info_sure (none: 0 0)
+    bool info_sure = false;                 // the bytes told /Info; else QPDF's trailer does
     std::string identity;                   // its document ID, size, start and end: names it in output IDs
     pdfimpl::DrawnTexts texts;              // numbers what pages read through QPDF draw (after the scan's)
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
@@ -557,7 +561,12 @@ struct PdfLib::Impl {
   std::shared_ptr<QPDF> out;
   QString out_path;
   std::set<std::shared_ptr<ImportFile>> used_files;   // kept alive until the output is written
-  std::set<const ImportFile*> layers_carried;          // files whose layer list the output has
+  std::set<const ImportFile*> layers_carried;          // files whose layers the output has
+  std::vector<ImportFile*> layer_files;                // of those, the ones with layers, in order
+  // The document whose identity (/Info, XMP) the output keeps: the first file it copied pages
+  // from whole, unless it places a page (a sheet or a reworked page is a new document).
+  ImportFile* identity_file = nullptr;
+  bool places_pages = false;
   bool has_annotations = false;                        // a copied page brought annotations
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> out_forms;
   std::unordered_map<std::string, QPDFObjectHandle> sheet_contents;  // see page_content
@@ -645,7 +654,9 @@ struct PdfLib::Impl {
   // direct one by value, what it leads to stood in for.
   QPDFObjectHandle import_object(ImportFile& f, QPDFObjectHandle o);
   void note_job(const std::string& s) { job_hash.addData(QByteArrayView(s.data(), static_cast<qsizetype>(s.size()))); }
-  void carry_layers(ImportFile& f);
+  void carry_layers(ImportFile& f);  // pdflib_layers.cpp
+  void build_layers();               // the layer configuration of the files carried (pdflib_layers.cpp)
+  void carry_identity();             // pdflib_identity.cpp
   void carry_output_intents();  // pdflib_intents.cpp
   void build_fonts();           // pdflib_text.cpp
   bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);

@@ -228,9 +228,9 @@ bool read_xref(const char* data, size_t size, XrefTable& out) {
     } else if (!read_stream(data + offset, end, s)) {
       return false;
     }
-    static const std::string_view keys[] = {"/Size", "/Root", "/Prev", "/XRefStm", "/Encrypt", "/ID"};
-    std::string v[6];
-    if (!raw_text_values(s.trailer, keys, v, 6)) return false;
+    static const std::string_view keys[] = {"/Size", "/Root", "/Prev", "/XRefStm", "/Encrypt", "/ID", "/Info"};
+    std::string v[7];
+    if (!raw_text_values(s.trailer, keys, v, 7)) return false;
     // A hybrid file and an encrypted one are QPDF's to read.
     if (!v[3].empty() || !v[4].empty()) return false;
     bool ok = false;
@@ -241,6 +241,8 @@ bool read_xref(const char* data, size_t size, XrefTable& out) {
       first = false;
       size_limit = size_here;
       if (!raw_reference(v[1], out.root)) return false;
+      // The document information: a reference, or none; anything else is QPDF's to read.
+      out.info_sure = v[6].empty() || raw_reference(v[6], out.info);
       if (!v[5].empty()) {
         std::vector<std::string> ids;
         if (!raw_strings(v[5], ids)) return false;
