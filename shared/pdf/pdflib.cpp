@@ -615,6 +615,12 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::vector<QPDFObjGen> annot_list;
   if (refs_known) {
     annot_list = annot_refs;
+  } else if (!f.index) {
+    // Read through QPDF: the page's own list, whatever a whole copy of the page made of its items.
+    QPDFObjectHandle annots = f.qpdf().getObject(f.pages[static_cast<size_t>(index)]).getKey("/Annots");
+    if (annots.isArray())
+      for (QPDFObjectHandle a : annots.aitems())
+        if (a.isIndirect()) annot_list.push_back(a.getObjGen());
   } else if (QPDFObjectHandle annots = resolved(pg.getKey("/Annots")); annots.isArray()) {
     for (QPDFObjectHandle a : annots.getArrayAsVector()) {
       const Source* s = source_of(a);

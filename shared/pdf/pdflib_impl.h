@@ -299,6 +299,9 @@ bool raw_strings(std::string_view text, std::vector<std::string>& out);
 // Whether an annotation without an appearance may print as markup the layer draws (pdflib_markup.cpp),
 // told from its /Subtype and /F as written: true where they do not say plainly.
 bool markup_may_print(std::string_view subtype, std::string_view flags);
+// The content markup a (a highlight, line, square, ink and the like) draws where it has no
+// appearance of its own, in the page's space; empty where it draws nothing.
+std::string markup_content(QPDFObjectHandle a);
 // Flate data inflated (up to a bound); false when they do not inflate whole.
 bool inflate_data(const char* in, size_t size, std::string& out);
 

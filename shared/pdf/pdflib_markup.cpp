@@ -437,11 +437,23 @@ bool markup_may_print(std::string_view subtype, std::string_view flags) {
 
 }  // namespace pdfimpl
 
-QPDFObjectHandle PdfLib::Impl::markup_appearance(QPDFObjectHandle a) {
-  if (!a.isDictionary()) return QPDFObjectHandle();
+namespace {
+
+// What markup a draws: its content in the page's space and the box it lies in, its kind and
+// opacity; nothing drawn where it is no kind drawn here, or it draws nothing.
+struct Drawn {
+  Drawing d;
+  const Kind* kind = nullptr;
+  double opacity = 1;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+Drawn drawn_markup(QPDFObjectHandle a) {
+  Drawn out;
+  if (!a.isDictionary()) return out;
   QPDFObjectHandle subtype = a.getKey("/Subtype");
-  const Kind* kind = subtype.isName() ? kind_of(subtype.getName()) : nullptr;
-  if (!kind) return QPDFObjectHandle();
+  out.kind = subtype.isName() ? kind_of(subtype.getName()) : nullptr;
+  if (!out.kind) return out;
   Markup m;
   m.a = a;
   m.stroke = colour_of(a.getKey("/C"));
@@ -453,36 +465,48 @@ QPDFObjectHandle PdfLib::Impl::markup_appearance(QPDFObjectHandle a) {
     m.llx = std::min(r[0], r[2]), m.urx = std::max(r[0], r[2]);
     m.lly = std::min(r[1], r[3]), m.ury = std::max(r[1], r[3]);
   }
-  double opacity = 1;
   if (QPDFObjectHandle ca = a.getKey("/CA"); ca.isNumber() && std::isfinite(ca.getNumericValue()))
-    opacity = std::clamp(ca.getNumericValue(), 0.0, 1.0);
-  if (!(opacity > 0)) return QPDFObjectHandle();
-
-  Drawing d;
-  kind->draw(m, d);
-  if (!d.any) return QPDFObjectHandle();
+    out.opacity = std::clamp(ca.getNumericValue(), 0.0, 1.0);
+  if (!(out.opacity > 0)) return out;
+  out.kind->draw(m, out.d);
+  if (!out.d.any) return out;
   // The box: the annotation's rectangle, and all it draws with room for its strokes' joins.
   const double margin = 5 * m.border.width + 1;
-  double x0 = d.x0 - margin, y0 = d.y0 - margin, x1 = d.x1 + margin, y1 = d.y1 + margin;
-  if (m.rect_ok) x0 = std::min(x0, m.llx), y0 = std::min(y0, m.lly), x1 = std::max(x1, m.urx), y1 = std::max(y1, m.ury);
+  out.x0 = out.d.x0 - margin, out.y0 = out.d.y0 - margin, out.x1 = out.d.x1 + margin, out.y1 = out.d.y1 + margin;
+  if (m.rect_ok) {
+    out.x0 = std::min(out.x0, m.llx), out.y0 = std::min(out.y0, m.lly);
+    out.x1 = std::max(out.x1, m.urx), out.y1 = std::max(out.y1, m.ury);
+  }
+  return out;
+}
 
+}  // namespace
+
+std::string pdfimpl::markup_content(QPDFObjectHandle a) {
+  Drawn drawn = drawn_markup(a);
+  return drawn.d.any ? std::move(drawn.d.c) : std::string();
+}
+
+QPDFObjectHandle PdfLib::Impl::markup_appearance(QPDFObjectHandle a) {
+  const Drawn m = drawn_markup(a);
+  if (!m.d.any) return QPDFObjectHandle();
   auto form = [&](const std::string& content) {
     QPDFObjectHandle s = pdfimpl::content_stream(*out, content);
     QPDFObjectHandle dict = s.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    dict.replaceKey("/BBox", box_array(x0, y0, x1, y1));
+    dict.replaceKey("/BBox", box_array(m.x0, m.y0, m.x1, m.y1));
     return s;
   };
-  QPDFObjectHandle drawn = form(d.c);
-  if (!kind->multiply && opacity == 1) return drawn;
+  QPDFObjectHandle drawn = form(m.d.c);
+  if (!m.kind->multiply && m.opacity == 1) return drawn;
   // Its opacity (and blending) applies to the markup as a whole, where its parts overlap too.
   drawn.getDict().replaceKey("/Group", QPDFObjectHandle::parse("<< /S /Transparency >>"));
   QPDFObjectHandle gs = QPDFObjectHandle::newDictionary();
   gs.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
-  gs.replaceKey("/CA", QPDFObjectHandle::newReal(pdfimpl::num(opacity)));
-  gs.replaceKey("/ca", QPDFObjectHandle::newReal(pdfimpl::num(opacity)));
-  if (kind->multiply) gs.replaceKey("/BM", QPDFObjectHandle::newName("/Multiply"));
+  gs.replaceKey("/CA", QPDFObjectHandle::newReal(pdfimpl::num(m.opacity)));
+  gs.replaceKey("/ca", QPDFObjectHandle::newReal(pdfimpl::num(m.opacity)));
+  if (m.kind->multiply) gs.replaceKey("/BM", QPDFObjectHandle::newName("/Multiply"));
   QPDFObjectHandle gstates = QPDFObjectHandle::newDictionary();
   gstates.replaceKey("/GS0", gs);
   QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
