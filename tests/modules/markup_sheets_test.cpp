@@ -60,6 +60,9 @@ QByteArray markup_pdf() {
       "/BS << /W 3 >>",
       "/Subtype /Ink /F 4 /C [0 0 1] /Rect [155 145 285 195] /InkList [[160 150 220 190 280 150] [160 170 280 170]] "
       "/BS << /W 5 >>",
+      // Text running up the page: its top edge is the left one.
+      "/Subtype /Highlight /F 4 /C [1 0.5 0] /Rect [283 199 297 381] /QuadPoints [284 200 284 380 296 200 296 380]",
+      "/Subtype /Underline /F 4 /C [1 0 0] /Rect [1 199 15 281] /QuadPoints [2 200 2 280 14 200 14 280]",
       // Hidden, and one without the print flag (shown on screen, never printed).
       "/Subtype /Highlight /F 6 /C [1 0 0] /Rect [20 100 140 120] /QuadPoints [20 120 140 120 20 100 140 100]",
       "/Subtype /Square /C [0 1 1] /IC [0 1 1] /Rect [160 100 280 120]",
@@ -113,6 +116,9 @@ const std::vector<Probe>& probes() {
       {"ink", 250, 170, Probe::AsPoppler},
       {"ink's other stroke", 190, 170, Probe::AsPoppler},
       {"under the ink", 220, 155, Probe::Blank},
+      {"highlight up the page", 290, 290, Probe::AsPoppler},
+      {"underline up the page", 14, 240, Probe::AsPoppler},
+      {"beside the underline up the page", 8, 240, Probe::Blank},
       {"hidden highlight", 80, 110, Probe::Blank},
       {"square without the print flag", 220, 110, Probe::Off},
       {"counterclockwise underline", 80, 60, Probe::Colour, QColor(0, 153, 0)},
@@ -343,7 +349,7 @@ TEST_F(MarkupSheets, WholePageCopiesKeepMarkupAsItCame) {
     return v;
   };
   const std::vector<std::string> want = annotations(in);
-  ASSERT_EQ(want.size(), 26u);
+  ASSERT_EQ(want.size(), 30u);
   const QByteArray content = pdf_page_content(in, 1);
   for (const bool through_qpdf : {false, true}) {
     ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
