@@ -214,7 +214,7 @@ const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPD
 
 class MarkupSheets : public ModuleRunsTest {};
 
-// Through N-up and booklet, and placed by the layer, in both readings.
+// Through N-up, booklet and single copy, and placed by the layer, in both readings.
 TEST_F(MarkupSheets, MarkupPrintsWhereItsPageIsPlaced) {
   const QByteArray bytes = markup_pdf();
   const QString in = dir.file("markup.pdf");
@@ -228,7 +228,7 @@ TEST_F(MarkupSheets, MarkupPrintsWhereItsPageIsPlaced) {
   ASSERT_TRUE(write_fixture(helper, {plain}));
   for (const bool through_qpdf : {false, true}) {
     ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
-    for (const char* job : {"ups", "centre_pin", "layer"}) {
+    for (const char* job : {"ups", "centre_pin", "single_copy", "layer"}) {
       const std::string where = std::string(job) + ", " + reading_name(through_qpdf);
       const QString folder = dir.file(QStringLiteral("%1-%2").arg(job).arg(through_qpdf));
       QString out;
