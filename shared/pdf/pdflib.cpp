@@ -632,14 +632,14 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::vector<QPDFObjGen> annot_refs;
   const bool refs_known =
       f.index && pdfimpl::refs_of(*f.index, f.pages[static_cast<size_t>(index)], "/Annots", annot_refs);
-  // Whether an annotation may print, told from the bytes: it has an appearance, or it is a widget
-  // (whose value the layer may draw: its form asks viewers to draw it, or it has no appearance);
-  // true when they cannot tell.
+  // Whether an annotation may print, told from the bytes: it has an appearance, it is a widget
+  // (whose value the layer may draw: its form asks viewers to draw it, or it has no appearance), or
+  // it is printing markup the layer draws; true when they cannot tell.
   auto may_print = [&](QPDFObjGen og) {
-    static const std::string_view keys[] = {"/AP", "/Subtype"};
-    std::string value[2];
-    return !pdfimpl::raw_values(*f.index, og, keys, value, 2) || !value[0].empty() ||
-           pdfimpl::trimmed(value[1]) == "/Widget";
+    static const std::string_view keys[] = {"/AP", "/Subtype", "/F"};
+    std::string value[3];
+    return !pdfimpl::raw_values(*f.index, og, keys, value, 3) || !value[0].empty() ||
+           pdfimpl::trimmed(value[1]) == "/Widget" || pdfimpl::markup_may_print(value[1], value[2]);
   };
   if (refs_known) {
     // Nothing prints over the page: its form is written at once, straight from its bytes.
@@ -670,6 +670,12 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::vector<QPDFObjGen> annot_list;
   if (refs_known) {
     annot_list = annot_refs;
+  } else if (!f.index) {
+    // Read through QPDF: the page's own list, whatever a whole copy of the page made of its items.
+    QPDFObjectHandle annots = f.qpdf().getObject(f.pages[static_cast<size_t>(index)]).getKey("/Annots");
+    if (annots.isArray())
+      for (QPDFObjectHandle a : annots.aitems())
+        if (a.isIndirect()) annot_list.push_back(a.getObjGen());
   } else if (QPDFObjectHandle annots = resolved(pg.getKey("/Annots")); annots.isArray()) {
     for (QPDFObjectHandle a : annots.getArrayAsVector()) {
       const Source* s = source_of(a);
@@ -695,7 +701,14 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       }
     }
     QPDFObjectHandle ap = helper.getAppearanceStream("/N");
-    if (!ap.isStream()) continue;
+    if (!ap.isStream()) {
+      // Markup left to viewers to draw (a highlight, a line, ink): drawn here where it prints.
+      const int flags = helper.getFlags();
+      if ((flags & an_hidden) || !(flags & an_print)) continue;
+      QPDFObjectHandle drawn = markup_appearance(a);
+      if (drawn.isInitialized()) shown_annots.push_back(Shown{a, drawn});
+      continue;
+    }
     shown_annots.push_back(Shown{a, QPDFObjectHandle()});
   }
   // One content stream: the form's data are its encoded data as they are (in the file's bytes,
@@ -722,7 +735,8 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   for (Shown& s : shown_annots) {
     std::string name = "/Va" + std::to_string(xobjects.getKeys().size());
     if (s.drawn.isInitialized()) {
-      // Drawn in a box of the annotation's size, its matrix turning it where /MK /R turns it.
+      // Drawn in a box of the annotation's size, its matrix turning it where /MK /R turns it (markup
+      // is drawn in the page's space, at 0 0).
       xobjects.replaceKey(name, s.drawn);
       shown += "q 1 0 0 1 " + num(s.x) + " " + num(s.y) + " cm " + name + " Do Q\n";
       continue;

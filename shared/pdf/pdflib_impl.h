@@ -305,6 +305,12 @@ bool raw_value_end(const char*& p, const char* end);
 // An array of whole numbers, or of strings (their bytes), from its text.
 bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out);
 bool raw_strings(std::string_view text, std::vector<std::string>& out);
+// Whether an annotation without an appearance may print as markup the layer draws (pdflib_markup.cpp),
+// told from its /Subtype and /F as written: true where they do not say plainly.
+bool markup_may_print(std::string_view subtype, std::string_view flags);
+// The content markup a (a highlight, line, square, ink and the like) draws where it has no
+// appearance of its own, in the page's space; empty where it draws nothing.
+std::string markup_content(QPDFObjectHandle a);
 // Flate data inflated (up to a bound); false when they do not inflate whole.
 bool inflate_data(const char* in, size_t size, std::string& out);
 
@@ -1039,6 +1045,10 @@ struct PdfLib::Impl {
   // a form of the output in a box of the widget's size, uninitialized when it has no box to draw
   // in; complete is false where a character was shown as "?" (no font has it).
   QPDFObjectHandle drawn_appearance(ImportFile& f, QPDFObjectHandle w, bool& complete);
+  // What shows on a sheet of markup a (QPDF's reading of the input object: a highlight, line,
+  // square, ink and the like) that has no appearance of its own, drawn as viewers draw it: a form of
+  // the output in the page's space; uninitialized where it draws nothing (pdflib_markup.cpp).
+  QPDFObjectHandle markup_appearance(QPDFObjectHandle a);
   // A widget og of page slot, a copy made as o, as it is written (its value v; self what stands for
   // it in the output), its appearance as it came: the input widget
   // itself (own_copy false) takes what carrying the fields changed of it; a copy of its own becomes

@@ -334,8 +334,9 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
     tmp.parseAsContents(&top);
   }
   result = top.verdict;
-  // Annotations that print are judged by their appearance, as the forms they are: the renderer
-  // leaves annotations out, so it could not see them. Those that do not print do not count.
+  // Annotations that print are judged by their appearance, as the forms they are (markup without
+  // one by what viewers draw of it): the renderer leaves annotations out, so it could not see them.
+  // Those that do not print do not count.
   if (annots.isArray()) {
     for (QPDFObjectHandle a : annots.aitems()) {
       if (!a.isDictionary()) continue;
@@ -348,7 +349,13 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
         QPDFObjectHandle as = a.getKey("/AS");
         n = as.isName() ? n.getKey(as.getName()) : QPDFObjectHandle();
       }
-      if (!n.isStream() || !seen.insert(n.getObjGen()).second) continue;
+      if (!n.isStream()) {
+        // Markup without an appearance prints as viewers draw it (a yellow highlight, a red line).
+        const std::string drawn = pdfimpl::markup_content(a);
+        if (!drawn.empty()) work.push_back({pdf.newStream(drawn), QPDFObjectHandle::newDictionary(), PaintState{}});
+        continue;
+      }
+      if (!seen.insert(n.getObjGen()).second) continue;
       QPDFObjectHandle r = n.getDict().getKey("/Resources");
       work.push_back({n, r.isDictionary() ? r : QPDFObjectHandle::newDictionary(), PaintState{}});
     }

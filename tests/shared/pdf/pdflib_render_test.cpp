@@ -4,6 +4,7 @@
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
+#include "support/reader_switch.h"
 #include "support/temp_dir.h"
 
 #include <qpdf/QPDF.hh>
@@ -279,5 +280,51 @@ TEST(PdfLibGrey, PrintedAnnotationsCount) {
     ASSERT_TRUE(pdf.WriteText(100, 20, QStringLiteral("Page %1").arg(page)));
     ASSERT_TRUE(pdf.EndPage());
     EXPECT_EQ(pdf.IsGreyPage(page), cases[i].grey) << cases[i].what << ", drawn on";
+  }
+}
+
+TEST(PdfLibGrey, PrintedMarkupWithoutAppearanceCounts) {
+  // K-only pages carrying markup as annotating tools save it, with no appearance: viewers print it
+  // in its own colours.
+  struct Case {
+    const char* what;
+    std::string annot;
+    bool grey;
+  };
+  const Case cases[] = {
+      {"printed yellow highlight",
+       "/Subtype /Highlight /F 4 /C [1 1 0] /Rect [20 20 120 40] /QuadPoints [20 40 120 40 20 20 120 20]", false},
+      {"screen-only yellow highlight",
+       "/Subtype /Highlight /C [1 1 0] /Rect [20 20 120 40] /QuadPoints [20 40 120 40 20 20 120 20]", true},
+      {"printed grey ink", "/Subtype /Ink /F 4 /C [0.3] /Rect [10 10 90 90] /InkList [[20 20 80 80]]", true},
+      {"printed square filled yellow", "/Subtype /Square /F 4 /C [0 0 0 1] /IC [0 0 1 0] /Rect [20 20 80 80]", false},
+  };
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (const Case& c : cases) {
+    const int page = int(objs.size()) + 1;
+    kids += std::to_string(page) + " 0 R ";
+    objs.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(page + 1) +
+                   " 0 R /Annots [" + std::to_string(page + 2) + " 0 R] >>");
+    objs.push_back("<< /Length 28 >>\nstream\n0 0 0 1 k 100 100 50 50 re f\nendstream");
+    objs.push_back("<< /Type /Annot " + c.annot + " /T (Reviewer) /M (D:20260112093000Z) >>");
+  }
+  objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(cases)) + " >>";
+  TestDir dir;
+  const QString in = dir.file("markup.pdf");
+  ASSERT_TRUE(write_raw_pdf(in, objs));
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const char* reading = through_qpdf ? "through QPDF" : "from the bytes";
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    ASSERT_TRUE(pdf.CreateNewPDF());
+    ASSERT_EQ(pdf.ImportPDFFile(1), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(pdf.IsGreyPage(static_cast<int>(i + 1)), cases[i].grey) << cases[i].what << ", " << reading;
+    // Placed on a sheet after its whole copy, the highlight is drawn there: the sheet prints colour.
+    ASSERT_TRUE(pdf.Append());
+    ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 200, 200));
+    EXPECT_FALSE(pdf.IsGreyPage(pdf.GetPageCount())) << reading;
   }
 }
