@@ -1102,6 +1102,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     pdfimpl::XrefTable xref;
     const bool own_table = bytes_reader && pdfimpl::read_xref(data, size, xref);
     if (!own_table) f->qpdf();
+    f->own_xref = own_table;
     // The page list, from the file's bytes where it can be read there (the page objects are then
     // parsed only when a job uses them), else through QPDF.
     pdfimpl::ScannedTree scanned;

@@ -459,6 +459,7 @@ struct PdfLib::Impl {
     const char* data = nullptr;
     size_t size = 0;
     std::string name, password;  // what QPDF opens it with
+    bool own_xref = false;  // its cross-reference read from its bytes as written (no repair needed there)
     QPDF& qpdf();
     std::vector<QPDFObjGen> pages;  // QPDF reads a page object only when it is used
     QPDFObjectHandle page(size_t i) { return qpdf().getObject(pages[i]); }

@@ -380,8 +380,10 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
     const uint32_t pg = d->pages.at(static_cast<size_t>(page - 1));
     bool drawn_now = d->page_open && d->open_slot == pg && !d->content.empty();
     const PdfLib::Impl::Source* origin = d->pages.source(pg);
-    if (origin && origin->is_page() && origin->plain && !drawn_now) {
-      // A plain copy of an input page: render the input, no need to serialise the output.
+    if (origin && origin->is_page() && origin->plain && !drawn_now && origin->file->own_xref) {
+      // A plain copy of an input page: render the input, no need to serialise the output. Only a
+      // file whose cross-reference stands as written: a damaged one is rendered as the layer reads
+      // and writes it (Qt PDF's reader also leaks what it allocated for a file it cannot load).
       auto& doc = d->render_docs[origin->file->path];
       if (!doc) {
         doc = std::make_shared<QPdfDocument>();
