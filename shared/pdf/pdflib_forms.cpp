@@ -333,8 +333,9 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   // A font's tables (its embedded program too) are read once for every value drawn with it.
   auto read_font = [&]() {
     if (!own_font || !font.isIndirect()) return pdfimpl::FormFont(font);
-    auto at = f.form_fonts.find(font.getObjGen());
-    if (at == f.form_fonts.end()) at = f.form_fonts.emplace(font.getObjGen(), pdfimpl::FormFont(font)).first;
+    if (!f.form_fonts) f.form_fonts = std::make_shared<pdfimpl::FormFontCache>();
+    auto at = f.form_fonts->find(font.getObjGen());
+    if (at == f.form_fonts->end()) at = f.form_fonts->emplace(font.getObjGen(), pdfimpl::FormFont(font)).first;
     return at->second;
   };
   const std::string font_name = written_name(da.font);  // as the content shows it
