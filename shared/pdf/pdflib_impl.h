@@ -786,8 +786,20 @@ struct OutputState {
 
   // Form fields carried into the output (pdflib_forms.cpp).
   QPDFObjectHandle acroform;  // the output's /AcroForm, when carry_form_fields made one
-  std::unordered_set<std::string> field_names;  // top-level field names of the output
+  // Who holds each full field name of the output: a file's pass over its pages (0 its first
+  // copies, else the copy's; see own_widget). Viewers take fields of one full name as one field.
+  struct FieldOwner {
+    const ImportFile* file = nullptr;
+    int pass = 0;
+    bool operator==(const FieldOwner&) const = default;
+  };
+  std::unordered_map<std::string, FieldOwner> field_owners;
+  // The name each pass's top-level fields of one title were given: a file's same-named fields stay one.
+  std::map<std::tuple<const ImportFile*, int, std::string>, std::string> field_given;
   std::unordered_map<std::string, int> field_suffix;  // the last "+k" given each name
+  // A later file's /DR fonts that went in under new names (a name the output holds for another font):
+  // its names and theirs, which its fields' /DA are written with.
+  std::map<const ImportFile*, std::map<std::string, std::string>> field_fonts;
   struct FieldChange {
     std::string title;    // its new /T
     QPDFObjectHandle da;  // a /DA it is given
@@ -1062,8 +1074,13 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // Input object og of a form as the input has it: as QPDF reads it, or where QPDF reads it as null
   // (it holds a number no integer holds), as its bytes give it, its references QPDF's objects.
   QPDFObjectHandle form_object(ImportFile& f, QPDFObjGen og);
-  // A top-level field name no field of the output has: the name, else the name with "+1", "+2" ...
-  std::string unique_field_name(const std::string& name);
+  // The name a top-level field titled `title` of file f's pass is written with: the title, unless
+  // one of its full names (the title followed by each of below: "", ".kid", ".kid.grandkid" ...)
+  // is another file's or pass's; then the title with "+1", "+2" ... A pass's fields of one title
+  // get one name, as viewers take them as one field.
+  std::string top_field_name(const ImportFile& f, int pass, const std::string& title, const std::vector<std::string>& below);
+  // A field or widget's /DA (dict's) written with the names the output gives its file's fonts.
+  void rename_da_fonts(const ImportFile& f, QPDFObjectHandle dict);
   // A glyph of an installed font for a character a form's font cannot show: the font near family
   // that has it (pdflib_text.cpp), embedded as a subset like stamped text; false when none has it.
   struct InstalledGlyph {

@@ -8,6 +8,18 @@
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
 
+#include "shared/pdf/pdflib.h"
+
+#include <qpdf/QPDF.hh>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
 
 #include <string>
 
@@ -112,6 +124,208 @@ TEST_F(FormJobs, OneProgramRunMarksTheBoxInEveryJob) {
                                                     << fonts.join(", ").toStdString();
       }
     }
+  }
+}
+
+// A job of the program on `f` (its window set as a user sets it), the other file helper where it
+// takes one; the output, or empty.
+QString run_job(ModuleRunsTest& t, ScriptedPrompter& prompts, const QString& folder, const char* job, const FormPdf& f,
+                const QString& helper) {
+  std::unique_ptr<ModuleRun> r = module_run(job, helper);
+  if (!r) return {};
+  const QStringList left = run_in_folder(*r, prompts, folder, f.name + ".pdf", f.bytes);
+  (void)t;
+  return left.size() == 1 ? left.first() : QString();
+}
+
+// The terminal fields /AcroForm /Fields reaches, as "full name = value", and the top-level names.
+struct ReadForm {
+  std::vector<std::string> fields, tops;
+  QPDFObjectHandle acroform;
+};
+ReadForm read_form(QPDF& q, const QString& path) {
+  q.processFile(QFile::encodeName(path).constData());
+  ReadForm form;
+  form.acroform = q.getRoot().getKey("/AcroForm");
+  if (!form.acroform.isDictionary() || !form.acroform.getKey("/Fields").isArray()) return form;
+  std::set<QPDFObjGen> seen;
+  std::function<void(QPDFObjectHandle, std::string, int)> walk = [&](QPDFObjectHandle n, std::string name, int depth) {
+    if (!n.isDictionary() || depth > 20 || !seen.insert(n.getObjGen()).second) return;
+    if (n.getKey("/T").isString()) name += (name.empty() ? "" : ".") + n.getKey("/T").getUTF8Value();
+    std::vector<QPDFObjectHandle> kids;
+    if (n.getKey("/Kids").isArray())
+      for (QPDFObjectHandle k : n.getKey("/Kids").getArrayAsVector())
+        if (k.hasKey("/T")) kids.push_back(k);
+    if (kids.empty()) form.fields.push_back(name + " = " + n.getKey("/V").unparse());
+    for (QPDFObjectHandle k : kids) walk(k, name, depth + 1);
+  };
+  for (QPDFObjectHandle top : form.acroform.getKey("/Fields").getArrayAsVector()) {
+    form.tops.push_back(top.getKey("/T").isString() ? top.getKey("/T").getUTF8Value() : "");
+    walk(top, "", 0);
+  }
+  return form;
+}
+
+// A page's text as pdftotext reads it, without what poppler says of the file on the way.
+std::string page_text(const QString& path, int page) {
+  static const QRegularExpression said(QStringLiteral("^(Syntax|Internal|I/O|Config|Command Line) (Error|Warning)"));
+  QStringList lines = pdf_text(path, page).split('\n');
+  lines.removeIf([](const QString& l) { return said.match(l).hasMatch(); });
+  return lines.join('\n').toStdString();
+}
+
+// Output page o reads and ticks as page 1 of f (at `in`), and the output reads clean.
+void expect_page_as_input(const FormPdf& f, const QString& in, const QString& out, int o, const std::string& where) {
+  QString check;
+  EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+  EXPECT_EQ(page_text(out, o), page_text(in, 1)) << where << ", output page " << o << " (" << f.name.toStdString() << ")";
+  if (!f.ticks.empty()) {
+    EXPECT_EQ(ticks_fault(f, in, out, o), "") << where << ", output page " << o;
+  }
+}
+
+// Two files whose /DR /F0 are different fonts, combined by the combining window and by the layer's
+// file import, both readings: each page prints as its input prints (B's "Hello B" in Helvetica,
+// not in A's Symbol), and B's field names the Helvetica under the output's name for it.
+TEST_F(FormJobs, CombinedFormsKeepEachFilesFonts) {
+  const FormPdf a = symbol_f0_form(), b = helvetica_f0_form();
+  const QString in_a = dir.file("a/" + a.name + ".pdf"), in_b = dir.file("a/" + b.name + ".pdf");
+  QDir().mkpath(dir.file("a"));
+  ASSERT_TRUE(write_bytes(in_a, a.bytes));
+  ASSERT_TRUE(write_bytes(in_b, b.bytes));
+  ASSERT_NE(page_text(in_b, 1).find("Hello B"), std::string::npos) << "poppler prints the second file's value";
+  int run = 0;
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    for (const bool window : {true, false}) {
+      const std::string where = std::string(window ? "the combining window" : "the layer's file import") + ", " +
+                                reading_name(through_qpdf);
+      const QString folder = dir.file(QStringLiteral("combined%1").arg(++run));
+      QString out;
+      if (window) {
+        out = run_job(*this, prompts, folder, "combine", a, in_b);
+      } else {
+        QDir().mkpath(folder);
+        out = folder + "/combined.pdf";
+        PdfLib pdf;
+        EXPECT_TRUE(pdf.CreateNewPDF(out));
+        for (const QString& in : {in_a, in_b}) {
+          EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+          EXPECT_GT(pdf.ImportPDFFile(pdf.GetPageCount() + 1), 0) << pdf.last_error().toStdString();
+        }
+        EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+      }
+      ASSERT_FALSE(out.isEmpty()) << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+      ASSERT_EQ(pdf_page_count(out), 2) << where;
+      expect_page_as_input(a, in_a, out, 1, where);
+      expect_page_as_input(b, in_b, out, 2, where);
+      QPDF q;
+      ReadForm form = read_form(q, out);
+      ASSERT_TRUE(form.acroform.isDictionary()) << where;
+      QPDFObjectHandle fonts = form.acroform.getKey("/DR").getKey("/Font");
+      std::set<std::string> base;
+      for (QPDFObjectHandle page : q.getAllPages())
+        for (QPDFObjectHandle w : page.getKey("/Annots").getArrayAsVector()) {
+          const std::string da = w.getKey("/DA").getStringValue();
+          const std::string name = da.substr(0, da.find(' '));
+          QPDFObjectHandle font = fonts.getKey(name);
+          base.insert(font.isDictionary() ? font.getKey("/BaseFont").getName() : name + " (not in /DR)");
+        }
+      EXPECT_EQ(base, (std::set<std::string>{"/Helvetica", "/Symbol"})) << where;
+    }
+  }
+}
+
+// PyMuPDF's radio group of three same-named fields through reverse, rotate and stamped text, both
+// readings: one group as it came (three fields named rSize, the middle one on); a page copied twice
+// by the layer: the copy's three are one group of their own.
+TEST_F(FormJobs, AFilesOwnSameNamedFieldsStayOneGroup) {
+  const FormPdf f = pymupdf_radio_form();
+  const QString in = dir.file(f.name + ".pdf");
+  ASSERT_TRUE(write_bytes(in, f.bytes));
+  ASSERT_EQ(ticks_fault(f, in, in, 1), "");
+  int run = 0;
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    for (const char* job : {"page reverse", "rotate", "add_text"}) {
+      const std::string where = std::string(job) + ", " + reading_name(through_qpdf);
+      const QString out = run_job(*this, prompts, dir.file(QStringLiteral("run%1").arg(++run)), job, f, in);
+      ASSERT_FALSE(out.isEmpty()) << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+      if (QByteArray(job) == "page reverse") expect_page_as_input(f, in, out, 1, where);
+      QPDF q;
+      EXPECT_EQ(read_form(q, out).tops, (std::vector<std::string>{"rSize", "rSize", "rSize"})) << where;
+    }
+    const QString twice = dir.file(QStringLiteral("twice%1.pdf").arg(through_qpdf));
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    ASSERT_TRUE(pdf.CreateNewPDF(twice));
+    EXPECT_GT(pdf.ImportPDFPage(1), 0);
+    EXPECT_GT(pdf.ImportPDFPage(1), 0);
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    QPDF q;
+    EXPECT_EQ(read_form(q, twice).tops, (std::vector<std::string>{"rSize", "rSize", "rSize", "rSize+1", "rSize+1", "rSize+1"}))
+        << reading_name(through_qpdf);
+    for (int o = 1; o <= 2; ++o) expect_page_as_input(f, in, twice, o, std::string("copied twice, ") + reading_name(through_qpdf));
+  }
+}
+
+// A flat field named (a.b) and a field a with a kid b, from two files: viewers name both "a.b",
+// so combined they are kept apart, each with its value; either alone keeps its names.
+TEST_F(FormJobs, DottedNamesMeetTreesByTheirFullNames) {
+  const FormPdf flat = flat_dotted_form(), tree = dotted_tree_form();
+  const QString in_flat = dir.file("in/" + flat.name + ".pdf"), in_tree = dir.file("in/" + tree.name + ".pdf");
+  QDir().mkpath(dir.file("in"));
+  ASSERT_TRUE(write_bytes(in_flat, flat.bytes));
+  ASSERT_TRUE(write_bytes(in_tree, tree.bytes));
+  int run = 0;
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    for (const bool flat_first : {true, false}) {
+      const FormPdf& first = flat_first ? flat : tree;
+      const std::string where = first.name.toStdString() + " first, " + reading_name(through_qpdf);
+      const QString out = run_job(*this, prompts, dir.file(QStringLiteral("run%1").arg(++run)), "combine", first,
+                                  flat_first ? in_tree : in_flat);
+      ASSERT_FALSE(out.isEmpty()) << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+      expect_page_as_input(flat, in_flat, out, flat_first ? 1 : 2, where);
+      expect_page_as_input(tree, in_tree, out, flat_first ? 2 : 1, where);
+      QPDF q;
+      ReadForm form = read_form(q, out);
+      std::set<std::string> names;
+      for (const std::string& field : form.fields) names.insert(field.substr(0, field.find(" = ")));
+      EXPECT_EQ(names.size(), 2u) << where << ": two fields of one full name";
+      const std::string mine = flat_first ? "a.b = (Pebble)" : "a.b = (Boulder)";
+      EXPECT_NE(std::find(form.fields.begin(), form.fields.end(), mine), form.fields.end())
+          << where << ": the first file's field is renamed";
+    }
+    for (const FormPdf* f : {&flat, &tree}) {
+      const QString in = f == &flat ? in_flat : in_tree;
+      const QString out = run_job(*this, prompts, dir.file(QStringLiteral("run%1").arg(++run)), "page reverse", *f, in);
+      ASSERT_FALSE(out.isEmpty());
+      QPDF q;
+      EXPECT_EQ(read_form(q, out).fields, (std::vector<std::string>{f == &flat ? "a.b = (Pebble)" : "a.b = (Boulder)"}));
+    }
+  }
+}
+
+// LibreOffice's export through reverse, both readings: its /DR stays one indirect object, and the
+// page prints and ticks as the input does.
+TEST_F(FormJobs, WholePageCopyKeepsAnIndirectFormResourceDictionary) {
+  const FormPdf f = libreoffice_indirect_dr_form();
+  const QString in = dir.file(f.name + ".pdf");
+  ASSERT_TRUE(write_bytes(in, f.bytes));
+  int run = 0;
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string where = std::string("page reverse, ") + reading_name(through_qpdf);
+    const QString out = run_job(*this, prompts, dir.file(QStringLiteral("run%1").arg(++run)), "page reverse", f, in);
+    ASSERT_FALSE(out.isEmpty()) << where;
+    expect_page_as_input(f, in, out, 1, where);
+    QPDF q;
+    ReadForm form = read_form(q, out);
+    ASSERT_TRUE(form.acroform.isDictionary()) << where;
+    QPDFObjectHandle dr = form.acroform.getKey("/DR");
+    EXPECT_TRUE(dr.isIndirect()) << where << ": /DR written as " << dr.unparse();
+    EXPECT_EQ(dr.getKey("/Font").getKey("/F4").getKey("/BaseFont").unparse(), "/Helvetica") << where;
   }
 }
 
