@@ -736,6 +736,7 @@ void PdfLib::Impl::carry_form_fields() {
   std::vector<ImportFile*> files;
   std::map<ImportFile*, std::set<QPDFObjGen>> widgets;
   std::set<ImportFile*> formless;
+  std::set<ImportFile*> copied_widgets;  // files with widgets on further copies of their pages
   for (const uint32_t pg : pages.order()) {
     const Source* s = pages.source(pg);
     if (!s || (s->kind != Source::kPage && s->kind != Source::kShell)) continue;
@@ -752,11 +753,22 @@ void PdfLib::Impl::carry_form_fields() {
     }
     std::set<QPDFObjGen>& on_pages = widgets[&f];
     std::vector<QPDFObjGen> refs;
-    if (f.index && pdfimpl::refs_of(*f.index, s->og, "/Annots", refs)) {
+    if (!f.index || !pdfimpl::refs_of(*f.index, s->og, "/Annots", refs)) {
+      refs.clear();
+      if (QPDFObjectHandle annots = f.qpdf().getObject(s->og).getKey("/Annots"); annots.isArray())
+        for (QPDFObjectHandle a : annots.getArrayAsVector())
+          if (a.isIndirect()) refs.push_back(a.getObjGen());
+    }
+    if (s->copy == 0) {
       on_pages.insert(refs.begin(), refs.end());
-    } else if (QPDFObjectHandle annots = f.qpdf().getObject(s->og).getKey("/Annots"); annots.isArray()) {
-      for (QPDFObjectHandle a : annots.getArrayAsVector())
-        if (a.isIndirect()) on_pages.insert(a.getObjGen());
+    } else if (!copied_widgets.count(&f)) {
+      // A further copy's widgets are fields of its own (see own_widget), never the input's: the
+      // input's fields go along only with a first copy still in the output.
+      for (const QPDFObjGen& og : refs)
+        if (form_object(f, og).getKey("/Subtype").isNameAndEquals("/Widget")) {
+          copied_widgets.insert(&f);
+          break;
+        }
     }
   }
   QPDFObjectHandle fields = QPDFObjectHandle::newArray();
@@ -771,7 +783,7 @@ void PdfLib::Impl::carry_form_fields() {
   bool need_appearances = false;
   for (ImportFile* file : files) {
     std::set<QPDFObjGen>& on_pages = widgets[file];
-    if (on_pages.empty()) continue;
+    if (on_pages.empty() && !copied_widgets.count(file)) continue;
     ImportFile& f = *file;
     QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
     QPDFObjectHandle list = form.getKey("/Fields");
@@ -877,7 +889,7 @@ void PdfLib::Impl::carry_form_fields() {
       fields.appendItem(c);
       carried = true;
     }
-    if (!carried) continue;
+    if (!carried && !copied_widgets.count(&f)) continue;
     // Viewers draw what the producer left to them, in whichever file it came from.
     if (QPDFObjectHandle need = form.getKey("/NeedAppearances"); need.isBool() && need.getBoolValue())
       need_appearances = true;
@@ -907,7 +919,7 @@ void PdfLib::Impl::carry_form_fields() {
       }
     }
   }
-  if (fields.getArrayNItems() == 0) return;
+  if (fields.getArrayNItems() == 0 && copied_widgets.empty()) return;
   acro.replaceKey("/Fields", fields);
   if (need_appearances) acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
   if (!fonts.getKeys().empty()) resources.replaceKey("/Font", fonts);

@@ -328,5 +328,39 @@ TEST_F(FormJobs, WholePageCopyKeepsAnIndirectFormResourceDictionary) {
     EXPECT_EQ(dr.getKey("/Font").getKey("/F4").getKey("/BaseFont").unparse(), "/Helvetica") << where;
   }
 }
+// The first of two copies of a form's page deleted, both readings: /Fields lists the fields of the
+// copy left, each once, every one of them a widget on an output page, and the page prints as its input.
+TEST_F(FormJobs, DeletedCopyTakesItsFieldsAlong) {
+  const FormPdf f = office_form();
+  const QString in = dir.file(f.name + ".pdf");
+  ASSERT_TRUE(write_bytes(in, f.bytes));
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string where = reading_name(through_qpdf);
+    const QString out = dir.file(QStringLiteral("deleted%1.pdf").arg(through_qpdf));
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    EXPECT_GT(pdf.ImportPDFPage(1), 0);
+    EXPECT_GT(pdf.ImportPDFPage(1), 0);
+    EXPECT_TRUE(pdf.DeletePage(1));
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    ASSERT_EQ(pdf_page_count(out), 1);
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+    EXPECT_EQ(page_text(out, 1), page_text(in, 1)) << where;
+    QPDF q;
+    ReadForm form = read_form(q, out);
+    EXPECT_EQ(form.fields, (std::vector<std::string>{"Name = (Margarethe)", "City = (Ravenna)", "Colour = (Cobalt)",
+                                                     "Agree = /Yes", "Subscribe = /Off"}))
+        << where;
+    std::set<QPDFObjGen> on_page;
+    QPDFObjectHandle first = q.getAllPages().at(0);
+    for (QPDFObjectHandle a : first.getKey("/Annots").getArrayAsVector()) on_page.insert(a.getObjGen());
+    for (QPDFObjectHandle top : form.acroform.getKey("/Fields").getArrayAsVector())
+      EXPECT_TRUE(on_page.count(top.getObjGen())) << where << ": the field " << top.getKey("/T").unparse()
+                                                  << " is a widget of no output page";
+  }
+}
 
 }  // namespace
