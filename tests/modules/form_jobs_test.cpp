@@ -363,4 +363,70 @@ TEST_F(FormJobs, DeletedCopyTakesItsFieldsAlong) {
   }
 }
 
+// Each link of page o of the output as the actions its /A chains (depth first): "GoTo" and the
+// text of the output page it leads to, "GoTo number" where a page is given by its number.
+std::vector<std::string> chains_of(const QString& path, int o) {
+  QPDF q;
+  q.processFile(QFile::encodeName(path).constData());
+  std::vector<QPDFObjectHandle> pages = q.getAllPages();
+  std::vector<std::string> all;
+  QPDFObjectHandle annots = pages.at(size_t(o - 1)).getKey("/Annots");
+  if (!annots.isArray()) return all;
+  for (QPDFObjectHandle a : annots.getArrayAsVector()) {
+    std::string chain;
+    int budget = 50;
+    std::function<void(QPDFObjectHandle)> walk = [&](QPDFObjectHandle act) {
+      if (act.isArray()) {
+        for (QPDFObjectHandle item : act.getArrayAsVector()) walk(item);
+        return;
+      }
+      if (!act.isDictionary() || --budget < 0) return;
+      if (act.getKey("/S").isNameAndEquals("/GoTo")) {
+        QPDFObjectHandle page = act.getKey("/D").isArray() ? act.getKey("/D").getArrayItem(0) : QPDFObjectHandle::newNull();
+        std::string to = page.isInteger() ? "number" : "nowhere";
+        for (size_t k = 0; k < pages.size(); ++k)
+          if (page.isDictionary() && pages[k].getObjGen() == page.getObjGen())
+            to = pdf_text(path, int(k) + 1).trimmed().toStdString();
+        chain += "GoTo " + to + "; ";
+      } else {
+        chain += act.getKey("/S").unparse() + "; ";
+      }
+      walk(act.getKey("/Next"));
+    };
+    walk(a.getKey("/A"));
+    all.push_back(chain);
+  }
+  return all;
+}
+
+// Links whose actions chain GoTos by /Next, through reverse and a selection that leaves page 3
+// out, both readings: every GoTo of the chain leads to the output page carrying its input page,
+// pages given by number too; one to the page left out is taken out of the chain.
+TEST_F(FormJobs, ChainedGoTosFollowTheirPages) {
+  FormPdf f;
+  f.name = "chained_links";
+  f.bytes = chained_links_pdf();
+  const QString in = dir.file(f.name + ".pdf");
+  ASSERT_TRUE(write_bytes(in, f.bytes));
+  ASSERT_EQ(chains_of(in, 1), (std::vector<std::string>{"/URI; GoTo number; GoTo number; ", "GoTo Two; GoTo number; GoTo number; "}));
+  int run = 0;
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    for (const char* job : {"page reverse", "page select"}) {
+      const std::string where = std::string(job) + ", " + reading_name(through_qpdf);
+      const QString out = run_job(*this, prompts, dir.file(QStringLiteral("run%1").arg(++run)), job, f, in);
+      ASSERT_FALSE(out.isEmpty()) << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+      QString check;
+      EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+      const bool reversed = QByteArray(job) == "page reverse";
+      const int o = reversed ? 3 : 2;  // where page One went: reversed, or after page Two
+      ASSERT_EQ(pdf_text(out, o).trimmed(), "One") << where;
+      const std::vector<std::string> expected =
+          reversed ? std::vector<std::string>{"/URI; GoTo Two; GoTo Three; ", "GoTo Two; GoTo Three; GoTo Two; "}
+                   : std::vector<std::string>{"/URI; GoTo Two; ", "GoTo Two; GoTo Two; "};
+      EXPECT_EQ(chains_of(out, o), expected) << where;
+    }
+  }
+}
+
 }  // namespace

@@ -163,3 +163,23 @@ FormPdf libreoffice_indirect_dr_form() {
   f.bytes = b.bytes();
   return f;
 }
+
+QByteArray chained_links_pdf() {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 /MediaBox [0 0 300 400] >>");
+  const char* words[] = {"One", "Two", "Three"};
+  for (int i = 0; i < 3; ++i) {
+    b.obj(3 + 2 * i, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 9 0 R >> >> /Contents " +
+                         std::to_string(4 + 2 * i) + " 0 R" + (i == 0 ? " /Annots [10 0 R 11 0 R]" : "") + " >>");
+    b.obj(4 + 2 * i, stream("BT /F1 20 Tf 40 350 Td (" + std::string(words[i]) + ") Tj ET\n"));
+  }
+  b.obj(9, kHelv);
+  b.obj(10, "<< /Type /Annot /Subtype /Link /Rect [40 200 120 220] /Border [0 0 0] /A << /S /URI "
+            "/URI (https://example.org/) /Next [<< /S /GoTo /D [1 /Fit] >> << /S /GoTo /D [2 /Fit] >>] >> >>");
+  b.obj(11, "<< /Type /Annot /Subtype /Link /Rect [40 160 120 180] /Border [0 0 0] /A << /S /GoTo /D [5 0 R /Fit] "
+            "/Next << /S /GoTo /D [2 /XYZ null null 0] /Next 12 0 R >> >> >>");
+  b.obj(12, "<< /S /GoTo /D [1 /FitH 300] >>");
+  b.end_section(false);
+  return b.bytes();
+}

@@ -22,3 +22,7 @@ FormPdf dotted_tree_form();
 // LibreOffice's export: /DR an indirect object (Helvetica only), /NeedAppearances true, a ticked box
 // with its own on value (/V /Yes /AS /Yes, appearances /On and /Off), /MK /CA (8).
 FormPdf libreoffice_indirect_dr_form();
+// Three pages ("One", "Two", "Three"); on the first, links whose actions chain further ones by
+// /Next (an array of direct actions after a URI; a GoTo chaining one direct GoTo, which chains one
+// by reference), GoTos to pages 2 and 3 given by their 0-based numbers and by reference.
+QByteArray chained_links_pdf();
