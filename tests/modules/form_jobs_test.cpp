@@ -252,6 +252,9 @@ TEST_F(FormJobs, AFilesOwnSameNamedFieldsStayOneGroup) {
       const QString out = run_job(*this, prompts, dir.file(QStringLiteral("run%1").arg(++run)), job, f, in);
       ASSERT_FALSE(out.isEmpty()) << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
       if (QByteArray(job) == "page reverse") expect_page_as_input(f, in, out, 1, where);
+      if (QByteArray(job) == "add_text") {
+        EXPECT_EQ(ticks_fault(f, in, out, 1), "") << where;
+      }
       QPDF q;
       EXPECT_EQ(read_form(q, out).tops, (std::vector<std::string>{"rSize", "rSize", "rSize"})) << where;
     }
