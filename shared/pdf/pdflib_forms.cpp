@@ -764,11 +764,17 @@ void PdfLib::Impl::carry_form_fields() {
     } else if (!copied_widgets.count(&f)) {
       // A further copy's widgets are fields of its own (see own_widget), never the input's: the
       // input's fields go along only with a first copy still in the output.
-      for (const QPDFObjGen& og : refs)
-        if (form_object(f, og).getKey("/Subtype").isNameAndEquals("/Widget")) {
+      for (const QPDFObjGen& og : refs) {
+        static const std::string_view subtype_key[] = {"/Subtype"};
+        std::string subtype;
+        const bool widget = f.index && pdfimpl::raw_values(*f.index, og, subtype_key, &subtype, 1)
+                                ? pdfimpl::trimmed(subtype) == "/Widget"
+                                : form_object(f, og).getKey("/Subtype").isNameAndEquals("/Widget");
+        if (widget) {
           copied_widgets.insert(&f);
           break;
         }
+      }
     }
   }
   QPDFObjectHandle fields = QPDFObjectHandle::newArray();
