@@ -349,7 +349,7 @@ QString plain_reason(const std::exception& e) {
 }
 
 // ======================================================================================
-PdfLib::Impl::Impl() = default;
+PdfLib::Impl::Impl() : OutputState(*this) {}
 PdfLib::Impl::~Impl() { drop_writer(); }
 
 void PdfLib::Impl::reset_page() {
@@ -373,50 +373,9 @@ void PdfLib::Impl::reset_page() {
 void PdfLib::Impl::reset_output() {
   reset_page();
   drop_writer();  // an output not finished leaves no file
-  early_off = false;
-  // Handles into the document go before the document itself.
-  out_forms.clear();
-  made.clear();
-  sources.clear();
-  acroform = QPDFObjectHandle();
-  field_names.clear();
-  field_suffix.clear();
-  field_changes.clear();
-  field_da.clear();
-  field_copies.clear();
-  standard_font = QPDFObjectHandle();
-  pages.clear();
-  tree_nodes.clear();
-  node_values.clear();
-  sheet_contents.clear();
-  written_contents.clear();
-  written_stand_ins.clear();
-  free_stand_ins.clear();
-  spare_stand_ins.clear();
-  open_inputs.clear();
-  open_written.clear();
-  decoder = QPDFObjectHandle();
-  sheet_content_bytes = 0;
-  layers_carried.clear();
-  layer_files.clear();
-  identity_file = nullptr;
-  places_pages = false;
-  has_annotations = false;
-  claimed_annotations.clear();
-  shadings.clear();
-  gstates.clear();
-  initial_gs = QPDFObjectHandle();
-  fonts.clear();
-  save_stream = QPDFObjectHandle();
-  last_balanced = {};
-  content_forms.clear();
-  unplaceable.clear();
-  out.reset();
-  used_files.clear();
-  out_path.clear();
-  job_hash.reset();
-  // A later job may write a new file under a path rendered before.
-  render_docs.clear();
+  // Replaced whole: the ended state goes at the end of this block, in the reverse of its order.
+  pdfimpl::OutputState ended(std::move(output_state()));
+  output_state() = pdfimpl::OutputState(*this);
 }
 
 PdfRect PdfLib::Impl::shown_box(uint32_t slot) {
@@ -824,7 +783,7 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
   std::sort(inputs.begin(), inputs.end());
   for (const std::string& i : inputs) note_job("input " + i + "\n");
   note_job("pages " + std::to_string(pages.size()));
-  const QByteArray digest = job_hash.result();
+  const QByteArray digest = job_hash->result();
   const std::string id = digest.toStdString();
   if (to_memory) return write_to_memory(id, bytes, error_out);
   return write_to_file(id, error_out);

@@ -5,6 +5,7 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -46,5 +47,8 @@ class FormFont {
  private:
   std::shared_ptr<Data> d_;
 };
+
+// The fonts of one input file's forms as read for drawing values, by object: each read once.
+struct FormFontCache : std::map<QPDFObjGen, FormFont> {};
 
 }  // namespace pdfimpl

@@ -333,8 +333,9 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   // A font's tables (its embedded program too) are read once for every value drawn with it.
   auto read_font = [&]() {
     if (!own_font || !font.isIndirect()) return pdfimpl::FormFont(font);
-    auto at = f.form_fonts.find(font.getObjGen());
-    if (at == f.form_fonts.end()) at = f.form_fonts.emplace(font.getObjGen(), pdfimpl::FormFont(font)).first;
+    if (!f.form_fonts) f.form_fonts = std::make_shared<pdfimpl::FormFontCache>();
+    auto at = f.form_fonts->find(font.getObjGen());
+    if (at == f.form_fonts->end()) at = f.form_fonts->emplace(font.getObjGen(), pdfimpl::FormFont(font)).first;
     return at->second;
   };
   const std::string font_name = written_name(da.font);  // as the content shows it
@@ -564,16 +565,87 @@ QPDFObjectHandle PdfLib::Impl::form_object(ImportFile& f, QPDFObjGen og) {
   return o;
 }
 
-std::string PdfLib::Impl::unique_field_name(const std::string& name) {
-  if (name.empty()) return name;
-  if (field_names.insert(name).second) return name;
-  // Counted on from the last suffix this name was given (every one below it is taken), so a page
-  // copied a thousand times does not try each earlier suffix again.
-  int& k = field_suffix[name];
-  for (;;) {
-    const std::string candidate = name + "+" + std::to_string(++k);
-    if (field_names.insert(candidate).second) return candidate;
+std::string PdfLib::Impl::top_field_name(const ImportFile& f, int pass, const std::string& title,
+                                         const std::vector<std::string>& below) {
+  if (title.empty()) return title;
+  const FieldOwner me{&f, pass};
+  auto claim = [&](const std::string& name) {
+    for (const std::string& b : below) field_owners.try_emplace(name + b, me);
+  };
+  auto [given, added] = field_given.try_emplace(std::make_tuple(&f, pass, title));
+  if (!added) {
+    claim(given->second);
+    return given->second;
   }
+  auto free_for_me = [&](const std::string& name) {
+    for (const std::string& b : below) {
+      auto at = field_owners.find(name + b);
+      if (at != field_owners.end() && !(at->second == me)) return false;
+    }
+    return true;
+  };
+  std::string name = title;
+  if (!free_for_me(name)) {
+    // Counted on from the last suffix this title was given, so a page copied a thousand times does
+    // not try each earlier suffix again.
+    int& k = field_suffix[title];
+    do name = title + "+" + std::to_string(++k);
+    while (!free_for_me(name));
+  }
+  claim(name);
+  given->second = name;
+  return name;
+}
+
+namespace {
+// A /DA with the font resource of each Tf that renames holds (as QPDF keys it) named anew, the
+// rest as written; read by QPDF's tokenizer, as parse_da reads it.
+std::string renamed_da(const std::string& da, const std::map<std::string, std::string>& renames) {
+  using T = QPDFTokenizer;
+  auto input = std::make_shared<BufferInputSource>("/DA", da);
+  T tokenizer;
+  tokenizer.allowEOF();
+  struct Read {
+    T::Token token;
+    qpdf_offset_t begin, end;
+  };
+  std::vector<Read> operands;
+  std::string out;
+  qpdf_offset_t copied = 0;  // da is written up to here
+  for (;;) {
+    const qpdf_offset_t at = input->tell();
+    const T::Token t = tokenizer.readToken(input, "/DA", true);
+    if (t.getType() == T::tt_eof || input->tell() <= at) break;
+    if (t.getType() != T::tt_word) {
+      operands.push_back({t, input->getLastOffset(), input->tell()});
+      continue;
+    }
+    const size_t k = operands.size();
+    if (t.getValue() == "Tf" && k >= 2 && operands[k - 2].token.getType() == T::tt_name) {
+      auto to = renames.find(operands[k - 2].token.getValue());
+      if (to != renames.end()) {
+        const Read& name = operands[k - 2];
+        out.append(da, size_t(copied), size_t(name.begin - copied));
+        std::string written;
+        pdfimpl::put_name(written, to->second);
+        out.append(written, 0, written.size() - 1);  // without the space put_name ends it with
+        copied = name.end;
+      }
+    }
+    operands.clear();
+  }
+  out.append(da, size_t(copied), std::string::npos);
+  return out;
+}
+}  // namespace
+
+void PdfLib::Impl::rename_da_fonts(const ImportFile& f, QPDFObjectHandle dict) {
+  auto renames = field_fonts.find(&f);
+  if (renames == field_fonts.end() || !dict.isDictionary()) return;
+  QPDFObjectHandle da = dict.getKey("/DA");
+  if (!da.isString()) return;
+  const std::string was = da.getStringValue(), now = renamed_da(was, renames->second);
+  if (now != was) dict.replaceKey("/DA", QPDFObjectHandle::newString(now));
 }
 
 namespace {
@@ -592,6 +664,7 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   ImportFile& f = *o.file;
   const int pass = o.copy > 0 ? o.copy : -1 - static_cast<int>(slot);
   if (!acroform.isInitialized()) return;
+  rename_da_fonts(f, v);
   if (!own_copy) {
     // The input widget itself, a field of the output: what carrying the fields changed of it.
     auto change = field_changes.find(InputKey{&f, og});
@@ -607,12 +680,16 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   if (!fields.isArray()) return;
   QPDFObjectHandle in = form_object(f, og);  // the widget as the input has it
   QPDFObjectHandle child = self, child_value = v, up = in.getKey("/Parent");
+  std::vector<std::string> titles;  // of the fields below the one reached, from the widget up
   for (int depth = 0; depth < 32; ++depth) {
     if (!up.isDictionary() || !up.isIndirect()) {
-      // The top of the field's tree: renamed, listed.
-      if (child_value.getKey("/T").isString())
-        child_value.replaceKey("/T",
-                               QPDFObjectHandle::newUnicodeString(unique_field_name(field_title(child_value.getKey("/T")))));
+      // The top of the field's tree: renamed where its names meet another file's or copy's, listed.
+      if (child_value.getKey("/T").isString()) {
+        std::vector<std::string> below{""};
+        for (auto t = titles.rbegin(); t != titles.rend(); ++t) below.push_back(below.back() + "." + *t);
+        child_value.replaceKey("/T", QPDFObjectHandle::newUnicodeString(
+                                         top_field_name(f, pass, field_title(child_value.getKey("/T")), below)));
+      }
       if (!child_value.hasKey("/DA") && field_da.count(&f)) child_value.replaceKey("/DA", field_da[&f]);
       fields.appendItem(child);
       return;
@@ -625,6 +702,8 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
     }
     QPDFObjectHandle value = input_value(f, up.getObjGen());
     if (!value.isDictionary()) return;
+    if (child_value.getKey("/T").isString()) titles.push_back(field_title(child_value.getKey("/T")));
+    rename_da_fonts(f, value);
     value.replaceKey("/Kids", QPDFObjectHandle::newArray({child}));
     at->second = out->makeIndirectObject(value);
     child_value.replaceKey("/Parent", at->second);
@@ -633,12 +712,31 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   }
 }
 
+namespace {
+// Whether two /DR fonts are one: the same object of one file, or dictionaries of equal direct values.
+bool same_font(const PdfLib::Impl::ImportFile& fa, QPDFObjectHandle a, const PdfLib::Impl::ImportFile& fb,
+               QPDFObjectHandle b) {
+  if (&fa == &fb && a.isIndirect() && b.isIndirect()) return a.getObjGen() == b.getObjGen();
+  if (!a.isDictionary() || !b.isDictionary()) return false;
+  std::map<std::string, QPDFObjectHandle> ka = a.getDictAsMap(), kb = b.getDictAsMap();
+  if (ka.size() != kb.size()) return false;
+  for (auto& [key, value] : ka) {
+    auto other = kb.find(key);
+    if (other == kb.end() || value.isIndirect() || other->second.isIndirect() ||
+        value.unparse() != other->second.unparse())
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
 void PdfLib::Impl::carry_form_fields() {
   if (!out || !has_annotations || out->getRoot().hasKey("/AcroForm")) return;
   // The widgets on each file's copied pages, the files in the order their pages come.
   std::vector<ImportFile*> files;
   std::map<ImportFile*, std::set<QPDFObjGen>> widgets;
   std::set<ImportFile*> formless;
+  std::set<ImportFile*> copied_widgets;  // files with widgets on further copies of their pages
   for (const uint32_t pg : pages.order()) {
     const Source* s = pages.source(pg);
     if (!s || (s->kind != Source::kPage && s->kind != Source::kShell)) continue;
@@ -655,41 +753,91 @@ void PdfLib::Impl::carry_form_fields() {
     }
     std::set<QPDFObjGen>& on_pages = widgets[&f];
     std::vector<QPDFObjGen> refs;
-    if (f.index && pdfimpl::refs_of(*f.index, s->og, "/Annots", refs)) {
+    if (!f.index || !pdfimpl::refs_of(*f.index, s->og, "/Annots", refs)) {
+      refs.clear();
+      if (QPDFObjectHandle annots = f.qpdf().getObject(s->og).getKey("/Annots"); annots.isArray())
+        for (QPDFObjectHandle a : annots.getArrayAsVector())
+          if (a.isIndirect()) refs.push_back(a.getObjGen());
+    }
+    if (s->copy == 0) {
       on_pages.insert(refs.begin(), refs.end());
-    } else if (QPDFObjectHandle annots = f.qpdf().getObject(s->og).getKey("/Annots"); annots.isArray()) {
-      for (QPDFObjectHandle a : annots.getArrayAsVector())
-        if (a.isIndirect()) on_pages.insert(a.getObjGen());
+    } else if (!copied_widgets.count(&f)) {
+      // A further copy's widgets are fields of its own (see own_widget), never the input's: the
+      // input's fields go along only with a first copy still in the output.
+      for (const QPDFObjGen& og : refs) {
+        static const std::string_view subtype_key[] = {"/Subtype"};
+        std::string subtype;
+        const bool widget = f.index && pdfimpl::raw_values(*f.index, og, subtype_key, &subtype, 1)
+                                ? pdfimpl::trimmed(subtype) == "/Widget"
+                                : form_object(f, og).getKey("/Subtype").isNameAndEquals("/Widget");
+        if (widget) {
+          copied_widgets.insert(&f);
+          break;
+        }
+      }
     }
   }
   QPDFObjectHandle fields = QPDFObjectHandle::newArray();
   QPDFObjectHandle acro = QPDFObjectHandle::newDictionary();
   QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
   QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+  std::map<std::string, std::pair<ImportFile*, QPDFObjectHandle>> font_from;  // the input font each name holds
+  // The first file's /DR as it came (an indirect one stays one object), while no other adds to it.
+  ImportFile* dr_file = nullptr;
+  QPDFObjectHandle dr_as_came;
+  bool dr_added = false;
   bool need_appearances = false;
   for (ImportFile* file : files) {
     std::set<QPDFObjGen>& on_pages = widgets[file];
-    if (on_pages.empty()) continue;
+    if (on_pages.empty() && !copied_widgets.count(file)) continue;
     ImportFile& f = *file;
     QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
     QPDFObjectHandle list = form.getKey("/Fields");
     if (!list.isArray()) continue;
+    // Fonts of a later file's /DR under a name the output holds for another font go in under a new
+    // name, and its fields' /DA name that (as QPDF's own page copying does); the same font shares
+    // the name.
+    QPDFObjectHandle dr = form.getKey("/DR");
+    QPDFObjectHandle dr_fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
+    std::map<std::string, std::string> renames;
+    if (dr_fonts.isDictionary()) {
+      for (auto& [name, font] : dr_fonts.getDictAsMap()) {
+        auto held = font_from.find(name);
+        if (held == font_from.end() || same_font(*held->second.first, held->second.second, f, font)) continue;
+        std::string fresh;
+        int k = 0;
+        do fresh = name + "_" + std::to_string(++k);
+        while (fonts.hasKey(fresh) || font_from.count(fresh) || dr_fonts.hasKey(fresh));
+        renames[name] = fresh;
+      }
+    }
+    if (!renames.empty()) field_fonts[&f] = renames;
     // The document's /DA (the first file's): a field of another file that took its own file's
     // default is given that default, so that it is drawn as it was.
     QPDFObjectHandle da = form.getKey("/DA");
+    if (da.isString()) {
+      da = da.shallowCopy();
+      if (!renames.empty()) da = QPDFObjectHandle::newString(renamed_da(da.getStringValue(), renames));
+    }
     if (acro.hasKey("/DA") && da.isString() && acro.getKey("/DA").getStringValue() != da.getStringValue())
-      field_da[&f] = da.shallowCopy();
+      field_da[&f] = da;
     // A field goes along with the widgets of it that are on copied pages (the field itself, or
     // ones below it): one whose widgets are all left behind stays behind, and a field some of
     // whose widgets stay behind is written with only the others.
+    // below: the full names of the fields carried under a top-level one, after its title.
     std::set<QPDFObjGen> seen;
-    std::function<QPDFObjectHandle(QPDFObjectHandle, int)> carry = [&](QPDFObjectHandle node, int depth) {
+    std::vector<std::string> below;
+    std::function<QPDFObjectHandle(QPDFObjectHandle, int, const std::string&)> carry =
+        [&](QPDFObjectHandle node, int depth, const std::string& suffix) {
       if (!node.isIndirect() || depth > 32 || !seen.insert(node.getObjGen()).second) return QPDFObjectHandle();
       const QPDFObjGen og = node.getObjGen();
       node = form_object(f, og);
       if (!node.isDictionary()) return QPDFObjectHandle();
+      const std::string name =
+          depth == 0 || !node.getKey("/T").isString() ? suffix : suffix + "." + field_title(node.getKey("/T"));
       if (on_pages.count(og)) {
         // A widget: printed as its page's annotation, with the appearance it came with.
+        below.push_back(name);
         return stand_in(f, og);
       }
       QPDFObjectHandle kids = node.getKey("/Kids");
@@ -697,14 +845,18 @@ void PdfLib::Impl::carry_form_fields() {
       std::vector<QPDFObjectHandle> kept;
       const std::vector<QPDFObjectHandle> all = kids.getArrayAsVector();
       for (QPDFObjectHandle kid : all) {
-        QPDFObjectHandle k = carry(kid, depth + 1);
+        QPDFObjectHandle k = carry(kid, depth + 1, name);
         if (k.isInitialized()) kept.push_back(k);
       }
       if (kept.empty()) return QPDFObjectHandle();
-      if (kept.size() == all.size()) return stand_in(f, og);
+      below.push_back(name);
+      const bool da_renamed = node.getKey("/DA").isString() &&
+                              renamed_da(node.getKey("/DA").getStringValue(), renames) != node.getKey("/DA").getStringValue();
+      if (kept.size() == all.size() && !da_renamed) return stand_in(f, og);
       QPDFObjectHandle value = input_value(f, og);
       if (!value.isDictionary()) return QPDFObjectHandle();
       value.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
+      rename_da_fonts(f, value);
       // What the field's kids name as their /Parent leads to this one.
       QPDFObjectHandle own = out->makeIndirectObject(value);
       made[InputKey{&f, og}] = own;
@@ -712,14 +864,15 @@ void PdfLib::Impl::carry_form_fields() {
     };
     bool carried = false;
     for (QPDFObjectHandle item : list.getArrayAsVector()) {
-      QPDFObjectHandle c = carry(item, 0);
+      below.clear();
+      QPDFObjectHandle c = carry(item, 0, "");
       if (!c.isInitialized()) continue;
       QPDFObjectHandle field = form_object(f, item.getObjGen());
       // A name another file's field has already: renamed (as QPDF's own page copying does), so
-      // that form-aware viewers keep the two fields apart.
+      // that form-aware viewers keep the two fields apart; a file's own same-named fields stay one.
       QPDFObjectHandle title = field.getKey("/T");
       const std::string name = title.isString() ? field_title(title) : std::string();
-      const std::string unique = unique_field_name(name);
+      const std::string unique = top_field_name(f, 0, name, below);
       QPDFObjectHandle own_da = field_da.count(&f) && !field.hasKey("/DA") ? field_da[&f] : QPDFObjectHandle();
       if (unique != name || own_da.isInitialized()) {
         if (is_stand_in(c) && on_pages.count(item.getObjGen())) {
@@ -742,31 +895,45 @@ void PdfLib::Impl::carry_form_fields() {
       fields.appendItem(c);
       carried = true;
     }
-    if (!carried) continue;
+    if (!carried && !copied_widgets.count(&f)) continue;
     // Viewers draw what the producer left to them, in whichever file it came from.
     if (QPDFObjectHandle need = form.getKey("/NeedAppearances"); need.isBool() && need.getBoolValue())
       need_appearances = true;
     for (const char* key : {"/DA", "/Q"})
       if (!acro.hasKey(key) && (form.getKey(key).isString() || form.getKey(key).isInteger()))
         acro.replaceKey(key, form.getKey(key).shallowCopy());
-    // Resources the fields' appearances are made with: the first file's, and the fonts the others
-    // add under names not taken.
-    QPDFObjectHandle dr = form.getKey("/DR");
+    // Resources the fields' appearances are made with: the first file's, and what the others add.
     if (!dr.isDictionary()) continue;
+    if (!dr_file) {
+      dr_file = &f;
+      dr_as_came = dr;
+    }
     for (auto& [key, value] : dr.getDictAsMap()) {
       if (key != "/Font") {
-        if (!resources.hasKey(key)) resources.replaceKey(key, import_object(f, value));
+        if (resources.hasKey(key)) continue;
+        resources.replaceKey(key, import_object(f, value));
+        dr_added |= dr_file != &f;
       } else if (value.isDictionary()) {
-        for (auto& [name, font] : value.getDictAsMap())
-          if (!fonts.hasKey(name)) fonts.replaceKey(name, import_object(f, font));
+        for (auto& [name, font] : value.getDictAsMap()) {
+          auto renamed = renames.find(name);
+          const std::string own = renamed == renames.end() ? name : renamed->second;
+          if (fonts.hasKey(own)) continue;
+          fonts.replaceKey(own, import_object(f, font));
+          font_from[own] = {&f, font};
+          dr_added |= dr_file != &f;
+        }
       }
     }
   }
-  if (fields.getArrayNItems() == 0) return;
+  if (fields.getArrayNItems() == 0 && copied_widgets.empty()) return;
   acro.replaceKey("/Fields", fields);
   if (need_appearances) acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
   if (!fonts.getKeys().empty()) resources.replaceKey("/Font", fonts);
-  if (!resources.getKeys().empty()) acro.replaceKey("/DR", resources);
+  if (dr_file && !dr_added) {
+    acro.replaceKey("/DR", import_object(*dr_file, dr_as_came));
+  } else if (!resources.getKeys().empty()) {
+    acro.replaceKey("/DR", dr_as_came.isIndirect() ? out->makeIndirectObject(resources) : resources);
+  }
   // Written after the pages, whose annotations the fields are (see OutputWriter::number_of).
   acroform = out->makeIndirectObject(acro);
   out->getRoot().replaceKey("/AcroForm", acroform);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "shared/pdf/pdflib.h"
-#include "shared/pdf/pdflib_formfont.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -434,6 +433,9 @@ struct Mat {
 // A font face found through fontconfig, with what embedding needs. Shared across documents.
 struct FontFace;
 
+// The fonts of a file's forms as read for drawing values, by object (pdflib_formfont.h).
+struct FormFontCache;
+
 // The glyphs one document uses of one face, and the font dictionary that will describe them.
 struct FontUse {
   std::shared_ptr<FontFace> face;
@@ -447,9 +449,8 @@ struct FontUse {
 const std::atomic<bool>* watch_mapping(const void* at, size_t size);
 void unwatch_mapping(const void* at);
 
-}  // namespace pdfimpl
-
-struct PdfLib::Impl {
+// The import files and templates: what the layer keeps from one output to the next.
+struct Inputs {
   // ---- Import files
   struct ImportFile {
     // QPDF's reading of the file, made when it is first asked for: a file whose cross-reference the
@@ -482,7 +483,7 @@ struct PdfLib::Impl {
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
-    std::map<QPDFObjGen, pdfimpl::FormFont> form_fonts;  // /DR fonts as read for drawing values, by object
+    std::shared_ptr<pdfimpl::FormFontCache> form_fonts;  // /DR fonts as read for drawing values (forms code)
     // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
     // tree and for the catalog's /Dests; known: 0 not read yet, 1 read, -1 QPDF reads them (the
     // bytes could not be). A long document names several destinations a page, so each is held in
@@ -563,11 +564,19 @@ struct PdfLib::Impl {
     double w = 0, h = 0;  // as the template stands (after turning)
   };
   std::vector<Template> templates;
+};
+using ImportFile = Inputs::ImportFile;
 
+// Everything the layer makes for one output: replaced whole when the output ends (see
+// reset_output), so that nothing of one job reaches the next in a program that keeps one PdfLib for
+// its whole run. Its members go in the reverse of their order: every handle into the document
+// before the document, the document before the inputs it was read from.
+struct OutputState {
+  explicit OutputState(PdfLib::Impl& d) : pages(d) {}
   // ---- Output document
+  std::set<std::shared_ptr<ImportFile>> used_files;   // kept alive until the output is written
   std::shared_ptr<QPDF> out;
   QString out_path;
-  std::set<std::shared_ptr<ImportFile>> used_files;   // kept alive until the output is written
   std::set<const ImportFile*> layers_carried;          // files whose layers the output has
   std::vector<ImportFile*> layer_files;                // of those, the ones with layers, in order
   // The document whose identity (/Info, XMP) the output keeps: the first file it copied pages
@@ -583,15 +592,13 @@ struct PdfLib::Impl {
   std::vector<GState> gstates;
   QPDFObjectHandle initial_gs;  // an ExtGState giving back every value of the initial state a page starts in
   std::map<const pdfimpl::FontFace*, pdfimpl::FontUse> fonts;
-  std::u32string missing_chars;  // see MissingCharacters; kept past CloseFile, cleared by CreateNewPDF
-  QByteArray output_bytes;
   // What the job put in the output, so far: the document ID is derived from it and the inputs'
   // IDs, not from a pass over the written bytes.
-  QCryptographicHash job_hash{QCryptographicHash::Md5};
+  // (QCryptographicHash cannot be moved: held by pointer so that the state can be replaced.)
+  std::unique_ptr<QCryptographicHash> job_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5);
   QPDFObjectHandle save_stream;  // "q": one stream that every edited page of the output begins with
   // Edited pages (pdflib_balance.cpp): the forms that draw content which closes more than it opens.
   std::map<std::string, QPDFObjectHandle> content_forms;
-  std::string decoded;  // a content stream's data while it is read
 
   // ---- Current page
   bool page_open = false;
@@ -611,12 +618,6 @@ struct PdfLib::Impl {
   std::vector<unsigned> gs_stack;
   bool page_transparency = false;
 
-  // ---- State kept across pages
-  int color_space = 0;
-  std::shared_ptr<pdfimpl::FontFace> font;
-  double font_size = 0;
-
-  QString error;
   // Why a page placed on the output document could not be drawn: the document is then not
   // written, as a sheet without its page would be reported as made.
   QString unplaceable;
@@ -624,64 +625,6 @@ struct PdfLib::Impl {
   // Rendering of input files, by path.
   std::map<QString, std::shared_ptr<QPdfDocument>> render_docs;
 
-  Impl();
-  ~Impl();
-
-  // helpers (pdflib.cpp)
-  void reset_output();
-  void reset_page();
-  // A page open (whole unless whole is false: a copy opened by EditPage may stay a record).
-  bool need_page(const char* op, bool whole = true);
-  PdfRect shown_box(uint32_t slot);  // its visible box, of a record too
-  void page_made_object();  // the open page given its object, when it has none
-  void finish_page();
-  void append_to_edited_page();  // content drawn over an edited page, after the page's own (pdflib_balance.cpp)
-  std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents);
-  int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
-  void close_text();
-  void drop_path(const char* why);
-  void put(const std::string& s) { content += s; }
-  enum GsChange : unsigned {
-    kGsFill = 1, kGsStroke = 2, kGsLineWidth = 4, kGsDash = 8, kGsExtGState = 16, kGsTextMode = 32
-  };
-  void put_state(const std::string& s, unsigned change) {
-    content += s;
-    gs_changed |= change;
-  }
-  // Operators that give a form placed here the initial graphics state back (empty when the layer
-  // changed nothing of it).
-  std::string initial_state();
-  void add_resource(const char* category, const std::string& name, QPDFObjectHandle obj);
-  QPDFObjectHandle page_content(const std::string& data);
-  QPDFObjectHandle form_for(const Template& t);
-  QPDFObjectHandle base_form(ImportFile& f, int page);
-  int shared_page(ImportFile& f, int page);
-  pdfimpl::PageInfo page_info(ImportFile& f, int page);
-  // An input object in the output (pdflib_input.cpp): an indirect one by what stands in for it, a
-  // direct one by value, what it leads to stood in for.
-  QPDFObjectHandle import_object(ImportFile& f, QPDFObjectHandle o);
-  void note_job(const std::string& s) { job_hash.addData(QByteArrayView(s.data(), static_cast<qsizetype>(s.size()))); }
-  void carry_layers(ImportFile& f);  // pdflib_layers.cpp
-  void build_layers();               // the layer configuration of the files carried (pdflib_layers.cpp)
-  void carry_identity();             // pdflib_identity.cpp
-  void carry_output_intents();  // pdflib_intents.cpp
-  void build_fonts();           // pdflib_text.cpp
-  bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);
-  void fail(const QString& why) { error = why; }
-  // An input another program changed (rewrote, cut short, replaced) since the job opened it, or null.
-  const ImportFile* changed_input() const;
-  // What the user is told of a failure: that an input was changed under the job when one was, else
-  // the plain reason (pdflib.cpp).
-  QString reason_for(const std::exception& e) const;
-  QString reason_for(const QString& why) const;
-
-  // ---- Input objects in the output (pdflib_input.cpp). Every input object a job uses reaches the
-  // output one way: read from the file's bytes where the byte reader is sure of it, else as QPDF
-  // reads it; what neither can read refuses its page ("Page N cannot be read."). The output holds
-  // what the layer changes (page dictionaries, their resources and annotations, forms); every other
-  // input object is stood in for by a reserved object of the output, whose value the writer copies
-  // (pdflib_write.cpp) together with what it leads to.
-  //
   // What each input object has become in the output, by (file, object): its stand-in, or the
   // object the output holds for it (a stream copy, the first copy of a page, an annotation made
   // the output's). A stand-in handed out before a copy was made leads to the copy.
@@ -696,15 +639,7 @@ struct PdfLib::Impl {
     }
   };
   std::unordered_map<InputKey, QPDFObjectHandle, InputKeyHash> made;
-  // An input stream's encoded data: where they lie in the file's bytes, or (when the byte reader is
-  // not sure of them) the stream as QPDF reads it, its data read when they are written.
-  struct StreamBytes {
-    const char* data = nullptr;
-    size_t size = 0;
-    QPDFObjectHandle qpdf;                        // QPDF's reading, when set
-    std::shared_ptr<pdfimpl::ObjectIndex> index;  // keeps the bytes
-    bool from_qpdf() const { return qpdf.isInitialized(); }
-  };
+
   // The other way: where an object of the output comes from, and how (a stand-in, an input
   // stream's copy, an annotation made the output's: in sources; a page copy: in its slot). A page
   // copy (kShell while its values are still its input page's, kPage once made whole) also tells
@@ -729,6 +664,7 @@ struct PdfLib::Impl {
     bool is_page() const { return kind == kPage || kind == kShell; }
   };
   std::unordered_map<QPDFObjGen, Source, pdfimpl::ObjGenHash> sources;
+
   // ---- The output's pages (pdflib_pages.cpp). Each place of the output's page list is one slot,
   // which holds the page's whole state in whichever form it is in, and makes every change of form
   // itself; nothing else edits what lies behind it. The writer writes the page tree from the list
@@ -767,8 +703,7 @@ struct PdfLib::Impl {
   };
   class PageList {
   public:
-    explicit PageList(Impl& d) : d_(d) {}
-    void clear();
+    explicit PageList(PdfLib::Impl& d) : d_(&d) {}
     // The list, in order.
     size_t size() const { return order_.size(); }
     uint32_t at(size_t place) const { return order_[place]; }
@@ -817,7 +752,7 @@ struct PdfLib::Impl {
     QPDFObjectHandle take_object(uint32_t i);
     void give_object(uint32_t i, QPDFObjectHandle dict);  // slot i an object holding dict's entries
     void unlink_copy(uint32_t i);
-    Impl& d_;
+    PdfLib::Impl* d_;
     std::deque<PageSlot> slots_;  // by what the page is known by; never moved
     std::vector<uint32_t> order_;
     std::unordered_map<QPDFObjGen, uint32_t, pdfimpl::ObjGenHash> by_object_;
@@ -830,9 +765,165 @@ struct PdfLib::Impl {
     std::vector<const std::string*> rests_;
     std::unordered_map<std::string, uint32_t> rest_index_;
   };
-  PageList pages{*this};
+  PageList pages;
   uint32_t open_slot = kNoSlot;  // the open page
   size_t open_place = 0;         // where it stood in the list when it was opened
+
+  // Stand-ins made while a page is parsed that the page no longer refers to once it is read (its
+  // resources and contents, made the page's own): used again for the next, so that a long job does
+  // not keep two objects of the output for every page it reads.
+  std::vector<QPDFObjectHandle>* fresh_stand_ins = nullptr;
+  std::vector<QPDFObjectHandle> spare_stand_ins;
+
+  QPDFObjectHandle decoder;  // the stream through which input streams written at once are decoded
+
+  // What input streams leave open, for those that leave a state open or close one they did not open
+  // (a few in most jobs); every other one read leaves nothing open. The same by number in the file
+  // for streams only there (a finished page refers to them by number alone).
+  std::unordered_map<InputKey, pdfimpl::ContentBalance, InputKeyHash> open_inputs;
+  std::unordered_map<int, pdfimpl::ContentBalance> open_written;
+
+  // What the last page drawn on leaves open, by its input streams.
+  std::pair<std::vector<InputKey>, pdfimpl::ContentBalance> last_balanced;
+
+  // What page tree nodes give the pages below them, as written (see inheritable).
+  struct NodeValues {
+    bool known = false;
+    std::string value[4];
+  };
+  std::map<std::pair<const ImportFile*, QPDFObjGen>, NodeValues> node_values;
+
+  // Page nodes read, without their kids (see raw_attribute); the last few hundred kept.
+  std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> tree_nodes;
+  // The input page whose objects are being read (0-based, -1 none): named when one cannot be read.
+  int reading_page = -1;
+
+  bool writing_final = false;  // CloseFile's write: objects may be freed as they are written
+
+  // The output file as it is written (pdflib_write.cpp).
+  std::shared_ptr<pdfimpl::OutputWriter> writer;
+  QString writer_path;    // the temporary file
+  bool early_off = false; // nothing written early for this output (its file could not be made)
+
+  // Objects that stand for streams already in the output file (see stand_for_written).
+  std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> written_stand_ins;
+  std::vector<QPDFObjectHandle> free_stand_ins;
+
+  std::unordered_map<std::string, int> written_contents;  // see page_content
+
+  // Input annotations first copies of pages took as their own (see takes_input_annotation).
+  std::unordered_map<const ImportFile*, std::vector<bool>> claimed_annotations;
+
+  // Form fields carried into the output (pdflib_forms.cpp).
+  QPDFObjectHandle acroform;  // the output's /AcroForm, when carry_form_fields made one
+  // Who holds each full field name of the output: a file's pass over its pages (0 its first
+  // copies, else the copy's; see own_widget). Viewers take fields of one full name as one field.
+  struct FieldOwner {
+    const ImportFile* file = nullptr;
+    int pass = 0;
+    bool operator==(const FieldOwner&) const = default;
+  };
+  std::unordered_map<std::string, FieldOwner> field_owners;
+  // The name each pass's top-level fields of one title were given: a file's same-named fields stay one.
+  std::map<std::tuple<const ImportFile*, int, std::string>, std::string> field_given;
+  std::unordered_map<std::string, int> field_suffix;  // the last "+k" given each name
+  // A later file's /DR fonts that went in under new names (a name the output holds for another font):
+  // its names and theirs, which its fields' /DA are written with.
+  std::map<const ImportFile*, std::map<std::string, std::string>> field_fonts;
+  struct FieldChange {
+    std::string title;    // its new /T
+    QPDFObjectHandle da;  // a /DA it is given
+  };
+  std::unordered_map<InputKey, FieldChange, InputKeyHash> field_changes;  // widgets that are top-level fields
+  std::map<const ImportFile*, QPDFObjectHandle> field_da;  // a later file's /DA, where the output's differs
+  std::map<std::tuple<const ImportFile*, int, QPDFObjGen>, QPDFObjectHandle> field_copies;  // parents, by pass
+  QPDFObjectHandle standard_font;  // Helvetica, for a value whose font the form does not have
+  QPDFObjectHandle standard_dingbats;  // ZapfDingbats, for a button's mark likewise
+};
+
+}  // namespace pdfimpl
+
+struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
+  pdfimpl::OutputState& output_state() { return *this; }
+
+  std::u32string missing_chars;  // see MissingCharacters; kept past CloseFile, cleared by CreateNewPDF
+  QByteArray output_bytes;
+  std::string decoded;  // a content stream's data while it is read
+
+  // ---- State kept across pages
+  int color_space = 0;
+  std::shared_ptr<pdfimpl::FontFace> font;
+  double font_size = 0;
+
+  QString error;
+
+  Impl();
+  ~Impl();
+
+  // helpers (pdflib.cpp)
+  void reset_output();
+  void reset_page();
+  // A page open (whole unless whole is false: a copy opened by EditPage may stay a record).
+  bool need_page(const char* op, bool whole = true);
+  PdfRect shown_box(uint32_t slot);  // its visible box, of a record too
+  void page_made_object();  // the open page given its object, when it has none
+  void finish_page();
+  void append_to_edited_page();  // content drawn over an edited page, after the page's own (pdflib_balance.cpp)
+  std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents);
+  int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
+  void close_text();
+  void drop_path(const char* why);
+  void put(const std::string& s) { content += s; }
+  enum GsChange : unsigned {
+    kGsFill = 1, kGsStroke = 2, kGsLineWidth = 4, kGsDash = 8, kGsExtGState = 16, kGsTextMode = 32
+  };
+  void put_state(const std::string& s, unsigned change) {
+    content += s;
+    gs_changed |= change;
+  }
+  // Operators that give a form placed here the initial graphics state back (empty when the layer
+  // changed nothing of it).
+  std::string initial_state();
+  void add_resource(const char* category, const std::string& name, QPDFObjectHandle obj);
+  QPDFObjectHandle page_content(const std::string& data);
+  QPDFObjectHandle form_for(const Template& t);
+  QPDFObjectHandle base_form(ImportFile& f, int page);
+  int shared_page(ImportFile& f, int page);
+  pdfimpl::PageInfo page_info(ImportFile& f, int page);
+  // An input object in the output (pdflib_input.cpp): an indirect one by what stands in for it, a
+  // direct one by value, what it leads to stood in for.
+  QPDFObjectHandle import_object(ImportFile& f, QPDFObjectHandle o);
+  void note_job(const std::string& s) { job_hash->addData(QByteArrayView(s.data(), static_cast<qsizetype>(s.size()))); }
+  void carry_layers(ImportFile& f);  // pdflib_layers.cpp
+  void build_layers();               // the layer configuration of the files carried (pdflib_layers.cpp)
+  void carry_identity();             // pdflib_identity.cpp
+  void carry_output_intents();  // pdflib_intents.cpp
+  void build_fonts();           // pdflib_text.cpp
+  bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);
+  void fail(const QString& why) { error = why; }
+  // An input another program changed (rewrote, cut short, replaced) since the job opened it, or null.
+  const ImportFile* changed_input() const;
+  // What the user is told of a failure: that an input was changed under the job when one was, else
+  // the plain reason (pdflib.cpp).
+  QString reason_for(const std::exception& e) const;
+  QString reason_for(const QString& why) const;
+
+  // ---- Input objects in the output (pdflib_input.cpp). Every input object a job uses reaches the
+  // output one way: read from the file's bytes where the byte reader is sure of it, else as QPDF
+  // reads it; what neither can read refuses its page ("Page N cannot be read."). The output holds
+  // what the layer changes (page dictionaries, their resources and annotations, forms); every other
+  // input object is stood in for by a reserved object of the output, whose value the writer copies
+  // (pdflib_write.cpp) together with what it leads to.
+  //
+  // An input stream's encoded data: where they lie in the file's bytes, or (when the byte reader is
+  // not sure of them) the stream as QPDF reads it, its data read when they are written.
+  struct StreamBytes {
+    const char* data = nullptr;
+    size_t size = 0;
+    QPDFObjectHandle qpdf;                        // QPDF's reading, when set
+    std::shared_ptr<pdfimpl::ObjectIndex> index;  // keeps the bytes
+    bool from_qpdf() const { return qpdf.isInitialized(); }
+  };
   // A page copy the layer changed (turned, drew on): no longer rendered from its input.
   void page_changed(QPDFObjectHandle page);
   // The record of an object of the output that comes from an input object: a page copy (its object,
@@ -843,11 +934,6 @@ struct PdfLib::Impl {
   QPDFObjectHandle made_of(const ImportFile& f, QPDFObjGen og) const;
   // What stands in for input object og (or what the output already holds for it).
   QPDFObjectHandle stand_in(ImportFile& f, QPDFObjGen og);
-  // Stand-ins made while a page is parsed that the page no longer refers to once it is read (its
-  // resources and contents, made the page's own): used again for the next, so that a long job does
-  // not keep two objects of the output for every page it reads.
-  std::vector<QPDFObjectHandle>* fresh_stand_ins = nullptr;
-  std::vector<QPDFObjectHandle> spare_stand_ins;
   void retire_stand_ins(const std::vector<QPDFObjectHandle>& fresh, QPDFObjectHandle page);
   // The value of input object og as a direct object of the output, what it leads to stood in for;
   // a stream gives its dictionary (*stream set). From the bytes when the byte reader is sure of
@@ -877,7 +963,6 @@ struct PdfLib::Impl {
   // the job goes, a stream is not sure from the bytes or cannot be decoded here, or what they leave
   // open has the page drawn through a form of them (which reads them as streams) (pdflib_balance.cpp).
   bool contents_written_now(ImportFile& f, const std::vector<QPDFObjGen>& ogs, std::vector<QPDFObjectHandle>& handles);
-  QPDFObjectHandle decoder;  // one stream of the output through which such streams are decoded
   int write_input_now(ImportFile& f, QPDFObjGen og);  // its number in the file, 0 when not written
   // ---- Content streams read again (pdflib_balance.cpp). A copy of an input stream keeps where it
   // came from whatever becomes of it (held, written to the file and emptied, stood for once
@@ -904,15 +989,8 @@ struct PdfLib::Impl {
   // stream's encoded data as they are, several joined as a viewer reads them; refused with why past
   // what a page can reasonably hold, or where a stream cannot be read.
   QPDFObjectHandle contents_form(QPDFObjectHandle contents, const QString& why);
-  // What input streams leave open, for those that leave a state open or close one they did not open
-  // (a few in most jobs); every other one read leaves nothing open. The same by number in the file
-  // for streams only there (a finished page refers to them by number alone).
-  std::unordered_map<InputKey, pdfimpl::ContentBalance, InputKeyHash> open_inputs;
-  std::unordered_map<int, pdfimpl::ContentBalance> open_written;
   // What content item `item` leaves open; false when it cannot be read.
   bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b);
-  // What the last page drawn on leaves open, by its input streams.
-  std::pair<std::vector<InputKey>, pdfimpl::ContentBalance> last_balanced;
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
   // A page dictionary of the output from the page's object: what it inherits made its own, its
@@ -943,29 +1021,16 @@ struct PdfLib::Impl {
   // /Rotate; empty when absent), read from the bytes once while pages below it are read: a node may
   // list tens of thousands of kids, and reading it again for every page would cost as much as all
   // of them. The last few hundred nodes are kept. False when the bytes cannot tell.
-  struct NodeValues {
-    bool known = false;
-    std::string value[4];
-  };
-  std::map<std::pair<const ImportFile*, QPDFObjGen>, NodeValues> node_values;
   const NodeValues& inheritable(ImportFile& f, QPDFObjGen node);
-  // Page nodes read, without their kids (see raw_attribute); the last few hundred kept.
-  std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> tree_nodes;
-  // The input page whose objects are being read (0-based, -1 none): named when one cannot be read.
-  int reading_page = -1;
   // Throws "Page N cannot be read.", or that f was changed under the job when it was.
   [[noreturn]] void unreadable(const ImportFile* f = nullptr) const;
   // An input cut short under the job is read no further: what follows its end reads as zeros.
   static void check_cut(const ImportFile& f);
-  bool writing_final = false;  // CloseFile's write: objects may be freed as they are written
 
   // ---- The output file (pdflib_write.cpp). A file output is written as the job goes: what can
   // no longer change (a finished page's content, a form) is written to a temporary file beside
   // the target once it is made, and emptied in memory; the rest when the file is finished. The
   // temporary file is renamed then, and removed when the output fails or is dropped.
-  std::shared_ptr<pdfimpl::OutputWriter> writer;
-  QString writer_path;    // the temporary file
-  bool early_off = false; // nothing written early for this output (its file could not be made)
   bool open_writer(QString* why);
   void drop_writer();
   pdfimpl::OutputWriter* early_writer();  // null when nothing is written early
@@ -988,11 +1053,8 @@ struct PdfLib::Impl {
   // Objects that stand for streams already in the output file, by what they stand for (an input
   // stream's also keeps where it came from, for as long as it stands). A finished page refers to
   // such a stream by its number in the file, and its stand-in is used again (give_up_written).
-  std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> written_stand_ins;
-  std::vector<QPDFObjectHandle> free_stand_ins;
   QPDFObjectHandle stand_for_written(int n, ImportFile* from = nullptr, QPDFObjGen og = QPDFObjGen());
   void give_up_written(QPDFObjectHandle h);
-  std::unordered_map<std::string, int> written_contents;  // see page_content
 
   // ---- Links of whole-page copies (pdflib_links.cpp): each copy's Source says where it came from, so
   // that its links are pointed at the output's copies of their target pages when the document is
@@ -1003,7 +1065,6 @@ struct PdfLib::Impl {
   // whatever refers to them leads to), a bit by object number: a later copy of the page, or a page
   // listing one another page already took (one /Annots array shared by two pages), gets
   // annotations of its own. True when the copy o takes input annotation og itself.
-  std::unordered_map<const ImportFile*, std::vector<bool>> claimed_annotations;
   bool takes_input_annotation(const Source& o, QPDFObjGen og);
   void relink_page(QPDFObjectHandle page, const Source& o);
   bool relink(QPDFObjectHandle annot, const Source& o);
@@ -1035,7 +1096,6 @@ struct PdfLib::Impl {
   // /DA and fields first, a later field whose name another has renamed; /NeedAppearances where any
   // file asks viewers to draw its values.
   void carry_form_fields();
-  QPDFObjectHandle acroform;  // the output's /AcroForm, when carry_form_fields made one
   // What shows of a printing widget w (QPDF's reading of the input object) on a sheet: an
   // appearance the layer draws as the input's viewers draw it, where the form leaves them to draw a
   // text or choice value (/NeedAppearances, or no appearance) or a check box or radio button's state
@@ -1060,19 +1120,13 @@ struct PdfLib::Impl {
   // Input object og of a form as the input has it: as QPDF reads it, or where QPDF reads it as null
   // (it holds a number no integer holds), as its bytes give it, its references QPDF's objects.
   QPDFObjectHandle form_object(ImportFile& f, QPDFObjGen og);
-  // A top-level field name no field of the output has: the name, else the name with "+1", "+2" ...
-  std::string unique_field_name(const std::string& name);
-  std::unordered_set<std::string> field_names;  // top-level field names of the output
-  std::unordered_map<std::string, int> field_suffix;  // the last "+k" given each name
-  struct FieldChange {
-    std::string title;    // its new /T
-    QPDFObjectHandle da;  // a /DA it is given
-  };
-  std::unordered_map<InputKey, FieldChange, InputKeyHash> field_changes;  // widgets that are top-level fields
-  std::map<const ImportFile*, QPDFObjectHandle> field_da;  // a later file's /DA, where the output's differs
-  std::map<std::tuple<const ImportFile*, int, QPDFObjGen>, QPDFObjectHandle> field_copies;  // parents, by pass
-  QPDFObjectHandle standard_font;  // Helvetica, for a value whose font the form does not have
-  QPDFObjectHandle standard_dingbats;  // ZapfDingbats, for a button's mark likewise
+  // The name a top-level field titled `title` of file f's pass is written with: the title, unless
+  // one of its full names (the title followed by each of below: "", ".kid", ".kid.grandkid" ...)
+  // is another file's or pass's; then the title with "+1", "+2" ... A pass's fields of one title
+  // get one name, as viewers take them as one field.
+  std::string top_field_name(const ImportFile& f, int pass, const std::string& title, const std::vector<std::string>& below);
+  // A field or widget's /DA (dict's) written with the names the output gives its file's fonts.
+  void rename_da_fonts(const ImportFile& f, QPDFObjectHandle dict);
   // A glyph of an installed font for a character a form's font cannot show: the font near family
   // that has it (pdflib_text.cpp), embedded as a subset like stamped text; false when none has it.
   struct InstalledGlyph {

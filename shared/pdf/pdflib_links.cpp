@@ -563,15 +563,67 @@ void PdfLib::Impl::relink_page(QPDFObjectHandle pg, const Source& o) {
   if (kept.size() != items.size()) pg.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
 }
 
+namespace {
+
+QPDFObjectHandle dest_array(QPDFObjectHandle page, const SourceDest& d) {
+  std::vector<QPDFObjectHandle> items{page};
+  for (const QPDFObjectHandle& v : d.view) items.push_back(v);
+  return QPDFObjectHandle::newArray(items);
+}
+
+// An action of a copied page's annotation and the actions its /Next chains to (one, or an array),
+// as the output writes them, appended to out: each GoTo pointed at the output's page carrying its
+// target, or, leading to none, left out with what it chains to in its place; an action with no
+// GoTo in its chain stays as it stands. False when nothing of it changed. budget bounds the
+// actions read (a chain may lead back to itself).
+bool chained_actions(PdfLib::Impl& d, QPDFObjectHandle action, const PdfLib::Impl::Source& o, int& budget,
+                     std::vector<QPDFObjectHandle>& out) {
+  QPDFObjectHandle v = d.resolved(action);
+  if (!v.isDictionary() || --budget < 0) {
+    out.push_back(action);
+    return false;
+  }
+  QPDFObjectHandle next = v.getKey("/Next");
+  QPDFObjectHandle list = d.resolved(next);
+  std::vector<QPDFObjectHandle> chained;
+  bool changed = false;
+  if (list.isArray()) {
+    for (QPDFObjectHandle item : list.getArrayAsVector()) changed |= chained_actions(d, item, o, budget, chained);
+  } else if (!next.isNull()) {
+    changed = chained_actions(d, next, o, budget, chained);
+  }
+  const bool go_to = v.getKey("/S").isNameAndEquals("/GoTo");
+  if (!changed && !go_to) {
+    out.push_back(action);
+    return false;
+  }
+  QPDFObjectHandle copy = v.shallowCopy();
+  if (changed) {
+    if (chained.empty()) {
+      copy.removeKey("/Next");
+    } else {
+      copy.replaceKey("/Next", list.isArray() || chained.size() > 1 ? QPDFObjectHandle::newArray(chained) : chained[0]);
+    }
+  }
+  if (go_to) {
+    const SourceDest dest = read_dest(*o.file, copy.getKey("/D"), &d);
+    const uint32_t target = d.link_target(o, dest.page);
+    if (target == PdfLib::Impl::kNoSlot) {
+      out.insert(out.end(), chained.begin(), chained.end());
+      return true;
+    }
+    copy.replaceKey("/D", dest_array(d.pages.ref(target), dest));
+  }
+  out.push_back(copy);
+  return true;
+}
+
+}  // namespace
+
 // An annotation of a copied page (made the output's, its references to the input stood in for)
 // pointed at the output's pages. False for a link that leads to a page not in the output: it is
 // left out, as it would lead nowhere (another annotation loses only that destination).
 bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
-  auto dest_array = [](QPDFObjectHandle page, const SourceDest& d) {
-    std::vector<QPDFObjectHandle> items{page};
-    for (const QPDFObjectHandle& v : d.view) items.push_back(v);
-    return QPDFObjectHandle::newArray(items);
-  };
   if (!a.isDictionary()) return true;
   bool lost = false;
   // New objects replace the old ones: two copies of a page may still share direct parts.
@@ -587,17 +639,15 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
   }
   // An action given by reference is read as it is in the input.
   QPDFObjectHandle action = resolved(a.getKey("/A"));
-  if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
-    const SourceDest d = read_dest(*o.file, action.getKey("/D"), this);
-    const uint32_t target = link_target(o, d.page);
-    if (target != kNoSlot) {
-      QPDFObjectHandle copy = action.shallowCopy();
-      copy.replaceKey("/D", dest_array(pages.ref(target), d));
-      a.replaceKey("/A", copy);
-    } else {
-      a.removeKey("/A");
-      lost = true;
-    }
+  if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo") &&
+      link_target(o, read_dest(*o.file, action.getKey("/D"), this).page) == kNoSlot) {
+    a.removeKey("/A");
+    lost = true;
+  } else if (action.isDictionary()) {
+    // Every GoTo of the chain follows its page, as the first does.
+    int budget = 10000;
+    std::vector<QPDFObjectHandle> chain;
+    if (chained_actions(*this, a.getKey("/A"), o, budget, chain) && !chain.empty()) a.replaceKey("/A", chain.front());
   }
   return !(lost && a.getKey("/Subtype").isNameAndEquals("/Link"));
 }
@@ -658,9 +708,19 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     return -1;
   if (Entry* action = find("/A")) {
     if (action->value.compare(0, 2, "<<") != 0) return -1;  // given by reference: through QPDF
-    static const std::string_view keys[] = {"/S", "/D"};
-    std::string v[2];
-    if (!pdfimpl::raw_text_values(action->value, keys, v, 2)) return -1;
+    static const std::string_view keys[] = {"/S", "/D", "/Next"};
+    std::string v[3];
+    if (!pdfimpl::raw_text_values(action->value, keys, v, 3)) return -1;
+    // A chain that may hold a GoTo is relinked through QPDF: only one action after this one that
+    // is none and ends the chain is written as it stands.
+    if (const std::string_view next = pdfimpl::trimmed(v[2]); !next.empty()) {
+      static const std::string_view next_keys[] = {"/S", "/Next"};
+      std::string n[2];
+      QPDFObjGen r;
+      if (!pdfimpl::raw_reference(next, r) || !pdfimpl::raw_values(*f.index, r, next_keys, n, 2) ||
+          pdfimpl::trimmed(n[0]) == "/GoTo" || !n[1].empty())
+        return -1;
+    }
     if (pdfimpl::trimmed(v[0]) == "/GoTo" &&
         !settle(*action, pdfimpl::trimmed(v[1]), Entry::kAction, action->dest))
       return -1;

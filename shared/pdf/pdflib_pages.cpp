@@ -13,21 +13,6 @@
 using Impl = PdfLib::Impl;
 using Form = Impl::PageSlot::Form;
 
-void Impl::PageList::clear() {
-  // Handles into the output document go before the document itself (reset_output).
-  slots_.clear();
-  order_.clear();
-  by_object_.clear();
-  aliases_.clear();
-  spare_.clear();
-  packed_.clear();
-  free_packed_.clear();
-  first_.clear();
-  copies_.clear();
-  rests_.clear();
-  rest_index_.clear();
-}
-
 size_t Impl::PageList::place_of(uint32_t i, size_t hint) const {
   if (hint < order_.size() && order_[hint] == i) return hint;
   for (size_t k = 0; k < order_.size(); ++k)
@@ -52,7 +37,7 @@ uint32_t next_index(size_t count) {
 QPDFObjectHandle Impl::PageList::take_object(uint32_t i) {
   QPDFObjectHandle page;
   if (spare_.empty()) {
-    page = d_.out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    page = d_->out->makeIndirectObject(QPDFObjectHandle::newDictionary());
   } else {
     page = spare_.back();
     spare_.pop_back();
@@ -114,11 +99,11 @@ QPDFObjectHandle Impl::PageList::object(uint32_t i) {
   if (s.packed == kNoSlot) throw std::logic_error("a finished page's text is gone");  // only once written
   const PackedText p = std::move(packed_[s.packed]);
   drop_text(i);
-  give_object(i, QPDFObjectHandle::parse(d_.out.get(), packed_rest(p), "finished page"));
+  give_object(i, QPDFObjectHandle::parse(d_->out.get(), packed_rest(p), "finished page"));
   QPDFObjectHandle page = s.object;
   auto item = [&](const ContentRef& r) {
-    if (r.written) return d_.stand_for_written(r.written);
-    if (r.object) return d_.out->getObject(r.object, 0);
+    if (r.written) return d_->stand_for_written(r.written);
+    if (r.object) return d_->out->getObject(r.object, 0);
     return QPDFObjectHandle::newNull();
   };
   if (p.contents_kind == PackedText::kOneStream) {
@@ -143,8 +128,8 @@ void Impl::PageList::pack(uint32_t i, int written_contents) {
   auto ref = [&](QPDFObjectHandle h) {
     ContentRef r;
     if (!h.isIndirect()) return r;  // anything but a reference draws nothing: null
-    auto written = d_.written_stand_ins.find(h.getObjGen());
-    if (written != d_.written_stand_ins.end()) {
+    auto written = d_->written_stand_ins.find(h.getObjGen());
+    if (written != d_->written_stand_ins.end()) {
       r.written = written->second;
       given_up.push_back(h);
     } else {
@@ -185,7 +170,7 @@ void Impl::PageList::pack(uint32_t i, int written_contents) {
   if (known != rest_index_.end()) p.rest = known->second;
   else p.text = std::move(text);
   p.contents.shrink_to_fit();
-  for (QPDFObjectHandle h : given_up) d_.give_up_written(h);
+  for (QPDFObjectHandle h : given_up) d_->give_up_written(h);
   // Nothing of the page stays in its object, which the next page that needs one takes.
   for (auto& [key, value] : items) page.removeKey(key);
   by_object_.erase(page.getObjGen());
@@ -250,7 +235,7 @@ QPDFObjectHandle Impl::PageList::ref(uint32_t i) {
   if (slots_[i].form == Form::kObject) return slots_[i].object;
   QPDFObjectHandle& alias = aliases_[i];
   if (!alias.isInitialized()) {
-    alias = d_.out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    alias = d_->out->makeIndirectObject(QPDFObjectHandle::newDictionary());
     by_object_[alias.getObjGen()] = i;
   }
   return alias;
