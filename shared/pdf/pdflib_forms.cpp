@@ -264,6 +264,216 @@ struct ValueFont {
   }
 };
 
+// What the drawing of every kind of widget shares: the box it is drawn in (upright: a box turned by
+// /MK /R is turned back by the form's matrix), the font, size and colour /DA gives, the border and
+// the quadding; and the content drawn so far.
+struct WidgetDrawing {
+  QPDFObjectHandle w, mk;
+  double dx = 0, dy = 0;
+  uint32_t ff = 0;
+  Appearance da;
+  std::string font_name;  // the /DA font as the content shows it
+  ValueFont& vf;
+  double bw = 0;
+  long long q = 0;
+  std::string c;
+
+  double x_of(double wide) const { return q == 1 ? (dx - wide) / 2 : q == 2 ? dx - bw - 2 - wide : bw + 2; }
+  // A size of 0 fits a line to the box.
+  double fitted(double wide) const {
+    double size = dy - 2 * bw;
+    if (wide > 0) size = std::min(size, (dx - 4 - 2 * bw) / wide);
+    return std::max(1.0, std::floor(size));
+  }
+};
+
+// A check box or radio button: its mark where it is on.
+void draw_button(WidgetDrawing& d) {
+  QPDFObjectHandle w = d.w;
+  // On where the field's value names this widget's state (or, with no value, its /AS does).
+  std::string state;
+  QPDFObjectHandle ap = w.getKey("/AP");
+  QPDFObjectHandle states = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle();
+  if (states.isDictionary())
+    for (const std::string& key : states.getKeys())
+      if (key != "/Off" && state.empty()) state = key;
+  QPDFObjectHandle v = inherited(w, "/V"), as = w.getKey("/AS");
+  if (state.empty() && as.isName() && as.getName() != "/Off") state = as.getName();
+  const bool on = v.isName() ? v.getName() != "/Off" && (state.empty() || v.getName() == state)
+                             : as.isName() && as.getName() != "/Off";
+  QPDFObjectHandle ca = d.mk.getKey("/CA");
+  const bool radio = (d.ff & kRadio) != 0;
+  // The caption's bytes are codes of the dingbat font ("4" a check mark, "l" a dot); a check box
+  // without one shows the check "3".
+  const std::string mark = ca.isString() && !ca.getStringValue().empty() ? ca.getStringValue().substr(0, 64)
+                           : radio                                        ? std::string()
+                                                                          : std::string("3");
+  const double dx = d.dx, dy = d.dy;
+  const std::string bc = colour_ops(d.mk.getKey("/BC"), true);
+  if (on && !mark.empty()) {
+    double wide = 0;
+    for (char b : mark) wide += d.vf.font.width(std::string(1, b));
+    const double size = d.da.size > 0 ? d.da.size : d.fitted(wide);
+    d.c += "BT " + d.da.colour + " " + d.font_name + " " + num(size) + " Tf " + num((dx - wide * size) / 2) + " " +
+           num(0.5 * dy - 0.4 * size) + " Td " + literal(mark) + " Tj ET\n";
+  } else if (on && !bc.empty()) {
+    // A radio button without a caption: a dot in its border colour.
+    const double rr = 0.2 * std::min(dx, dy), cx = dx / 2, cy = dy / 2, k = 0.5523 * rr;
+    auto pt = [](double x, double y) { return num(x) + " " + num(y) + " "; };
+    d.c += colour_ops(d.mk.getKey("/BC"), false) + " " + pt(cx + rr, cy) + "m " + pt(cx + rr, cy + k) +
+           pt(cx + k, cy + rr) + pt(cx, cy + rr) + "c " + pt(cx - k, cy + rr) + pt(cx - rr, cy + k) +
+           pt(cx - rr, cy) + "c " + pt(cx - rr, cy - k) + pt(cx - k, cy - rr) + pt(cx, cy - rr) + "c " +
+           pt(cx + k, cy - rr) + pt(cx + rr, cy - k) + pt(cx + rr, cy) + "c f\n";
+  }
+}
+
+// A choice's options: export value and display text.
+using Options = std::vector<std::pair<std::u32string, std::u32string>>;
+
+// A list box: its options from the top one shown, the chosen ones marked as viewers mark them.
+void draw_list_box(WidgetDrawing& d, const Options& options, const std::set<std::u32string>& chosen) {
+  double widest = 0;
+  std::vector<std::vector<Glyph>> lines;
+  for (const auto& [value, shown] : options) {
+    lines.push_back(d.vf.glyphs(shown, false));
+    double wide = 0;
+    for (const Glyph& g : lines.back()) wide += g.width;
+    widest = std::max(widest, wide);
+  }
+  const double size = d.da.size > 0 ? d.da.size : d.fitted(widest);
+  const long long top =
+      std::clamp<long long>(whole(inherited(d.w, "/TI"), 0), 0, static_cast<long long>(options.size()));
+  double y = d.dy - 1.1 * size;
+  for (size_t i = static_cast<size_t>(top); i < options.size() && y > -size; ++i, y -= 1.1 * size) {
+    double wide = 0;
+    for (const Glyph& g : lines[i]) wide += g.width * size;
+    const bool marked = chosen.count(options[i].first) || chosen.count(options[i].second);
+    if (marked)
+      d.c += "ET 0 g " + num(d.bw) + " " + num(y - 0.2 * size) + " " + num(d.dx - 2 * d.bw) + " " +
+             num(1.1 * size) + " re f BT\n";
+    d.c += (marked ? std::string("1 g") : d.da.colour) + "\n";
+    d.c += d.vf.show(lines[i], 0, lines[i].size(), d.x_of(wide), y, size, d.dx);
+  }
+}
+
+// A multiline text: lines broken where they do not fit (at a space, else anywhere), found in one
+// pass for a size.
+void draw_multiline(WidgetDrawing& d, const std::u32string& text) {
+  std::vector<Glyph> g = d.vf.glyphs(text, true);
+  std::vector<double> at(g.size() + 1, 0);  // advance before each glyph, of a size-1 font
+  for (size_t i = 0; i < g.size(); ++i) at[i + 1] = at[i] + g[i].width;
+  const double room = d.dx - 2 * d.bw - 4;
+  // Lines [b, e) for a size; stops after `most` lines.
+  auto lines_for = [&](double size, size_t most) {
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t b = 0, space = std::string::npos;
+    for (size_t i = 0; i < g.size() && lines.size() < most; ++i) {
+      if (g[i].code == "\n") {
+        lines.emplace_back(b, i);
+        b = i + 1;
+        space = std::string::npos;
+        continue;
+      }
+      if (g[i].space) space = i;
+      if ((at[i + 1] - at[b]) * size <= room || i == b) continue;
+      if (space != std::string::npos && space > b) {
+        lines.emplace_back(b, space);
+        b = space + 1;
+      } else {
+        lines.emplace_back(b, i);
+        b = i;
+      }
+      space = std::string::npos;
+    }
+    if (lines.size() < most) lines.emplace_back(b, g.size());
+    return lines;
+  };
+  const double dy = d.dy;
+  double size = d.da.size;
+  if (!(size > 0)) {
+    // The largest whole size from 20 down at which the lines fit the box's height.
+    for (size = 20; size > 1; --size) {
+      const size_t fit = static_cast<size_t>(std::max(0.0, (dy - 3 - 0.33 * size) / size));
+      if (lines_for(size, fit + 1).size() <= fit) break;
+    }
+  }
+  const size_t shown = static_cast<size_t>(std::max(0.0, std::min(1e7, (dy - 3) / size + 1)));
+  d.c += d.da.colour + "\n";
+  double y = dy - 3 - size;
+  for (const auto& [b, e] : lines_for(size, shown)) {
+    d.c += d.vf.show(g, b, e, d.x_of((at[e] - at[b]) * size), y, size, d.dx);
+    y -= size;
+  }
+}
+
+// A comb field: one character to a cell.
+void draw_comb(WidgetDrawing& d, const std::vector<Glyph>& g, long long max_len) {
+  const double cell = (d.dx - 2 * d.bw) / static_cast<double>(max_len);
+  const size_t count = std::min(g.size(), static_cast<size_t>(max_len));
+  const double size = d.da.size > 0 ? d.da.size : std::max(1.0, std::floor(std::min(d.dy - 2 * d.bw, cell)));
+  const double start = d.bw + (d.q == 1   ? (static_cast<double>(max_len) - static_cast<double>(count)) / 2 * cell
+                               : d.q == 2 ? (static_cast<double>(max_len) - static_cast<double>(count)) * cell
+                                          : 0);
+  for (size_t k = 0; k < count; ++k)
+    d.c += d.vf.show(g, k, k + 1, start + cell * static_cast<double>(k) + (cell - g[k].width * size) / 2,
+                     0.5 * d.dy - 0.4 * size, size, d.dx);
+}
+
+// A one-line text or a combo box's value.
+void draw_line(WidgetDrawing& d, const std::vector<Glyph>& g) {
+  double wide = 0;
+  for (const Glyph& glyph : g) wide += glyph.width;
+  const double size = d.da.size > 0 ? d.da.size : d.fitted(wide);
+  d.c += d.vf.show(g, 0, g.size(), d.x_of(wide * size), 0.5 * d.dy - 0.4 * size, size, d.dx);
+}
+
+// A text or choice field: its value's text (a choice as viewers show it: by its display text where
+// /Opt gives one), as its kind shows it.
+void draw_text_field(WidgetDrawing& d, bool choice) {
+  QPDFObjectHandle w = d.w;
+  std::vector<std::u32string> values;
+  QPDFObjectHandle v = inherited(w, "/V");
+  if (v.isArray()) {
+    for (QPDFObjectHandle item : v.getArrayAsVector())
+      if (item.isString() || item.isName()) values.push_back(text_of(item));
+  } else if (v.isString() || v.isName()) {
+    values.push_back(text_of(v));
+  }
+  Options options;
+  if (choice)
+    if (QPDFObjectHandle opt = inherited(w, "/Opt"); opt.isArray())
+      for (QPDFObjectHandle o : opt.getArrayAsVector()) {
+        QPDFObjectHandle shown = o.isArray() && o.getArrayNItems() >= 2 ? o.getArrayItem(1) : o;
+        QPDFObjectHandle value = o.isArray() && o.getArrayNItems() >= 1 ? o.getArrayItem(0) : o;
+        if (shown.isString()) options.emplace_back(text_of(value), text_of(shown));
+      }
+  std::set<std::u32string> chosen(values.begin(), values.end());
+  if (!options.empty()) {
+    std::map<std::u32string, std::u32string> display;
+    for (const auto& [value, shown] : options) display.emplace(value, shown);
+    for (std::u32string& s : values)
+      if (auto it = display.find(s); it != display.end()) s = it->second;
+  }
+  std::u32string text;
+  for (const std::u32string& s : values) text += (text.empty() ? U"" : U", ") + s;
+  if (!choice && (d.ff & kPassword)) text.assign(text.size(), U'*');
+  d.c += "BT\n";
+  if (choice && !(d.ff & kCombo) && !options.empty()) {
+    draw_list_box(d, options, chosen);
+  } else if (!choice && (d.ff & kMultiline)) {
+    draw_multiline(d, text);
+  } else if (!text.empty()) {
+    std::vector<Glyph> g = d.vf.glyphs(text, false);
+    const long long max_len = std::clamp<long long>(whole(inherited(w, "/MaxLen"), 0), 0, 1 << 20);
+    d.c += d.da.colour + "\n";
+    if (!choice && (d.ff & kComb) && max_len > 0)
+      draw_comb(d, g, max_len);
+    else
+      draw_line(d, g);
+  }
+  d.c += "ET\nQ\nEMC\n";
+}
+
 }  // namespace
 
 QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle w) {
@@ -337,8 +547,8 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
     if (at == f.form_fonts.end()) at = f.form_fonts.emplace(font.getObjGen(), pdfimpl::FormFont(font)).first;
     return at->second;
   };
-  const std::string font_name = written_name(da.font);  // as the content shows it
-  ValueFont vf(*this, font_name, font_ref, read_font());
+  ValueFont vf(*this, written_name(da.font), font_ref, read_font());
+  WidgetDrawing d{w, mk, dx, dy, ff, da, vf.name, vf, 0, 0, {}};
 
   // The border: its width as the widget's /BS or /Border gives it.
   double bw = 0;
@@ -346,186 +556,26 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
     bw = real(bs.getKey("/W"), 1);
   else if (QPDFObjectHandle b = w.getKey("/Border"); b.isArray() && b.getArrayNItems() >= 3)
     bw = real(b.getArrayItem(2), 0);
-  bw = std::clamp(bw, 0.0, std::min(dx, dy) / 2);
-  long long q = whole(inherited(w, "/Q"), -1);
-  if (q < 0 || q > 2) q = whole(form.getKey("/Q"), 0);
-  if (q < 0 || q > 2) q = 0;
-  auto x_of = [&](double wide) { return q == 1 ? (dx - wide) / 2 : q == 2 ? dx - bw - 2 - wide : bw + 2; };
+  d.bw = std::clamp(bw, 0.0, std::min(dx, dy) / 2);
+  d.q = whole(inherited(w, "/Q"), -1);
+  if (d.q < 0 || d.q > 2) d.q = whole(form.getKey("/Q"), 0);
+  if (d.q < 0 || d.q > 2) d.q = 0;
 
-  std::string c = button ? "q\n" : "/Tx BMC\nq\n";
+  d.c = button ? "q\n" : "/Tx BMC\nq\n";
   const std::string bg = colour_ops(mk.getKey("/BG"), false);
-  if (!bg.empty()) c += bg + " 0 0 " + num(dx) + " " + num(dy) + " re f\n";
+  if (!bg.empty()) d.c += bg + " 0 0 " + num(dx) + " " + num(dy) + " re f\n";
   const std::string bc = colour_ops(mk.getKey("/BC"), true);
-  if (!bc.empty() && bw > 0)
-    c += num(bw) + " w " + bc + " " + num(bw / 2) + " " + num(bw / 2) + " " + num(dx - bw) + " " + num(dy - bw) +
-         " re S\n";
-  // A size of 0 fits a line to the box.
-  auto fitted = [&](double wide) {
-    double size = dy - 2 * bw;
-    if (wide > 0) size = std::min(size, (dx - 4 - 2 * bw) / wide);
-    return std::max(1.0, std::floor(size));
-  };
-
+  if (!bc.empty() && d.bw > 0)
+    d.c += num(d.bw) + " w " + bc + " " + num(d.bw / 2) + " " + num(d.bw / 2) + " " + num(dx - d.bw) + " " +
+           num(dy - d.bw) + " re S\n";
   if (button) {
-    // On where the field's value names this widget's state (or, with no value, its /AS does).
-    std::string state;
-    QPDFObjectHandle ap = w.getKey("/AP");
-    QPDFObjectHandle states = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle();
-    if (states.isDictionary())
-      for (const std::string& key : states.getKeys())
-        if (key != "/Off" && state.empty()) state = key;
-    QPDFObjectHandle v = inherited(w, "/V"), as = w.getKey("/AS");
-    if (state.empty() && as.isName() && as.getName() != "/Off") state = as.getName();
-    const bool on = v.isName() ? v.getName() != "/Off" && (state.empty() || v.getName() == state)
-                               : as.isName() && as.getName() != "/Off";
-    QPDFObjectHandle ca = mk.getKey("/CA");
-    const bool radio = (ff & kRadio) != 0;
-    // The caption's bytes are codes of the dingbat font ("4" a check mark, "l" a dot); a check box
-    // without one shows the check "3".
-    const std::string mark = ca.isString() && !ca.getStringValue().empty() ? ca.getStringValue().substr(0, 64)
-                             : radio                                        ? std::string()
-                                                                            : std::string("3");
-    if (on && !mark.empty()) {
-      double wide = 0;
-      for (char b : mark) wide += vf.font.width(std::string(1, b));
-      const double size = da.size > 0 ? da.size : fitted(wide);
-      c += "BT " + da.colour + " " + font_name + " " + num(size) + " Tf " + num((dx - wide * size) / 2) + " " +
-           num(0.5 * dy - 0.4 * size) + " Td " + literal(mark) + " Tj ET\n";
-    } else if (on && !bc.empty()) {
-      // A radio button without a caption: a dot in its border colour.
-      const double rr = 0.2 * std::min(dx, dy), cx = dx / 2, cy = dy / 2, k = 0.5523 * rr;
-      auto pt = [](double x, double y) { return num(x) + " " + num(y) + " "; };
-      c += colour_ops(mk.getKey("/BC"), false) + " " + pt(cx + rr, cy) + "m " + pt(cx + rr, cy + k) +
-           pt(cx + k, cy + rr) + pt(cx, cy + rr) + "c " + pt(cx - k, cy + rr) + pt(cx - rr, cy + k) +
-           pt(cx - rr, cy) + "c " + pt(cx - rr, cy - k) + pt(cx - k, cy - rr) + pt(cx, cy - rr) + "c " +
-           pt(cx + k, cy - rr) + pt(cx + rr, cy - k) + pt(cx + rr, cy) + "c f\n";
-    }
-    c += "Q\n";
+    draw_button(d);
+    d.c += "Q\n";
   } else {
-    // The value's text (a choice as viewers show it: by its display text where /Opt gives one).
-    std::vector<std::u32string> values;
-    QPDFObjectHandle v = inherited(w, "/V");
-    if (v.isArray()) {
-      for (QPDFObjectHandle item : v.getArrayAsVector())
-        if (item.isString() || item.isName()) values.push_back(text_of(item));
-    } else if (v.isString() || v.isName()) {
-      values.push_back(text_of(v));
-    }
-    std::vector<std::pair<std::u32string, std::u32string>> options;  // export value, display text
-    if (choice)
-      if (QPDFObjectHandle opt = inherited(w, "/Opt"); opt.isArray())
-        for (QPDFObjectHandle o : opt.getArrayAsVector()) {
-          QPDFObjectHandle shown = o.isArray() && o.getArrayNItems() >= 2 ? o.getArrayItem(1) : o;
-          QPDFObjectHandle value = o.isArray() && o.getArrayNItems() >= 1 ? o.getArrayItem(0) : o;
-          if (shown.isString()) options.emplace_back(text_of(value), text_of(shown));
-        }
-    std::set<std::u32string> chosen(values.begin(), values.end());
-    if (!options.empty()) {
-      std::map<std::u32string, std::u32string> display;
-      for (const auto& [value, shown] : options) display.emplace(value, shown);
-      for (std::u32string& s : values)
-        if (auto it = display.find(s); it != display.end()) s = it->second;
-    }
-    std::u32string text;
-    for (const std::u32string& s : values) text += (text.empty() ? U"" : U", ") + s;
-    if (!choice && (ff & kPassword)) text.assign(text.size(), U'*');
-    c += "BT\n";
-    if (choice && !(ff & kCombo) && !options.empty()) {
-      // A list box: its options from the top one shown, the chosen ones marked as viewers mark them.
-      double widest = 0;
-      std::vector<std::vector<Glyph>> lines;
-      for (const auto& [value, shown] : options) {
-        lines.push_back(vf.glyphs(shown, false));
-        double wide = 0;
-        for (const Glyph& g : lines.back()) wide += g.width;
-        widest = std::max(widest, wide);
-      }
-      const double size = da.size > 0 ? da.size : fitted(widest);
-      const long long top = std::clamp<long long>(whole(inherited(w, "/TI"), 0), 0, static_cast<long long>(options.size()));
-      double y = dy - 1.1 * size;
-      for (size_t i = static_cast<size_t>(top); i < options.size() && y > -size; ++i, y -= 1.1 * size) {
-        double wide = 0;
-        for (const Glyph& g : lines[i]) wide += g.width * size;
-        const bool marked = chosen.count(options[i].first) || chosen.count(options[i].second);
-        if (marked)
-          c += "ET 0 g " + num(bw) + " " + num(y - 0.2 * size) + " " + num(dx - 2 * bw) + " " + num(1.1 * size) +
-               " re f BT\n";
-        c += (marked ? std::string("1 g") : da.colour) + "\n";
-        c += vf.show(lines[i], 0, lines[i].size(), x_of(wide), y, size, dx);
-      }
-    } else if (!choice && (ff & kMultiline)) {
-      // Lines broken where they do not fit (at a space, else anywhere), found in one pass for a size.
-      std::vector<Glyph> g = vf.glyphs(text, true);
-      std::vector<double> at(g.size() + 1, 0);  // advance before each glyph, of a size-1 font
-      for (size_t i = 0; i < g.size(); ++i) at[i + 1] = at[i] + g[i].width;
-      const double room = dx - 2 * bw - 4;
-      // Lines [b, e) for a size; stops after `most` lines.
-      auto lines_for = [&](double size, size_t most) {
-        std::vector<std::pair<size_t, size_t>> lines;
-        size_t b = 0, space = std::string::npos;
-        for (size_t i = 0; i < g.size() && lines.size() < most; ++i) {
-          if (g[i].code == "\n") {
-            lines.emplace_back(b, i);
-            b = i + 1;
-            space = std::string::npos;
-            continue;
-          }
-          if (g[i].space) space = i;
-          if ((at[i + 1] - at[b]) * size <= room || i == b) continue;
-          if (space != std::string::npos && space > b) {
-            lines.emplace_back(b, space);
-            b = space + 1;
-          } else {
-            lines.emplace_back(b, i);
-            b = i;
-          }
-          space = std::string::npos;
-        }
-        if (lines.size() < most) lines.emplace_back(b, g.size());
-        return lines;
-      };
-      double size = da.size;
-      if (!(size > 0)) {
-        // The largest whole size from 20 down at which the lines fit the box's height.
-        for (size = 20; size > 1; --size) {
-          const size_t fit = static_cast<size_t>(std::max(0.0, (dy - 3 - 0.33 * size) / size));
-          if (lines_for(size, fit + 1).size() <= fit) break;
-        }
-      }
-      const size_t shown = static_cast<size_t>(std::max(0.0, std::min(1e7, (dy - 3) / size + 1)));
-      c += da.colour + "\n";
-      double y = dy - 3 - size;
-      for (const auto& [b, e] : lines_for(size, shown)) {
-        c += vf.show(g, b, e, x_of((at[e] - at[b]) * size), y, size, dx);
-        y -= size;
-      }
-    } else if (!text.empty()) {
-      std::vector<Glyph> g = vf.glyphs(text, false);
-      const long long max_len = std::clamp<long long>(whole(inherited(w, "/MaxLen"), 0), 0, 1 << 20);
-      const double y_of = 0.5 * dy;
-      c += da.colour + "\n";
-      if (!choice && (ff & kComb) && max_len > 0) {
-        // One character to a cell.
-        const double cell = (dx - 2 * bw) / static_cast<double>(max_len);
-        const size_t count = std::min(g.size(), static_cast<size_t>(max_len));
-        const double size = da.size > 0 ? da.size : std::max(1.0, std::floor(std::min(dy - 2 * bw, cell)));
-        const double start = bw + (q == 1 ? (static_cast<double>(max_len) - static_cast<double>(count)) / 2 * cell
-                                   : q == 2 ? (static_cast<double>(max_len) - static_cast<double>(count)) * cell
-                                            : 0);
-        for (size_t k = 0; k < count; ++k)
-          c += vf.show(g, k, k + 1, start + cell * static_cast<double>(k) + (cell - g[k].width * size) / 2,
-                       y_of - 0.4 * size, size, dx);
-      } else {
-        double wide = 0;
-        for (const Glyph& glyph : g) wide += glyph.width;
-        const double size = da.size > 0 ? da.size : fitted(wide);
-        c += vf.show(g, 0, g.size(), x_of(wide * size), y_of - 0.4 * size, size, dx);
-      }
-    }
-    c += "ET\nQ\nEMC\n";
+    draw_text_field(d, choice);
   }
   complete = vf.complete;
-  QPDFObjectHandle stream = pdfimpl::content_stream(*out, c);
+  QPDFObjectHandle stream = pdfimpl::content_stream(*out, d.c);
   QPDFObjectHandle dict = stream.getDict();
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
