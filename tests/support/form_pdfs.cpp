@@ -688,19 +688,20 @@ FormPdf button_state_form() {
 FormPdf appearance_kinds_form() {
   FormPdf f;
   f.name = "appearance_kinds_form";
-  f.what = "an appearance stream without /Type and /Subtype, a signed signature and a stamp whose /AS "
-           "stands beside one /AP /N stream";
+  f.what = "an appearance stream without /Type and /Subtype, a signed signature, a stamp and a push button "
+           "whose /AS stands beside one /AP /N stream";
   f.markers = {"Contract"};
   f.da = "/Helv 0 Tf 0 g";
-  const FormValue bare = row(1, 0, "Unmarked"), signature = row(1, 1, "Approved"), stamp = row(1, 2, "Stamped");
-  f.values = {bare, signature, stamp};
+  const FormValue bare = row(1, 0, "Unmarked"), signature = row(1, 1, "Approved"), stamp = row(1, 2, "Stamped"),
+                  push = row(1, 3, "Send");
+  f.values = {bare, signature, stamp, push};
   f.fields = {{"client", "(Unmarked)", "/Helv 12 Tf 0 g"}, {"Signature1", "50 0 R", "/Helv 0 Tf 0 g"}};
   const std::string res = "<< /Font << /Helv 5 0 R >> >>";
   PdfBytes b;
-  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 12 0 R] /SigFlags 3 /DA (/Helv 0 Tf 0 g) "
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 12 0 R 16 0 R] /SigFlags 3 /DA (/Helv 0 Tf 0 g) "
            "/DR << /Font << /Helv 5 0 R >> >> >> >>");
   b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.obj(3, page(f, "4 0 R", "[10 0 R 12 0 R 14 0 R]", "<< /Font << /F1 5 0 R >> >>"));
+  b.obj(3, page(f, "4 0 R", "[10 0 R 12 0 R 14 0 R 16 0 R]", "<< /Font << /F1 5 0 R >> >>"));
   b.obj(4, stream(marker_content(f, 1)));
   b.obj(5, kHelv);
   b.obj(10, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (client) /V (Unmarked) /DA (/Helv 12 Tf 0 g) /F 4 /P 3 0 R "
@@ -713,6 +714,9 @@ FormPdf appearance_kinds_form() {
   b.obj(14, "<< /Type /Annot /Subtype /Stamp /Name /Approved /F 4 /P 3 0 R /Rect " + rect(stamp) +
                 " /AS /On /AP << /N 15 0 R >> >>");
   b.obj(15, appearance(stamp, "q 0.8 0 0 rg BT /Helv 12 Tf 4 8 Td (Stamped) Tj ET Q", res));
+  b.obj(16, "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (send) /F 4 /P 3 0 R /Rect " + rect(push) +
+                " /DA (/Helv 12 Tf 0 g) /MK << /CA (Send) >> /AS /Off /AP << /N 17 0 R >> >>");
+  b.obj(17, appearance(push, "q 0.9 g 0 0 220 24 re f Q BT /Helv 12 Tf 0 g 4 8 Td (Send) Tj ET", res));
   b.obj(50, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /Name (Hollis) "
             "/M (D:20240105101500+01'00') /ByteRange [0 0 0 0] /Contents <" + std::string(64, '0') + "> >>");
   b.end_section(false);
