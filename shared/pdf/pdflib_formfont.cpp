@@ -1181,6 +1181,7 @@ struct FormFont::Data {
   std::string cid_to_gid;    // a /CIDToGIDMap stream: two bytes a CID
   mutable std::vector<Ink> ink;                          // per glyph, found on first use
   mutable std::unordered_map<char32_t, int64_t> chosen;  // per character: its code, or -1
+  mutable std::vector<std::pair<uint32_t, char32_t>> by_code;  // codes to characters, made on first use
 
   void read_simple(QPDFObjectHandle font, const std::string& subtype);
   void read_type0(QPDFObjectHandle font);
@@ -1537,11 +1538,13 @@ std::u32string FormFont::text(const std::string& codes) const {
   const Data& d = *d_;
   std::u32string out;
   if (d.kind == Data::Kind::None) return out;
-  // The lowest character of each code, as encode() picks among those that show one.
-  std::vector<std::pair<uint32_t, char32_t>> by_code;
-  by_code.reserve(d.codes.size());
-  for (const auto& [cp, code] : d.codes) by_code.emplace_back(code, cp);
-  std::sort(by_code.begin(), by_code.end());
+  // The lowest character of each code.
+  std::vector<std::pair<uint32_t, char32_t>>& by_code = d.by_code;
+  if (by_code.empty() && !d.codes.empty()) {
+    by_code.reserve(d.codes.size());
+    for (const auto& [cp, code] : d.codes) by_code.emplace_back(code, cp);
+    std::sort(by_code.begin(), by_code.end());
+  }
   const size_t n = static_cast<size_t>(d.bytes);
   for (size_t i = 0; i + n <= codes.size(); i += n) {
     uint32_t code = 0;

@@ -147,12 +147,13 @@ std::u32string text_of(QPDFObjectHandle o) {
 // The text an appearance stream shows, each string read through the font its Tf names in the
 // stream's resources (as QPDF parses the stream); a string in a font it does not have reads as
 // U+FFFD.
-std::u32string shown_text(QPDFObjectHandle ap) {
+std::u32string shown_text(QPDFObjectHandle ap, std::map<QPDFObjGen, pdfimpl::FormFont>& known) {
   if (!ap.isStream()) return {};
   QPDFObjectHandle res = ap.getDict().getKey("/Resources");
   QPDFObjectHandle fonts = res.isDictionary() ? res.getKey("/Font") : QPDFObjectHandle();
   struct Shows : QPDFObjectHandle::ParserCallbacks {
     QPDFObjectHandle fonts;
+    std::map<QPDFObjGen, pdfimpl::FormFont>* known = nullptr;  // fonts of the file, read once
     std::map<std::string, pdfimpl::FormFont> read;
     const pdfimpl::FormFont* font = nullptr;
     std::vector<QPDFObjectHandle> operands;
@@ -176,7 +177,13 @@ std::u32string shown_text(QPDFObjectHandle ap) {
         auto at = read.find(name);
         if (at == read.end()) {
           QPDFObjectHandle f = fonts.isDictionary() ? fonts.getKey(name) : QPDFObjectHandle();
-          at = read.emplace(name, pdfimpl::FormFont(f)).first;
+          if (f.isIndirect() && f.isDictionary()) {
+            auto held = known->find(f.getObjGen());
+            if (held == known->end()) held = known->emplace(f.getObjGen(), pdfimpl::FormFont(f)).first;
+            at = read.emplace(name, held->second).first;
+          } else {
+            at = read.emplace(name, pdfimpl::FormFont(f)).first;
+          }
         }
         font = at->second.usable() ? &at->second : nullptr;
       } else if ((op == "Tj" || op == "'" || op == "\"") && !operands.empty()) {
@@ -189,6 +196,7 @@ std::u32string shown_text(QPDFObjectHandle ap) {
     void handleEOF() override {}
   } shows;
   shows.fonts = fonts;
+  shows.known = &known;
   try {
     QPDFObjectHandle::parseContentStream(ap, &shows);
   } catch (const std::exception&) {
@@ -583,7 +591,7 @@ QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle 
   // but only where what it shows is the value (not one the form was filled with before).
   if (!complete && own.isStream()) {
     const std::u32string value = said(field_value(w, type.isNameAndEquals("/Ch"), flags_of(inherited(w, "/Ff"))).text);
-    if (!value.empty() && said(shown_text(own)) == value) return QPDFObjectHandle();
+    if (!value.empty() && said(shown_text(own, f.form_fonts)) == value) return QPDFObjectHandle();
   }
   return drawn;
 }
