@@ -819,25 +819,30 @@ FormPdf stale_refill_form() {
 FormPdf pdfkit_list_form() {
   FormPdf f;
   f.name = "pdfkit_list_form";
-  f.what = "PDFKit list box at /DA size 0, no appearance, its fifth option chosen";
+  f.what = "PDFKit list boxes at /DA size 0, no appearance: the fifth option chosen, and the first chosen with /TI 2";
   f.markers = {"Palette"};
   f.da = "/F1 0 Tf 0 g";
   // Rows at 12 pt, the list scrolled to the chosen row: it and the row below it show.
   FormValue list{1, "Green Blue", 40, 250, 200, 280};
   list.poppler_shows = false;
-  f.values = {list};
-  f.fields = {{"colour", "(Green)", "/F1 0 Tf 0 g"}};
+  // /TI gives the top row, whatever is chosen.
+  FormValue top{1, "Yellow Violet", 40, 200, 200, 230};
+  top.poppler_shows = false;
+  f.values = {list, top};
+  f.fields = {{"colour", "(Green)", "/F1 0 Tf 0 g"}, {"shade", "(Red)", "/F1 0 Tf 0 g"}};
   PdfBytes b;
   b.obj(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/AcroForm 8 0 R\n>>");
   b.obj(2, "<<\n/Type /Pages\n/Count 1\n/Kids [3 0 R]\n>>");
   b.obj(3, "<<\n/Type /Page\n/Parent 2 0 R\n/MediaBox [0 0 300 400]\n/Contents 4 0 R\n/Resources 5 0 R\n"
-           "/Annots [7 0 R]\n>>");
+           "/Annots [7 0 R 9 0 R]\n>>");
   b.obj(4, stream(marker_content(f, 1)));
   b.obj(5, "<<\n/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]\n/Font <<\n/F1 6 0 R\n>>\n>>");
   b.obj(6, "<<\n/Type /Font\n/BaseFont /Helvetica\n/Subtype /Type1\n/Encoding /WinAnsiEncoding\n>>");
   b.obj(7, "<<\n/FT /Ch\n/Ff 0\n/Opt [(Red) (Orange) (Yellow) (Violet) (Green) (Blue)]\n/V (Green)\n/T (colour)\n"
            "/DA (/F1 0 Tf 0 g)\n/Subtype /Widget\n/Rect " + rect(list) + "\n/F 4\n/Type /Annot\n/P 3 0 R\n>>");
-  b.obj(8, "<<\n/Fields [7 0 R]\n/NeedAppearances true\n/DA (/F1 0 Tf 0 g)\n/DR <<\n/Font <<\n/F1 6 0 R\n>>\n>>\n>>");
+  b.obj(9, "<<\n/FT /Ch\n/Ff 0\n/Opt [(Red) (Orange) (Yellow) (Violet) (Green) (Blue)]\n/V (Red)\n/TI 2\n/T (shade)\n"
+           "/DA (/F1 0 Tf 0 g)\n/Subtype /Widget\n/Rect " + rect(top) + "\n/F 4\n/Type /Annot\n/P 3 0 R\n>>");
+  b.obj(8, "<<\n/Fields [7 0 R 9 0 R]\n/NeedAppearances true\n/DA (/F1 0 Tf 0 g)\n/DR <<\n/Font <<\n/F1 6 0 R\n>>\n>>\n>>");
   b.end_section(false);
   f.bytes = b.bytes();
   return f;

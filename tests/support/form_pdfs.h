@@ -103,8 +103,9 @@ FormPdf tool_form();
 // streams /On and /Off), a box without /AS; an appearance stream without /Type and /Subtype, a
 // signed signature and a stamp whose /AS stands beside one /AP /N stream; hyperref's combo default
 // in two marks and zero bytes and strings that are no text; a form refilled with a character no
-// font has over a stale appearance and over one that shows the new value; a PDFKit list box at /DA
-// size 0 whose chosen row lies below the box's first rows.
+// font has over a stale appearance and over one that shows the new value; PDFKit list boxes at /DA
+// size 0, one whose chosen row lies below the box's first rows, one whose /TI scrolls past its
+// chosen row.
 std::vector<FormPdf> viewer_state_forms();
 // The forms placed on sheets.
 std::vector<FormPdf> placed_forms();
