@@ -659,7 +659,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
         continue;
       }
     }
-    QPDFObjectHandle ap = helper.getAppearanceStream("/N");
+    QPDFObjectHandle ap = normal_appearance(a);
     if (!ap.isStream()) {
       // Markup left to viewers to draw (a highlight, a line, ink): drawn here where it prints.
       const int flags = helper.getFlags();
@@ -700,10 +700,10 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       shown += "q 1 0 0 1 " + num(s.x) + " " + num(s.y) + " cm " + name + " Do Q\n";
       continue;
     }
-    QPDFAnnotationObjectHelper a(s.annot);
-    std::string c = a.getPageContentForAppearance(name, rotate, an_print, an_invisible | an_hidden);
+    QPDFObjectHandle ap = normal_appearance(s.annot);
+    std::string c = appearance_placement(s.annot, ap, name, rotate, an_print, an_invisible | an_hidden);
     if (c.empty()) continue;
-    xobjects.replaceKey(name, import_object(f, a.getAppearanceStream("/N")));
+    xobjects.replaceKey(name, appearance_form(f, ap));
     shown += c;
   }
   if (!shown.empty()) {

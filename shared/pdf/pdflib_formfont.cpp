@@ -1123,13 +1123,24 @@ std::string family_of(const std::string& base_font) {
 
 }  // namespace
 
+namespace {
+// UTF-16 after its mark is whole code units: an odd byte left over says the string is no text.
+bool whole_units(std::string_view b) {
+  const bool marked = b.size() >= 2 && ((static_cast<unsigned char>(b[0]) == 0xFE && static_cast<unsigned char>(b[1]) == 0xFF) ||
+                                        (static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xFE));
+  return !marked || b.size() % 2 == 0;
+}
+}  // namespace
+
 std::u32string viewer_text(const std::string& bytes) {
+  if (!whole_units(bytes)) return {};
   std::u32string t = decode_text(bytes);
   // Unicode text whose characters are themselves the bytes of UTF-16 with a mark.
   if (t.size() >= 2 && t[0] == 0xFE && t[1] == 0xFF && std::all_of(t.begin(), t.end(), [](char32_t c) { return c < 256; })) {
     std::string inner;
     inner.reserve(t.size());
     for (char32_t c : t) inner += static_cast<char>(c);
+    if (!whole_units(inner)) return {};
     t = decode_text(inner);
   }
   if (!t.empty() && t[0] == 0xFEFF) t.erase(0, 1);
@@ -1170,6 +1181,7 @@ struct FormFont::Data {
   std::string cid_to_gid;    // a /CIDToGIDMap stream: two bytes a CID
   mutable std::vector<Ink> ink;                          // per glyph, found on first use
   mutable std::unordered_map<char32_t, int64_t> chosen;  // per character: its code, or -1
+  mutable std::vector<std::pair<uint32_t, char32_t>> by_code;  // codes to characters, made on first use
 
   void read_simple(QPDFObjectHandle font, const std::string& subtype);
   void read_type0(QPDFObjectHandle font);
@@ -1520,6 +1532,27 @@ bool FormFont::encode(char32_t cp, std::string& out) const {
   if (code < 0) return false;
   for (int k = d.bytes - 1; k >= 0; --k) out += static_cast<char>((code >> (8 * k)) & 0xFF);
   return true;
+}
+
+std::u32string FormFont::text(const std::string& codes) const {
+  const Data& d = *d_;
+  std::u32string out;
+  if (d.kind == Data::Kind::None) return out;
+  // The lowest character of each code.
+  std::vector<std::pair<uint32_t, char32_t>>& by_code = d.by_code;
+  if (by_code.empty() && !d.codes.empty()) {
+    by_code.reserve(d.codes.size());
+    for (const auto& [cp, code] : d.codes) by_code.emplace_back(code, cp);
+    std::sort(by_code.begin(), by_code.end());
+  }
+  const size_t n = static_cast<size_t>(d.bytes);
+  for (size_t i = 0; i + n <= codes.size(); i += n) {
+    uint32_t code = 0;
+    for (size_t k = 0; k < n; ++k) code = code << 8 | static_cast<unsigned char>(codes[i + k]);
+    auto it = std::lower_bound(by_code.begin(), by_code.end(), std::make_pair(code, char32_t(0)));
+    out += it != by_code.end() && it->first == code ? it->second : char32_t(0xFFFD);
+  }
+  return out;
 }
 
 double FormFont::width(const std::string& code) const {

@@ -15,7 +15,8 @@ namespace pdfimpl {
 // after EF BB BF), else PDFDocEncoding. A decoded text that is itself UTF-16 with a mark (as some
 // producers write a choice value) is decoded once more: one that starts with U+00FE U+00FF and holds
 // only characters below 256 is taken as bytes and decoded again; a leading U+FEFF is dropped.
-// Unpaired surrogates and bytes that are not UTF-8 become U+FFFD.
+// Unpaired surrogates and bytes that are not UTF-8 become U+FFFD. A string that is no text (UTF-16
+// of an odd length after its mark) is empty: viewers show nothing of it.
 std::u32string viewer_text(const std::string& bytes);
 
 // How one font of a form's /DR shows text. Construction reads the font's tables once (its embedded
@@ -34,6 +35,9 @@ class FormFont {
   // Appends to codes the bytes that show cp in this font (the lowest code when several do); false,
   // codes unchanged, when the font cannot show it.
   bool encode(char32_t cp, std::string& codes) const;
+  // The text codes show in this font, read as encode() writes them (a code that shows no known
+  // character read as U+FFFD).
+  std::u32string text(const std::string& codes) const;
   // Bytes per code: 1 for a simple font; 2 for Identity-H/V; an embedded CMap's codespace.
   int code_bytes() const;
   // The advance of one code (its code_bytes() bytes) in text space units of a size-1 font.

@@ -2,7 +2,7 @@
 // form's /NeedAppearances, for viewers to draw what the producer left to them. Where a page becomes
 // a form placed on a sheet, nothing draws its widgets afterwards, so the layer draws what the input's
 // viewers would: a value the form leaves viewers to draw (/NeedAppearances, or no appearance), and a
-// check box or radio button whose state has no appearance of its own, from the field's /V, /DA, /MK
+// check box or radio button whose state (its /AS) has no appearance of its own, from the field's /V, /DA, /MK
 // and the form's /DR, in the form's own font and encoding (an installed font for what it lacks).
 // Fields copied into one output keep their names apart: a later file's field, or a second copy of a
 // page's, whose name another field has is renamed ("Name+1") and listed in the output's /AcroForm.
@@ -12,6 +12,7 @@
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
+#include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QUtil.hh>
 
@@ -143,27 +144,73 @@ std::u32string text_of(QPDFObjectHandle o) {
   return {};
 }
 
-// Whether an appearance stream draws text (a value drawn by its producer): a text-showing operator
-// in it, as QPDF parses the stream.
-bool draws_text(QPDFObjectHandle ap) {
-  if (!ap.isStream()) return false;
+// The text an appearance stream shows, each string read through the font its Tf names in the
+// stream's resources (as QPDF parses the stream); a string in a font it does not have reads as
+// U+FFFD.
+std::u32string shown_text(QPDFObjectHandle ap, std::map<QPDFObjGen, pdfimpl::FormFont>& known) {
+  if (!ap.isStream()) return {};
+  QPDFObjectHandle res = ap.getDict().getKey("/Resources");
+  QPDFObjectHandle fonts = res.isDictionary() ? res.getKey("/Font") : QPDFObjectHandle();
   struct Shows : QPDFObjectHandle::ParserCallbacks {
-    bool text = false;
-    void handleObject(QPDFObjectHandle obj, size_t, size_t) override {
-      if (!obj.isOperator()) return;
-      const std::string op = obj.getOperatorValue();
-      if (op == "Tj" || op == "TJ" || op == "'" || op == "\"") {
-        text = true;
-        terminateParsing();
+    QPDFObjectHandle fonts;
+    std::map<QPDFObjGen, pdfimpl::FormFont>* known = nullptr;  // fonts of the file, read once
+    std::map<std::string, pdfimpl::FormFont> read;
+    const pdfimpl::FormFont* font = nullptr;
+    std::vector<QPDFObjectHandle> operands;
+    std::u32string text;
+    void show(QPDFObjectHandle s) {
+      if (!s.isString()) return;
+      if (!font) {
+        text += char32_t(0xFFFD);
+        return;
       }
+      text += font->text(s.getStringValue());
+    }
+    void handleObject(QPDFObjectHandle obj, size_t, size_t) override {
+      if (!obj.isOperator()) {
+        if (operands.size() < 16) operands.push_back(obj);
+        return;
+      }
+      const std::string op = obj.getOperatorValue();
+      if (op == "Tf" && operands.size() >= 2 && operands[operands.size() - 2].isName()) {
+        const std::string name = operands[operands.size() - 2].getName();
+        auto at = read.find(name);
+        if (at == read.end()) {
+          QPDFObjectHandle f = fonts.isDictionary() ? fonts.getKey(name) : QPDFObjectHandle();
+          if (f.isIndirect() && f.isDictionary()) {
+            auto held = known->find(f.getObjGen());
+            if (held == known->end()) held = known->emplace(f.getObjGen(), pdfimpl::FormFont(f)).first;
+            at = read.emplace(name, held->second).first;
+          } else {
+            at = read.emplace(name, pdfimpl::FormFont(f)).first;
+          }
+        }
+        font = at->second.usable() ? &at->second : nullptr;
+      } else if ((op == "Tj" || op == "'" || op == "\"") && !operands.empty()) {
+        show(operands.back());
+      } else if (op == "TJ" && !operands.empty() && operands.back().isArray()) {
+        for (QPDFObjectHandle item : operands.back().getArrayAsVector()) show(item);
+      }
+      operands.clear();
     }
     void handleEOF() override {}
   } shows;
+  shows.fonts = fonts;
+  shows.known = &known;
   try {
     QPDFObjectHandle::parseContentStream(ap, &shows);
   } catch (const std::exception&) {
   }
   return shows.text;
+}
+
+// Text as compared for what it says: without spaces, line ends and other characters that show
+// nothing (an appearance breaks its lines where the value has spaces).
+std::u32string said(const std::u32string& t) {
+  std::u32string out;
+  for (char32_t c : t)
+    if (c > 0x20 && c != 0x7F && c != 0xA0 && c != 0xFEFF && c != 0x2028 && c != 0x2029) out += c;
+  return out;
 }
 
 // One glyph of a drawn value: codes of the form's font, or a glyph of an installed font.
@@ -264,12 +311,269 @@ struct ValueFont {
   }
 };
 
+// What the drawing of every kind of widget shares: the box it is drawn in (upright: a box turned by
+// /MK /R is turned back by the form's matrix), the font, size and colour /DA gives, the border and
+// the quadding; and the content drawn so far.
+struct WidgetDrawing {
+  QPDFObjectHandle w, mk;
+  double dx = 0, dy = 0;
+  uint32_t ff = 0;
+  Appearance da;
+  std::string font_name;  // the /DA font as the content shows it
+  ValueFont& vf;
+  double bw = 0;
+  long long q = 0;
+  std::string c;
+
+  double x_of(double wide) const { return q == 1 ? (dx - wide) / 2 : q == 2 ? dx - bw - 2 - wide : bw + 2; }
+  // A size of 0 fits a line to the box.
+  double fitted(double wide) const {
+    double size = dy - 2 * bw;
+    if (wide > 0) size = std::min(size, (dx - 4 - 2 * bw) / wide);
+    return std::max(1.0, std::floor(size));
+  }
+};
+
+// A check box or radio button: its mark where it is on.
+void draw_button(WidgetDrawing& d) {
+  // On where /AS names a state other than /Off, as viewers take it, whatever the field's value says;
+  // off where it is /Off or missing.
+  QPDFObjectHandle as = d.w.getKey("/AS");
+  const bool on = as.isName() && as.getName() != "/Off";
+  QPDFObjectHandle ca = d.mk.getKey("/CA");
+  const bool radio = (d.ff & kRadio) != 0;
+  // The caption's bytes are codes of the dingbat font ("4" a check mark, "l" a dot); a check box
+  // without one shows the check "3".
+  const std::string mark = ca.isString() && !ca.getStringValue().empty() ? ca.getStringValue().substr(0, 64)
+                           : radio                                        ? std::string()
+                                                                          : std::string("3");
+  const double dx = d.dx, dy = d.dy;
+  const std::string bc = colour_ops(d.mk.getKey("/BC"), true);
+  if (on && !mark.empty()) {
+    double wide = 0;
+    for (char b : mark) wide += d.vf.font.width(std::string(1, b));
+    const double size = d.da.size > 0 ? d.da.size : d.fitted(wide);
+    d.c += "BT " + d.da.colour + " " + d.font_name + " " + num(size) + " Tf " + num((dx - wide * size) / 2) + " " +
+           num(0.5 * dy - 0.4 * size) + " Td " + literal(mark) + " Tj ET\n";
+  } else if (on && !bc.empty()) {
+    // A radio button without a caption: a dot in its border colour.
+    const double rr = 0.2 * std::min(dx, dy), cx = dx / 2, cy = dy / 2, k = 0.5523 * rr;
+    auto pt = [](double x, double y) { return num(x) + " " + num(y) + " "; };
+    d.c += colour_ops(d.mk.getKey("/BC"), false) + " " + pt(cx + rr, cy) + "m " + pt(cx + rr, cy + k) +
+           pt(cx + k, cy + rr) + pt(cx, cy + rr) + "c " + pt(cx - k, cy + rr) + pt(cx - rr, cy + k) +
+           pt(cx - rr, cy) + "c " + pt(cx - rr, cy - k) + pt(cx - k, cy - rr) + pt(cx, cy - rr) + "c " +
+           pt(cx + k, cy - rr) + pt(cx + rr, cy - k) + pt(cx + rr, cy) + "c f\n";
+  }
+}
+
+// A choice's options: export value and display text.
+using Options = std::vector<std::pair<std::u32string, std::u32string>>;
+
+// A list box: its options from the top one shown, the chosen ones marked as viewers mark them.
+void draw_list_box(WidgetDrawing& d, const Options& options, const std::set<std::u32string>& chosen) {
+  double widest = 0;
+  std::vector<std::vector<Glyph>> lines;
+  for (const auto& [value, shown] : options) {
+    lines.push_back(d.vf.glyphs(shown, false));
+    double wide = 0;
+    for (const Glyph& g : lines.back()) wide += g.width;
+    widest = std::max(widest, wide);
+  }
+  // A size of 0: the rows at the size that fits them to the box, as viewers draw a list (at most 12).
+  const double size =
+      d.da.size > 0 ? d.da.size
+                    : std::max(1.0, std::floor(std::min({12.0, (d.dy - 2 * d.bw) / 1.1, d.fitted(widest)})));
+  // The top row /TI gives; else the list scrolled to the first chosen row where it lies below the
+  // rows the box shows from the first.
+  long long top = whole(inherited(d.w, "/TI"), -1);
+  if (top < 0) {
+    top = 0;
+    const double rows = std::floor(d.dy / (1.1 * size));
+    for (size_t i = 0; i < options.size(); ++i)
+      if (chosen.count(options[i].first) || chosen.count(options[i].second)) {
+        if (static_cast<double>(i) >= rows) top = static_cast<long long>(i);
+        break;
+      }
+  }
+  top = std::clamp<long long>(top, 0, static_cast<long long>(options.size()));
+  double y = d.dy - 1.1 * size;
+  for (size_t i = static_cast<size_t>(top); i < options.size() && y > -size; ++i, y -= 1.1 * size) {
+    double wide = 0;
+    for (const Glyph& g : lines[i]) wide += g.width * size;
+    const bool marked = chosen.count(options[i].first) || chosen.count(options[i].second);
+    if (marked)
+      d.c += "ET 0 g " + num(d.bw) + " " + num(y - 0.2 * size) + " " + num(d.dx - 2 * d.bw) + " " +
+             num(1.1 * size) + " re f BT\n";
+    d.c += (marked ? std::string("1 g") : d.da.colour) + "\n";
+    d.c += d.vf.show(lines[i], 0, lines[i].size(), d.x_of(wide), y, size, d.dx);
+  }
+}
+
+// A multiline text: lines broken where they do not fit (at a space, else anywhere), found in one
+// pass for a size.
+void draw_multiline(WidgetDrawing& d, const std::u32string& text) {
+  std::vector<Glyph> g = d.vf.glyphs(text, true);
+  std::vector<double> at(g.size() + 1, 0);  // advance before each glyph, of a size-1 font
+  for (size_t i = 0; i < g.size(); ++i) at[i + 1] = at[i] + g[i].width;
+  const double room = d.dx - 2 * d.bw - 4;
+  // Lines [b, e) for a size; stops after `most` lines.
+  auto lines_for = [&](double size, size_t most) {
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t b = 0, space = std::string::npos;
+    for (size_t i = 0; i < g.size() && lines.size() < most; ++i) {
+      if (g[i].code == "\n") {
+        lines.emplace_back(b, i);
+        b = i + 1;
+        space = std::string::npos;
+        continue;
+      }
+      if (g[i].space) space = i;
+      if ((at[i + 1] - at[b]) * size <= room || i == b) continue;
+      if (space != std::string::npos && space > b) {
+        lines.emplace_back(b, space);
+        b = space + 1;
+      } else {
+        lines.emplace_back(b, i);
+        b = i;
+      }
+      space = std::string::npos;
+    }
+    if (lines.size() < most) lines.emplace_back(b, g.size());
+    return lines;
+  };
+  const double dy = d.dy;
+  double size = d.da.size;
+  if (!(size > 0)) {
+    // The largest whole size from 20 down at which the lines fit the box's height.
+    for (size = 20; size > 1; --size) {
+      const size_t fit = static_cast<size_t>(std::clamp((dy - 3 - 0.33 * size) / size, 0.0, 1e7));
+      if (lines_for(size, fit + 1).size() <= fit) break;
+    }
+  }
+  const size_t shown = static_cast<size_t>(std::max(0.0, std::min(1e7, (dy - 3) / size + 1)));
+  d.c += d.da.colour + "\n";
+  double y = dy - 3 - size;
+  for (const auto& [b, e] : lines_for(size, shown)) {
+    d.c += d.vf.show(g, b, e, d.x_of((at[e] - at[b]) * size), y, size, d.dx);
+    y -= size;
+  }
+}
+
+// A comb field: one character to a cell.
+void draw_comb(WidgetDrawing& d, const std::vector<Glyph>& g, long long max_len) {
+  const double cell = (d.dx - 2 * d.bw) / static_cast<double>(max_len);
+  const size_t count = std::min(g.size(), static_cast<size_t>(max_len));
+  const double size = d.da.size > 0 ? d.da.size : std::max(1.0, std::floor(std::min(d.dy - 2 * d.bw, cell)));
+  const double start = d.bw + (d.q == 1   ? (static_cast<double>(max_len) - static_cast<double>(count)) / 2 * cell
+                               : d.q == 2 ? (static_cast<double>(max_len) - static_cast<double>(count)) * cell
+                                          : 0);
+  for (size_t k = 0; k < count; ++k)
+    d.c += d.vf.show(g, k, k + 1, start + cell * static_cast<double>(k) + (cell - g[k].width * size) / 2,
+                     0.5 * d.dy - 0.4 * size, size, d.dx);
+}
+
+// A one-line text or a combo box's value.
+void draw_line(WidgetDrawing& d, const std::vector<Glyph>& g) {
+  double wide = 0;
+  for (const Glyph& glyph : g) wide += glyph.width;
+  const double size = d.da.size > 0 ? d.da.size : d.fitted(wide);
+  d.c += d.vf.show(g, 0, g.size(), d.x_of(wide * size), 0.5 * d.dy - 0.4 * size, size, d.dx);
+}
+
+// A text or choice field: its value's text (a choice as viewers show it: by its display text where
+// /Opt gives one), as its kind shows it.
+// A text or choice field's value as viewers show it: a choice by its display text where /Opt gives
+// one.
+struct FieldValue {
+  Options options;
+  std::set<std::u32string> chosen;  // the values chosen (a choice), as /V gives them
+  std::u32string text;              // what shows
+};
+
+// Bytes with their byte order marks and zero bytes dropped, as hyperref's choice values become
+// their option ("Coated 135" written as two marks and the characters with zero bytes between).
+std::u32string without_marks(const std::string& bytes) {
+  std::string kept;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    const unsigned char next = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+    if ((b == 0xFE && next == 0xFF) || (b == 0xFF && next == 0xFE)) {
+      ++i;
+      continue;
+    }
+    if (b != 0) kept += static_cast<char>(b);
+  }
+  return pdfimpl::viewer_text(kept);
+}
+
+FieldValue field_value(QPDFObjectHandle w, bool choice, uint32_t ff) {
+  FieldValue fv;
+  if (choice)
+    if (QPDFObjectHandle opt = inherited(w, "/Opt"); opt.isArray())
+      for (QPDFObjectHandle o : opt.getArrayAsVector()) {
+        QPDFObjectHandle shown = o.isArray() && o.getArrayNItems() >= 2 ? o.getArrayItem(1) : o;
+        QPDFObjectHandle value = o.isArray() && o.getArrayNItems() >= 1 ? o.getArrayItem(0) : o;
+        if (shown.isString()) fv.options.emplace_back(text_of(value), text_of(shown));
+      }
+  std::map<std::u32string, std::u32string> display;
+  for (const auto& [value, shown] : fv.options) display.emplace(value, shown);
+  auto is_option = [&](const std::u32string& s) {
+    if (display.count(s)) return true;
+    for (const auto& [value, shown] : fv.options)
+      if (shown == s) return true;
+    return false;
+  };
+  std::vector<std::u32string> values;
+  auto add = [&](QPDFObjectHandle item) {
+    std::u32string s = text_of(item);
+    // A choice written as no option is the option its bytes become without marks and zero bytes.
+    if (item.isString() && !fv.options.empty() && !is_option(s))
+      if (std::u32string bare = without_marks(item.getStringValue()); !bare.empty() && is_option(bare)) s = bare;
+    values.push_back(std::move(s));
+  };
+  QPDFObjectHandle v = inherited(w, "/V");
+  if (v.isArray()) {
+    for (QPDFObjectHandle item : v.getArrayAsVector())
+      if (item.isString() || item.isName()) add(item);
+  } else if (v.isString() || v.isName()) {
+    add(v);
+  }
+  fv.chosen.insert(values.begin(), values.end());
+  for (std::u32string& s : values)
+    if (auto it = display.find(s); it != display.end()) s = it->second;
+  for (const std::u32string& s : values) fv.text += (fv.text.empty() ? U"" : U", ") + s;
+  if (!choice && (ff & kPassword)) fv.text.assign(fv.text.size(), U'*');
+  return fv;
+}
+
+void draw_text_field(WidgetDrawing& d, bool choice) {
+  QPDFObjectHandle w = d.w;
+  const FieldValue fv = field_value(w, choice, d.ff);
+  const Options& options = fv.options;
+  const std::u32string& text = fv.text;
+  d.c += "BT\n";
+  if (choice && !(d.ff & kCombo) && !options.empty()) {
+    draw_list_box(d, options, fv.chosen);
+  } else if (!choice && (d.ff & kMultiline)) {
+    draw_multiline(d, text);
+  } else if (!text.empty()) {
+    std::vector<Glyph> g = d.vf.glyphs(text, false);
+    const long long max_len = std::clamp<long long>(whole(inherited(w, "/MaxLen"), 0), 0, 1 << 20);
+    d.c += d.da.colour + "\n";
+    if (!choice && (d.ff & kComb) && max_len > 0)
+      draw_comb(d, g, max_len);
+    else
+      draw_line(d, g);
+  }
+  d.c += "ET\nQ\nEMC\n";
+}
+
 }  // namespace
 
 QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle w) {
   if (!w.isDictionary() || !w.getKey("/Subtype").isNameAndEquals("/Widget")) return QPDFObjectHandle();
   QPDFObjectHandle type = inherited(w, "/FT");
-  QPDFObjectHandle own = QPDFAnnotationObjectHelper(w).getAppearanceStream("/N");
+  QPDFObjectHandle own = normal_appearance(w);
   if (type.isNameAndEquals("/Btn")) {
     // A check box or radio button shows its state's own appearance where it has one; a push button
     // only ever shows its own.
@@ -283,8 +587,13 @@ QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle 
   if (!(need.isBool() && need.getBoolValue()) && own.isStream()) return QPDFObjectHandle();
   bool complete = true;
   QPDFObjectHandle drawn = drawn_appearance(f, w, complete);
-  // Where the layer would show a character as "?", an appearance its producer drew keeps the value.
-  if (!complete && draws_text(own)) return QPDFObjectHandle();
+  // Where the layer would show a character as "?", an appearance its producer drew keeps the value,
+  // but only where what it shows is the value (not one the form was filled with before).
+  if (!complete && own.isStream()) {
+    const std::u32string value = said(field_value(w, type.isNameAndEquals("/Ch"), flags_of(inherited(w, "/Ff"))).text);
+    if (!f.form_fonts) f.form_fonts = std::make_shared<pdfimpl::FormFontCache>();
+    if (!value.empty() && said(shown_text(own, *f.form_fonts)) == value) return QPDFObjectHandle();
+  }
   return drawn;
 }
 
@@ -338,8 +647,8 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
     if (at == f.form_fonts->end()) at = f.form_fonts->emplace(font.getObjGen(), pdfimpl::FormFont(font)).first;
     return at->second;
   };
-  const std::string font_name = written_name(da.font);  // as the content shows it
-  ValueFont vf(*this, font_name, font_ref, read_font());
+  ValueFont vf(*this, written_name(da.font), font_ref, read_font());
+  WidgetDrawing d{w, mk, dx, dy, ff, da, vf.name, vf, 0, 0, {}};
 
   // The border: its width as the widget's /BS or /Border gives it.
   double bw = 0;
@@ -347,186 +656,26 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
     bw = real(bs.getKey("/W"), 1);
   else if (QPDFObjectHandle b = w.getKey("/Border"); b.isArray() && b.getArrayNItems() >= 3)
     bw = real(b.getArrayItem(2), 0);
-  bw = std::clamp(bw, 0.0, std::min(dx, dy) / 2);
-  long long q = whole(inherited(w, "/Q"), -1);
-  if (q < 0 || q > 2) q = whole(form.getKey("/Q"), 0);
-  if (q < 0 || q > 2) q = 0;
-  auto x_of = [&](double wide) { return q == 1 ? (dx - wide) / 2 : q == 2 ? dx - bw - 2 - wide : bw + 2; };
+  d.bw = std::clamp(bw, 0.0, std::min(dx, dy) / 2);
+  d.q = whole(inherited(w, "/Q"), -1);
+  if (d.q < 0 || d.q > 2) d.q = whole(form.getKey("/Q"), 0);
+  if (d.q < 0 || d.q > 2) d.q = 0;
 
-  std::string c = button ? "q\n" : "/Tx BMC\nq\n";
+  d.c = button ? "q\n" : "/Tx BMC\nq\n";
   const std::string bg = colour_ops(mk.getKey("/BG"), false);
-  if (!bg.empty()) c += bg + " 0 0 " + num(dx) + " " + num(dy) + " re f\n";
+  if (!bg.empty()) d.c += bg + " 0 0 " + num(dx) + " " + num(dy) + " re f\n";
   const std::string bc = colour_ops(mk.getKey("/BC"), true);
-  if (!bc.empty() && bw > 0)
-    c += num(bw) + " w " + bc + " " + num(bw / 2) + " " + num(bw / 2) + " " + num(dx - bw) + " " + num(dy - bw) +
-         " re S\n";
-  // A size of 0 fits a line to the box.
-  auto fitted = [&](double wide) {
-    double size = dy - 2 * bw;
-    if (wide > 0) size = std::min(size, (dx - 4 - 2 * bw) / wide);
-    return std::max(1.0, std::floor(size));
-  };
-
+  if (!bc.empty() && d.bw > 0)
+    d.c += num(d.bw) + " w " + bc + " " + num(d.bw / 2) + " " + num(d.bw / 2) + " " + num(dx - d.bw) + " " +
+           num(dy - d.bw) + " re S\n";
   if (button) {
-    // On where the field's value names this widget's state (or, with no value, its /AS does).
-    std::string state;
-    QPDFObjectHandle ap = w.getKey("/AP");
-    QPDFObjectHandle states = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle();
-    if (states.isDictionary())
-      for (const std::string& key : states.getKeys())
-        if (key != "/Off" && state.empty()) state = key;
-    QPDFObjectHandle v = inherited(w, "/V"), as = w.getKey("/AS");
-    if (state.empty() && as.isName() && as.getName() != "/Off") state = as.getName();
-    const bool on = v.isName() ? v.getName() != "/Off" && (state.empty() || v.getName() == state)
-                               : as.isName() && as.getName() != "/Off";
-    QPDFObjectHandle ca = mk.getKey("/CA");
-    const bool radio = (ff & kRadio) != 0;
-    // The caption's bytes are codes of the dingbat font ("4" a check mark, "l" a dot); a check box
-    // without one shows the check "3".
-    const std::string mark = ca.isString() && !ca.getStringValue().empty() ? ca.getStringValue().substr(0, 64)
-                             : radio                                        ? std::string()
-                                                                            : std::string("3");
-    if (on && !mark.empty()) {
-      double wide = 0;
-      for (char b : mark) wide += vf.font.width(std::string(1, b));
-      const double size = da.size > 0 ? da.size : fitted(wide);
-      c += "BT " + da.colour + " " + font_name + " " + num(size) + " Tf " + num((dx - wide * size) / 2) + " " +
-           num(0.5 * dy - 0.4 * size) + " Td " + literal(mark) + " Tj ET\n";
-    } else if (on && !bc.empty()) {
-      // A radio button without a caption: a dot in its border colour.
-      const double rr = 0.2 * std::min(dx, dy), cx = dx / 2, cy = dy / 2, k = 0.5523 * rr;
-      auto pt = [](double x, double y) { return num(x) + " " + num(y) + " "; };
-      c += colour_ops(mk.getKey("/BC"), false) + " " + pt(cx + rr, cy) + "m " + pt(cx + rr, cy + k) +
-           pt(cx + k, cy + rr) + pt(cx, cy + rr) + "c " + pt(cx - k, cy + rr) + pt(cx - rr, cy + k) +
-           pt(cx - rr, cy) + "c " + pt(cx - rr, cy - k) + pt(cx - k, cy - rr) + pt(cx, cy - rr) + "c " +
-           pt(cx + k, cy - rr) + pt(cx + rr, cy - k) + pt(cx + rr, cy) + "c f\n";
-    }
-    c += "Q\n";
+    draw_button(d);
+    d.c += "Q\n";
   } else {
-    // The value's text (a choice as viewers show it: by its display text where /Opt gives one).
-    std::vector<std::u32string> values;
-    QPDFObjectHandle v = inherited(w, "/V");
-    if (v.isArray()) {
-      for (QPDFObjectHandle item : v.getArrayAsVector())
-        if (item.isString() || item.isName()) values.push_back(text_of(item));
-    } else if (v.isString() || v.isName()) {
-      values.push_back(text_of(v));
-    }
-    std::vector<std::pair<std::u32string, std::u32string>> options;  // export value, display text
-    if (choice)
-      if (QPDFObjectHandle opt = inherited(w, "/Opt"); opt.isArray())
-        for (QPDFObjectHandle o : opt.getArrayAsVector()) {
-          QPDFObjectHandle shown = o.isArray() && o.getArrayNItems() >= 2 ? o.getArrayItem(1) : o;
-          QPDFObjectHandle value = o.isArray() && o.getArrayNItems() >= 1 ? o.getArrayItem(0) : o;
-          if (shown.isString()) options.emplace_back(text_of(value), text_of(shown));
-        }
-    std::set<std::u32string> chosen(values.begin(), values.end());
-    if (!options.empty()) {
-      std::map<std::u32string, std::u32string> display;
-      for (const auto& [value, shown] : options) display.emplace(value, shown);
-      for (std::u32string& s : values)
-        if (auto it = display.find(s); it != display.end()) s = it->second;
-    }
-    std::u32string text;
-    for (const std::u32string& s : values) text += (text.empty() ? U"" : U", ") + s;
-    if (!choice && (ff & kPassword)) text.assign(text.size(), U'*');
-    c += "BT\n";
-    if (choice && !(ff & kCombo) && !options.empty()) {
-      // A list box: its options from the top one shown, the chosen ones marked as viewers mark them.
-      double widest = 0;
-      std::vector<std::vector<Glyph>> lines;
-      for (const auto& [value, shown] : options) {
-        lines.push_back(vf.glyphs(shown, false));
-        double wide = 0;
-        for (const Glyph& g : lines.back()) wide += g.width;
-        widest = std::max(widest, wide);
-      }
-      const double size = da.size > 0 ? da.size : fitted(widest);
-      const long long top = std::clamp<long long>(whole(inherited(w, "/TI"), 0), 0, static_cast<long long>(options.size()));
-      double y = dy - 1.1 * size;
-      for (size_t i = static_cast<size_t>(top); i < options.size() && y > -size; ++i, y -= 1.1 * size) {
-        double wide = 0;
-        for (const Glyph& g : lines[i]) wide += g.width * size;
-        const bool marked = chosen.count(options[i].first) || chosen.count(options[i].second);
-        if (marked)
-          c += "ET 0 g " + num(bw) + " " + num(y - 0.2 * size) + " " + num(dx - 2 * bw) + " " + num(1.1 * size) +
-               " re f BT\n";
-        c += (marked ? std::string("1 g") : da.colour) + "\n";
-        c += vf.show(lines[i], 0, lines[i].size(), x_of(wide), y, size, dx);
-      }
-    } else if (!choice && (ff & kMultiline)) {
-      // Lines broken where they do not fit (at a space, else anywhere), found in one pass for a size.
-      std::vector<Glyph> g = vf.glyphs(text, true);
-      std::vector<double> at(g.size() + 1, 0);  // advance before each glyph, of a size-1 font
-      for (size_t i = 0; i < g.size(); ++i) at[i + 1] = at[i] + g[i].width;
-      const double room = dx - 2 * bw - 4;
-      // Lines [b, e) for a size; stops after `most` lines.
-      auto lines_for = [&](double size, size_t most) {
-        std::vector<std::pair<size_t, size_t>> lines;
-        size_t b = 0, space = std::string::npos;
-        for (size_t i = 0; i < g.size() && lines.size() < most; ++i) {
-          if (g[i].code == "\n") {
-            lines.emplace_back(b, i);
-            b = i + 1;
-            space = std::string::npos;
-            continue;
-          }
-          if (g[i].space) space = i;
-          if ((at[i + 1] - at[b]) * size <= room || i == b) continue;
-          if (space != std::string::npos && space > b) {
-            lines.emplace_back(b, space);
-            b = space + 1;
-          } else {
-            lines.emplace_back(b, i);
-            b = i;
-          }
-          space = std::string::npos;
-        }
-        if (lines.size() < most) lines.emplace_back(b, g.size());
-        return lines;
-      };
-      double size = da.size;
-      if (!(size > 0)) {
-        // The largest whole size from 20 down at which the lines fit the box's height.
-        for (size = 20; size > 1; --size) {
-          const size_t fit = static_cast<size_t>(std::max(0.0, (dy - 3 - 0.33 * size) / size));
-          if (lines_for(size, fit + 1).size() <= fit) break;
-        }
-      }
-      const size_t shown = static_cast<size_t>(std::max(0.0, std::min(1e7, (dy - 3) / size + 1)));
-      c += da.colour + "\n";
-      double y = dy - 3 - size;
-      for (const auto& [b, e] : lines_for(size, shown)) {
-        c += vf.show(g, b, e, x_of((at[e] - at[b]) * size), y, size, dx);
-        y -= size;
-      }
-    } else if (!text.empty()) {
-      std::vector<Glyph> g = vf.glyphs(text, false);
-      const long long max_len = std::clamp<long long>(whole(inherited(w, "/MaxLen"), 0), 0, 1 << 20);
-      const double y_of = 0.5 * dy;
-      c += da.colour + "\n";
-      if (!choice && (ff & kComb) && max_len > 0) {
-        // One character to a cell.
-        const double cell = (dx - 2 * bw) / static_cast<double>(max_len);
-        const size_t count = std::min(g.size(), static_cast<size_t>(max_len));
-        const double size = da.size > 0 ? da.size : std::max(1.0, std::floor(std::min(dy - 2 * bw, cell)));
-        const double start = bw + (q == 1 ? (static_cast<double>(max_len) - static_cast<double>(count)) / 2 * cell
-                                   : q == 2 ? (static_cast<double>(max_len) - static_cast<double>(count)) * cell
-                                            : 0);
-        for (size_t k = 0; k < count; ++k)
-          c += vf.show(g, k, k + 1, start + cell * static_cast<double>(k) + (cell - g[k].width * size) / 2,
-                       y_of - 0.4 * size, size, dx);
-      } else {
-        double wide = 0;
-        for (const Glyph& glyph : g) wide += glyph.width;
-        const double size = da.size > 0 ? da.size : fitted(wide);
-        c += vf.show(g, 0, g.size(), x_of(wide * size), y_of - 0.4 * size, size, dx);
-      }
-    }
-    c += "ET\nQ\nEMC\n";
+    draw_text_field(d, choice);
   }
   complete = vf.complete;
-  QPDFObjectHandle stream = pdfimpl::content_stream(*out, c);
+  QPDFObjectHandle stream = pdfimpl::content_stream(*out, d.c);
   QPDFObjectHandle dict = stream.getDict();
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
@@ -547,6 +696,68 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   res.replaceKey("/Font", res_fonts);
   dict.replaceKey("/Resources", res);
   return stream;
+}
+
+QPDFObjectHandle PdfLib::Impl::normal_appearance(QPDFObjectHandle annot) {
+  QPDFObjectHandle ap = annot.getKey("/AP");
+  QPDFObjectHandle n = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle::newNull();
+  if (n.isStream()) return n;
+  QPDFObjectHandle as = annot.getKey("/AS");
+  if (n.isDictionary() && as.isName())
+    if (QPDFObjectHandle state = n.getKey(as.getName()); state.isStream()) return state;
+  return QPDFObjectHandle::newNull();
+}
+
+std::string PdfLib::Impl::appearance_placement(QPDFObjectHandle annot, QPDFObjectHandle ap, const std::string& name,
+                                               int rotate, int required_flags, int forbidden_flags) {
+  if (!ap.isStream()) return {};
+  QPDFAnnotationObjectHelper helper(annot);
+  const int flags = helper.getFlags();
+  if ((flags & forbidden_flags) || (flags & required_flags) != required_flags) return {};
+  QPDFObjectHandle dict = ap.getDict();
+  QPDFObjectHandle bbox = dict.getKey("/BBox");
+  if (!bbox.isRectangle()) return {};
+  QPDFMatrix matrix;
+  if (QPDFObjectHandle m = dict.getKey("/Matrix"); m.isMatrix()) matrix = QPDFMatrix(m.getArrayAsMatrix());
+  QPDFObjectHandle::Rectangle rect = helper.getRect();
+  // A NoRotate annotation on a turned page is turned back about its upper left corner, so that it
+  // stays upright as the page is shown.
+  const bool turned = rotate && (flags & an_no_rotate);
+  if (turned) {
+    QPDFMatrix mr;
+    mr.rotatex90(rotate);
+    mr.concat(matrix);
+    matrix = mr;
+    const double w = rect.urx - rect.llx, h = rect.ury - rect.lly;
+    switch (rotate) {
+      case 90: rect = QPDFObjectHandle::Rectangle(rect.llx, rect.ury, rect.llx + h, rect.ury + w); break;
+      case 180: rect = QPDFObjectHandle::Rectangle(rect.llx - w, rect.ury, rect.llx, rect.ury + h); break;
+      case 270: rect = QPDFObjectHandle::Rectangle(rect.llx - h, rect.ury - w, rect.llx, rect.ury); break;
+      default: break;
+    }
+  }
+  // The appearance's box, as its matrix puts it, stretched onto the annotation's rectangle.
+  const QPDFObjectHandle::Rectangle t = matrix.transformRectangle(bbox.getArrayAsRectangle());
+  if (t.urx == t.llx || t.ury == t.lly) return {};
+  QPDFMatrix aa;
+  aa.translate(rect.llx, rect.lly);
+  aa.scale((rect.urx - rect.llx) / (t.urx - t.llx), (rect.ury - rect.lly) / (t.ury - t.lly));
+  aa.translate(-t.llx, -t.lly);
+  if (turned) aa.rotatex90(rotate);
+  return "q\n" + aa.unparse() + " cm\n" + name + " Do\nQ\n";
+}
+
+QPDFObjectHandle PdfLib::Impl::appearance_form(ImportFile& f, QPDFObjectHandle ap) {
+  QPDFObjectHandle dict = ap.getDict();
+  if (!ap.isIndirect() ||
+      (dict.getKey("/Type").isNameAndEquals("/XObject") && dict.getKey("/Subtype").isNameAndEquals("/Form")))
+    return import_object(f, ap);
+  // Viewers draw with Do only what says it is a form: the copy says so.
+  QPDFObjectHandle copy = stream_copy(f, ap.getObjGen());
+  if (!copy.isStream()) return copy;
+  copy.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  copy.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  return copy;
 }
 
 QPDFObjectHandle PdfLib::Impl::form_object(ImportFile& f, QPDFObjGen og) {

@@ -1102,6 +1102,16 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // has no appearance of its own; uninitialized where the widget's own appearance shows. A value the
   // layer cannot show every character of keeps an appearance its producer drew.
   QPDFObjectHandle sheet_appearance(ImportFile& f, QPDFObjectHandle w);
+  // An annotation's normal appearance as viewers take it: its /AP /N where that is one stream,
+  // whatever /AS says; else the stream of /N that /AS names; null where there is none.
+  static QPDFObjectHandle normal_appearance(QPDFObjectHandle annot);
+  // The content that draws appearance ap of annot (named `name` among the resources) over a page
+  // turned by rotate, as QPDF places an annotation's appearance; empty where it does not print
+  // (its flags, or a box of no size).
+  static std::string appearance_placement(QPDFObjectHandle annot, QPDFObjectHandle ap, const std::string& name,
+                                          int rotate, int required_flags, int forbidden_flags);
+  // Input appearance stream ap as the output draws it: a form XObject, whatever its dictionary says.
+  QPDFObjectHandle appearance_form(ImportFile& f, QPDFObjectHandle ap);
   // Widget w's appearance drawn from its /V (its state, for a button), /DA, /MK and its form's /DR:
   // a form of the output in a box of the widget's size, uninitialized when it has no box to draw
   // in; complete is false where a character was shown as "?" (no font has it).

@@ -626,13 +626,228 @@ FormPdf tool_form() {
 }
 
 std::vector<FormPdf> placed_forms() {
-  return {office_form(),     pdftex_form(),           handwritten_form(), flagged_form(),
-          hyperref_form(),   reportlab_filled_form(), encodings_form(),   composite_font_form(),
-          tool_form()};
+  std::vector<FormPdf> forms = {office_form(),     pdftex_form(),           handwritten_form(), flagged_form(),
+                                hyperref_form(),   reportlab_filled_form(), encodings_form(),   composite_font_form(),
+                                tool_form()};
+  for (FormPdf& f : viewer_state_forms()) forms.push_back(std::move(f));
+  return forms;
 }
 
 std::vector<FormPdf> all_forms() {
   std::vector<FormPdf> all = placed_forms();
   all.push_back(drawn_form());
   return all;
+}
+
+FormPdf button_state_form() {
+  FormPdf f;
+  f.name = "button_state_form";
+  f.what = "jsPDF unchecked box (/V /On /AS /Off, only /On drawn), LibreOffice box with its own on value "
+           "(/AS /Yes, streams /On and /Off), a box without /AS";
+  f.markers = {"Checklist"};
+  f.da = "/Helv 0 Tf 0 g";
+  const FormTick jspdf{1, 40, 300, 60, 320, QColor(), false}, office{1, 100, 300, 120, 320, QColor()},
+      bare{1, 160, 300, 180, 320, QColor(), false};
+  f.ticks = {jspdf, office, bare};
+  f.fields = {{"CheckBox1", "/On", "/ZaDb 0 Tf 0 g"}, {"Reference", "/Yes", "/ZaDb 0 Tf 0 g"},
+              {"Plain", "/Yes", "/ZaDb 0 Tf 0 g"}};
+  auto box = [](const FormTick& t) { return "[" + num(t.llx) + " " + num(t.lly) + " " + num(t.urx) + " " + num(t.ury) + "]"; };
+  const std::string form = " /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Resources << /Font << /ZaDb 21 0 R >> >>";
+  PdfBytes b;
+  b.obj(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/AcroForm 20 0 R\n>>");
+  b.obj(2, "<<\n/Type /Pages\n/Kids [3 0 R]\n/Count 1\n>>");
+  b.obj(3, page(f, "4 0 R", "[10 0 R 14 0 R 17 0 R]", "<< /Font << /F1 5 0 R >> >>"));
+  b.obj(4, stream(marker_content(f, 1)));
+  b.obj(5, kHelv);
+  // jsPDF: the field's value names the on state, its /AS says off, and only the on state is drawn.
+  b.obj(10, "<<\n/Type /Annot\n/Subtype /Widget\n/Rect " + box(jspdf) +
+                "\n/F 4\n/FT /Btn\n/T (CheckBox1)\n/DA (/ZaDb 0 Tf 0 g)\n/MK <<\n/CA (3)\n>>\n/V /On\n/AS /Off\n"
+                "/AP << /N << /On 11 0 R >> /D << /On 12 0 R /Off 13 0 R >> >>\n>>");
+  b.obj(11, stream("q\n0 g\nBT\n/ZaDb 16 Tf\n3 4 Td\n(3) Tj\nET\nQ", form));
+  b.obj(12, stream("q\n0.749 g\n0 0 20 20 re\nf\n0 g\nBT\n/ZaDb 16 Tf\n3 4 Td\n(3) Tj\nET\nQ", form));
+  b.obj(13, stream("q\n0.749 g\n0 0 20 20 re\nf\nQ", form));
+  // LibreOffice, the author's reference value "Yes": /AS names a state no stream draws.
+  b.obj(14, "<</Type/Annot/Subtype/Widget/F 4/Rect" + box(office) +
+                "/FT/Btn/P 3 0 R/T(Reference)/TU(Reference)/V/Yes/DV/Yes/AS/Yes/DA(0 0 0 rg /ZaDb 0 Tf)"
+                "/MK<</BC[0 0 0]/CA(8)>>/AP<</N<</On 15 0 R/Off 16 0 R>>/D<</On 15 0 R/Off 16 0 R>>>>>>");
+  b.obj(15, stream("0 0 0 RG 0.5 0.5 19 19 re S\nBT /ZaDb 14 Tf 0 g 4 5 Td (8) Tj ET", form));
+  b.obj(16, stream("0 0 0 RG 0.5 0.5 19 19 re S", form));
+  // A box without /AS whose value names its on state: viewers show it off.
+  b.obj(17, "<< /Type /Annot /Subtype /Widget /F 4 /Rect " + box(bare) +
+                " /FT /Btn /P 3 0 R /T (Plain) /V /Yes /DA (/ZaDb 0 Tf 0 g) /MK << /CA (4) >> "
+                "/AP << /N << /Yes 18 0 R /Off 19 0 R >> >> >>");
+  b.obj(18, stream("BT /ZaDb 14 Tf 0 g 4 5 Td (4) Tj ET", form));
+  b.obj(19, stream("", form));
+  b.obj(20, "<< /Fields [10 0 R 14 0 R 17 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R /ZaDb 21 0 R >> >> >>");
+  b.obj(21, kZaDb);
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
+FormPdf appearance_kinds_form() {
+  FormPdf f;
+  f.name = "appearance_kinds_form";
+  f.what = "an appearance stream without /Type and /Subtype, a signed signature, a stamp and a push button "
+           "whose /AS stands beside one /AP /N stream";
+  f.markers = {"Contract"};
+  f.da = "/Helv 0 Tf 0 g";
+  const FormValue bare = row(1, 0, "Unmarked"), signature = row(1, 1, "Approved"), stamp = row(1, 2, "Stamped"),
+                  push = row(1, 3, "Send");
+  f.values = {bare, signature, stamp, push};
+  f.fields = {{"client", "(Unmarked)", "/Helv 12 Tf 0 g"}, {"Signature1", "50 0 R", "/Helv 0 Tf 0 g"}};
+  const std::string res = "<< /Font << /Helv 5 0 R >> >>";
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 12 0 R 16 0 R] /SigFlags 3 /DA (/Helv 0 Tf 0 g) "
+           "/DR << /Font << /Helv 5 0 R >> >> >> >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, page(f, "4 0 R", "[10 0 R 12 0 R 14 0 R 16 0 R]", "<< /Font << /F1 5 0 R >> >>"));
+  b.obj(4, stream(marker_content(f, 1)));
+  b.obj(5, kHelv);
+  b.obj(10, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (client) /V (Unmarked) /DA (/Helv 12 Tf 0 g) /F 4 /P 3 0 R "
+            "/Rect " + rect(bare) + " /AP << /N 11 0 R >> >>");
+  // Only its box and resources: no /Type, no /Subtype.
+  b.obj(11, stream(drawn_value(bare, "/Helv", 12), " /BBox [0 0 220 24] /Resources " + res));
+  b.obj(12, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /V 50 0 R /F 132 /P 3 0 R /Rect " +
+                rect(signature) + " /AS /N /AP << /N 13 0 R >> >>");
+  b.obj(13, appearance(signature, "q 0 0 0.6 rg BT /Helv 12 Tf 4 8 Td (Approved) Tj ET Q", res));
+  b.obj(14, "<< /Type /Annot /Subtype /Stamp /Name /Approved /F 4 /P 3 0 R /Rect " + rect(stamp) +
+                " /AS /On /AP << /N 15 0 R >> >>");
+  b.obj(15, appearance(stamp, "q 0.8 0 0 rg BT /Helv 12 Tf 4 8 Td (Stamped) Tj ET Q", res));
+  b.obj(16, "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (send) /F 4 /P 3 0 R /Rect " + rect(push) +
+                " /DA (/Helv 12 Tf 0 g) /MK << /CA (Send) >> /AS /Off /AP << /N 17 0 R >> >>");
+  b.obj(17, appearance(push, "q 0.9 g 0 0 220 24 re f Q BT /Helv 12 Tf 0 g 4 8 Td (Send) Tj ET", res));
+  b.obj(50, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /Name (Hollis) "
+            "/M (D:20240105101500+01'00') /ByteRange [0 0 0 0] /Contents <" + std::string(64, '0') + "> >>");
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
+FormPdf choice_bytes_form() {
+  FormPdf f;
+  f.name = "choice_bytes_form";
+  f.what = "hyperref combo default written with two marks and zero bytes; strings that are no text";
+  f.markers = {"Printing"};
+  f.da = "/Helv 10 Tf 0 g";
+  // hyperref's bytes: poppler shows nothing, viewers that match them to an option that option.
+  FormValue paper = row(1, 0, "Coated 135");
+  paper.poppler_shows = false;
+  // No text, an odd length after the mark: nothing prints. A mark inside is a character that shows
+  // nothing.
+  const FormValue odd = row(1, 1, ""), inside = row(1, 2, "AB");
+  f.values = {paper, odd, inside};
+  const std::string hyperref = "<FEFFFEFF00004300006F00006100007400006500006400200000310000330000 35>";
+  f.fields = {{"paper", QString::fromStdString(hyperref), "/Helv 10 Tf 0 0 0 rg"},
+              {"odd", "<FEFF0041004200>", "/Helv 10 Tf 0 0 0 rg"},
+              {"inside", "<FEFF0041FEFF0042>", "/Helv 10 Tf 0 0 0 rg"}};
+  PdfBytes b;
+  b.packed(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/AcroForm 20 0 R\n>>");
+  b.packed(2, "<<\n/Type /Pages\n/Count 1\n/Kids [3 0 R]\n>>");
+  b.packed(3, "<<\n/Type /Page\n/Contents 4 0 R\n/Resources 6 0 R\n/MediaBox [0 0 300 400]\n/Parent 2 0 R\n"
+              "/Annots [ 10 0 R 11 0 R 12 0 R ]\n>>");
+  b.obj(4, stream(marker_content(f, 1)));
+  b.packed(5, kHelv);
+  b.packed(6, "<<\n/Font << /F1 5 0 R >>\n/ProcSet [ /PDF /Text ]\n>>");
+  auto widget = [](const FormValue& v, const std::string& fields) {
+    return "<<\n/Type /Annot\n/Subtype/Widget/F 4" + fields + "\n/Rect " + rect(v) + "\n>>";
+  };
+  b.packed(10, widget(paper, "/T(paper)/FT/Ch/Ff 131072/Q 0/DA(/Helv 10 Tf 0 0 0 rg)/MK<</BC[1 0 0]>>"
+                             "/Opt[(Coated 135)(Uncoated 90)]/V" + hyperref + "/DV" + hyperref + "/BS<</W 1/S/S>>"));
+  b.packed(11, widget(odd, "/T(odd)/FT/Tx/Q 0/DA(/Helv 10 Tf 0 0 0 rg)/V<FEFF0041004200>/BS<</W 1/S/S>>/Ff 0"));
+  b.packed(12, widget(inside, "/T(inside)/FT/Tx/Q 0/DA(/Helv 10 Tf 0 0 0 rg)/V<FEFF0041FEFF0042>/BS<</W 1/S/S>>/Ff 0"));
+  b.packed(20, "<</Fields[10 0 R 11 0 R 12 0 R]/NeedAppearances true/DR<</Font<</Helv 31 0 R>>>>/DA(/Helv 10 Tf 0 g)>>");
+  b.packed(31, "<< /Type /Font /Subtype /Type1 /Name /Helv /BaseFont /Helvetica /Encoding << /Type /Encoding /Differences " +
+               pdfdoc_differences() + " >> >>");
+  b.end_section(true);
+  f.bytes = b.bytes();
+  return f;
+}
+
+FormPdf stale_refill_form() {
+  FormPdf f;
+  f.name = "stale_refill_form";
+  f.what = "refilled without appearances: /NeedAppearances, new values holding a character no font has (U+13000), "
+           "one appearance showing the old value, one showing the new one through its own font";
+  f.markers = {"Inventory"};
+  f.da = "/Helv 0 Tf 0 g";
+  // No font has the hieroglyph: the new value is drawn, with "?" for it (poppler leaves it out).
+  FormValue stale = row(1, 0, "Fresh?");
+  stale.poppler_shows = false;
+  // The producer drew this value, the hieroglyph through its font's /ToUnicode: it stays. Poppler
+  // redraws it without the hieroglyph.
+  FormValue kept = row(1, 1, QString::fromUcs4(U"Kept\U00013000"));
+  kept.poppler_shows = false;
+  f.values = {stale, kept};
+  f.fields = {{"stale", "<FEFF00460072006500730068D80CDC00>", "/Helv 12 Tf 0 g"},
+              {"kept", "<FEFF004B006500700074D80CDC00>", "/Helv 12 Tf 0 g"}};
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 20 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, page(f, "4 0 R", "[10 0 R 12 0 R]", "<< /Font << /F1 5 0 R >> >>"));
+  b.obj(4, stream(marker_content(f, 1)));
+  b.obj(5, kHelv);
+  b.obj(10, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (stale) /F 4 /P 3 0 R /Rect " + rect(stale) +
+                " /DA (/Helv 12 Tf 0 g) /V (Stale) /AP << /N 11 0 R >> >>");
+  b.obj(11, appearance(stale, "/Tx BMC q BT /Helv 12 Tf 0 g 2 7 Td (Stale) Tj ET Q EMC", "<< /Font << /Helv 5 0 R >> >>"));
+  b.obj(12, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (kept) /F 4 /P 3 0 R /Rect " + rect(kept) +
+                " /DA (/Helv 12 Tf 0 g) /V " + f.fields[1].value.toStdString() + " /AP << /N 13 0 R >> >>");
+  b.obj(13, appearance(kept, "/Tx BMC q BT /Uni 12 Tf 0 g 2 7 Td <00010002000300040005> Tj ET Q EMC",
+                       "<< /Font << /Uni 14 0 R >> >>"));
+  b.obj(14, "<< /Type /Font /Subtype /Type0 /BaseFont /NotoSansEgyptianHieroglyphs /Encoding /Identity-H "
+            "/DescendantFonts [15 0 R] /ToUnicode 16 0 R >>");
+  b.obj(15, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /NotoSansEgyptianHieroglyphs /CIDSystemInfo << /Registry "
+            "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 600 /CIDToGIDMap /Identity /FontDescriptor 17 0 R >>");
+  b.obj(16, stream("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << /Registry (Adobe) "
+                   "/Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                   "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n5 beginbfchar\n<0001> <004B>\n"
+                   "<0002> <0065>\n<0003> <0070>\n<0004> <0074>\n<0005> <D80CDC00>\nendbfchar\nendcmap\n"
+                   "CMapName currentdict /CMap defineresource pop\nend\nend\n"));
+  b.obj(17, "<< /Type /FontDescriptor /FontName /NotoSansEgyptianHieroglyphs /Flags 4 /FontBBox [0 -200 1000 800] "
+            "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>");
+  b.obj(20, "<< /Fields [10 0 R 12 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >>");
+  b.end_section(false);
+  // Filled in later: new values, the appearances left, viewers asked to draw.
+  b.obj(10, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (stale) /F 4 /P 3 0 R /Rect " + rect(stale) +
+                " /DA (/Helv 12 Tf 0 g) /V " + f.fields[0].value.toStdString() + " /AP << /N 11 0 R >> >>");
+  b.obj(20, "<< /Fields [10 0 R 12 0 R] /NeedAppearances true /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >>");
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
+FormPdf pdfkit_list_form() {
+  FormPdf f;
+  f.name = "pdfkit_list_form";
+  f.what = "PDFKit list boxes at /DA size 0, no appearance: the fifth option chosen, and the first chosen with /TI 2";
+  f.markers = {"Palette"};
+  f.da = "/F1 0 Tf 0 g";
+  // Rows at 12 pt, the list scrolled to the chosen row: it and the row below it show.
+  FormValue list{1, "Green Blue", 40, 250, 200, 280};
+  list.poppler_shows = false;
+  // /TI gives the top row, whatever is chosen.
+  FormValue top{1, "Yellow Violet", 40, 200, 200, 230};
+  top.poppler_shows = false;
+  f.values = {list, top};
+  f.fields = {{"colour", "(Green)", "/F1 0 Tf 0 g"}, {"shade", "(Red)", "/F1 0 Tf 0 g"}};
+  PdfBytes b;
+  b.obj(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/AcroForm 8 0 R\n>>");
+  b.obj(2, "<<\n/Type /Pages\n/Count 1\n/Kids [3 0 R]\n>>");
+  b.obj(3, "<<\n/Type /Page\n/Parent 2 0 R\n/MediaBox [0 0 300 400]\n/Contents 4 0 R\n/Resources 5 0 R\n"
+           "/Annots [7 0 R 9 0 R]\n>>");
+  b.obj(4, stream(marker_content(f, 1)));
+  b.obj(5, "<<\n/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]\n/Font <<\n/F1 6 0 R\n>>\n>>");
+  b.obj(6, "<<\n/Type /Font\n/BaseFont /Helvetica\n/Subtype /Type1\n/Encoding /WinAnsiEncoding\n>>");
+  b.obj(7, "<<\n/FT /Ch\n/Ff 0\n/Opt [(Red) (Orange) (Yellow) (Violet) (Green) (Blue)]\n/V (Green)\n/T (colour)\n"
+           "/DA (/F1 0 Tf 0 g)\n/Subtype /Widget\n/Rect " + rect(list) + "\n/F 4\n/Type /Annot\n/P 3 0 R\n>>");
+  b.obj(9, "<<\n/FT /Ch\n/Ff 0\n/Opt [(Red) (Orange) (Yellow) (Violet) (Green) (Blue)]\n/V (Red)\n/TI 2\n/T (shade)\n"
+           "/DA (/F1 0 Tf 0 g)\n/Subtype /Widget\n/Rect " + rect(top) + "\n/F 4\n/Type /Annot\n/P 3 0 R\n>>");
+  b.obj(8, "<<\n/Fields [7 0 R 9 0 R]\n/NeedAppearances true\n/DA (/F1 0 Tf 0 g)\n/DR <<\n/Font <<\n/F1 6 0 R\n>>\n>>\n>>");
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
+std::vector<FormPdf> viewer_state_forms() {
+  return {button_state_form(), appearance_kinds_form(), choice_bytes_form(), stale_refill_form(), pdfkit_list_form()};
 }

@@ -98,6 +98,15 @@ FormPdf composite_font_form();
 // knows, a value sized to its box (/DA size 0), a field without /Q in a form whose /Q centres.
 FormPdf tool_form();
 
+// Forms whose buttons, appearances and strings viewers read by rules of their own: jsPDF's unchecked
+// box (/V /On, /AS /Off, only /On drawn), a LibreOffice box whose /AS /Yes names no stream (its
+// streams /On and /Off), a box without /AS; an appearance stream without /Type and /Subtype, a
+// signed signature and a stamp whose /AS stands beside one /AP /N stream; hyperref's combo default
+// in two marks and zero bytes and strings that are no text; a form refilled with a character no
+// font has over a stale appearance and over one that shows the new value; PDFKit list boxes at /DA
+// size 0, one whose chosen row lies below the box's first rows, one whose /TI scrolls past its
+// chosen row.
+std::vector<FormPdf> viewer_state_forms();
 // The forms placed on sheets.
 std::vector<FormPdf> placed_forms();
 // Every form fixture, for jobs that copy pages whole.

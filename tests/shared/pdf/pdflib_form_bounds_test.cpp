@@ -29,14 +29,16 @@ std::string text_stream(const std::string& data) {
 // - on page 1, a list box of 60,000 options, every one of them chosen;
 // - a field whose /Q, /Ff, /MaxLen and /MK /R are reals far beyond any integer;
 // - fields whose /Rect reaches 1e19, written as a real and as a whole number no integer holds
-//   (QPDF reads that object as null; viewers read the number as a real).
+//   (QPDF reads that object as null; viewers read the number as a real);
+// - a multiline field at size 0 whose box runs up to 1e30 (its lines counted in a number of that
+//   size).
 QByteArray limits_form() {
   PdfBytes b;
-  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] "
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R] "
            "/NeedAppearances true /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R /Wide 6 0 R >> >> >> >>");
   b.obj(2, "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 2 >>");
   b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 600] /Contents 4 0 R /Resources << >> "
-           "/Annots [11 0 R 12 0 R 13 0 R 14 0 R] >>");
+           "/Annots [11 0 R 12 0 R 13 0 R 14 0 R 15 0 R] >>");
   b.obj(7, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 600] /Contents 4 0 R /Resources << >> "
            "/Annots [10 0 R] >>");
   b.obj(4, text_stream("0 0 1 rg 20 560 20 20 re f"));
@@ -62,6 +64,8 @@ QByteArray limits_form() {
             "/Rect [20 40 10000000000000000000.0 80] /DA (/Helv 12 Tf 0 g) /V (Far) >>");
   b.obj(14, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (wide) /F 4 /P 3 0 R "
             "/Rect [20 90 10000000000000000000 110] /DA (/Helv 12 Tf 0 g) /V (Wide) >>");
+  b.obj(15, "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 4096 /T (tall) /F 4 /P 3 0 R "
+            "/Rect [100 0 400 1000000000000000000000000000000.0] /DA (/Helv 0 Tf 0 g) /V (Towering words) >>");
   b.end_section(false);
   return b.bytes();
 }
@@ -94,6 +98,8 @@ TEST(PdfLibFormBounds, ValuesAtTheLimitsAreDrawnOnSheetsAndCopiedWhole) {
     for (const char* word : {"Option 0", "Option 1", "Limits", "Far", "Wide"})
       EXPECT_TRUE(text.contains(QLatin1String(word))) << how << ": \"" << word << "\" not on the sheet";
     EXPECT_TRUE(pdf_text(placed, 2).startsWith(QLatin1String("Lorem"))) << how;
+    // The tall field's lines start at the top of its box, far above the page, where viewers draw them.
+    EXPECT_EQ(text.contains(QLatin1String("Towering")), pdf_text(in, 1).contains(QLatin1String("Towering"))) << how;
     // Copied whole: every widget kept.
     const QString whole = dir.file(QStringLiteral("whole-%1.pdf").arg(through_qpdf));
     {
@@ -108,7 +114,7 @@ TEST(PdfLibFormBounds, ValuesAtTheLimitsAreDrawnOnSheetsAndCopiedWhole) {
     QPDF q;
     q.processFile(QFile::encodeName(whole).constData());
     QPDFObjectHandle fields = q.getRoot().getKey("/AcroForm").getKey("/Fields");
-    EXPECT_EQ(fields.isArray() ? fields.getArrayNItems() : 0, 5) << how << ": every field in /Fields";
+    EXPECT_EQ(fields.isArray() ? fields.getArrayNItems() : 0, 6) << how << ": every field in /Fields";
   }
 }
 

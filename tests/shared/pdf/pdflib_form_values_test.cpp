@@ -1,7 +1,7 @@
 // A value the form leaves viewers to draw (/NeedAppearances) is drawn by the layer where its page is
-// placed on a sheet, over whatever its producer drew before the value changed; but where a character
-// of the value is in no font the layer has, an appearance its producer drew stays, rather than a value
-// printed with a "?".
+// placed on a sheet, over whatever its producer drew before the value changed, also where a character
+// of the value is in no font the layer has (drawn as "?"): an appearance that shows another value
+// does not stand for this one.
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib.h"
@@ -42,7 +42,7 @@ QByteArray refilled_form() {
   return b.bytes();
 }
 
-TEST(PdfLibFormValues, ProducersAppearanceStaysOnlyWhereTheValueCannotBeDrawnWhole) {
+TEST(PdfLibFormValues, StaleAppearancesGiveWayToTheValueEvenWhereNoFontHasACharacterOfIt) {
   TestDir dir;
   const QString in = dir.file("refilled.pdf");
   ASSERT_TRUE(write_bytes(in, refilled_form()));
@@ -63,9 +63,8 @@ TEST(PdfLibFormValues, ProducersAppearanceStaysOnlyWhereTheValueCannotBeDrawnWho
     for (const TextWord& w : pdf_words(out, 1)) words << w.text;
     EXPECT_TRUE(words.contains("Fresh")) << how << ": the new value is not drawn: " << words.join(' ').toStdString();
     EXPECT_FALSE(words.contains("Stale")) << how << ": the old appearance shows under the new value";
-    EXPECT_TRUE(words.contains("Drawn")) << how << ": the producer's appearance gave way to a value with \"?\": "
-                                         << words.join(' ').toStdString();
-    EXPECT_FALSE(words.join(' ').contains('?')) << how << ": " << words.join(' ').toStdString();
+    EXPECT_FALSE(words.contains("Drawn")) << how << ": the producer's old appearance shows for a new value";
+    EXPECT_TRUE(words.contains("A?")) << how << ": the new value is not drawn: " << words.join(' ').toStdString();
   }
 }
 

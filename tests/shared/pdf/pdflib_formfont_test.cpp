@@ -190,7 +190,9 @@ TEST(FormFontText, StringsDecodeAsViewersDecodeThem) {
       {"FEFFD8000041", U"\uFFFDA"},
       {"FEFF0041DC00", U"A\uFFFD"},
       {"FEFF0041", U"A"},
-      {"FEFF004100", U"A\uFFFD"},
+      // No text: UTF-16 of an odd length (hyperref's choice bytes among them) shows nothing.
+      {"FEFF004100", U""},
+      {"FEFFFEFF00004300006F0000610000740000650000640020000031000033000035", U""},
       // UTF-16 whose characters are the bytes of UTF-16 with a mark, and UTF-16 with its mark twice.
       {"FEFF00FE00FF0000005000000061", U"Pa"},
       {"FEFFFEFF00500061", U"Pa"},
