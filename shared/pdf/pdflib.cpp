@@ -272,6 +272,12 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   if (data) made->processMemoryFile(name.c_str(), data, size, pw);
   else made->processFile(name.c_str(), pw);
   pdf = std::move(made);
+  // A catalog or form that QPDF reads as null for a number in its object stream (see mend_packed).
+  try {
+    for (QPDFObjectHandle o : {pdf->getTrailer().getKey("/Root"), pdf->getTrailer().getKey("/Root").getKey("/AcroForm")})
+      if (o.isIndirect() && o.isNull()) mend_packed(o.getObjGen());
+  } catch (const std::exception&) {
+  }
   return *pdf;
 }
 

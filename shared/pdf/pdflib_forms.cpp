@@ -550,7 +550,7 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
 
 QPDFObjectHandle PdfLib::Impl::form_object(ImportFile& f, QPDFObjGen og) {
   QPDFObjectHandle o = f.qpdf().getObject(og);
-  if (!o.isNull()) return o;
+  if (!o.isNull() || (f.mend_packed(og) && !(o = f.qpdf().getObject(og)).isNull())) return o;
   // QPDF reads as null an object holding a whole number no integer holds (a widget's /Rect run out
   // to 1e19); viewers read the number as a real, and the layer reads the object so from its bytes.
   const char* b = nullptr;

@@ -156,6 +156,35 @@ FormPdf pdftex_form() {
   return f;
 }
 
+FormPdf huge_number_packed_form() {
+  FormPdf f;
+  f.name = "huge_number_packed_form";
+  f.what = "form library output: every object but the content in an object stream, one field's /MaxLen past 64 bits";
+  f.markers = {"Subscription"};
+  f.da = "/Helv 0 Tf 0 g";
+  const FormValue member = row(1, 0, "Haraldsen"), code = row(1, 1, "Bergen");
+  f.values = {member, code};
+  f.fields = {{"member", "(Haraldsen)", "0 g /Helv 12 Tf"}, {"code", "(Bergen)", "0 g /Helv 12 Tf"}};
+  PdfBytes b;
+  b.packed(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/AcroForm 9 0 R\n>>");
+  b.packed(2, "<<\n/Type /Pages\n/Kids [ 3 0 R ]\n/Count 1\n>>");
+  b.packed(3, page(f, "4 0 R", "[ 7 0 R 8 0 R ]", "<<\n/Font << /F1 5 0 R >>\n>>"));
+  b.obj(4, stream(marker_content(f, 1)));
+  b.packed(5, kHelv);
+  b.packed(7, "<<\n/Type /Annot\n/Subtype /Widget\n/FT /Tx\n/T (member)\n/DA (0 g /Helv 12 Tf)\n/F 4\n/Rect " +
+                  rect(member) + "\n/V (Haraldsen)\n/P 3 0 R\n>>");
+  // A whole number no 64-bit integer holds: the object stream's other objects are read with it.
+  b.packed(8, "<<\n/Type /Annot\n/Subtype /Widget\n/FT /Tx\n/T (code)\n/MaxLen 18446744073709551616\n"
+              "/DA (0 g /Helv 12 Tf)\n/F 4\n/Rect " + rect(code) + "\n/V (Bergen)\n/P 3 0 R\n>>");
+  b.packed(9, "<<\n/Fields [ 7 0 R 8 0 R ]\n/DR << /Font << /Helv 10 0 R >> >>\n/DA (/Helv 0 Tf 0 g)\n"
+              "/NeedAppearances true\n>>");
+  b.packed(10, "<<\n/Type /Font\n/Subtype /Type1\n/BaseFont /Helvetica\n/Encoding /WinAnsiEncoding\n>>");
+  b.end_section(true);
+  f.bytes = b.bytes();
+  f.qpdf_reads = false;
+  return f;
+}
+
 FormPdf handwritten_form() {
   FormPdf f;
   f.name = "handwritten_form";
@@ -628,11 +657,12 @@ FormPdf tool_form() {
 std::vector<FormPdf> placed_forms() {
   return {office_form(),     pdftex_form(),           handwritten_form(), flagged_form(),
           hyperref_form(),   reportlab_filled_form(), encodings_form(),   composite_font_form(),
-          tool_form()};
+          tool_form(),       huge_number_packed_form()};
 }
 
 std::vector<FormPdf> all_forms() {
   std::vector<FormPdf> all = placed_forms();
+  std::erase_if(all, [](const FormPdf& f) { return !f.qpdf_reads; });
   all.push_back(drawn_form());
   return all;
 }
