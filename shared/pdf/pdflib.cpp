@@ -670,11 +670,13 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::string shown;
   QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
+  size_t placed = 0;  // counted, not asked of the dictionary: its keys are a new set on every call
   for (Shown& s : shown_annots) {
-    std::string name = "/Va" + std::to_string(xobjects.getKeys().size());
+    std::string name = "/Va" + std::to_string(placed);
     if (s.drawn.isInitialized()) {
       // Drawn in a box of the annotation's size, its matrix turning it where /MK /R turns it.
       xobjects.replaceKey(name, s.drawn);
+      ++placed;
       shown += "q 1 0 0 1 " + num(s.x) + " " + num(s.y) + " cm " + name + " Do Q\n";
       continue;
     }
@@ -682,6 +684,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     std::string c = a.getPageContentForAppearance(name, rotate, an_print, an_invisible | an_hidden);
     if (c.empty()) continue;
     xobjects.replaceKey(name, import_object(f, a.getAppearanceStream("/N")));
+    ++placed;
     shown += c;
   }
   if (!shown.empty()) {
