@@ -269,22 +269,24 @@ struct ValueFont {
 QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle w) {
   if (!w.isDictionary() || !w.getKey("/Subtype").isNameAndEquals("/Widget")) return QPDFObjectHandle();
   QPDFObjectHandle type = inherited(w, "/FT");
-  QPDFObjectHandle own = QPDFAnnotationObjectHelper(w).getAppearanceStream("/N");
+  // The widget's own appearance, read only where it decides: QPDF keeps what it reads until the job
+  // ends, and a value the layer draws needs none.
+  auto own = [&] { return QPDFAnnotationObjectHelper(w).getAppearanceStream("/N"); };
   if (type.isNameAndEquals("/Btn")) {
     // A check box or radio button shows its state's own appearance where it has one; a push button
     // only ever shows its own.
-    if (own.isStream() || (flags_of(inherited(w, "/Ff")) & kPushButton)) return QPDFObjectHandle();
+    if (own().isStream() || (flags_of(inherited(w, "/Ff")) & kPushButton)) return QPDFObjectHandle();
     bool complete = true;
     return drawn_appearance(f, w, complete);
   }
   if (!type.isNameAndEquals("/Tx") && !type.isNameAndEquals("/Ch")) return QPDFObjectHandle();
   QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
   QPDFObjectHandle need = form.isDictionary() ? form.getKey("/NeedAppearances") : QPDFObjectHandle();
-  if (!(need.isBool() && need.getBoolValue()) && own.isStream()) return QPDFObjectHandle();
+  if (!(need.isBool() && need.getBoolValue()) && own().isStream()) return QPDFObjectHandle();
   bool complete = true;
   QPDFObjectHandle drawn = drawn_appearance(f, w, complete);
   // Where the layer would show a character as "?", an appearance its producer drew keeps the value.
-  if (!complete && draws_text(own)) return QPDFObjectHandle();
+  if (!complete && draws_text(own())) return QPDFObjectHandle();
   return drawn;
 }
 
