@@ -1,14 +1,15 @@
 // vorante_bench_forms: filled forms through the layer, beside their peers, in the same run.
 //   vorante_bench_forms [--dir FOLDER] [--runs N]
 // Generates in FOLDER (default: a new folder under /tmp):
-//   widgets12k.pdf, widgets24k.pdf  one A4 page of 12,000 (24,000) filled text fields, each its
-//              own widget with /V and /DA and no appearance, /NeedAppearances true;
+//   widgets5000.pdf ... widgets24000.pdf  one A4 page of 5,000, 10,000, 12,000 and 24,000 filled
+//              text fields, each its own widget with /V and /DA and no appearance, /NeedAppearances true;
 //   office.pdf  2,000 A4 pages of an office suite's export: five text fields and a check box a page,
 //              every widget with its own (empty) appearance stream, /NeedAppearances true.
 // Every job runs as a whole program (this binary started again with --job), the fastest of N runs
 // kept, with its peak memory:
 //   place      the widget page placed on a sheet by the layer (every value drawn); beside
-//              pdftoppm rendering the same page at 72 dpi (poppler drawing every value);
+//              pdftoppm rendering the same page at 72 dpi (poppler drawing every value; it draws no
+//              page of more than 10,000 annotations);
 //   ups, booklet  the office form 2 x 2 by the N-up window's writer, and as a booklet; beside the
 //              qpdf route: qpdf --generate-appearances, then the same job on its output (time
 //              summed, memory the larger of the two).
@@ -241,14 +242,21 @@ int main(int argc, char** argv) {
   const QString log = file(QStringLiteral("job.log"));
 
   std::printf("fastest of %d runs each, whole programs\n", runs);
-  for (const int n : {12000, 24000}) {
-    const QString in = file(QStringLiteral("widgets%1k.pdf").arg(n / 1000));
+  for (const int n : {5000, 10000, 12000, 24000}) {
+    const QString in = file(QStringLiteral("widgets%1.pdf").arg(n));
     if (!QFileInfo::exists(in)) generate_widgets(in, n);
     const Run ours = fastest({self, "--job", "place", s(in), s(file(QStringLiteral("placed.pdf")))}, log, runs);
-    const Run poppler =
-        fastest({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-png", s(in), s(file(QStringLiteral("render")))}, log, runs);
-    std::printf("place %5d widgets  %7.3f s %6.1f MB | pdftoppm %7.3f s %6.1f MB | time %5.2f x\n", n, ours.seconds,
-                ours.peak_mb, poppler.seconds, poppler.peak_mb, ours.seconds / poppler.seconds);
+    const QString render = file(QStringLiteral("render"));
+    QFile::remove(render + QStringLiteral("-1.png"));
+    const Run poppler = fastest({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-png", s(in), s(render)}, log, runs);
+    std::printf("place %5d widgets  %7.3f s %6.1f MB (%.1f us a widget)", n, ours.seconds, ours.peak_mb,
+                ours.seconds * 1e6 / n);
+    // poppler gives up a page of more than 10,000 annotations ("likely malformed"): an empty image.
+    if (QFileInfo(render + QStringLiteral("-1.png")).size() > 1000)
+      std::printf(" | pdftoppm %7.3f s %6.1f MB | time %5.2f x\n", poppler.seconds, poppler.peak_mb,
+                  ours.seconds / poppler.seconds);
+    else
+      std::printf(" | pdftoppm draws no page of so many annotations\n");
     std::fflush(stdout);
   }
   const QString office = file(QStringLiteral("office.pdf")), generated = file(QStringLiteral("office_qpdf.pdf"));
