@@ -62,12 +62,15 @@ bool PdfLib::Impl::ImportFile::mend_packed(QPDFObjGen og) {
       const QPDFObjGen packed(static_cast<int>(number), 0);
       if (q.getObject(packed).isNull()) unread.emplace_back(packed, b + first + offset);
     }
+    // Twice: a reference to one of them still null is left out of a value as a null is, so the
+    // second reading finds what the first gave QPDF.
     auto ref = [&](QPDFObjGen r) { return q.getObject(r); };
-    for (const auto& [packed, text] : unread) {
-      QPDFObjectHandle v;
-      if (!pdfimpl::parse_text(std::string_view(text, static_cast<size_t>(e - text)), v, ref) || v.isNull()) continue;
-      q.replaceObject(packed, v);
-    }
+    for (int pass = 0; pass < 2; ++pass)
+      for (const auto& [packed, text] : unread) {
+        QPDFObjectHandle v;
+        if (!pdfimpl::parse_text(std::string_view(text, static_cast<size_t>(e - text)), v, ref) || v.isNull()) continue;
+        q.replaceObject(packed, v);
+      }
   } catch (const std::exception&) {
     return false;
   }

@@ -99,7 +99,8 @@ void expect_fonts_as_input(const FormPdf& f, const QString& in, const QString& o
   QPDF q;
   q.setSuppressWarnings(true);
   q.processMemoryFile(f.name.toStdString().c_str(), f.bytes.constData(), size_t(f.bytes.size()));
-  QPDFObjectHandle form = q.getRoot().getKey("/AcroForm");
+  // Where QPDF cannot read the form, the fonts poppler finds are the judge.
+  QPDFObjectHandle form = f.qpdf_reads ? q.getRoot().getKey("/AcroForm") : QPDFObjectHandle();
   QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
   QPDFObjectHandle fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
   if (fonts.isDictionary())
