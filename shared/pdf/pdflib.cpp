@@ -307,6 +307,12 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     made = std::move(again);
   }
   pdf = std::move(made);
+  // A catalog or form that QPDF reads as null for a number in its object stream (see mend_packed).
+  try {
+    for (QPDFObjectHandle o : {pdf->getTrailer().getKey("/Root"), pdf->getTrailer().getKey("/Root").getKey("/AcroForm")})
+      if (o.isIndirect() && o.isNull()) mend_packed(o.getObjGen());
+  } catch (const std::exception&) {
+  }
   return *pdf;
 }
 
@@ -691,12 +697,14 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::string shown;
   QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
+  size_t placed = 0;  // counted, not asked of the dictionary: its keys are a new set on every call
   for (Shown& s : shown_annots) {
-    std::string name = "/Va" + std::to_string(xobjects.getKeys().size());
+    std::string name = "/Va" + std::to_string(placed);
     if (s.drawn.isInitialized()) {
       // Drawn in a box of the annotation's size, its matrix turning it where /MK /R turns it (markup
       // is drawn in the page's space, at 0 0).
       xobjects.replaceKey(name, s.drawn);
+      ++placed;
       shown += "q 1 0 0 1 " + num(s.x) + " " + num(s.y) + " cm " + name + " Do Q\n";
       continue;
     }
@@ -704,6 +712,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     std::string c = appearance_placement(s.annot, ap, name, rotate, an_print, an_invisible | an_hidden);
     if (c.empty()) continue;
     xobjects.replaceKey(name, appearance_form(f, ap));
+    ++placed;
     shown += c;
   }
   if (!shown.empty()) {

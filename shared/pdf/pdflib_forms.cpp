@@ -573,26 +573,28 @@ void draw_text_field(WidgetDrawing& d, bool choice) {
 QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle w) {
   if (!w.isDictionary() || !w.getKey("/Subtype").isNameAndEquals("/Widget")) return QPDFObjectHandle();
   QPDFObjectHandle type = inherited(w, "/FT");
-  QPDFObjectHandle own = normal_appearance(w);
+  // The widget's own appearance, read only where it decides: QPDF keeps what it reads until the job
+  // ends, and a value the layer draws needs none.
+  auto own = [&] { return normal_appearance(w); };
   if (type.isNameAndEquals("/Btn")) {
     // A check box or radio button shows its state's own appearance where it has one; a push button
     // only ever shows its own.
-    if (own.isStream() || (flags_of(inherited(w, "/Ff")) & kPushButton)) return QPDFObjectHandle();
+    if (own().isStream() || (flags_of(inherited(w, "/Ff")) & kPushButton)) return QPDFObjectHandle();
     bool complete = true;
     return drawn_appearance(f, w, complete);
   }
   if (!type.isNameAndEquals("/Tx") && !type.isNameAndEquals("/Ch")) return QPDFObjectHandle();
   QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
   QPDFObjectHandle need = form.isDictionary() ? form.getKey("/NeedAppearances") : QPDFObjectHandle();
-  if (!(need.isBool() && need.getBoolValue()) && own.isStream()) return QPDFObjectHandle();
+  if (!(need.isBool() && need.getBoolValue()) && own().isStream()) return QPDFObjectHandle();
   bool complete = true;
   QPDFObjectHandle drawn = drawn_appearance(f, w, complete);
   // Where the layer would show a character as "?", an appearance its producer drew keeps the value,
   // but only where what it shows is the value (not one the form was filled with before).
-  if (!complete && own.isStream()) {
+  if (!complete && own().isStream()) {
     const std::u32string value = said(field_value(w, type.isNameAndEquals("/Ch"), flags_of(inherited(w, "/Ff"))).text);
     if (!f.form_fonts) f.form_fonts = std::make_shared<pdfimpl::FormFontCache>();
-    if (!value.empty() && said(shown_text(own, *f.form_fonts)) == value) return QPDFObjectHandle();
+    if (!value.empty() && said(shown_text(own(), *f.form_fonts)) == value) return QPDFObjectHandle();
   }
   return drawn;
 }
@@ -762,7 +764,7 @@ QPDFObjectHandle PdfLib::Impl::appearance_form(ImportFile& f, QPDFObjectHandle a
 
 QPDFObjectHandle PdfLib::Impl::form_object(ImportFile& f, QPDFObjGen og) {
   QPDFObjectHandle o = f.qpdf().getObject(og);
-  if (!o.isNull()) return o;
+  if (!o.isNull() || (f.mend_packed(og) && !(o = f.qpdf().getObject(og)).isNull())) return o;
   // QPDF reads as null an object holding a whole number no integer holds (a widget's /Rect run out
   // to 1e19); viewers read the number as a real, and the layer reads the object so from its bytes.
   const char* b = nullptr;

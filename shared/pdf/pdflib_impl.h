@@ -541,6 +541,14 @@ struct Inputs {
     // neither reading gives is looked for in the bytes (see object_bytes).
     std::map<QPDFObjGen, long long> qpdf_offsets;
     bool qpdf_offsets_read = false;
+    // QPDF reads as null an object stream's objects from one holding a whole number beyond 64 bits
+    // on: mend_packed reads og's stream from its text and gives QPDF those objects, true when og
+    // then reads as more than null (pdflib_packed.cpp). Which stream holds each packed object,
+    // read once; the streams mended.
+    bool mend_packed(QPDFObjGen og);
+    std::unordered_map<int, int> packed_in;
+    bool packed_in_read = false;
+    std::set<int> packed_mended;
     const std::atomic<bool>* cut_flag = nullptr;  // set when the mapped file was cut short under the job
     bool cut() const { return cut_flag && cut_flag->load(std::memory_order_acquire); }
     // The file as it was when it was opened (device, inode, size, change times): another program

@@ -157,6 +157,7 @@ QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* s
     return v;
   // QPDF's reading, which finds misplaced objects again and reads what the byte reader declined.
   QPDFObjectHandle o = f.qpdf().getObject(og);
+  if (o.isNull() && f.mend_packed(og)) o = f.qpdf().getObject(og);
   if (o.isNull()) {
     // QPDF reads as null a stream whose /Length it cannot resolve (it refers to the stream itself),
     // and an object holding a whole number beyond 64 bits; viewers read the stream up to its

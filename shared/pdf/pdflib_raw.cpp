@@ -643,14 +643,14 @@ const char* data_after_dictionary(const char* b, const char* e) {
   return stream_data_start(lx.p, e);
 }
 
-// Whether an "endstream" just before p ends its object: "endobj" follows, or (where a producer
-// left that out) the next object, a cross-reference section or the end of the bytes.
-bool ends_object(const char* p, const char* e) {
+// Whether the bytes at p (after blanks and comments) begin another object, a cross-reference
+// section, the trailer, or are the end of the bytes.
+bool object_begins(const char* p, const char* e) {
   RawLexer lx(p, e);
   lx.space();
   if (lx.p == lx.end) return true;
   const std::string_view w = lx.word();
-  if (w == "endobj" || w == "xref" || w == "trailer" || w == "startxref") return true;
+  if (w == "xref" || w == "trailer" || w == "startxref") return true;
   long long n = 0, gen = 0;
   if (!unsigned_int(w, n)) return false;
   lx.space();
@@ -659,22 +659,53 @@ bool ends_object(const char* p, const char* e) {
   return lx.word() == "obj";
 }
 
+// Whether an "endstream" just before p ends its object: "endobj" follows (after is set past it),
+// or (where a producer left that out) the next object, a cross-reference section or the end of
+// the bytes (after is p).
+bool ends_object(const char* p, const char* e, const char*& after) {
+  after = p;
+  if (object_begins(p, e)) return true;
+  RawLexer lx(p, e);
+  lx.space();
+  if (lx.word() != "endobj") return false;
+  after = lx.p;
+  return true;
+}
+
+// The first line after p that begins another object (see object_begins), or e.
+const char* next_object_line(const char* p, const char* e) {
+  while (p < e) {
+    const char* nl = std::find_if(p, e, [](char c) { return c == '\n' || c == '\r'; });
+    if (nl == e) break;
+    p = nl + 1;
+    if (object_begins(p, e)) return p;
+  }
+  return e;
+}
+
 }  // namespace
 
 bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size) {
   const char* start = data_after_dictionary(b, e);
   if (!start) return false;
-  // The word may stand in the data too (a content stream's string that holds it): the data end at
-  // the "endstream" that ends the object, else (no such one) at the first.
+  // The words may stand in the data too (a content stream's string holding "endstream" and
+  // "endobj"): the data end at the last "endstream" that ends an object before the next object
+  // begins, else (no such one) at the first.
   static constexpr std::string_view kEnd = "endstream";
   const char* first = nullptr;
   const char* at = nullptr;
-  for (const char* from = start; !at;) {
-    const char* found = std::search(from, e, kEnd.begin(), kEnd.end());
-    if (found == e) break;
+  const char* limit = e;
+  for (const char* from = start;;) {
+    const char* found = std::search(from, limit, kEnd.begin(), kEnd.end());
+    if (found == limit) break;
     if (!first) first = found;
     from = found + kEnd.size();
-    if (ends_object(from, e)) at = found;
+    const char* after = nullptr;
+    if (!ends_object(from, e, after)) continue;
+    at = found;
+    if (object_begins(after, e)) break;
+    // Words within the data: go on, though never into the next object.
+    if (limit == e) limit = next_object_line(after, e);
   }
   if (!at) at = first;
   if (!at) return false;

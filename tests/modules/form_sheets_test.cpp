@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -98,7 +99,8 @@ void expect_fonts_as_input(const FormPdf& f, const QString& in, const QString& o
   QPDF q;
   q.setSuppressWarnings(true);
   q.processMemoryFile(f.name.toStdString().c_str(), f.bytes.constData(), size_t(f.bytes.size()));
-  QPDFObjectHandle form = q.getRoot().getKey("/AcroForm");
+  // Where QPDF cannot read the form, the fonts poppler finds are the judge.
+  QPDFObjectHandle form = f.qpdf_reads ? q.getRoot().getKey("/AcroForm") : QPDFObjectHandle();
   QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
   QPDFObjectHandle fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
   if (fonts.isDictionary())
@@ -222,7 +224,9 @@ TEST_P(FormSheets, ViewerPrintsTheValues) {
   const QString in = dir.file(f.name + ".pdf");
   ASSERT_TRUE(write_bytes(in, f.bytes));
   QString check;
-  EXPECT_TRUE(qpdf_check(in, &check)) << check.toStdString();
+  if (f.qpdf_reads) {
+    EXPECT_TRUE(qpdf_check(in, &check)) << check.toStdString();
+  }
   for (const FormValue& v : f.values) {
     // pdftotext shows the screen: no-print widgets show there, hidden ones do not.
     if (!v.printed || !v.poppler_shows) continue;
@@ -649,5 +653,40 @@ TEST_P(FormPages, WholePageCopiesKeepTheFormAsItCame) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, FormPages, ::testing::ValuesIn(all_forms()),
                          [](const ::testing::TestParamInfo<FormPdf>& info) { return info.param.name.toStdString(); });
+
+// A form library's file with every object but the content in object streams, one widget's /MaxLen
+// past 64 bits (QPDF reads objects of that stream as null; viewers read the number as a real):
+// reversed and combined with a drawn form, both ways and in both readings, the page reads as
+// poppler reads the input's, and the output's form is the input's: both fields in /Fields with
+// their values and /MaxLen, /NeedAppearances true.
+TEST_F(FormCombine, FormInObjectStreamsBesideANumberPast64BitsIsCopiedWhole) {
+  const FormPdf f = huge_number_packed_form(), drawn = drawn_form();
+  const QString in = file_of(f);
+  const std::string shown = page_text(in, 1);
+  for (const FormValue& v : f.values) ASSERT_NE(shown.find(v.word.toStdString()), std::string::npos) << shown;
+  for (const bool through_qpdf : {false, true})
+    for (const Way way : {Way::Layer, Way::Run})
+      for (const bool combining : {false, true}) {
+        const std::string where = f.name.toStdString() + (combining ? " combined" : " reversed") + " through " +
+                                  (way == Way::Layer ? "the layer" : "its window") + ", " + reading_name(through_qpdf);
+        const QString out = combining ? combined(drawn, f, way, through_qpdf) : reversed(f, way, through_qpdf);
+        if (out.isEmpty()) continue;
+        QPDF q;
+        OutForm form = read_output(out, q, where);
+        ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
+        expect_fields_whole(q, form, where);
+        EXPECT_TRUE(pdf_need_appearances(out)) << where;
+        const int page = combining ? pdf_page_count(out) : 1;
+        EXPECT_EQ(page_text(out, page), shown) << where;
+        std::vector<std::string> values;
+        for (const OutField& o : form.fields) values.push_back(o.value);
+        for (const FormField& field : f.fields)
+          EXPECT_NE(std::find(values.begin(), values.end(), field.value.toStdString()), values.end())
+              << where << ": " << field.name.toStdString() << " lost";
+        std::vector<QPDFObjectHandle> widgets = widgets_of(q.getAllPages()[size_t(page - 1)]);
+        ASSERT_EQ(widgets.size(), f.fields.size()) << where;
+        EXPECT_TRUE(widgets[1].getKey("/MaxLen").isReal()) << where << ": /MaxLen " << widgets[1].getKey("/MaxLen").unparse();
+      }
+}
 
 }  // namespace

@@ -484,9 +484,10 @@ TEST_F(WildInputs, ContentWhoseLengthCannotBeResolvedIsDrawn) {
   check_both_readings({wild_unresolved_length()}, every_job());
 }
 
-// A wrong /Length beside the word `endstream` in the data (a string the page shows): viewers read
-// on to the `endstream` that ends the object, not to the word, and so does every job in both
-// readings; reversed, each page shows the text poppler shows of the input's page.
+// A wrong /Length beside the word `endstream` in the data (a string the page shows, on one page
+// followed by `endobj`): viewers read on to the `endstream` that ends the object, not to the
+// words, and so does every job in both readings; reversed, each page shows the text poppler shows
+// of the input's page.
 TEST_F(WildInputs, WordEndstreamWithinDataOfAWrongLengthIsReadToTheObjectsEnd) {
   const WildPdf w = wild_endstream_in_data();
   check_both_readings({w}, every_job());

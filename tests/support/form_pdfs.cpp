@@ -156,6 +156,39 @@ FormPdf pdftex_form() {
   return f;
 }
 
+FormPdf huge_number_packed_form() {
+  FormPdf f;
+  f.name = "huge_number_packed_form";
+  f.what = "form library output: every object but the content in an object stream, one field's /MaxLen past 64 bits";
+  f.markers = {"Subscription"};
+  f.da = "/Helv 0 Tf 0 g";
+  const FormValue member = row(1, 0, "Haraldsen"), code = row(1, 1, "Bergen");
+  f.values = {member, code};
+  f.fields = {{"member", "(Haraldsen)", "0 g /Helv 12 Tf"}, {"code", "(Bergen)", "0 g /Helv 12 Tf"}};
+  // Numbered as the library numbers them: the widgets first, the catalog last, so that every
+  // object from the widget holding the number on is one QPDF reads as null, the catalog too.
+  PdfBytes b;
+  b.obj(4, stream(marker_content(f, 1)));
+  // A whole number no 64-bit integer holds.
+  b.packed(6, "<<\n/Type /Annot\n/Subtype /Widget\n/FT /Tx\n/T (code)\n/MaxLen 18446744073709551616\n"
+              "/DA (0 g /Helv 12 Tf)\n/F 4\n/Rect " + rect(code) + "\n/V (Bergen)\n/P 8 0 R\n>>");
+  b.packed(7, "<<\n/Type /Annot\n/Subtype /Widget\n/FT /Tx\n/T (member)\n/DA (0 g /Helv 12 Tf)\n/F 4\n/Rect " +
+                  rect(member) + "\n/V (Haraldsen)\n/P 8 0 R\n>>");
+  b.packed(8, "<<\n/Type /Page\n/Parent 11 0 R\n/MediaBox [ 0 0 " + std::to_string(int(f.w)) + " " +
+                  std::to_string(int(f.h)) + " ]\n/Contents 4 0 R\n/Annots [ 7 0 R 6 0 R ]\n"
+                  "/Resources <<\n/Font << /F1 10 0 R >>\n>>\n>>");
+  b.packed(9, "<<\n/Fields [ 7 0 R 6 0 R ]\n/DR << /Font << /Helv 10 0 R >> >>\n/DA (/Helv 0 Tf 0 g)\n"
+              "/NeedAppearances true\n>>");
+  b.packed(10, "<<\n/Type /Font\n/Subtype /Type1\n/BaseFont /Helvetica\n/Encoding /WinAnsiEncoding\n>>");
+  b.packed(11, "<<\n/Type /Pages\n/Kids [ 8 0 R ]\n/Count 1\n>>");
+  b.packed(12, "<<\n/Type /Catalog\n/Pages 11 0 R\n/AcroForm 9 0 R\n>>");
+  b.root(12);
+  b.end_section(true);
+  f.bytes = b.bytes();
+  f.qpdf_reads = false;
+  return f;
+}
+
 FormPdf handwritten_form() {
   FormPdf f;
   f.name = "handwritten_form";
@@ -628,13 +661,14 @@ FormPdf tool_form() {
 std::vector<FormPdf> placed_forms() {
   std::vector<FormPdf> forms = {office_form(),     pdftex_form(),           handwritten_form(), flagged_form(),
                                 hyperref_form(),   reportlab_filled_form(), encodings_form(),   composite_font_form(),
-                                tool_form()};
+                                tool_form(),       huge_number_packed_form()};
   for (FormPdf& f : viewer_state_forms()) forms.push_back(std::move(f));
   return forms;
 }
 
 std::vector<FormPdf> all_forms() {
   std::vector<FormPdf> all = placed_forms();
+  std::erase_if(all, [](const FormPdf& f) { return !f.qpdf_reads; });
   all.push_back(drawn_form());
   return all;
 }

@@ -56,6 +56,7 @@ struct FormPdf {
   std::vector<FormValue> values;
   std::vector<FormTick> ticks;
   std::vector<FormField> fields;  // in /Fields order (terminal fields, depth first)
+  bool qpdf_reads = true;         // false: QPDF cannot read some of its objects (it warns, and reads them as null)
 };
 
 // An office suite's PDF export: two text fields whose /AP /N is empty (length 0, or only
@@ -67,6 +68,9 @@ FormPdf office_form();
 // A pdfTeX/hyperref form: text fields with /V and /DA and no /AP, /NeedAppearances true, every
 // object but the content stream in an object stream.
 FormPdf pdftex_form();
+// A form library's output with object streams and a cross-reference stream: two text fields with
+// /V and /DA and no /AP, /NeedAppearances true; one field's /MaxLen is a whole number past 64 bits.
+FormPdf huge_number_packed_form();
 // A form written by hand: values only in /V, no /AP, no /NeedAppearances, the document's /DA; one
 // field whose two widgets stand on pages 1 and 2.
 FormPdf handwritten_form();
@@ -109,7 +113,7 @@ FormPdf tool_form();
 std::vector<FormPdf> viewer_state_forms();
 // The forms placed on sheets.
 std::vector<FormPdf> placed_forms();
-// Every form fixture, for jobs that copy pages whole.
+// Every form fixture QPDF reads whole, for jobs that copy pages whole (judged against QPDF's reading).
 std::vector<FormPdf> all_forms();
 
 // An installed TrueType font cut down as producers embed it.

@@ -23,6 +23,8 @@ class PdfBytes {
     packed_.emplace_back(num, body);
     top_ = std::max(top_, num);
   }
+  // The catalog's number (1 unless set).
+  void root(int num) { root_ = num; }
   // Ends the section (packed objects need a cross-reference stream).
   void end_section(bool xref_stream) {
     if (!packed_.empty()) {
@@ -51,7 +53,7 @@ class PdfBytes {
       else
         runs.emplace_back(e.num, 1);
     }
-    std::string trailer = "/Size " + std::to_string(top_ + 1) + " /Root 1 0 R";
+    std::string trailer = "/Size " + std::to_string(top_ + 1) + " /Root " + std::to_string(root_) + " 0 R";
     if (!first_) trailer += " /Prev " + std::to_string(prev_);
     if (xref_stream) {
       std::string data, index;
@@ -99,4 +101,5 @@ class PdfBytes {
   size_t prev_ = 0;
   bool first_ = true;
   int top_ = 0;
+  int root_ = 1;
 };

@@ -860,9 +860,11 @@ WildPdf wild_endstream_in_data() {
            word + ") Tj ET\n";
   };
   const std::string shorter = page(kRed, "shortened"), longer = page(kGreen, "lengthened");
+  // Both words, one after the other as they end an object, in a string shown before the mark.
+  const std::string paired = "BT /F1 12 Tf 40 320 Td (x endstream\nendobj y) Tj ET\n" + page(kPurple, "paired");
   PdfBytes b;
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.obj(2, pages_node({3, 5, 7}));
+  b.obj(2, pages_node({3, 5, 7, 11}));
   b.obj(3, page_dict("4 0 R"));
   b.obj(4, "<< /Length " + std::to_string(shorter.find("here)") + 10) + " >>\nstream\n" + shorter + "\nendstream");
   b.obj(5, page_dict("6 0 R"));
@@ -871,12 +873,15 @@ WildPdf wild_endstream_in_data() {
   b.obj(8, stream(page(kBlue, "tidy")));
   b.obj(9, "<< /Font << /F1 10 0 R >> >>");
   b.obj(10, kFont);
+  b.obj(11, page_dict("12 0 R"));
+  b.obj(12, "<< /Length " + std::to_string(paired.find("here)") + 10) + " >>\nstream\n" + paired + "\nendstream");
   b.end_section(false);
   WildPdf w{"endstream_in_data",
             b.bytes(),
             {shows("`endstream` in a string, /Length past it but short", kRed, "shortened"),
              shows("`endstream` in a string, /Length past the object", kGreen, "lengthened"),
-             shows("`endstream` in a string, /Length right", kBlue, "tidy")},
+             shows("`endstream` in a string, /Length right", kBlue, "tidy"),
+             shows("`endstream` then `endobj` in a string, /Length short", kPurple, "paired")},
             {},
             {},
             {}};

@@ -15,6 +15,7 @@
 
 #include <QFile>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -115,6 +116,74 @@ TEST(PdfLibFormBounds, ValuesAtTheLimitsAreDrawnOnSheetsAndCopiedWhole) {
     q.processFile(QFile::encodeName(whole).constData());
     QPDFObjectHandle fields = q.getRoot().getKey("/AcroForm").getKey("/Fields");
     EXPECT_EQ(fields.isArray() ? fields.getArrayNItems() : 0, 6) << how << ": every field in /Fields";
+  }
+}
+
+// One page of 3,000 filled text fields, each its own widget without an appearance (a generated
+// order form): placed on a sheet, every value is drawn, each in an appearance of its own that shows
+// it, in both readings.
+TEST(PdfLibFormBounds, EveryWidgetOfACrowdedPageIsDrawnOnTheSheet) {
+  constexpr int kWidgets = 3000, kColumns = 30;
+  PdfBytes b;
+  std::string annots = "[";
+  for (int i = 0; i < kWidgets; ++i) annots += std::to_string(10 + i) + " 0 R ";
+  annots += "]";
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields " + annots +
+               " /NeedAppearances true /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >> >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R /Resources << >> /Annots " + annots +
+               " >>");
+  b.obj(4, text_stream("0 0 1 rg 20 780 10 10 re f"));
+  b.obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  for (int i = 0; i < kWidgets; ++i) {
+    const int x = 20 * (i % kColumns), y = 8 * (i / kColumns);
+    b.obj(10 + i, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (f" + std::to_string(i) + ") /V (" + std::to_string(i) +
+                      ") /F 4 /P 3 0 R /Rect [" + std::to_string(x) + " " + std::to_string(y) + " " +
+                      std::to_string(x + 20) + " " + std::to_string(y + 8) + "] >>");
+  }
+  b.end_section(false);
+  TestDir dir;
+  const QString in = dir.file("crowded.pdf");
+  ASSERT_TRUE(write_bytes(in, b.bytes()));
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string how = through_qpdf ? "through QPDF" : "from the bytes";
+    const QString placed = dir.file(QStringLiteral("crowded-%1.pdf").arg(through_qpdf));
+    {
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+      ASSERT_TRUE(pdf.CreateNewPDF(placed));
+      ASSERT_TRUE(pdf.Append());
+      const int t = pdf.ImportPage(1);
+      ASSERT_GE(t, 0) << how << ": " << pdf.last_error().toStdString();
+      EXPECT_TRUE(pdf.PlaceTemplateEx(t, 0, 0, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t)));
+      EXPECT_TRUE(pdf.EndPage());
+      ASSERT_TRUE(pdf.CloseFile()) << how << ": " << pdf.last_error().toStdString();
+    }
+    QString check;
+    EXPECT_TRUE(qpdf_check(placed, &check)) << how << ": " << check.toStdString();
+    // The sheet draws the page's form, whose forms are the page and one appearance per widget.
+    QPDF q;
+    q.processFile(QFile::encodeName(placed).constData());
+    std::set<std::string> shown;
+    int appearances = 0;
+    QPDFObjectHandle sheet = q.getAllPages().at(0);
+    for (auto& [name, sheet_form] : sheet.getKey("/Resources").getKey("/XObject").getDictAsMap()) {
+      QPDFObjectHandle inner = sheet_form.getDict().getKey("/Resources").getKey("/XObject");
+      if (!inner.isDictionary()) continue;
+      for (auto& [key, ap] : inner.getDictAsMap()) {
+        if (key == "/Vp" || !ap.isStream()) continue;
+        ++appearances;
+        const std::shared_ptr<Buffer> data = ap.getStreamData();
+        const std::string text(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        const size_t open = text.find('('), close = text.find(") Tj");
+        if (open != std::string::npos && close != std::string::npos && close > open)
+          shown.insert(text.substr(open + 1, close - open - 1));
+      }
+    }
+    EXPECT_EQ(appearances, kWidgets) << how;
+    EXPECT_EQ(int(shown.size()), kWidgets) << how << ": values shown";
+    EXPECT_TRUE(shown.count("0") && shown.count(std::to_string(kWidgets - 1))) << how;
   }
 }
 
