@@ -8,6 +8,7 @@
 #include "support/form_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
+#include "support/placed_pages.h"
 #include "support/reader_switch.h"
 
 #include "shared/pdf/pdflib.h"
@@ -198,22 +199,7 @@ class FormSheets : public ModuleRunsTest, public ::testing::WithParamInterface<F
  protected:
   // Pages of the form placed by the layer as imposition places them: each on a sheet of its own,
   // moved off the sheet's origin.
-  QString placed_by_layer(const QString& in, const QString& out) {
-    PdfLib pdf;
-    EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
-    EXPECT_TRUE(pdf.CreateNewPDF(out));
-    for (int p = 1; p <= pdf.GetInPageCount(); ++p) {
-      EXPECT_TRUE(pdf.Append());
-      EXPECT_TRUE(pdf.SetPageWidth(700));
-      EXPECT_TRUE(pdf.SetPageHeight(500));
-      const int t = pdf.ImportPage(p);
-      EXPECT_GE(t, 0) << pdf.last_error().toStdString();
-      EXPECT_TRUE(pdf.PlaceTemplateEx(t, 250, 60, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t)));
-      EXPECT_TRUE(pdf.EndPage());
-    }
-    EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
-    return out;
-  }
+  QString placed_by_layer(const QString& in, const QString& out) { return placed_on_sheets(in, out, 250, 60); }
 };
 
 // What a viewer prints of the form is what the fixture says (so that the sheets are held to it):

@@ -6,6 +6,7 @@
 #include "support/module_runs.h"
 #include "support/pdf_bytes.h"
 #include "support/pdf_probe.h"
+#include "support/placed_pages.h"
 #include "support/reader_switch.h"
 
 #include "shared/pdf/pdflib.h"
@@ -193,22 +194,7 @@ void expect_markup_printed(const QString& in, const QString& out, const std::str
 }
 
 // A page placed by the layer as imposition places it: on a sheet of its own, off the origin.
-QString placed_by_layer(const QString& in, const QString& out) {
-  PdfLib pdf;
-  EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
-  EXPECT_TRUE(pdf.CreateNewPDF(out));
-  for (int p = 1; p <= pdf.GetInPageCount(); ++p) {
-    EXPECT_TRUE(pdf.Append());
-    EXPECT_TRUE(pdf.SetPageWidth(700));
-    EXPECT_TRUE(pdf.SetPageHeight(500));
-    const int t = pdf.ImportPage(p);
-    EXPECT_GE(t, 0) << pdf.last_error().toStdString();
-    EXPECT_TRUE(pdf.PlaceTemplateEx(t, 250, 40, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t)));
-    EXPECT_TRUE(pdf.EndPage());
-  }
-  EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
-  return out;
-}
+QString placed_by_layer(const QString& in, const QString& out) { return placed_on_sheets(in, out, 250, 40); }
 
 const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
 

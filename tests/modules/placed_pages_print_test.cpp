@@ -4,6 +4,7 @@
 #include "support/module_runs.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
+#include "support/placed_pages.h"
 
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/single_copy/single_copy.h"
@@ -17,24 +18,11 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QProcess>
 
 #include <array>
 #include <functional>
 
 namespace {
-
-// Content with no colour, width or dash of its own: a square, a line and a word, all initial black.
-QByteArray stateless_page() {
-  return raw_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
-      " /Resources << /Font << /F1 5 0 R >> >> >>",
-      stream("0 0 100 100 re f\n110 20 m 190 90 l S\nBT /F1 40 Tf 110 140 Td (HI) Tj ET\n"),
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-  });
-}
 
 // Dark area of every page of a file as poppler prints it, in square points.
 double dark_area(const QString& path) {
@@ -121,54 +109,9 @@ TEST_F(PlacedPagesPrint, ContentInTheInitialBlackStaysBlackInEveryPlacingJob) {
 
 namespace {
 
-// A page in a transparency group that is not isolated (as Scribus writes every page, in RGB): a spot fill
-// over the whole page, 50 % magenta and yellow over it, a cyan square multiplied onto it.
-QByteArray grouped_page(const std::string& space) {
-  return raw_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Group << /S /Transparency /CS " +
-          space +
-          " >> /Resources << /ColorSpace << /CS0 [/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain "
-      "[0 1] /C0 [0 0 0 0] /C1 [0 0.3 1 0] /N 1 >>] >> /ExtGState << /GS1 << /ca 0.5 >> /GS2 << /BM /Multiply >> >> >> >>",
-      stream("/CS0 cs 1 scn 0 0 200 200 re f\nq /GS1 gs 0 1 1 0 k 20 20 60 60 re f Q\n"
-             "q /GS2 gs 0.8 0 0 0 k 120 120 60 60 re f Q\n"),
-  });
-}
-
-// Ghostscript's CMYK plates of a page, 8 bits an ink, at 18 dpi.
-struct Plates {
-  int w = 0, h = 0;
-  QByteArray data;
-  std::array<int, 4> px(int x, int y) const {
-    std::array<int, 4> v{};
-    for (int i = 0; i < 4; ++i) v[size_t(i)] = uchar(data[(qsizetype(y) * w + x) * 4 + i]);
-    return v;
-  }
-};
-
-Plates plates(const QString& pdf, int page) {
-  Plates p;
-  QProcess gs;
-  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pamcmyk32", "-r18",
-                  QStringLiteral("-dFirstPage=%1").arg(page), QStringLiteral("-dLastPage=%1").arg(page),
-                  "-sOutputFile=-", pdf});
-  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return p;
-  const QByteArray all = gs.readAllStandardOutput();
-  const qsizetype end = all.indexOf("ENDHDR\n");
-  if (end < 0) return p;
-  for (const QByteArray& line : all.left(end).split('\n')) {
-    if (line.startsWith("WIDTH ")) p.w = line.mid(6).toInt();
-    if (line.startsWith("HEIGHT ")) p.h = line.mid(7).toInt();
-  }
-  p.data = all.mid(end + 7);
-  if (p.data.size() < qsizetype(p.w) * p.h * 4) p.w = p.h = 0;
-  return p;
-}
-
 // The inks at the middles of the four quarters of the first placed copy, found by the spot fill's
 // own inks around them, counterclockwise from the lower left; empty when no copy is found.
-std::vector<std::array<int, 4>> quarters(const Plates& p) {
+std::vector<std::array<int, 4>> quarters(const CmykPlates& p) {
   auto gold = [](const std::array<int, 4>& v) {
     return v[0] < 10 && std::abs(v[1] - 77) < 12 && v[2] > 240 && v[3] < 10;
   };
@@ -202,14 +145,14 @@ TEST_F(PlacedPagesPrint, APageGroupReachesThePlatesAsAlone) {
   for (const std::string space : {"/DeviceRGB", "/DeviceCMYK"}) {
     const QString own = dir.file("own.pdf");
     ASSERT_TRUE(write_bytes(own, grouped_page(space)));
-    const auto want = quarters(plates(own, 1));
+    const auto want = quarters(gs_plates(own, 1, 18));
     ASSERT_EQ(want.size(), 4u) << "Ghostscript did not print the page";
     for (const char* name : {"ups", "centre_pin", "resize", "join"}) {
       auto run = module_run(QString::fromLatin1(name), own);
       ASSERT_TRUE(run) << name;
       const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "page.pdf", grouped_page(space));
       ASSERT_EQ(left.size(), 1) << name;
-      const auto got = quarters(plates(left[0], 1));
+      const auto got = quarters(gs_plates(left[0], 1, 18));
       ASSERT_EQ(got.size(), 4u) << name << ": the page is not on the first sheet";
       // Ghostscript's own rounding moves an ink by a step or two.
       EXPECT_LE(worst_ink(got, want), 5) << name << ", " << space << ": an ink of the squares differs from the page alone";

@@ -6,11 +6,10 @@
 #include "shared/pdf/pdflib.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
+#include "support/placed_pages.h"
 #include "support/reader_switch.h"
 #include "support/temp_dir.h"
 
-#include <QFile>
-#include <QProcess>
 
 #include <array>
 #include <cstdlib>
@@ -18,19 +17,6 @@
 #include <string>
 
 namespace {
-
-// A page as producers write one that relies on the initial state: a square filled and a line
-// stroked without a colour, width or dash, text in the default render mode.
-QByteArray stateless_page() {
-  return raw_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
-      " /Resources << /Font << /F1 5 0 R >> >> >>",
-      stream("0 0 100 100 re f\n110 20 m 190 90 l S\nBT /F1 40 Tf 110 140 Td (HI) Tj ET\n"),
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-  });
-}
 
 struct Region {
   const char* what;
@@ -128,69 +114,19 @@ TEST(PlacedPageState, NothingSetLeavesThePlacementAsItWas) {
   EXPECT_TRUE(pdf_page_content(out, 1).contains("q 1 w 1 0 0 1 100 100 cm /Vt"));
 }
 
-namespace {
-
-// A page in a transparency group that is not isolated, as Scribus writes every page: a spot fill,
-// a 50 % magenta and yellow over it, and a cyan square multiplied onto it.
-QByteArray grouped_page(const std::string& space) {
-  return raw_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Group << /S /Transparency /CS " +
-          space +
-          " >> /Resources << /ColorSpace << /CS0 [/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1]"
-          " /C0 [0 0 0 0] /C1 [0 0.3 1 0] /N 1 >>] >> /ExtGState << /GS1 << /ca 0.5 >> /GS2 << /BM /Multiply >> >> >> >>",
-      stream("/CS0 cs 1 scn 0 0 200 200 re f\nq /GS1 gs 0 1 1 0 k 20 20 60 60 re f Q\n"
-             "q /GS2 gs 0.8 0 0 0 k 120 120 60 60 re f Q\n"),
-  });
-}
-
-// A page as Ghostscript prints it onto CMYK plates, 8 bits an ink.
-struct Plates {
-  int w = 0, h = 0;
-  double dpi = 36;
-  QByteArray data;
-  std::array<int, 4> at(double x_pt, double y_pt) const {
-    const int x = std::clamp(int(x_pt * dpi / 72), 0, w - 1), y = std::clamp(int(h - y_pt * dpi / 72), 0, h - 1);
-    std::array<int, 4> v{};
-    for (int i = 0; i < 4; ++i) v[size_t(i)] = uchar(data[(qsizetype(y) * w + x) * 4 + i]);
-    return v;
-  }
-};
-
-Plates gs_plates(const QString& pdf) {
-  Plates p;
-  QProcess gs;
-  gs.start(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pamcmyk32", "-r36",
-                                  "-sOutputFile=-", pdf});
-  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return p;
-  const QByteArray all = gs.readAllStandardOutput();
-  const qsizetype end = all.indexOf("ENDHDR\n");
-  if (!all.startsWith("P7") || end < 0) return p;
-  for (const QByteArray& line : all.left(end).split('\n')) {
-    if (line.startsWith("WIDTH ")) p.w = line.mid(6).toInt();
-    if (line.startsWith("HEIGHT ")) p.h = line.mid(7).toInt();
-  }
-  p.data = all.mid(end + 7);
-  if (p.data.size() < qsizetype(p.w) * p.h * 4) p.w = p.h = 0;
-  return p;
-}
-
-}  // namespace
-
 TEST(PlacedPageState, ATransparencyGroupBlendsAsOnItsOwnMedium) {
   TestDir dir;
   for (const std::string space : {"/DeviceRGB", "/DeviceCMYK"}) {
     const QString in = dir.file("grouped.pdf");
     ASSERT_TRUE(write_bytes(in, grouped_page(space)));
-    const Plates own = gs_plates(in);
-    ASSERT_GT(own.w, 0) << "Ghostscript did not print the page";
+    const CmykPlates own = gs_plates(in, 1, 36);
+    ASSERT_TRUE(own.ok()) << "Ghostscript did not print the page";
     for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
       ReaderSwitch reading(reader);
       const QString out = dir.file("sheet.pdf");
       ASSERT_TRUE(place_after(in, out, [](PdfLib&) {}));
-      const Plates sheet = gs_plates(out);
-      ASSERT_GT(sheet.w, 0);
+      const CmykPlates sheet = gs_plates(out, 1, 36);
+      ASSERT_TRUE(sheet.ok());
       for (auto [x, y] : {std::pair{50.0, 50.0}, {150.0, 150.0}, {100.0, 100.0}}) {
         const auto want = own.at(x, y), got = sheet.at(x + 100, y + 100);
         for (int i = 0; i < 4; ++i)

@@ -1,0 +1,83 @@
+#include "support/placed_pages.h"
+
+#include "shared/pdf/pdflib.h"
+#include "support/pdf_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <algorithm>
+
+QByteArray stateless_page() {
+  return raw_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+      " /Resources << /Font << /F1 5 0 R >> >> >>",
+      stream("0 0 100 100 re f\n110 20 m 190 90 l S\nBT /F1 40 Tf 110 140 Td (HI) Tj ET\n"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  });
+}
+
+QByteArray grouped_page(const std::string& space) {
+  return raw_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Group << /S /Transparency /CS " +
+          space +
+          " >> /Resources << /ColorSpace << /CS0 [/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1]"
+          " /C0 [0 0 0 0] /C1 [0 0.3 1 0] /N 1 >>] >> /ExtGState << /GS1 << /ca 0.5 >> /GS2 << /BM /Multiply >> >> >> >>",
+      stream("/CS0 cs 1 scn 0 0 200 200 re f\nq /GS1 gs 0 1 1 0 k 20 20 60 60 re f Q\n"
+             "q /GS2 gs 0.8 0 0 0 k 120 120 60 60 re f Q\n"),
+  });
+}
+
+QString placed_on_sheets(const QString& in, const QString& out, double x, double y) {
+  PdfLib pdf;
+  EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+  EXPECT_TRUE(pdf.CreateNewPDF(out));
+  for (int p = 1; p <= pdf.GetInPageCount(); ++p) {
+    EXPECT_TRUE(pdf.Append());
+    EXPECT_TRUE(pdf.SetPageWidth(700));
+    EXPECT_TRUE(pdf.SetPageHeight(500));
+    const int t = pdf.ImportPage(p);
+    EXPECT_GE(t, 0) << pdf.last_error().toStdString();
+    EXPECT_TRUE(pdf.PlaceTemplateEx(t, x, y, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t)));
+    EXPECT_TRUE(pdf.EndPage());
+  }
+  EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  return out;
+}
+
+std::array<int, 4> CmykPlates::px(int x, int y) const {
+  x = std::clamp(x, 0, w - 1);
+  y = std::clamp(y, 0, h - 1);
+  std::array<int, 4> v{};
+  for (int i = 0; i < 4; ++i) v[size_t(i)] = uchar(data[(qsizetype(y) * w + x) * 4 + i]);
+  return v;
+}
+
+std::array<int, 4> CmykPlates::at(double x_pt, double y_pt) const {
+  return px(int(x_pt * dpi / 72), int(h - y_pt * dpi / 72));
+}
+
+CmykPlates gs_plates(const QString& pdf, int page, double dpi) {
+  CmykPlates p;
+  QProcess gs;
+  gs.start(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pamcmyk32",
+                                  QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=%1").arg(page),
+                                  QStringLiteral("-dLastPage=%1").arg(page), "-sOutputFile=-", pdf});
+  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return p;
+  const QByteArray all = gs.readAllStandardOutput();
+  const qsizetype end = all.indexOf("ENDHDR\n");
+  if (!all.startsWith("P7") || end < 0) return p;
+  for (const QByteArray& line : all.left(end).split('\n')) {
+    if (line.startsWith("WIDTH ")) p.w = line.mid(6).toInt();
+    if (line.startsWith("HEIGHT ")) p.h = line.mid(7).toInt();
+  }
+  p.data = all.mid(end + 7);
+  p.dpi = dpi;
+  if (p.data.size() < qsizetype(p.w) * p.h * 4) p.w = p.h = 0;
+  return p;
+}
