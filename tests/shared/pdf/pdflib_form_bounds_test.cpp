@@ -99,8 +99,10 @@ TEST(PdfLibFormBounds, ValuesAtTheLimitsAreDrawnOnSheetsAndCopiedWhole) {
     for (const char* word : {"Option 0", "Option 1", "Limits", "Far", "Wide"})
       EXPECT_TRUE(text.contains(QLatin1String(word))) << how << ": \"" << word << "\" not on the sheet";
     EXPECT_TRUE(pdf_text(placed, 2).startsWith(QLatin1String("Lorem"))) << how;
-    // The tall field's lines start at the top of its box, far above the page, where viewers draw them.
-    EXPECT_EQ(text.contains(QLatin1String("Towering")), pdf_text(in, 1).contains(QLatin1String("Towering"))) << how;
+    // The tall field's lines start at the top of its box, far above the page, where viewers draw them:
+    // poppler shows none of them on the input's page either (it takes poppler some 45 s to lay that
+    // box out, so its reading of the input is not asked for on every run).
+    EXPECT_FALSE(text.contains(QLatin1String("Towering"))) << how;
     // Copied whole: every widget kept.
     const QString whole = dir.file(QStringLiteral("whole-%1.pdf").arg(through_qpdf));
     {
