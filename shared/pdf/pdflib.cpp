@@ -704,6 +704,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       // Drawn in a box of the annotation's size, its matrix turning it where /MK /R turns it (markup
       // is drawn in the page's space, at 0 0).
       xobjects.replaceKey(name, s.drawn);
+      drawn_in_form.push_back(s.drawn);
       ++placed;
       shown += "q 1 0 0 1 " + num(s.x) + " " + num(s.y) + " cm " + name + " Do Q\n";
       continue;
@@ -773,6 +774,11 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
   note_job("form " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
            std::to_string(form.getObjectID()) + "\n");
   write_early(form);
+  // What the layer drew for the form's annotations is reached only through the form: once written,
+  // nothing of it is kept (a page of widgets drew a dozen streams, each held until the job ended).
+  for (QPDFObjectHandle& drawn : drawn_in_form)
+    if (in_file(drawn)) out->replaceObject(drawn.getObjGen(), QPDFObjectHandle::newInteger(0));
+  drawn_in_form.clear();
   return form;
 }
 

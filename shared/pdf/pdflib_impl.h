@@ -593,6 +593,7 @@ struct OutputState {
   bool places_pages = false;
   bool has_annotations = false;                        // a copied page brought annotations
   std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> out_forms;
+  std::vector<QPDFObjectHandle> drawn_in_form;  // appearances the layer drew for the form being made
   std::unordered_map<std::string, QPDFObjectHandle> sheet_contents;  // see page_content
   size_t sheet_content_bytes = 0;
   std::vector<QPDFObjectHandle> shadings;
