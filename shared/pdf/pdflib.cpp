@@ -134,7 +134,17 @@ bool Mat::invert(Mat& o) const {
   return true;
 }
 
+// A box of four numbers with at most 4 decimals (written as content numbers are: QPDF's own
+// formatting of a real goes through a string stream and cost more than the rest of sizing a page).
+QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2) {
+  auto real = [](double v) { return QPDFObjectHandle::newReal(num(v, 4)); };
+  return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{real(std::min(x1, x2)), real(std::min(y1, y2)),
+                                                                  real(std::max(x1, x2)), real(std::max(y1, y2))});
+}
+
 }  // namespace pdfimpl
+
+using pdfimpl::rect_array;
 
 namespace {
 
@@ -227,14 +237,6 @@ int raw_rotate(QPDFObjectHandle page) {
     return std::fabs(v) <= 1e9 ? static_cast<int>(std::lround(v)) : 0;
   }
   return 0;
-}
-
-// A box of four numbers with at most 4 decimals (written as content numbers are: QPDF's own
-// formatting of a real goes through a string stream and cost more than the rest of sizing a page).
-QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2) {
-  auto real = [](double v) { return QPDFObjectHandle::newReal(num(v, 4)); };
-  return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{real(std::min(x1, x2)), real(std::min(y1, y2)),
-                                                                  real(std::max(x1, x2)), real(std::max(y1, y2))});
 }
 
 // QPDF walks page trees and the objects it copies recursively, so a hostile file with a chain of
@@ -653,11 +655,12 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     QPDFObjectHandle a = form_object(f, og);
     if (!a.isDictionary()) continue;
     QPDFAnnotationObjectHelper helper(a);
+    // What the layer draws itself prints only where viewers print it: never hidden, printing.
+    const int flags = helper.getFlags();
+    const bool prints = !(flags & an_hidden) && (flags & an_print);
     if (a.getKey("/Subtype").isNameAndEquals("/Widget")) {
-      // What the form leaves viewers to draw: drawn here, where it prints (never a hidden widget or
-      // one without the print flag, as viewers print them).
-      const int flags = helper.getFlags();
-      if ((flags & an_hidden) || !(flags & an_print)) continue;
+      // What the form leaves viewers to draw: drawn here, where it prints.
+      if (!prints) continue;
       QPDFObjectHandle drawn = sheet_appearance(f, a);
       if (drawn.isInitialized()) {
         const QPDFObjectHandle::Rectangle r = helper.getRect();
@@ -668,8 +671,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     QPDFObjectHandle ap = normal_appearance(a);
     if (!ap.isStream()) {
       // Markup left to viewers to draw (a highlight, a line, ink): drawn here where it prints.
-      const int flags = helper.getFlags();
-      if ((flags & an_hidden) || !(flags & an_print)) continue;
+      if (!prints) continue;
       QPDFObjectHandle drawn = markup_appearance(a);
       if (drawn.isInitialized()) shown_annots.push_back(Shown{a, drawn});
       continue;

@@ -306,6 +306,8 @@ bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out);
 bool raw_strings(std::string_view text, std::vector<std::string>& out);
 // Whether an annotation without an appearance may print as markup the layer draws (pdflib_markup.cpp),
 // told from its /Subtype and /F as written: true where they do not say plainly.
+// A box of four numbers, normalised, with at most 4 decimals, put as numbers (pdflib.cpp).
+QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2);
 bool markup_may_print(std::string_view subtype, std::string_view flags);
 // The content markup a (a highlight, line, square, ink and the like) draws where it has no
 // appearance of its own, in the page's space; empty where it draws nothing.

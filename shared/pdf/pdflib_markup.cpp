@@ -410,12 +410,6 @@ const Kind* kind_of(std::string_view subtype) {
   return nullptr;
 }
 
-// Numbers put as they are, never through text.
-QPDFObjectHandle box_array(double x0, double y0, double x1, double y1) {
-  std::vector<QPDFObjectHandle> items;
-  for (double x : {x0, y0, x1, y1}) items.push_back(QPDFObjectHandle::newReal(pdfimpl::num(x)));
-  return QPDFObjectHandle::newArray(items);
-}
 
 }  // namespace
 
@@ -495,7 +489,7 @@ QPDFObjectHandle PdfLib::Impl::markup_appearance(QPDFObjectHandle a) {
     QPDFObjectHandle dict = s.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    dict.replaceKey("/BBox", box_array(m.x0, m.y0, m.x1, m.y1));
+    dict.replaceKey("/BBox", pdfimpl::rect_array(m.x0, m.y0, m.x1, m.y1));
     return s;
   };
   QPDFObjectHandle drawn = form(m.d.c);
