@@ -15,7 +15,7 @@ QByteArray stateless_page() {
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
       " /Resources << /Font << /F1 5 0 R >> >> >>",
-      stream("0 0 100 100 re f\n110 20 m 190 90 l S\nBT /F1 40 Tf 110 140 Td (HI) Tj ET\n"),
+      stream("q\n0 0 100 100 re f\n110 20 m 190 90 l S\nBT /F1 40 Tf 110 140 Td (HI) Tj ET\n"),
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
   });
 }

@@ -10,7 +10,8 @@
 #include <string>
 
 // A 200 x 200 page as producers write one that relies on the initial state: a square filled and a
-// line stroked without a colour, width or dash of their own, a word in the default render mode.
+// line stroked without a colour, width or dash of their own, a word in the default render mode;
+// resources given on the page, a q left open at the end.
 QByteArray stateless_page();
 // A 200 x 200 page in a transparency group of `space` that is not isolated (as Scribus writes
 // every page): a spot fill over the whole page, 50 % magenta and yellow over its lower left quarter,
