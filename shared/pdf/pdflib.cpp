@@ -693,7 +693,18 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   }
   QPDFObjectHandle dict = form.getDict();
   if (has_resources) dict.replaceKey("/Resources", res);
-  if (has_group) dict.replaceKey("/Group", isolated_group(resolved(group)));
+  if (has_group) {
+    // A transparency group only where the page uses transparency: on a page without any it
+    // changes nothing, and on the form it would blend the page's process colours through its space.
+    QPDFObjectHandle g = resolved(group);
+    bool carried = !g.getKey("/S").isNameAndEquals("/Transparency");
+    if (!carried) {
+      std::vector<QPDFObjectHandle> drawn{res};
+      for (const Shown& s : shown_annots) drawn.push_back(s.drawn.isInitialized() ? s.drawn : normal_appearance(s.annot));
+      carried = uses_transparency(f, drawn);
+    }
+    if (carried) dict.replaceKey("/Group", isolated_group(g));
+  }
   const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
   std::string shown;

@@ -485,6 +485,8 @@ struct Inputs {
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
+    // Whether what a resource dictionary reaches uses transparency, by the dictionary's object.
+    std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> transparency_of;
     std::shared_ptr<pdfimpl::FormFontCache> form_fonts;  // /DR fonts as read for drawing values (forms code)
     // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
     // tree and for the catalog's /Dests; known: 0 not read yet, 1 read, -1 QPDF reads them (the
@@ -899,6 +901,11 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   QPDFObjectHandle page_content(const std::string& data);
   QPDFObjectHandle form_for(const Template& t);
   QPDFObjectHandle base_form(ImportFile& f, int page);
+  // Whether what the roots reach (resource dictionaries, appearance forms) uses transparency, so
+  // that a page group matters (pdflib_transparency.cpp); true where that cannot be told. The same
+  // for resources given as written in the file's bytes.
+  bool uses_transparency(ImportFile& f, const std::vector<QPDFObjectHandle>& roots);
+  bool resources_use_transparency(ImportFile& f, std::string_view resources);
   int shared_page(ImportFile& f, int page);
   pdfimpl::PageInfo page_info(ImportFile& f, int page);
   // An input object in the output (pdflib_input.cpp): an indirect one by what stands in for it, a

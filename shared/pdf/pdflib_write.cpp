@@ -250,7 +250,8 @@ public:
       if (!read) return QPDFObjectHandle();
       if (trimmed(g[0]) != "/Transparency") {
         put_copy("/Group", v[2]);
-      } else {
+      } else if (d_.resources_use_transparency(f, v[1])) {
+        // Only where the page uses transparency (see uses_transparency).
         dict += "/Group <<";
         if (!g[1].empty()) put_copy("/CS", g[1]);
         dict += "/I true ";

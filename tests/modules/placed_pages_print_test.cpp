@@ -5,6 +5,7 @@
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/placed_pages.h"
+#include "support/reader_switch.h"
 
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/single_copy/single_copy.h"
@@ -156,6 +157,49 @@ TEST_F(PlacedPagesPrint, APageGroupReachesThePlatesAsAlone) {
       ASSERT_EQ(got.size(), 4u) << name << ": the page is not on the first sheet";
       // Ghostscript's own rounding moves an ink by a step or two.
       EXPECT_LE(worst_ink(got, want), 5) << name << ", " << space << ": an ink of the squares differs from the page alone";
+    }
+  }
+}
+
+TEST_F(PlacedPagesPrint, AnOpaquePageInAnRgbOrGrayGroupPrintsItsOwnInks) {
+  // A group changes nothing where nothing is transparent: the sheets of such a page are those of the
+  // same page without its group, plate for plate, the marks and colour strip included.
+  auto inks_pure = [](const CmykPlates& p) {
+    for (qsizetype i = 0; i < p.data.size(); ++i)
+      if (const int v = uchar(p.data[i]); v > 3 && v < 252) return false;
+    return true;
+  };
+  const QByteArray plain = opaque_grouped_page("");
+  const QString own = dir.file("own.pdf");
+  const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> jobs = {
+      {"ups", with<ups>([](ups* w) {
+         for (QCheckBox* c : {w->cut_marks, w->top_strip, w->side_lay, w->sheet_centre}) c->setChecked(true);
+       })},
+      {"centre_pin", with<centre_pin>([](centre_pin* w) { w->cut_marks->setChecked(true); })},
+      {"resize", with<resize>([](resize* w) { margins(w, "Red"); })},
+  };
+  for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+    ReaderSwitch reading(reader);
+    for (const auto& [name, extra] : jobs) {
+      ASSERT_TRUE(write_bytes(own, plain));
+      auto run = module_run(QString::fromLatin1(name), own, extra);
+      ASSERT_TRUE(run) << name;
+      const QStringList without = run_in_folder(*run, prompts, dir.file("plain"), "page.pdf", plain);
+      ASSERT_EQ(without.size(), 1) << name;
+      const CmykPlates want = gs_plates(without[0], 1, 36);
+      ASSERT_TRUE(want.ok()) << name;
+      for (const std::string space : {"/DeviceRGB", "/DeviceGray"}) {
+        const QByteArray page = opaque_grouped_page(space);
+        ASSERT_TRUE(write_bytes(own, page));
+        ASSERT_TRUE(inks_pure(gs_plates(own, 1, 36))) << space << ": the page alone prints mixed inks";
+        const QStringList left = run_in_folder(*run, prompts, dir.file("grouped"), "page.pdf", page);
+        ASSERT_EQ(left.size(), 1) << name;
+        EXPECT_TRUE(qpdf_check(left[0])) << name;
+        const CmykPlates got = gs_plates(left[0], 1, 36);
+        EXPECT_TRUE(got.data == want.data && got.w == want.w)
+            << name << ", " << space << (reader.isNull() ? "" : ", through QPDF")
+            << ": the sheet's plates differ from those of the page without its group";
+      }
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "support/placed_pages.h"
 
 #include "shared/pdf/pdflib.h"
+#include "support/pdf_bytes.h"
 #include "support/pdf_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,25 @@ QByteArray grouped_page(const std::string& space) {
       stream("/CS0 cs 1 scn 0 0 200 200 re f\nq /GS1 gs 0 1 1 0 k 20 20 60 60 re f Q\n"
              "q /GS2 gs 0.8 0 0 0 k 120 120 60 60 re f Q\n"),
   });
+}
+
+QByteArray opaque_grouped_page(const std::string& space, const std::string& gstate, const std::string& form_resources,
+                               const std::vector<std::string>& more) {
+  PdfBytes pdf;
+  pdf.packed(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.packed(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.packed(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources 5 0 R" +
+                    (space.empty() ? std::string() : " /Group << /S /Transparency /I true /CS " + space + " >>") + " >>");
+  const std::string page = "q /GS0 gs 0 0 0 1 k 110 20 70 70 re f /Fm0 Do Q\n";
+  pdf.obj(4, "<< /Length " + std::to_string(page.size()) + " >>\nstream\n" + page + "endstream");
+  pdf.packed(5, "<< /ExtGState << /GS0 6 0 R >> /XObject << /Fm0 7 0 R >> /ProcSet [/PDF] >>");
+  pdf.packed(6, "<< /Type /ExtGState " + gstate + " >>");
+  const std::string form = "0 0 0 1 k 20 150 160 20 re f 0 0 0 1 K 3 w 20 130 m 180 130 l S 1 0 0 0 k 20 20 70 70 re f\n";
+  pdf.obj(7, "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /ProcSet [/PDF] " + form_resources +
+                 " >> /Length " + std::to_string(form.size()) + " >>\nstream\n" + form + "endstream");
+  for (size_t i = 0; i < more.size(); ++i) pdf.obj(8 + int(i), more[i]);
+  pdf.end_section(true);
+  return pdf.bytes();
 }
 
 QString placed_on_sheets(const QString& in, const QString& out, double x, double y) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 // A 200 x 200 page as producers write one that relies on the initial state: a square filled and a
 // line stroked without a colour, width or dash of their own, a word in the default render mode;
@@ -17,6 +18,16 @@ QByteArray stateless_page();
 // every page): a spot fill over the whole page, 50 % magenta and yellow over its lower left quarter,
 // a cyan square multiplied onto its upper right one.
 QByteArray grouped_page(const std::string& space);
+
+// A 200 x 200 page as pdfLaTeX writes one whose page attributes set a group by hand
+// (/Group << /S /Transparency /I true /CS space >>) and that uses no transparency: a K100 bar and
+// rule and a C100 square drawn by a form of its own (a picture kept as an XObject), a K100 square
+// drawn by the page; an ExtGState that sets opacity 1 and the Normal blend; the page, its
+// resources and the form's dictionary in an object stream; no group where space is empty. `gstate` replaces the ExtGState's
+// entries and `form_resources` is added to the form's resources (to hide transparency there), `more`
+// written as objects 8, 9, ... for it to refer to.
+QByteArray opaque_grouped_page(const std::string& space, const std::string& gstate = "/CA 1 /ca 1 /BM /Normal",
+                               const std::string& form_resources = "", const std::vector<std::string>& more = {});
 
 // Each page of `in` on a 700 x 500 sheet of its own at (x, y), at its size, written to `out`.
 QString placed_on_sheets(const QString& in, const QString& out, double x, double y);

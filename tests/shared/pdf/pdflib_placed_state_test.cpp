@@ -10,6 +10,9 @@
 #include "support/reader_switch.h"
 #include "support/temp_dir.h"
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 
 #include <array>
 #include <cstdlib>
@@ -133,6 +136,89 @@ TEST(PlacedPageState, ATransparencyGroupBlendsAsOnItsOwnMedium) {
           EXPECT_NEAR(got[size_t(i)], want[size_t(i)], 4)
               << space << (reader.isNull() ? "" : ", through QPDF") << ": plate " << "CMYK"[i] << " at " << x << ","
               << y;
+      }
+    }
+  }
+}
+
+namespace {
+
+// The /Group of the form that places the page on the first sheet of `path`, as text ("" for none).
+std::string placed_group(const QString& path) {
+  QPDF q;
+  q.processFile(path.toLocal8Bit().constData());
+  QPDFObjectHandle xobjects = QPDFPageDocumentHelper(q).getAllPages().at(0).getObjectHandle().getKey("/Resources").getKey("/XObject");
+  std::string group;
+  for (const std::string& key : xobjects.getKeys()) {
+    QPDFObjectHandle form = xobjects.getKey(key);
+    if (form.isStream() && form.getDict().hasKey("/Group")) group += form.getDict().getKey("/Group").unparse();
+  }
+  return group;
+}
+
+}  // namespace
+
+TEST(PlacedPageState, APageGroupReachesTheFormOnlyWhereThePageUsesTransparency) {
+  // Transparency hidden where producers put it, beside the shapes that use none.
+  auto stream_obj = [](const std::string& dict, const std::string& data = "") {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  const std::string image = "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8";
+  struct Case {
+    const char* what;
+    std::string gstate, form_resources;
+    std::vector<std::string> more;
+    bool carried;
+  } cases[] = {
+      {"opacity 1, the Normal blend", "/CA 1 /ca 1 /BM /Normal", "", {}, false},
+      {"the Compatible blend, no soft mask", "/BM /Compatible /SMask /None", "", {}, false},
+      {"a blend list of Normal", "/BM [/Normal]", "", {}, false},
+      {"an opaque image, a font, an opaque pattern", "",
+       "/XObject << /Im0 8 0 R >> /Font << /F0 9 0 R >> /Pattern << /P0 10 0 R >>",
+       {stream_obj(image, "x"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        stream_obj("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10"
+                   " /Resources << /ExtGState << /G << /CA 1 >> >> >>")},
+       false},
+      {"a form that draws itself, opaque", "", "/XObject << /Self 7 0 R >>", {}, false},
+      {"a fill opacity on the page", "/ca 0.5", "", {}, true},
+      {"a stroke opacity given by reference", "/CA 8 0 R", "", {"0.99"}, true},
+      {"a soft mask on the page", "/SMask << /S /Luminosity /G 7 0 R >>", "", {}, true},
+      {"a blend list with Multiply", "/BM [/Multiply /Normal]", "", {}, true},
+      {"a blend mode in the form", "", "/ExtGState << /G1 << /BM /Screen >> >>", {}, true},
+      {"an image with a soft mask in the form", "", "/XObject << /Im0 8 0 R >>",
+       {stream_obj(image + " /SMask 9 0 R", "x"), stream_obj(image, "x")}, true},
+      {"an image with its mask in its data", "", "/XObject << /Im0 8 0 R >>",
+       {stream_obj("/Type /XObject /Subtype /Image /Width 1 /Height 1 /SMaskInData 1")}, true},
+      {"a tiling pattern's opacity", "", "/Pattern << /P0 8 0 R >>",
+       {stream_obj("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10"
+                   " /Resources << /ExtGState << /G << /CA 0.3 >> >> >>")},
+       true},
+      {"a shading pattern's blend", "", "/Pattern << /P0 << /PatternType 2 /Shading 8 0 R /ExtGState << /BM /Darken >> >> >>",
+       {"<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 1 0] /Function << /FunctionType 2 /Domain [0 1]"
+        " /C0 [0 0 0 0] /C1 [1 0 0 0] /N 1 >> >>"},
+       true},
+      {"a Type 3 font's opacity, by references", "", "/Font << /T3 8 0 R >>",
+       {"<< /Type /Font /Subtype /Type3 /Resources 9 0 R >>", "<< /ExtGState << /G 10 0 R >> >>", "<< /ca 0.2 >>"},
+       true},
+      {"a form with a group of its own", "", "/XObject << /Fm1 8 0 R >>",
+       {stream_obj("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Group << /S /Transparency /CS /DeviceRGB >>")}, true},
+  };
+  TestDir dir;
+  for (const std::string space : {"/DeviceRGB", "/DeviceGray"}) {
+    for (const Case& c : cases) {
+      const QString in = dir.file("in.pdf");
+      ASSERT_TRUE(write_bytes(in, opaque_grouped_page(space, c.gstate, c.form_resources, c.more)));
+      for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+        ReaderSwitch reading(reader);
+        const QString out = dir.file("sheet.pdf");
+        ASSERT_TRUE(place_after(in, out, [](PdfLib&) {}));
+        EXPECT_TRUE(qpdf_check(out)) << c.what;
+        const std::string group = placed_group(out);
+        EXPECT_EQ(!group.empty(), c.carried)
+            << c.what << ", " << space << (reader.isNull() ? "" : ", through QPDF") << ": " << group;
+        if (c.carried) {
+          EXPECT_NE(group.find(space), std::string::npos) << group;
+        }
       }
     }
   }
