@@ -376,6 +376,11 @@ void PdfLib::Impl::reset_page() {
   gs_changed = 0;
   gs_stack.clear();
   page_transparency = false;
+  painted.clear();
+  painted_everywhere = false;
+  path_started = false;
+  line_width = 1;
+  line_width_stack.clear();
 }
 
 void PdfLib::Impl::reset_output() {
@@ -431,6 +436,7 @@ void PdfLib::Impl::close_text() {
 }
 
 void PdfLib::Impl::drop_path(const char* why) {
+  path_started = false;
   if (!path.empty()) {
     path.clear();
     error = QStringLiteral("unpainted path dropped before %1").arg(QString::fromLatin1(why));
@@ -580,11 +586,15 @@ int PdfLib::Impl::shared_page(ImportFile& f, int index) {
 // A page's transparency group as the group of the form that places it: isolated, so that the page
 // blends in its own colour space as it does on its own medium (a non-isolated group inside a sheet
 // would blend in the sheet's space, its /CS ignored). Other groups as they are.
+// A DeviceGray group blends in the press's CMYK: gray prints as black ink alone on its own, and
+// only a group in CMYK keeps it so (a nested group in Gray is converted to four inks), which blends
+// the same for content in black alone.
 static QPDFObjectHandle isolated_group(QPDFObjectHandle group) {
   if (!group.getKey("/S").isNameAndEquals("/Transparency")) return group;
   QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
   for (const char* key : {"/CS", "/K"})
     if (group.hasKey(key) && !group.getKey(key).isNull()) g.replaceKey(key, group.getKey(key));
+  if (g.getKey("/CS").isNameAndEquals("/DeviceGray")) g.replaceKey("/CS", QPDFObjectHandle::newName("/DeviceCMYK"));
   g.replaceKey("/I", QPDFObjectHandle::newBool(true));
   g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
   g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
@@ -593,6 +603,22 @@ static QPDFObjectHandle isolated_group(QPDFObjectHandle group) {
 
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
 // objects to the input: QPDF would read every object of the file first).
+// Whether a transparency group blends in a space other than the press's that gets converted to
+// CMYK once composited: RGB, or a calibrated or ICC space other than four-colour (DeviceGray
+// blends in CMYK: see isolated_group). Such a page composites over the white paper on its own.
+static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
+  QPDFObjectHandle cs = d.resolved(group.getKey("/CS"));
+  if (cs.isName()) return cs.getName() == "/DeviceRGB";
+  if (!cs.isArray() || cs.getArrayNItems() < 1) return false;
+  QPDFObjectHandle family = d.resolved(cs.getArrayItem(0));
+  if (family.isNameAndEquals("/CalRGB") || family.isNameAndEquals("/CalGray")) return true;
+  if (!family.isNameAndEquals("/ICCBased") || cs.getArrayNItems() < 2) return false;
+  QPDFObjectHandle profile = d.resolved(cs.getArrayItem(1));
+  if (profile.isStream()) profile = profile.getDict();
+  QPDFObjectHandle n = profile.isDictionary() ? d.resolved(profile.getKey("/N")) : QPDFObjectHandle();
+  return n.isInteger() && (n.getIntValue() == 1 || n.getIntValue() == 3);
+}
+
 QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   // The page's objects as the output reads input objects (pdflib_input.cpp). A form needs only the
   // annotations that print: the others (links, mostly) are not read at all.
@@ -703,7 +729,11 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       for (const Shown& s : shown_annots) drawn.push_back(s.drawn.isInitialized() ? s.drawn : normal_appearance(s.annot));
       carried = uses_transparency(f, drawn);
     }
-    if (carried) dict.replaceKey("/Group", isolated_group(g));
+    if (carried) {
+      dict.replaceKey("/Group", isolated_group(g));
+      if (g.getKey("/S").isNameAndEquals("/Transparency") && blends_off_press(*this, g))
+        paper_groups[{&f, index}] = g.getKey("/CS");
+    }
   }
   const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
@@ -745,17 +775,62 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   return form;
 }
 
-QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
+QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box) {
+  const double w = box.Width(), h = box.Height();
+  // The initial black given back in RGB before the page: Ghostscript takes a luminosity soft mask
+  // of the page through the Gray fill the sheet may have set before it (the same black in a group
+  // of this space).
+  QPDFObjectHandle form =
+      pdfimpl::content_stream(*out, "q 1 g 0 0 " + num(w) + " " + num(h) + " re f Q 0 0 0 rg /P0 Do\n");
+  QPDFObjectHandle dict = form.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  dict.replaceKey("/BBox", rect_array(0, 0, w, h));
+  QPDFObjectHandle group = QPDFObjectHandle::newDictionary();
+  group.replaceKey("/CS", space);
+  group.replaceKey("/I", QPDFObjectHandle::newBool(true));
+  group.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
+  group.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
+  dict.replaceKey("/Group", group);
+  QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
+  xo.replaceKey("/P0", page_form);
+  QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+  res.replaceKey("/XObject", xo);
+  dict.replaceKey("/Resources", res);
+  return form;
+}
+
+// A page whose group blends in RGB is composited over the white paper in that space when it prints
+// on its own, and the result converted to the press's inks. Placed as a form on a sheet, its content
+// would be composited over nothing in RGB and laid over the paper in CMYK only then: every
+// translucent area over the paper would print other plate values. Where nothing lies beneath it
+// on the sheet, it is therefore placed inside a group of its space that paints the paper white
+// first, which composes it as on its own; where the job draws beneath it (a fill its empty areas
+// must show), as its own form alone, as before. (The sheet then has a CMYK page group: without one,
+// Ghostscript takes a luminosity soft mask nested in groups from the page's own space.)
+QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
   places_pages = true;
   const int page = shared_page(*t.file, t.page);
-  auto key = std::make_tuple(t.file.get(), page, t.turns);
+  // The bare paper matters only to a page in such a group (known once its base form is made).
+  if (over_paper) {
+    Template base = t;
+    base.turns = 0;
+    base.page = page;
+    form_for(base, false);
+    over_paper = paper_groups.count({t.file.get(), page}) > 0;
+  }
+  auto key = std::make_tuple(t.file.get(), page, t.turns, over_paper);
   auto it = out_forms.find(key);
   if (it != out_forms.end()) return it->second;
   QPDFObjectHandle form;
-  if (t.turns == 0) {
+  if (t.turns == 0 && !over_paper) {
     used_files.insert(t.file);
     form = base_form(*t.file, page);
     carry_layers(*t.file);
+  } else if (t.turns == 0) {
+    Template base = t;
+    base.page = page;
+    form = over_paper_form(form_for(base, false), paper_groups.at({t.file.get(), page}), page_info(*t.file, page).visible);
   } else {
     Template base = t;
     base.turns = 0;
@@ -764,7 +839,7 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
     double w = b.Width(), h = b.Height();
     base.w = w;
     base.h = h;
-    QPDFObjectHandle inner = form_for(base);
+    QPDFObjectHandle inner = form_for(base, over_paper);
     std::string m;
     double bw = w, bh = h;
     switch (t.turns) {
@@ -1453,8 +1528,12 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     d->close_text();
     d->drop_path("PlaceTemplateEx");
     QPDFObjectHandle form;
+    // Whether the page stands on the bare paper here (nothing the sheet painted beneath it).
+    const bool bare = d->bare_beneath(x, y, x + w, y + h);
+    d->box_painted(x, y, x + w, y + h);
     try {
-      form = d->form_for(t);
+      form = d->form_for(t, bare);
+      if (bare && d->paper_groups.count({t.file.get(), d->shared_page(*t.file, t.page)})) d->page_transparency = true;
     } catch (const pdfimpl::Refusal& e) {
       d->error = d->unplaceable = d->reason_for(QString::fromUtf8(e.what()));
       return false;

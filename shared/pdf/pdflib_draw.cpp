@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using pdfimpl::Mat;
 using pdfimpl::num;
@@ -48,6 +49,69 @@ void unpack(uint32_t v, double& c, double& m, double& y, double& k) {
 
 }  // namespace
 
+// ---- What the page has painted ----------------------------------------------------------------
+
+void PdfLib::Impl::path_point(double x, double y, bool starts) {
+  const double px = x * ctm.a + y * ctm.c + ctm.e, py = x * ctm.b + y * ctm.d + ctm.f;
+  if (!path_started) path_extent.clear();
+  if (starts || !path_started || path_extent.empty()) {
+    path_extent.push_back(PdfRect{px, py, px, py});
+    path_started = true;
+    return;
+  }
+  PdfRect& e = path_extent.back();
+  e.Left = std::min(e.Left, px), e.Right = std::max(e.Right, px);
+  e.Bottom = std::min(e.Bottom, py), e.Top = std::max(e.Top, py);
+}
+
+void PdfLib::Impl::path_painted(bool stroke) {
+  if (!path_started) return;
+  path_started = false;
+  // Half the line on each side, at the largest scale the matrix gives it; a square cap or a miter
+  // reaches a little further.
+  const double scale = std::max(std::hypot(ctm.a, ctm.b), std::hypot(ctm.c, ctm.d));
+  const double reach = stroke ? (std::max(line_width, 0.0) * scale) * 0.5 * 1.5 + 0.01 : 0;
+  // A sheet of many marks keeps its boxes; past a bound, one box holds them all.
+  constexpr size_t kMostBoxes = 4096;
+  for (PdfRect r : path_extent) {
+    r.Left -= reach, r.Bottom -= reach, r.Right += reach, r.Top += reach;
+    if (painted.size() >= kMostBoxes) {
+      PdfRect all = painted.front();
+      for (const PdfRect& b : painted)
+        all = PdfRect{std::min(all.Left, b.Left), std::min(all.Bottom, b.Bottom), std::max(all.Right, b.Right),
+                      std::max(all.Top, b.Top)};
+      painted.assign(1, all);
+    }
+    painted.push_back(r);
+  }
+  path_extent.clear();
+}
+
+void PdfLib::Impl::box_painted(double x0, double y0, double x1, double y1) {
+  path_started = false;
+  bool first = true;
+  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) path_point(x, y, std::exchange(first, false));
+  path_painted(false);
+}
+
+bool PdfLib::Impl::bare_beneath(double x0, double y0, double x1, double y1) const {
+  if (painted_everywhere || page_edit) return false;
+  PdfRect r{0, 0, 0, 0};
+  bool first = true;
+  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+    const double px = x * ctm.a + y * ctm.c + ctm.e, py = x * ctm.b + y * ctm.d + ctm.f;
+    if (first) r = PdfRect{px, py, px, py}, first = false;
+    r.Left = std::min(r.Left, px), r.Right = std::max(r.Right, px);
+    r.Bottom = std::min(r.Bottom, py), r.Top = std::max(r.Top, py);
+  }
+  // Boxes that only touch the page's edge do not lie beneath it.
+  constexpr double kTouch = 0.01;
+  for (const PdfRect& b : painted)
+    if (b.Left < r.Right - kTouch && b.Right > r.Left + kTouch && b.Bottom < r.Top - kTouch && b.Top > r.Bottom + kTouch)
+      return false;
+  return true;
+}
+
 // ---- Paths -------------------------------------------------------------------------------
 
 bool PdfLib::MoveTo(double x, double y) {
@@ -56,6 +120,7 @@ bool PdfLib::MoveTo(double x, double y) {
   d->path += ' ';
   pdfimpl::append_num(d->path, y);
   d->path += " m\n";
+  d->path_point(x, y, true);
   return true;
 }
 
@@ -65,6 +130,7 @@ bool PdfLib::LineTo(double x, double y) {
   d->path += ' ';
   pdfimpl::append_num(d->path, y);
   d->path += " l\n";
+  d->path_point(x, y);
   return true;
 }
 
@@ -74,6 +140,7 @@ bool PdfLib::StrokePath() {
   d->content += d->path;
   d->content += "S\n";
   d->path.clear();
+  d->path_painted(true);
   return true;
 }
 
@@ -83,16 +150,19 @@ static bool paint(PdfLib::Impl& d, int mode) {
       d.close_text();
       d.put(d.path + "f\n");
       d.path.clear();
+      d.path_painted(false);
       return true;
     case PdfLib::kStroke:
       d.close_text();
       d.put(d.path + "S\n");
       d.path.clear();
+      d.path_painted(true);
       return true;
     case PdfLib::kNoFill:
       return true;  // kept for ClipPath
   }
   d.path.clear();
+  d.path_started = false;
   d.error = QStringLiteral("unknown painting mode %1").arg(mode);
   return false;
 }
@@ -105,6 +175,8 @@ bool PdfLib::Rectangle(double x, double y, double w, double h, int mode) {
     d->path += ' ';
   }
   d->path += "re\n";
+  d->path_point(x, y, true);
+  d->path_point(x + w, y + h);
   return paint(*d, mode);
 }
 
@@ -119,6 +191,8 @@ bool PdfLib::DrawCircle(double x, double y, double r, int mode) {
   s += p(x - r, y - k) + p(x - k, y - r) + p(x, y - r) + "c\n";
   s += p(x + k, y - r) + p(x + r, y - k) + p(x + r, y) + "c\nh\n";
   d->path += s;
+  d->path_point(x - r, y - r, true);
+  d->path_point(x + r, y + r);
   return paint(*d, mode);
 }
 
@@ -127,12 +201,14 @@ bool PdfLib::ClipPath(int clip_mode, int fill_mode) {
   d->close_text();
   d->put(d->path + (clip_mode == 0 ? "W* n\n" : "W n\n"));
   d->path.clear();
+  d->path_started = false;
   return true;
 }
 
 bool PdfLib::SetLineWidth(double w) {
   if (!d->need_page("SetLineWidth") || !finite({w}) || w < 0) return false;
   d->put_state(num(w) + " w\n", Impl::kGsLineWidth);
+  d->line_width = w;
   return true;
 }
 
@@ -228,6 +304,7 @@ bool PdfLib::SaveGraphicState() {
   d->put("q\n");
   d->ctm_stack.push_back(d->ctm);
   d->gs_stack.push_back(d->gs_changed);
+  d->line_width_stack.push_back(d->line_width);
   ++d->q_depth;
   return true;
 }
@@ -241,6 +318,8 @@ bool PdfLib::RestoreGraphicState() {
   d->ctm_stack.pop_back();
   d->gs_changed = d->gs_stack.back();
   d->gs_stack.pop_back();
+  d->line_width = d->line_width_stack.back();
+  d->line_width_stack.pop_back();
   --d->q_depth;
   return true;
 }
@@ -311,6 +390,7 @@ bool PdfLib::ApplyShading(int handle) {
     QPDFObjectHandle sh = d->shadings[handle];
     std::string name = "/Vs" + std::to_string(sh.getObjectID());
     d->add_resource("/Shading", name, sh);
+    d->paint_everywhere();  // as far as the clip reaches
     d->put("q " + num(inv.a, 6) + " " + num(inv.b, 6) + " " + num(inv.c, 6) + " " + num(inv.d, 6) + " " +
             num(inv.e) + " " + num(inv.f) + " cm " + name + " sh Q\n");
     return true;

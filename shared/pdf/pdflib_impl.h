@@ -596,7 +596,11 @@ struct OutputState {
   ImportFile* identity_file = nullptr;
   bool places_pages = false;
   bool has_annotations = false;                        // a copied page brought annotations
-  std::map<std::tuple<const ImportFile*, int, int>, QPDFObjectHandle> out_forms;
+  // The form that places a page, by file, page, turn and whether it stands on the bare paper.
+  std::map<std::tuple<const ImportFile*, int, int, bool>, QPDFObjectHandle> out_forms;
+  // Pages whose form's group blends in RGB (or a calibrated or ICC space): the group's colour
+  // space, for the form that composites the page over the white paper (see form_for).
+  std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> paper_groups;
   std::vector<QPDFObjectHandle> drawn_in_form;  // appearances the layer drew for the form being made
   std::unordered_map<std::string, QPDFObjectHandle> sheet_contents;  // see page_content
   size_t sheet_content_bytes = 0;
@@ -630,6 +634,15 @@ struct OutputState {
   unsigned gs_changed = 0;
   std::vector<unsigned> gs_stack;
   bool page_transparency = false;
+  // Where the layer has painted on the open page so far (fills, strokes, text, placed pages), in
+  // the page's own space: a page placed where nothing lies beneath it stands on the bare paper
+  // (see PlaceTemplateEx). The path being built, and the line width, as far as they reach.
+  std::vector<PdfRect> painted;
+  bool painted_everywhere = false;
+  std::vector<PdfRect> path_extent;  // each subpath's
+  bool path_started = false;
+  double line_width = 1;
+  std::vector<double> line_width_stack;
 
   // Why a page placed on the output document could not be drawn: the document is then not
   // written, as a sheet without its page would be reported as made.
@@ -887,6 +900,14 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   void close_text();
   void drop_path(const char* why);
   void put(const std::string& s) { content += s; }
+  // The painted area: a point of the path being built (user space), the path painted (its
+  // extent, widened by the line for a stroke), a box painted (user space), everything.
+  void path_point(double x, double y, bool starts = false);
+  void path_painted(bool stroke);
+  void box_painted(double x0, double y0, double x1, double y1);
+  void paint_everywhere() { painted_everywhere = true; }
+  // Whether nothing the layer painted on the open page lies beneath the box (user space).
+  bool bare_beneath(double x0, double y0, double x1, double y1) const;
   enum GsChange : unsigned {
     kGsFill = 1, kGsStroke = 2, kGsLineWidth = 4, kGsDash = 8, kGsExtGState = 16, kGsTextMode = 32
   };
@@ -899,8 +920,12 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   std::string initial_state();
   void add_resource(const char* category, const std::string& name, QPDFObjectHandle obj);
   QPDFObjectHandle page_content(const std::string& data);
-  QPDFObjectHandle form_for(const Template& t);
+  // over_paper: nothing lies beneath where it is placed.
+  QPDFObjectHandle form_for(const Template& t, bool over_paper = false);
   QPDFObjectHandle base_form(ImportFile& f, int page);
+  // A page's form over the white paper: a form of box's size in an isolated group of space that
+  // paints the box white and then the page's form.
+  QPDFObjectHandle over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box);
   // Whether what the roots reach (resource dictionaries, appearance forms) uses transparency, so
   // that a page group matters (pdflib_transparency.cpp); true where that cannot be told. The same
   // for resources given as written in the file's bytes.

@@ -451,6 +451,14 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
       d->text_font = nullptr;
     }
     d->put("1 0 0 1 " + num(x) + " " + num(y) + " Tm\n");
+    {
+      double advance = 0;
+      for (const Glyph& g : glyphs) advance += g.face->advance(g.gid) * d->font_size / g.face->upem;
+      // From the font's descent to its ascent, a size's width beyond both ends for glyphs that
+      // reach past their advance.
+      const double size = d->font_size;
+      d->box_painted(x - size, y - size, x + advance + size, y + size * 1.5);
+    }
     // Runs of glyphs from one face; a fallback face gets its own Tf.
     size_t i = 0;
     while (i < glyphs.size()) {

@@ -226,6 +226,7 @@ public:
     const int group = dictionary(v[2]);
     if (resources < 0 || group < 0) return QPDFObjectHandle();
     auto ref = [this, &f](QPDFObjGen r) { return ref_text(input_number(f, r)); };
+    bool rgb_page = false;
     // The keys in the order the layer's other forms have them.
     std::string dict = "<</BBox [";
     for (double x : {box.Left, box.Bottom, box.Right, box.Top}) {
@@ -251,9 +252,16 @@ public:
       if (trimmed(g[0]) != "/Transparency") {
         put_copy("/Group", v[2]);
       } else if (d_.resources_use_transparency(f, v[1])) {
-        // Only where the page uses transparency (see uses_transparency).
+        // Only where the page uses transparency (see uses_transparency). A space given otherwise
+        // than by a device name is told by the layer's reading; Gray blends in CMYK, RGB is placed
+        // over the paper it stands on (see isolated_group and form_for).
+        const std::string_view space = trimmed(g[1]);
+        if (!space.empty() && space != "/DeviceCMYK" && space != "/DeviceGray" && space != "/DeviceRGB")
+          return QPDFObjectHandle();
+        if (space == "/DeviceRGB") rgb_page = true;
         dict += "/Group <<";
-        if (!g[1].empty()) put_copy("/CS", g[1]);
+        if (space == "/DeviceGray") dict += "/CS /DeviceCMYK ";
+        else if (!space.empty()) put_copy("/CS", g[1]);
         dict += "/I true ";
         if (!g[2].empty()) put_copy("/K", g[2]);
         dict += "/S /Transparency /Type /Group>> ";
@@ -270,6 +278,7 @@ public:
     done_with(ix, data, size);
     drain(true);
     wrote_early_ = true;
+    if (rgb_page) d_.paper_groups[{&f, index}] = QPDFObjectHandle::newName("/DeviceRGB");
     return form;
   }
 

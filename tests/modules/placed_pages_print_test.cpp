@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -199,6 +200,82 @@ TEST_F(PlacedPagesPrint, AnOpaquePageInAnRgbOrGrayGroupPrintsItsOwnInks) {
         EXPECT_TRUE(got.data == want.data && got.w == want.w)
             << name << ", " << space << (reader.isNull() ? "" : ", through QPDF")
             << ": the sheet's plates differ from those of the page without its group";
+      }
+    }
+  }
+}
+
+namespace {
+
+using Inks = std::array<int, 4>;
+
+// How many pixels print each set of inks.
+std::map<Inks, int> ink_counts(const CmykPlates& p) {
+  std::map<Inks, int> n;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) ++n[p.px(x, y)];
+  return n;
+}
+
+}  // namespace
+
+TEST_F(PlacedPagesPrint, TranslucencyOverThePaperPrintsAsOnItsOwnAndTheMarksKeepTheirPlates) {
+  // A cairo page: each area over the paper (opaque, 50 % black, 40 % magenta, multiplied, screened,
+  // soft-masked) prints with the inks it has alone, on every copy: each area's pixels come in the
+  // same proportion to the opaque square's as on the page alone. The job's marks, colour strip and
+  // fill bands print as they do around a blank page.
+  const QString own = dir.file("own.pdf");
+  const QByteArray blank = raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                                    stream("")});
+  const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> jobs = {
+      {"ups", with<ups>([](ups* w) {
+         for (QCheckBox* c : {w->cut_marks, w->top_strip, w->side_lay}) c->setChecked(true);
+       })},
+      {"centre_pin", with<centre_pin>([](centre_pin* w) { w->cut_marks->setChecked(true); })},
+      {"resize", with<resize>([](resize* w) { margins(w, "Red"); })},
+  };
+  for (const std::string space : {"/DeviceRGB", "/DeviceGray"}) {
+    const QByteArray page = cairo_page(space);
+    ASSERT_TRUE(write_bytes(own, page));
+    const CmykPlates alone = gs_plates(own, 1, 36);
+    ASSERT_TRUE(alone.ok());
+    std::map<Inks, int> areas = ink_counts(alone);
+    areas.erase(Inks{0, 0, 0, 0});
+    for (auto it = areas.begin(); it != areas.end();) it = it->second < 150 ? areas.erase(it) : std::next(it);
+    ASSERT_EQ(areas.size(), 6u) << space << ": the page alone prints other areas than drawn";
+    const Inks opaque = alone.at(35, 165);
+    for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+      ReaderSwitch reading(reader);
+      const std::string how = space + (reader.isNull() ? "" : ", through QPDF");
+      for (const auto& [name, extra] : jobs) {
+        ASSERT_TRUE(write_bytes(own, page));
+        auto run = module_run(QString::fromLatin1(name), own, extra);
+        ASSERT_TRUE(run) << name;
+        const QStringList left = run_in_folder(*run, prompts, dir.file("cairo"), "page.pdf", page);
+        ASSERT_EQ(left.size(), 1) << name;
+        EXPECT_TRUE(qpdf_check(left[0])) << name;
+        const CmykPlates sheet = gs_plates(left[0], 1, 36);
+        ASSERT_TRUE(sheet.ok()) << name;
+        std::map<Inks, int> got = ink_counts(sheet);
+        const double copies = double(got[opaque]) / areas[opaque];
+        EXPECT_GT(copies, 0.85) << name << ", " << how << ": the opaque square is not on the sheet";
+        for (const auto& [inks, n] : areas)
+          EXPECT_NEAR(got[inks] / double(n), copies, 0.15 * copies)
+              << name << ", " << how << ": the area of inks " << inks[0] << " " << inks[1] << " " << inks[2] << " "
+              << inks[3] << " prints on " << got[inks] << " pixels, " << n << " alone, " << copies << " copies";
+
+        // The marks: every inked pixel of the same job around a blank page prints the same.
+        ASSERT_TRUE(write_bytes(own, blank));
+        const QStringList around = run_in_folder(*run, prompts, dir.file("blank"), "page.pdf", blank);
+        ASSERT_EQ(around.size(), 1) << name;
+        const CmykPlates marks = gs_plates(around[0], 1, 36);
+        ASSERT_TRUE(marks.ok() && marks.w == sheet.w && marks.h == sheet.h) << name;
+        int changed = 0;
+        for (int y = 0; y < marks.h; ++y)
+          for (int x = 0; x < marks.w; ++x)
+            if (marks.px(x, y) != Inks{0, 0, 0, 0} && marks.px(x, y) != sheet.px(x, y)) ++changed;
+        EXPECT_EQ(changed, 0) << name << ", " << how << ": pixels of the marks print other inks";
       }
     }
   }

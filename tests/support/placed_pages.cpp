@@ -53,6 +53,36 @@ QByteArray opaque_grouped_page(const std::string& space, const std::string& gsta
   return pdf.bytes();
 }
 
+QByteArray cairo_page(const std::string& space) {
+  const bool gray = space == "/DeviceGray";
+  auto colour = [&](const char* rgb, const char* g) { return std::string(gray ? g : rgb); };
+  PdfBytes pdf;
+  pdf.packed(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.packed(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.packed(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources 5 0 R"
+                " /Group << /Type /Group /S /Transparency /I true /CS " + space + " >> >>");
+  // Drawn top down, as cairo draws (its y axis flipped by the page's first cm).
+  const std::string page = "1 0 0 -1 0 200 cm\n"
+                           "q " + colour("0.9 0.6 0.1 rg", "0.3 g") + " 10 10 50 50 re f Q\n"
+                           "q /a0 gs " + colour("0 0 0 rg", "0 g") + " 75 10 50 50 re f Q\n"
+                           "q /a1 gs " + colour("1 0 1 rg", "0.2 g") + " 140 10 50 50 re f Q\n"
+                           "q /a2 gs " + colour("0.1 0.6 0.9 rg", "0.4 g") +
+                           " 75 140 m 75 156.6 61.6 170 45 170 c 28.4 170 15 156.6 15 140 c 15 123.4 28.4 110 45 110 c"
+                           " 61.6 110 75 123.4 75 140 c h f Q\n"
+                           "q /a3 gs " + colour("0.2 0.3 0.8 rg", "0.6 g") + " 90 110 40 40 re f Q\n"
+                           "q /s4 gs " + colour("0 0 1 rg", "0 g") + " 140 110 50 50 re f Q\n";
+  pdf.obj(4, "<< /Length " + std::to_string(page.size()) + " >>\nstream\n" + page + "endstream");
+  pdf.packed(5, "<< /ExtGState << /a0 << /CA 0.5 /ca 0.5 >> /a1 << /CA 0.4 /ca 0.4 >> /a2 << /BM /Multiply /ca 0.6 >>"
+                " /a3 << /BM /Screen >> /s4 6 0 R >> >>");
+  pdf.packed(6, "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 7 0 R >> /ca 1 /CA 1 >>");
+  const std::string mask = "0.5 g 0 0 200 200 re f\n";
+  pdf.obj(7, "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /Type /Group /S /Transparency"
+             " /I true /CS /DeviceGray >> /Resources << >> /Length " + std::to_string(mask.size()) +
+             " >>\nstream\n" + mask + "endstream");
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
 QString placed_on_sheets(const QString& in, const QString& out, double x, double y) {
   PdfLib pdf;
   EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();

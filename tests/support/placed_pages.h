@@ -29,6 +29,13 @@ QByteArray grouped_page(const std::string& space);
 QByteArray opaque_grouped_page(const std::string& space, const std::string& gstate = "/CA 1 /ca 1 /BM /Normal",
                                const std::string& form_resources = "", const std::vector<std::string>& more = {});
 
+// A 200 x 200 page as cairo (Inkscape) writes one: /Group << /S /Transparency /I true /CS space >>
+// on the page, y flipped by the first cm, colours in the group's space ("rg", or "g" for
+// /DeviceGray); over the bare paper an opaque orange square, 50 % black, 40 % magenta, a circle
+// multiplied at 60 %, a square in the Screen blend and one under a luminosity soft mask (a form of
+// 50 % grey in a group of its own); resources in an object stream.
+QByteArray cairo_page(const std::string& space);
+
 // Each page of `in` on a 700 x 500 sheet of its own at (x, y), at its size, written to `out`.
 QString placed_on_sheets(const QString& in, const QString& out, double x, double y);
 

@@ -217,9 +217,58 @@ TEST(PlacedPageState, APageGroupReachesTheFormOnlyWhereThePageUsesTransparency) 
         EXPECT_EQ(!group.empty(), c.carried)
             << c.what << ", " << space << (reader.isNull() ? "" : ", through QPDF") << ": " << group;
         if (c.carried) {
-          EXPECT_NE(group.find(space), std::string::npos) << group;
+          // Gray blends in the press's CMYK, where gray prints in black alone.
+          EXPECT_NE(group.find(space == "/DeviceGray" ? "/DeviceCMYK" : space), std::string::npos) << group;
         }
       }
+    }
+  }
+}
+
+TEST(PlacedPageState, APageGroupInRgbOrGrayCompositesOverThePaperAsOnItsOwn) {
+  // A cairo page's translucent areas over the paper, plate for plate; and where the sheet has
+  // painted beneath the page, its empty areas still show what lies there.
+  TestDir dir;
+  for (const std::string space : {"/DeviceRGB", "/DeviceGray"}) {
+    const QString in = dir.file("cairo.pdf");
+    ASSERT_TRUE(write_bytes(in, cairo_page(space)));
+    const CmykPlates own = gs_plates(in, 1, 36);
+    ASSERT_TRUE(own.ok()) << "Ghostscript did not print the page";
+    for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+      ReaderSwitch reading(reader);
+      const std::string how = space + (reader.isNull() ? "" : ", through QPDF");
+      const QString out = dir.file("sheet.pdf");
+      ASSERT_TRUE(place_after(in, out, [](PdfLib& p) {
+        // Marks beside the page, as a sheet draws them before its pages.
+        p.SetStrokeColor(1.0, 1, 1, 1), p.SetLineWidth(0.5), p.MoveTo(90, 100), p.LineTo(60, 100), p.StrokePath();
+      }));
+      EXPECT_TRUE(qpdf_check(out)) << how;
+      const CmykPlates sheet = gs_plates(out, 1, 36);
+      ASSERT_TRUE(sheet.ok());
+      int wrong = 0;
+      std::string first;
+      for (int y = 1; y < 99; ++y)
+        for (int x = 1; x < 99; ++x) {
+          const auto want = own.px(x, y), got = sheet.px(x + 50, y + sheet.h - 150);
+          for (int i = 0; i < 4; ++i)
+            if (std::abs(got[size_t(i)] - want[size_t(i)]) > 3) {
+              if (!wrong++) first = "at " + std::to_string(x) + "," + std::to_string(y) + " plate " + "CMYK"[i] +
+                                   ": " + std::to_string(got[size_t(i)]) + " for " + std::to_string(want[size_t(i)]);
+              break;
+            }
+        }
+      EXPECT_EQ(wrong, 0) << how << ": pixels whose plates differ from the page alone, first " << first;
+      EXPECT_EQ(sheet.at(75, 100)[3], 255) << "the mark";
+
+      ASSERT_TRUE(place_after(in, out, [](PdfLib& p) {
+        p.SetFillColor(0.0, 1, 1, 0), p.Rectangle(100, 100, 200, 200, PdfLib::kFill);
+      }));
+      const CmykPlates filled = gs_plates(out, 1, 36);
+      ASSERT_TRUE(filled.ok());
+      // Between the page's squares: the red beneath.
+      const auto gap = filled.at(100 + 67, 100 + 100);
+      EXPECT_TRUE(gap[0] < 4 && gap[1] > 250 && gap[2] > 250 && gap[3] < 4)
+          << how << ": " << gap[0] << " " << gap[1] << " " << gap[2] << " " << gap[3];
     }
   }
 }
