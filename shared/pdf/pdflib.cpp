@@ -719,28 +719,13 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   }
   QPDFObjectHandle dict = form.getDict();
   if (has_resources) dict.replaceKey("/Resources", res);
-  if (has_group) {
-    // A transparency group only where the page uses transparency: on a page without any it
-    // changes nothing, and on the form it would blend the page's process colours through its space.
-    QPDFObjectHandle g = resolved(group);
-    bool carried = !g.getKey("/S").isNameAndEquals("/Transparency");
-    if (!carried) {
-      std::vector<QPDFObjectHandle> drawn{res};
-      for (const Shown& s : shown_annots) drawn.push_back(s.drawn.isInitialized() ? s.drawn : normal_appearance(s.annot));
-      carried = uses_transparency(f, drawn);
-    }
-    if (carried) {
-      dict.replaceKey("/Group", isolated_group(g));
-      if (g.getKey("/S").isNameAndEquals("/Transparency") && blends_off_press(*this, g))
-        paper_groups[{&f, index}] = g.getKey("/CS");
-    }
-  }
   const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
   std::string shown;
   QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
   size_t placed = 0;  // counted, not asked of the dictionary: its keys are a new set on every call
+  std::vector<QPDFObjectHandle> printed;  // the appearances drawn over the page
   for (Shown& s : shown_annots) {
     std::string name = "/Va" + std::to_string(placed);
     if (s.drawn.isInitialized()) {
@@ -748,6 +733,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       // is drawn in the page's space, at 0 0).
       xobjects.replaceKey(name, s.drawn);
       drawn_in_form.push_back(s.drawn);
+      printed.push_back(s.drawn);
       ++placed;
       shown += "q 1 0 0 1 " + num(s.x) + " " + num(s.y) + " cm " + name + " Do Q\n";
       continue;
@@ -756,8 +742,25 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     std::string c = appearance_placement(s.annot, ap, name, rotate, an_print, an_invisible | an_hidden);
     if (c.empty()) continue;
     xobjects.replaceKey(name, appearance_form(f, ap));
+    printed.push_back(ap);
     ++placed;
     shown += c;
+  }
+  if (has_group) {
+    // A transparency group only where the page uses transparency (its content, or an appearance
+    // that prints over it): on a page without any it changes nothing, and on the form it would
+    // blend the page's process colours through its space.
+    QPDFObjectHandle g = resolved(group);
+    bool carried = !g.getKey("/S").isNameAndEquals("/Transparency");
+    if (!carried) {
+      printed.insert(printed.begin(), res);
+      carried = uses_transparency(f, printed);
+    }
+    if (carried) {
+      dict.replaceKey("/Group", isolated_group(g));
+      if (g.getKey("/S").isNameAndEquals("/Transparency") && blends_off_press(*this, g))
+        paper_groups[{&f, index}] = g.getKey("/CS");
+    }
   }
   if (!shown.empty()) {
     // The page content stays as it is, drawn by an outer form that adds the appearances.

@@ -272,3 +272,27 @@ TEST(PlacedPageState, APageGroupInRgbOrGrayCompositesOverThePaperAsOnItsOwn) {
     }
   }
 }
+
+TEST(PlacedPageState, APrintingAppearanceWithAGroupCountsAsThePagesTransparency) {
+  // The page draws nothing translucent; the stamp over it does, in a group of its own.
+  TestDir dir;
+  for (const bool prints : {true, false}) {
+    const QString in = dir.file("stamped.pdf");
+    ASSERT_TRUE(write_raw_pdf(
+        in, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots 5 0 R"
+             " /Group << /S /Transparency /I true /CS /DeviceRGB >> >>",
+             stream("0 0 0 1 k 10 10 80 80 re f\n"), "[6 0 R]",
+             std::string("<< /Type /Annot /Subtype /Stamp /Rect [100 100 180 180] /F ") + (prints ? "4" : "2") +
+                 " /AP << /N 7 0 R >> >>",
+             stream("0 0 1 rg 0 0 80 80 re f\n",
+                    "/Type /XObject /Subtype /Form /BBox [0 0 80 80] /Group << /S /Transparency /CS /DeviceRGB >>")}));
+    for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+      ReaderSwitch reading(reader);
+      const QString out = dir.file("sheet.pdf");
+      ASSERT_TRUE(place_after(in, out, [](PdfLib&) {}));
+      EXPECT_EQ(!placed_group(out).empty(), prints) << (prints ? "printing" : "hidden") << " stamp"
+                                                    << (reader.isNull() ? "" : ", through QPDF");
+    }
+  }
+}
