@@ -30,6 +30,7 @@
 // the largest size is at most twice that at the smallest and time per page flat (within 0.8-1.25
 // of the smallest size's; the time a one-page job takes, starting the program, taken off first).
 // bench/install_peers.sh installs the peers.
+#include "modules/imposition/ups/ups.h"
 #include "modules/imposition/ss_perfect/ss_perfect.h"
 #include "modules/imposition/tile/tile.h"
 #include "modules/pages/blank_page/blank_page.h"
@@ -348,6 +349,20 @@ int run_job(const QString& job, const QStringList& in) {
     w->rot->setCurrentText(QStringLiteral("90"));
     ok = w->write_pdf();
     out = w->pdf_out;
+  } else if (job == QLatin1String("nup")) {
+    // Four A4 pages a sheet with cut marks: every page placed as a form (the placing path).
+    ups* w = open_window<ups>();
+    w->duplex->setChecked(false);
+    w->auto_rotate->setChecked(false);
+    w->xg->setText(QStringLiteral("0"));
+    w->yg->setText(QStringLiteral("0"));
+    for (measure* e : {w->sh_wd, w->prt_wd}) e->setText(QStringLiteral("450"));
+    for (measure* e : {w->sh_ht, w->prt_ht}) e->setText(QStringLiteral("640"));
+    w->cut_marks->setChecked(true);
+    Module1::files = in;
+    w->do_action();
+    out = w->pdf_out;
+    ok = QFileInfo::exists(out);
   } else if (job == QLatin1String("blanks")) {
     blank_page* w = open_window<blank_page>();
     w->fblanks->setText(QStringLiteral("1"));

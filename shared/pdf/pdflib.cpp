@@ -378,6 +378,7 @@ void PdfLib::Impl::reset_page() {
   page_transparency = false;
   painted.clear();
   painted_everywhere = false;
+  painted_untracked = false;
   path_started = false;
   line_width = 1;
   line_width_stack.clear();
@@ -1050,6 +1051,7 @@ void PdfLib::FreePDF() {
     d->imports.clear();
     d->current.reset();
     d->templates.clear();
+    d->note_tracking();
     d->render_docs.clear();
     d->color_space = 0;
     d->font.reset();
@@ -1197,6 +1199,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       f->texts = pdfimpl::DrawnTexts(scanned.texts);
       f->root = scanned.root;
       for (const auto& [node, parent] : scanned.node_parents) f->node_parent.emplace(node, parent);
+      f->grouped_pages = f->info.any_grouped() || std::find(f->known.begin(), f->known.end(), 0) != f->known.end();
       // A page the scan could not take as it stands is read by QPDF when it is used; one QPDF reads
       // as no page at all (a number it cannot convert) stops the file, as it does when QPDF reads
       // the whole page list.
@@ -1268,6 +1271,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     int h = d->next_import++;
     d->imports[h] = f;
     d->current = f;
+    d->note_tracking();
     return h;
   };
   // Whatever fails while the file is read, at any step (the page list included), reaches the user
@@ -1306,6 +1310,7 @@ bool PdfLib::CloseImportFile() {
     }
   }
   d->current.reset();
+  d->note_tracking();
   return true;
 }
 
@@ -1314,6 +1319,7 @@ bool PdfLib::CloseImportFileEx(int handle) {
   if (it == d->imports.end()) return false;
   if (d->current == it->second) d->current.reset();
   d->imports.erase(it);
+  d->note_tracking();
   return true;
 }
 
@@ -1532,11 +1538,15 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     d->drop_path("PlaceTemplateEx");
     QPDFObjectHandle form;
     // Whether the page stands on the bare paper here (nothing the sheet painted beneath it).
-    const bool bare = d->bare_beneath(x, y, x + w, y + h);
-    d->box_painted(x, y, x + w, y + h);
     try {
-      form = d->form_for(t, bare);
-      if (bare && d->paper_groups.count({t.file.get(), d->shared_page(*t.file, t.page)})) d->page_transparency = true;
+      form = d->form_for(t, false);
+      // A page whose group composites over the paper (see form_for), where nothing lies beneath it.
+      if (!d->paper_groups.empty() && d->paper_groups.count({t.file.get(), d->shared_page(*t.file, t.page)}) &&
+          d->bare_beneath(x, y, x + w, y + h)) {
+        form = d->form_for(t, true);
+        d->page_transparency = true;  // see form_for
+      }
+      d->box_painted(x, y, x + w, y + h);
     } catch (const pdfimpl::Refusal& e) {
       d->error = d->unplaceable = d->reason_for(QString::fromUtf8(e.what()));
       return false;
@@ -1602,6 +1612,7 @@ PageInfo page_info_from(QPDFObjectHandle pg, DrawnTexts& texts) {
   }
   auto by_value = [](QPDFObjectHandle o) { return o.isNull() || o.isIndirect() || o.isDictionary(); };
   info.annots = annots.isIndirect() || (annots.isArray() && annots.getArrayNItems() > 0);
+  info.grouped = !group.isNull();
   if (drawn_by_streams && !(annots.isArray() && annots.getArrayNItems() > 0) && by_value(res) && by_value(group))
     info.draws = texts.number("qpdf " + contents.unparse() + " " + (res.isNull() ? "-" : res.unparse()) + " " +
                               (group.isNull() ? "-" : group.unparse()));

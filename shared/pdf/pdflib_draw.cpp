@@ -51,7 +51,15 @@ void unpack(uint32_t v, double& c, double& m, double& y, double& k) {
 
 // ---- What the page has painted ----------------------------------------------------------------
 
+void PdfLib::Impl::note_tracking() {
+  track_paint = false;
+  // Files closed while their templates are still placed count as open.
+  for (const auto& [handle, f] : imports) track_paint = track_paint || f->grouped_pages;
+  for (const Template& t : templates) track_paint = track_paint || (t.file && t.file->grouped_pages);
+}
+
 void PdfLib::Impl::path_point(double x, double y, bool starts) {
+  if (!track_paint) return;
   const double px = x * ctm.a + y * ctm.c + ctm.e, py = x * ctm.b + y * ctm.d + ctm.f;
   if (!path_started) path_extent.clear();
   if (starts || !path_started || path_extent.empty()) {
@@ -65,11 +73,15 @@ void PdfLib::Impl::path_point(double x, double y, bool starts) {
 }
 
 void PdfLib::Impl::path_painted(bool stroke) {
+  if (!track_paint) {
+    painted_untracked = true;
+    return;
+  }
   if (!path_started) return;
   path_started = false;
-  // Half the line on each side, at the largest scale the matrix gives it; a square cap or a miter
-  // reaches a little further.
-  const double scale = std::max(std::hypot(ctm.a, ctm.b), std::hypot(ctm.c, ctm.d));
+  // Half the line on each side, at no less than the largest scale the matrix gives it; a square
+  // cap or a miter reaches a little further.
+  const double scale = std::max(std::fabs(ctm.a) + std::fabs(ctm.b), std::fabs(ctm.c) + std::fabs(ctm.d));
   const double reach = stroke ? (std::max(line_width, 0.0) * scale) * 0.5 * 1.5 + 0.01 : 0;
   // A sheet of many marks keeps its boxes; past a bound, one box holds them all.
   constexpr size_t kMostBoxes = 4096;
@@ -88,6 +100,10 @@ void PdfLib::Impl::path_painted(bool stroke) {
 }
 
 void PdfLib::Impl::box_painted(double x0, double y0, double x1, double y1) {
+  if (!track_paint) {
+    painted_untracked = true;
+    return;
+  }
   path_started = false;
   bool first = true;
   for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) path_point(x, y, std::exchange(first, false));
@@ -95,7 +111,7 @@ void PdfLib::Impl::box_painted(double x0, double y0, double x1, double y1) {
 }
 
 bool PdfLib::Impl::bare_beneath(double x0, double y0, double x1, double y1) const {
-  if (painted_everywhere || page_edit) return false;
+  if (painted_everywhere || painted_untracked || page_edit) return false;
   PdfRect r{0, 0, 0, 0};
   bool first = true;
   for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {

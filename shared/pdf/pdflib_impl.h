@@ -124,6 +124,7 @@ struct PageInfo {
   int draws = -1;
   PdfRect visible;       // by the page geometry rule
   bool annots = false;   // the page has annotations
+  bool grouped = false;  // the page has a /Group
 };
 
 // The pages of a file as PageInfo gives them, kept in some 40 bytes a page: a document's pages mostly
@@ -136,6 +137,11 @@ public:
     pages_.emplace_back();
     set(pages_.size() - 1, info);
   }
+  bool any_grouped() const {
+    for (const Compact& c : pages_)
+      if (c.grouped) return true;
+    return false;
+  }
   PageInfo get(size_t i) const {
     const Compact& c = pages_[i];
     PageInfo info;
@@ -147,6 +153,7 @@ public:
     info.rotate = c.rotate;
     info.draws = c.draws;
     info.annots = c.annots;
+    info.grouped = c.grouped;
     return info;
   }
   void set(size_t i, const PageInfo& info) {
@@ -160,6 +167,7 @@ public:
     c.rotate = info.rotate;
     c.draws = info.draws;
     c.annots = info.annots;
+    c.grouped = info.grouped;
   }
 
 private:
@@ -170,6 +178,7 @@ private:
     int draws = -1;
     unsigned char has = 0;
     bool annots = false;
+    bool grouped = false;
   };
   struct RectHash {
     size_t operator()(const PdfRect& r) const {
@@ -469,6 +478,9 @@ struct Inputs {
     QString path;
     pdfimpl::PageInfos info;               // by page index, read when first asked (see page_info)
     std::vector<char> known;
+    // Whether a page may have a group (pages QPDF reads are not told): sheets with such a page on
+    // them keep track of where they paint (see bare_beneath).
+    bool grouped_pages = true;
     std::vector<QPDFObjGen> tree;           // pages and page tree nodes, sorted: never copied as parts of a page
     std::vector<QPDFObjGen> parents;        // each page's parent node, when the page list was read from the bytes
     // Each page tree node's parent, by the /Kids that reached it (what a page inherits comes down
@@ -639,6 +651,7 @@ struct OutputState {
   // (see PlaceTemplateEx). The path being built, and the line width, as far as they reach.
   std::vector<PdfRect> painted;
   bool painted_everywhere = false;
+  bool painted_untracked = false;  // painted while no input had a page with a group
   std::vector<PdfRect> path_extent;  // each subpath's
   bool path_started = false;
   double line_width = 1;
@@ -906,6 +919,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   void path_painted(bool stroke);
   void box_painted(double x0, double y0, double x1, double y1);
   void paint_everywhere() { painted_everywhere = true; }
+  // Whether the painted area is kept: while some open input may have a page with a group.
+  bool track_paint = true;
+  void note_tracking();  // track_paint told again from the open inputs
   // Whether nothing the layer painted on the open page lies beneath the box (user space).
   bool bare_beneath(double x0, double y0, double x1, double y1) const;
   enum GsChange : unsigned {

@@ -111,6 +111,7 @@ bool page_values(const Val* e, const Inherited& up, PageInfo& info, DrawnTexts& 
   const Val* annots = present(e[kAnnots]);
   const bool no_annots = !annots || (annots->kind == Val::Array && annots->items.empty());
   info.annots = !no_annots;
+  info.grouped = present(e[kGroup]) != nullptr;
   d.assign("scan ");
   if (contents && no_annots && describe(contents, true, d) && describe(own_or(kResources, up.resources), false, d) &&
       describe(present(e[kGroup]), false, d))
