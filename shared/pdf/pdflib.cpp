@@ -287,15 +287,12 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
       if (e.getErrorCode() == qpdf_e_password) {
         // Pages and strings in the clear, only attachments encrypted (/StmF and /StrF /Identity):
         // viewers show such a file without its password, and so is it read. The key given is never
-        // used for what is read (attachments are not carried).
+        // used for what is read (attachments are not carried): what the file holds proves that, or
+        // it is refused as it stands. Only such files pay for the proof.
         again = fresh();
         again->setPasswordIsHexKey(true);
         read(*again, std::string(64, '0').c_str());
-        int r = 0, p = 0, v = 0;
-        QPDF::encryption_method_e streams{}, strings{}, files{};
-        if (!again->isEncrypted(r, p, v, streams, strings, files) || streams != QPDF::e_none ||
-            strings != QPDF::e_none)
-          again.reset();
+        if (!pdfimpl::clear_without_key(*again)) again.reset();
       } else if (QPDFObjGen root; data && pdfimpl::last_catalog(data, size, root)) {
         // No trailer QPDF can read (cut, or junk in its place): the objects are found by scanning,
         // the catalog is the last one the file holds, as viewers rebuild such a file.

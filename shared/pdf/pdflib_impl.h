@@ -42,6 +42,11 @@ bool finds_object(const char* data, size_t size);
 bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog);
 std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root);
 void cut_page_tree_loops(QPDF& pdf);
+// Whether a file QPDF opened with a stand-in key (its user password not given) holds nothing a job
+// may read that the key decrypts: a /V 4 or 5 handler whose streams and strings are /Identity, and no
+// stream reachable from the trailer (embedded files' data apart: no job carries them) naming a crypt
+// filter of its own. False for anything not proven clear, a walk cut by its budget included.
+bool clear_without_key(QPDF& pdf);
 
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
 std::string num(double v, int decimals = 4);

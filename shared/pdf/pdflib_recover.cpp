@@ -2,6 +2,7 @@
 // catalog, a page tree whose branch leads back into itself, content in the clear with only the
 // attachments encrypted. QPDF reads them once it is told what viewers assume.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/InputSource.hh>
 
@@ -177,6 +178,79 @@ void cut_page_tree_loops(QPDF& pdf) {
     }
     ++stack.back().next;
   }
+}
+
+namespace {
+
+// A stream's own crypt filter (/Crypt in its /Filter, named by its /DecodeParms), where it has one,
+// is /Identity: its data are in the clear whatever the file's key.
+bool own_crypt_clear(QPDFObjectHandle dict) {
+  QPDFObjectHandle filter = dict.getKey("/Filter"), parms = dict.getKey("/DecodeParms");
+  std::vector<QPDFObjectHandle> filters = filter.isArray() ? filter.getArrayAsVector() : std::vector{filter};
+  for (size_t i = 0; i < filters.size(); ++i) {
+    if (!filters[i].isNameAndEquals("/Crypt")) continue;
+    QPDFObjectHandle p = parms.isArray() ? parms.getArrayItem(static_cast<int>(i)) : parms;
+    QPDFObjectHandle name = p.isDictionary() ? p.getKey("/Name") : QPDFObjectHandle::newNull();
+    if (!name.isNull() && !name.isNameAndEquals("/Identity")) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool clear_without_key(QPDF& pdf) {
+  int r = 0, p = 0, v = 0;
+  QPDF::encryption_method_e streams{}, strings{}, files{};
+  if (!pdf.isEncrypted(r, p, v, streams, strings, files) || streams != QPDF::e_none || strings != QPDF::e_none)
+    return false;
+  // QPDF says "none" for every handler before /V 4 too (RC4 over everything): the dictionary tells.
+  QPDFObjectHandle trailer = pdf.getTrailer();
+  QPDFObjectHandle encrypt = trailer.getKey("/Encrypt");
+  if (!encrypt.isDictionary()) return false;
+  QPDFObjectHandle version = encrypt.getKey("/V");
+  if (!version.isInteger() || (version.getIntValue() != 4 && version.getIntValue() != 5)) return false;
+  auto identity = [](QPDFObjectHandle name) { return name.isNull() || name.isNameAndEquals("/Identity"); };
+  if (!identity(encrypt.getKey("/StmF")) || !identity(encrypt.getKey("/StrF"))) return false;
+  // A filter the file defines under the reserved name is the one QPDF applies.
+  if (QPDFObjectHandle cf = encrypt.getKey("/CF"); cf.isDictionary() && cf.hasKey("/Identity")) return false;
+  // The object streams the objects are read from.
+  std::set<int> packed;
+  for (const auto& [og, entry] : pdf.getXRefTable())
+    if (entry.getType() == 2) packed.insert(entry.getObjStreamNumber());
+  for (int n : packed)
+    if (QPDFObjectHandle s = pdf.getObject(n, 0); s.isStream() && !own_crypt_clear(s.getDict())) return false;
+  // Everything reachable from the trailer but embedded files' data (/EF of a file specification),
+  // which no job carries. A stream met both ways is read with the attachments' key: not clear.
+  ObjectWalk<QPDFObjectHandle> walk;
+  std::set<QPDFObjGen> attached;
+  walk.push(trailer);
+  for (QPDFObjectHandle o; walk.next(o);) {
+    QPDFObjectHandle dict = o;
+    if (o.isStream()) {
+      dict = o.getDict();
+      if (!own_crypt_clear(dict)) return false;
+    }
+    std::vector<QPDFObjectHandle> values;
+    if (dict.isDictionary()) {
+      for (auto [key, value] : dict.ditems()) {
+        if (key != "/EF") values.push_back(value);
+        else if (value.isDictionary())
+          for (auto [name, data] : value.ditems())
+            if (data.isIndirect()) attached.insert(data.getObjGen());
+      }
+    } else if (dict.isArray()) {
+      values = dict.getArrayAsVector();
+    }
+    for (QPDFObjectHandle value : values) {
+      if (!value.isArray() && !value.isDictionary() && !value.isStream()) continue;
+      if (value.isIndirect()) walk.push(value.getObjGen(), value);
+      else walk.push(value);
+      if (walk.cut()) return false;
+    }
+  }
+  for (QPDFObjGen og : attached)
+    if (walk.entered(og)) return false;
+  return !walk.cut();
 }
 
 }  // namespace pdfimpl

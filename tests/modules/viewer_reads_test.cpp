@@ -1,19 +1,23 @@
 // Files that PDF viewers open although they are not written as PDF asks: attachments encrypted while
 // the pages are in the clear, a page tree whose branch leads back into itself, a file cut inside its
 // trailer, a missing or late header. Each goes through N-up and page reverse in both readings and
-// must come out showing the words a viewer shows of it; files viewers refuse keep their refusal.
+// must come out showing the words a viewer shows of it, its pages printing as poppler prints the
+// input; files viewers refuse keep their refusal. A file whose pages need its user password is
+// refused by every writer, whatever its handler, and leaves nothing behind.
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFCryptoProvider.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <random>
@@ -104,9 +108,144 @@ QByteArray attachment_only(const std::string& user) {
   return with_trailer(raw_pdf(objs), "/Encrypt 7 0 R " + kId);
 }
 
+// What a /V 4 /R 4 handler (RC4 crypt filters) holds for `user` and "owner" under kId's first
+// string, and the file key the user password gives.
+struct Rc4V4 {
+  std::string entries;
+  std::string key;
+};
+Rc4V4 rc4_v4(const std::string& user) {
+  const std::string id1 = QByteArray::fromHex("5f2a1c0d9e8b7a6f5e4d3c2b1a099887").toStdString();
+  std::string o, u;
+  QPDF::compute_encryption_O_U(user.c_str(), "owner", 4, 4, 16, -4, true, id1, o, u);
+  Rc4V4 k;
+  k.key = QPDF::compute_encryption_key(user, QPDF::EncryptionData(4, 4, 16, -4, o, u, "", "", "", id1, true));
+  k.entries = "/P -4 /O <" + QUtil::hex_encode(o) + "> /U <" + QUtil::hex_encode(u) + ">";
+  return k;
+}
+// `data` as the handler encrypts it in object `object` (generation 0).
+std::string rc4(const Rc4V4& k, int object, const std::string& data) {
+  const std::string key = QPDF::compute_data_key(k.key, object, 0, false, 4, 4);
+  auto rc4 = QPDFCryptoProvider::getImpl();
+  rc4->RC4_init(reinterpret_cast<const unsigned char*>(key.data()), int(key.size()));
+  std::string out(data.size(), '\0');
+  rc4->RC4_process(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                   reinterpret_cast<unsigned char*>(out.data()));
+  rc4->RC4_finalize();
+  return out;
+}
+
+// The stream of a /V 4 file that is encrypted beside its attachment: one with a crypt filter of its
+// own, as writers make it that leave the rest in the clear, or the image that is the attachment's
+// data (encrypted with /EFF, no filter of its own).
+enum class Encrypted { kNone, kContent, kImage, kAppearance, kAttachment, kImageIsAttachment };
+
+// A page in the clear under a /V 4 handler for user password `user` whose strings and streams are
+// /Identity: the word "Clear", a grey image in a form, a blue square annotation; an attachment, in
+// the clear too unless `eff` encrypts it with /EFF /StdCF (RC4). `which` gives one stream its own
+// /Crypt /StdCF filter, its data encrypted so, or draws the attachment as the image.
+QByteArray identity_v4(const std::string& user, bool eff, Encrypted which) {
+  const Rc4V4 k = rc4_v4(user);
+  auto body = [&](int object, Encrypted own, const std::string& data, const std::string& dict) {
+    if (which != own) return stream(data, dict);
+    // The image's parameters as QPDF reads them too, in an array, the others as often written.
+    const std::string filter = own == Encrypted::kImage
+                                   ? " /Filter [/Crypt] /DecodeParms [<< /Type /CryptFilterDecodeParms /Name /StdCF >>]"
+                                   : " /Filter /Crypt /DecodeParms << /Name /StdCF >>";
+    return stream(rc4(k, object, data), dict + filter);
+  };
+  const std::string image =
+      " /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8";
+  const std::string attached = "attached words";
+  std::vector<std::string> objs = {
+      "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(note.txt) 8 0 R] >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
+      "/XObject << /Fm 6 0 R >> >> /Annots [10 0 R] >>",
+      body(4, Encrypted::kContent, "BT /F1 24 Tf 40 200 Td (Clear) Tj ET q 100 0 0 100 40 40 cm /Fm Do Q", ""),
+      kFont,
+      stream("/Im Do", " /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Im " +
+                           std::string(which == Encrypted::kImageIsAttachment ? "9" : "7") + " 0 R >> >>"),
+      body(7, Encrypted::kImage, "\x20\x80\x80\x20", image),
+      "<< /Type /Filespec /F (note.txt) /UF (note.txt) /EF << /F 9 0 R >> >>",
+      which == Encrypted::kImageIsAttachment
+          ? stream(eff ? rc4(k, 9, "\x20\x80\x80\x20") : "\x20\x80\x80\x20", image)
+          : body(9, Encrypted::kAttachment, eff && which != Encrypted::kAttachment ? rc4(k, 9, attached) : attached,
+                 " /Type /EmbeddedFile"),
+      "<< /Type /Annot /Subtype /Square /Rect [150 300 250 400] /F 4 /AP << /N 11 0 R >> >>",
+      body(11, Encrypted::kAppearance, "0 0 1 rg 0 0 100 100 re f",
+           " /Type /XObject /Subtype /Form /BBox [0 0 100 100]"),
+      "<< /Filter /Standard /V 4 /R 4 /Length 128 " + k.entries +
+          " /CF << /StdCF << /CFM /V2 /AuthEvent /DocOpen /Length 16 >> >> /StmF /Identity /StrF /Identity" +
+          (eff ? " /EFF /StdCF" : "") + " >>",
+  };
+  return with_trailer(raw_pdf(objs), "/Encrypt 12 0 R " + kId);
+}
+
+// `pdf` with an incremental update that writes `object` as object `number` and names it the file's
+// handler; `root` its catalog.
+QByteArray updated(const QByteArray& pdf, int number, const std::string& object, const std::string& root = "1 0 R") {
+  const int at = pdf.lastIndexOf("startxref") + 10;
+  const QByteArray old_xref = pdf.mid(at).trimmed().split('\n').first().trimmed();
+  const int size = pdf.mid(pdf.lastIndexOf("/Size ") + 6).split(' ').first().toInt();
+  QByteArray out = pdf;
+  const qsizetype offset = out.size();
+  out += QByteArray::number(number) + " 0 obj\n" + QByteArray::fromStdString(object) + "\nendobj\n";
+  const qsizetype xref = out.size();
+  out += "xref\n0 1\n0000000000 65535 f \n" + QByteArray::number(number) + " 1\n" +
+         QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \ntrailer\n<< /Size " +
+         QByteArray::number(std::max(size, number + 1)) + " /Root " + QByteArray::fromStdString(root) + " /Encrypt " +
+         QByteArray::number(number) + " 0 R " + QByteArray::fromStdString(kId) + " /Prev " + old_xref +
+         " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  return out;
+}
+
+// The /V 4 /Identity file with its objects packed in object streams and its handler added in an
+// update, as a tool that packs a file and one that encrypts it after leave it.
+QByteArray identity_v4_packed() {
+  const QByteArray clear = identity_v4("secret", true, Encrypted::kNone).replace("/Encrypt 12 0 R ", "");
+  QPDF q;
+  q.processMemoryFile("clear", clear.constData(), size_t(clear.size()));
+  const std::string handler = q.getObject(12, 0).unparseResolved();
+  QPDFWriter w(q);
+  w.setOutputMemory();
+  w.setStaticID(true);
+  w.setObjectStreamMode(qpdf_o_generate);
+  w.write();
+  std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+  const QByteArray packed(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
+  QPDF p;
+  p.processMemoryFile("packed", packed.constData(), size_t(packed.size()));
+  return updated(packed, p.getTrailer().getKey("/Size").getIntValueAsInt(), handler,
+                 p.getTrailer().getKey("/Root").unparse());
+}
+
+// The one-word page `word` encrypted by qpdf itself, with `args` between --encrypt and --.
+QByteArray qpdf_encrypted(const std::string& word, const QStringList& args) {
+  TestDir tmp;
+  const QString in = tmp.file("plain.pdf"), out = tmp.file("locked.pdf");
+  if (!write_bytes(in, raw_pdf(one_word(word)))) return {};
+  QProcess qpdf;
+  qpdf.start("qpdf",
+             QStringList{"--allow-weak-crypto", "--static-id", "--encrypt"} + args + QStringList{"--", in, out});
+  if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0) return {};
+  QFile f(out);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 std::vector<ViewerFile> viewer_files() {
   std::vector<ViewerFile> v;
   v.push_back({"attachment encrypted behind a user password", attachment_only("secret"), {"Clear"}});
+  v.push_back({"/V 4, /Identity everywhere, behind a user password", identity_v4("secret", false, Encrypted::kNone),
+               {"Clear"}});
+  v.push_back({"/V 4 /Identity, attachment under /EFF", identity_v4("secret", true, Encrypted::kNone), {"Clear"}});
+  v.push_back({"/V 4 /Identity, attachment with its own crypt filter",
+               identity_v4("secret", false, Encrypted::kAttachment), {"Clear"}});
+  v.push_back({"/V 4 /Identity, object streams, handler in an update", identity_v4_packed(), {"Clear"}});
+  // Only an owner password: opened without one, as before, whatever the handler.
+  v.push_back({"owner password only, RC4 40-bit", qpdf_encrypted("Owned", {"", "owner", "40"}), {"Owned"}});
+  v.push_back({"owner password only, RC4 128-bit", qpdf_encrypted("Owned", {"", "owner", "128", "--use-aes=n"}),
+               {"Owned"}});
   // The root lists a page, a node whose only kid lists that node again, and a page; /Count counts
   // the loop as a page.
   v.push_back({"branch of the page tree looping between two pages",
@@ -153,6 +292,41 @@ std::vector<ViewerFile> viewer_files() {
     v.push_back({"header after 1500 bytes", late + raw_pdf(one_word("Late")), {"Late"}});
   }
   return v;
+}
+
+// Files whose pages need the user password: qpdf's handlers of every revision, and by hand /V 4
+// files in the clear but for one stream the job reads that names its own crypt filter (as the
+// filter's parameters are written, with and without their /Type), or whose newest update makes the
+// handler one that encrypts everything.
+struct LockedFile {
+  const char* what;
+  QByteArray bytes;
+};
+std::vector<LockedFile> locked_files() {
+  const std::string rc4_r3 = "<< /Filter /Standard /V 2 /R 3 /Length 128 " + rc4_v4("secret").entries + " >>";
+  return {
+      {"RC4 40-bit (R2)", qpdf_encrypted("Locked", {"secret", "owner", "40"})},
+      {"RC4 128-bit (R3)", qpdf_encrypted("Locked", {"secret", "owner", "128", "--use-aes=n"})},
+      {"RC4 /StdCF (R4)", qpdf_encrypted("Locked", {"secret", "owner", "128", "--force-V4", "--use-aes=n"})},
+      {"AES-128", qpdf_encrypted("Locked", {"secret", "owner", "128", "--use-aes=y"})},
+      {"AES-256", qpdf_encrypted("Locked", {"secret", "owner", "256"})},
+      {"/Identity, the content's own /Crypt /StdCF", identity_v4("secret", false, Encrypted::kContent)},
+      {"/Identity, an image's own /Crypt /StdCF", identity_v4("secret", true, Encrypted::kImage)},
+      {"/Identity, an appearance's own /Crypt /StdCF", identity_v4("secret", false, Encrypted::kAppearance)},
+      {"/Identity, the attachment's data drawn as an image",
+       identity_v4("secret", true, Encrypted::kImageIsAttachment)},
+      {"/Identity, the newest update RC4 (R3)", updated(identity_v4("secret", false, Encrypted::kNone), 12, rc4_r3)},
+  };
+}
+
+// Pixels of two renders more than a little apart; all of them where their sizes differ.
+qsizetype pixels_apart(const PageRender& a, const PageRender& b) {
+  if (a.image.size() != b.image.size()) return std::max(qsizetype(a.image.width()) * a.image.height(), qsizetype(1));
+  qsizetype n = 0;
+  for (int y = 0; y < a.image.height(); ++y)
+    for (int x = 0; x < a.image.width(); ++x)
+      if (!color_near(QColor(a.image.pixel(x, y)), QColor(b.image.pixel(x, y)), 24)) ++n;
+  return n;
 }
 
 class ViewerReads : public ModuleRunsTest {
@@ -206,9 +380,14 @@ TEST_F(ViewerReads, FilesViewersOpenComeOutOfNupAndReverseWithTheirWords) {
         }
         if (QString(job) == "page reverse") {
           ASSERT_EQ(pdf_page_count(out), f.words.size()) << where;
-          for (int p = 0; p < f.words.size(); ++p)
+          for (int p = 0; p < f.words.size(); ++p) {
             EXPECT_TRUE(solid(pdf_text(out, p + 1)).contains(f.words[f.words.size() - 1 - p]))
                 << where << ", page " << p + 1 << ": " << pdf_text(out, p + 1).toStdString();
+            // Each page prints as poppler prints the input's.
+            const PageRender shown = render_pdf_page_poppler(input, int(f.words.size()) - p, 36);
+            ASSERT_TRUE(shown.ok() && render_contains(shown, Qt::black, 100)) << where << ": poppler";
+            EXPECT_EQ(pixels_apart(render_pdf_page_poppler(out, p + 1, 36), shown), 0) << where << ", page " << p + 1;
+          }
         } else {
           QString all;
           for (int p = 1; p <= pdf_page_count(out); ++p) all += solid(pdf_text(out, p));
@@ -261,6 +440,44 @@ TEST_F(ViewerReads, FilesViewersRefuseKeepTheirReason) {
         EXPECT_TRUE(left.isEmpty()) << where << ": wrote " << left.join(", ").toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << where << ": " << said.toStdString();
       }
+}
+
+// Never read with a stand-in key: each is refused by every writer in both readings, before any
+// output exists, in the words a user reads.
+TEST_F(ViewerReads, FilesBehindAUserPasswordAreRefusedByEveryWriter) {
+  const std::vector<LockedFile> locked = locked_files();
+  for (const LockedFile& f : locked) {
+    // Each opens with the user password only.
+    const std::string bytes = f.bytes.toStdString();
+    ASSERT_FALSE(bytes.empty()) << f.what;
+    QPDF with;
+    EXPECT_NO_THROW(with.processMemoryFile("locked", bytes.data(), bytes.size(), "secret")) << f.what;
+    try {
+      QPDF without;
+      without.processMemoryFile("locked", bytes.data(), bytes.size());
+      ADD_FAILURE() << f.what << ": opens without the password";
+    } catch (const QPDFExc& e) {
+      EXPECT_EQ(e.getErrorCode(), qpdf_e_password) << f.what;
+    }
+  }
+  int n = 0;
+  for (const QString& job : module_run_names()) {
+    std::unique_ptr<ModuleRun> r = module_run(job, helper);
+    ASSERT_TRUE(r) << job.toStdString();
+    for (int way = 0; way < 2; ++way) {
+      ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+      for (const LockedFile& f : locked) {
+        const std::string where = std::string(f.what) + " through " + job.toStdString() +
+                                  (way ? ", through QPDF" : ", from the bytes");
+        const QString folder = dir.file(QStringLiteral("locked-%1").arg(n++));
+        const QStringList left = run_in_folder(*r, prompts, folder, "input.pdf", f.bytes);
+        const QString said = prompts.messages().join(" | ");
+        EXPECT_TRUE(left.isEmpty()) << where << ": wrote " << left.join(", ").toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String("The file needs a password to open.")))
+            << where << ": " << said.toStdString();
+      }
+    }
+  }
 }
 
 }  // namespace
