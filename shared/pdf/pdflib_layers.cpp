@@ -1,8 +1,10 @@
 // Optional content: a page may draw on layers that its file hides, or shows on screen only (a die
 // line "view on, print off", set for printing through the configuration's usage application). The
-// output takes each file's layers and its default configuration whole, every reference in it led to
-// the output's copy of the same layer; the files of one output are merged so that each file's
-// layers keep the states their own file gives them.
+// output takes each file's layers and its configurations whole, every reference in them led to the
+// output's copy of the same layer: the default configurations of the files of one output are merged
+// so that each file's layers keep the states their own file gives them; the named alternate ones
+// (/Configs) stand beside it as each file has them, each file's in turn, each naming its own file's
+// layers only (choosing one sets the other files' layers by its base state, as it would in its file).
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_walk.h"
 
@@ -40,10 +42,11 @@ struct Config {
   QPDFObjectHandle name, creator, list_mode;
 };
 
-// One file's layers and default configuration.
+// One file's layers and configurations.
 struct FileConfig {
   std::vector<QPDFObjectHandle> ocgs;
   Config d;
+  std::vector<Config> alternates;  // /Configs, in the file's order
 };
 
 QPDFObjectHandle array_of(const std::vector<QPDFObjectHandle>& items) { return QPDFObjectHandle::newArray(items); }
@@ -217,6 +220,44 @@ private:
   bool cut_ = false;
 };
 
+// Usage entries as the output writes them.
+QPDFObjectHandle usage_array(const std::vector<Config::Usage>& usage) {
+  QPDFObjectHandle as = QPDFObjectHandle::newArray();
+  for (const Config::Usage& u : usage) {
+    QPDFObjectHandle app = QPDFObjectHandle::newDictionary();
+    app.replaceKey("/Event", u.event);
+    app.replaceKey("/Category", u.category);
+    app.replaceKey("/OCGs", array_of(u.ocgs));
+    as.appendItem(app);
+  }
+  return as;
+}
+
+// Intents as the output writes them: one name, or all of them.
+QPDFObjectHandle intent_value(const std::vector<std::string>& intents) {
+  if (intents.size() == 1) return QPDFObjectHandle::newName(intents.front());
+  QPDFObjectHandle all = QPDFObjectHandle::newArray();
+  for (const std::string& n : intents) all.appendItem(QPDFObjectHandle::newName(n));
+  return all;
+}
+
+// One alternate configuration as its file gives it.
+QPDFObjectHandle alternate_dict(const Config& c) {
+  QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+  if (c.name.isInitialized()) d.replaceKey("/Name", c.name);
+  if (c.creator.isInitialized()) d.replaceKey("/Creator", c.creator);
+  if (c.has_base) d.replaceKey("/BaseState", QPDFObjectHandle::newName(c.base));
+  if (!c.on.empty()) d.replaceKey("/ON", array_of(c.on));
+  if (!c.off.empty()) d.replaceKey("/OFF", array_of(c.off));
+  if (!c.intent.empty()) d.replaceKey("/Intent", intent_value(c.intent));
+  if (!c.usage.empty()) d.replaceKey("/AS", usage_array(c.usage));
+  if (c.has_order) d.replaceKey("/Order", array_of(c.order));
+  if (c.list_mode.isInitialized()) d.replaceKey("/ListMode", c.list_mode);
+  if (!c.rbgroups.empty()) d.replaceKey("/RBGroups", array_of(c.rbgroups));
+  if (!c.locked.empty()) d.replaceKey("/Locked", array_of(c.locked));
+  return d;
+}
+
 }  // namespace
 
 void PdfLib::Impl::carry_layers(ImportFile& f) {
@@ -234,8 +275,9 @@ void PdfLib::Impl::build_layers() {
     ImportFile& f = *file;
     FileConfig c;
     ConfigReader reader(*this, f);
+    QPDFObjectHandle src;
     try {
-      QPDFObjectHandle src = f.qpdf().getRoot().getKey("/OCProperties");
+      src = f.qpdf().getRoot().getKey("/OCProperties");
       QPDFObjectHandle src_ocgs = src.isDictionary() ? src.getKey("/OCGs") : QPDFObjectHandle();
       if (!src_ocgs.isArray()) continue;
       c.ocgs = reader.read_layers(src_ocgs);
@@ -245,6 +287,14 @@ void PdfLib::Impl::build_layers() {
       // A configuration that cannot be read leaves that file's layers as they are by default.
       if (c.ocgs.empty()) continue;
       c.d = Config();
+    }
+    try {
+      for (QPDFObjectHandle alt : reader.members(src.getKey("/Configs"), true)) {
+        if (reader.spent()) break;
+        c.alternates.push_back(reader.read(alt));
+      }
+    } catch (const std::exception&) {
+      // Those read stand; the one that could not be, and those after it, are left out.
     }
     layer_reading.items += reader.taken();
     layer_reading.cut = layer_reading.cut || reader.cut();
@@ -263,7 +313,7 @@ void PdfLib::Impl::build_layers() {
     if (fc.d.base != base) base = "/ON";
     any_base = any_base || fc.d.has_base;
   }
-  std::vector<QPDFObjectHandle> ocgs, on, off, locked, order, rbgroups;
+  std::vector<QPDFObjectHandle> ocgs, on, off, locked, order, rbgroups, alternates;
   // Usage entries of one event and categories merged, and intents, in the order they first appear.
   std::vector<Config::Usage> usage;
   std::unordered_map<std::string, size_t> usage_at;
@@ -301,6 +351,7 @@ void PdfLib::Impl::build_layers() {
     if (!name.isInitialized()) name = c.name;
     if (!creator.isInitialized()) creator = c.creator;
     if (!list_mode.isInitialized()) list_mode = c.list_mode;
+    for (const Config& alt : fc.alternates) alternates.push_back(alternate_dict(alt));
   }
   QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
   if (name.isInitialized()) d.replaceKey("/Name", name);
@@ -309,26 +360,8 @@ void PdfLib::Impl::build_layers() {
   if (!on.empty()) d.replaceKey("/ON", array_of(on));
   d.replaceKey("/OFF", array_of(off));
   // The intent the files agree on (a file without one views), else all of theirs.
-  if (any_intent) {
-    if (intents.size() == 1) {
-      d.replaceKey("/Intent", QPDFObjectHandle::newName(intents.front()));
-    } else {
-      QPDFObjectHandle all = QPDFObjectHandle::newArray();
-      for (const std::string& n : intents) all.appendItem(QPDFObjectHandle::newName(n));
-      d.replaceKey("/Intent", all);
-    }
-  }
-  if (!usage.empty()) {
-    QPDFObjectHandle as = QPDFObjectHandle::newArray();
-    for (const Config::Usage& u : usage) {
-      QPDFObjectHandle app = QPDFObjectHandle::newDictionary();
-      app.replaceKey("/Event", u.event);
-      app.replaceKey("/Category", u.category);
-      app.replaceKey("/OCGs", array_of(u.ocgs));
-      as.appendItem(app);
-    }
-    d.replaceKey("/AS", as);
-  }
+  if (any_intent) d.replaceKey("/Intent", intent_value(intents));
+  if (!usage.empty()) d.replaceKey("/AS", usage_array(usage));
   d.replaceKey("/Order", array_of(order));
   if (list_mode.isInitialized()) d.replaceKey("/ListMode", list_mode);
   if (!rbgroups.empty()) d.replaceKey("/RBGroups", array_of(rbgroups));
@@ -336,5 +369,6 @@ void PdfLib::Impl::build_layers() {
   QPDFObjectHandle oc = QPDFObjectHandle::newDictionary();
   oc.replaceKey("/OCGs", array_of(ocgs));
   oc.replaceKey("/D", d);
+  if (!alternates.empty()) oc.replaceKey("/Configs", array_of(alternates));
   root.replaceKey("/OCProperties", oc);
 }

@@ -1,8 +1,9 @@
 // Layers as the input configures them: a die line that shows on screen and is off for print (its
 // usage set for the print event through the configuration's usage application) stays so on sheets,
 // on whole-page copies and in a concatenation with a file that hides its layers by its base state.
-// Every layer the configuration names is the output's copy of that layer. A configuration that
-// lists its lists inside themselves, or names far more than any real file, is copied within a bound.
+// Every layer the configuration names is the output's copy of that layer; the named alternate
+// configurations come along too. A configuration that lists its lists inside themselves, or names
+// far more than any real file, is copied within a bound.
 #include "support/layer_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_fixtures.h"
@@ -24,11 +25,15 @@ namespace {
 
 // A page with a die line (red) on a layer printed off and viewed on, beside the art (blue), as
 // a Python PDF library writes such a file: the configuration in the catalog, the usage in each layer.
-QByteArray die_line_file() {
+// With alternates, two named configurations beside it: one direct, one an object of its own.
+QByteArray die_line_file(bool alternates = false) {
+  const std::string configs = alternates ? "/Configs[<</Name(Proof)/BaseState/ON/OFF[5 0 R]/Order[6 0 R[(Cut)5 0 R]]"
+                                           "/Intent/Design>> 7 0 R]"
+                                         : "";
   return raw_pdf({
       "<</Type/Catalog/Pages 2 0 R/OCProperties<</OCGs[5 0 R 6 0 R]/D<</Order[5 0 R 6 0 R]/ON[5 0 R 6 0 R]"
       "/OFF[]/AS[<</Event/Print/Category[/Print]/OCGs[5 0 R 6 0 R]>><</Event/View/Category[/View]"
-      "/OCGs[5 0 R 6 0 R]>>]/RBGroups[]/Locked[]>>>>>>",
+      "/OCGs[5 0 R 6 0 R]>>]/RBGroups[]/Locked[]>>" + configs + ">>>>",
       "<</Type/Pages/Kids[3 0 R]/Count 1>>",
       "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]/Resources<</Properties<</L0 5 0 R/L1 6 0 R>>>>"
       "/Contents 4 0 R>>",
@@ -36,12 +41,16 @@ QByteArray die_line_file() {
       "<</Type/OCG/Name(Die line)/Intent[/View/Design]/Usage<</CreatorInfo<</Creator(Layer tool)/Subtype/Artwork>>"
       "/Print<</PrintState/OFF>>/View<</ViewState/ON>>>>>>",
       "<</Type/OCG/Name(Art)/Usage<</Print<</PrintState/ON>>/View<</ViewState/ON>>>>>>",
+      "<</Name(Art only)/BaseState/OFF/ON[6 0 R]/Locked[6 0 R]/AS[<</Event/Print/Category/Print/OCGs[6 0 R]>>]>>",
   });
 }
 
 // A second file as a layout program writes it: every layer off unless listed on, the layers grouped
-// under a label, one of a pair of exclusive layers locked.
-QByteArray base_off_file() {
+// under a label, one of a pair of exclusive layers locked. With alternates, one named configuration
+// that shows both.
+QByteArray base_off_file(bool alternates = false) {
+  const std::string configs =
+      alternates ? "/Configs[<</Name(B all)/ON[5 0 R 6 0 R]/Order[5 0 R]/RBGroups[[5 0 R 6 0 R]]>>]" : "";
   return raw_pdf({
       "<</Type/Catalog/Pages 2 0 R/OCProperties 7 0 R>>",
       "<</Type/Pages/Kids[3 0 R]/Count 1>>",
@@ -52,7 +61,7 @@ QByteArray base_off_file() {
       "<</Type/OCG/Name(Art B)>>",
       "<</OCGs[5 0 R 6 0 R]/D<</Name(Layers B)/BaseState/OFF/ON[6 0 R]/Order[[(B layers)6 0 R 5 0 R]]"
       "/RBGroups[[6 0 R 5 0 R]]/Locked[5 0 R]/Intent/View"
-      "/AS[<</Event/Print/Category[/Print]/OCGs[6 0 R 5 0 R]>>]>>>>",
+      "/AS[<</Event/Print/Category[/Print]/OCGs[6 0 R 5 0 R]>>]>>" + configs + ">>",
   });
 }
 
@@ -101,8 +110,16 @@ struct OutputLayers {
   }
 };
 
+// A configuration's entries in one line.
+std::string joined(const std::map<std::string, std::string>& c) {
+  std::string s;
+  for (const auto& [k, v] : c) s += k + "=" + v + " ";
+  return s;
+}
+
 // The output's default configuration, each layer by its name: which of the output's layers each
-// entry names, and what no layer of /OCGs answers ("stray").
+// entry names, and what no layer of /OCGs answers ("stray"); its alternate configurations, if any,
+// one line each under "/Configs".
 std::map<std::string, std::string> layer_config(const QString& path) {
   QPDF q;
   q.processFile(QFile::encodeName(path).constData());
@@ -110,6 +127,8 @@ std::map<std::string, std::string> layer_config(const QString& path) {
   OutputLayers out(oc);
   std::map<std::string, std::string> c = out.config(oc.getKey("/D"));
   c["OCGs"] = out.list(oc.getKey("/OCGs"));
+  if (oc.getKey("/Configs").isArray())
+    for (QPDFObjectHandle alt : oc.getKey("/Configs").aitems()) c["/Configs"] += joined(out.config(alt)) + "| ";
   std::set<QPDFObjGen>& layers = out.layers;
   std::string& stray = out.stray;
   // Each layer keeps its own usage; the pages draw on the layers the configuration names.
@@ -206,6 +225,40 @@ TEST_F(LayerConfig, PrintAndViewStatesReachEveryOutputMappedToItsLayers) {
   EXPECT_TRUE(color_near(second.at(150, 50), Qt::green));
 }
 
+// Named alternate configurations come along as each file has them, on sheets, on whole-page copies
+// and combined (each file's in file order), every layer they name the output's copy of its own
+// file's layer.
+TEST_F(LayerConfig, AlternateConfigurationsComeAlongEachNamingItsOwnFilesLayers) {
+  const QString helper = dir.file("second.pdf");
+  ASSERT_TRUE(write_bytes(helper, base_off_file(true)));
+  const std::string proof = "/BaseState=/ON /Intent=/Design /Name=Proof /OFF=Die line /Order=Art,[(Cut),Die line] | ";
+  const std::string art_only = "/AS=/Print/Print:Art; /BaseState=/OFF /Locked=Art /Name=Art only /ON=Art | ";
+  const std::string b_all = "/Name=B all /ON=Cut B,Art B /Order=Cut B /RBGroups=[Cut B,Art B] | ";
+  const struct {
+    const char* run;
+    bool alternates;
+    std::string expected;
+  } cases[] = {{"ups", true, proof + art_only},
+               {"page reverse", true, proof + art_only},
+               {"combine", true, proof + art_only + b_all},
+               {"combine", false, b_all}};
+  int k = 0;
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.run) + (through_qpdf ? ", through QPDF" : ", from the bytes"));
+      auto run = module_run(c.run, helper);
+      const QString folder = dir.file(QString("job %1").arg(++k));
+      const QStringList left = run_in_folder(*run, prompts, folder, "die line.pdf", die_line_file(c.alternates));
+      ASSERT_EQ(left.size(), 1) << prompts.messages().join(" | ").toStdString();
+      EXPECT_TRUE(qpdf_check(left[0]));
+      std::map<std::string, std::string> got = layer_config(left[0]);
+      EXPECT_EQ(got["/Configs"], c.expected);
+      EXPECT_EQ(got["stray"], "");
+    }
+  }
+}
+
 // Runs one job on the file at in: its page copied whole, or placed on a sheet of its size.
 bool layer_job(PdfLib& pdf, const QString& in, const QString& out, bool placed) {
   if (pdf.OpenImportFile(in) < 0 || !pdf.CreateNewPDF(out)) return false;
@@ -250,7 +303,8 @@ TEST(LayerConfigWalk, ListsThatListThemselvesAreCopiedOnceAndNoDeeperThanAPanelS
         {"/OFF", ""},
         {"/Order", "(Layers),Die line,[Art]"},
         {"/RBGroups", "[Die line,Art]"},
-        {"/Locked", "Die line"}},
+        {"/Locked", "Die line"},
+        {"/Configs", "/Name=Loop /OFF=Art /Order=(Layers),Die line,[Art] | "}},
        2},
       {"a thousand deep", layered_page_pdf("<</OCGs[5 0 R 6 0 R]/D<</Order 7 0 R>>>>", chain), {}, 34},
   };
