@@ -1580,6 +1580,8 @@ QPDF* import_document(PdfLib& pdf, int handle) {
 
 QPDF* output_document(PdfLib& pdf) { return pdf.d->out.get(); }
 
+LayerReading last_layer_reading(PdfLib& pdf) { return pdf.d->layer_reading; }
+
 PdfRect visible_box_of(QPDFObjectHandle page) { return effective_box(page); }
 
 // Asked of the object itself, not through QPDF's own test, which reads the whole page tree first.

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -34,6 +35,13 @@ class QPDF;
 namespace pdfimpl {
 QPDF* import_document(PdfLib& pdf, int handle);  // an import file's document as the layer holds it (tests)
 QPDF* output_document(PdfLib& pdf);               // the output's document as the layer holds it (tests)
+// What the last output's layer configurations took of their files: the items their walks took, and
+// whether a file's budget ran out (tests).
+struct LayerReading {
+  size_t items = 0;
+  bool cut = false;
+};
+LayerReading last_layer_reading(PdfLib& pdf);
 }
 
 class PdfLib {
@@ -172,5 +180,6 @@ public:
 private:
   friend QPDF* pdfimpl::import_document(PdfLib& pdf, int handle);
   friend QPDF* pdfimpl::output_document(PdfLib& pdf);
+  friend pdfimpl::LayerReading pdfimpl::last_layer_reading(PdfLib& pdf);
   std::unique_ptr<Impl> d;
 };

@@ -891,6 +891,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   pdfimpl::OutputState& output_state() { return *this; }
 
   std::u32string missing_chars;  // see MissingCharacters; kept past CloseFile, cleared by CreateNewPDF
+  pdfimpl::LayerReading layer_reading;  // see last_layer_reading; kept past CloseFile
   QByteArray output_bytes;
   std::string decoded;  // a content stream's data while it is read
 
