@@ -17,7 +17,8 @@ namespace {
 struct IntentsRead {
   enum Kind { kNone, kSome, kUnreadable } kind = kNone;
   std::string sig;
-  bool operator==(const IntentsRead& o) const { return kind == o.kind && sig == o.sig; }
+  // Intents that cannot be read are the same as no others.
+  bool same_as(const IntentsRead& o) const { return kind != kUnreadable && kind == o.kind && sig == o.sig; }
 };
 
 // The intents as bytes to compare: every key of every intent and what it leads to, the profile
@@ -104,7 +105,7 @@ bool PdfLib::Impl::carry_output_intents() {
       common = std::move(read);
       source_file = f;
       first = false;
-    } else if (!(read == common)) {
+    } else if (!read.same_as(common)) {
       return false;
     }
   }

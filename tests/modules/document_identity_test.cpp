@@ -234,6 +234,7 @@ struct Producer {
   std::string intent;       // the output intent's entries, its profile apart ("" no intent)
   std::string profile;      // the profile's bytes
   std::string colour = "0 0 0 1 k";  // what the pages paint with
+  std::string profile_filter = "";   // the profile stream's /Filter entry, as written
 };
 
 const std::string kFogra39 =
@@ -292,7 +293,7 @@ QByteArray produced(const Producer& p, const std::string& title, const std::vect
                          "/Type/Metadata/Subtype/XML/Filter/FlateDecode")
                 : stream(packet, "/Type/Metadata/Subtype/XML"),
       "<<" + p.intent + "/DestOutputProfile 6 0 R>>",
-      stream(p.profile, p.colour[p.colour.size() - 1] == 'k' ? "/N 4" : "/N 3"),
+      stream(p.profile, (p.colour[p.colour.size() - 1] == 'k' ? "/N 4" : "/N 3") + p.profile_filter),
   };
   for (size_t i = 0; i < pages.size(); ++i) {
     objs.push_back("<</Type/Page/Parent 3 0 R" + pages[i] + "/Resources<<>>/Contents " + std::to_string(8 + 2 * i) +
@@ -380,6 +381,20 @@ TEST_F(DocumentIdentity, CombinedFilesClaimPdfXOrPdfAOnlyWhereEveryOneMakesTheSa
        {"<pdfaid:part>2</pdfaid:part>", "<pdfaid:conformance>B</pdfaid:conformance>"}},
       {"two PDF/A-2B files under one intent", kOfficeA2b, kOfficeA2b, false, true,
        {{"/GTS_PDFA1", "sRGB IEC61966-2.1", kOfficeA2b.profile.size()}}, {}, {}},
+      // Intents that cannot be read (a profile that does not inflate) are the same as no others.
+      {"two PDF/X-3 files whose profiles cannot be read",
+       [] {
+         Producer p = kLayoutX3;
+         p.profile_filter = "/Filter/FlateDecode";
+         return p;
+       }(),
+       [] {
+         Producer p = kLayoutX3;
+         p.profile_filter = "/Filter/FlateDecode";
+         return p;
+       }(),
+       false, false, {}, {"/GTS_PDFXVersion", "/Trapped"},
+       {" pdfxid:GTS_PDFXVersion='PDF/X-3:2002'", "<pdf:Trapped>False</pdf:Trapped>"}},
       // A packet no reader can read cannot be shown free of the claim.
       {"a PDF/X-3 file with a broken XMP packet, under another intent",
        [] {
