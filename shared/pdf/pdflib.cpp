@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -394,6 +395,91 @@ PdfRect PdfLib::Impl::shown_box(uint32_t slot) {
   // A record's boxes are its input page's (the layer sets none on one: it is made whole first).
   if (s && s->kind == Source::kShell) return page_info(*s->file, s->page).visible;
   return effective_box(pages.object(slot));
+}
+
+namespace {
+
+// Quarter turns clockwise a viewer shows a page by (a /Rotate no multiple of 90 shows it unturned).
+int quarter_turns(int rotate) { return rotate % 90 != 0 ? 0 : ((rotate / 90) % 4 + 4) % 4; }
+
+// Distances of a box from the edges of its page (left, bottom, right, top) as the page shows
+// turned clockwise by `turns` quarters.
+void turn_margins(double m[4], int turns) {
+  for (int k = 0; k < turns; ++k) {
+    const double left = m[0];
+    m[0] = m[1];
+    m[1] = m[2];
+    m[2] = m[3];
+    m[3] = left;
+  }
+}
+
+}  // namespace
+
+void PdfLib::Impl::trim_added_pages() {
+  const std::vector<uint32_t>& order = pages.order();
+  // For each place, the nearest page copy at or before it and after it.
+  std::vector<size_t> before(order.size(), SIZE_MAX), after(order.size(), SIZE_MAX);
+  bool added = false;
+  for (size_t p = 0; p < order.size(); ++p) {
+    const bool copy = pages.slot(order[p]).is_copy();
+    added = added || !copy;
+    before[p] = copy ? p : (p > 0 ? before[p - 1] : SIZE_MAX);
+  }
+  if (!added) return;
+  for (size_t p = order.size(); p-- > 0;)
+    after[p] = pages.slot(order[p]).is_copy() ? p : (p + 1 < order.size() ? after[p + 1] : SIZE_MAX);
+  // The trim box of a copy as its margins within the page as shown; false when it has none.
+  auto copy_margins = [&](uint32_t slot, double m[4]) {
+    const Source* s = pages.source(slot);
+    PdfRect visible, trim;
+    bool has = false;
+    int rotate = 0;
+    if (s->kind == Source::kShell) {
+      // A record's boxes are its input page's; its turn what the job set.
+      const pdfimpl::PageInfo info = page_info(*s->file, s->page);
+      visible = info.visible;
+      trim = info.box[PdfLib::kTrimBox];
+      has = info.has[PdfLib::kTrimBox];
+      rotate = info.rotate;
+      PageSlot& ps = pages.slot(slot);
+      if (ps.form == PageSlot::Form::kObject && ps.object.hasKey("/Rotate")) rotate = raw_rotate(ps.object);
+      if (s->turned) rotate = s->turn;
+    } else {
+      QPDFObjectHandle pg = pages.object(slot);
+      visible = effective_box(pg);
+      trim = page_box(pg, PdfLib::kTrimBox);
+      has = page_has_box(pg, PdfLib::kTrimBox);
+      rotate = raw_rotate(pg);
+    }
+    const PdfRect t{std::max(trim.Left, visible.Left), std::max(trim.Bottom, visible.Bottom),
+                    std::min(trim.Right, visible.Right), std::min(trim.Top, visible.Top)};
+    if (!has || t.Width() <= 0 || t.Height() <= 0) return false;
+    m[0] = t.Left - visible.Left;
+    m[1] = t.Bottom - visible.Bottom;
+    m[2] = visible.Right - t.Right;
+    m[3] = visible.Top - t.Top;
+    turn_margins(m, quarter_turns(rotate));
+    return true;
+  };
+  for (size_t p = 0; p < order.size(); ++p) {
+    if (pages.slot(order[p]).is_copy()) continue;
+    QPDFObjectHandle pg = pages.object(order[p]);
+    if (pg.hasKey("/TrimBox") || pg.hasKey("/ArtBox")) continue;  // one the job gave it
+    // The trim of the page it follows, else of the one it comes before, at the same distances from
+    // its edges as that page shows it; its whole visible box (its media box) where neither has one
+    // or the distances leave too little.
+    const PdfRect v = effective_box(pg);
+    PdfRect t = v;
+    double m[4];
+    const size_t beside = before[p] != SIZE_MAX ? before[p] : after[p];
+    if (beside != SIZE_MAX && copy_margins(order[beside], m)) {
+      turn_margins(m, (4 - quarter_turns(raw_rotate(pg))) % 4);
+      const PdfRect inset{v.Left + m[0], v.Bottom + m[1], v.Right - m[2], v.Top - m[3]};
+      if (inset.Width() >= 1 && inset.Height() >= 1) t = inset;
+    }
+    pg.replaceKey("/TrimBox", rect_array(t.Left, t.Bottom, t.Right, t.Top));
+  }
 }
 
 int PdfLib::Impl::page_number_of(QPDFObjectHandle pg) {
@@ -876,9 +962,9 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
   build_fonts();
   carry_form_fields();
-  carry_output_intents();
+  const bool intents_agree = carry_output_intents();
   build_layers();
-  carry_identity();
+  carry_identity(intents_agree);
   // The same job gives the same ID (a job run again from its script writes the same bytes), but
   // no pass over the output is spent on it: it comes from what the job drew and copied, and from
   // the IDs of the files it read.

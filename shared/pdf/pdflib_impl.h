@@ -961,8 +961,15 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   void note_job(const std::string& s) { job_hash->addData(QByteArrayView(s.data(), static_cast<qsizetype>(s.size()))); }
   void carry_layers(ImportFile& f);  // pdflib_layers.cpp
   void build_layers();               // the layer configuration of the files carried (pdflib_layers.cpp)
-  void carry_identity();             // pdflib_identity.cpp
-  void carry_output_intents();  // pdflib_intents.cpp
+  // The output intents of the inputs, carried when they agree; true when every input declares the
+  // same ones, or none alike (pdflib_intents.cpp).
+  bool carry_output_intents();
+  // The first whole file's /Info and XMP, its PDF/X or PDF/A claim only where every input makes
+  // the same one and the intents agree (pdflib_identity.cpp).
+  void carry_identity(bool intents_agree);
+  // The pages the layer made in an output that claims PDF/X given the trim box PDF/X asks of
+  // every page (pdflib.cpp).
+  void trim_added_pages();
   void build_fonts();           // pdflib_text.cpp
   bool write_output(QString* error_out, bool to_memory, QByteArray* bytes);
   void fail(const QString& why) { error = why; }

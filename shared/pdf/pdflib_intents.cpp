@@ -2,90 +2,123 @@
 // PDF/X input declares are carried into the output when every input of the output declares the
 // same ones. Different intents cannot be merged, so the output then declares none.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
-// The intents of one document as bytes to compare: every key of every intent, with the profile
-// streams by their decoded bytes. nullopt when the document declares none (or one is unreadable).
-std::optional<std::string> intents_signature(QPDFObjectHandle intents) {
-  if (!intents.isArray() || intents.getArrayNItems() == 0) return std::nullopt;
+// What a document's intents are: none (most files), some (their signature to compare), or not
+// to be read (one is no dictionary, a profile cannot be decoded, the walk ran out of budget).
+struct IntentsRead {
+  enum Kind { kNone, kSome, kUnreadable } kind = kNone;
+  std::string sig;
+  // Intents that cannot be read are the same as no others.
+  bool same_as(const IntentsRead& o) const { return kind != kUnreadable && kind == o.kind && sig == o.sig; }
+};
+
+// The intents as bytes to compare: every key of every intent and what it leads to, the profile
+// streams by their decoded bytes. An object met again is written by the order it was first met in,
+// so that equal intents of two files compare equal whatever their objects' numbers.
+IntentsRead intents_signature(QPDFObjectHandle intents) {
+  IntentsRead r;
+  if (!intents.isArray() || intents.getArrayNItems() == 0) return r;
+  r.kind = IntentsRead::kUnreadable;
+  for (QPDFObjectHandle intent : intents.aitems())
+    if (!intent.isDictionary()) return r;
+  struct Item {
+    QPDFObjectHandle value;
+    std::string text;  // written as it is, when value is not set
+  };
+  pdfimpl::ObjectWalk<Item> walk;
+  std::unordered_map<QPDFObjGen, size_t, pdfimpl::WalkObjGenHash> met;
   std::string sig;
   try {
-    for (QPDFObjectHandle intent : intents.aitems()) {
-      if (!intent.isDictionary()) return std::nullopt;
-      for (const std::string& key : intent.getKeys()) {
-        QPDFObjectHandle v = intent.getKey(key);
-        sig += key;
-        sig += '=';
-        if (v.isStream()) {
-          auto data = v.getStreamData(qpdf_dl_generalized);
-          sig += std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-        } else if (v.isDictionary() || v.isArray()) {
-          // Nested structures other than the profile carry no bytes of their own worth comparing
-          // beyond their text.
-          sig += v.unparseResolved();
-        } else {
-          sig += v.unparse();
-        }
-        sig += ';';
+    walk.push(Item{intents, {}});
+    Item item;
+    while (walk.next(item)) {
+      if (!item.value.isInitialized()) {
+        sig += item.text;
+        continue;
       }
-      sig += '|';
+      QPDFObjectHandle v = item.value;
+      const QPDFObjGen og = v.getObjGen();
+      if (!walk.enter(og)) {
+        sig += "@" + std::to_string(met[og]);
+        continue;
+      }
+      if (og.isIndirect()) met.emplace(og, met.size());
+      if (v.isStream()) {
+        auto data = v.getStreamData(qpdf_dl_generalized);
+        sig += "stream " + std::to_string(data->getSize()) + ":";
+        sig.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+      } else if (v.isDictionary()) {
+        // Taken last in, first out: the closing bracket first, the keys from the last.
+        const std::map<std::string, QPDFObjectHandle> items = v.getDictAsMap();
+        sig += "<<";
+        if (!walk.push(Item{{}, ">>"})) break;
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+          if (!walk.push(Item{it->second, {}}) || !walk.push(Item{{}, it->first + " "})) break;
+        }
+      } else if (v.isArray()) {
+        const std::vector<QPDFObjectHandle> items = v.getArrayAsVector();
+        sig += "[";
+        if (!walk.push(Item{{}, "]"})) break;
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+          if (!walk.push(Item{*it, {}})) break;
+      } else {
+        sig += v.unparse() + " ";
+      }
     }
-  } catch (...) {
-    return std::nullopt;
+  } catch (const pdfimpl::Refusal&) {
+    throw;
+  } catch (const std::exception&) {
+    return r;
   }
-  return sig;
+  if (walk.cut()) return r;
+  r.kind = IntentsRead::kSome;
+  r.sig = std::move(sig);
+  return r;
 }
 
 }  // namespace
 
-void PdfLib::Impl::carry_output_intents() {
-  if (!out || used_files.empty()) return;
-  QPDFObjectHandle root = out->getRoot();
-  if (root.hasKey("/OutputIntents")) return;
-  std::optional<std::string> common;
+bool PdfLib::Impl::carry_output_intents() {
+  if (!out || used_files.empty()) return true;
+  IntentsRead common;
   QPDFObjectHandle source;
   std::shared_ptr<ImportFile> source_file;
+  bool first = true;
   for (const auto& f : used_files) {
-    // A file without intents (most) is told from its bytes: the output then declares none.
-    if (f->index && f->root.isIndirect() && pdfimpl::has_key(*f->index, f->root, "/OutputIntents") == 0) return;
-    QPDFObjectHandle intents = f->qpdf().getRoot().getKey("/OutputIntents");
-    std::optional<std::string> sig = intents_signature(intents);
-    if (!sig) return;
-    if (!common) {
-      common = sig;
-      source = intents;
+    IntentsRead read;
+    // A file without intents (most) is told from its bytes.
+    if (!(f->index && f->root.isIndirect() && pdfimpl::has_key(*f->index, f->root, "/OutputIntents") == 0)) {
+      QPDFObjectHandle intents = f->qpdf().getRoot().getKey("/OutputIntents");
+      read = intents_signature(intents);
+      if (first) source = intents;
+    }
+    if (first) {
+      common = std::move(read);
       source_file = f;
-    } else if (*common != *sig) {
-      return;
+      first = false;
+    } else if (!read.same_as(common)) {
+      return false;
     }
   }
+  QPDFObjectHandle root = out->getRoot();
+  if (common.kind != IntentsRead::kSome || root.hasKey("/OutputIntents")) return true;
   try {
+    // Each intent as the layer copies any input object (a direct one by value, its profile stream
+    // and whatever else it refers to stood in for).
     QPDFObjectHandle copy = QPDFObjectHandle::newArray();
-    for (QPDFObjectHandle intent : source.aitems()) {
-      if (intent.isIndirect()) {
-        copy.appendItem(import_object(*source_file, intent));
-        continue;
-      }
-      // A direct intent: its streams (the profile) are copied as objects, everything else by value.
-      QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
-      for (const std::string& key : intent.getKeys()) {
-        QPDFObjectHandle v = intent.getKey(key);
-        if (v.isIndirect())
-          d.replaceKey(key, import_object(*source_file, v));
-        else
-          d.replaceKey(key, QPDFObjectHandle::parse(v.unparseResolved()));
-      }
-      copy.appendItem(d);
-    }
+    for (QPDFObjectHandle intent : source.aitems()) copy.appendItem(import_object(*source_file, intent));
     root.replaceKey("/OutputIntents", copy);
   } catch (...) {
     // An intent that cannot be copied is left out rather than spoiling the output.
   }
+  return true;
 }
