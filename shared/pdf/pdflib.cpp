@@ -28,7 +28,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -239,31 +238,6 @@ int raw_rotate(QPDFObjectHandle page) {
   }
   return 0;
 }
-
-// QPDF walks page trees and the objects it copies recursively, so a hostile file with a chain of
-// tens of thousands of nested objects would overflow the stack. Such files are refused before QPDF
-// walks them. Real files nest a few dozen levels; article threads chain their beads, so a few
-// thousand are allowed (QPDF itself copes with some twenty thousand).
-constexpr int kMaxNesting = 5000;
-
-// True when the page tree under the catalog nests no deeper than kMaxNesting.
-bool page_tree_ok(QPDF& pdf) {
-  QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
-  std::vector<std::pair<QPDFObjectHandle, int>> todo{{root, 1}};
-  std::set<QPDFObjGen> seen;
-  while (!todo.empty()) {
-    auto [node, depth] = todo.back();
-    todo.pop_back();
-    if (depth > kMaxNesting) return false;
-    if (node.isIndirect() && !seen.insert(node.getObjGen()).second) continue;
-    QPDFObjectHandle kids = node.isDictionary() ? node.getKey("/Kids") : QPDFObjectHandle();
-    if (!kids.isArray()) continue;
-    for (QPDFObjectHandle kid : kids.aitems()) todo.emplace_back(kid, depth + 1);
-  }
-  return true;
-}
-
-
 
 }  // namespace
 
@@ -1292,12 +1266,17 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
           return -1;
         }
     } else {
-      if (!page_tree_ok(f->qpdf())) {
-        d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
-        return -1;
+      // Read as viewers read it: a branch that leads back into itself cut where it does, a node
+      // listed twice read twice.
+      switch (pdfimpl::read_page_tree(f->qpdf(), pdfimpl::page_tree_budget(static_cast<size_t>(fi.size())))) {
+        case pdfimpl::PageTreeRead::kRead: break;
+        case pdfimpl::PageTreeRead::kTooDeep:
+          d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
+          return -1;
+        case pdfimpl::PageTreeRead::kTooLarge:
+          d->error = QStringLiteral("The file is damaged and cannot be repaired.");
+          return -1;
       }
-      // A branch that leads back into itself is cut where it does, as viewers read the tree.
-      pdfimpl::cut_page_tree_loops(f->qpdf());
       // What pages inherit, made their own along the /Kids that reach them, as the page scan reads it.
       f->qpdf().pushInheritedAttributesToPage();
       // QPDF has already repaired what it can. A page object that still cannot be read comes back as

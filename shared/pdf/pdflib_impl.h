@@ -36,17 +36,29 @@ int rotate_of(QPDFObjectHandle page);
 
 // What viewers read of files PDF does not allow (pdflib_recover.cpp): whether the bytes hold an
 // object header "N G obj" anywhere; the last object that says /Type /Catalog; the file with a trailer
-// naming that catalog after it, for QPDF to find when it reconstructs; a page tree's branches that
-// lead back into themselves cut where they do.
+// naming that catalog after it, for QPDF to find when it reconstructs.
 bool finds_object(const char* data, size_t size);
 bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog);
 std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root);
-void cut_page_tree_loops(QPDF& pdf);
 // Whether a file QPDF opened with a stand-in key (its user password not given) holds nothing a job
 // may read that the key decrypts: a /V 4 or 5 handler whose streams and strings are /Identity, and no
 // stream reachable from the trailer (embedded files' data apart: no job carries them) naming a crypt
 // filter of its own. False for anything not proven clear, a walk cut by its budget included.
 bool clear_without_key(QPDF& pdf);
+
+// QPDF walks page trees and the objects it copies recursively, so a hostile file with a chain of
+// tens of thousands of nested objects would overflow the stack. Such files are refused before QPDF
+// walks them. Real files nest a few dozen levels; article threads chain their beads, so a few
+// thousand are allowed (QPDF itself copes with some twenty thousand).
+constexpr int kMaxTreeDepth = 5000;
+// The item budget of a walk over the page tree of a file of file_size bytes: a tree read once
+// takes fewer items than its file has bytes, so only nodes read again can spend it.
+size_t page_tree_budget(size_t file_size);
+// The page tree of a file QPDF reads, laid out in QPDF's memory as viewers read it: loops cut where
+// they lead back, nodes listed twice read twice, the root's /Count heeded where they are (the rule
+// is told in pdflib_recover.cpp). kTooDeep and kTooLarge: the file is refused.
+enum class PageTreeRead { kRead, kTooDeep, kTooLarge };
+PageTreeRead read_page_tree(QPDF& pdf, size_t budget);
 
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
 std::string num(double v, int decimals = 4);
@@ -281,6 +293,7 @@ struct ReadCounts {
   unsigned long long annotations_made = 0;   // annotations of page copies made objects of the output
   unsigned long long links_as_text = 0;      // links of page copies relinked and written as text
   unsigned long long streams_inflated = 0;   // object streams read (inflated) from the bytes
+  unsigned long long tree_items = 0;         // kids taken by the walks over page trees (either reading)
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.

@@ -5,16 +5,14 @@
 // their turn and the objects they draw with, which this reader takes from the page dictionaries'
 // text. Anything it is not sure of sends the file, or the page, back to QPDF.
 #include "shared/pdf/pdflib_syntax.h"
+#include "shared/pdf/pdflib_walk.h"
 
 #include "shared/page_geometry.h"
 
 #include <algorithm>
-#include <set>
 
 namespace pdfimpl {
 namespace {
-
-constexpr int kMaxTreeDepth = 5000;    // as QPDF's page tree walk is allowed (see page_tree_ok)
 
 // A box as rect_of reads it. False when only QPDF can say (a reference, an odd number).
 bool read_box(const Val* v, PdfRect& r, bool& has) {
@@ -142,18 +140,21 @@ bool scan_page_tree(QPDFObjGen root, ObjectIndex& index, ScannedTree& out) {
     std::vector<QPDFObjGen> kids;
     size_t next = 0;
     Inherited inherited;
+    int depth = 1;
   };
-  std::set<QPDFObjGen> nodes;  // a node met again is a loop, or a subtree listed twice
-  std::vector<Node> stack;
+  // Each node entered once: one met again (a loop, or a node listed twice) sends the file to QPDF,
+  // whose reading lays such a tree out as viewers read it (read_page_tree).
+  ObjectWalk<Node> walk(page_tree_budget(index_bytes(index).second));
 
-  auto open_node = [&](QPDFObjGen og, const Val* e, const Inherited& up, QPDFObjGen parent) -> bool {
+  auto open_node = [&](QPDFObjGen og, const Val* e, const Inherited& up, QPDFObjGen parent, int depth) -> bool {
     // A node's /Parent is not read: what it inherits comes down the /Kids that reached it, as
     // QPDF pushes inherited values down and as viewers find the page.
     const Val* kids = present(e[kKids]);
-    if (!kids || kids->kind != Val::Array || !nodes.insert(og).second) return false;
+    if (!kids || kids->kind != Val::Array || depth > kMaxTreeDepth || !walk.enter(og)) return false;
     if (parent.isIndirect()) out.node_parents.emplace_back(og, parent);
     Node n;
     n.og = og;
+    n.depth = depth;
     n.kids.reserve(kids->items.size());
     for (const Val& k : kids->items) {
       if (k.kind != Val::Ref) return false;
@@ -163,33 +164,31 @@ bool scan_page_tree(QPDFObjGen root, ObjectIndex& index, ScannedTree& out) {
     for (auto [key, slot] : {std::pair{kMedia, &n.inherited.media}, std::pair{kCrop, &n.inherited.crop},
                              std::pair{kRotate, &n.inherited.rotate}, std::pair{kResources, &n.inherited.resources}})
       if (const Val* v = present(e[key])) *slot = *v;
-    stack.push_back(std::move(n));
     out.tree.push_back(og);
-    return true;
+    return walk.push(std::move(n));
   };
 
   {
     Val e[kKeys];
     if (!read_keys(index, pages_og, keys, e)) return false;
-    if (!open_node(pages_og, e, Inherited{}, QPDFObjGen())) return false;
+    if (!open_node(pages_og, e, Inherited{}, QPDFObjGen(), 1)) return false;
   }
   Val e[kKeys];  // one page's values, reused page after page
   DrawnTexts texts;   // freed with the scan: pages keep only their numbers
   std::string text;   // one page's, reused
-  while (!stack.empty()) {
-    if (stack.size() > static_cast<size_t>(kMaxTreeDepth)) return false;
-    Node& n = stack.back();
-    if (n.next == n.kids.size()) {
-      stack.pop_back();
-      continue;
-    }
+  Node n;
+  while (walk.next(n)) {
+    if (n.next == n.kids.size()) continue;
     const QPDFObjGen kid = n.kids[n.next++];
+    ++read_counts().tree_items;
     for (Val& v : e) v.reset();
     if (!read_keys(index, kid, keys, e)) return false;
     if (present(e[kKids])) {
       const Inherited up = n.inherited;
       const QPDFObjGen parent = n.og;
-      if (!open_node(kid, e, up, parent)) return false;
+      const int depth = n.depth + 1;
+      // The node goes back first: the kid is read before the rest of its kids.
+      if (!walk.push(std::move(n)) || !open_node(kid, e, up, parent, depth)) return false;
       continue;
     }
     PageInfo info;
@@ -199,6 +198,7 @@ bool scan_page_tree(QPDFObjGen root, ObjectIndex& index, ScannedTree& out) {
     out.info.push_back(known ? info : PageInfo{});
     out.known.push_back(known ? 1 : 0);
     out.tree.push_back(kid);
+    if (!walk.push(std::move(n))) return false;
   }
   out.texts = texts.next();
   // A page listed twice is two pages to QPDF, which copies one of them: QPDF reads such a tree.

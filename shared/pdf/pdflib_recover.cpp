@@ -8,7 +8,7 @@
 
 #include <climits>
 #include <cstring>
-#include <set>
+#include <unordered_map>
 #include <stdexcept>
 #include <string_view>
 
@@ -142,42 +142,127 @@ std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const cha
                                            std::to_string(root.getGen()) + " R >>\n");
 }
 
-void cut_page_tree_loops(QPDF& pdf) {
+size_t page_tree_budget(size_t file_size) { return ObjectWalk<int>::kDefaultBudget + file_size; }
+
+// The page list viewers show of a tree, as they read it:
+// - The tree is read from the catalog's /Pages down, each node's /Kids in order, every kid taken.
+// - A kid that is one of the nodes it is being read under (a branch that leads back into itself)
+//   is cut where it does; the rest of the tree is read on.
+// - A node or page reached again through another branch is read again: its pages are listed again
+//   (a node listed twice lists its pages twice, a page listed twice is two pages).
+// - Where no node is read again, every page found is a page, whatever /Count says (a loop or a
+//   wrong count loses no page).
+// - Where a node is read again, the tree stands for more pages than its objects: there the root's
+//   /Count says how many (viewers stop there), the first pages in that order; all of them where it
+//   is missing, not a number or more than there are.
+// - The walk takes at most its budget of kids (a file's own tree takes fewer than its bytes, so only
+//   reading nodes again can spend it), and no branch nests deeper than kMaxTreeDepth: past either,
+//   the file is refused.
+// QPDF reads a node met twice as a loop and refuses the file (getAllPages), and makes a page listed
+// twice a copy of its own: the tree is laid out in QPDF's memory as read here, each node read again
+// a copy of its own (listing the kids kept for that reading) and each cut kid left out, so that
+// QPDF's page list is this one.
+namespace {
+
+struct TreeReach {
+  QPDFObjectHandle node;                                      // as the file gives it
+  QPDFObjectHandle written;                                   // laying out: the node or its copy
+  std::shared_ptr<const std::vector<QPDFObjectHandle>> kids;  // its /Kids as the file gives them
+  size_t next = 0;                                            // the next of them to read
+  QPDFObjectHandle kept;                                      // laying out: the /Kids kept
+  int depth = 1;
+};
+
+bool tree_node(QPDFObjectHandle o) { return o.isDictionary() && o.hasKey("/Kids"); }
+
+}  // namespace
+
+PageTreeRead read_page_tree(QPDF& pdf, size_t budget) {
   QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
-  if (!root.isIndirect() || !root.isDictionary()) return;
-  // The nodes from the root down to the one being read: a kid among them leads back into itself.
-  struct Step {
-    QPDFObjectHandle node;
-    int next = 0;
+  if (!root.isIndirect() || !tree_node(root)) return PageTreeRead::kRead;  // QPDF says what is wrong
+  size_t count = SIZE_MAX;
+  if (QPDFObjectHandle c = root.getKey("/Count"); c.isNumber() && c.getNumericValue() >= 1)
+    count = c.getNumericValue() < 1e18 ? static_cast<size_t>(c.getNumericValue()) : SIZE_MAX;
+  // Each node's kids as the file gives them, read before laying out changes them.
+  std::unordered_map<QPDFObjGen, std::shared_ptr<const std::vector<QPDFObjectHandle>>, WalkObjGenHash> as_written;
+  auto kids_of = [&](QPDFObjectHandle node) {
+    auto read = [&] {
+      QPDFObjectHandle kids = node.getKey("/Kids");
+      return std::make_shared<const std::vector<QPDFObjectHandle>>(kids.isArray() ? kids.getArrayAsVector()
+                                                                                   : std::vector<QPDFObjectHandle>());
+    };
+    if (!node.isIndirect()) return read();
+    auto& at = as_written[node.getObjGen()];
+    if (!at) at = read();
+    return at;
   };
-  std::set<QPDFObjGen> path{root.getObjGen()};
-  // A node reached again by another branch was read whole the first time (every loop through it
-  // cut then): it is not read again, so a tree whose nodes each list the next twice takes no
-  // exponential time.
-  std::set<QPDFObjGen> seen{root.getObjGen()};
-  std::vector<Step> stack{{root, 0}};
-  while (!stack.empty()) {
-    QPDFObjectHandle kids = stack.back().node.getKey("/Kids");
-    const int at = stack.back().next;
-    if (!kids.isArray() || at >= kids.getArrayNItems()) {
-      path.erase(stack.back().node.getObjGen());
-      stack.pop_back();
-      continue;
+  struct Outcome {
+    PageTreeRead read = PageTreeRead::kRead;
+    bool shared = false;  // a node read again
+    bool cut = false;     // a loop cut
+  };
+  // One reading of the tree, taking at most `most` pages; laying it out, or only looking.
+  auto walk_tree = [&](bool lay_out, size_t most) {
+    Outcome o;
+    ObjectWalk<TreeReach> walk(budget);
+    size_t pages = 0;
+    walk.enter(root.getObjGen());
+    walk.open(root.getObjGen());
+    TreeReach r{root, root, kids_of(root), 0, QPDFObjectHandle(), 1};
+    if (lay_out) {
+      r.kept = QPDFObjectHandle::newArray();
+      root.replaceKey("/Kids", r.kept);
     }
-    QPDFObjectHandle kid = kids.getArrayItem(at);
-    if (kid.isIndirect() && kid.isDictionary() && kid.hasKey("/Kids")) {
-      if (path.count(kid.getObjGen())) {
-        kids.eraseItem(at);
+    walk.push(std::move(r));
+    while (walk.next(r)) {
+      const size_t limit = o.shared ? std::min(most, count) : most;
+      if (r.next == r.kids->size() || pages >= limit) {
+        walk.close(r.node.getObjGen());
         continue;
       }
-      ++stack.back().next;
-      if (!seen.insert(kid.getObjGen()).second) continue;
-      path.insert(kid.getObjGen());
-      stack.push_back({kid, 0});
-      continue;
+      QPDFObjectHandle kid = (*r.kids)[r.next++];
+      ++read_counts().tree_items;
+      if (r.depth + 1 > kMaxTreeDepth) {
+        o.read = PageTreeRead::kTooDeep;
+        return o;
+      }
+      if (!tree_node(kid)) {
+        if (lay_out) r.kept.appendItem(kid);
+        if (kid.isDictionary()) ++pages;
+        if (!walk.push(std::move(r))) break;
+        continue;
+      }
+      const QPDFObjGen og = kid.getObjGen();
+      if (!walk.open(og)) {
+        o.cut = true;  // leads back into itself
+        if (!walk.push(std::move(r))) break;
+        continue;
+      }
+      const bool again = !walk.enter(og);
+      o.shared = o.shared || again;
+      TreeReach below{kid, kid, kids_of(kid), 0, QPDFObjectHandle(), r.depth + 1};
+      if (lay_out) {
+        if (again || !kid.isIndirect()) {
+          below.written = kid.shallowCopy();
+          below.written.replaceKey("/Parent", r.written);
+          if (kid.isIndirect()) below.written = pdf.makeIndirectObject(below.written);
+        }
+        below.kept = QPDFObjectHandle::newArray();
+        below.written.replaceKey("/Kids", below.kept);
+        r.kept.appendItem(below.written);
+      }
+      // The node goes back first: the kid is read before the rest of its kids.
+      if (!walk.push(std::move(r)) || !walk.push(std::move(below))) break;
     }
-    ++stack.back().next;
-  }
+    if (walk.cut()) o.read = PageTreeRead::kTooLarge;
+    return o;
+  };
+  const Outcome looked = walk_tree(false, SIZE_MAX);
+  if (looked.read != PageTreeRead::kRead) return looked.read;
+  // A tree read once and whole, as it is written, is left as it is. Laying out takes no more than
+  // looking did: it stops where looking found the pages it keeps.
+  if (!looked.shared && !looked.cut) return PageTreeRead::kRead;
+  return walk_tree(true, looked.shared ? count : SIZE_MAX).read;
 }
 
 namespace {

@@ -6,6 +6,9 @@
 // paths through n shared levels) or overflows the stack. Every walk over input objects therefore
 // goes through ObjectWalk: it works from a list rather than the call stack, enters each input object
 // once (by its number), and stops once it has taken its budget of items, saying that it was cut.
+// A walk that must read an object again where another branch reaches it (a page tree node listed
+// twice lists its pages twice, as viewers show them) tells a loop by what it holds open instead
+// (open, close): only an object met again below itself is one. Its budget bounds it all the same.
 #pragma once
 
 #include <qpdf/QPDFObjGen.hh>
@@ -39,6 +42,16 @@ public:
   // (a direct one, og 0 0) is no object of its own and is always entered.
   bool enter(QPDFObjGen og) { return !og.isIndirect() || entered_.insert(og).second; }
   bool entered(QPDFObjGen og) const { return og.isIndirect() && entered_.count(og) > 0; }
+
+  // For walks that read an object again when another branch reaches it: whether og can be read
+  // now, true (and og open) unless og is open already, being read above this place: met again
+  // below itself, a loop to be cut there. close(og) when its reading ends. A value without a
+  // number is never open. What was entered is told apart (enter, entered): an object entered
+  // before and not open now is reached again through another branch.
+  bool open(QPDFObjGen og) { return !og.isIndirect() || open_.insert(og).second; }
+  void close(QPDFObjGen og) {
+    if (og.isIndirect()) open_.erase(og);
+  }
 
   // Counts n items taken; false (the walk cut) once the budget is spent.
   bool spend(size_t n = 1) {
@@ -76,6 +89,7 @@ public:
 private:
   std::vector<Item> todo_;
   std::unordered_set<QPDFObjGen, WalkObjGenHash> entered_;
+  std::unordered_set<QPDFObjGen, WalkObjGenHash> open_;
   size_t left_;
   bool cut_ = false;
 };

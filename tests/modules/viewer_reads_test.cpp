@@ -1,9 +1,10 @@
 // Files that PDF viewers open although they are not written as PDF asks: attachments encrypted while
-// the pages are in the clear, a page tree whose branch leads back into itself, a file cut inside its
-// trailer, a missing or late header. Each goes through N-up and page reverse in both readings and
-// must come out showing the words a viewer shows of it, its pages printing as poppler prints the
-// input; files viewers refuse keep their refusal. A file whose pages need its user password is
-// refused by every writer, whatever its handler, and leaves nothing behind.
+// the pages are in the clear, a page tree whose branch leads back into itself, one whose every level
+// lists the next twice, a file cut inside its trailer, a missing or late header. Each goes through
+// N-up and page reverse in both readings and must come out showing the words a viewer shows of it,
+// its pages printing as poppler prints the input; files viewers refuse keep their refusal. A file
+// whose pages need its user password is refused by every writer, whatever its handler, and leaves
+// nothing behind.
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
@@ -256,6 +257,25 @@ std::vector<ViewerFile> viewer_files() {
                         word_content("After"), kFont}),
                {"Before", "After"}});
   {
+    // Thirty levels of nodes, each listing the next twice, the last three pages: 2^29 x 3 pages by
+    // their paths, and /Count 4 on every node. Viewers show the first four.
+    std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    const int levels = 30, first_page = 2 + levels, font = first_page + 6;
+    for (int i = 0; i < levels; ++i) {
+      const std::string next = std::to_string(i + 3) + " 0 R";
+      std::string kids = next + " " + next;
+      if (i + 1 == levels)
+        kids = std::to_string(first_page) + " 0 R " + std::to_string(first_page + 1) + " 0 R " +
+               std::to_string(first_page + 2) + " 0 R";
+      objs.push_back("<< /Type /Pages /Kids [" + kids + "] /Count 4" +
+                     (i ? " /Parent " + std::to_string(i + 1) + " 0 R" : std::string()) + " >>");
+    }
+    for (int k = 0; k < 3; ++k) objs.push_back(word_page(levels + 1, first_page + 3 + k, font));
+    for (const char* word : {"One", "Two", "Three"}) objs.push_back(word_content(word));
+    objs.push_back(kFont);
+    v.push_back({"every level of the page tree listing the next twice", raw_pdf(objs), {"One", "Two", "Three", "One"}});
+  }
+  {
     // Cut inside the first string of /ID: no startxref, and what followed on the medium after it.
     const QByteArray whole = with_trailer(raw_pdf(one_word("Survivor")), kId);
     QByteArray cut = whole.left(whole.indexOf("/ID [<") + 14);
@@ -482,9 +502,10 @@ TEST_F(ViewerReads, FilesBehindAUserPasswordAreRefusedByEveryWriter) {
 
 }  // namespace
 
-TEST(ViewerReadsTree, NodesListedTwiceOnEveryLevelAreReadOnce) {
+TEST(ViewerReadsTree, NodesListedTwiceOnEveryLevelAreReadAsFarAsTheCountSays) {
   // Forty levels of nodes each listing the next twice, the last one leading back to the root beside a
-  // page: walked branch by branch, 2^40 visits. Read whole or refused, never a hang.
+  // page: 2^39 paths to the page, each loop cut where it leads back. /Count 1: one page, as poppler
+  // shows it, without walking the paths beyond it.
   std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>"};
   const int levels = 40, first = 2, page = first + levels, content = page + 1, font = page + 2;
   for (int i = 0; i < levels; ++i) {
@@ -500,10 +521,11 @@ TEST(ViewerReadsTree, NodesListedTwiceOnEveryLevelAreReadOnce) {
   TestDir dir;
   const QString in = dir.file("twice.pdf");
   ASSERT_TRUE(write_bytes(in, raw_pdf(objs)));
+  ASSERT_EQ(poppler_page_count(in), 1);
   for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
     ReaderSwitch reading(reader);
     PdfLib pdf;
-    if (pdf.OpenImportFile(in) >= 0) EXPECT_GE(pdf.GetInPageCount(), 1);
-    else EXPECT_FALSE(pdf.last_error().isEmpty());
+    ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+    EXPECT_EQ(pdf.GetInPageCount(), 1);
   }
 }

@@ -1,5 +1,6 @@
 #include "support/pdf_mutants.h"
 
+#include "support/page_trees.h"
 #include "support/pdf_fixtures.h"
 
 #include <QFile>
@@ -65,6 +66,9 @@ std::vector<PdfMutant> structural() {
   add("parents in a ring",
       raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 5 0 R >>",
                plain_page, content, "<< /Type /Pages /Kids [2 0 R] /Count 1 /Parent 2 0 R >>"}));
+  add("page tree doubled 30 levels deep, /Count 4", doubled_page_tree(30, 4));
+  add("page tree doubled 30 levels deep, /Count 2^29", doubled_page_tree(30, 1LL << 29, 1, true));
+  add("one node listed 1000 times", node_listed_many_times(1000, 1000, 1, true));
   add("page listed twice", raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
                                     "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", plain_page, content}));
   add("catalog as a kid", raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",

@@ -244,6 +244,13 @@ PageRender render_pdf_page_poppler(const QString& path, int page, double dpi) {
   return r;
 }
 
+int poppler_page_count(const QString& path) {
+  int code = -1;
+  const QString info = run(QStringLiteral("pdfinfo"), {path}, &code);
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(?m)^Pages:\\s+(\\d+)")).match(info);
+  return code == 0 && m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
 bool color_near(const QColor& a, const QColor& b, int tol) {
   return std::abs(a.red() - b.red()) <= tol && std::abs(a.green() - b.green()) <= tol &&
          std::abs(a.blue() - b.blue()) <= tol;

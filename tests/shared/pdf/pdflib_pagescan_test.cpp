@@ -1,11 +1,15 @@
 // The page list is read from the file's own bytes where it can be (and from QPDF where it cannot):
-// either way every page reads as QPDF reads it, boxes, inheritance and turn included.
+// either way every page reads as QPDF reads it, boxes, inheritance and turn included; a tree that
+// lists a node again reads as viewers show it.
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "support/page_trees.h"
+#include "support/pdf_bytes.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
+#include "support/reader_switch.h"
 #include "support/temp_dir.h"
 
 #include <qpdf/QPDF.hh>
@@ -219,5 +223,187 @@ TEST(PdfLibPageScan, DamagedBytesAreReadSafely) {
     ASSERT_TRUE(pdf.CreateNewPDF(out));
     pdf.ImportPDFFile(1);
     if (pdf.CloseFile()) { EXPECT_EQ(pdf_page_count(out), pages) << iter; }
+  }
+}
+
+namespace {
+
+// A 100 x 100 page of node `parent` filled with tree_page_colour(k), its content object `content`.
+std::string colour_page(int parent, int content) {
+  return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /MediaBox [0 0 100 100] /Contents " +
+         std::to_string(content) + " 0 R >>";
+}
+std::string colour_content(int k) {
+  const QColor c = tree_page_colour(k);
+  return stream(std::to_string(c.redF()) + " " + std::to_string(c.greenF()) + " " + std::to_string(c.blueF()) +
+                " rg 0 0 100 100 re f");
+}
+
+// Objects 1, 2, ... as given, the dictionaries but the catalog in an object stream.
+QByteArray packed_pdf(const std::vector<std::string>& objs) {
+  PdfBytes pdf;
+  for (size_t i = 0; i < objs.size(); ++i) {
+    const int num = static_cast<int>(i) + 1;
+    if (num == 1 || objs[i].find("stream\n") != std::string::npos)
+      pdf.obj(num, objs[i]);
+    else
+      pdf.packed(num, objs[i]);
+  }
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
+// A root listing node 3 (two pages) twice, then a page; what the root and node 3 say is given.
+std::vector<std::string> shared_node(const std::string& root, const std::string& node) {
+  return {"<< /Type /Catalog /Pages 2 0 R >>", root, node, colour_page(3, 7), colour_page(3, 8), colour_page(2, 9),
+          colour_content(0), colour_content(1), colour_content(2)};
+}
+
+struct ShownTree {
+  const char* what;
+  QByteArray bytes;
+  std::vector<int> shown;  // the colour of each page as viewers show it, in order
+  int poppler;             // pages poppler shows (-1: it refuses the file)
+};
+
+std::vector<ShownTree> shown_trees() {
+  std::vector<ShownTree> v;
+  // Nodes read again: pages by their paths, as many as the root's /Count says.
+  v.push_back({"30 levels each listing the next twice, /Count 4", doubled_page_tree(30, 4), {0, 0, 0, 0}, 4});
+  v.push_back({"the same, three pages at the bottom, in an object stream", doubled_page_tree(30, 4, 3, true),
+               {0, 1, 2, 0}, 4});
+  v.push_back({"4 doubled levels, /Count 8 of 16 paths", doubled_page_tree(4, 8, 2), {0, 1, 0, 1, 0, 1, 0, 1}, 8});
+  v.push_back({"one node listed 10,000 times", node_listed_many_times(10000, 10000), std::vector<int>(10000, 0), -1});
+  v.push_back({"a node of two pages listed 10 times, /Count 3", node_listed_many_times(10, 3, 2, true), {0, 1, 0}, 3});
+  v.push_back({"a node listed twice, /Count past its pages",
+               raw_pdf(shared_node("<< /Type /Pages /Kids [3 0 R 3 0 R 6 0 R] /Count 7 >>",
+                                   "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 >>")),
+               {0, 1, 0, 1, 2}, 7});
+  v.push_back({"a node listed twice that lists itself, in an object stream",
+               packed_pdf(shared_node("<< /Type /Pages /Kids [3 0 R 3 0 R 6 0 R] /Count 5 >>",
+                                      "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 3 0 R 5 0 R] /Count 2 >>")),
+               {0, 1, 0, 1, 2}, 5});
+  v.push_back({"a page, then a node listed twice, /Count 1",
+               raw_pdf(shared_node("<< /Type /Pages /Kids [6 0 R 3 0 R 3 0 R] /Count 1 >>",
+                                   "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 >>")),
+               {2}, 1});
+  v.push_back({"a node listed twice, no /Count",
+               raw_pdf(shared_node("<< /Type /Pages /Kids [3 0 R 3 0 R 6 0 R] >>",
+                                   "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 >>")),
+               {0, 1, 0, 1, 2}, -1});
+  // No node read again: every page found, whatever /Count says.
+  v.push_back({"three pages, /Count 1",
+               raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 1 >>",
+                        colour_page(2, 6), colour_page(2, 7), colour_page(2, 8), colour_content(0), colour_content(1),
+                        colour_content(2)}),
+               {0, 1, 2}, 1});
+  v.push_back({"a page listed twice, /Count 1",
+               packed_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R 4 0 R] /Count 1 >>",
+                           colour_page(2, 5), colour_page(2, 6), colour_content(0), colour_content(1)}),
+               {0, 0, 1}, 1});
+  v.push_back({"a branch looping between two nodes, /Count counting it",
+               raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 6 0 R] /Count 3 >>",
+                        colour_page(2, 7), "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 >>",
+                        "<< /Type /Pages /Parent 4 0 R /Kids [4 0 R] /Count 1 >>", colour_page(2, 8), colour_content(0),
+                        colour_content(1)}),
+               {0, 1}, 3});
+  v.push_back({"the root in its own kids twice",
+               raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 2 0 R 2 0 R 4 0 R] /Count 2 >>",
+                        colour_page(2, 5), colour_page(2, 6), colour_content(0), colour_content(1)}),
+               {0, 1}, 2});
+  return v;
+}
+
+QColor centre(const PageRender& r, double x, double y) { return r.ok() ? r.at(x, y) : QColor(); }
+
+}  // namespace
+
+// Trees that list a node again, and the trees beside them: the pages viewers show, in order (each
+// page's colour as poppler renders it), through a whole-page job and a job placing every page, in
+// both readings; the walk takes fewer kids than the file has bytes.
+TEST(PdfLibPageScan, NodesListedAgainReadAsViewersShowThem) {
+  TestDir dir;
+  int n = 0;
+  for (const ShownTree& t : shown_trees()) {
+    SCOPED_TRACE(t.what);
+    const QString in = dir.file(QStringLiteral("tree%1.pdf").arg(n++));
+    ASSERT_TRUE(write_bytes(in, t.bytes));
+    const int pages = static_cast<int>(t.shown.size());
+    auto checked = [&](int p) { return p <= 6 || p == pages; };
+    // What poppler shows of the input, where it shows it.
+    EXPECT_EQ(poppler_page_count(in), t.poppler);
+    for (int p = 1; p <= std::min(pages, t.poppler); ++p)
+      EXPECT_TRUE(color_near(centre(render_pdf_page_poppler(in, p, 18), 50, 50), tree_page_colour(t.shown[p - 1])))
+          << "poppler, page " << p;
+    for (const char* reading : {"bytes", "qpdf"}) {
+      SCOPED_TRACE(reading);
+      ReaderSwitch sw(reading == std::string("qpdf") ? QByteArray("qpdf") : QByteArray());
+      PdfLib pdf;
+      const unsigned long long before = pdfimpl::read_counts().tree_items;
+      ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+      EXPECT_LE(pdfimpl::read_counts().tree_items - before, static_cast<unsigned long long>(t.bytes.size()));
+      ASSERT_EQ(pdf.GetInPageCount(), pages);
+
+      const QString whole = dir.file(QStringLiteral("whole.pdf")), sheets = dir.file(QStringLiteral("sheets.pdf"));
+      ASSERT_TRUE(pdf.CreateNewPDF(whole));
+      EXPECT_EQ(pdf.ImportPDFFile(1), pages);
+      ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+      EXPECT_EQ(pdf_page_count(whole), pages);
+      EXPECT_TRUE(qpdf_check(whole));
+      for (int p = 1; p <= pages; ++p) {
+        if (!checked(p)) continue;
+        EXPECT_TRUE(color_near(centre(render_pdf_page(whole, p, 18), 50, 50), tree_page_colour(t.shown[p - 1])))
+            << "whole, page " << p;
+        // The media box comes down to each reading of a page through the nodes above it.
+        const std::optional<InspectRect> box = pdf_box(whole, p, QStringLiteral("/MediaBox"));
+        EXPECT_TRUE(box && box->width() == 100 && box->height() == 100) << "whole, page " << p;
+      }
+
+      // A hundred pages a sheet, ten by ten.
+      ASSERT_TRUE(pdf.CreateNewPDF(sheets));
+      for (int p = 1; p <= pages; ++p) {
+        if ((p - 1) % 100 == 0) {
+          ASSERT_TRUE(pdf.Append());
+          ASSERT_TRUE(pdf.SetPageWidth(200));
+          ASSERT_TRUE(pdf.SetPageHeight(200));
+        }
+        ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(p), (p - 1) % 10 * 20, (p - 1) / 10 % 10 * 20, 20, 20));
+      }
+      ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+      EXPECT_EQ(pdf_page_count(sheets), (pages + 99) / 100);
+      EXPECT_TRUE(qpdf_check(sheets));
+      PageRender sheet;
+      for (int p = 1; p <= pages; ++p) {
+        if (!checked(p)) continue;
+        if ((p - 1) % 100 == 0 || p == pages) sheet = render_pdf_page(sheets, (p - 1) / 100 + 1, 36);
+        EXPECT_TRUE(color_near(centre(sheet, (p - 1) % 10 * 20 + 10, (p - 1) / 10 % 10 * 20 + 10),
+                               tree_page_colour(t.shown[p - 1])))
+            << "sheet, page " << p;
+      }
+    }
+  }
+}
+
+// A tree that stands for more pages than any budget allows (2^29 paths, a /Count saying so or none):
+// refused as damaged, as poppler refuses it, in both readings, having taken no more than the budget.
+TEST(PdfLibPageScan, TreesStandingForBillionsOfPagesAreRefusedWithinTheBudget) {
+  TestDir dir;
+  const std::vector<QByteArray> files = {doubled_page_tree(30, 1LL << 29), doubled_page_tree(30, -1, 1, true)};
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QString in = dir.file(QStringLiteral("doubled%1.pdf").arg(i));
+    ASSERT_TRUE(write_bytes(in, files[i]));
+    EXPECT_EQ(poppler_page_count(in), -1);
+    for (const char* reading : {"bytes", "qpdf"}) {
+      SCOPED_TRACE(reading);
+      ReaderSwitch sw(reading == std::string("qpdf") ? QByteArray("qpdf") : QByteArray());
+      PdfLib pdf;
+      const unsigned long long before = pdfimpl::read_counts().tree_items;
+      EXPECT_LT(pdf.OpenImportFile(in), 0);
+      EXPECT_EQ(pdf.last_error().toStdString(), "The file is damaged and cannot be repaired.");
+      const unsigned long long items = pdfimpl::read_counts().tree_items - before;
+      EXPECT_GT(items, 1000u);
+      EXPECT_LE(items, 2 * pdfimpl::page_tree_budget(static_cast<size_t>(files[i].size())));
+    }
   }
 }
