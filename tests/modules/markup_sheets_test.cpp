@@ -104,15 +104,16 @@ QByteArray markup_pdf() {
 // A page of the markup viewers draw from its text and names: free text (wrapped in a font the file
 // does not have, centred in the file's own Times, right-aligned at size 0, dashed over three
 // lines), notes, file attachments and stamps, as office suites and annotating tools save them
-// without appearances; the form's resources hold its fonts, unembedded as such suites write them.
+// without appearances, in an object stream, a border and a text by reference, the page's q left
+// open; the form's resources hold its fonts, unembedded as such suites write them.
 QByteArray text_markup_pdf() {
   PdfBytes b;
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DA (/Helv 0 Tf 0 g) "
            "/DR << /Font << /Helv 6 0 R /TiRo 7 0 R >> >> >> >>");
   b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   const std::vector<std::string> annots = {
-      "/Subtype /FreeText /F 4 /C [1 1 0.6] /BS << /W 2 >> /Rect [15 330 175 405] /DA (/Arial 12 Tf 0 0 1 rg) "
-      "/Contents (Proof the colours against the signed sample first)",
+      "/Subtype /FreeText /F 4 /C [1 1 0.6] /BS 8 0 R /Rect [15 330 175 405] /DA (/Arial 12 Tf 0 0 1 rg) "
+      "/Contents 9 0 R",
       "/Subtype /FreeText /F 4 /Q 1 /Rect [15 250 175 320] /DA (/TiRo 14 Tf 0.6 0 0 rg) /Contents (Centred in Times)",
       "/Subtype /FreeText /F 4 /Q 2 /Border [0 0 0] /IC [0.8 1 0.8] /Rect [15 170 175 240] /DA (/Helv 0 Tf 0 g) "
       "/Contents (Right at size 0)",
@@ -141,6 +142,8 @@ QByteArray text_markup_pdf() {
   b.obj(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
   b.obj(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   b.obj(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>");
+  b.packed(8, "<< /Type /Border /W 2 >>");
+  b.packed(9, "(Proof the colours against the signed sample first)");
   b.end_section(true);
   return b.bytes();
 }
@@ -373,7 +376,8 @@ TEST_F(MarkupSheets, MarkupPrintsWhereItsPageIsPlaced) {
 }
 
 // Markup gone wrong as files in the wild have it (odd coordinates, strings for numbers, numbers
-// beyond any page or any integer, a quadrilateral millions of points long, a reversed rectangle),
+// beyond any page or any integer, a quadrilateral millions of points long, a reversed rectangle, a
+// free text's look and text, a note's and a stamp's name of the wrong type),
 // beside sound markup, behind /Annots given by reference: the page is placed, what can be drawn is
 // drawn, the rest is not, and what is drawn stays in bounds.
 TEST_F(MarkupSheets, BrokenMarkupDrawsWhatItCan) {
@@ -394,6 +398,9 @@ TEST_F(MarkupSheets, BrokenMarkupDrawsWhatItCan) {
       "/Subtype /Square /F 4 /C [1 0 0] /IC [1 0 0] /Rect [150 100 (x) 180]",
       "/Subtype /Square /F 4 /C [0 0 1] /IC [0 0 1] /CA (half) /Rect [200 330 280 400]",
       "/Subtype /Circle /F 4 /C [1 0 0] /IC [1 0 0] /Rect [280 240 200 160] /BS << /W 2 /S /D /D [-1 2] >>",
+      "/Subtype /FreeText /F 4 /IC [0 0 1] /Border [0 0 0] /Rect [150 330 190 400] /DA 7 /Contents 12 /Q 1.5",
+      "/Subtype /Text /F 4 /C [1 0 0] /Name (Comment) /Rect [150 250 174 274]",
+      "/Subtype /Stamp /F 4 /Name 5 /Rect [20 190 140 230]",
   };
   PdfBytes b;
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -426,6 +433,9 @@ TEST_F(MarkupSheets, BrokenMarkupDrawsWhatItCan) {
       {"a square with a string in its rectangle", 165, 140, Qt::white},
       {"a square whose opacity is a string", 240, 365, Qt::blue},
       {"a circle in a reversed rectangle", 240, 200, Qt::red},
+      {"a free text of no text or look", 170, 365, Qt::blue},
+      {"a note named by a string", 152.5, 271.5, Qt::red},
+      {"a stamp named by a number", 24, 210, QColor(54, 54, 54)},
   };
   for (const bool through_qpdf : {false, true}) {
     ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
@@ -586,7 +596,7 @@ TEST_F(MarkupSheets, WholePageCopiesKeepMarkupAsItCame) {
       std::string s;
       for (const char* key : {"/Subtype", "/F", "/C", "/IC", "/CA", "/BS", "/Border", "/Rect", "/QuadPoints", "/L",
                               "/Vertices", "/InkList", "/DA", "/Q", "/Contents", "/Name", "/AP"})
-        if (a.hasKey(key)) s += std::string(key) + " " + a.getKey(key).unparse() + " ";
+        if (a.hasKey(key)) s += std::string(key) + " " + a.getKey(key).unparseResolved() + " ";
       v.push_back(s);
     }
     return v;
