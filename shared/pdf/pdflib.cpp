@@ -733,6 +733,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       if (s && s->kind == Source::kStandIn) annot_list.push_back(s->og);
     }
   }
+  size_t markup_budget = pdfimpl::kMarkupPoints;  // what the page's drawn markup may draw
   for (QPDFObjGen og : annot_list) {
     // Read through QPDF only when it may print.
     if (f.index && !may_print(og)) continue;
@@ -756,7 +757,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     if (!ap.isStream()) {
       // Markup left to viewers to draw (a highlight, a line, ink): drawn here where it prints.
       if (!prints) continue;
-      QPDFObjectHandle drawn = markup_appearance(a);
+      QPDFObjectHandle drawn = markup_appearance(f, a, page_info(f, index).visible, markup_budget);
       if (drawn.isInitialized()) shown_annots.push_back(Shown{a, drawn});
       continue;
     }

@@ -16,6 +16,7 @@
 #include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QUtil.hh>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -74,18 +75,13 @@ std::string colour_ops(QPDFObjectHandle c, bool stroke) {
 // Bytes as a string of a content stream.
 std::string literal(const std::string& bytes) { return QPDFObjectHandle::newString(bytes).unparse(); }
 
-// What /DA sets, read as the content stream it is (by QPDF's tokenizer): the font resource and size
-// of its last Tf and its last fill colour; comments, other operators and what they take are passed
-// over.
-struct Appearance {
-  std::string font;  // a resource name as QPDF keys it, "/Helv"; empty when it sets none
-  double size = 0;
-  std::string colour = "0 g";
-};
+using Appearance = pdfimpl::DefaultAppearance;
 
-Appearance parse_da(const std::string& da) {
+}  // namespace
+
+pdfimpl::DefaultAppearance pdfimpl::parse_da(const std::string& da) {
   using T = QPDFTokenizer;
-  Appearance a;
+  DefaultAppearance a;
   auto input = std::make_shared<BufferInputSource>("/DA", da);
   T tokenizer;
   tokenizer.allowEOF();
@@ -128,6 +124,8 @@ Appearance parse_da(const std::string& da) {
   }
   return a;
 }
+
+namespace {
 
 // A resource name as a content stream writes it.
 std::string written_name(const std::string& name) {
@@ -228,6 +226,7 @@ struct ValueFont {
   QPDFObjectHandle ref;      // what stands for it in the output
   pdfimpl::FormFont font;
   QString family;            // where installed fonts are looked for
+  int64_t style = PdfLib::kStyleNormal;  // and in which style
   std::unordered_map<char32_t, Glyph> known;
   std::map<std::string, QPDFObjectHandle> used;  // installed fonts the value was drawn with
   bool complete = true;      // every character drawn (none as "?")
@@ -242,7 +241,7 @@ struct ValueFont {
     g.space = cp == ' ';
     if (font.encode(cp, g.code)) {
       g.width = font.width(g.code);
-    } else if (Impl::InstalledGlyph ig; d.installed_glyph(family, cp, ig)) {
+    } else if (Impl::InstalledGlyph ig; d.installed_glyph(family, cp, ig, style)) {
       g.use = ig.use;
       g.code = ig.code;
       g.width = ig.advance;
@@ -409,38 +408,47 @@ void draw_list_box(WidgetDrawing& d, const Options& options, const std::set<std:
   }
 }
 
-// A multiline text: lines broken where they do not fit (at a space, else anywhere), found in one
-// pass for a size.
+// The advance before each glyph of g and after the last, of a size-1 font.
+std::vector<double> advances(const std::vector<Glyph>& g) {
+  std::vector<double> at(g.size() + 1, 0);
+  for (size_t i = 0; i < g.size(); ++i) at[i + 1] = at[i] + g[i].width;
+  return at;
+}
+
+// Lines [b, e) of glyphs g (with line ends, their advances at) at a size in lines `room` wide:
+// broken where they do not fit (at a space, else anywhere), found in one pass; stops after `most`.
+std::vector<std::pair<size_t, size_t>> lines_of(const std::vector<Glyph>& g, const std::vector<double>& at,
+                                                double room, double size, size_t most) {
+  std::vector<std::pair<size_t, size_t>> lines;
+  size_t b = 0, space = std::string::npos;
+  for (size_t i = 0; i < g.size() && lines.size() < most; ++i) {
+    if (g[i].code == "\n") {
+      lines.emplace_back(b, i);
+      b = i + 1;
+      space = std::string::npos;
+      continue;
+    }
+    if (g[i].space) space = i;
+    if ((at[i + 1] - at[b]) * size <= room || i == b) continue;
+    if (space != std::string::npos && space > b) {
+      lines.emplace_back(b, space);
+      b = space + 1;
+    } else {
+      lines.emplace_back(b, i);
+      b = i;
+    }
+    space = std::string::npos;
+  }
+  if (lines.size() < most) lines.emplace_back(b, g.size());
+  return lines;
+}
+
+// A multiline text: lines broken where they do not fit.
 void draw_multiline(WidgetDrawing& d, const std::u32string& text) {
   std::vector<Glyph> g = d.vf.glyphs(text, true);
-  std::vector<double> at(g.size() + 1, 0);  // advance before each glyph, of a size-1 font
-  for (size_t i = 0; i < g.size(); ++i) at[i + 1] = at[i] + g[i].width;
+  const std::vector<double> at = advances(g);
   const double room = d.dx - 2 * d.bw - 4;
-  // Lines [b, e) for a size; stops after `most` lines.
-  auto lines_for = [&](double size, size_t most) {
-    std::vector<std::pair<size_t, size_t>> lines;
-    size_t b = 0, space = std::string::npos;
-    for (size_t i = 0; i < g.size() && lines.size() < most; ++i) {
-      if (g[i].code == "\n") {
-        lines.emplace_back(b, i);
-        b = i + 1;
-        space = std::string::npos;
-        continue;
-      }
-      if (g[i].space) space = i;
-      if ((at[i + 1] - at[b]) * size <= room || i == b) continue;
-      if (space != std::string::npos && space > b) {
-        lines.emplace_back(b, space);
-        b = space + 1;
-      } else {
-        lines.emplace_back(b, i);
-        b = i;
-      }
-      space = std::string::npos;
-    }
-    if (lines.size() < most) lines.emplace_back(b, g.size());
-    return lines;
-  };
+  auto lines_for = [&](double size, size_t most) { return lines_of(g, at, room, size, most); };
   const double dy = d.dy;
   double size = d.da.size;
   if (!(size > 0)) {
@@ -568,6 +576,45 @@ void draw_text_field(WidgetDrawing& d, bool choice) {
   d.c += "ET\nQ\nEMC\n";
 }
 
+// A font of file f's forms as read for drawing text: its tables (its embedded program too) read
+// once for every text drawn with it.
+pdfimpl::FormFont read_font(Impl::ImportFile& f, QPDFObjectHandle font) {
+  if (!font.isIndirect()) return pdfimpl::FormFont(font);
+  if (!f.form_fonts) f.form_fonts = std::make_shared<pdfimpl::FormFontCache>();
+  auto at = f.form_fonts->find(font.getObjGen());
+  if (at == f.form_fonts->end()) at = f.form_fonts->emplace(font.getObjGen(), pdfimpl::FormFont(font)).first;
+  return at->second;
+}
+
+// The installed family and style that stand for the standard font a /DA font name names: the
+// abbreviations forms use (/Helv, /HeBo, /TiRo, /TiBI, /Cour, /CoOb ...), a standard font's name or
+// a usual alias ("Times-Bold", "Arial,Italic"); Helvetica for any other name.
+std::pair<QString, int64_t> standard_family(const std::string& name) {
+  std::string low;
+  for (char c : name)
+    if (c != '/') low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto starts = [&](const char* s) { return low.rfind(s, 0) == 0; };
+  QString family = QStringLiteral("Helvetica");
+  bool bold = false, italic = false;
+  const std::string tail = name.size() == 5 && name[0] == '/' ? name.substr(3) : std::string();
+  if (!tail.empty() && (starts("he") || starts("ti") || starts("co"))) {
+    family = starts("he") ? QStringLiteral("Helvetica") : starts("ti") ? QStringLiteral("Times") : QStringLiteral("Courier");
+    bold = tail == "Bo" || tail == "BO" || tail == "BI";
+    italic = tail == "Ob" || tail == "It" || tail == "BO" || tail == "BI";
+  } else {
+    if (starts("times")) family = QStringLiteral("Times");
+    else if (starts("cour")) family = QStringLiteral("Courier");
+    else if (starts("symb")) family = QStringLiteral("Symbol");
+    else if (starts("zapfdingbats") || low == "zadb") family = QStringLiteral("ZapfDingbats");
+    bold = low.find("bold") != std::string::npos;
+    italic = low.find("italic") != std::string::npos || low.find("oblique") != std::string::npos;
+  }
+  return {family, bold && italic ? PdfLib::kStyleBoldItalic
+                  : bold         ? PdfLib::kStyleBold
+                  : italic       ? PdfLib::kStyleItalic
+                                 : PdfLib::kStyleNormal};
+}
+
 }  // namespace
 
 QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle w) {
@@ -620,7 +667,7 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   // The font, size and colour /DA gives (its own, inherited, else the form's).
   QPDFObjectHandle da_value = inherited(w, "/DA");
   if (!da_value.isString()) da_value = form.getKey("/DA");
-  Appearance da = parse_da(da_value.isString() ? da_value.getStringValue() : std::string());
+  Appearance da = pdfimpl::parse_da(da_value.isString() ? da_value.getStringValue() : std::string());
   if (button) da.font = "/ZaDb";  // a button's mark is a dingbat, whatever /DA names
   if (da.font.empty()) da.font = "/Helv";
   QPDFObjectHandle dr = w.getKey("/DR");
@@ -642,14 +689,7 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
     font = standard;
   }
   // A font's tables (its embedded program too) are read once for every value drawn with it.
-  auto read_font = [&]() {
-    if (!own_font || !font.isIndirect()) return pdfimpl::FormFont(font);
-    if (!f.form_fonts) f.form_fonts = std::make_shared<pdfimpl::FormFontCache>();
-    auto at = f.form_fonts->find(font.getObjGen());
-    if (at == f.form_fonts->end()) at = f.form_fonts->emplace(font.getObjGen(), pdfimpl::FormFont(font)).first;
-    return at->second;
-  };
-  ValueFont vf(*this, written_name(da.font), font_ref, read_font());
+  ValueFont vf(*this, written_name(da.font), font_ref, own_font ? read_font(f, font) : pdfimpl::FormFont(font));
   WidgetDrawing d{w, mk, dx, dy, ff, da, vf.name, vf, 0, 0, {}};
 
   // The border: its width as the widget's /BS or /Border gives it.
@@ -698,6 +738,41 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   res.replaceKey("/Font", res_fonts);
   dict.replaceKey("/Resources", res);
   return stream;
+}
+
+pdfimpl::MarkupTextShown PdfLib::Impl::markup_text(ImportFile& f, const pdfimpl::MarkupText& t, QPDFObjectHandle fonts) {
+  pdfimpl::MarkupTextShown out;
+  const double size = t.da.size > 0 ? t.da.size : 10;
+  QPDFObjectHandle font;
+  if (t.file_font && !t.da.font.empty()) {
+    QPDFObjectHandle form = f.qpdf().getRoot().getKey("/AcroForm");
+    QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
+    QPDFObjectHandle list = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
+    if (list.isDictionary()) font = list.getKey(t.da.font);
+  }
+  const bool own = font.isDictionary();
+  // A font the file does not have shows nothing of itself: every glyph is the installed font's.
+  ValueFont vf(*this, own ? written_name(t.da.font) : std::string("/Vs"), own ? import_object(f, font) : QPDFObjectHandle(),
+               own ? read_font(f, font) : pdfimpl::FormFont(QPDFObjectHandle::newNull()));
+  if (!own) std::tie(vf.family, vf.style) = standard_family(t.da.font.empty() ? std::string("/Helv") : t.da.font);
+  const std::vector<Glyph> g = vf.glyphs(t.text, true);
+  const std::vector<double> at = advances(g);
+  // The lines that may show: those whose baseline lies above a size below the box.
+  const size_t rows = static_cast<size_t>(std::clamp(std::floor(t.height / size) + 1, 1.0, 1e7));
+  std::string c = "BT\n" + t.da.colour + "\n";
+  double y = t.height - size;
+  for (const auto& [b, e] : lines_of(g, at, t.width, size, rows)) {
+    if (out.glyphs + (e - b) > t.most) break;
+    const double wide = (at[e] - at[b]) * size;
+    c += vf.show(g, b, e, t.q == 1 ? (t.width - wide) / 2 : t.q == 2 ? t.width - wide : 0, y, size, t.width);
+    out.widest = std::max(out.widest, wide);
+    out.glyphs += e - b;
+    y -= size;
+  }
+  out.content = c + "ET\n";
+  if (own) fonts.replaceKey(t.da.font, vf.ref);
+  for (const auto& [name, installed] : vf.used) fonts.replaceKey(name, installed);
+  return out;
 }
 
 QPDFObjectHandle PdfLib::Impl::normal_appearance(QPDFObjectHandle annot) {

@@ -336,9 +336,41 @@ bool raw_strings(std::string_view text, std::vector<std::string>& out);
 // A box of four numbers, normalised, with at most 4 decimals, put as numbers (pdflib.cpp).
 QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2);
 bool markup_may_print(std::string_view subtype, std::string_view flags);
-// The content markup a (a highlight, line, square, ink and the like) draws where it has no
-// appearance of its own, in the page's space; empty where it draws nothing.
-std::string markup_content(QPDFObjectHandle a);
+// What the markup of one page draws at most (points of its paths, a zigzag's steps, glyphs of its
+// text, over all its annotations): what lies beyond is left out, whole shapes at a time.
+constexpr size_t kMarkupPoints = size_t(1) << 18;
+// The content markup a (a highlight, line, square, ink, free text, note and the like) draws where
+// it has no appearance of its own, in the page's space, within its /Rect; empty where it draws
+// nothing. Its text shows only the colour it paints (the grey-page test reads no more). budget: what
+// the page's markup may still draw, less what this draws.
+std::string markup_content(QPDFObjectHandle a, size_t& budget);
+// What a /DA sets, read as the content stream it is (pdflib_forms.cpp): the font resource and size
+// of its last Tf and its last fill colour; comments, other operators and what they take are passed
+// over.
+struct DefaultAppearance {
+  std::string font;  // a resource name as QPDF keys it, "/Helv"; empty when it sets none
+  double size = 0;
+  std::string colour = "0 g";
+};
+DefaultAppearance parse_da(const std::string& da);
+// Text that markup shows (a free text's contents, a stamp's name), laid out as viewers lay out a
+// free text: in lines broken where the text breaks them or where they do not fit (at a space, else
+// anywhere), the first a size below the box's top, each next a size lower, placed by the quadding.
+// Coordinates are the box's own (its lower left at 0 0).
+struct MarkupText {
+  DefaultAppearance da;   // font, size (0: 10) and colour
+  bool file_font = true;  // the /DA font the file's form has (/DR) where it has it; else a standard one
+  std::u32string text;
+  double width = 0, height = 0;
+  int q = 0;          // 0 left, 1 centred, 2 right
+  size_t most = 0;    // glyphs shown at most
+};
+struct MarkupTextShown {
+  std::string content;  // text operators, BT to ET
+  double widest = 0;    // the advance of its widest line
+  size_t glyphs = 0;    // glyphs shown
+};
+using MarkupTextFn = std::function<MarkupTextShown(const MarkupText&)>;
 // Flate data inflated (up to a bound); false when they do not inflate whole.
 bool inflate_data(const char* in, size_t size, std::string& out);
 
@@ -1201,10 +1233,17 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // a form of the output in a box of the widget's size, uninitialized when it has no box to draw
   // in; complete is false where a character was shown as "?" (no font has it).
   QPDFObjectHandle drawn_appearance(ImportFile& f, QPDFObjectHandle w, bool& complete);
-  // What shows on a sheet of markup a (QPDF's reading of the input object: a highlight, line,
-  // square, ink and the like) that has no appearance of its own, drawn as viewers draw it: a form of
-  // the output in the page's space; uninitialized where it draws nothing (pdflib_markup.cpp).
-  QPDFObjectHandle markup_appearance(QPDFObjectHandle a);
+  // What shows on a sheet of markup a of file f (QPDF's reading of the input object: a highlight,
+  // line, square, ink, free text, note, stamp and the like) that has no appearance of its own, drawn
+  // as viewers draw it: a form of the output in the page's space whose box is a's /Rect (a
+  // squiggly's zigzag also kept within the page's visible box); uninitialized where it draws nothing
+  // (pdflib_markup.cpp). budget as markup_content takes it.
+  QPDFObjectHandle markup_appearance(ImportFile& f, QPDFObjectHandle a, const PdfRect& page, size_t& budget);
+  // Markup text as the output draws it (pdflib_forms.cpp): in the file's font where the text asks
+  // for it and the file's form has it, else in the installed font of the standard font /DA names
+  // (Helvetica where it names none), embedded as a subset like stamped text; fonts receives the
+  // font resources it uses.
+  pdfimpl::MarkupTextShown markup_text(ImportFile& f, const pdfimpl::MarkupText& t, QPDFObjectHandle fonts);
   // A widget og of page slot, a copy made as o, as it is written (its value v; self what stands for
   // it in the output), its appearance as it came: the input widget
   // itself (own_copy false) takes what carrying the fields changed of it; a copy of its own becomes
@@ -1223,13 +1262,14 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // A field or widget's /DA (dict's) written with the names the output gives its file's fonts.
   void rename_da_fonts(const ImportFile& f, QPDFObjectHandle dict);
   // A glyph of an installed font for a character a form's font cannot show: the font near family
-  // that has it (pdflib_text.cpp), embedded as a subset like stamped text; false when none has it.
+  // (in style) that has it (pdflib_text.cpp), embedded as a subset like stamped text; false when
+  // none has it.
   struct InstalledGlyph {
     pdfimpl::FontUse* use = nullptr;
     std::string code;  // the glyph's two-byte code, in hex
     double advance = 0;  // in text space units of a size-1 font
   };
-  bool installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g);
+  bool installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g, int64_t style = PdfLib::kStyleNormal);
 };
 
 // What the user is told of a failure: QPDF's own words name objects, offsets and the file's full

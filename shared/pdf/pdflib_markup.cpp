@@ -1,13 +1,18 @@
 // Markup that prints without an appearance of its own: highlights, underlines, squiggly underlines,
-// strike-outs, lines, squares, circles, polygons, polylines and ink. A page copied whole keeps such
-// annotations for viewers to draw; where a page becomes a form placed on a sheet nothing draws them
-// afterwards, so the layer draws each as viewers draw it: from its geometry (/QuadPoints, /L,
-// /Rect less the border, /Vertices, /InkList), its colours (/C, /IC), its border (/BS or /Border:
-// width and dash) and its opacity (/CA), highlights multiplied into what lies under them. Line
-// endings, leader lines and captions are left out: the line itself is drawn.
+// strike-outs, lines, squares, circles, polygons, polylines, ink, free text, notes, stamps and file
+// attachments. A page copied whole keeps such annotations for viewers to draw; where a page becomes
+// a form placed on a sheet nothing draws them afterwards, so the layer draws each as viewers draw
+// it: from its geometry (/QuadPoints, /L, /Rect less the border, /Vertices, /InkList), its colours
+// (/C, /IC), its border (/BS or /Border: width and dash) and its opacity (/CA), highlights
+// multiplied into what lies under them; a free text's /Contents in the font, size and colour of its
+// /DA; a note or file attachment as an icon by its /Name, a stamp as its /Name in a bordered box.
+// Each is drawn within its /Rect, as viewers keep it there. Line endings, leader lines, callouts
+// and captions are left out: the line itself is drawn.
+#include "shared/pdf/pdflib_formfont.h"
 #include "shared/pdf/pdflib_impl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -20,13 +25,13 @@ namespace {
 
 // A coordinate beyond this (or not finite) is no place on any page: what uses it is not drawn.
 constexpr double kFar = 1e7;
-// What one annotation draws at most (points of its paths, a zigzag's steps among them): arrays
-// beyond it are drawn as far as whole quadrilaterals and paths go.
-constexpr size_t kMostPoints = size_t(1) << 18;
 constexpr size_t kMostZigzag = 20000;  // steps of one squiggly underline
 constexpr size_t kMostDashes = 32;
 constexpr double kWidest = 1e4;  // widest border drawn
+constexpr double kIcon = 24;     // the box icons are drawn in: a note's size, as viewers draw it
+constexpr size_t kMostName = 100;  // characters of a stamp's name shown
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = 3.14159265358979323846;
 
 bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= kFar; }
 
@@ -145,29 +150,26 @@ struct Markup {
   mutable QPDFObjectHandle a;  // QPDF reads keys through a non-const handle
   Colour stroke, fill;  // /C, /IC
   Border border;
-  bool rect_ok = false;
-  double llx = 0, lly = 0, urx = 0, ury = 0;  // /Rect, in order
+  double llx = 0, lly = 0, urx = 0, ury = 0;  // /Rect, in order, of some size
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;      // the /Rect cut to the page: where a zigzag runs
+  const pdfimpl::MarkupTextFn* text = nullptr;
 };
 
-// The content of an appearance being drawn, and the box of what it draws.
+// The content of an appearance being drawn.
 struct Drawing {
   std::string c;
   size_t points = 0;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  size_t most = 0;   // points it may draw
   bool any = false;  // something was drawn
 
-  bool room(size_t n) const { return points + n <= kMostPoints; }
-  void extend(Pt p) {
-    if (points == 0) x0 = x1 = p.x, y0 = y1 = p.y;
-    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    ++points;
-  }
+  bool room(size_t n) const { return points + n <= most; }
+  size_t left() const { return most - std::min(most, points); }
   void put(Pt p) {
     append_num(c, p.x);
     c += ' ';
     append_num(c, p.y);
     c += ' ';
-    extend(p);
+    ++points;
   }
   void move(Pt p) {
     put(p);
@@ -187,6 +189,35 @@ struct Drawing {
     c += o;
     c += '\n';
     any = true;
+  }
+  // An arc of the circle about m of radius r from angle a0 to a1 (radians, counterclockwise where
+  // a1 > a0), from the current point at a0, in curves of at most a quarter turn.
+  void arc(Pt m, double r, double a0, double a1) {
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(a1 - a0) / (kPi / 2) - 1e-9)));
+    const double step = (a1 - a0) / n, k = 4.0 / 3 * std::tan(step / 4) * r;
+    for (int i = 0; i < n; ++i) {
+      const double s = a0 + step * i, e = s + step;
+      const Pt p0 = m + Pt{std::cos(s), std::sin(s)} * r, p1 = m + Pt{std::cos(e), std::sin(e)} * r;
+      curve(p0 + Pt{-std::sin(s), std::cos(s)} * k, p1 - Pt{-std::sin(e), std::cos(e)} * k, p1);
+    }
+  }
+  void circle(Pt m, double r) {
+    move(m + Pt{r, 0});
+    arc(m, r, 0, 2 * kPi);
+    c += "h\n";
+  }
+  // A rectangle with corners rounded by r.
+  void rounded(double x0, double y0, double x1, double y1, double r) {
+    move({x0 + r, y0});
+    line({x1 - r, y0});
+    arc({x1 - r, y0 + r}, r, -kPi / 2, 0);
+    line({x1, y1 - r});
+    arc({x1 - r, y1 - r}, r, 0, kPi / 2);
+    line({x0 + r, y1});
+    arc({x0 + r, y1 - r}, r, kPi / 2, kPi);
+    line({x0, y0 + r});
+    arc({x0 + r, y0 + r}, r, kPi, 3 * kPi / 2);
+    c += "h\n";
   }
   // The line style of a border (every value set: the appearance assumes nothing of where it is drawn).
   void stroke_style(double width, const std::vector<double>& dash) {
@@ -212,8 +243,9 @@ struct Quad {
   double h = 0;  // from the bottom edge to the top
 };
 
-std::vector<Quad> quads_of(const Markup& m) {
-  const std::vector<double> n = numbers_of(m.a.getKey("/QuadPoints"), kMostPoints * 2);
+// The quadrilaterals of the first `most` of them.
+std::vector<Quad> quads_of(const Markup& m, size_t most) {
+  const std::vector<double> n = numbers_of(m.a.getKey("/QuadPoints"), std::min(most, size_t(1) << 40) * 8);
   std::vector<Quad> quads;
   for (size_t i = 0; i + 8 <= n.size(); i += 8) {
     if (!std::all_of(n.begin() + static_cast<std::ptrdiff_t>(i), n.begin() + static_cast<std::ptrdiff_t>(i + 8), usable))
@@ -242,7 +274,7 @@ void highlight(const Markup& m, Drawing& d) {
   const std::string fill = colour_op(m.stroke, true);
   if (fill.empty()) return;
   d.c += fill;
-  for (const Quad& q : quads_of(m)) {
+  for (const Quad& q : quads_of(m, d.left() / 2)) {
     if (!d.room(8)) break;
     const double h4 = q.h / 4;
     const Pt out = q.u * h4, up = q.v * h4;
@@ -266,7 +298,7 @@ bool text_line_start(const Markup& m, Drawing& d) {
 // Along the bottom edge.
 void underline(const Markup& m, Drawing& d) {
   if (!text_line_start(m, d)) return;
-  for (const Quad& q : quads_of(m)) {
+  for (const Quad& q : quads_of(m, d.left() / 2)) {
     if (!d.room(2)) break;
     d.move(q.bl);
     d.line(q.br);
@@ -277,7 +309,7 @@ void underline(const Markup& m, Drawing& d) {
 // Through the middle.
 void strike_out(const Markup& m, Drawing& d) {
   if (!text_line_start(m, d)) return;
-  for (const Quad& q : quads_of(m)) {
+  for (const Quad& q : quads_of(m, d.left() / 2)) {
     if (!d.room(2)) break;
     d.move((q.tl + q.bl) * 0.5);
     d.line((q.tr + q.br) * 0.5);
@@ -285,23 +317,42 @@ void strike_out(const Markup& m, Drawing& d) {
   }
 }
 
+// Narrows [lo, hi] to where p + u t lies in the box; empty (lo > hi) where it lies there nowhere.
+void within(Pt p, Pt u, const Markup& m, double& lo, double& hi) {
+  const double from[2] = {m.x0, m.y0}, to[2] = {m.x1, m.y1}, at[2] = {p.x, p.y}, along[2] = {u.x, u.y};
+  for (int i = 0; i < 2; ++i) {
+    if (std::fabs(along[i]) < 1e-12) {
+      if (at[i] < from[i] || at[i] > to[i]) hi = lo - 1;
+      continue;
+    }
+    double t0 = (from[i] - at[i]) / along[i], t1 = (to[i] - at[i]) / along[i];
+    if (t0 > t1) std::swap(t0, t1);
+    lo = std::max(lo, t0), hi = std::min(hi, t1);
+  }
+}
+
 // A zigzag along the bottom, a sixth of the height high, in steps of two points from where the
-// top edge starts to past where it ends.
+// top edge starts to past where it ends: the steps that lie in the /Rect cut to the page (what
+// lies beyond never shows).
 void squiggly(const Markup& m, Drawing& d) {
   if (!text_line_start(m, d)) return;
-  for (const Quad& q : quads_of(m)) {
+  for (const Quad& q : quads_of(m, d.left() / 2)) {
     const Pt start = q.bl + q.u * dot(q.tl - q.bl, q.u);
-    const double length = dot(q.tr - q.tl, q.u), h6 = q.h / 6;
-    double step = 2;
-    double steps = length > 0 ? std::ceil(length / step) : 1;
-    if (!(steps <= static_cast<double>(kMostZigzag))) {
-      steps = static_cast<double>(kMostZigzag);
-      step = length / steps;
-    }
-    const size_t n = static_cast<size_t>(std::max(steps, 1.0));
+    const double length = dot(q.tr - q.tl, q.u), h6 = q.h / 6, step = 2;
+    const double steps = length > 0 ? std::ceil(length / step) : 1;
+    double lo = 0, hi = steps * step, top_lo = lo, top_hi = hi;
+    within(start, q.u, m, lo, hi);
+    within(start + q.v * h6, q.u, m, top_lo, top_hi);
+    if (!(top_lo <= top_hi)) top_lo = lo, top_hi = hi;
+    if (!(lo <= hi)) lo = top_lo, hi = top_hi;
+    if (!(lo <= hi)) continue;
+    lo = std::min(lo, top_lo), hi = std::max(hi, top_hi);
+    const double k0 = std::floor(lo / step), k1 = std::min({std::ceil(hi / step), steps, k0 + static_cast<double>(kMostZigzag)});
+    const size_t n = static_cast<size_t>(std::max(k1 - k0, 1.0));
     if (!d.room(n + 1)) break;
-    d.move(start + q.v * h6);
-    for (size_t k = 1; k <= n; ++k) d.line(start + q.u * (step * static_cast<double>(k)) + q.v * (k % 2 ? 0 : h6));
+    auto at = [&](double k) { return start + q.u * (step * k) + q.v * (std::fmod(k, 2) != 0 ? 0 : h6); };
+    d.move(at(k0));
+    for (size_t k = 1; k <= n; ++k) d.line(at(k0 + static_cast<double>(k)));
     d.op("S");
   }
 }
@@ -336,7 +387,6 @@ void line(const Markup& m, Drawing& d) {
 }
 
 void square(const Markup& m, Drawing& d) {
-  if (!m.rect_ok) return;
   const bool stroked = border_stroke(m, d);
   const double w = m.border.width;
   const Pt a{m.llx + w / 2, m.lly + w / 2}, b{m.urx - w / 2, m.ury - w / 2};
@@ -348,7 +398,6 @@ void square(const Markup& m, Drawing& d) {
 }
 
 void circle(const Markup& m, Drawing& d) {
-  if (!m.rect_ok) return;
   const bool stroked = border_stroke(m, d);
   const double w = m.border.width, k = 0.55228475;
   const double cx = (m.llx + m.urx) / 2, cy = (m.lly + m.ury) / 2;
@@ -369,14 +418,20 @@ bool path(const std::vector<Pt>& p, Drawing& d) {
   return true;
 }
 
+// The points of a path's array; none where it has more than the drawing has room for.
+std::vector<Pt> path_points(QPDFObjectHandle arr, const Drawing& d) {
+  if (!arr.isArray() || static_cast<size_t>(std::max(arr.getArrayNItems(), 0)) / 2 > d.left()) return {};
+  return points_of(numbers_of(arr, d.left() * 2 + 1));
+}
+
 void polygon(const Markup& m, Drawing& d) {
-  const std::vector<Pt> p = points_of(numbers_of(m.a.getKey("/Vertices"), kMostPoints * 2));
+  const std::vector<Pt> p = path_points(m.a.getKey("/Vertices"), d);
   const bool stroked = border_stroke(m, d);
   if ((stroked || m.fill.n > 0) && path(p, d)) paint_closed(m, d, stroked);
 }
 
 void polyline(const Markup& m, Drawing& d) {
-  const std::vector<Pt> p = points_of(numbers_of(m.a.getKey("/Vertices"), kMostPoints * 2));
+  const std::vector<Pt> p = path_points(m.a.getKey("/Vertices"), d);
   if (border_stroke(m, d) && path(p, d)) d.op("S");
 }
 
@@ -385,10 +440,231 @@ void ink(const Markup& m, Drawing& d) {
   QPDFObjectHandle list = m.a.getKey("/InkList");
   if (!list.isArray() || !border_stroke(m, d)) return;
   const int n = list.getArrayNItems();
-  for (int i = 0; i < n && d.room(2); ++i) {
-    const std::vector<double> v = numbers_of(list.getArrayItem(i), kMostPoints * 2);
-    if (path(points_of(v), d)) d.op("S");
+  for (int i = 0; i < n && d.room(2); ++i)
+    if (path(path_points(list.getArrayItem(i), d), d)) d.op("S");
+}
+
+// ---- Free text, notes, stamps and file attachments: within the /Rect.
+
+// A fill colour operator ("0 0 1 rg", "0 g", "0 0 0 1 k") made the stroking one.
+std::string stroking(std::string fill) {
+  const size_t op = fill.find_last_of(' ') + 1;
+  for (size_t i = op; i < fill.size(); ++i) fill[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(fill[i])));
+  return fill + "\n";
+}
+
+// A string entry's text as viewers read it, of at most `most` characters.
+std::u32string text_entry(QPDFObjectHandle s, size_t most) {
+  if (!s.isString()) return {};
+  std::string bytes = s.getStringValue();
+  const size_t keep = std::min(most, size_t(1) << 28) * 4;
+  if (bytes.size() > keep) bytes.resize(keep);
+  std::u32string t = pdfimpl::viewer_text(bytes);
+  if (t.size() > most) t.resize(most);
+  return t;
+}
+
+// Its box filled in its interior colour (/IC; else /C, as files from before interior colours write
+// it), its border in the colour of its text, its /Contents in lines within twice the border.
+void free_text(const Markup& m, Drawing& d) {
+  QPDFObjectHandle da = m.a.getKey("/DA");
+  const pdfimpl::DefaultAppearance look = pdfimpl::parse_da(da.isString() ? da.getStringValue() : std::string());
+  const double bw = m.border.width, w = m.urx - m.llx, h = m.ury - m.lly;
+  const Colour fill = m.fill.n >= 0 ? m.fill : m.stroke;
+  const bool filled = fill.n > 0, stroked = bw > 0;
+  if (filled || stroked) {
+    if (filled) d.c += colour_op(fill, true);
+    if (stroked) {
+      d.c += stroking(look.colour);
+      d.stroke_style(bw, m.border.dash);
+    }
+    d.put({m.llx + bw / 2, m.lly + bw / 2});
+    d.put({w - bw, h - bw});
+    d.c += "re\n";
+    d.op(filled && stroked ? "b" : filled ? "f" : "S");
   }
+  const double margin = 2 * bw;
+  pdfimpl::MarkupText t;
+  t.da = look;
+  t.width = w - 2 * margin, t.height = h - 2 * margin;
+  if (!(t.width > 0) || !(t.height > 0) || !m.text) return;
+  QPDFObjectHandle q = m.a.getKey("/Q");
+  t.q = q.isInteger() && q.getIntValue() >= 0 && q.getIntValue() <= 2 ? static_cast<int>(q.getIntValue()) : 0;
+  t.most = d.left();
+  t.text = text_entry(m.a.getKey("/Contents"), t.most);
+  const pdfimpl::MarkupTextShown shown = (*m.text)(t);
+  if (shown.glyphs == 0) return;
+  d.c += "q\n";
+  d.put({m.llx + margin, m.lly + margin});
+  d.put({t.width, t.height});
+  d.c += "re W n\n1 0 0 1 ";
+  d.put({m.llx + margin, m.lly + margin});
+  d.c += "cm\n" + shown.content + "Q\n";
+  d.points += shown.glyphs;
+  d.any = true;
+}
+
+// An icon's shape by its name, in a box 24 wide: lines viewers' icons are drawn with, each kind its
+// own (an unknown name is the kind's first).
+void icon_shape(std::string_view name, bool attachment, Drawing& p) {
+  auto lines = [&](std::initializer_list<Pt> pts) {
+    bool first = true;
+    for (Pt q : pts) {
+      if (first) p.move(q);
+      else p.line(q);
+      first = false;
+    }
+  };
+  auto dot = [&](Pt q) { lines({q, q + Pt{0, 0.1}}); };
+  if (attachment) {
+    if (name == "/Paperclip") {
+      lines({{9, 16}, {9, 8}});
+      p.arc({12, 8}, 3, kPi, 2 * kPi);
+      p.line({15, 17});
+      p.arc({13, 17}, 2, 0, kPi);
+      p.line({11, 9.5});
+    } else if (name == "/Graph") {
+      lines({{5, 19}, {5, 5}, {19, 5}});
+      lines({{7, 8}, {10, 13}, {13, 10}, {18, 16}});
+    } else if (name == "/Tag") {
+      lines({{5, 12}, {10, 17}, {19, 17}, {19, 7}, {10, 7}, {5, 12}});
+      dot({15.5, 12});
+    } else {  // a push pin
+      lines({{13.5, 13.5}, {5, 5}});
+      lines({{9.5, 18}, {18, 9.5}});
+      lines({{13.5, 13.5}, {18, 18}});
+    }
+    return;
+  }
+  if (name == "/Comment") {
+    p.rounded(5, 9, 19, 19, 2);
+    lines({{8.5, 9}, {7, 5}, {12, 9}});
+  } else if (name == "/Key") {
+    p.circle({8.5, 15.5}, 3.5);
+    lines({{11, 13}, {19, 5}});
+    lines({{16.5, 7.5}, {18.5, 9.5}});
+    lines({{14.5, 9.5}, {16, 11}});
+  } else if (name == "/Help") {
+    p.move({8.5, 15});
+    p.arc({12, 15}, 3.5, kPi, -kPi / 4);
+    lines({{12, 10.5}, {12, 9}});
+    dot({12, 6});
+  } else if (name == "/NewParagraph") {
+    lines({{5, 20}, {8, 17}, {5, 14}});
+    lines({{10, 17}, {18, 17}});
+    lines({{6, 13}, {18, 13}});
+    lines({{6, 9}, {18, 9}});
+  } else if (name == "/Paragraph") {
+    lines({{18, 19}, {10, 19}});
+    p.arc({10, 15.5}, 3.5, kPi / 2, 3 * kPi / 2);
+    p.line({12, 12});
+    lines({{12, 19}, {12, 5}});
+    lines({{16, 19}, {16, 5}});
+  } else if (name == "/Insert") {
+    lines({{6, 6}, {12, 18}, {18, 6}});
+  } else if (name == "/Cross") {
+    lines({{6, 6}, {18, 18}});
+    lines({{6, 18}, {18, 6}});
+  } else if (name == "/Circle") {
+    p.circle({12, 12}, 6);
+  } else {  // a page of notes
+    lines({{7, 4}, {17, 4}, {17, 16}, {13, 20}, {7, 20}, {7, 4}});
+    lines({{13, 20}, {13, 16}, {17, 16}});
+    for (double y : {13.0, 10.0, 7.0}) lines({{9.5, y}, {14.5, y}});
+  }
+}
+
+// An icon in a box 24 wide put where the content's matrix places it: a rounded square in /C (white
+// where it has none), the shape drawn light with a dark edge, as viewers draw theirs.
+void icon(const Markup& m, Drawing& d, bool attachment) {
+  QPDFObjectHandle name = m.a.getKey("/Name");
+  Drawing shape;
+  shape.most = d.left();
+  icon_shape(name.isName() ? name.getName() : std::string(), attachment, shape);
+  if (!d.room(2 * shape.points + 20)) return;
+  Colour back = m.stroke;
+  if (back.n < 0) back.n = 1, back.c[0] = 1;
+  if (back.n > 0) {
+    d.c += colour_op(back, true);
+    d.rounded(1, 1, kIcon - 1, kIcon - 1, 3);
+    d.op("f");
+  }
+  d.c += "0.36 G [] 0 d 3 w 1 J 1 j\n" + shape.c + "S\n0.82 G 1.5 w\n" + shape.c + "S\n";
+  d.points += 2 * shape.points;
+  d.any = true;
+}
+
+// A note: its icon at the top left of its /Rect at the size viewers give it, smaller where the
+// /Rect is.
+void note(const Markup& m, Drawing& d) {
+  const double s = std::min({1.0, (m.urx - m.llx) / kIcon, (m.ury - m.lly) / kIcon});
+  d.c += "q ";
+  append_num(d.c, s, 6);
+  d.c += " 0 0 ";
+  append_num(d.c, s, 6);
+  d.c += ' ';
+  d.put({m.llx, m.ury - kIcon * s});
+  d.c += "cm\n";
+  icon(m, d, false);
+  d.c += "Q\n";
+}
+
+// A file attachment: its icon filling its /Rect.
+void attachment(const Markup& m, Drawing& d) {
+  d.c += "q ";
+  append_num(d.c, (m.urx - m.llx) / kIcon, 6);
+  d.c += " 0 0 ";
+  append_num(d.c, (m.ury - m.lly) / kIcon, 6);
+  d.c += ' ';
+  d.put({m.llx, m.lly});
+  d.c += "cm\n";
+  icon(m, d, true);
+  d.c += "Q\n";
+}
+
+// A stamp: its name in words ("NotApproved" reads "Not Approved"; none is "Draft") in a bordered
+// box filling its /Rect, in the colour viewers give that name: blue for the approving names, red
+// for the refusing and secret ones, dark grey for the others.
+void stamp(const Markup& m, Drawing& d) {
+  QPDFObjectHandle n = m.a.getKey("/Name");
+  const std::string name = n.isName() && n.getName().size() > 1 ? n.getName().substr(1) : std::string("Draft");
+  std::string words;
+  for (size_t i = 0; i < name.size() && words.size() < kMostName; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (i > 0 && std::isupper(c) && std::islower(static_cast<unsigned char>(name[i - 1]))) words += ' ';
+    words += name[i];
+  }
+  static const char* const kBlue[] = {"Approved", "Experimental", "AsIs", "Final", "Departmental", "ForComment",
+                                      "ForPublicRelease"};
+  static const char* const kRed[] = {"NotApproved", "Expired", "NotForPublicRelease", "Confidential", "Sold",
+                                     "TopSecret"};
+  pdfimpl::MarkupText t;
+  t.da.font = "/Helvetica-Bold";
+  t.da.size = 22.5;
+  t.da.colour = "0.212 g";
+  for (const char* b : kBlue)
+    if (name == b) t.da.colour = "0 0.298 0.431 rg";
+  for (const char* r : kRed)
+    if (name == r) t.da.colour = "0.749 0 0 rg";
+  t.file_font = false;
+  t.text = pdfimpl::viewer_text(words);
+  t.width = 1e9, t.height = t.da.size;
+  t.most = std::min(d.left(), kMostName);
+  const pdfimpl::MarkupTextShown shown = m.text ? (*m.text)(t) : pdfimpl::MarkupTextShown{};
+  // Drawn in a box of the text's size, stretched to the /Rect as viewers stretch theirs.
+  const double bw = shown.widest + 24, bh = 32;
+  d.c += "q ";
+  append_num(d.c, (m.urx - m.llx) / bw, 6);
+  d.c += " 0 0 ";
+  append_num(d.c, (m.ury - m.lly) / bh, 6);
+  d.c += ' ';
+  d.put({m.llx, m.lly});
+  d.c += "cm\n" + stroking(t.da.colour) + "[] 0 d 3 w 0 J 0 j\n";
+  d.rounded(2.5, 2.5, bw - 2.5, bh - 2.5, 5);
+  d.op("S");
+  if (shown.glyphs > 0) d.c += "q 1 0 0 1 12 9.9 cm\n" + shown.content + "Q\n";
+  d.points += shown.glyphs;
+  d.c += "Q\n";
 }
 
 struct Kind {
@@ -398,10 +674,11 @@ struct Kind {
 };
 
 constexpr Kind kKinds[] = {
-    {"/Highlight", highlight, true}, {"/Underline", underline, false}, {"/Squiggly", squiggly, false},
-    {"/StrikeOut", strike_out, false}, {"/Line", line, false},           {"/Square", square, false},
-    {"/Circle", circle, false},        {"/Polygon", polygon, false},     {"/PolyLine", polyline, false},
-    {"/Ink", ink, false},
+    {"/Highlight", highlight, true},     {"/Underline", underline, false}, {"/Squiggly", squiggly, false},
+    {"/StrikeOut", strike_out, false},   {"/Line", line, false},           {"/Square", square, false},
+    {"/Circle", circle, false},          {"/Polygon", polygon, false},     {"/PolyLine", polyline, false},
+    {"/Ink", ink, false},                {"/FreeText", free_text, false},  {"/Text", note, false},
+    {"/Stamp", stamp, false},            {"/FileAttachment", attachment, false},
 };
 
 const Kind* kind_of(std::string_view subtype) {
@@ -433,8 +710,8 @@ bool markup_may_print(std::string_view subtype, std::string_view flags) {
 
 namespace {
 
-// What markup a draws: its content in the page's space and the box it lies in, its kind and
-// opacity; nothing drawn where it is no kind drawn here, or it draws nothing.
+// What markup a draws: its content in the page's space, its kind and opacity, and its /Rect;
+// nothing drawn where it is no kind drawn here, has no /Rect of some size, or draws nothing.
 struct Drawn {
   Drawing d;
   const Kind* kind = nullptr;
@@ -442,48 +719,63 @@ struct Drawn {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-Drawn drawn_markup(QPDFObjectHandle a) {
+// page: the page's visible box, where it is known; budget as markup_content takes it.
+Drawn drawn_markup(QPDFObjectHandle a, const PdfRect* page, size_t& budget, const pdfimpl::MarkupTextFn& text) {
   Drawn out;
-  if (!a.isDictionary()) return out;
+  if (!a.isDictionary() || budget == 0) return out;
   QPDFObjectHandle subtype = a.getKey("/Subtype");
   out.kind = subtype.isName() ? kind_of(subtype.getName()) : nullptr;
   if (!out.kind) return out;
   Markup m;
   m.a = a;
+  const std::vector<double> r = numbers_of(a.getKey("/Rect"), 5);
+  if (r.size() != 4 || !std::all_of(r.begin(), r.end(), usable)) return out;
+  m.llx = std::min(r[0], r[2]), m.urx = std::max(r[0], r[2]);
+  m.lly = std::min(r[1], r[3]), m.ury = std::max(r[1], r[3]);
+  if (!(m.urx > m.llx) || !(m.ury > m.lly)) return out;
+  m.x0 = m.llx, m.y0 = m.lly, m.x1 = m.urx, m.y1 = m.ury;
+  if (page) {
+    m.x0 = std::max(m.x0, page->Left), m.y0 = std::max(m.y0, page->Bottom);
+    m.x1 = std::min(m.x1, page->Right), m.y1 = std::min(m.y1, page->Top);
+  }
   m.stroke = colour_of(a.getKey("/C"));
   m.fill = colour_of(a.getKey("/IC"));
   m.border = border_of(a);
-  const std::vector<double> r = numbers_of(a.getKey("/Rect"), 5);
-  if (r.size() == 4 && std::all_of(r.begin(), r.end(), usable)) {
-    m.rect_ok = true;
-    m.llx = std::min(r[0], r[2]), m.urx = std::max(r[0], r[2]);
-    m.lly = std::min(r[1], r[3]), m.ury = std::max(r[1], r[3]);
-  }
+  m.text = &text;
   if (QPDFObjectHandle ca = a.getKey("/CA"); ca.isNumber() && std::isfinite(ca.getNumericValue()))
     out.opacity = std::clamp(ca.getNumericValue(), 0.0, 1.0);
   if (!(out.opacity > 0)) return out;
+  out.d.most = budget;
   out.kind->draw(m, out.d);
-  if (!out.d.any) return out;
-  // The box: the annotation's rectangle, and all it draws with room for its strokes' joins.
-  const double margin = 5 * m.border.width + 1;
-  out.x0 = out.d.x0 - margin, out.y0 = out.d.y0 - margin, out.x1 = out.d.x1 + margin, out.y1 = out.d.y1 + margin;
-  if (m.rect_ok) {
-    out.x0 = std::min(out.x0, m.llx), out.y0 = std::min(out.y0, m.lly);
-    out.x1 = std::max(out.x1, m.urx), out.y1 = std::max(out.y1, m.ury);
-  }
+  budget -= std::min(budget, out.d.points);
+  out.x0 = m.llx, out.y0 = m.lly, out.x1 = m.urx, out.y1 = m.ury;
   return out;
+}
+
+// Markup text as the grey-page test reads it: only the colour it paints.
+pdfimpl::MarkupTextShown colour_only(const pdfimpl::MarkupText& t) {
+  pdfimpl::MarkupTextShown s;
+  s.glyphs = std::min(t.text.size(), t.most);
+  if (s.glyphs == 0) return s;
+  s.widest = 0.5 * (t.da.size > 0 ? t.da.size : 10) * static_cast<double>(s.glyphs);
+  s.content = "BT\n" + t.da.colour + "\n() Tj\nET\n";
+  return s;
 }
 
 }  // namespace
 
-std::string pdfimpl::markup_content(QPDFObjectHandle a) {
-  Drawn drawn = drawn_markup(a);
+std::string pdfimpl::markup_content(QPDFObjectHandle a, size_t& budget) {
+  static const MarkupTextFn text = colour_only;
+  Drawn drawn = drawn_markup(a, nullptr, budget, text);
   return drawn.d.any ? std::move(drawn.d.c) : std::string();
 }
 
-QPDFObjectHandle PdfLib::Impl::markup_appearance(QPDFObjectHandle a) {
-  const Drawn m = drawn_markup(a);
+QPDFObjectHandle PdfLib::Impl::markup_appearance(ImportFile& f, QPDFObjectHandle a, const PdfRect& page, size_t& budget) {
+  QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+  const pdfimpl::MarkupTextFn text = [&](const pdfimpl::MarkupText& t) { return markup_text(f, t, fonts); };
+  const Drawn m = drawn_markup(a, &page, budget, text);
   if (!m.d.any) return QPDFObjectHandle();
+  // Its box is its /Rect: nothing it draws shows beyond, as viewers keep it there.
   auto form = [&](const std::string& content) {
     QPDFObjectHandle s = pdfimpl::content_stream(*out, content);
     QPDFObjectHandle dict = s.getDict();
@@ -493,6 +785,11 @@ QPDFObjectHandle PdfLib::Impl::markup_appearance(QPDFObjectHandle a) {
     return s;
   };
   QPDFObjectHandle drawn = form(m.d.c);
+  if (!fonts.getKeys().empty()) {
+    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+    res.replaceKey("/Font", fonts);
+    drawn.getDict().replaceKey("/Resources", res);
+  }
   if (!m.kind->multiply && m.opacity == 1) return drawn;
   // Its opacity (and blending) applies to the markup as a whole, where its parts overlap too.
   drawn.getDict().replaceKey("/Group", QPDFObjectHandle::parse("<< /S /Transparency >>"));

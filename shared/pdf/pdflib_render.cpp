@@ -338,6 +338,7 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
   // one by what viewers draw of it): the renderer leaves annotations out, so it could not see them.
   // Those that do not print do not count.
   if (annots.isArray()) {
+    size_t markup_budget = pdfimpl::kMarkupPoints;
     for (QPDFObjectHandle a : annots.aitems()) {
       if (!a.isDictionary()) continue;
       QPDFObjectHandle f = a.getKey("/F");
@@ -351,7 +352,7 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
       }
       if (!n.isStream()) {
         // Markup without an appearance prints as viewers draw it (a yellow highlight, a red line).
-        const std::string drawn = pdfimpl::markup_content(a);
+        const std::string drawn = pdfimpl::markup_content(a, markup_budget);
         if (!drawn.empty()) work.push_back({pdf.newStream(drawn), QPDFObjectHandle::newDictionary(), PaintState{}});
         continue;
       }

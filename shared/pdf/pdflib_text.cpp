@@ -383,8 +383,8 @@ pdfimpl::FontUse& use_of(PdfLib::Impl& d, const std::shared_ptr<FontFace>& face)
 
 }  // namespace
 
-bool PdfLib::Impl::installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g) {
-  auto base = resolve_cached(family, PdfLib::kStyleNormal);
+bool PdfLib::Impl::installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g, int64_t style) {
+  auto base = resolve_cached(family, style);
   if (!base) base = resolve_cached(QStringLiteral("Helvetica"), PdfLib::kStyleNormal);
   if (!base) return false;
   // Found as stamped text finds it: the font near family, else one that has the character.

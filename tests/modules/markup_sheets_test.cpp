@@ -1,8 +1,11 @@
 // Markup without an appearance of its own (highlights, underlines, squiggly underlines,
-// strike-outs, lines, squares, circles, polygons, polylines, ink), as annotating tools save it,
-// prints where its page is placed on a sheet as a viewer prints the page: judged by pixels against
-// poppler's render of the input page. Hidden and non-printing markup stays off the paper; broken
-// markup draws what it can and never costs the page. Pages copied whole keep such markup as it came.
+// strike-outs, lines, squares, circles, polygons, polylines, ink, free text, notes, stamps, file
+// attachments), as annotating tools save it, prints where its page is placed on a sheet as a viewer
+// prints the page: judged by pixels against poppler's render of the input page. Hidden and
+// non-printing markup stays off the paper; broken markup draws what it can and never costs the
+// page; what markup draws stays within its /Rect, and a page's markup draws within one budget
+// however it is written. Pages copied whole keep such markup as it came.
+#include "support/markup_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_bytes.h"
 #include "support/pdf_probe.h"
@@ -10,11 +13,14 @@
 #include "support/reader_switch.h"
 
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_impl.h"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRectF>
 
 #include <memory>
 #include <string>
@@ -24,8 +30,9 @@ namespace {
 
 constexpr double kW = 300, kH = 420;  // the annotated page
 const char* const kMarker = "MARKUPPAGE";
+const char* const kTextMarker = "NOTESPAGE";
 
-// What a sample point of the page must show on a sheet.
+// What a sample point (or area) of the page must show on a sheet.
 struct Probe {
   const char* what;
   double x, y;  // on the input page, points from its lower left
@@ -34,8 +41,11 @@ struct Probe {
     Blank,      // nothing, as in the input
     Off,        // nothing, whatever poppler shows (its screen render shows what does not print)
     Colour,     // this colour
+    Ink,        // in the area to (x1, y1), what is inked in this colour lies where poppler inks it
+    Shows,      // in the area to (x1, y1), something shows, as poppler shows something there
   } kind;
   QColor colour = {};
+  double x1 = 0, y1 = 0;
 };
 
 // One page of markup as annotating tools save it without appearances: in an object stream with a
@@ -91,6 +101,53 @@ QByteArray markup_pdf() {
   return b.bytes();
 }
 
+// A page of the markup viewers draw from its text and names: free text (wrapped in a font the file
+// does not have, centred in the file's own Times, right-aligned at size 0, dashed over three
+// lines), notes, file attachments and stamps, as office suites and annotating tools save them
+// without appearances, in an object stream, a border and a text by reference, the page's q left
+// open; the form's resources hold its fonts, unembedded as such suites write them.
+QByteArray text_markup_pdf() {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DA (/Helv 0 Tf 0 g) "
+           "/DR << /Font << /Helv 6 0 R /TiRo 7 0 R >> >> >> >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  const std::vector<std::string> annots = {
+      "/Subtype /FreeText /F 4 /C [1 1 0.6] /BS 8 0 R /Rect [15 330 175 405] /DA (/Arial 12 Tf 0 0 1 rg) "
+      "/Contents 9 0 R",
+      "/Subtype /FreeText /F 4 /Q 1 /Rect [15 250 175 320] /DA (/TiRo 14 Tf 0.6 0 0 rg) /Contents (Centred in Times)",
+      "/Subtype /FreeText /F 4 /Q 2 /Border [0 0 0] /IC [0.8 1 0.8] /Rect [15 170 175 240] /DA (/Helv 0 Tf 0 g) "
+      "/Contents (Right at size 0)",
+      "/Subtype /FreeText /F 4 /BS << /W 3 /S /D /D [4 2] >> /Rect [15 90 175 160] /DA (0 0 0.6 rg /Helv 11 Tf) "
+      "/Contents (First line\\rSecond line\\nThird line)",
+      "/Subtype /Text /F 28 /C [1 0 0] /Name /Comment /Rect [190 380 214 404] /Contents (Check)",
+      "/Subtype /Text /F 4 /Rect [230 340 290 404] /Contents (A note)",
+      "/Subtype /Text /F 4 /C [0 0 1] /Name /Key /Rect [190 340 206 356]",
+      "/Subtype /FileAttachment /F 4 /C [0 0 1] /Name /Paperclip /Rect [190 260 230 320] /FS (proof.txt)",
+      "/Subtype /FileAttachment /F 4 /C [0 0.6 0] /Name /Graph /Rect [250 290 270 320] "
+      "/FS << /Type /Filespec /F (run.csv) >>",
+      "/Subtype /Stamp /F 4 /Name /Approved /Rect [185 170 295 240]",
+      "/Subtype /Stamp /F 4 /Name /NotApproved /Rect [185 90 295 150]",
+      // Not printing: shown on screen only.
+      "/Subtype /FreeText /Rect [185 20 295 60] /IC [1 0 0] /DA (/Helv 12 Tf 1 0 0 rg) /Contents (Screen only)",
+  };
+  std::string refs;
+  int n = 10;
+  for (const std::string& a : annots) {
+    b.packed(n, "<< /Type /Annot " + a + " /P 3 0 R /T (Reviewer) /M (D:20260112093000+01'00') >>");
+    refs += std::to_string(n++) + " 0 R ";
+  }
+  const std::string content = "q 0 g BT /F1 9 Tf 20 20 Td (" + std::string(kTextMarker) + ") Tj ET\n";
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Resources << /Font << /F1 6 0 R >> >> "
+           "/Contents 5 0 R /Annots [" + refs + "] >>");
+  b.obj(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  b.obj(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.obj(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>");
+  b.packed(8, "<< /Type /Border /W 2 >>");
+  b.packed(9, "(Proof the colours against the signed sample first)");
+  b.end_section(true);
+  return b.bytes();
+}
+
 const std::vector<Probe>& probes() {
   static const std::vector<Probe> p = {
       {"highlight", 100, 390, Probe::AsPoppler},
@@ -129,6 +186,38 @@ const std::vector<Probe>& probes() {
   return p;
 }
 
+const std::vector<Probe>& text_probes() {
+  const QColor blue(0, 0, 255), dark_red(153, 0, 0), navy(0, 0, 153), teal(0, 76, 110), red(191, 0, 0);
+  static const std::vector<Probe> p = {
+      {"free text's fill", 100, 345, Probe::AsPoppler},
+      {"free text's border", 16, 370, Probe::AsPoppler},
+      {"beside the free text", 12, 370, Probe::Blank},
+      {"free text's lines", 18, 333, Probe::Ink, blue, 172, 402},
+      {"centred free text", 17, 252, Probe::Ink, dark_red, 173, 318},
+      {"centred free text's border", 15.5, 285, Probe::AsPoppler},
+      {"right-aligned free text at size 0", 16, 171, Probe::Ink, Qt::black, 174, 239},
+      // Poppler leaves out the interior colour.
+      {"free text's interior colour", 40, 200, Probe::Colour, QColor(204, 255, 204)},
+      {"free text's three lines", 19, 94, Probe::Ink, navy, 171, 156},
+      {"free text's dash", 17.5, 91.5, Probe::AsPoppler},
+      {"note's icon", 192.5, 401.5, Probe::AsPoppler},
+      {"beside the note", 218, 392, Probe::Blank},
+      {"note's icon without a colour", 230, 380, Probe::Shows, {}, 254, 404},
+      {"under the note's icon", 240, 360, Probe::Blank},
+      {"note in a small rectangle", 192, 353.5, Probe::AsPoppler},
+      // Poppler draws a note at its own size whatever its rectangle.
+      {"beyond the small note's rectangle", 210, 345, Probe::Off},
+      {"file attachment's icon", 195, 314, Probe::AsPoppler},
+      {"beside the file attachment", 234, 290, Probe::Blank},
+      {"file attachment's other icon", 251.5, 318.5, Probe::AsPoppler},
+      {"stamp's border", 186.5, 205, Probe::AsPoppler},
+      {"stamp's name", 190, 180, Probe::Ink, teal, 290, 230},
+      {"refusing stamp's name", 190, 100, Probe::Ink, red, 290, 142},
+      {"free text that does not print", 240, 40, Probe::Off},
+  };
+  return p;
+}
+
 // The darkest pixel within a point of (x, y) (points from the render's lower left).
 QColor darkest(const PageRender& r, double x, double y) {
   QColor best(Qt::white);
@@ -144,14 +233,34 @@ bool blank(const QColor& c) { return color_near(c, Qt::white, 12); }
 
 QString name_of(const QColor& c) { return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
 
+// The box of the pixels in colour c (or, for an invalid c, not blank) in the area from (x0, y0) to
+// (x1, y1) (points from the render's lower left); empty where there are none.
+QRectF ink_box(const PageRender& r, double x0, double y0, double x1, double y1, const QColor& c) {
+  const double px = 72 / r.dpi;
+  double left = 1e9, bottom = 1e9, right = -1e9, top = -1e9;
+  for (double y = y0 + px / 2; y < y1; y += px)
+    for (double x = x0 + px / 2; x < x1; x += px) {
+      const QColor got = r.at(x, y);
+      if (c.isValid() ? !color_near(got, c, 60) : blank(got)) continue;
+      left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+    }
+  return right < left ? QRectF() : QRectF(left, bottom, right - left, top - bottom);
+}
+
+QString box_name(const QRectF& b) {
+  return b.isNull() ? QStringLiteral("nothing")
+                    : QStringLiteral("%1,%2 to %3,%4").arg(b.left()).arg(b.top()).arg(b.right()).arg(b.bottom());
+}
+
 // Every place the annotated page shows in `out` (found by its marker word; placed as it is, neither
 // scaled nor turned) shows each probe as it should; the page shows somewhere.
-void expect_markup_printed(const QString& in, const QString& out, const std::string& where) {
+void expect_markup_printed(const QString& in, const QString& out, const std::string& where, const char* marker,
+                           const std::vector<Probe>& probes) {
   const PageRender input = render_pdf_page_poppler(in, 1);
   ASSERT_TRUE(input.ok());
   TextWord at;
   for (const TextWord& w : pdf_words(in, 1))
-    if (w.text == kMarker) at = w;
+    if (w.text == marker) at = w;
   ASSERT_GT(at.xmax, 0) << "no marker on the input page";
   const int count = pdf_page_count(out);
   ASSERT_GT(count, 0) << where << ": the output cannot be read";
@@ -159,16 +268,27 @@ void expect_markup_printed(const QString& in, const QString& out, const std::str
   for (int o = 1; o <= count; ++o) {
     PageRender sheet;
     for (const TextWord& m : pdf_words(out, o)) {
-      if (m.text != kMarker) continue;
+      if (m.text != marker) continue;
       ASSERT_NEAR(m.xmax - m.xmin, at.xmax - at.xmin, 1) << where << ": the page is placed scaled or turned";
       if (!sheet.ok()) sheet = render_pdf_page_poppler(out, o);
       ASSERT_TRUE(sheet.ok()) << where << ": output page " << o << " does not render";
       ++placed;
       const double tx = m.xmin - at.xmin, ty = m.ymin - at.ymin;  // pdftotext's coordinates, y down
       QStringList faults;
-      for (const Probe& p : probes()) {
+      for (const Probe& p : probes) {
+        const double dx = tx, dy = sheet.height_pt - (kH + ty);  // from the input page to the sheet
+        if (p.kind == Probe::Ink || p.kind == Probe::Shows) {
+          const QRectF want = ink_box(input, p.x, p.y, p.x1, p.y1, p.colour);
+          const QRectF got = ink_box(sheet, p.x + dx, p.y + dy, p.x1 + dx, p.y1 + dy, p.colour).translated(-dx, -dy);
+          const bool near = std::abs(got.left() - want.left()) <= 1.5 && std::abs(got.right() - want.right()) <= 1.5 &&
+                            std::abs(got.top() - want.top()) <= 1.5 && std::abs(got.bottom() - want.bottom()) <= 1.5;
+          if (want.isNull()) faults << QStringLiteral("%1: poppler shows nothing there").arg(p.what);
+          else if (got.isNull() || (p.kind == Probe::Ink && !near))
+            faults << QStringLiteral("%1 inked at %2 where poppler inks %3").arg(p.what, box_name(got), box_name(want));
+          continue;
+        }
         const QColor want = darkest(input, p.x, p.y);
-        const QColor got = darkest(sheet, p.x + tx, sheet.height_pt - (kH - p.y + ty));
+        const QColor got = darkest(sheet, p.x + dx, p.y + dy);
         const QString said = QStringLiteral("%1 at %2,%3 shows %4").arg(p.what).arg(p.x).arg(p.y).arg(name_of(got));
         switch (p.kind) {
           case Probe::AsPoppler:
@@ -185,6 +305,8 @@ void expect_markup_printed(const QString& in, const QString& out, const std::str
           case Probe::Colour:
             if (!color_near(got, p.colour)) faults << said + QStringLiteral(" for ") + name_of(p.colour);
             break;
+          default:
+            break;
         }
       }
       EXPECT_TRUE(faults.isEmpty()) << where << ", output page " << o << ": " << faults.join("; ").toStdString();
@@ -200,45 +322,62 @@ const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPD
 
 class MarkupSheets : public ModuleRunsTest {};
 
-// Through N-up, booklet and single copy, and placed by the layer, in both readings.
+// Through N-up, booklet and single copy, and placed by the layer, in both readings: the shapes and
+// lines, and what viewers draw from text and names (its fonts embedded where they are the layer's).
 TEST_F(MarkupSheets, MarkupPrintsWhereItsPageIsPlaced) {
-  const QByteArray bytes = markup_pdf();
-  const QString in = dir.file("markup.pdf");
-  ASSERT_TRUE(write_bytes(in, bytes));
-  QString check;
-  ASSERT_TRUE(qpdf_check(in, &check)) << check.toStdString();
   const QString helper = dir.file("helper.pdf");
   FixturePage plain;
   plain.w = kW;
   plain.h = kH;
   ASSERT_TRUE(write_fixture(helper, {plain}));
-  for (const bool through_qpdf : {false, true}) {
-    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
-    for (const char* job : {"ups", "centre_pin", "single_copy", "layer"}) {
-      const std::string where = std::string(job) + ", " + reading_name(through_qpdf);
-      const QString folder = dir.file(QStringLiteral("%1-%2").arg(job).arg(through_qpdf));
-      QString out;
-      if (QByteArray(job) == "layer") {
-        QDir().mkpath(folder);
-        out = placed_by_layer(in, folder + "/placed.pdf");
-      } else {
-        std::unique_ptr<ModuleRun> r = module_run(job, helper);
-        ASSERT_TRUE(r);
-        const QStringList left = run_in_folder(*r, prompts, folder, "markup.pdf", bytes);
-        if (left.size() != 1 || !QFileInfo(left.first()).isFile()) {
-          ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
-          continue;
+  struct Page {
+    const char* name;
+    QByteArray bytes;
+    const char* marker;
+    const std::vector<Probe>& probes;
+  };
+  const Page pages[] = {{"markup", markup_pdf(), kMarker, probes()},
+                        {"text markup", text_markup_pdf(), kTextMarker, text_probes()}};
+  for (const Page& page : pages) {
+    const QString in = dir.file(QStringLiteral("%1.pdf").arg(page.name));
+    ASSERT_TRUE(write_bytes(in, page.bytes));
+    QString check;
+    ASSERT_TRUE(qpdf_check(in, &check)) << check.toStdString();
+    QStringList input_fonts;
+    for (const FontInfo& f : pdf_fonts(in)) input_fonts << f.name;
+    for (const bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      for (const char* job : {"ups", "centre_pin", "single_copy", "layer"}) {
+        const std::string where = std::string(page.name) + ", " + job + ", " + reading_name(through_qpdf);
+        const QString folder = dir.file(QStringLiteral("%1-%2-%3").arg(page.name).arg(job).arg(through_qpdf));
+        QString out;
+        if (QByteArray(job) == "layer") {
+          QDir().mkpath(folder);
+          out = placed_by_layer(in, folder + "/placed.pdf");
+        } else {
+          std::unique_ptr<ModuleRun> r = module_run(job, helper);
+          ASSERT_TRUE(r);
+          const QStringList left = run_in_folder(*r, prompts, folder, QFileInfo(in).fileName(), page.bytes);
+          if (left.size() != 1 || !QFileInfo(left.first()).isFile()) {
+            ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+            continue;
+          }
+          out = left.first();
         }
-        out = left.first();
+        EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+        for (const FontInfo& f : pdf_fonts(out))
+          if (!input_fonts.contains(f.name)) {
+            EXPECT_TRUE(f.embedded) << where << ": " << f.name.toStdString();
+          }
+        expect_markup_printed(in, out, where, page.marker, page.probes);
       }
-      EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
-      expect_markup_printed(in, out, where);
     }
   }
 }
 
 // Markup gone wrong as files in the wild have it (odd coordinates, strings for numbers, numbers
-// beyond any page or any integer, a quadrilateral millions of points long, a reversed rectangle),
+// beyond any page or any integer, a quadrilateral millions of points long, a reversed rectangle, a
+// free text's look and text, a note's and a stamp's name of the wrong type),
 // beside sound markup, behind /Annots given by reference: the page is placed, what can be drawn is
 // drawn, the rest is not, and what is drawn stays in bounds.
 TEST_F(MarkupSheets, BrokenMarkupDrawsWhatItCan) {
@@ -259,6 +398,9 @@ TEST_F(MarkupSheets, BrokenMarkupDrawsWhatItCan) {
       "/Subtype /Square /F 4 /C [1 0 0] /IC [1 0 0] /Rect [150 100 (x) 180]",
       "/Subtype /Square /F 4 /C [0 0 1] /IC [0 0 1] /CA (half) /Rect [200 330 280 400]",
       "/Subtype /Circle /F 4 /C [1 0 0] /IC [1 0 0] /Rect [280 240 200 160] /BS << /W 2 /S /D /D [-1 2] >>",
+      "/Subtype /FreeText /F 4 /IC [0 0 1] /Border [0 0 0] /Rect [150 330 190 400] /DA 7 /Contents 12 /Q 1.5",
+      "/Subtype /Text /F 4 /C [1 0 0] /Name (Comment) /Rect [150 250 174 274]",
+      "/Subtype /Stamp /F 4 /Name 5 /Rect [20 190 140 230]",
   };
   PdfBytes b;
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -291,6 +433,9 @@ TEST_F(MarkupSheets, BrokenMarkupDrawsWhatItCan) {
       {"a square with a string in its rectangle", 165, 140, Qt::white},
       {"a square whose opacity is a string", 240, 365, Qt::blue},
       {"a circle in a reversed rectangle", 240, 200, Qt::red},
+      {"a free text of no text or look", 170, 365, Qt::blue},
+      {"a note named by a string", 152.5, 271.5, Qt::red},
+      {"a stamp named by a number", 24, 210, QColor(54, 54, 54)},
   };
   for (const bool through_qpdf : {false, true}) {
     ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
@@ -312,12 +457,134 @@ TEST_F(MarkupSheets, BrokenMarkupDrawsWhatItCan) {
   }
 }
 
+// Borders wider than their rectangles (at the width drawn at most and beyond it), ink and a polygon
+// whose strokes reach far past theirs, a highlight and a line running past theirs, beside text the
+// page draws (black squares): each paints within its /Rect and nowhere else, as viewers keep a
+// square, a circle or a free text there.
+TEST_F(MarkupSheets, MarkupStaysWithinItsRect) {
+  const std::vector<std::string> annots = {
+      "/Subtype /Square /F 4 /C [1 0 0] /BS << /W 5000 >> /Rect [100 300 200 400]",
+      "/Subtype /Circle /F 4 /C [0 0 1] /BS << /W 100000 >> /Rect [100 150 200 250]",
+      "/Subtype /FreeText /F 4 /BS << /W 5000 >> /DA (/Helv 10 Tf 0 0.6 0 rg) /Rect [100 30 200 100] /Contents (x)",
+      "/Subtype /Ink /F 4 /C [1 0 1] /BS << /W 10000 >> /InkList [[20 20 30 30]] /Rect [10 10 40 40]",
+      "/Subtype /Polygon /F 4 /C [0 0.5 0.5] /BS << /W 5000 >> /Vertices [230 160 280 160 255 240] "
+      "/Rect [225 150 285 245]",
+      "/Subtype /Highlight /F 4 /C [1 1 0] /Rect [220 300 260 320] /QuadPoints [220 320 290 320 220 300 290 300]",
+      "/Subtype /Line /F 4 /C [0 0 1] /Rect [220 370 260 390] /L [220 380 290 380] /BS << /W 6 >>",
+  };
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Annots 5 0 R >>");
+  const std::string content = "0 g 50 340 20 20 re f 220 400 20 15 re f 50 190 20 20 re f 50 55 20 20 re f "
+                              "150 5 20 20 re f 270 280 20 15 re f 270 100 20 20 re f\n";
+  b.obj(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  std::string refs;
+  for (size_t i = 0; i < annots.size(); ++i) {
+    b.obj(int(10 + i), "<< /Type /Annot " + annots[i] + " >>");
+    refs += std::to_string(10 + i) + " 0 R ";
+  }
+  b.obj(5, "[" + refs + "]");
+  b.end_section(false);
+  const QString in = dir.file("wide.pdf");
+  ASSERT_TRUE(write_bytes(in, b.bytes()));
+  struct Expect {
+    const char* what;
+    double x, y;
+    QColor colour;  // white: nothing there
+  };
+  const Expect expected[] = {
+      {"the square's border over its rectangle", 150, 350, Qt::red},
+      {"the text beside the square", 60, 350, Qt::black},
+      {"above the square", 150, 408, Qt::white},
+      {"the circle's border over its rectangle", 110, 160, Qt::blue},
+      {"the text beside the circle", 60, 200, Qt::black},
+      {"the free text's border over its rectangle", 150, 65, QColor(0, 153, 0)},
+      {"the text beside the free text", 60, 65, Qt::black},
+      {"the text under the free text", 160, 15, Qt::black},
+      {"the ink within its rectangle", 25, 25, Qt::magenta},
+      {"beyond the ink's rectangle", 45, 45, Qt::white},
+      {"the polygon within its rectangle", 255, 200, QColor(0, 128, 128)},
+      {"the text beside the polygon", 280, 110, Qt::black},
+      {"the highlight within its rectangle", 240, 310, Qt::yellow},
+      {"the text beside the highlight", 280, 287, Qt::black},
+      {"the highlight past its rectangle", 266, 310, Qt::white},
+      {"the line within its rectangle", 240, 380, Qt::blue},
+      {"the line past its rectangle", 268, 380, Qt::white},
+      {"the text above the line", 230, 405, Qt::black},
+  };
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string where = reading_name(through_qpdf);
+    const QString folder = dir.file(QStringLiteral("wide-%1").arg(through_qpdf));
+    QDir().mkpath(folder);
+    const QString out = placed_by_layer(in, folder + "/placed.pdf");
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+    const PageRender sheet = render_pdf_page_poppler(out, 1);
+    ASSERT_TRUE(sheet.ok()) << where;
+    for (const Expect& e : expected) {
+      const QColor got = sheet.at(250 + e.x, 40 + e.y);
+      EXPECT_TRUE(e.colour == Qt::white ? blank(got) : color_near(got, e.colour))
+          << where << ": " << e.what << " shows " << name_of(got).toStdString() << " for " << name_of(e.colour).toStdString();
+    }
+  }
+}
+
+// The points (path points: each a line's or a move's end) the page content of `path` draws, over
+// its forms too.
+size_t drawn_points(const QString& path) {
+  QPDF q;
+  q.processFile(QFile::encodeName(path).constData());
+  size_t n = 0;
+  for (QPDFObjectHandle o : q.getAllObjects()) {
+    if (!o.isStream()) continue;
+    const std::shared_ptr<Buffer> data = o.getStreamData(qpdf_dl_generalized);
+    const std::string_view text(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    for (size_t at = text.find(" l\n"); at != std::string_view::npos; at = text.find(" l\n", at + 1)) ++n;
+    for (size_t at = text.find(" m\n"); at != std::string_view::npos; at = text.find(" m\n", at + 1)) ++n;
+  }
+  return n;
+}
+
+// 200 squiggly underlines of 14 quadrilaterals nine million points wide: each zigzag is drawn as
+// far as the page shows it, and all of them within the one budget of the page's markup (drawn per
+// annotation, they drew a hundred times as much). The page's lines show their zigzags; the grey
+// page test reads the page within the same budget.
+TEST_F(MarkupSheets, HostileSquigglyDrawsWithinThePageBudget) {
+  const QByteArray bytes = hostile_squiggly_pdf();
+  EXPECT_NEAR(bytes.size(), 124 * 1024, 16 * 1024);
+  const QString in = dir.file("squiggly.pdf");
+  ASSERT_TRUE(write_bytes(in, bytes));
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string where = reading_name(through_qpdf);
+    const QString folder = dir.file(QStringLiteral("squiggly-%1").arg(through_qpdf));
+    QDir().mkpath(folder);
+    const QString out = placed_by_layer(in, folder + "/placed.pdf");
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+    const size_t points = drawn_points(out);
+    EXPECT_LE(points, pdfimpl::kMarkupPoints) << where;
+    EXPECT_GT(points, pdfimpl::kMarkupPoints / 2) << where << ": the zigzags were not drawn";
+    const PageRender sheet = render_pdf_page_poppler(out, 1);
+    ASSERT_TRUE(sheet.ok()) << where;
+    for (int line = 0; line < 14; ++line) {
+      const double y = 400 - 28 * line;
+      EXPECT_TRUE(color_near(darkest(sheet, 250 + 150, 40 + y + 1), QColor(0, 153, 0)))
+          << where << ": no zigzag under line " << line << ": " << name_of(darkest(sheet, 400, 40 + y + 1)).toStdString();
+    }
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+    ASSERT_TRUE(pdf.CreateNewPDF());
+    ASSERT_EQ(pdf.ImportPDFFile(1), 1);
+    EXPECT_FALSE(pdf.IsGreyPage(1)) << where;
+  }
+}
+
 // Pages copied whole (reversed by the layer and by the page window) keep their markup as it came,
 // left to viewers to draw: no appearance added, nothing drawn into the page.
 TEST_F(MarkupSheets, WholePageCopiesKeepMarkupAsItCame) {
-  const QByteArray bytes = markup_pdf();
-  const QString in = dir.file("markup.pdf");
-  ASSERT_TRUE(write_bytes(in, bytes));
   // Each annotation's entries that say what it is and where, and whether it has an appearance.
   auto annotations = [](const QString& path) {
     QPDF q;
@@ -328,40 +595,46 @@ TEST_F(MarkupSheets, WholePageCopiesKeepMarkupAsItCame) {
     for (QPDFObjectHandle a : annots.isArray() ? annots.getArrayAsVector() : std::vector<QPDFObjectHandle>{}) {
       std::string s;
       for (const char* key : {"/Subtype", "/F", "/C", "/IC", "/CA", "/BS", "/Border", "/Rect", "/QuadPoints", "/L",
-                              "/Vertices", "/InkList", "/AP"})
-        if (a.hasKey(key)) s += std::string(key) + " " + a.getKey(key).unparse() + " ";
+                              "/Vertices", "/InkList", "/DA", "/Q", "/Contents", "/Name", "/AP"})
+        if (a.hasKey(key)) s += std::string(key) + " " + a.getKey(key).unparseResolved() + " ";
       v.push_back(s);
     }
     return v;
   };
-  const std::vector<std::string> want = annotations(in);
-  ASSERT_EQ(want.size(), 30u);
-  const QByteArray content = pdf_page_content(in, 1);
-  for (const bool through_qpdf : {false, true}) {
-    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
-    for (const bool by_window : {false, true}) {
-      const std::string where = std::string(by_window ? "page reverse" : "the layer") + ", " + reading_name(through_qpdf);
-      const QString folder = dir.file(QStringLiteral("copy-%1-%2").arg(by_window).arg(through_qpdf));
-      QString out;
-      if (by_window) {
-        std::unique_ptr<ModuleRun> r = module_run("page reverse", in);
-        ASSERT_TRUE(r);
-        const QStringList left = run_in_folder(*r, prompts, folder, "markup.pdf", bytes);
-        ASSERT_EQ(left.size(), 1) << where << ": " << prompts.messages().join(" | ").toStdString();
-        out = left.first();
-      } else {
-        QDir().mkpath(folder);
-        out = folder + "/copied.pdf";
-        PdfLib pdf;
-        ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
-        ASSERT_TRUE(pdf.CreateNewPDF(out));
-        ASSERT_GT(pdf.ImportPDFPage(1), 0) << pdf.last_error().toStdString();
-        ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  const std::pair<QByteArray, size_t> files[] = {{markup_pdf(), 30}, {text_markup_pdf(), 12}};
+  for (const auto& [bytes, count] : files) {
+    const QString in = dir.file("markup.pdf");
+    ASSERT_TRUE(write_bytes(in, bytes));
+    const std::vector<std::string> want = annotations(in);
+    ASSERT_EQ(want.size(), count);
+    const QByteArray content = pdf_page_content(in, 1);
+    for (const bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      for (const bool by_window : {false, true}) {
+        const std::string where = std::to_string(count) + " annotations, " +
+                                  (by_window ? "page reverse" : "the layer") + ", " + reading_name(through_qpdf);
+        const QString folder = dir.file(QStringLiteral("copy-%1-%2-%3").arg(count).arg(by_window).arg(through_qpdf));
+        QString out;
+        if (by_window) {
+          std::unique_ptr<ModuleRun> r = module_run("page reverse", in);
+          ASSERT_TRUE(r);
+          const QStringList left = run_in_folder(*r, prompts, folder, "markup.pdf", bytes);
+          ASSERT_EQ(left.size(), 1) << where << ": " << prompts.messages().join(" | ").toStdString();
+          out = left.first();
+        } else {
+          QDir().mkpath(folder);
+          out = folder + "/copied.pdf";
+          PdfLib pdf;
+          ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+          ASSERT_TRUE(pdf.CreateNewPDF(out));
+          ASSERT_GT(pdf.ImportPDFPage(1), 0) << pdf.last_error().toStdString();
+          ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+        }
+        QString check;
+        EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+        EXPECT_EQ(annotations(out), want) << where;
+        EXPECT_EQ(pdf_page_content(out, 1), content) << where;
       }
-      QString check;
-      EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
-      EXPECT_EQ(annotations(out), want) << where;
-      EXPECT_EQ(pdf_page_content(out, 1), content) << where;
     }
   }
 }

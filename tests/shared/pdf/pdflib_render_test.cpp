@@ -298,6 +298,10 @@ TEST(PdfLibGrey, PrintedMarkupWithoutAppearanceCounts) {
        "/Subtype /Highlight /C [1 1 0] /Rect [20 20 120 40] /QuadPoints [20 40 120 40 20 20 120 20]", true},
       {"printed grey ink", "/Subtype /Ink /F 4 /C [0.3] /Rect [10 10 90 90] /InkList [[20 20 80 80]]", true},
       {"printed square filled yellow", "/Subtype /Square /F 4 /C [0 0 0 1] /IC [0 0 1 0] /Rect [20 20 80 80]", false},
+      {"printed blue free text without a border",
+       "/Subtype /FreeText /F 4 /Border [0 0 0] /Rect [20 20 120 60] /DA (/Helv 12 Tf 0 0 1 rg) /Contents (Blue)", false},
+      {"printed note without a colour", "/Subtype /Text /F 4 /Rect [20 20 44 44] /Contents (grey icon)", true},
+      {"printed approving stamp", "/Subtype /Stamp /F 4 /Name /Approved /Rect [20 20 120 60]", false},
   };
   std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
   std::string kids;
