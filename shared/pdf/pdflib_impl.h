@@ -46,10 +46,11 @@ void cut_page_tree_loops(QPDF& pdf);
 // Where the header QPDF takes lies: the first "%PDF-" with a version (digits, a point, a digit)
 // that starts in the first kilobyte, or -1. The file's offsets count from there.
 long long header_at(const char* data, size_t size);
-// A file without a header whose first object starts at byte 0, as QPDF can read it (it reads an
-// object at offset 0 as null): the file, then a copy of that object and a cross-reference section
-// giving it there, with the file's trailer. Null for any other file, or one whose table the bytes
-// do not give.
+// Whether the file has no header and an object starts at its byte 0; such a file as QPDF can read
+// it (it reads an object at offset 0 as null): the file, then a copy of that object and a
+// cross-reference section giving it there, with the file's trailer. Null for any other file, or one
+// whose table the bytes do not give.
+bool object_at_start(const char* data, size_t size);
 std::shared_ptr<InputSource> headless_input(const std::string& name, const char* data, size_t size);
 
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.

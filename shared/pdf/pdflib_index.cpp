@@ -27,6 +27,9 @@ public:
       if (read) {
         xref_ = std::move(read->entries);
         frame_ = std::min(read->frame, size);
+        // QPDF reads an object at offset 0 as null, but for a file without a header that starts
+        // with the object, which it is given so that it reads the object there (headless_input).
+        at_zero_ = object_at_start(data, size);
       }
       return;
     }
@@ -61,10 +64,8 @@ public:
     const XrefEntry* e = find(og);
     if (!e) return false;
     if (e->type() == 1) {
-      // At offset 0 is the header, unless the file has none: then an object may start there (QPDF
-      // reads it too, see headless_input).
       const unsigned long long at = e->where();
-      if (at >= size_ - frame_) return false;
+      if ((at == 0 && !at_zero_) || at >= size_ - frame_) return false;
       const char* from = data_ + frame_ + at;
       Reader r(from, data_ + size_);
       if (!r.header(og)) return false;
@@ -253,7 +254,7 @@ private:
     const XrefEntry* entry = find(og);
     if (!entry || entry->type() != 1) return nullptr;
     const unsigned long long at = entry->where();
-    if (at >= size_ - frame_) return nullptr;
+    if ((at == 0 && !at_zero_) || at >= size_ - frame_) return nullptr;
     Reader r(data_ + frame_ + at, data_ + size_);
     static const std::string_view names[] = {"/Type", "/N", "/First", "/Length", "/Filter", "/DecodeParms", "/Extends"};
     Val d[7];
@@ -317,6 +318,7 @@ private:
   const char* data_;
   size_t size_;
   size_t frame_ = 0;  // where offset 0 lies in the bytes
+  bool at_zero_ = false;  // an object may lie at offset 0
   bool mapped_;
   const std::atomic<bool>* cut_;
   size_t read_ = 0;  // bytes read from the mapping since its pages were last given back (see note_read)

@@ -64,11 +64,6 @@ bool object_first(std::string_view s) {
   return s.substr(p, 3) == "obj" && ends_token(s, p + 3);
 }
 
-// Whether the file has no header QPDF finds and an object starts at its byte 0.
-bool headless_at_start(const char* data, size_t size) {
-  return header_at(data, size) < 0 && object_first(std::string_view(data, size));
-}
-
 // Parts of bytes read by QPDF as one input: the mapped file with a few bytes of text before or
 // after it, or a part of the file again, without copying the file.
 class JoinedInput : public InputSource {
@@ -165,6 +160,10 @@ std::string hex(const std::string& bytes) {
 }
 
 }  // namespace
+
+bool object_at_start(const char* data, size_t size) {
+  return header_at(data, size) < 0 && object_first(std::string_view(data, size));
+}
 
 long long header_at(const char* data, size_t size) {
   const std::string_view s(data, size);
@@ -263,7 +262,7 @@ std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const cha
   std::vector<JoinedInput::Part> parts{{}, {data, size}, {}};
   // Without a header, an object at byte 0 is read as null: a header in front moves it on (QPDF
   // finds the objects where they lie, as it reconstructs anyway).
-  std::string head = headless_at_start(data, size) ? "%PDF-1.7\n" : "";
+  std::string head = object_at_start(data, size) ? "%PDF-1.7\n" : "";
   return std::make_shared<JoinedInput>(name, parts,
                                        std::vector<std::string>{head, "\ntrailer\n<< /Root " +
                                                                           std::to_string(root.getObj()) + " " +
@@ -271,7 +270,7 @@ std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const cha
 }
 
 std::shared_ptr<InputSource> headless_input(const std::string& name, const char* data, size_t size) {
-  if (!headless_at_start(data, size)) return nullptr;
+  if (!object_at_start(data, size)) return nullptr;
   XrefTable t;
   if (!read_xref(data, size, t) || t.frame != 0) return nullptr;
   // The object at byte 0, and where the next one begins (its copy ends there).

@@ -174,4 +174,28 @@ TEST(PdfLibRecover, FilesWithTextBeforeTheHeaderOrNoneAreReadFromTheirBytes) {
   }
 }
 
+// Where a stream's data lie is told the same way whatever stands before the header: a damaged
+// `endstream` after a mail message's lines ends the data at /Length in both readings.
+TEST(PdfLibRecover, DamagedEndstreamAfterAMailMessageEndsAtItsLengthBothWays) {
+  TestDir dir;
+  const QString in = dir.file("mailed_damaged.pdf");
+  ASSERT_TRUE(write_bytes(in, mail_lines(490) + wild_damaged_endstream().bytes));
+  QByteArray content[2];
+  for (bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const QString out = dir.file(through_qpdf ? "qpdf.pdf" : "bytes.pdf");
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    ASSERT_GT(pdf.ImportPDFPage(1), 0);
+    ASSERT_TRUE(pdf.CloseFile());
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << check.toStdString();
+    content[through_qpdf] = pdf_page_content(out, 1);
+    EXPECT_TRUE(content[through_qpdf].contains("(damaged) Tj ET") && !content[through_qpdf].contains("endstr"))
+        << reading_name(through_qpdf) << ": " << content[through_qpdf].toHex().toStdString();
+  }
+  EXPECT_EQ(content[0], content[1]);
+}
+
 }  // namespace
