@@ -42,7 +42,8 @@ TEST(PdfLibRecover, NewWildFilesAreWhatPopplerShows) {
 }
 
 // A header and a hundred thousand catalog words, alone or after one object header: each word was
-// looked up back to the start of the file (43 s for 1.5 MB). One pass now, refused as before.
+// looked up back to the start of the file, so the bytes looked at grew with the square of its
+// size. One pass now, refused as before.
 TEST(PdfLibRecover, CatalogWordsAreLookedAtInOnePass) {
   TestDir dir;
   const QByteArray words = catalog_words_pdf();
@@ -98,7 +99,7 @@ TEST(PdfLibRecover, StreamDataEndBeforeTheNextObject) {
       {"/Length short, keyword right", "\n<< /Length 5 >>\nstream\n" + data + "\nendstream" + next, 5, 25, false},
       {"keyword in a string, /Length short",
        "\n<< /Length 5 >>\nstream\n(endstream\nendobj) Tj " + data + "\nendstream" + next, 5,
-       (long long)(std::string("(endstream\nendobj) Tj ").size() + data.size()), false},
+       static_cast<long long>(std::string("(endstream\nendobj) Tj ").size() + data.size()), false},
   };
   for (const auto& c : cases) {
     const char* b = c.object.data();
