@@ -154,6 +154,14 @@ std::vector<ViewerFile> viewer_files() {
     v.push_back({"header after 1500 bytes", late + raw_pdf(one_word("Late")), {"Late"}});
   }
   {
+    // No header, the catalog at byte 0, the trailer cut inside /ID: rebuilt from the objects.
+    QByteArray bare = with_trailer(raw_pdf(one_word("Bare")), kId);
+    bare = bare.mid(bare.indexOf("1 0 obj"));
+    bare.truncate(bare.indexOf("/ID [<") + 14);
+    for (int i = 0; i < 40; ++i) bare += QByteArray("\x8a\x00\xff\x13\xc7\x9d\x01\x02", 8);
+    v.push_back({"no header, the catalog at byte 0, the trailer cut", bare, {"Bare"}});
+  }
+  {
     // A mail message's lines before the header, the offsets counting from the file's start (the
     // producer counted what it wrote before the header).
     const QByteArray plain = raw_pdf(one_word("Counted"));
