@@ -249,7 +249,8 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     return made;
   };
   auto read = [&](QPDF& q, const char* with) {
-    if (data) q.processMemoryFile(name.c_str(), data, size, with);
+    if (auto headless = data ? pdfimpl::headless_input(name, data, size) : nullptr) q.processInputSource(headless, with);
+    else if (data) q.processMemoryFile(name.c_str(), data, size, with);
     else q.processFile(name.c_str(), with);
   };
   const char* pw = password.empty() ? nullptr : password.c_str();
@@ -281,6 +282,7 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     made = std::move(again);
   }
   pdf = std::move(made);
+  ++pdfimpl::read_counts().qpdf_readings;
   // A catalog or form that QPDF reads as null for a number in its object stream (see mend_packed).
   try {
     for (QPDFObjectHandle o : {pdf->getTrailer().getKey("/Root"), pdf->getTrailer().getKey("/Root").getKey("/AcroForm")})

@@ -35,11 +35,21 @@ PdfRect visible_box_of(QPDFObjectHandle page);
 int rotate_of(QPDFObjectHandle page);
 
 // What viewers read of files PDF does not allow (pdflib_recover.cpp): whether the bytes hold an
-// object header "N G obj" anywhere; the last object that says /Type /Catalog; the file with a trailer
-// naming that catalog after it, for QPDF to find when it reconstructs.
+// object header "N G obj" anywhere; the last object that says /Type /Catalog (outside streams'
+// data, in one pass over the bytes); the file with a trailer naming that catalog after it, for QPDF
+// to find when it reconstructs.
 bool finds_object(const char* data, size_t size);
 bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog);
 std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root);
+// Where the header QPDF takes lies: the first "%PDF-" with a version (digits, a point, a digit)
+// that starts in the first kilobyte, or -1. The file's offsets count from there.
+long long header_at(const char* data, size_t size);
+// Whether the file has no header and an object starts at its byte 0; such a file as QPDF can read
+// it (it reads an object at offset 0 as null): the file, then a copy of that object and a
+// cross-reference section giving it there, with the file's trailer. Null for any other file, or one
+// whose table the bytes do not give.
+bool object_at_start(const char* data, size_t size);
+std::shared_ptr<InputSource> headless_input(const std::string& name, const char* data, size_t size);
 // Whether a file QPDF opened with a stand-in key (its user password not given) holds nothing a job
 // may read that the key decrypts: a /V 4 or 5 handler whose streams and strings are /Identity, and no
 // stream reachable from the trailer (embedded files' data apart: no job carries them) naming a crypt
@@ -294,6 +304,8 @@ struct ReadCounts {
   unsigned long long links_as_text = 0;      // links of page copies relinked and written as text
   unsigned long long streams_inflated = 0;   // object streams read (inflated) from the bytes
   unsigned long long tree_items = 0;         // kids taken by the walks over page trees (either reading)
+  unsigned long long catalog_bytes = 0;      // bytes looked at in files' bytes for their catalog
+  unsigned long long qpdf_readings = 0;      // files QPDF has read
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -401,6 +413,10 @@ private:
 };
 struct XrefTable {
   std::vector<XrefEntry> entries;
+  // Where the offsets count from: the header's place when it is not at the file's start (what a
+  // mail program or a transfer left before it), else 0.
+  size_t frame = 0;
+  unsigned long long newest = 0;  // the offset of the newest section (startxref's)
   QPDFObjGen root;
   std::string id[2];
   bool has_id = false;
@@ -451,9 +467,12 @@ bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<
 bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size);
 // Where a stream's data end when its /Length cannot say (wrong, a reference to the stream itself, a
 // loop, no number): at the "endstream" that ends the object ("endobj" after it), not at the word
-// within the data, the end of line before it left out, as viewers read such a stream. b: just past
-// the object's "N G obj". False unless a dictionary, "stream" and an "endstream" follow.
-bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size);
+// within the data, the end of line before it left out, as viewers read such a stream; the word is
+// looked for up to the next object's header only, and with none before it the data are as long as
+// `length` says (*by_length set). b: just past the object's "N G obj". False unless a dictionary and
+// "stream" follow, and an "endstream" or a length that fits.
+bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size, long long length = -1,
+                             bool* by_length = nullptr);
 // Whether a stream's data as long as `length` (-1: no whole number) end at its "endstream"; b as
 // above. True when the bytes give nothing to go by.
 bool raw_length_ends_data(const char* b, const char* e, long long length);

@@ -19,13 +19,21 @@ constexpr size_t kMaxInflated = 64u << 20;
 // Where the file's objects are: its own bytes and its decompressed object streams.
 class Objects {
 public:
-  // The table QPDF read, or the one read from the bytes.
+  // The table QPDF read, or the one read from the bytes. Their offsets count from the file's
+  // header where something stands before it, as QPDF reads them.
   Objects(QPDF* pdf, XrefTable* read, const char* data, size_t size, bool mapped, const std::atomic<bool>* cut)
       : data_(data), size_(size), mapped_(mapped), cut_(cut) {
     if (!pdf) {
-      if (read) xref_ = std::move(read->entries);
+      if (read) {
+        xref_ = std::move(read->entries);
+        frame_ = std::min(read->frame, size);
+        // QPDF reads an object at offset 0 as null, but for a file without a header that starts
+        // with the object, which it is given so that it reads the object there (headless_input).
+        at_zero_ = object_at_start(data, size);
+      }
       return;
     }
+    frame_ = static_cast<size_t>(std::max<long long>(header_at(data, size), 0));
     const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf->getXRefTable();
     // Indexed by object number; a table whose numbers are far sparser than its entries (a damaged
     // or hostile one) is left to QPDF rather than given a vector of that length.
@@ -57,15 +65,15 @@ public:
     if (!e) return false;
     if (e->type() == 1) {
       const unsigned long long at = e->where();
-      // QPDF reads an object at offset 0 as null.
-      if (at == 0 || at >= size_) return false;
-      Reader r(data_ + at, data_ + size_);
+      if ((at == 0 && !at_zero_) || at >= size_ - frame_) return false;
+      const char* from = data_ + frame_ + at;
+      Reader r(from, data_ + size_);
       if (!r.header(og)) return false;
       begin = r.pos();
       end = data_ + size_;
       top_level = true;
       // A dictionary read where it lies: its memory page (and the next) is counted as read.
-      note_read(data_ + at, 4096);
+      note_read(from, 4096);
       return true;
     }
     if (e->type() == 2) {
@@ -246,8 +254,8 @@ private:
     const XrefEntry* entry = find(og);
     if (!entry || entry->type() != 1) return nullptr;
     const unsigned long long at = entry->where();
-    if (at == 0 || at >= size_) return nullptr;
-    Reader r(data_ + at, data_ + size_);
+    if ((at == 0 && !at_zero_) || at >= size_ - frame_) return nullptr;
+    Reader r(data_ + frame_ + at, data_ + size_);
     static const std::string_view names[] = {"/Type", "/N", "/First", "/Length", "/Filter", "/DecodeParms", "/Extends"};
     Val d[7];
     if (!r.header(og) || !r.dict(Keys{names, 7}, d)) return nullptr;
@@ -309,6 +317,8 @@ private:
 
   const char* data_;
   size_t size_;
+  size_t frame_ = 0;  // where offset 0 lies in the bytes
+  bool at_zero_ = false;  // an object may lie at offset 0
   bool mapped_;
   const std::atomic<bool>* cut_;
   size_t read_ = 0;  // bytes read from the mapping since its pages were last given back (see note_read)

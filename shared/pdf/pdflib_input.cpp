@@ -197,13 +197,20 @@ bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) 
     // Where its /Length is wrong, QPDF ends the data at the first "endstream" it meets, one within
     // the data too (a content stream's string holding the word): the page would lose the rest.
     // Viewers read on to the one that ends the object, and so does the layer where QPDF stops short.
+    // Where /Length is right and the keyword after it damaged, QPDF takes in what follows up to
+    // "endobj"; viewers end the data at /Length, and so does the layer.
     out.qpdf = s;
-    QPDFObjectHandle length = s.getDict().getKey("/Length");
+    QPDFObjectHandle length_value = s.getDict().getKey("/Length");
+    const long long length = length_value.isInteger() ? length_value.getIntValue() : -1;
     const char* data = nullptr;
     size_t size = 0;
-    if (object_bytes(f, og, b, e) &&
-        !pdfimpl::raw_length_ends_data(b, e, length.isInteger() ? length.getIntValue() : -1) &&
-        pdfimpl::raw_stream_to_endstream(b, e, data, size)) {
+    bool by_length = false;
+    if (object_bytes(f, og, b, e) && !pdfimpl::raw_length_ends_data(b, e, length) &&
+        pdfimpl::raw_stream_to_endstream(b, e, data, size, length, &by_length)) {
+      if (by_length) {
+        out = StreamBytes{data, size, {}, f.index};
+        return true;
+      }
       size_t qpdf_size = 0;
       try {
         qpdf_size = s.getRawStreamData()->getSize();
@@ -231,8 +238,10 @@ bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, co
   if (!f.qpdf_offsets_read) {
     f.qpdf_offsets_read = true;
     try {
+      // QPDF counts offsets from the header, wherever it stands.
+      const long long frame = std::max<long long>(pdfimpl::header_at(f.data, f.size), 0);
       for (const auto& [at, entry] : f.qpdf().getXRefTable())
-        if (entry.getType() == 1) f.qpdf_offsets.emplace(at, entry.getOffset());
+        if (entry.getType() == 1) f.qpdf_offsets.emplace(at, entry.getOffset() + frame);
     } catch (const std::exception&) {
       f.qpdf_offsets.clear();
     }

@@ -685,16 +685,19 @@ const char* next_object_line(const char* p, const char* e) {
 
 }  // namespace
 
-bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size) {
+bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size, long long length,
+                             bool* by_length) {
+  if (by_length) *by_length = false;
   const char* start = data_after_dictionary(b, e);
   if (!start) return false;
-  // The words may stand in the data too (a content stream's string holding "endstream" and
-  // "endobj"): the data end at the last "endstream" that ends an object before the next object
-  // begins, else (no such one) at the first.
+  // Never past the next object's header: a damaged keyword would take in the objects after it up
+  // to the next good one. The words may stand in the data too (a content stream's string holding
+  // "endstream" and "endobj"): the data end at the last "endstream" that ends an object before
+  // the next object begins, else (no such one) at the first.
   static constexpr std::string_view kEnd = "endstream";
+  const char* const limit = next_object_line(start, e);
   const char* first = nullptr;
   const char* at = nullptr;
-  const char* limit = e;
   for (const char* from = start;;) {
     const char* found = std::search(from, limit, kEnd.begin(), kEnd.end());
     if (found == limit) break;
@@ -704,11 +707,16 @@ bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, si
     if (!ends_object(from, e, after)) continue;
     at = found;
     if (object_begins(after, e)) break;
-    // Words within the data: go on, though never into the next object.
-    if (limit == e) limit = next_object_line(after, e);
   }
   if (!at) at = first;
-  if (!at) return false;
+  if (!at) {
+    // No keyword before the next object: the data are as long as /Length says, as viewers read them.
+    if (length < 0 || length > e - start) return false;
+    data = start;
+    size = static_cast<size_t>(length);
+    if (by_length) *by_length = true;
+    return true;
+  }
   // The end of line before the keyword is not part of the data.
   const char* end = at;
   if (end > start && end[-1] == '\n') --end;

@@ -6,11 +6,14 @@
 
 #include <qpdf/InputSource.hh>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace pdfimpl {
 namespace {
@@ -24,7 +27,8 @@ bool ends_token(std::string_view s, size_t at) {
 }
 
 // The object number of an object header "N G obj" whose "obj" starts at `at`; false when none does.
-bool header_before(std::string_view s, size_t at, QPDFObjGen& og) {
+// *from: where it looked back to.
+bool header_before(std::string_view s, size_t at, QPDFObjGen& og, size_t* from = nullptr) {
   if (at >= 3 && s.substr(at - 3, 3) == "end") return false;
   if (!ends_token(s, at + 3)) return false;
   size_t p = at;
@@ -41,19 +45,49 @@ bool header_before(std::string_view s, size_t at, QPDFObjGen& og) {
     return p < end;
   };
   long long num = 0, gen = 0;
-  if (!spaces_back() || !digits_back(gen) || !spaces_back() || !digits_back(num)) return false;
+  const bool read = spaces_back() && digits_back(gen) && spaces_back() && digits_back(num);
+  if (from) *from = p;
+  if (!read) return false;
   if (num <= 0 || num > INT_MAX || gen > 65535) return false;
   og = QPDFObjGen(static_cast<int>(num), static_cast<int>(gen));
   return true;
 }
 
-// The mapped file followed by a few bytes of text, read by QPDF as one input: what it lacks is
-// added without copying the file.
-class TailedInput : public InputSource {
+// Whether an object header "N G obj" starts the bytes.
+bool object_first(std::string_view s) {
+  size_t p = 0;
+  for (int k = 0; k < 2; ++k) {
+    const size_t from = p;
+    while (p < s.size() && digit(s[p]) && p - from < 10) ++p;
+    if (p == from || p >= s.size() || !blank(s[p])) return false;
+    while (p < s.size() && blank(s[p])) ++p;
+  }
+  return s.substr(p, 3) == "obj" && ends_token(s, p + 3);
+}
+
+// Parts of bytes read by QPDF as one input: the mapped file with a few bytes of text before or
+// after it, or a part of the file again, without copying the file.
+class JoinedInput : public InputSource {
 public:
-  TailedInput(std::string name, const char* data, size_t size, std::string tail)
-      : name_(std::move(name)), data_(data), size_(size), tail_(std::move(tail)),
-        total_(static_cast<qpdf_offset_t>(size + tail_.size())) {}
+  // Each part: bytes of the file, or (data null) the next of texts.
+  struct Part {
+    const char* data = nullptr;
+    size_t size = 0;
+  };
+  JoinedInput(std::string name, std::vector<Part> parts, std::vector<std::string> texts)
+      : name_(std::move(name)), texts_(std::move(texts)) {
+    size_t next_text = 0;
+    for (Part p : parts) {
+      if (!p.data) {
+        p.data = texts_[next_text].data();
+        p.size = texts_[next_text++].size();
+      }
+      if (p.size == 0) continue;
+      starts_.push_back(total_);
+      parts_.push_back(p);
+      total_ += static_cast<qpdf_offset_t>(p.size);
+    }
+  }
 
   qpdf_offset_t findAndSkipNextEOL() override {
     if (cur_ >= total_) {
@@ -84,14 +118,13 @@ public:
     last_offset = cur_;
     if (cur_ >= total_) return 0;
     const size_t n = static_cast<size_t>(std::min<qpdf_offset_t>(static_cast<qpdf_offset_t>(length), total_ - cur_));
-    size_t from = static_cast<size_t>(cur_), done = 0;
-    if (from < size_) {
-      const size_t k = std::min(n, size_ - from);
-      std::memcpy(buffer, data_ + from, k);
-      done = k;
-      from += k;
+    size_t done = 0;
+    for (size_t k = part_of(cur_); done < n; ++k) {
+      const size_t skip = done ? 0 : static_cast<size_t>(cur_ - starts_[k]);
+      const size_t take = std::min(n - done, parts_[k].size - skip);
+      std::memcpy(buffer + done, parts_[k].data + skip, take);
+      done += take;
     }
-    if (done < n) std::memcpy(buffer + done, tail_.data() + (from - size_), n - done);
     cur_ += static_cast<qpdf_offset_t>(n);
     return n;
   }
@@ -100,19 +133,51 @@ public:
   }
 
 private:
+  size_t part_of(qpdf_offset_t i) const {
+    size_t k = 0;
+    while (k + 1 < starts_.size() && starts_[k + 1] <= i) ++k;
+    return k;
+  }
   char at(qpdf_offset_t i) const {
-    const size_t k = static_cast<size_t>(i);
-    return k < size_ ? data_[k] : tail_[k - size_];
+    const size_t k = part_of(i);
+    return parts_[k].data[static_cast<size_t>(i - starts_[k])];
   }
   std::string name_;
-  const char* data_;
-  size_t size_;
-  std::string tail_;
-  qpdf_offset_t total_;
+  std::vector<std::string> texts_;
+  std::vector<Part> parts_;
+  std::vector<qpdf_offset_t> starts_;  // where each part starts in the input
+  qpdf_offset_t total_ = 0;
   qpdf_offset_t cur_ = 0;
 };
 
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
 }  // namespace
+
+bool object_at_start(const char* data, size_t size) {
+  return header_at(data, size) < 0 && object_first(std::string_view(data, size));
+}
+
+long long header_at(const char* data, size_t size) {
+  const std::string_view s(data, size);
+  // Where the pattern starts within the first kilobyte, as QPDF looks for it; a "%PDF-" without a
+  // version is passed over.
+  for (size_t at = s.find("%PDF-"); at != std::string_view::npos && at < 1024; at = s.find("%PDF-", at + 1)) {
+    size_t p = at + 5;
+    if (p >= s.size() || !digit(s[p])) continue;
+    while (p < s.size() && digit(s[p])) ++p;
+    if (p + 1 < s.size() && s[p] == '.' && digit(s[p + 1])) return static_cast<long long>(at);
+  }
+  return -1;
+}
 
 bool finds_object(const char* data, size_t size) {
   const std::string_view s(data, size);
@@ -123,23 +188,119 @@ bool finds_object(const char* data, size_t size) {
 }
 
 bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog) {
+  // One pass from the start: the object each "/Type /Catalog" stands in is the one whose header
+  // came last, unless an "endobj" ended it; a stream's data are passed over whole (an embedded
+  // PDF kept uncompressed holds a catalog of its own), by a /Length given as a number that ends
+  // at "endstream", else up to the first "endstream", as readers recover such a stream. A length
+  // given by reference is not followed: its object may come later.
   const std::string_view s(data, size);
-  for (size_t at = s.rfind("/Catalog"); at != std::string_view::npos; at = at ? s.rfind("/Catalog", at - 1) : std::string_view::npos) {
-    if (!ends_token(s, at + 8)) continue;
-    size_t p = at;
-    while (p > 0 && blank(s[p - 1])) --p;
-    if (p < 5 || s.substr(p - 5, 5) != "/Type") continue;
-    // The object it is in: the nearest header before it, no endobj between.
-    const size_t obj = s.rfind("obj", p - 5);
-    if (obj != std::string_view::npos && header_before(s, obj, catalog)) return true;
+  unsigned long long& looked = read_counts().catalog_bytes;
+  bool found = false;
+  bool in_object = false;
+  bool data_passed = false;  // the current object's stream data were passed over
+  size_t dict_from = 0;      // just past the current object's "obj"
+  QPDFObjGen current;
+  looked += size;  // each byte passed once, by the loop or a search for the end of a stream's data
+  for (size_t at = 0; at < size;) {
+    const char c = s[at];
+    if (c == 'o' && s.compare(at, 3, "obj") == 0) {
+      QPDFObjGen og;
+      const bool ends = at >= 3 && s.compare(at - 3, 3, "end") == 0 && ends_token(s, at + 3);
+      size_t from = at;
+      if (ends) {
+        in_object = false;
+      } else if (header_before(s, at, og, &from)) {
+        current = og;
+        in_object = true;
+        data_passed = false;
+        dict_from = at + 3;
+      }
+      looked += at - from;
+      at += 3;
+      continue;
+    }
+    if (c == 's' && in_object && !data_passed && s.compare(at, 6, "stream") == 0 && at + 6 < size &&
+        is_space(s[at + 6]) && at > 0 && (blank(s[at - 1]) || s[at - 1] == '>')) {
+      data_passed = true;
+      const std::string_view dict = s.substr(dict_from, at - dict_from);
+      looked += dict.size();
+      static const std::string_view keys[] = {"/Length"};
+      std::string length;
+      const size_t from = static_cast<size_t>(stream_data_start(data + at + 6, data + size) - data);
+      size_t to = std::string_view::npos;
+      long long n = -1;
+      if (raw_text_values(dict, keys, &length, 1) && !length.empty() && length.size() < 19 &&
+          std::all_of(length.begin(), length.end(), digit)) {
+        n = std::stoll(length);
+        if (static_cast<unsigned long long>(n) <= size - from) {
+          size_t after = from + static_cast<size_t>(n);
+          while (after < size && is_space(s[after])) ++after;
+          if (s.compare(after, 9, "endstream") == 0) to = after;
+        }
+      }
+      if (to == std::string_view::npos) to = s.find("endstream", from);
+      if (to == std::string_view::npos) to = size;
+      at = to;
+      continue;
+    }
+    if (c == '/' && s.compare(at, 8, "/Catalog") == 0 && ends_token(s, at + 8)) {
+      size_t p = at;
+      while (p > 0 && blank(s[p - 1])) --p;
+      looked += at - p;
+      if (in_object && p >= 5 && s.compare(p - 5, 5, "/Type") == 0) {
+        catalog = current;
+        found = true;
+      }
+      at += 8;
+      continue;
+    }
+    ++at;
   }
-  return false;
+  return found;
 }
 
 std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root) {
-  return std::make_shared<TailedInput>(name, data, size,
-                                       "\ntrailer\n<< /Root " + std::to_string(root.getObj()) + " " +
-                                           std::to_string(root.getGen()) + " R >>\n");
+  std::vector<JoinedInput::Part> parts{{}, {data, size}, {}};
+  // Without a header, an object at byte 0 is read as null: a header in front moves it on (QPDF
+  // finds the objects where they lie, as it reconstructs anyway).
+  std::string head = object_at_start(data, size) ? "%PDF-1.7\n" : "";
+  return std::make_shared<JoinedInput>(name, parts,
+                                       std::vector<std::string>{head, "\ntrailer\n<< /Root " +
+                                                                          std::to_string(root.getObj()) + " " +
+                                                                          std::to_string(root.getGen()) + " R >>\n"});
+}
+
+std::shared_ptr<InputSource> headless_input(const std::string& name, const char* data, size_t size) {
+  if (!object_at_start(data, size)) return nullptr;
+  XrefTable t;
+  if (!read_xref(data, size, t) || t.frame != 0) return nullptr;
+  // The object at byte 0, and where the next one begins (its copy ends there).
+  const std::string_view s(data, size);
+  size_t p = 0;
+  long long n = 0, g = 0;
+  while (digit(s[p])) n = n * 10 + (s[p++] - '0');
+  while (blank(s[p])) ++p;
+  while (digit(s[p])) g = g * 10 + (s[p++] - '0');
+  if (n <= 0 || static_cast<size_t>(n) >= t.entries.size() || g > 65535) return nullptr;
+  const XrefEntry& e = t.entries[static_cast<size_t>(n)];
+  if (e.type() != 1 || e.where() != 0 || e.gen() != g) return nullptr;
+  unsigned long long next = std::min<unsigned long long>(t.newest, size);
+  for (const XrefEntry& x : t.entries)
+    if (x.type() == 1 && x.where() > 0 && x.where() < next) next = x.where();
+  // The newest section of the file, with the copy's place; its trailer is what the file's said.
+  const unsigned long long copy_at = size + 1, section_at = copy_at + next + 1;
+  char row[32];
+  std::snprintf(row, sizeof row, "%010llu %05lld n \n", copy_at, g);
+  std::string section = "\nxref\n" + std::to_string(n) + " 1\n" + row + "trailer\n<< /Size " +
+                        std::to_string(t.entries.size()) + " /Root " + std::to_string(t.root.getObj()) + " " +
+                        std::to_string(t.root.getGen()) + " R";
+  if (t.info_sure && t.info.getObj() > 0)
+    section += " /Info " + std::to_string(t.info.getObj()) + " " + std::to_string(t.info.getGen()) + " R";
+  if (t.has_id) section += " /ID [<" + hex(t.id[0]) + "> <" + hex(t.id[1]) + ">]";
+  section += " /Prev " + std::to_string(t.newest) + " >>\nstartxref\n" + std::to_string(section_at) + "\n%%EOF\n";
+  return std::make_shared<JoinedInput>(
+      name, std::vector<JoinedInput::Part>{{data, size}, {}, {data, static_cast<size_t>(next)}, {}},
+      std::vector<std::string>{"\n", section});
 }
 
 size_t page_tree_budget(size_t file_size) { return ObjectWalk<int>::kDefaultBudget + file_size; }

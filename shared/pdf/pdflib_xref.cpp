@@ -202,9 +202,8 @@ bool read_stream(const char* p, const char* end, Section& s) {
   return true;
 }
 
-}  // namespace
-
-bool read_xref(const char* data, size_t size, XrefTable& out) {
+// The table of the bytes from data on, its offsets counted from there.
+bool read_table_at(const char* data, size_t size, XrefTable& out) {
   const char* const end = data + size;
   // "startxref" within the file's last kilobyte or so, as QPDF looks for it.
   const size_t tail = std::min<size_t>(size, 1054);
@@ -214,6 +213,7 @@ bool read_xref(const char* data, size_t size, XrefTable& out) {
   const char* p = skip_space(last.data() + at + 9, end);
   unsigned long long offset = 0;
   if (!number(p, end, offset)) return false;
+  out.newest = offset;
   std::set<unsigned long long> seen;
   std::vector<XrefEntry> entries;
   std::vector<char> taken;  // an object number a newer section already gave (or freed)
@@ -269,6 +269,24 @@ bool read_xref(const char* data, size_t size, XrefTable& out) {
   }
   out.entries = std::move(entries);
   return true;
+}
+
+}  // namespace
+
+bool read_xref(const char* data, size_t size, XrefTable& out) {
+  // Offsets count from the header, as QPDF reads them; where they do not fit so (they count from
+  // the file's start), as they stand, as before.
+  const long long header = header_at(data, size);
+  if (header > 0) {
+    XrefTable shifted;
+    if (read_table_at(data + header, size - static_cast<size_t>(header), shifted)) {
+      shifted.frame = static_cast<size_t>(header);
+      out = std::move(shifted);
+      return true;
+    }
+  }
+  out.frame = 0;
+  return read_table_at(data, size, out);
 }
 
 }  // namespace pdfimpl

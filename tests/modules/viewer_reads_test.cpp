@@ -8,6 +8,7 @@
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
+#include "support/wild_pdfs.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -310,6 +311,31 @@ std::vector<ViewerFile> viewer_files() {
     QByteArray late("\x00\x05\x16\x07", 4);
     late += QByteArray(1500, '\xab') + "\r\n";
     v.push_back({"header after 1500 bytes", late + raw_pdf(one_word("Late")), {"Late"}});
+  }
+  {
+    // No header, the catalog at byte 0, the trailer cut inside /ID: rebuilt from the objects.
+    QByteArray bare = with_trailer(raw_pdf(one_word("Bare")), kId);
+    bare = bare.mid(bare.indexOf("1 0 obj"));
+    bare.truncate(bare.indexOf("/ID [<") + 14);
+    for (int i = 0; i < 40; ++i) bare += QByteArray("\x8a\x00\xff\x13\xc7\x9d\x01\x02", 8);
+    v.push_back({"no header, the catalog at byte 0, the trailer cut", bare, {"Bare"}});
+  }
+  {
+    // A mail message's lines before the header, the offsets counting from the file's start (the
+    // producer counted what it wrote before the header).
+    const QByteArray plain = raw_pdf(one_word("Counted"));
+    const QByteArray text = mail_lines(490);
+    QByteArray counted = text + plain;
+    const QRegularExpression entry(QStringLiteral("(\\d{10}) 00000 n"));
+    const QString table = QString::fromLatin1(counted);
+    for (auto it = entry.globalMatch(table); it.hasNext();) {
+      const auto m = it.next();
+      counted.replace(int(m.capturedStart(1)), 10,
+                      QByteArray::number(m.captured(1).toLongLong() + text.size()).rightJustified(10, '0'));
+    }
+    const int sx = counted.lastIndexOf("startxref\n") + 10;
+    counted.replace(sx, counted.indexOf('\n', sx) - sx, QByteArray::number(counted.indexOf("\nxref\n") + 1));
+    v.push_back({"header after a mail message, offsets from the file's start", counted, {"Counted"}});
   }
   return v;
 }

@@ -2,7 +2,8 @@
 // a /Parent that is not the node listing the page, content streams shared by pages beside a Q too
 // many, numbers too large to convert, named destinations, destinations by reference, name trees out
 // of order, an /Annots array shared by pages, filled forms, untidy content, incremental updates, a
-// stream referring to a page, keys given twice) through the writers that
+// stream referring to a page, keys given twice, a damaged `endstream`, no header or a late one, an
+// attached PDF's catalog) through the writers that
 // copy, draw and place pages, checked for what a printer sees: every page there, its colours where
 // they belong, its words on the right page, links that lead to the right page, the form's fields,
 // `qpdf --check` clean; or the plain refusal of a page no reader can read.
@@ -264,7 +265,7 @@ class WildInputs : public ModuleRunsTest {
                                          << text.toStdString() << "\"";
       for (const QString& word : p.never)
         EXPECT_FALSE(text.contains(word))
-            << page << ": shows \"" << word.toStdString() << "\", which an update replaced";
+            << page << ": shows \"" << word.toStdString() << "\", which its input page does not";
     }
   }
 
@@ -295,7 +296,7 @@ class WildInputs : public ModuleRunsTest {
       for (const QString& word : p.words) ++wanted[word];
       for (const QString& word : p.never)
         EXPECT_FALSE(text.contains(word))
-            << page << ": shows \"" << word.toStdString() << "\", which an update replaced";
+            << page << ": shows \"" << word.toStdString() << "\", which its input page does not";
     }
     for (const auto& [word, times] : wanted)
       EXPECT_GE(text.count(word), times) << where << ", output page " << sheets << ": \"" << word.toStdString()
@@ -513,6 +514,19 @@ TEST_F(WildInputs, WordEndstreamWithinDataOfAWrongLengthIsReadToTheObjectsEnd) {
       EXPECT_EQ(text(out, o), shown) << reading << ", output page " << o;
     }
   }
+}
+
+// A right /Length before a damaged `endstream` keyword: viewers end the data at /Length, and so does
+// every job in both readings, never drawing the next page's content over the page.
+TEST_F(WildInputs, DamagedEndstreamEndsTheDataAtTheirLength) {
+  check_both_readings({wild_damaged_endstream()}, every_job());
+}
+
+// No header, the catalog at byte 0; a header after a mail message; an attached PDF's catalog in a
+// file whose trailer is cut: every job shows the pages viewers show, in both readings.
+TEST_F(WildInputs, FilesWithoutAHeaderOrWithOneLateShowTheirOwnPages) {
+  check_both_readings({wild_headless(false), wild_headless(true), wild_late_header(), wild_embedded_catalog()},
+                      every_job());
 }
 
 // A content stream whose dictionary refers to another page: in a copy of the pages that reference

@@ -14,6 +14,8 @@
 // given; packed ones go into one object stream of the section.
 class PdfBytes {
  public:
+  // header: what the file starts with ("" for a file without one, its first object at byte 0).
+  explicit PdfBytes(std::string header = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n") : s_(std::move(header)) {}
   void obj(int num, const std::string& body, int gen = 0) {
     entries_.push_back({num, 1, s_.size(), gen});
     s_ += std::to_string(num) + " " + std::to_string(gen) + " obj\n" + body + "\nendobj\n";
@@ -95,7 +97,7 @@ class PdfBytes {
     size_t offset;  // type 1: the offset; type 2: the object stream's number
     int gen;        // type 2: the index in the object stream
   };
-  std::string s_ = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+  std::string s_;
   std::vector<Entry> entries_;
   std::vector<std::pair<int, std::string>> packed_;
   size_t prev_ = 0;

@@ -78,6 +78,13 @@ int pdf_page_count(const QString& path) {
   }
 }
 
+int pdf_page_count_poppler(const QString& path) {
+  int code = -1;
+  const QString info = run(QStringLiteral("pdfinfo"), {path}, &code);
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption).match(info);
+  return code == 0 && m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
 std::optional<InspectRect> pdf_box(const QString& path, int page, const QString& key, bool inherited) {
   try {
     auto pdf = open(path);

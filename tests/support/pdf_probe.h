@@ -17,6 +17,7 @@ struct InspectRect {
 
 // ---- Structure (QPDF)
 int pdf_page_count(const QString& path);  // -1 when the file cannot be read
+int pdf_page_count_poppler(const QString& path);  // as pdfinfo gives it; -1 when it cannot read the file
 // The page's box (1-based page). inherited: follow the page tree (MediaBox, CropBox, Rotate only).
 std::optional<InspectRect> pdf_box(const QString& path, int page, const QString& key, bool inherited = true);
 std::optional<int> pdf_rotate(const QString& path, int page, bool inherited = true);

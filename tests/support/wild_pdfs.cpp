@@ -945,6 +945,143 @@ WildPdf wild_repeated_keys() {
   return w;
 }
 
+WildPdf wild_damaged_endstream() {
+  // Pages, resources and fonts in an object stream; the content streams in the body, a damaged one
+  // followed by a stream no page draws (an earlier page's content an editor left behind), by the
+  // next page's content, and by the object stream.
+  auto damaged = [](const std::string& data, const std::string& length, const std::string& keyword) {
+    return "<< /Length " + length + " >>\nstream\n" + data + "\n" + keyword;
+  };
+  const std::string first = "q " + rg(kRed) + " 40 40 120 80 re f\nBT /F1 24 Tf 60 250 Td (damaged) Tj ET\n";
+  const std::string second = body(kGreen, "second"), third = body(kBlue, "referred");
+  const std::string res = "12 0 R";
+  PdfBytes b;
+  b.packed(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.packed(2, pages_node({3, 5, 7, 9}));
+  b.packed(3, page_dict("4 0 R", res));
+  // A q left open, the keyword's last letter changed.
+  b.obj(4, damaged(first, std::to_string(first.size()), "endstreaM"));
+  b.obj(14, stream(body(kOrange, "created")));
+  b.packed(5, page_dict("6 0 R", res));
+  b.packed(7, page_dict("8 0 R", res));
+  // /Length by reference, a letter within the keyword changed.
+  b.obj(8, damaged(third, "11 0 R", "endstrXam"));
+  b.packed(9, page_dict("10 0 R", res));
+  b.obj(10, stream(body(kPurple, "tidy")));
+  b.obj(6, damaged(second, std::to_string(second.size()), "endstrem"));
+  b.packed(11, std::to_string(third.size()));
+  b.packed(12, "<< /Font << /F1 13 0 R >> >>");
+  b.packed(13, kFont);
+  b.end_section(true);
+  WildPdf w{"damaged_endstream",
+            b.bytes(),
+            {shows("/Length right, `endstream` damaged, a q left open", kRed, "damaged"),
+             shows("/Length right, `endstream` damaged, before the object stream", kGreen, "second"),
+             shows("/Length by reference, `endstream` damaged, before the next page's content", kBlue, "referred"),
+             shows("tidy page", kPurple, "tidy")},
+            {},
+            {},
+            {}};
+  for (WildPage& p : w.pages) p.never = {"created"};
+  return w;
+}
+
+// One page drawing `word` in `c` (objects 1 to 5), then a page drawing a second word, their font
+// shared; packed: the pages and font in an object stream, the catalog first in the body.
+void word_pages(PdfBytes& b, bool packed, const std::string& first, const std::string& second) {
+  auto put = [&](int n, const std::string& body) { packed ? b.packed(n, body) : b.obj(n, body); };
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  put(2, pages_node({3, 5}));
+  put(3, page_dict("4 0 R", "7 0 R"));
+  b.obj(4, stream("q " + rg(kRed) + " 40 40 120 80 re f\nBT /F1 24 Tf 60 250 Td (" + first + ") Tj ET\n"));
+  put(5, page_dict("6 0 R", "7 0 R"));
+  b.obj(6, stream(body(kGreen, second)));
+  put(7, "<< /Font << /F1 8 0 R >> >>");
+  put(8, kFont);
+  b.end_section(packed);
+}
+
+WildPdf wild_headless(bool packed) {
+  PdfBytes b("");
+  word_pages(b, packed, "headless", packed ? "stripped" : "bare");
+  return {packed ? "headless_packed" : "headless",
+          b.bytes(),
+          {shows(packed ? "no header, object streams, the catalog at byte 0"
+                        : "no header, the catalog at byte 0, a q left open",
+                 kRed, "headless"),
+           shows("second page", kGreen, packed ? "stripped" : "bare")},
+          {},
+          {},
+          {}};
+}
+
+QByteArray mail_lines(int bytes) {
+  QByteArray head =
+      "From print-room@example.invalid Mon Mar  4 09:12:44 2024\r\n"
+      "Received: from studio.example.invalid by mail.example.invalid; Mon, 4 Mar 2024 09:12:44 +0100\r\n"
+      "From: Studio <studio@example.invalid>\r\n"
+      "To: Print room <print-room@example.invalid>\r\n"
+      "Subject: the book, final pages\r\n"
+      "Content-Type: application/pdf; name=\"book.pdf\"\r\n"
+      "Content-Disposition: attachment; filename=\"book.pdf\"\r\n";
+  while (head.size() < bytes - 2) head += "X-Note: pages as sent\r\n";
+  head.truncate(bytes - 2);
+  return head + "\r\n";
+}
+
+WildPdf wild_late_header() {
+  PdfBytes b;
+  word_pages(b, true, "mailed", "attached");
+  return {"late_header",
+          mail_lines(490) + b.bytes(),
+          {shows("490 bytes of mail before the header, object streams", kRed, "mailed"),
+           shows("second page", kGreen, "attached")},
+          {},
+          {},
+          {}};
+}
+
+WildPdf wild_embedded_catalog() {
+  // The attachment: a one-page PDF with a cross-reference stream, its objects numbered apart from
+  // the outer file's.
+  PdfBytes inner;
+  inner.root(20);
+  inner.obj(20, "<< /Type /Catalog /Pages 21 0 R >>");
+  inner.obj(21, "<< /Type /Pages /Kids [22 0 R] /Count 1 >>");
+  inner.obj(22, "<< /Type /Page /Parent 21 0 R " + kBox + " /Resources << /Font << /F1 24 0 R >> >> /Contents 23 0 R >>");
+  inner.obj(23, stream(body(kBlue, "inner")));
+  inner.obj(24, kFont);
+  inner.end_section(true);
+  const std::string attached = inner.bytes().toStdString();
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(inner.pdf) 9 0 R] >> >> >>");
+  b.obj(2, pages_node({3, 5}));
+  b.obj(3, page_dict("4 0 R", "7 0 R"));
+  b.obj(4, stream(body(kRed, "outer")));
+  b.obj(5, page_dict("6 0 R", "7 0 R"));
+  b.obj(6, stream(body(kGreen, "outside")));
+  b.obj(7, "<< /Font << /F1 8 0 R >> >>");
+  b.obj(8, kFont);
+  b.obj(9, "<< /Type /Filespec /F (inner.pdf) /UF (inner.pdf) /EF << /F 10 0 R >> >>");
+  // Kept as it is, not compressed.
+  b.obj(10, stream(attached, " /Type /EmbeddedFile /Subtype /application#2Fpdf"));
+  b.end_section(false);
+  // The trailer cut inside /ID, what followed on the medium after it.
+  QByteArray bytes = b.bytes();
+  bytes.truncate(bytes.lastIndexOf("/Root 1 0 R") + 11);
+  bytes += " /ID [<5f2a1c0d";
+  for (int i = 0; i < 40; ++i) bytes += QByteArray("\x8a\x00\xff\x13\xc7\x9d\x01\x02", 8);
+  WildPdf w{"embedded_catalog",
+            bytes,
+            {shows("an uncompressed PDF attached after the catalog, the trailer cut", kRed, "outer"),
+             shows("second page", kGreen, "outside")},
+            {},
+            {},
+            {}};
+  for (WildPage& p : w.pages) p.never = {"inner"};
+  return w;
+}
+
 std::vector<WildPdf> wild_pdfs() {
   return {wild_wrong_length(),
           wild_length_in_object_stream(),
@@ -970,5 +1107,10 @@ std::vector<WildPdf> wild_pdfs() {
           wild_unresolved_length(),
           wild_endstream_in_data(),
           wild_page_ref_in_stream(),
-          wild_repeated_keys()};
+          wild_repeated_keys(),
+          wild_damaged_endstream(),
+          wild_headless(false),
+          wild_headless(true),
+          wild_late_header(),
+          wild_embedded_catalog()};
 }

@@ -3,7 +3,8 @@
 // by several pages (beside streams closing states they never opened), numbers too large to convert,
 // named destinations behind indirect /Annots arrays, destinations by reference, name trees out of
 // order, an /Annots array shared by pages, filled forms without appearances, untidy content,
-// incremental updates, a stream dictionary referring to a page, keys given twice. Each file comes
+// incremental updates, a stream dictionary referring to a page, keys given twice, a damaged
+// `endstream`, no header or one after a mail message, an attached PDF's catalog. Each file comes
 // with what a viewer shows on each page, so that tests can check a job's output for the same.
 #pragma once
 
@@ -28,7 +29,7 @@ struct WildPage {
   int rotate = 0;           // the turn a viewer applies: 0, 90, 180 or 270
   std::vector<WildSpot> spots;
   QStringList words;  // found on the page by pdftotext (see stops_poppler)
-  QStringList never;  // never found: content an update replaced
+  QStringList never;  // never found: content an update replaced, or that no page draws
   int notes = 0;      // text notes (/Subtype /Text) shown on it
   // A Q too many: poppler stops drawing the page there, where other viewers pass over it; its
   // words are read as Qt PDF (PDFium) reads them.
@@ -132,6 +133,20 @@ WildPdf wild_page_ref_in_stream();
 // Keys given twice (the last one counts): a page's /MediaBox, a resource dictionary's /Font, a
 // link's /Dest, a content stream's /Length and /Filter.
 WildPdf wild_repeated_keys();
+
+// Content streams of a right /Length whose `endstream` keyword is damaged (a letter changed or left
+// out), followed by a stream no page draws, by the next page's content, by the object stream.
+WildPdf wild_damaged_endstream();
+// No header, the catalog the first object, at byte 0: a table (packed false), or a cross-reference
+// stream with the pages and fonts in an object stream.
+WildPdf wild_headless(bool packed);
+// About 490 bytes of a mail message before the header, the offsets counting from the header (the
+// file as it was attached); object streams. mail_lines gives such a message's first `bytes` bytes.
+WildPdf wild_late_header();
+QByteArray mail_lines(int bytes);
+// An uncompressed PDF attached after the catalog, with a catalog of its own (and a cross-reference
+// stream, no trailer), and the outer trailer cut inside /ID: viewers show the outer document.
+WildPdf wild_embedded_catalog();
 
 // Every file above.
 std::vector<WildPdf> wild_pdfs();
