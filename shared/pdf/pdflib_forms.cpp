@@ -8,6 +8,7 @@
 // page's, whose name another field has is renamed ("Name+1") and listed in the output's /AcroForm.
 #include "shared/pdf/pdflib_formfont.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
@@ -17,7 +18,6 @@
 #include <qpdf/QUtil.hh>
 
 #include <cmath>
-#include <functional>
 #include <set>
 #include <unordered_map>
 
@@ -862,6 +862,9 @@ void PdfLib::Impl::rename_da_fonts(const ImportFile& f, QPDFObjectHandle dict) {
 }
 
 namespace {
+// No node of a field-tree walk.
+constexpr size_t kNoNode = static_cast<size_t>(-1);
+
 // A field's name as text: most are printable ASCII, the same in PDFDocEncoding and UTF-8.
 std::string field_title(QPDFObjectHandle t) {
   std::string raw = t.getStringValue();
@@ -894,8 +897,12 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   QPDFObjectHandle in = form_object(f, og);  // the widget as the input has it
   QPDFObjectHandle child = self, child_value = v, up = in.getKey("/Parent");
   std::vector<std::string> titles;  // of the fields below the one reached, from the widget up
-  for (int depth = 0; depth < 32; ++depth) {
-    if (!up.isDictionary() || !up.isIndirect()) {
+  // Up the field's parents, each entered once (a parent that leads back is no tree above it), as
+  // deep as the fields carried are.
+  pdfimpl::ObjectWalk<QPDFObjectHandle> climb(32);
+  climb.enter(og);
+  for (climb.push(up); climb.next(up);) {
+    if (!up.isDictionary() || !up.isIndirect() || !climb.enter(up.getObjGen())) {
       // The top of the field's tree: renamed where its names meet another file's or copy's, listed.
       if (child_value.getKey("/T").isString()) {
         std::vector<std::string> below{""};
@@ -921,7 +928,7 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
     at->second = out->makeIndirectObject(value);
     child_value.replaceKey("/Parent", at->second);
     child = child_value = at->second;
-    up = up.getKey("/Parent");
+    climb.push(up.getKey("/Parent"));
   }
 }
 
@@ -1038,47 +1045,89 @@ void PdfLib::Impl::carry_form_fields() {
     // ones below it): one whose widgets are all left behind stays behind, and a field some of
     // whose widgets stay behind is written with only the others.
     // below: the full names of the fields carried under a top-level one, after its title.
-    std::set<QPDFObjGen> seen;
     std::vector<std::string> below;
-    std::function<QPDFObjectHandle(QPDFObjectHandle, int, const std::string&)> carry =
-        [&](QPDFObjectHandle node, int depth, const std::string& suffix) {
-      if (!node.isIndirect() || depth > 32 || !seen.insert(node.getObjGen()).second) return QPDFObjectHandle();
-      const QPDFObjGen og = node.getObjGen();
-      node = form_object(f, og);
-      if (!node.isDictionary()) return QPDFObjectHandle();
-      const std::string name =
-          depth == 0 || !node.getKey("/T").isString() ? suffix : suffix + "." + field_title(node.getKey("/T"));
-      if (on_pages.count(og)) {
-        // A widget: printed as its page's annotation, with the appearance it came with.
-        below.push_back(name);
-        return stand_in(f, og);
+    // The field tree is walked depth first, a node entered when it is reached (so that a node listed
+    // twice goes along where the first path reaches it) and finished after its kids: a step is a
+    // node to look at, or one whose kids have all been looked at.
+    struct Step {
+      QPDFObjectHandle node;
+      int depth = 0;
+      size_t parent = kNoNode;  // the node's place in nodes, or kNoNode for the top one
+      size_t finish = kNoNode;  // the node whose kids are done, else kNoNode
+    };
+    struct Node {
+      QPDFObjGen og;
+      QPDFObjectHandle value;  // the input field as QPDF reads it
+      std::string name;        // its full name below the top-level field's title
+      size_t parent = kNoNode;
+      size_t kids = 0;                      // how many it lists
+      std::vector<QPDFObjectHandle> kept;  // what of them goes along, in their order
+    };
+    std::vector<Node> nodes;
+    pdfimpl::ObjectWalk<Step> walk;
+    auto carry = [&](QPDFObjectHandle top) {
+      nodes.clear();
+      QPDFObjectHandle carried_top;
+      auto give = [&](size_t parent, QPDFObjectHandle c) {
+        if (!c.isInitialized()) return;
+        if (parent == kNoNode)
+          carried_top = c;
+        else
+          nodes[parent].kept.push_back(c);
+      };
+      walk.push(Step{top, 0, kNoNode, kNoNode});
+      for (Step step; walk.next(step);) {
+        if (step.finish != kNoNode) {
+          // A field whose kids are done: it goes along with the ones kept, written with only those
+          // where some stay behind.
+          Node& n = nodes[step.finish];
+          if (n.kept.empty()) continue;
+          below.push_back(n.name);
+          QPDFObjectHandle da = n.value.getKey("/DA");
+          const bool da_renamed = da.isString() && renamed_da(da.getStringValue(), renames) != da.getStringValue();
+          if (n.kept.size() == n.kids && !da_renamed) {
+            give(n.parent, stand_in(f, n.og));
+            continue;
+          }
+          QPDFObjectHandle value = input_value(f, n.og);
+          if (!value.isDictionary()) continue;
+          value.replaceKey("/Kids", QPDFObjectHandle::newArray(n.kept));
+          rename_da_fonts(f, value);
+          // What the field's kids name as their /Parent leads to this one.
+          QPDFObjectHandle own = out->makeIndirectObject(value);
+          made[InputKey{&f, n.og}] = own;
+          give(n.parent, own);
+          continue;
+        }
+        QPDFObjectHandle node = step.node;
+        if (!node.isIndirect() || step.depth > 32 || !walk.enter(node.getObjGen())) continue;
+        const QPDFObjGen og = node.getObjGen();
+        node = form_object(f, og);
+        if (!node.isDictionary()) continue;
+        std::string name = step.parent == kNoNode ? std::string() : nodes[step.parent].name;
+        if (step.depth > 0 && node.getKey("/T").isString()) name += "." + field_title(node.getKey("/T"));
+        if (on_pages.count(og)) {
+          // A widget: printed as its page's annotation, with the appearance it came with.
+          below.push_back(name);
+          give(step.parent, stand_in(f, og));
+          continue;
+        }
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray()) continue;
+        const std::vector<QPDFObjectHandle> all = kids.getArrayAsVector();
+        const size_t at = nodes.size();
+        nodes.push_back(Node{og, node, std::move(name), step.parent, all.size(), {}});
+        if (!walk.push(Step{QPDFObjectHandle(), step.depth, kNoNode, at})) continue;
+        // Taken last in, first out: the first kid is looked at first.
+        for (auto kid = all.rbegin(); kid != all.rend(); ++kid)
+          if (!walk.push(Step{*kid, step.depth + 1, at, kNoNode})) break;
       }
-      QPDFObjectHandle kids = node.getKey("/Kids");
-      if (!kids.isArray()) return QPDFObjectHandle();
-      std::vector<QPDFObjectHandle> kept;
-      const std::vector<QPDFObjectHandle> all = kids.getArrayAsVector();
-      for (QPDFObjectHandle kid : all) {
-        QPDFObjectHandle k = carry(kid, depth + 1, name);
-        if (k.isInitialized()) kept.push_back(k);
-      }
-      if (kept.empty()) return QPDFObjectHandle();
-      below.push_back(name);
-      const bool da_renamed = node.getKey("/DA").isString() &&
-                              renamed_da(node.getKey("/DA").getStringValue(), renames) != node.getKey("/DA").getStringValue();
-      if (kept.size() == all.size() && !da_renamed) return stand_in(f, og);
-      QPDFObjectHandle value = input_value(f, og);
-      if (!value.isDictionary()) return QPDFObjectHandle();
-      value.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
-      rename_da_fonts(f, value);
-      // What the field's kids name as their /Parent leads to this one.
-      QPDFObjectHandle own = out->makeIndirectObject(value);
-      made[InputKey{&f, og}] = own;
-      return own;
+      return carried_top;
     };
     bool carried = false;
     for (QPDFObjectHandle item : list.getArrayAsVector()) {
       below.clear();
-      QPDFObjectHandle c = carry(item, 0, "");
+      QPDFObjectHandle c = carry(item);
       if (!c.isInitialized()) continue;
       QPDFObjectHandle field = form_object(f, item.getObjGen());
       // A name another file's field has already: renamed (as QPDF's own page copying does), so
