@@ -787,8 +787,9 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t) {
 
 
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
-  build_fonts();
+  // The fields first: values the layer draws for them may take installed fonts, built next.
   carry_form_fields();
+  build_fonts();
   carry_output_intents();
   build_layers();
   carry_identity();

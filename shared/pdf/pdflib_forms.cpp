@@ -1,5 +1,7 @@
 // Form fields. A page copied whole keeps its form as it came: its widgets' own appearances and the
-// form's /NeedAppearances, for viewers to draw what the producer left to them. Where a page becomes
+// form's /NeedAppearances, for viewers to draw what the producer left to them; but where combined
+// files disagree on that flag, which the output has one of, the output does not ask and the layer
+// draws the values of the files that asked, as it draws them on a sheet. Where a page becomes
 // a form placed on a sheet, nothing draws its widgets afterwards, so the layer draws what the input's
 // viewers would: a value the form leaves viewers to draw (/NeedAppearances, or no appearance), and a
 // check box or radio button whose state (its /AS) has no appearance of its own, from the field's /V, /DA, /MK
@@ -881,6 +883,9 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   const int pass = o.copy > 0 ? o.copy : -1 - static_cast<int>(slot);
   if (!acroform.isInitialized()) return;
   rename_da_fonts(f, v);
+  if (!value_drawings.empty())
+    if (auto drawn = value_drawings.find(InputKey{&f, og}); drawn != value_drawings.end() && drawn->second.isInitialized())
+      v.replaceKey("/AP", drawn->second.shallowCopy());
   if (!own_copy) {
     // The input widget itself, a field of the output: what carrying the fields changed of it.
     auto change = field_changes.find(InputKey{&f, og});
@@ -932,6 +937,34 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   }
 }
 
+void PdfLib::Impl::draw_value(ImportFile& f, QPDFObjGen og) {
+  auto [at, added] = value_drawings.try_emplace(InputKey{&f, og});
+  if (!added) return;
+  // What a sheet shows of the widget: nothing of the layer's where its own appearance shows.
+  QPDFObjectHandle w = form_object(f, og);
+  QPDFObjectHandle drawn = sheet_appearance(f, w);
+  if (!drawn.isInitialized()) return;
+  // A text or choice shows the one drawn. A button keeps its other states' appearances (it still
+  // turns on and off), the one /AS names drawn; without /AS it shows the one drawn.
+  QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+  QPDFObjectHandle as = w.getKey("/AS");
+  if (!inherited(w, "/FT").isNameAndEquals("/Btn") || !as.isName()) {
+    ap.replaceKey("/N", drawn);
+  } else {
+    QPDFObjectHandle own = w.getKey("/AP");
+    QPDFObjectHandle states = QPDFObjectHandle::newDictionary();
+    if (own.isDictionary()) {
+      for (auto& [key, value] : own.getDictAsMap())
+        if (key != "/N") ap.replaceKey(key, import_object(f, value));
+      if (QPDFObjectHandle n = own.getKey("/N"); n.isDictionary())
+        for (auto& [key, value] : n.getDictAsMap()) states.replaceKey(key, import_object(f, value));
+    }
+    states.replaceKey(as.getName(), drawn);
+    ap.replaceKey("/N", states);
+  }
+  at->second = ap;
+}
+
 namespace {
 // Whether two /DR fonts are one: the same object of one file, or dictionaries of equal direct values.
 bool same_font(const PdfLib::Impl::ImportFile& fa, QPDFObjectHandle a, const PdfLib::Impl::ImportFile& fb,
@@ -949,6 +982,18 @@ bool same_font(const PdfLib::Impl::ImportFile& fa, QPDFObjectHandle a, const Pdf
   return true;
 }
 }  // namespace
+
+std::vector<QPDFObjGen> PdfLib::Impl::annotations_of(const Source& s) {
+  ImportFile& f = *s.file;
+  std::vector<QPDFObjGen> refs;
+  if (!f.index || !pdfimpl::refs_of(*f.index, s.og, "/Annots", refs)) {
+    refs.clear();
+    if (QPDFObjectHandle annots = f.qpdf().getObject(s.og).getKey("/Annots"); annots.isArray())
+      for (QPDFObjectHandle a : annots.getArrayAsVector())
+        if (a.isIndirect()) refs.push_back(a.getObjGen());
+  }
+  return refs;
+}
 
 void PdfLib::Impl::carry_form_fields() {
   if (!out || !has_annotations || out->getRoot().hasKey("/AcroForm")) return;
@@ -972,13 +1017,7 @@ void PdfLib::Impl::carry_form_fields() {
       files.push_back(&f);
     }
     std::set<QPDFObjGen>& on_pages = widgets[&f];
-    std::vector<QPDFObjGen> refs;
-    if (!f.index || !pdfimpl::refs_of(*f.index, s->og, "/Annots", refs)) {
-      refs.clear();
-      if (QPDFObjectHandle annots = f.qpdf().getObject(s->og).getKey("/Annots"); annots.isArray())
-        for (QPDFObjectHandle a : annots.getArrayAsVector())
-          if (a.isIndirect()) refs.push_back(a.getObjGen());
-    }
+    const std::vector<QPDFObjGen> refs = annotations_of(*s);
     if (s->copy == 0) {
       on_pages.insert(refs.begin(), refs.end());
     } else if (!copied_widgets.count(&f)) {
@@ -1006,7 +1045,9 @@ void PdfLib::Impl::carry_form_fields() {
   ImportFile* dr_file = nullptr;
   QPDFObjectHandle dr_as_came;
   bool dr_added = false;
-  bool need_appearances = false;
+  // The files whose values viewers are asked to draw, and whether a file drew its own.
+  std::vector<const ImportFile*> asking;
+  bool drawn_by_producer = false;
   for (ImportFile* file : files) {
     std::set<QPDFObjGen>& on_pages = widgets[file];
     if (on_pages.empty() && !copied_widgets.count(file)) continue;
@@ -1107,7 +1148,8 @@ void PdfLib::Impl::carry_form_fields() {
         std::string name = step.parent == kNoNode ? std::string() : nodes[step.parent].name;
         if (step.depth > 0 && node.getKey("/T").isString()) name += "." + field_title(node.getKey("/T"));
         if (on_pages.count(og)) {
-          // A widget: printed as its page's annotation, with the appearance it came with.
+          // A widget: printed as its page's annotation, with the appearance it came with (or the
+          // one drawn for it, see draw_value).
           below.push_back(name);
           give(step.parent, stand_in(f, og));
           continue;
@@ -1158,9 +1200,10 @@ void PdfLib::Impl::carry_form_fields() {
       carried = true;
     }
     if (!carried && !copied_widgets.count(&f)) continue;
-    // Viewers draw what the producer left to them, in whichever file it came from.
     if (QPDFObjectHandle need = form.getKey("/NeedAppearances"); need.isBool() && need.getBoolValue())
-      need_appearances = true;
+      asking.push_back(&f);
+    else
+      drawn_by_producer = true;
     for (const char* key : {"/DA", "/Q"})
       if (!acro.hasKey(key) && (form.getKey(key).isString() || form.getKey(key).isInteger()))
         acro.replaceKey(key, form.getKey(key).shallowCopy());
@@ -1189,7 +1232,22 @@ void PdfLib::Impl::carry_form_fields() {
   }
   if (fields.getArrayNItems() == 0 && copied_widgets.empty()) return;
   acro.replaceKey("/Fields", fields);
-  if (need_appearances) acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+  // The form has one /NeedAppearances for all its files. Where every file asks viewers to draw its
+  // values, the output asks them too; where some file drew its own, viewers asked would redraw
+  // those (a check box as theirs, a list's chosen rows, every value in their style), so the output
+  // does not ask, and the widgets of the files that asked are given what a sheet shows of them,
+  // drawn now (before the installed fonts they may take are built), written with them (own_widget).
+  if (!asking.empty() && !drawn_by_producer) {
+    acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+  } else if (!asking.empty()) {
+    for (const uint32_t pg : pages.order()) {
+      const Source* s = pages.source(pg);
+      if (!s || (s->kind != Source::kPage && s->kind != Source::kShell) ||
+          std::find(asking.begin(), asking.end(), s->file) == asking.end())
+        continue;
+      for (const QPDFObjGen& og : annotations_of(*s)) draw_value(*s->file, og);
+    }
+  }
   if (!fonts.getKeys().empty()) resources.replaceKey("/Font", fonts);
   if (dr_file && !dr_added) {
     acro.replaceKey("/DR", import_object(*dr_file, dr_as_came));
