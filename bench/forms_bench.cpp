@@ -12,7 +12,11 @@
 //              page of more than 10,000 annotations);
 //   ups, booklet  the office form 2 x 2 by the N-up window's writer, and as a booklet; beside the
 //              qpdf route: qpdf --generate-appearances, then the same job on its output (time
-//              summed, memory the larger of the two).
+//              summed, memory the larger of the two);
+//   combine    the office form and a one-page form copied whole into one file by the layer: a form
+//              whose producer drew its value (no /NeedAppearances: the office form's 12,000 values
+//              are drawn by the layer), and one that also asks viewers to draw (the office form
+//              copied as it came); beside qpdf --empty --pages of the same two files.
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/ups/ups.h"
 #include "shared/controls/measure.h"
@@ -154,6 +158,41 @@ void generate_office(const QString& path, int pages) {
   bench::write_compressed(pdf, path);
 }
 
+// A one-page form with one filled text field: its value drawn in its appearance by its producer
+// (`asks` false), or left to viewers with /NeedAppearances true.
+void generate_one_field(const QString& path, bool asks) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFObjectHandle helv = pdf.makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595 842] >>"));
+  page.replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
+  page.replaceKey("/Contents", pdf.newStream("0 0 1 rg 20 800 20 20 re f"));
+  QPDFObjectHandle widget = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /T (Note) /V (Drawn) /DA (/Helv 12 Tf 0 g) "
+      "/Rect [50 700 350 720] >>"));
+  if (!asks) {
+    QPDFObjectHandle ap = pdf.newStream("/Tx BMC BT /Helv 12 Tf 0 g 2 5 Td (Drawn) Tj ET EMC");
+    ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    ap.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 300 20]"));
+    ap.getDict().replaceKey("/Resources", QPDFObjectHandle::parse("<< /Font << >> >>"));
+    ap.getDict().getKey("/Resources").getKey("/Font").replaceKey("/Helv", helv);
+    QPDFObjectHandle apd = QPDFObjectHandle::newDictionary();
+    apd.replaceKey("/N", ap);
+    widget.replaceKey("/AP", apd);
+  }
+  widget.replaceKey("/P", page);
+  page.replaceKey("/Annots", QPDFObjectHandle::newArray({widget}));
+  pdf.addPage(page, false);
+  QPDFObjectHandle form = QPDFObjectHandle::parse("<< /DA (/Helv 0 Tf 0 g) /DR << /Font << >> >> >>");
+  if (asks) form.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+  form.replaceKey("/Fields", QPDFObjectHandle::newArray({widget}));
+  form.getKey("/DR").getKey("/Font").replaceKey("/Helv", helv);
+  pdf.getRoot().replaceKey("/AcroForm", pdf.makeIndirectObject(form));
+  bench::write_compressed(pdf, path);
+}
+
 // ---- The jobs, run in a child process -------------------------------------------------------
 
 int place_job(const QString& in, const QString& out) {
@@ -161,6 +200,14 @@ int place_job(const QString& in, const QString& out) {
   if (pdf.OpenImportFile(in) < 0 || !pdf.CreateNewPDF(out) || !pdf.Append()) return 1;
   const int t = pdf.ImportPage(1);
   if (t < 0 || !pdf.PlaceTemplateEx(t, 0, 0, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t)) || !pdf.EndPage()) return 1;
+  return pdf.CloseFile() ? 0 : 1;
+}
+
+int combine_job(const QString& first, const QString& second, const QString& out) {
+  PdfLib pdf;
+  if (!pdf.CreateNewPDF(out)) return 1;
+  for (const QString& in : {first, second})
+    if (pdf.OpenImportFile(in) < 0 || pdf.ImportPDFFile(pdf.GetPageCount() + 1) < 0) return 1;
   return pdf.CloseFile() ? 0 : 1;
 }
 
@@ -226,6 +273,8 @@ int main(int argc, char** argv) {
   const int ji = args.indexOf(QStringLiteral("--job"));
   if (ji >= 0 && ji + 2 < args.size()) {
     if (args[ji + 1] == QStringLiteral("place") && ji + 3 < args.size()) return place_job(args[ji + 2], args[ji + 3]);
+    if (args[ji + 1] == QStringLiteral("combine") && ji + 4 < args.size())
+      return combine_job(args[ji + 2], args[ji + 3], args[ji + 4]);
     return impose_job(args[ji + 1], args[ji + 2]);
   }
   QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vorante_forms_bench_XXXXXX"));
@@ -269,6 +318,18 @@ int main(int argc, char** argv) {
     std::printf("%-7s office form, 2,000 pages  %7.3f s %6.1f MB | qpdf route %7.3f s %6.1f MB | time %5.2f x  "
                 "memory %5.2f x\n",
                 job, ours.seconds, ours.peak_mb, route_s, route_mb, ours.seconds / route_s, ours.peak_mb / route_mb);
+    std::fflush(stdout);
+  }
+  const QString drawn = file(QStringLiteral("drawn_field.pdf")), asking = file(QStringLiteral("asking_field.pdf"));
+  if (!QFileInfo::exists(drawn)) generate_one_field(drawn, false);
+  if (!QFileInfo::exists(asking)) generate_one_field(asking, true);
+  const QString combined = file(QStringLiteral("combined.pdf"));
+  const Run peer = fastest({"qpdf", "--empty", "--pages", s(office), s(drawn), "--", s(combined)}, log, runs);
+  for (const auto& [other, what] : {std::pair{drawn, "a drawn form (values drawn)"}, std::pair{asking, "an asking form (as it came)"}}) {
+    const Run ours = fastest({self, "--job", "combine", s(office), s(other), s(combined)}, log, runs);
+    std::printf("combine office form, 2,000 pages, with %-28s %7.3f s %6.1f MB | qpdf --pages %7.3f s %6.1f MB | "
+                "time %5.2f x\n",
+                what, ours.seconds, ours.peak_mb, peer.seconds, peer.peak_mb, ours.seconds / peer.seconds);
     std::fflush(stdout);
   }
   return 0;

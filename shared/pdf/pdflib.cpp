@@ -937,8 +937,9 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
 
 
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
-  build_fonts();
+  // The fields first: values the layer draws for them may take installed fonts, built next.
   carry_form_fields();
+  build_fonts();
   const bool intents_agree = carry_output_intents();
   build_layers();
   carry_identity(intents_agree);

@@ -1,5 +1,7 @@
 // Form fields. A page copied whole keeps its form as it came: its widgets' own appearances and the
-// form's /NeedAppearances, for viewers to draw what the producer left to them. Where a page becomes
+// form's /NeedAppearances, for viewers to draw what the producer left to them; but where combined
+// files disagree on that flag, which the output has one of, the output does not ask and the layer
+// draws the values of the files that asked, as it draws them on a sheet. Where a page becomes
 // a form placed on a sheet, nothing draws its widgets afterwards, so the layer draws what the input's
 // viewers would: a value the form leaves viewers to draw (/NeedAppearances, or no appearance), and a
 // check box or radio button whose state (its /AS) has no appearance of its own, from the field's /V, /DA, /MK
@@ -8,6 +10,7 @@
 // page's, whose name another field has is renamed ("Name+1") and listed in the output's /AcroForm.
 #include "shared/pdf/pdflib_formfont.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
@@ -18,7 +21,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <functional>
 #include <set>
 #include <unordered_map>
 
@@ -937,6 +939,9 @@ void PdfLib::Impl::rename_da_fonts(const ImportFile& f, QPDFObjectHandle dict) {
 }
 
 namespace {
+// No node of a field-tree walk.
+constexpr size_t kNoNode = static_cast<size_t>(-1);
+
 // A field's name as text: most are printable ASCII, the same in PDFDocEncoding and UTF-8.
 std::string field_title(QPDFObjectHandle t) {
   std::string raw = t.getStringValue();
@@ -953,6 +958,9 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   const int pass = o.copy > 0 ? o.copy : -1 - static_cast<int>(slot);
   if (!acroform.isInitialized()) return;
   rename_da_fonts(f, v);
+  if (!value_drawings.empty())
+    if (auto drawn = value_drawings.find(InputKey{&f, og}); drawn != value_drawings.end() && drawn->second.isInitialized())
+      v.replaceKey("/AP", drawn->second.shallowCopy());
   if (!own_copy) {
     // The input widget itself, a field of the output: what carrying the fields changed of it.
     auto change = field_changes.find(InputKey{&f, og});
@@ -969,8 +977,12 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
   QPDFObjectHandle in = form_object(f, og);  // the widget as the input has it
   QPDFObjectHandle child = self, child_value = v, up = in.getKey("/Parent");
   std::vector<std::string> titles;  // of the fields below the one reached, from the widget up
-  for (int depth = 0; depth < 32; ++depth) {
-    if (!up.isDictionary() || !up.isIndirect()) {
+  // Up the field's parents, each entered once (a parent that leads back is no tree above it), as
+  // deep as the fields carried are.
+  pdfimpl::ObjectWalk<QPDFObjectHandle> climb(32);
+  climb.enter(og);
+  for (climb.push(up); climb.next(up);) {
+    if (!up.isDictionary() || !up.isIndirect() || !climb.enter(up.getObjGen())) {
       // The top of the field's tree: renamed where its names meet another file's or copy's, listed.
       if (child_value.getKey("/T").isString()) {
         std::vector<std::string> below{""};
@@ -996,8 +1008,36 @@ void PdfLib::Impl::own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPD
     at->second = out->makeIndirectObject(value);
     child_value.replaceKey("/Parent", at->second);
     child = child_value = at->second;
-    up = up.getKey("/Parent");
+    climb.push(up.getKey("/Parent"));
   }
+}
+
+void PdfLib::Impl::draw_value(ImportFile& f, QPDFObjGen og) {
+  auto [at, added] = value_drawings.try_emplace(InputKey{&f, og});
+  if (!added) return;
+  // What a sheet shows of the widget: nothing of the layer's where its own appearance shows.
+  QPDFObjectHandle w = form_object(f, og);
+  QPDFObjectHandle drawn = sheet_appearance(f, w);
+  if (!drawn.isInitialized()) return;
+  // A text or choice shows the one drawn. A button keeps its other states' appearances (it still
+  // turns on and off), the one /AS names drawn; without /AS it shows the one drawn.
+  QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+  QPDFObjectHandle as = w.getKey("/AS");
+  if (!inherited(w, "/FT").isNameAndEquals("/Btn") || !as.isName()) {
+    ap.replaceKey("/N", drawn);
+  } else {
+    QPDFObjectHandle own = w.getKey("/AP");
+    QPDFObjectHandle states = QPDFObjectHandle::newDictionary();
+    if (own.isDictionary()) {
+      for (auto& [key, value] : own.getDictAsMap())
+        if (key != "/N") ap.replaceKey(key, import_object(f, value));
+      if (QPDFObjectHandle n = own.getKey("/N"); n.isDictionary())
+        for (auto& [key, value] : n.getDictAsMap()) states.replaceKey(key, import_object(f, value));
+    }
+    states.replaceKey(as.getName(), drawn);
+    ap.replaceKey("/N", states);
+  }
+  at->second = ap;
 }
 
 namespace {
@@ -1017,6 +1057,18 @@ bool same_font(const PdfLib::Impl::ImportFile& fa, QPDFObjectHandle a, const Pdf
   return true;
 }
 }  // namespace
+
+std::vector<QPDFObjGen> PdfLib::Impl::annotations_of(const Source& s) {
+  ImportFile& f = *s.file;
+  std::vector<QPDFObjGen> refs;
+  if (!f.index || !pdfimpl::refs_of(*f.index, s.og, "/Annots", refs)) {
+    refs.clear();
+    if (QPDFObjectHandle annots = f.qpdf().getObject(s.og).getKey("/Annots"); annots.isArray())
+      for (QPDFObjectHandle a : annots.getArrayAsVector())
+        if (a.isIndirect()) refs.push_back(a.getObjGen());
+  }
+  return refs;
+}
 
 void PdfLib::Impl::carry_form_fields() {
   if (!out || !has_annotations || out->getRoot().hasKey("/AcroForm")) return;
@@ -1040,13 +1092,7 @@ void PdfLib::Impl::carry_form_fields() {
       files.push_back(&f);
     }
     std::set<QPDFObjGen>& on_pages = widgets[&f];
-    std::vector<QPDFObjGen> refs;
-    if (!f.index || !pdfimpl::refs_of(*f.index, s->og, "/Annots", refs)) {
-      refs.clear();
-      if (QPDFObjectHandle annots = f.qpdf().getObject(s->og).getKey("/Annots"); annots.isArray())
-        for (QPDFObjectHandle a : annots.getArrayAsVector())
-          if (a.isIndirect()) refs.push_back(a.getObjGen());
-    }
+    const std::vector<QPDFObjGen> refs = annotations_of(*s);
     if (s->copy == 0) {
       on_pages.insert(refs.begin(), refs.end());
     } else if (!copied_widgets.count(&f)) {
@@ -1074,7 +1120,9 @@ void PdfLib::Impl::carry_form_fields() {
   ImportFile* dr_file = nullptr;
   QPDFObjectHandle dr_as_came;
   bool dr_added = false;
-  bool need_appearances = false;
+  // The files whose values viewers are asked to draw, and whether a file drew its own.
+  std::vector<const ImportFile*> asking;
+  bool drawn_by_producer = false;
   for (ImportFile* file : files) {
     std::set<QPDFObjGen>& on_pages = widgets[file];
     if (on_pages.empty() && !copied_widgets.count(file)) continue;
@@ -1113,47 +1161,90 @@ void PdfLib::Impl::carry_form_fields() {
     // ones below it): one whose widgets are all left behind stays behind, and a field some of
     // whose widgets stay behind is written with only the others.
     // below: the full names of the fields carried under a top-level one, after its title.
-    std::set<QPDFObjGen> seen;
     std::vector<std::string> below;
-    std::function<QPDFObjectHandle(QPDFObjectHandle, int, const std::string&)> carry =
-        [&](QPDFObjectHandle node, int depth, const std::string& suffix) {
-      if (!node.isIndirect() || depth > 32 || !seen.insert(node.getObjGen()).second) return QPDFObjectHandle();
-      const QPDFObjGen og = node.getObjGen();
-      node = form_object(f, og);
-      if (!node.isDictionary()) return QPDFObjectHandle();
-      const std::string name =
-          depth == 0 || !node.getKey("/T").isString() ? suffix : suffix + "." + field_title(node.getKey("/T"));
-      if (on_pages.count(og)) {
-        // A widget: printed as its page's annotation, with the appearance it came with.
-        below.push_back(name);
-        return stand_in(f, og);
+    // The field tree is walked depth first, a node entered when it is reached (so that a node listed
+    // twice goes along where the first path reaches it) and finished after its kids: a step is a
+    // node to look at, or one whose kids have all been looked at.
+    struct Step {
+      QPDFObjectHandle node;
+      int depth = 0;
+      size_t parent = kNoNode;  // the node's place in nodes, or kNoNode for the top one
+      size_t finish = kNoNode;  // the node whose kids are done, else kNoNode
+    };
+    struct Node {
+      QPDFObjGen og;
+      QPDFObjectHandle value;  // the input field as QPDF reads it
+      std::string name;        // its full name below the top-level field's title
+      size_t parent = kNoNode;
+      size_t kids = 0;                      // how many it lists
+      std::vector<QPDFObjectHandle> kept;  // what of them goes along, in their order
+    };
+    std::vector<Node> nodes;
+    pdfimpl::ObjectWalk<Step> walk;
+    auto carry = [&](QPDFObjectHandle top) {
+      nodes.clear();
+      QPDFObjectHandle carried_top;
+      auto give = [&](size_t parent, QPDFObjectHandle c) {
+        if (!c.isInitialized()) return;
+        if (parent == kNoNode)
+          carried_top = c;
+        else
+          nodes[parent].kept.push_back(c);
+      };
+      walk.push(Step{top, 0, kNoNode, kNoNode});
+      for (Step step; walk.next(step);) {
+        if (step.finish != kNoNode) {
+          // A field whose kids are done: it goes along with the ones kept, written with only those
+          // where some stay behind.
+          Node& n = nodes[step.finish];
+          if (n.kept.empty()) continue;
+          below.push_back(n.name);
+          QPDFObjectHandle da = n.value.getKey("/DA");
+          const bool da_renamed = da.isString() && renamed_da(da.getStringValue(), renames) != da.getStringValue();
+          if (n.kept.size() == n.kids && !da_renamed) {
+            give(n.parent, stand_in(f, n.og));
+            continue;
+          }
+          QPDFObjectHandle value = input_value(f, n.og);
+          if (!value.isDictionary()) continue;
+          value.replaceKey("/Kids", QPDFObjectHandle::newArray(n.kept));
+          rename_da_fonts(f, value);
+          // What the field's kids name as their /Parent leads to this one.
+          QPDFObjectHandle own = out->makeIndirectObject(value);
+          made[InputKey{&f, n.og}] = own;
+          give(n.parent, own);
+          continue;
+        }
+        QPDFObjectHandle node = step.node;
+        if (!node.isIndirect() || step.depth > 32 || !walk.enter(node.getObjGen())) continue;
+        const QPDFObjGen og = node.getObjGen();
+        node = form_object(f, og);
+        if (!node.isDictionary()) continue;
+        std::string name = step.parent == kNoNode ? std::string() : nodes[step.parent].name;
+        if (step.depth > 0 && node.getKey("/T").isString()) name += "." + field_title(node.getKey("/T"));
+        if (on_pages.count(og)) {
+          // A widget: printed as its page's annotation, with the appearance it came with (or the
+          // one drawn for it, see draw_value).
+          below.push_back(name);
+          give(step.parent, stand_in(f, og));
+          continue;
+        }
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray()) continue;
+        const std::vector<QPDFObjectHandle> all = kids.getArrayAsVector();
+        const size_t at = nodes.size();
+        nodes.push_back(Node{og, node, std::move(name), step.parent, all.size(), {}});
+        if (!walk.push(Step{QPDFObjectHandle(), step.depth, kNoNode, at})) continue;
+        // Taken last in, first out: the first kid is looked at first.
+        for (auto kid = all.rbegin(); kid != all.rend(); ++kid)
+          if (!walk.push(Step{*kid, step.depth + 1, at, kNoNode})) break;
       }
-      QPDFObjectHandle kids = node.getKey("/Kids");
-      if (!kids.isArray()) return QPDFObjectHandle();
-      std::vector<QPDFObjectHandle> kept;
-      const std::vector<QPDFObjectHandle> all = kids.getArrayAsVector();
-      for (QPDFObjectHandle kid : all) {
-        QPDFObjectHandle k = carry(kid, depth + 1, name);
-        if (k.isInitialized()) kept.push_back(k);
-      }
-      if (kept.empty()) return QPDFObjectHandle();
-      below.push_back(name);
-      const bool da_renamed = node.getKey("/DA").isString() &&
-                              renamed_da(node.getKey("/DA").getStringValue(), renames) != node.getKey("/DA").getStringValue();
-      if (kept.size() == all.size() && !da_renamed) return stand_in(f, og);
-      QPDFObjectHandle value = input_value(f, og);
-      if (!value.isDictionary()) return QPDFObjectHandle();
-      value.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
-      rename_da_fonts(f, value);
-      // What the field's kids name as their /Parent leads to this one.
-      QPDFObjectHandle own = out->makeIndirectObject(value);
-      made[InputKey{&f, og}] = own;
-      return own;
+      return carried_top;
     };
     bool carried = false;
     for (QPDFObjectHandle item : list.getArrayAsVector()) {
       below.clear();
-      QPDFObjectHandle c = carry(item, 0, "");
+      QPDFObjectHandle c = carry(item);
       if (!c.isInitialized()) continue;
       QPDFObjectHandle field = form_object(f, item.getObjGen());
       // A name another file's field has already: renamed (as QPDF's own page copying does), so
@@ -1184,9 +1275,10 @@ void PdfLib::Impl::carry_form_fields() {
       carried = true;
     }
     if (!carried && !copied_widgets.count(&f)) continue;
-    // Viewers draw what the producer left to them, in whichever file it came from.
     if (QPDFObjectHandle need = form.getKey("/NeedAppearances"); need.isBool() && need.getBoolValue())
-      need_appearances = true;
+      asking.push_back(&f);
+    else
+      drawn_by_producer = true;
     for (const char* key : {"/DA", "/Q"})
       if (!acro.hasKey(key) && (form.getKey(key).isString() || form.getKey(key).isInteger()))
         acro.replaceKey(key, form.getKey(key).shallowCopy());
@@ -1215,7 +1307,22 @@ void PdfLib::Impl::carry_form_fields() {
   }
   if (fields.getArrayNItems() == 0 && copied_widgets.empty()) return;
   acro.replaceKey("/Fields", fields);
-  if (need_appearances) acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+  // The form has one /NeedAppearances for all its files. Where every file asks viewers to draw its
+  // values, the output asks them too; where some file drew its own, viewers asked would redraw
+  // those (a check box as theirs, a list's chosen rows, every value in their style), so the output
+  // does not ask, and the widgets of the files that asked are given what a sheet shows of them,
+  // drawn now (before the installed fonts they may take are built), written with them (own_widget).
+  if (!asking.empty() && !drawn_by_producer) {
+    acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+  } else if (!asking.empty()) {
+    for (const uint32_t pg : pages.order()) {
+      const Source* s = pages.source(pg);
+      if (!s || (s->kind != Source::kPage && s->kind != Source::kShell) ||
+          std::find(asking.begin(), asking.end(), s->file) == asking.end())
+        continue;
+      for (const QPDFObjGen& og : annotations_of(*s)) draw_value(*s->file, og);
+    }
+  }
   if (!fonts.getKeys().empty()) resources.replaceKey("/Font", fonts);
   if (dr_file && !dr_added) {
     acro.replaceKey("/DR", import_object(*dr_file, dr_as_came));

@@ -945,6 +945,9 @@ struct OutputState {
   std::unordered_map<InputKey, FieldChange, InputKeyHash> field_changes;  // widgets that are top-level fields
   std::map<const ImportFile*, QPDFObjectHandle> field_da;  // a later file's /DA, where the output's differs
   std::map<std::tuple<const ImportFile*, int, QPDFObjGen>, QPDFObjectHandle> field_copies;  // parents, by pass
+  // The /AP the output gives widgets whose forms asked viewers to draw their values where the
+  // output's does not (see draw_value); uninitialized where a widget keeps its own.
+  std::unordered_map<InputKey, QPDFObjectHandle, InputKeyHash> value_drawings;
   QPDFObjectHandle standard_font;  // Helvetica, for a value whose font the form does not have
   QPDFObjectHandle standard_dingbats;  // ZapfDingbats, for a button's mark likewise
 };
@@ -1229,8 +1232,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   bool read_named_dests(ImportFile& f, bool in_tree, ImportFile::NamedDests& named);
   // ---- Form fields (pdflib_forms.cpp). The form fields of the widgets on whole-page copies,
   // carried into the output's /AcroForm with what draws their values (/DR, /DA); the first file's
-  // /DA and fields first, a later field whose name another has renamed; /NeedAppearances where any
-  // file asks viewers to draw its values.
+  // /DA and fields first, a later field whose name another has renamed; /NeedAppearances where
+  // every file asks viewers to draw its values, and where only some do, theirs drawn by the layer
+  // instead (draw_value).
   void carry_form_fields();
   // What shows of a printing widget w (QPDF's reading of the input object) on a sheet: an
   // appearance the layer draws as the input's viewers draw it, where the form leaves them to draw a
@@ -1264,12 +1268,17 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // font resources it uses.
   pdfimpl::MarkupTextShown markup_text(ImportFile& f, const pdfimpl::MarkupText& t, QPDFObjectHandle fonts);
   // A widget og of page slot, a copy made as o, as it is written (its value v; self what stands for
-  // it in the output), its appearance as it came: the input widget
+  // it in the output), its appearance as it came (or drawn, see draw_value): the input widget
   // itself (own_copy false) takes what carrying the fields changed of it; a copy of its own becomes
   // a field of its own, its parent fields copied once for its pass over the file (or its page, when
   // it shares another page's widget), under a name no other field has.
   void own_widget(const Source& o, uint32_t slot, QPDFObjGen og, QPDFObjectHandle v, QPDFObjectHandle self,
                   bool own_copy);
+  // The /AP input widget og of f is written with (value_drawings): what a sheet shows of it, where
+  // the layer draws that (see sheet_appearance).
+  void draw_value(ImportFile& f, QPDFObjGen og);
+  // The input objects page copy s lists as its /Annots.
+  std::vector<QPDFObjGen> annotations_of(const Source& s);
   // Input object og of a form as the input has it: as QPDF reads it, or where QPDF reads it as null
   // (it holds a number no integer holds), as its bytes give it, its references QPDF's objects.
   QPDFObjectHandle form_object(ImportFile& f, QPDFObjGen og);

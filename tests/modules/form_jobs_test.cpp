@@ -1,16 +1,24 @@
 // Forms between jobs and between files: the program keeps one PDF object for its whole run, so a
 // job's output is judged on its own after other jobs ran; forms of several files combined keep
-// each file's fonts and names apart where they meet; a file's own fields keep their names; links
-// and actions chained to pages follow the pages. Each output is held to what poppler prints of
-// its input.
+// each file's fonts and names apart where they meet; a file's own fields keep their names; forms
+// that disagree on whether viewers draw their values each show as they show alone; links and
+// actions chained to pages follow the pages. Each output is held to what poppler prints of its
+// input.
 #include "support/form_jobs_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
 
+#include "modules/pages/combine/combine.h"
+#include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
 
 #include <QDir>
 #include <QFile>
@@ -363,6 +371,167 @@ TEST_F(FormJobs, DeletedCopyTakesItsFieldsAlong) {
     for (QPDFObjectHandle top : form.acroform.getKey("/Fields").getArrayAsVector())
       EXPECT_TRUE(on_page.count(top.getObjGen())) << where << ": the field " << top.getKey("/T").unparse()
                                                   << " is a widget of no output page";
+  }
+}
+
+// How many pixels of two renders differ by more than a rounding in some channel; every pixel when
+// their sizes differ.
+int pixels_apart(const PageRender& a, const PageRender& b) {
+  if (a.image.size() != b.image.size()) return std::max(a.image.width() * a.image.height(), 1);
+  int apart = 0;
+  for (int y = 0; y < a.image.height(); ++y)
+    for (int x = 0; x < a.image.width(); ++x)
+      apart += !color_near(QColor(a.image.pixel(x, y)), QColor(b.image.pixel(x, y)), 24);
+  return apart;
+}
+
+// The file `f` as it would be with its form's /NeedAppearances true.
+QString asking_copy(const FormPdf& f, const QString& path) {
+  QPDF q;
+  q.processMemoryFile(f.name.toStdString().c_str(), f.bytes.constData(), size_t(f.bytes.size()));
+  q.getRoot().getKey("/AcroForm").replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+  const QByteArray name = QFile::encodeName(path);  // QPDFWriter keeps the pointer until it writes
+  QPDFWriter w(q, name.constData());
+  w.write();
+  return path;
+}
+
+// Two files combined by the combining window in the mode `box` ticks (concatenation when none;
+// `after` the page insertion goes after); the output, or empty.
+QString combined_by_window(const QString& folder, const QString& first, const QString& second,
+                           QCheckBox* combine::*box, const QString& after = {}) {
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  const QString a = QDir(folder).filePath(QFileInfo(first).fileName()), b = QDir(folder).filePath(QFileInfo(second).fileName());
+  if (!QFile::copy(first, a) || !QFile::copy(second, b)) return {};
+  if (combine* old = combine::existing()) delete old;
+  combine* w = combine::instance();
+  Module1::openwindows << w->window_name();
+  w->show();
+  w->do_clear();
+  w->add_file_row(a);
+  w->add_file_row(b);
+  if (box) (w->*box)->setChecked(true);
+  if (!after.isEmpty()) w->after->setText(after);
+  w->do_action();
+  delete w;
+  Module1::openwindows.clear();
+  QStringList left = QDir(folder).entryList(QDir::Files);
+  left.removeAll(QFileInfo(a).fileName());
+  left.removeAll(QFileInfo(b).fileName());
+  return left.size() == 1 ? QDir(folder).filePath(left.first()) : QString();
+}
+
+// The jobs that copy pages of two files whole into one: the layer's file import, and the combining
+// window's concatenation, interleaving, each file with the last, and insertion after page 1.
+struct TwoFileJob {
+  const char* name;
+  QCheckBox* combine::*box;
+  const char* after;
+};
+const TwoFileJob kTwoFileJobs[] = {{"the layer's file import", nullptr, nullptr},
+                                   {"the combining window", nullptr, ""},
+                                   {"interleaving", &combine::odd_even, ""},
+                                   {"each with the last", &combine::last_pdf, ""},
+                                   {"insertion after page 1", &combine::last_insert, "1"}};
+
+// The first file's page then the second's, by job; the output, or empty.
+QString two_file_job(const TwoFileJob& job, const QString& folder, const QString& first, const QString& second) {
+  if (job.after)
+    return combined_by_window(folder, first, second, job.box, QString::fromLatin1(job.after));
+  QDir().mkpath(folder);
+  const QString out = folder + "/combined.pdf";
+  PdfLib pdf;
+  EXPECT_TRUE(pdf.CreateNewPDF(out));
+  for (const QString& in : {first, second}) {
+    EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+    EXPECT_GT(pdf.ImportPDFFile(pdf.GetPageCount() + 1), 0) << pdf.last_error().toStdString();
+  }
+  EXPECT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  return out;
+}
+
+// A form whose producer drew every field combined with one that asks viewers to draw its values,
+// by every job that copies pages of both whole, in both orders and both readings: the output, which
+// has one /NeedAppearances, does not ask, and each page shows in poppler pixel for pixel as its
+// input shows alone: the drawn form's cross, tinted rows and small blue name as drawn, the other's
+// values drawn as poppler draws them.
+TEST_F(FormJobs, FormsThatDisagreeOnDrawingShowAsEachShowsAlone) {
+  const FormPdf saved = viewer_saved_order_form();
+  const QString in_saved = dir.file(saved.name + ".pdf");
+  ASSERT_TRUE(write_bytes(in_saved, saved.bytes));
+  const PageRender saved_alone = render_pdf_page_poppler(in_saved, 1);
+  ASSERT_TRUE(saved_alone.ok());
+  // What the fault looks like: asked to draw, poppler draws the saved form otherwise.
+  EXPECT_GT(pixels_apart(saved_alone, render_pdf_page_poppler(asking_copy(saved, dir.file("asking.pdf")), 1)), 1000);
+  int run = 0;
+  for (const FormPdf& relying : {hyperref_order_form(), office_order_form()}) {
+    const QString in_relying = dir.file(relying.name + ".pdf");
+    ASSERT_TRUE(write_bytes(in_relying, relying.bytes));
+    ASSERT_TRUE(pdf_need_appearances(in_relying));
+    const PageRender relying_alone = render_pdf_page_poppler(in_relying, 1);
+    ASSERT_TRUE(relying_alone.ok());
+    for (const bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      for (const TwoFileJob& job : kTwoFileJobs)
+        for (const bool saved_first : {true, false}) {
+          const QString& first = saved_first ? in_saved : in_relying;
+          const QString& second = saved_first ? in_relying : in_saved;
+          const std::string where = (saved_first ? saved.name + " then " + relying.name : relying.name + " then " + saved.name)
+                                        .toStdString() + " by " + job.name + ", " + reading_name(through_qpdf);
+          const QString out = two_file_job(job, dir.file(QStringLiteral("disagree%1").arg(++run)), first, second);
+          ASSERT_FALSE(out.isEmpty()) << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+          QString check;
+          EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+          EXPECT_FALSE(pdf_need_appearances(out)) << where;
+          // The only fonts the inputs leave unembedded are the two their forms name.
+          for (const FontInfo& font : pdf_fonts(out))
+            EXPECT_TRUE(font.embedded || font.name == "Helvetica" || font.name == "ZapfDingbats")
+                << where << ": " << font.name.toStdString() << " is not embedded";
+          ASSERT_EQ(pdf_page_count(out), 2) << where;
+          for (int o = 1; o <= 2; ++o) {
+            const bool is_saved = (o == 1) == saved_first;
+            EXPECT_EQ(pixels_apart(render_pdf_page_poppler(out, o), is_saved ? saved_alone : relying_alone), 0)
+                << where << ", output page " << o << " (" << (is_saved ? saved : relying).name.toStdString()
+                << "): not shown as the input shows alone";
+          }
+        }
+    }
+  }
+}
+
+// Forms that agree combined, by the same jobs and both readings: the form as each came, the flag
+// as both have it (true for two that ask, absent for two drawn), every widget's appearance as it
+// came, every page as its input shows alone.
+TEST_F(FormJobs, FormsThatAgreeOnDrawingAreCopiedAsTheyCame) {
+  const FormPdf hyperref = hyperref_order_form(), office = office_order_form(), saved = viewer_saved_order_form(),
+                drawn = drawn_form();
+  int run = 0;
+  for (const auto& [a, b] : {std::pair{&hyperref, &office}, std::pair{&saved, &drawn}}) {
+    const QString in_a = dir.file(a->name + ".pdf"), in_b = dir.file(b->name + ".pdf");
+    ASSERT_TRUE(write_bytes(in_a, a->bytes));
+    ASSERT_TRUE(write_bytes(in_b, b->bytes));
+    const bool asks = pdf_need_appearances(in_a);
+    ASSERT_EQ(pdf_need_appearances(in_b), asks);
+    for (const bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      for (const TwoFileJob& job : {kTwoFileJobs[0], kTwoFileJobs[1]}) {
+        const std::string where = (a->name + " then " + b->name).toStdString() + " by " + job.name + ", " +
+                                  reading_name(through_qpdf);
+        const QString out = two_file_job(job, dir.file(QStringLiteral("agree%1").arg(++run)), in_a, in_b);
+        ASSERT_FALSE(out.isEmpty()) << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+        QString check;
+        EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+        EXPECT_EQ(pdf_need_appearances(out), asks) << where;
+        ASSERT_EQ(pdf_page_count(out), 2) << where;
+        for (int o = 1; o <= 2; ++o) {
+          const QString& in = o == 1 ? in_a : in_b;
+          EXPECT_EQ(pdf_widget_appearances(out, o), pdf_widget_appearances(in, 1)) << where << ", output page " << o;
+          EXPECT_EQ(pixels_apart(render_pdf_page_poppler(out, o), render_pdf_page_poppler(in, 1)), 0)
+              << where << ", output page " << o;
+        }
+      }
+    }
   }
 }
 

@@ -2,9 +2,9 @@
 // their values where the widgets were, as a viewer prints the form: values in /V drawn from /DA
 // and /DR where the producer left the appearance empty or out, in the characters, size and place
 // poppler shows; hidden and non-printing widgets stay off the paper. Pages copied whole keep the
-// form as it came: every widget's appearance, and /NeedAppearances where an input sets it. Forms
-// combined into one file keep one field per full name, every widget in /Fields, the first file's
-// /DA and field order.
+// form as it came: every widget's appearance, and /NeedAppearances where the inputs set it (where
+// only some do, their values drawn as on sheets instead). Forms combined into one file keep one
+// field per full name, every widget in /Fields, the first file's /DA and field order.
 #include "support/form_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
@@ -92,22 +92,25 @@ std::string page_text(const QString& path, int page) {
   return lines.join('\n').toStdString();
 }
 
-// The unembedded fonts of `out` are the input's own: those its pages name, and its form's (/DR).
-void expect_fonts_as_input(const FormPdf& f, const QString& in, const QString& out, const std::string& where) {
+// The unembedded fonts of `out` are the inputs' own: those their pages name, and their forms' (/DR).
+void expect_fonts_as_inputs(const std::vector<std::pair<const FormPdf*, QString>>& inputs, const QString& out,
+                            const std::string& where) {
   QSet<QString> own;
-  for (const FontInfo& font : pdf_fonts(in))
-    if (!font.embedded) own << font.name;
-  QPDF q;
-  q.setSuppressWarnings(true);
-  q.processMemoryFile(f.name.toStdString().c_str(), f.bytes.constData(), size_t(f.bytes.size()));
-  // Where QPDF cannot read the form, the fonts poppler finds are the judge.
-  QPDFObjectHandle form = f.qpdf_reads ? q.getRoot().getKey("/AcroForm") : QPDFObjectHandle();
-  QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
-  QPDFObjectHandle fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
-  if (fonts.isDictionary())
-    for (auto [name, font] : fonts.getDictAsMap())
-      if (font.isDictionary() && font.getKey("/BaseFont").isName())
-        own << QString::fromStdString(font.getKey("/BaseFont").getName().substr(1));
+  for (const auto& [f, in] : inputs) {
+    for (const FontInfo& font : pdf_fonts(in))
+      if (!font.embedded) own << font.name;
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processMemoryFile(f->name.toStdString().c_str(), f->bytes.constData(), size_t(f->bytes.size()));
+    // Where QPDF cannot read the form, the fonts poppler finds are the judge.
+    QPDFObjectHandle form = f->qpdf_reads ? q.getRoot().getKey("/AcroForm") : QPDFObjectHandle();
+    QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
+    QPDFObjectHandle fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
+    if (fonts.isDictionary())
+      for (auto [name, font] : fonts.getDictAsMap())
+        if (font.isDictionary() && font.getKey("/BaseFont").isName())
+          own << QString::fromStdString(font.getKey("/BaseFont").getName().substr(1));
+  }
   for (const FontInfo& font : pdf_fonts(out))
     EXPECT_TRUE(font.embedded || own.contains(font.name))
         << where << ": the font " << font.name.toStdString() << " (" << font.type.toStdString()
@@ -192,7 +195,7 @@ void expect_values_placed(const FormPdf& f, const QString& in, const QString& ou
   for (size_t p = 0; p < placed.size(); ++p)
     EXPECT_GT(placed[p], 0) << where << ": input page " << p + 1 << " (\"" << f.markers[qsizetype(p)].toStdString()
                             << "\") is on no output page";
-  expect_fonts_as_input(f, in, out, where);
+  expect_fonts_as_inputs({{&f, in}}, out, where);
 }
 
 class FormSheets : public ModuleRunsTest, public ::testing::WithParamInterface<FormPdf> {
@@ -446,14 +449,18 @@ class FormFiles : public ModuleRunsTest {
     return left.first();
   }
 
-  // Each output page a copy of an input page: it reads as that page (pdftotext), its widgets keep
-  // their /AS and /AP as they came, and its boxes show ticked or not as the input shows them.
+  // Each output page a copy of an input page (output pages `from` on; without it, every page of the
+  // output): it reads as that page (pdftotext), its widgets keep their /AS and /AP as they came, and
+  // its boxes show ticked or not as the input shows them.
   void expect_pages_as_input(const QString& out, const std::vector<std::pair<const FormPdf*, int>>& copies,
-                             const std::string& where) {
-    ASSERT_EQ(pdf_page_count(out), int(copies.size())) << where;
-    for (int o = 1; o <= int(copies.size()); ++o) {
-      const FormPdf& f = *copies[size_t(o - 1)].first;
-      const int p = copies[size_t(o - 1)].second;
+                             const std::string& where, int from = 0) {
+    if (from == 0) {
+      ASSERT_EQ(pdf_page_count(out), int(copies.size())) << where;
+      from = 1;
+    }
+    for (int o = from; o < from + int(copies.size()); ++o) {
+      const FormPdf& f = *copies[size_t(o - from)].first;
+      const int p = copies[size_t(o - from)].second;
       const QString in = file_of(f);
       const std::string page = where + ", output page " + std::to_string(o) + " (" + f.name.toStdString() + " page " +
                                std::to_string(p) + ")";
@@ -466,6 +473,27 @@ class FormFiles : public ModuleRunsTest {
         if (t.page != p) continue;
         if (!render.ok()) render = render_pdf_page_poppler(out, o);
         ASSERT_TRUE(render.ok()) << page << ": does not render";
+        EXPECT_EQ(tick_fault(render, f, t, 0, 0, false).toStdString(), "") << page;
+      }
+    }
+  }
+
+  // Output page o, a copy of page p of `f` whose values the output draws (its form asked viewers to
+  // draw them, the output's does not): every printing value reads in its widget's box as the
+  // fixture says viewers show it, and its boxes are ticked or not as in the input.
+  void expect_values_drawn(const QString& out, int o, const FormPdf& f, int p, const std::string& where) {
+    const std::string page = where + ", output page " + std::to_string(o) + " (" + f.name.toStdString() + " page " +
+                             std::to_string(p) + ")";
+    const QList<TextWord> words = pdf_words(out, o);
+    for (const FormValue& v : f.values) {
+      if (v.page != p || !v.printed) continue;
+      EXPECT_EQ(joined(words_in(words, v.llx, f.h - v.ury, v.urx, f.h - v.lly)).toStdString(), v.word.toStdString())
+          << page << ": the page shows " << words_text(words).toStdString();
+    }
+    const PageRender render = render_pdf_page_poppler(out, o);
+    ASSERT_TRUE(render.ok()) << page << ": does not render";
+    for (const FormTick& t : f.ticks) {
+      if (t.page == p) {
         EXPECT_EQ(tick_fault(render, f, t, 0, 0, false).toStdString(), "") << page;
       }
     }
@@ -546,12 +574,12 @@ TEST_F(FormCombine, PageCopiedTwiceHasFieldsOfItsOwn) {
   }
 }
 
-// A form that relies on /NeedAppearances combined with one whose values are drawn: the output asks
-// viewers to draw the values as the first asked them (/NeedAppearances true), and every widget keeps
-// the appearance it came with (drawn, empty, or none); the document /DA and the field order are the
-// first file's, and each field is still drawn with the /DA it had. In either order, both ways, in
-// both readings.
-TEST_F(FormCombine, ViewersDrawWhatEachInputLeftThem) {
+// A form that relies on /NeedAppearances combined with one whose values are drawn: the output does
+// not ask viewers to draw (they would redraw the drawn form's values too); the drawn form's widgets
+// keep the appearances they came with and the other's values are drawn as its viewers draw them;
+// the document /DA and the field order are the first file's, and each field is still drawn with
+// the /DA it had. In either order, both ways, in both readings.
+TEST_F(FormCombine, EachInputShowsTheValuesItLeftToViewers) {
   const FormPdf drawn = drawn_form();
   for (const FormPdf& relying : {office_form(), pdftex_form()})
     for (const Way way : {Way::Layer, Way::Run})
@@ -566,10 +594,7 @@ TEST_F(FormCombine, ViewersDrawWhatEachInputLeftThem) {
           QPDF q;
           OutForm form = read_output(out, q, where, false);
           ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
-          QPDFObjectHandle need = form.acroform.getKey("/NeedAppearances");
-          EXPECT_TRUE(need.isBool() && need.getBoolValue())
-              << where << ": no /NeedAppearances true, which " << relying.name.toStdString()
-              << " sets for viewers to draw its values";
+          EXPECT_FALSE(pdf_need_appearances(out)) << where << ": viewers asked to redraw " << drawn.name.toStdString();
           QPDFObjectHandle dr = form.acroform.getKey("/DR");
           std::string first_da, second_da;
           std::vector<std::string> expected = input_fields(first, &first_da), order;
@@ -580,11 +605,18 @@ TEST_F(FormCombine, ViewersDrawWhatEachInputLeftThem) {
               << where << ": the document /DA";
           for (const OutField& f : form.fields) order.push_back(f.value + " " + da_font(f.da, dr));
           EXPECT_EQ(order, expected) << where << ": the fields' values and /DA in /Fields order";
-          // Every widget as it came, every page reading as the one it copies, and the values shown.
-          std::vector<std::pair<const FormPdf*, int>> copies;
+          // The drawn form's widgets as they came, every page reading as the one it copies, and the
+          // values shown.
+          ASSERT_EQ(pdf_page_count(out), int(first.markers.size() + second.markers.size())) << where;
+          int o = 0;
           for (const FormPdf* in : {&first, &second})
-            for (int p = 1; p <= int(in->markers.size()); ++p) copies.emplace_back(in, p);
-          expect_pages_as_input(out, copies, where);
+            for (int p = 1; p <= int(in->markers.size()); ++p) {
+              ++o;
+              if (in == &drawn)
+                expect_pages_as_input(out, {{in, p}}, where, o);
+              else
+                expect_values_drawn(out, o, *in, p, where);
+            }
           QString text;
           for (int p = 1; p <= pdf_page_count(out); ++p) text += pdf_text(out, p);
           for (const FormPdf* in : {&first, &second})
@@ -601,8 +633,9 @@ class FormPages : public FormFiles, public ::testing::WithParamInterface<FormPdf
 // window) and combined with a form whose values are drawn (by the layer, the drawn form first, and
 // by the combining window, the drawn form last), every page reads as the page it copies, every
 // widget keeps its /AS and /AP (none stays none, an empty one stays empty, an old one stays old),
-// boxes are ticked or not as in the input, and /NeedAppearances is true where an input sets it and
-// only there. Both readings.
+// boxes are ticked or not as in the input, and /NeedAppearances is true where the input sets it.
+// Only a form that sets it combined with the drawn one, which does not, is not kept so: the output
+// does not ask viewers to draw, and that form's values show as its viewers show them. Both readings.
 TEST_P(FormPages, WholePageCopiesKeepTheFormAsItCame) {
   const FormPdf& f = GetParam();
   if (f.bytes.isEmpty()) GTEST_SKIP() << f.name.toStdString() << ": no installed font to make it with";
@@ -631,6 +664,17 @@ TEST_P(FormPages, WholePageCopiesKeepTheFormAsItCame) {
         if (out.isEmpty()) continue;
         QString check;
         EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+        if (combining && f_asks) {
+          ASSERT_EQ(pdf_page_count(out), int(copies.size())) << where;
+          for (int o = 1; o <= int(copies.size()); ++o)
+            if (copies[size_t(o - 1)].first == &f)
+              expect_values_drawn(out, o, f, copies[size_t(o - 1)].second, where);
+            else
+              expect_pages_as_input(out, {copies[size_t(o - 1)]}, where, o);
+          EXPECT_FALSE(pdf_need_appearances(out)) << where << ": viewers asked to redraw " << drawn.name.toStdString();
+          expect_fonts_as_inputs({{&f, file_of(f)}, {&drawn, file_of(drawn)}}, out, where);
+          continue;
+        }
         expect_pages_as_input(out, copies, where);
         EXPECT_EQ(pdf_need_appearances(out), f_asks)
             << where << ": /NeedAppearances " << (f_asks ? "not true, which the input sets" : "true, which no input sets");
@@ -644,7 +688,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, FormPages, ::testing::ValuesIn(all_forms()),
 // past 64 bits (QPDF reads objects of that stream as null; viewers read the number as a real):
 // reversed and combined with a drawn form, both ways and in both readings, the page reads as
 // poppler reads the input's, and the output's form is the input's: both fields in /Fields with
-// their values and /MaxLen, /NeedAppearances true.
+// their values and /MaxLen, /NeedAppearances true where it is alone.
 TEST_F(FormCombine, FormInObjectStreamsBesideANumberPast64BitsIsCopiedWhole) {
   const FormPdf f = huge_number_packed_form(), drawn = drawn_form();
   const QString in = file_of(f);
@@ -661,7 +705,8 @@ TEST_F(FormCombine, FormInObjectStreamsBesideANumberPast64BitsIsCopiedWhole) {
         OutForm form = read_output(out, q, where);
         ASSERT_TRUE(form.acroform.isDictionary()) << where << ": no /AcroForm";
         expect_fields_whole(q, form, where);
-        EXPECT_TRUE(pdf_need_appearances(out)) << where;
+        // Combined with a form that does not ask viewers to draw, the output does not either.
+        EXPECT_EQ(pdf_need_appearances(out), !combining) << where;
         const int page = combining ? pdf_page_count(out) : 1;
         EXPECT_EQ(page_text(out, page), shown) << where;
         std::vector<std::string> values;

@@ -164,6 +164,128 @@ FormPdf libreoffice_indirect_dr_form() {
   return f;
 }
 
+namespace {
+
+// Where the order form's fields stand.
+const FormValue kCustomer{1, "Ingrid Solberg", 40, 290, 260, 314};
+const FormValue kFinish{1, "", 40, 200, 160, 270};
+const FormTick kExpress{1, 200, 230, 230, 260, QColor(), true};
+
+std::string box_of(double llx, double lly, double urx, double ury) {
+  return "[" + std::to_string(int(llx)) + " " + std::to_string(int(lly)) + " " + std::to_string(int(urx)) + " " +
+         std::to_string(int(ury)) + "]";
+}
+
+// The form's page, its content as given; the fields' objects are 10 (name), 11 (box), 12 (list).
+FormPdf order_form(const QString& name, const QString& marker, bool ticked, const QString& chosen) {
+  FormPdf f;
+  f.name = name;
+  f.markers = {marker};
+  f.values = {kCustomer};
+  FormValue finish = kFinish;
+  finish.word = chosen;
+  f.ticks = {kExpress};
+  f.ticks[0].on = ticked;
+  f.fields = {{"Customer", "(Ingrid Solberg)", ""}, {"Express", ticked ? "/Yes" : "/Off", ""}, {"Finish", "", ""}};
+  return f;
+}
+
+const std::string kCustomerRect = box_of(kCustomer.llx, kCustomer.lly, kCustomer.urx, kCustomer.ury);
+const std::string kFinishRect = box_of(kFinish.llx, kFinish.lly, kFinish.urx, kFinish.ury);
+const std::string kExpressRect = box_of(kExpress.llx, kExpress.lly, kExpress.urx, kExpress.ury);
+const std::string kFinishes = "[(Matt) (Gloss) (Satin) (Silk)]";
+
+}  // namespace
+
+FormPdf viewer_saved_order_form() {
+  FormPdf f = order_form("viewer_saved_order_form", "Statement", true, "Gloss Silk");
+  f.what = "a viewer's save: every field drawn in its own style, no /NeedAppearances, shared resources";
+  f.da = "/Helv 0 Tf 0 g";
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 9 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 4 0 R >> >> "
+           "/Contents 5 0 R /Annots [10 0 R 11 0 R 12 0 R] >>");
+  b.obj(4, kHelv);
+  // The content leaves its q open, as some producers end a page.
+  b.obj(5, stream("q 0.85 g 30 20 240 300 re f 0 g BT /F1 20 Tf 40 350 Td (Statement) Tj ET\n"));
+  b.obj(9, "<< /Fields [10 0 R 11 0 R 12 0 R] /DR << /Font << /Helv 4 0 R >> >> /DA (/Helv 0 Tf 0 g) >>");
+  const std::string form = " /Type /XObject /Subtype /Form /Resources 20 0 R /BBox ";
+  b.obj(10, "<< /Type /Annot /Subtype /Widget /F 4 /Rect " + kCustomerRect +
+                " /FT /Tx /P 3 0 R /T (Customer) /V (Ingrid Solberg) /DA (/Helv 0 Tf 0 0 0.6 rg) /MK << >> "
+                "/AP << /N 21 0 R >> >>");
+  b.obj(11, "<< /Type /Annot /Subtype /Widget /F 4 /Rect " + kExpressRect +
+                " /FT /Btn /P 3 0 R /T (Express) /V /Yes /AS /Yes /DA (/ZaDb 0 Tf 0 g) /MK << /BC [0 0 0] >> "
+                "/AP << /N << /Yes 22 0 R /Off 23 0 R >> /D << /Yes 23 0 R /Off 23 0 R >> >> >>");
+  b.obj(12, "<< /Type /Annot /Subtype /Widget /F 4 /Rect " + kFinishRect +
+                " /FT /Ch /Ff 2097152 /P 3 0 R /T (Finish) /Opt " + kFinishes +
+                " /V [(Gloss) (Silk)] /I [1 3] /DA (/Helv 11 Tf 0 g) /MK << >> /AP << /N 24 0 R >> >>");
+  b.obj(20, "<< /Font << /Helv 4 0 R >> /ProcSet [/PDF /Text] >>");
+  b.obj(21, stream("/Tx BMC\nq 1 1 218 22 re W n\nBT /Helv 10 Tf 0 0 0.6 rg 2 8.5 Td (Ingrid Solberg) Tj ET\nQ\nEMC\n",
+                   form + "[0 0 220 24]"));
+  b.obj(22, stream("0 G 1 w 0.5 0.5 29 29 re S\nq 2 w 0 G 7 7 m 23 23 l S 7 23 m 23 7 l S Q\n", form + "[0 0 30 30]"));
+  b.obj(23, stream("0 G 1 w 0.5 0.5 29 29 re S\n", form + "[0 0 30 30]"));
+  b.obj(24, stream("/Tx BMC\nq 1 1 118 68 re W n\n0.6 0.75 0.85 rg 1 44.5 118 12.1 re f 1 20.3 118 12.1 re f\n"
+                   "BT /Helv 11 Tf 0 g 2 59 Td (Matt) Tj 0 -12.1 Td (Gloss) Tj 0 -12.1 Td (Satin) Tj 0 -12.1 Td (Silk) Tj ET\n"
+                   "Q\nEMC\n",
+                   form + "[0 0 120 70]"));
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
+FormPdf hyperref_order_form() {
+  FormPdf f = order_form("hyperref_order_form", "Seminar", true, "Satin");
+  f.what = "hyperref: /NeedAppearances, no appearances, an empty appearance dictionary for the box, object streams";
+  f.da = "/Helv 10 Tf 0 g";
+  PdfBytes b;
+  b.packed(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/AcroForm 9 0 R\n>>");
+  b.packed(2, "<<\n/Type /Pages\n/Count 1\n/Kids [3 0 R]\n>>");
+  b.packed(3, "<<\n/Type /Page\n/Contents 5 0 R\n/Resources << /Font << /F1 4 0 R >> /ProcSet [ /PDF /Text ] >>\n"
+              "/MediaBox [0 0 300 400]\n/Parent 2 0 R\n/Annots [ 10 0 R 11 0 R 12 0 R ]\n>>");
+  b.packed(4, kHelv);
+  b.obj(5, stream("BT /F1 20 Tf 40 350 Td (Seminar) Tj ET\n"));
+  b.packed(9, "<</Fields[10 0 R 11 0 R 12 0 R]/NeedAppearances true/DR<</Font<</ZaDb 13 0 R/Helv 14 0 R>>>>"
+              "/DA(/Helv 10 Tf 0 g)>>");
+  b.packed(10, "<<\n/Type /Annot\n/Subtype/Widget/F 4/T(Customer)/FT/Tx/Q 0/DA(/Helv 10 Tf 0 0 0 rg)/MK<</BC[1 0 0]>>"
+               "/V(Ingrid Solberg)/DV(Ingrid Solberg)/BS<</W 1/S/S>>/Ff 0\n/Rect " + kCustomerRect + "\n>>");
+  b.packed(11, "<<\n/Type /Annot\n/Subtype/Widget/F 4/T(Express)/FT/Btn/Q 0/DA(/ZaDb 0 Tf 0 g)/MK<</BC[1 0 0]/CA(4)>>"
+               "/V/Yes/AS/Yes/AP<</N<</Yes<<>>>>>>/BS<</W 1/S/S>>/Ff 0\n/Rect " + kExpressRect + "\n>>");
+  b.packed(12, "<<\n/Type /Annot\n/Subtype/Widget/F 4/T(Finish)/FT/Ch/Ff 0/Q 0/DA(/Helv 10 Tf 0 0 0 rg)/MK<</BC[1 0 0]>>"
+               "/Opt" + kFinishes + "/V(Satin)/DV(Satin)/BS<</W 1/S/S>>\n/Rect " + kFinishRect + "\n>>");
+  b.packed(13, "<< /Type /Font /Subtype /Type1 /Name /ZaDb /BaseFont /ZapfDingbats >>");
+  b.packed(14, "<< /Type /Font /Subtype /Type1 /Name /Helv /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.end_section(true);
+  f.bytes = b.bytes();
+  return f;
+}
+
+FormPdf office_order_form() {
+  FormPdf f = order_form("office_order_form", "Quotation", false, "Gloss");
+  f.what = "office-suite export: /NeedAppearances, one empty appearance stream for the name and the list";
+  f.da = "/Helv 0 Tf 0 g";
+  PdfBytes b = one_page(f, "[10 0 R 11 0 R 12 0 R]",
+                        "<< /Fields [10 0 R 11 0 R 12 0 R] /NeedAppearances true /DR << /Font << /Helv 13 0 R /ZaDb 14 0 R >> >> "
+                        "/DA (/Helv 0 Tf 0 g) >>");
+  b.obj(10, "<< /Type /Annot /Subtype /Widget /F 4 /Rect " + kCustomerRect +
+                " /FT /Tx /P 3 0 R /T (Customer) /Ff 0 /V (Ingrid Solberg) /DV () /DA (/Helv 12 Tf 0 g) "
+                "/AP << /N 20 0 R >> /MK << >> >>");
+  b.obj(11, "<< /Type /Annot /Subtype /Widget /F 4 /Rect " + kExpressRect +
+                " /FT /Btn /P 3 0 R /T (Express) /V /Off /DV /Off /AS /Off /DA (/ZaDb 0 Tf 0 g) /MK << /CA (8) >> "
+                "/AP << /N << /Yes 21 0 R /Off 20 0 R >> >> >>");
+  b.obj(12, "<< /Type /Annot /Subtype /Widget /F 4 /Rect " + kFinishRect +
+                " /FT /Ch /Ff 0 /P 3 0 R /T (Finish) /Opt " + kFinishes +
+                " /V (Gloss) /DV (Matt) /DA (/Helv 12 Tf 0 g) /AP << /N 20 0 R >> /MK << >> >>");
+  b.obj(13, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /Name /Helv >>");
+  b.obj(14, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Name /ZaDb >>");
+  b.obj(20, stream("", " /Type /XObject /Subtype /Form /BBox [0 0 220 24] /Resources << >>"));
+  b.obj(21, stream("BT /ZaDb 24 Tf 0 g 4 5 Td (8) Tj ET\n",
+                   " /Type /XObject /Subtype /Form /BBox [0 0 30 30] /Resources << /Font << /ZaDb 14 0 R >> >>"));
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
 QByteArray chained_links_pdf() {
   PdfBytes b;
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");

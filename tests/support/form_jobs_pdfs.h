@@ -22,6 +22,20 @@ FormPdf dotted_tree_form();
 // LibreOffice's export: /DR an indirect object (Helvetica only), /NeedAppearances true, a ticked box
 // with its own on value (/V /Yes /AS /Yes, appearances /On and /Off), /MK /CA (8).
 FormPdf libreoffice_indirect_dr_form();
+// One order form (a customer's name, a check box "Express", a list box "Finish" of Matt, Gloss,
+// Satin and Silk) as three producers write it, each field where the others have it:
+// - a viewer that saved it with every field drawn in its own style, no /NeedAppearances: the name
+//   at 10 points in dark blue where /DA leaves the size to viewers, the box ticked with a cross of
+//   strokes (/MK without /CA), Gloss and Silk chosen in tinted rows (/Ff multiple choice, /I);
+//   one resource dictionary and font for every appearance and /DR, one stream for the box's off
+//   and down states; the page content leaves a q open;
+// - LaTeX/hyperref: /NeedAppearances true, no appearance for the name or the list (Satin chosen),
+//   the box ticked with an empty appearance dictionary (drawn from /MK /CA); object streams;
+// - an office suite's export: /NeedAppearances true, the name and the list (Gloss chosen) sharing
+//   one empty appearance stream, the box unticked with an empty /Off appearance.
+FormPdf viewer_saved_order_form();
+FormPdf hyperref_order_form();
+FormPdf office_order_form();
 // Three pages ("One", "Two", "Three"); on the first, links whose actions chain further ones by
 // /Next (an array of direct actions after a URI; a GoTo chaining one direct GoTo, which chains one
 // by reference), GoTos to pages 2 and 3 given by their 0-based numbers and by reference.

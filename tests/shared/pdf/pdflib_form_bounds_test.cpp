@@ -15,7 +15,9 @@
 
 #include <QFile>
 
+#include <functional>
 #include <set>
+#include <vector>
 #include <string>
 
 namespace {
@@ -186,6 +188,85 @@ TEST(PdfLibFormBounds, EveryWidgetOfACrowdedPageIsDrawnOnTheSheet) {
     EXPECT_EQ(appearances, kWidgets) << how;
     EXPECT_EQ(int(shown.size()), kWidgets) << how << ": values shown";
     EXPECT_TRUE(shown.count("0") && shown.count(std::to_string(kWidgets - 1))) << how;
+  }
+}
+
+// A field tree that leads back on itself, as broken form tools leave one: a field whose /Kids list
+// itself, a kid listed twice and again under another field, and a widget whose parents lead back
+// to each other (/Parent in a ring). Its page copied twice, in both readings: each field is carried
+// once where the tree first reaches it, its names and order as viewers read them, the second
+// copy's fields under names of their own, every widget reached from /Fields and no field tree
+// leading back on itself in the output.
+TEST(PdfLibFormBounds, FieldTreesThatLeadBackAreCarriedOnce) {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 20 0 R] /DA (/Helv 12 Tf 0 g) "
+           "/DR << /Font << /Helv 5 0 R >> >> >> >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R /Resources << >> "
+           "/Annots [13 0 R 14 0 R 22 0 R] >>");
+  b.obj(4, text_stream("0 0 1 rg 20 360 20 20 re f"));
+  b.obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.obj(10, "<< /FT /Tx /T (top) /Kids [10 0 R 11 0 R 12 0 R] >>");
+  b.obj(11, "<< /T (a) /Parent 10 0 R /Kids [13 0 R 13 0 R] >>");
+  b.obj(12, "<< /T (b) /Parent 10 0 R /Kids [13 0 R 14 0 R] >>");
+  b.obj(13, "<< /Type /Annot /Subtype /Widget /T (w) /Parent 11 0 R /V (One) /F 4 /P 3 0 R /Rect [20 300 200 320] "
+            "/AP << /N 30 0 R >> >>");
+  b.obj(14, "<< /Type /Annot /Subtype /Widget /T (v) /Parent 12 0 R /V (Two) /F 4 /P 3 0 R /Rect [20 260 200 280] "
+            "/AP << /N 30 0 R >> >>");
+  b.obj(20, "<< /FT /Tx /T (loop) /Parent 21 0 R /Kids [21 0 R] >>");
+  b.obj(21, "<< /T (mid) /Parent 20 0 R /Kids [22 0 R] >>");
+  b.obj(22, "<< /Type /Annot /Subtype /Widget /T (x) /Parent 21 0 R /V (Three) /F 4 /P 3 0 R "
+            "/Rect [20 220 200 240] /AP << /N 30 0 R >> >>");
+  b.obj(30, "<< /Type /XObject /Subtype /Form /BBox [0 0 180 20] /Resources << >> /Length 0 >>\nstream\n\nendstream");
+  b.end_section(false);
+  TestDir dir;
+  const QString in = dir.file("ring.pdf");
+  ASSERT_TRUE(write_bytes(in, b.bytes()));
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string how = through_qpdf ? "through QPDF" : "from the bytes";
+    const QString out = dir.file(QStringLiteral("ring-%1.pdf").arg(through_qpdf));
+    {
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+      ASSERT_TRUE(pdf.CreateNewPDF(out));
+      EXPECT_EQ(pdf.ImportPDFPage(1), 1) << how << ": " << pdf.last_error().toStdString();
+      EXPECT_EQ(pdf.ImportPDFPage(1), 2) << how << ": " << pdf.last_error().toStdString();
+      ASSERT_TRUE(pdf.CloseFile()) << how << ": " << pdf.last_error().toStdString();
+    }
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << how << ": " << check.toStdString();
+    // The output's fields as viewers read them: down from /Fields through /Kids.
+    QPDF q;
+    q.processFile(QFile::encodeName(out).constData());
+    std::vector<std::string> names;
+    std::set<QPDFObjGen> reached;
+    bool leads_back = false;
+    std::function<void(QPDFObjectHandle, const std::string&, std::set<QPDFObjGen>)> read =
+        [&](QPDFObjectHandle node, const std::string& above, std::set<QPDFObjGen> path) {
+          if (!path.insert(node.getObjGen()).second) {
+            leads_back = true;
+            return;
+          }
+          reached.insert(node.getObjGen());
+          const std::string name =
+              node.getKey("/T").isString() ? (above.empty() ? "" : above + ".") + node.getKey("/T").getUTF8Value() : above;
+          QPDFObjectHandle kids = node.getKey("/Kids");
+          if (!kids.isArray()) {
+            names.push_back(name);
+            return;
+          }
+          for (QPDFObjectHandle kid : kids.getArrayAsVector()) read(kid, name, path);
+        };
+    for (QPDFObjectHandle top : q.getRoot().getKey("/AcroForm").getKey("/Fields").getArrayAsVector())
+      read(top, "", {});
+    EXPECT_FALSE(leads_back) << how;
+    EXPECT_EQ(names, (std::vector<std::string>{"top.a.w", "top.b.v", "loop.mid.x", "top+1.a.w", "top+1.b.v",
+                                               "loop+1.mid.x"}))
+        << how;
+    for (QPDFObjectHandle page : q.getAllPages())
+      for (QPDFObjectHandle w : page.getKey("/Annots").getArrayAsVector())
+        EXPECT_TRUE(reached.count(w.getObjGen())) << how << ": widget " << w.getKey("/T").unparse() << " not in /Fields";
   }
 }
 
