@@ -39,6 +39,11 @@ QByteArray link_chain_pdf(LinkChain shape, int count, bool packed) {
       actions = {"<< /S /URI /URI (https://example.org/) /Next " + ref(kFirst + 1) + " >>", go_to(2, ref(kFirst))};
       middle = kFirst + 1;
       break;
+    case LinkChain::kUriLoop:
+      actions = {"<< /S /URI /URI (https://example.org/a) /Next " + ref(kFirst + 1) + " >>",
+                 "<< /S /URI /URI (https://example.org/b) /Next " + ref(kFirst) + " >>"};
+      middle = kFirst + 1;
+      break;
     case LinkChain::kLong:
       for (int i = 0; i < count; ++i) actions.push_back(go_to(i % 3, i + 1 < count ? ref(kFirst + i + 1) : ""));
       middle = kFirst + count / 2;

@@ -18,6 +18,7 @@
 enum class LinkChain {
   kSelfLoop,      // a GoTo whose /Next is itself
   kBackAndForth,  // a URI, then a GoTo whose /Next leads back to the URI
+  kUriLoop,       // two URIs, each the other's /Next: no GoTo, so nothing to point at a page
   kLong,          // `count` GoTos, each the next's /Next, to pages One, Two, Three in turn
   // A GoTo to page Three whose /Next lists `count` times a GoTo to page Two, whose /Next is an array
   // by reference listing that GoTo as often; page Three's link chains to that array.

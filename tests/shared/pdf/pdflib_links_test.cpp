@@ -566,7 +566,8 @@ TEST(PdfLibLinks, NamedDestinationsAreFollowedObjectStreamByObjectStream) {
 // they are or drawn on, the job succeeds, the output is clean, and every link runs what its input
 // ran with each GoTo led to its page (of its own copy of the file) and those to a page left out
 // taken out. Each action is one object of the output for each copy of the file however many links
-// reach it, and the output nests no deeper than the input.
+// reach it (a chain with no GoTo stays the input's own, once), and the output nests no deeper than
+// the input.
 TEST(PdfLibLinks, ActionChainsAreCopiedOnceEachWhereverTheyLead) {
   TestDir dir;
   struct Case {
@@ -578,6 +579,7 @@ TEST(PdfLibLinks, ActionChainsAreCopiedOnceEachWhereverTheyLead) {
   const Case cases[] = {{"self_loop", LinkChain::kSelfLoop, 0, true},
                         {"back_and_forth", LinkChain::kBackAndForth, 0, true},
                         {"back_and_forth_plain", LinkChain::kBackAndForth, 0, false},
+                        {"uri_loop", LinkChain::kUriLoop, 0, true},
                         {"long", LinkChain::kLong, 9000, true},
                         {"repeated_next", LinkChain::kRepeatedNext, 1000, true}};
   const std::vector<std::vector<int>> jobs = {{3, 2, 1}, {1, 3}, {1, 2, 3, 1, 2, 3}};
@@ -600,6 +602,9 @@ TEST(PdfLibLinks, ActionChainsAreCopiedOnceEachWhereverTheyLead) {
           EXPECT_EQ(chain_runs(out), expected);
           const ChainObjects output = chain_objects(out);
           EXPECT_LE(output.actions, passes * input.actions);
+          if (c.shape == LinkChain::kUriLoop) {
+            EXPECT_EQ(output.actions, input.actions);
+          }
           EXPECT_LE(output.deepest, input.deepest);
         }
     }
