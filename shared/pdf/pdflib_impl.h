@@ -754,7 +754,8 @@ struct OutputState {
   // which copy of its input page it is (its links lead within the same copy of the file) and
   // whether the layer has changed it.
   struct Source {
-    enum Kind : char { kStandIn, kStream, kPage, kShell, kAnnotation };
+    // kAction: an action of a link's chain, copied to lead to the output's pages (pdflib_links.cpp).
+    enum Kind : char { kStandIn, kStream, kPage, kShell, kAnnotation, kAction };
     ImportFile* file = nullptr;
     QPDFObjGen og;         // the input object (a form's: the content stream whose data it holds)
     int page = -1;         // a page copy: the input page's index
@@ -921,6 +922,30 @@ struct OutputState {
 
   // Input annotations first copies of pages took as their own (see takes_input_annotation).
   std::unordered_map<const ImportFile*, std::vector<bool>> claimed_annotations;
+
+  // Actions of links' chains as the output has them (pdflib_links.cpp), by file, copy (a page's
+  // Source::copy: its GoTos lead within that copy of the file) and input object: an action, or a
+  // /Next array given by reference, that leads to a page is copied once for each copy and shared
+  // by every link of it that reaches it (the first copy's is what the input object has become, in
+  // made); one that leads nowhere is left out, what it chains to in its place.
+  struct ChainKey {
+    const ImportFile* file;
+    int copy;
+    QPDFObjGen og;
+    bool operator==(const ChainKey& o) const { return file == o.file && copy == o.copy && og == o.og; }
+  };
+  struct ChainKeyHash {
+    size_t operator()(const ChainKey& k) const {
+      return std::hash<const void*>()(k.file) ^ (pdfimpl::ObjGenHash()(k.og) * 31 + static_cast<size_t>(k.copy));
+    }
+  };
+  struct ChainCopy {
+    enum Kind : char { kAsItIs, kCopy, kLeftOut } kind = kAsItIs;
+    QPDFObjectHandle copy;                  // kCopy: the output's object
+    std::vector<QPDFObjectHandle> instead;  // kLeftOut: what takes its place where it is chained to
+    bool list = false;  // an array: read again where a left-out action's place is taken by its items
+  };
+  std::unordered_map<ChainKey, ChainCopy, ChainKeyHash> chain_copies;
 
   // Form fields carried into the output (pdflib_forms.cpp).
   QPDFObjectHandle acroform;  // the output's /AcroForm, when carry_form_fields made one

@@ -6,13 +6,19 @@
 // when there is one, else the first; a link whose target is not in the output, or a named
 // destination that cannot be found, is removed. A target given by its page number is the page of
 // that 0-based index in the file, as viewers read it, and is pointed at by reference like any other.
+// The actions a link's action chains to by /Next follow their pages too, each copied once for each
+// copy of the file however many links reach it, as an object of its own where the input has one
+// (ChainCopier).
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_walk.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -571,52 +577,323 @@ QPDFObjectHandle dest_array(QPDFObjectHandle page, const SourceDest& d) {
   return QPDFObjectHandle::newArray(items);
 }
 
-// An action of a copied page's annotation and the actions its /Next chains to (one, or an array),
-// as the output writes them, appended to out: each GoTo pointed at the output's page carrying its
-// target, or, leading to none, left out with what it chains to in its place; an action with no
-// GoTo in its chain stays as it stands. False when nothing of it changed. budget bounds the
-// actions read (a chain may lead back to itself).
-bool chained_actions(PdfLib::Impl& d, QPDFObjectHandle action, const PdfLib::Impl::Source& o, int& budget,
-                     std::vector<QPDFObjectHandle>& out) {
-  QPDFObjectHandle v = d.resolved(action);
-  if (!v.isDictionary() || --budget < 0) {
-    out.push_back(action);
-    return false;
+// A link's action and the actions its /Next chains to (one, or an array), as the output has them:
+// each GoTo pointed at the output's page carrying its target, or, leading to none, left out with
+// what it chains to in its place; an action with no GoTo in its chain stays as it stands. A chain
+// may lead back into itself and share actions with other links: it is walked once, by iteration,
+// each input object entered once (viewers run each action of a chain once), within the walk's
+// budget of actions copied. An action given by reference is copied to one object of the output for
+// its copy of the file (see ChainKey), so that every link and action that refers to it refers to
+// that copy, and the output nests no deeper than the input; a /Next array given by reference
+// likewise. Past the budget, what is left stands as it is in the input.
+class ChainCopier {
+public:
+  using Impl = PdfLib::Impl;
+  using Copy = Impl::ChainCopy;
+
+  ChainCopier(Impl& d, const Impl::Source& o) : d_(d), o_(o) {}
+
+  // Action as the link is to have it: kAsItIs (leave it), kCopy (out is its copy) or kLeftOut
+  // (the link's first action leads to no page of the output).
+  Copy::Kind copy(QPDFObjectHandle action, QPDFObjectHandle& out) {
+    node_of(action, false);  // node 0
+    explore();
+    settle();
+    Node& r = nodes_.front();
+    if (!r.changed || r.kind == Copy::kAsItIs) return Copy::kAsItIs;
+    if (r.kind == Copy::kLeftOut) return Copy::kLeftOut;
+    out = r.out.isInitialized() ? r.out : filled(0);
+    return Copy::kCopy;
   }
-  QPDFObjectHandle next = v.getKey("/Next");
-  QPDFObjectHandle list = d.resolved(next);
-  std::vector<QPDFObjectHandle> chained;
-  bool changed = false;
-  if (list.isArray()) {
-    for (QPDFObjectHandle item : list.getArrayAsVector()) changed |= chained_actions(d, item, o, budget, chained);
-  } else if (!next.isNull()) {
-    changed = chained_actions(d, next, o, budget, chained);
+
+private:
+  static constexpr int kNone = -1;
+
+  struct Node {
+    QPDFObjectHandle given;  // as the chain refers to it
+    QPDFObjGen og;           // the input object it is, when it is one
+    QPDFObjectHandle value;  // what it holds in the input (once explored)
+    // kAsItIs until explored: a value that is no action, one past the budget, or one settled by an
+    // earlier link (then kind and out, or instead, are that copy's).
+    Copy::Kind kind = Copy::kAsItIs;
+    bool settled = false;   // copied for an earlier link of this copy of the file
+    bool may_list = false;  // an action's /Next: may be an array of actions
+    bool list = false;      // explored as such an array
+    bool go_to = false;
+    bool changed = false;   // leads to a GoTo
+    bool instead_known = false;
+    bool reused = false;    // an array copied for an earlier link: its copy (out) stands
+    int next = kNone;       // an action's /Next
+    std::vector<int> items;  // an array's actions
+    std::vector<int> before;  // what chains to it
+    SourceDest dest;
+    uint32_t target = PdfLib::Impl::kNoSlot;
+    QPDFObjectHandle out;      // its copy (an object of the output), or for an action as it stands, its
+                               // own value made one to take a left-out action's place
+    std::vector<QPDFObjectHandle> instead;  // left out: what stands in its place
+  };
+
+  // The input object h refers to in o's file, as a stand-in does or an action copied before.
+  bool input_object(QPDFObjectHandle h, QPDFObjGen& og) const {
+    const Impl::Source* s = d_.source_of(h);
+    if (!s || s->file != o_.file || (s->kind != Impl::Source::kStandIn && s->kind != Impl::Source::kAction))
+      return false;
+    og = s->og;
+    return true;
   }
-  const bool go_to = v.getKey("/S").isNameAndEquals("/GoTo");
-  if (!changed && !go_to) {
-    out.push_back(action);
-    return false;
+
+  int add(QPDFObjectHandle h, QPDFObjGen og, bool may_list) {
+    nodes_.emplace_back();
+    nodes_.back().given = h;
+    nodes_.back().og = og;
+    nodes_.back().may_list = may_list;
+    return static_cast<int>(nodes_.size() - 1);
   }
-  QPDFObjectHandle copy = v.shallowCopy();
-  if (changed) {
-    if (chained.empty()) {
-      copy.removeKey("/Next");
-    } else {
-      copy.replaceKey("/Next", list.isArray() || chained.size() > 1 ? QPDFObjectHandle::newArray(chained) : chained[0]);
+
+  // The node of a value the chain refers to: met before, settled by an earlier link, or to be explored.
+  int node_of(QPDFObjectHandle h, bool may_list) {
+    QPDFObjGen og;
+    if (input_object(h, og)) {
+      if (auto it = index_.find(og); it != index_.end()) return it->second;
+      const int n = add(h, og, may_list);
+      index_.emplace(og, n);
+      auto known = d_.chain_copies.find(Impl::ChainKey{o_.file, o_.copy, og});
+      Node& node = nodes_[static_cast<size_t>(n)];
+      if (known != d_.chain_copies.end() && known->second.list) {
+        node.out = known->second.copy;  // its copy stands; its items are read again
+        node.reused = true;
+        node.changed = known->second.kind == Copy::kCopy;
+        walk_.push(og, n);
+      } else if (known != d_.chain_copies.end()) {
+        node.settled = true;
+        node.kind = known->second.kind;
+        node.changed = node.kind != Copy::kAsItIs;
+        node.out = known->second.copy;
+        node.instead = known->second.instead;
+        node.instead_known = true;
+      } else {
+        walk_.push(og, n);  // past the budget: stands as it is
+      }
+      return n;
+    }
+    const int n = add(h, QPDFObjGen(), may_list);
+    if (!h.isIndirect() && (h.isDictionary() || (may_list && h.isArray()))) walk_.push(n);
+    return n;
+  }
+
+  void chain(int from, int to) { nodes_[static_cast<size_t>(to)].before.push_back(from); }
+
+  void explore() {
+    int n = kNone;
+    while (walk_.next(n)) {
+      Node& node = nodes_[static_cast<size_t>(n)];  // a deque's elements stay where they are
+      QPDFObjectHandle v = node.og.isIndirect() ? d_.input_value(*o_.file, node.og) : node.given;
+      if (!v.isInitialized()) continue;  // no value: stands as it is
+      node.value = v;
+      if (v.isArray() && node.may_list) {
+        node.list = true;
+        node.kind = Copy::kCopy;
+        for (QPDFObjectHandle item : v.getArrayAsVector()) {
+          const int i = node_of(item, false);
+          node.items.push_back(i);
+          chain(n, i);
+        }
+        continue;
+      }
+      if (!v.isDictionary()) continue;
+      node.kind = Copy::kCopy;
+      if (v.getKey("/S").isNameAndEquals("/GoTo")) {
+        node.go_to = true;
+        node.dest = read_dest(*o_.file, v.getKey("/D"), &d_);
+        node.target = d_.link_target(o_, node.dest.page);
+        if (node.target == PdfLib::Impl::kNoSlot) node.kind = Copy::kLeftOut;
+      }
+      QPDFObjectHandle next = v.getKey("/Next");
+      if (!next.isNull()) {
+        node.next = node_of(next, true);
+        chain(n, node.next);
+      }
     }
   }
-  if (go_to) {
-    const SourceDest dest = read_dest(*o.file, copy.getKey("/D"), &d);
-    const uint32_t target = d.link_target(o, dest.page);
-    if (target == PdfLib::Impl::kNoSlot) {
-      out.insert(out.end(), chained.begin(), chained.end());
-      return true;
+
+  // Which nodes lead to a GoTo (and so change); then the objects of the output for those that are
+  // input objects and are copied, made before any is filled (a chain may lead back to them).
+  void settle() {
+    std::vector<int> todo;
+    for (size_t n = 0; n < nodes_.size(); ++n) {
+      if (nodes_[n].go_to) nodes_[n].changed = true;
+      if (nodes_[n].changed) todo.push_back(static_cast<int>(n));
     }
-    copy.replaceKey("/D", dest_array(d.pages.ref(target), dest));
+    while (!todo.empty()) {
+      const int n = todo.back();
+      todo.pop_back();
+      for (int b : nodes_[static_cast<size_t>(n)].before) {
+        Node& up = nodes_[static_cast<size_t>(b)];
+        if (up.changed || up.kind == Copy::kAsItIs || up.reused) continue;
+        up.changed = true;
+        todo.push_back(b);
+      }
+    }
+    for (size_t n = 0; n < nodes_.size(); ++n) {
+      Node& node = nodes_[n];
+      if (node.settled || !node.value.isInitialized()) continue;
+      if (!node.og.isIndirect()) {
+        // An action given directly is copied where it stands when it is the link's own action, and
+        // an array with the action that holds it; one further down becomes an object of the output
+        // (the copy is made without recursion, and the place of one left out may be taken in many).
+        if (n != 0 && !node.list && node.changed && node.kind == Copy::kCopy)
+          node.out = d_.out->makeIndirectObject(QPDFObjectHandle::newDictionary());
+        continue;
+      }
+      if (node.reused) continue;
+      if (node.kind == Copy::kAsItIs || !node.changed) {
+        Copy c;
+        c.list = node.list;
+        d_.chain_copies[Impl::ChainKey{o_.file, o_.copy, node.og}] = c;
+        node.kind = Copy::kAsItIs;
+        continue;
+      }
+      if (node.kind == Copy::kLeftOut) continue;  // kept once what takes its place is known
+      node.out = d_.out->makeIndirectObject(node.list ? QPDFObjectHandle::newArray() : QPDFObjectHandle::newDictionary());
+      Copy c;
+      c.kind = Copy::kCopy;
+      c.copy = node.out;
+      c.list = node.list;
+      d_.chain_copies[Impl::ChainKey{o_.file, o_.copy, node.og}] = c;
+      Impl::Source from;
+      from.file = o_.file;
+      from.og = node.og;
+      from.kind = Impl::Source::kAction;
+      d_.sources.emplace(node.out.getObjGen(), from);
+      // The first copy's is what the input object has become: whatever else refers to it leads there.
+      if (o_.copy == 0) {
+        QPDFObjectHandle held = d_.made_of(*o_.file, node.og);
+        if (!held.isInitialized() || d_.is_stand_in(held)) d_.made[Impl::InputKey{o_.file, node.og}] = node.out;
+      }
+    }
+    for (size_t n = 0; n < nodes_.size(); ++n)
+      if (!nodes_[n].settled && !nodes_[n].reused && nodes_[n].out.isInitialized() && nodes_[n].changed)
+        filled(static_cast<int>(n));
   }
-  out.push_back(copy);
-  return true;
-}
+
+  // The copy of action (or array) n: filled in place when it is an object of the output, else given.
+  QPDFObjectHandle filled(int n) {
+    Node& node = nodes_[static_cast<size_t>(n)];
+    if (node.list) {
+      const std::vector<QPDFObjectHandle> items = listed(node.items);
+      if (node.out.isInitialized()) {
+        node.out.setArrayFromVector(items);
+        return node.out;
+      }
+      return QPDFObjectHandle::newArray(items);
+    }
+    QPDFObjectHandle copy = node.value.shallowCopy();
+    if (node.go_to) copy.replaceKey("/D", dest_array(d_.pages.ref(node.target), node.dest));
+    if (node.next != kNone && nodes_[static_cast<size_t>(node.next)].changed) {
+      const Node& next = nodes_[static_cast<size_t>(node.next)];
+      QPDFObjectHandle v;
+      if (next.list && !next.og.isIndirect()) {
+        const std::vector<QPDFObjectHandle> items = listed(next.items);
+        if (!items.empty()) v = QPDFObjectHandle::newArray(items);
+      } else if (next.list || next.kind == Copy::kCopy) {
+        v = next.out;  // an array given by reference: its one copy, as it is
+      } else {
+        const std::vector<QPDFObjectHandle> items = in_place_of(node.next);
+        if (items.size() == 1) v = items[0];
+        else if (!items.empty()) v = QPDFObjectHandle::newArray(items);
+      }
+      if (v.isInitialized()) copy.replaceKey("/Next", v);
+      else copy.removeKey("/Next");
+    }
+    if (!node.out.isInitialized()) return copy;
+    d_.out->replaceObject(node.out.getObjGen(), copy);
+    return node.out;
+  }
+  // Items of an array of actions as the output has them: each left out replaced by what it chains to.
+  std::vector<QPDFObjectHandle> listed(const std::vector<int>& items) {
+    std::vector<QPDFObjectHandle> out;
+    for (int i : items) {
+      const Node& item = nodes_[static_cast<size_t>(i)];
+      if (item.changed && item.kind == Copy::kLeftOut) {
+        const std::vector<QPDFObjectHandle> instead = in_place_of(i);
+        out.insert(out.end(), instead.begin(), instead.end());
+      } else {
+        out.push_back(as_chained(i, false));
+      }
+    }
+    return out;
+  }
+
+  // Node n where something chains to it: its copy, or the value as it stands. Where a left-out
+  // action's place is taken (hoisted, perhaps into many places), a dictionary or array given
+  // directly is made an object of the output once, rather than written again in each.
+  QPDFObjectHandle as_chained(int n, bool hoisted) {
+    Node& node = nodes_[static_cast<size_t>(n)];
+    if (node.changed && node.kind == Copy::kCopy) return node.out;
+    if (!hoisted || node.given.isIndirect() || !(node.given.isDictionary() || node.given.isArray())) return node.given;
+    // A copy made the object: QPDF would make the value itself indirect where it stands.
+    if (!node.out.isInitialized()) node.out = d_.out->makeIndirectObject(node.given.shallowCopy());
+    return node.out;
+  }
+
+  // What takes left-out action n's place in a chain: the actions it chains to that are kept, in the
+  // order viewers run them (each once), through any others left out.
+  std::vector<QPDFObjectHandle> in_place_of(int n) {
+    Node& start = nodes_[static_cast<size_t>(n)];
+    if (start.instead_known) return start.instead;
+    std::vector<QPDFObjectHandle> got;
+    std::unordered_set<QPDFObjGen, pdfimpl::WalkObjGenHash> placed;
+    std::unordered_set<int> passed{n};
+    std::vector<int> todo;
+    auto push_after = [&](const Node& left) {
+      if (left.next == kNone) return;
+      const Node& next = nodes_[static_cast<size_t>(left.next)];
+      if (next.list) todo.insert(todo.end(), next.items.rbegin(), next.items.rend());
+      else todo.push_back(left.next);
+    };
+    push_after(start);
+    bool cut = false;
+    while (!todo.empty()) {
+      const int i = todo.back();
+      todo.pop_back();
+      if (!walk_.spend()) {
+        cut = true;
+        break;
+      }
+      Node& item = nodes_[static_cast<size_t>(i)];
+      std::vector<QPDFObjectHandle> some;
+      if (item.changed && item.kind == Copy::kLeftOut) {
+        if (item.settled) {
+          some = item.instead;
+        } else {
+          if (passed.insert(i).second) push_after(item);
+          continue;
+        }
+      } else {
+        some.push_back(as_chained(i, true));
+      }
+      for (QPDFObjectHandle h : some)
+        if (!h.isIndirect() || placed.insert(h.getObjGen()).second) got.push_back(h);
+    }
+    if (cut) return got;
+    start.instead = got;
+    start.instead_known = true;
+    if (start.og.isIndirect() && !start.settled) {
+      Copy c;
+      c.kind = Copy::kLeftOut;
+      c.instead = got;
+      d_.chain_copies[Impl::ChainKey{o_.file, o_.copy, start.og}] = c;
+    }
+    return start.instead;
+  }
+
+  Impl& d_;
+  const Impl::Source& o_;
+  std::deque<Node> nodes_;
+  std::unordered_map<QPDFObjGen, int, pdfimpl::WalkObjGenHash> index_;
+  // Actions copied for one link: far more than any real link chains, few enough to copy in moments.
+  pdfimpl::ObjectWalk<int> walk_{100'000};
+};
 
 }  // namespace
 
@@ -637,17 +914,17 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
       lost = true;
     }
   }
-  // An action given by reference is read as it is in the input.
-  QPDFObjectHandle action = resolved(a.getKey("/A"));
-  if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo") &&
-      link_target(o, read_dest(*o.file, action.getKey("/D"), this).page) == kNoSlot) {
-    a.removeKey("/A");
-    lost = true;
-  } else if (action.isDictionary()) {
-    // Every GoTo of the chain follows its page, as the first does.
-    int budget = 10000;
-    std::vector<QPDFObjectHandle> chain;
-    if (chained_actions(*this, a.getKey("/A"), o, budget, chain) && !chain.empty()) a.replaceKey("/A", chain.front());
+  // Every GoTo of the action's chain follows its page; a first action that leads nowhere takes the
+  // chain with it.
+  if (a.hasKey("/A")) {
+    QPDFObjectHandle copy;
+    const ChainCopy::Kind k = ChainCopier(*this, o).copy(a.getKey("/A"), copy);
+    if (k == ChainCopy::kLeftOut) {
+      a.removeKey("/A");
+      lost = true;
+    } else if (k == ChainCopy::kCopy) {
+      a.replaceKey("/A", copy);
+    }
   }
   return !(lost && a.getKey("/Subtype").isNameAndEquals("/Link"));
 }

@@ -5,6 +5,7 @@
 // actions chained to pages follow the pages. Each output is held to what poppler prints of its
 // input.
 #include "support/form_jobs_pdfs.h"
+#include "support/link_chains.h"
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
@@ -573,14 +574,16 @@ std::vector<std::string> chains_of(const QString& path, int o) {
 
 // Links whose actions chain GoTos by /Next, through reverse and a selection that leaves page 3
 // out, both readings: every GoTo of the chain leads to the output page carrying its input page,
-// pages given by number too; one to the page left out is taken out of the chain.
+// pages given by number too; one to the page left out is taken out of the chain, what follows it
+// in its place.
 TEST_F(FormJobs, ChainedGoTosFollowTheirPages) {
   FormPdf f;
   f.name = "chained_links";
   f.bytes = chained_links_pdf();
   const QString in = dir.file(f.name + ".pdf");
   ASSERT_TRUE(write_bytes(in, f.bytes));
-  ASSERT_EQ(chains_of(in, 1), (std::vector<std::string>{"/URI; GoTo number; GoTo number; ", "GoTo Two; GoTo number; GoTo number; "}));
+  ASSERT_EQ(chains_of(in, 1), (std::vector<std::string>{"/URI; GoTo number; GoTo number; ", "GoTo Two; GoTo number; GoTo number; ",
+                                                         "/URI; GoTo number; /URI; "}));
   int run = 0;
   for (const bool through_qpdf : {false, true}) {
     ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
@@ -594,9 +597,41 @@ TEST_F(FormJobs, ChainedGoTosFollowTheirPages) {
       const int o = reversed ? 3 : 2;  // where page One went: reversed, or after page Two
       ASSERT_EQ(pdf_text(out, o).trimmed(), "One") << where;
       const std::vector<std::string> expected =
-          reversed ? std::vector<std::string>{"/URI; GoTo Two; GoTo Three; ", "GoTo Two; GoTo Three; GoTo Two; "}
-                   : std::vector<std::string>{"/URI; GoTo Two; ", "GoTo Two; GoTo Two; "};
+          reversed ? std::vector<std::string>{"/URI; GoTo Two; GoTo Three; ", "GoTo Two; GoTo Three; GoTo Two; ",
+                                              "/URI; GoTo Three; /URI; "}
+                   : std::vector<std::string>{"/URI; GoTo Two; ", "GoTo Two; GoTo Two; ", "/URI; /URI; "};
       EXPECT_EQ(chains_of(out, o), expected) << where;
+    }
+  }
+}
+
+// Chains that lead back into themselves, run 9,000 actions long or list one action 1,000 times,
+// through reverse and a selection that leaves page Three out, both readings: the job makes its
+// file, clean, and every link runs what it ran with each GoTo led to its page and those to the page
+// left out taken out.
+TEST_F(FormJobs, LinkChainsThatLoopOrRunLongLeadWhereTheyLed) {
+  const std::pair<const char*, QByteArray> files[] = {{"self_loop", link_chain_pdf(LinkChain::kSelfLoop)},
+                                                      {"back_and_forth", link_chain_pdf(LinkChain::kBackAndForth)},
+                                                      {"long_chain", long_link_chain_pdf()},
+                                                      {"repeated_next", repeated_next_pdf()}};
+  int run = 0;
+  for (const auto& [name, bytes] : files) {
+    FormPdf f;
+    f.name = QString::fromLatin1(name);
+    f.bytes = bytes;
+    const QString in = dir.file(f.name + ".pdf");
+    ASSERT_TRUE(write_bytes(in, f.bytes));
+    for (const bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      for (const char* job : {"page reverse", "page select"}) {
+        const std::string where = std::string(name) + ", " + job + ", " + reading_name(through_qpdf);
+        const QString out = run_job(*this, prompts, dir.file(QStringLiteral("run%1").arg(++run)), job, f, in);
+        ASSERT_FALSE(out.isEmpty()) << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+        QString check;
+        EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+        const std::vector<int> pages = QByteArray(job) == "page reverse" ? std::vector<int>{3, 2, 1} : std::vector<int>{2, 1};
+        EXPECT_EQ(chain_runs(out), expected_chain_runs(in, pages)) << where;
+      }
     }
   }
 }

@@ -293,7 +293,7 @@ QByteArray chained_links_pdf() {
   const char* words[] = {"One", "Two", "Three"};
   for (int i = 0; i < 3; ++i) {
     b.obj(3 + 2 * i, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 9 0 R >> >> /Contents " +
-                         std::to_string(4 + 2 * i) + " 0 R" + (i == 0 ? " /Annots [10 0 R 11 0 R]" : "") + " >>");
+                         std::to_string(4 + 2 * i) + " 0 R" + (i == 0 ? " /Annots [10 0 R 11 0 R 13 0 R]" : "") + " >>");
     b.obj(4 + 2 * i, stream("BT /F1 20 Tf 40 350 Td (" + std::string(words[i]) + ") Tj ET\n"));
   }
   b.obj(9, kHelv);
@@ -302,6 +302,9 @@ QByteArray chained_links_pdf() {
   b.obj(11, "<< /Type /Annot /Subtype /Link /Rect [40 160 120 180] /Border [0 0 0] /A << /S /GoTo /D [5 0 R /Fit] "
             "/Next << /S /GoTo /D [2 /XYZ null null 0] /Next 12 0 R >> >> >>");
   b.obj(12, "<< /S /GoTo /D [1 /FitH 300] >>");
+  // A GoTo to page 3 between two URIs, all given directly.
+  b.obj(13, "<< /Type /Annot /Subtype /Link /Rect [40 120 120 140] /Border [0 0 0] /A << /S /URI /URI (https://example.org/a) "
+            "/Next << /S /GoTo /D [2 /Fit] /Next << /S /URI /URI (https://example.org/b) >> >> >> >>");
   b.end_section(false);
   return b.bytes();
 }

@@ -38,5 +38,6 @@ FormPdf hyperref_order_form();
 FormPdf office_order_form();
 // Three pages ("One", "Two", "Three"); on the first, links whose actions chain further ones by
 // /Next (an array of direct actions after a URI; a GoTo chaining one direct GoTo, which chains one
-// by reference), GoTos to pages 2 and 3 given by their 0-based numbers and by reference.
+// by reference; a URI, a GoTo to page 3 and a URI, each the last one's /Next), GoTos to pages 2 and
+// 3 given by their 0-based numbers and by reference.
 QByteArray chained_links_pdf();

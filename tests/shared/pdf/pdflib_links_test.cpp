@@ -7,8 +7,11 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "support/link_chains.h"
 #include "support/pdf_bytes.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
@@ -555,4 +558,55 @@ TEST(PdfLibLinks, NamedDestinationsAreFollowedObjectStreamByObjectStream) {
   EXPECT_LE(pdfimpl::read_counts().streams_inflated - before.streams_inflated, unsigned(kStreams + 2));
   EXPECT_TRUE(qpdf_check(out));
   EXPECT_EQ(targets(out), QList<int>({kPages, 0, 0, 0}));
+}
+
+// Chains that lead back into themselves, a chain of 9,000 actions and a /Next listing one action
+// 1,000 times, their actions by reference in object streams and reached from links on three pages:
+// reversed, with page Two left out, and copied twice, in both readings and with the pages copied as
+// they are or drawn on, the job succeeds, the output is clean, and every link runs what its input
+// ran with each GoTo led to its page (of its own copy of the file) and those to a page left out
+// taken out. Each action is one object of the output for each copy of the file however many links
+// reach it (a chain with no GoTo stays the input's own, once), and the output nests no deeper than
+// the input.
+TEST(PdfLibLinks, ActionChainsAreCopiedOnceEachWhereverTheyLead) {
+  TestDir dir;
+  struct Case {
+    const char* name;
+    LinkChain shape;
+    int count;
+    bool packed;
+  };
+  const Case cases[] = {{"self_loop", LinkChain::kSelfLoop, 0, true},
+                        {"back_and_forth", LinkChain::kBackAndForth, 0, true},
+                        {"back_and_forth_plain", LinkChain::kBackAndForth, 0, false},
+                        {"uri_loop", LinkChain::kUriLoop, 0, true},
+                        {"long", LinkChain::kLong, 9000, true},
+                        {"repeated_next", LinkChain::kRepeatedNext, 1000, true}};
+  const std::vector<std::vector<int>> jobs = {{3, 2, 1}, {1, 3}, {1, 2, 3, 1, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString in = dir.file(QString::fromLatin1(c.name) + ".pdf");
+    ASSERT_TRUE(write_bytes(in, link_chain_pdf(c.shape, c.count, c.packed)));
+    const ChainObjects input = chain_objects(in);
+    ASSERT_EQ(input.actions, c.shape == LinkChain::kLong ? c.count : 2);
+    for (const std::vector<int>& job : jobs) {
+      const ChainRuns expected = expected_chain_runs(in, job);
+      const int passes = job.size() == 6 ? 2 : 1;
+      for (bool through_qpdf : {false, true})
+        for (bool stamped : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "job of " << job.size() << " pages, "
+                                          << (through_qpdf ? "through QPDF" : "from the bytes")
+                                          << (stamped ? ", stamped" : ""));
+          const QString out = dir.file(QStringLiteral("out.pdf"));
+          copy_pages(in, out, job, stamped, through_qpdf);
+          EXPECT_EQ(chain_runs(out), expected);
+          const ChainObjects output = chain_objects(out);
+          EXPECT_LE(output.actions, passes * input.actions);
+          if (c.shape == LinkChain::kUriLoop) {
+            EXPECT_EQ(output.actions, input.actions);
+          }
+          EXPECT_LE(output.deepest, input.deepest);
+        }
+    }
+  }
 }
