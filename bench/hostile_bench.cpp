@@ -6,11 +6,11 @@
 // seconds and under 1 GB.
 //
 //   vorante_bench_hostile [--dir FOLDER] [--runs N] [--keep]
+#include "bench/bench_jobs.h"
 #include "bench/bench_run.h"
 
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/page/page.h"
-#include "shared/controls/measure.h"
 #include "shared/module1.h"
 #include "shared/prompter.h"
 
@@ -50,13 +50,7 @@ int run_job(const QString& job, const QString& in) {
   if (job == QLatin1String("nup")) {
     ups* w = ups::instance();
     w->show();
-    w->duplex->setChecked(false);
-    w->auto_rotate->setChecked(false);
-    w->xg->setText(QStringLiteral("0"));
-    w->yg->setText(QStringLiteral("0"));
-    for (measure* e : {w->sh_wd, w->prt_wd}) e->setText(QStringLiteral("450"));
-    for (measure* e : {w->sh_ht, w->prt_ht}) e->setText(QStringLiteral("640"));
-    w->cut_marks->setChecked(true);
+    bench::four_a4_up(w);
     Module1::files = {in};
     w->do_action();
     out = w->pdf_out;

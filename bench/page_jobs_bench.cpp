@@ -39,11 +39,11 @@
 #include "modules/pages/rotate/rotate.h"
 #include "modules/pages/split/split.h"
 #include "modules/text/add_text/add_text.h"
-#include "shared/controls/measure.h"
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/prompter.h"
+#include "bench/bench_jobs.h"
 #include "bench/bench_run.h"
 #include "bench/named_manual.h"
 
@@ -352,13 +352,7 @@ int run_job(const QString& job, const QStringList& in) {
   } else if (job == QLatin1String("nup")) {
     // Four A4 pages a sheet with cut marks: every page placed as a form (the placing path).
     ups* w = open_window<ups>();
-    w->duplex->setChecked(false);
-    w->auto_rotate->setChecked(false);
-    w->xg->setText(QStringLiteral("0"));
-    w->yg->setText(QStringLiteral("0"));
-    for (measure* e : {w->sh_wd, w->prt_wd}) e->setText(QStringLiteral("450"));
-    for (measure* e : {w->sh_ht, w->prt_ht}) e->setText(QStringLiteral("640"));
-    w->cut_marks->setChecked(true);
+    bench::four_a4_up(w);
     Module1::files = in;
     w->do_action();
     out = w->pdf_out;

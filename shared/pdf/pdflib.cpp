@@ -839,28 +839,34 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   return form;
 }
 
+// A form of w x h whose content draws inner (as /P0).
+static QPDFObjectHandle form_around(QPDF& out, const std::string& content, double w, double h, QPDFObjectHandle inner) {
+  QPDFObjectHandle form = pdfimpl::content_stream(out, content);
+  QPDFObjectHandle dict = form.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  dict.replaceKey("/BBox", pdfimpl::rect_array(0, 0, w, h));
+  QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
+  xo.replaceKey("/P0", inner);
+  QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+  res.replaceKey("/XObject", xo);
+  dict.replaceKey("/Resources", res);
+  return form;
+}
+
 QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box) {
   const double w = box.Width(), h = box.Height();
   // The initial black given back in RGB before the page: Ghostscript takes a luminosity soft mask
   // of the page through the Gray fill the sheet may have set before it (the same black in a group
   // of this space).
   QPDFObjectHandle form =
-      pdfimpl::content_stream(*out, "q 1 g 0 0 " + num(w) + " " + num(h) + " re f Q 0 0 0 rg /P0 Do\n");
-  QPDFObjectHandle dict = form.getDict();
-  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-  dict.replaceKey("/BBox", rect_array(0, 0, w, h));
+      form_around(*out, "q 1 g 0 0 " + num(w) + " " + num(h) + " re f Q 0 0 0 rg /P0 Do\n", w, h, page_form);
   QPDFObjectHandle group = QPDFObjectHandle::newDictionary();
   group.replaceKey("/CS", space);
   group.replaceKey("/I", QPDFObjectHandle::newBool(true));
   group.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
   group.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
-  dict.replaceKey("/Group", group);
-  QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
-  xo.replaceKey("/P0", page_form);
-  QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
-  res.replaceKey("/XObject", xo);
-  dict.replaceKey("/Resources", res);
+  form.getDict().replaceKey("/Group", group);
   return form;
 }
 
@@ -911,16 +917,7 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
       case 2: m = "-1 0 0 -1 " + num(w) + " " + num(h); break;
       default: m = "0 1 -1 0 " + num(h) + " 0"; bw = h; bh = w; break;
     }
-    form = pdfimpl::content_stream(*out, "q " + m + " cm /P0 Do Q\n");
-    QPDFObjectHandle dict = form.getDict();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    dict.replaceKey("/BBox", rect_array(0, 0, bw, bh));
-    QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
-    xo.replaceKey("/P0", inner);
-    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
-    res.replaceKey("/XObject", xo);
-    dict.replaceKey("/Resources", res);
+    form = form_around(*out, "q " + m + " cm /P0 Do Q\n", bw, bh, inner);
   }
   out_forms[key] = form;
   note_job("form " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
