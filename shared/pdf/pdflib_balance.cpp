@@ -3,6 +3,7 @@
 // string or an image is not counted. QPDF's tokenizer would do the same at many times the cost, and
 // stamping every page of a long document reads every page's content.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -183,22 +184,36 @@ private:
   QPDFObjectHandle src_;
 };
 
-// A stream's filter or its parameters as direct values (a decoder takes no references).
-QPDFObjectHandle direct(Impl& d, QPDFObjectHandle v, int depth = 0) {
+// A stream's filter or its parameters as direct values (a decoder takes no references). Copied by
+// the layer's one walk: a value that refers to itself, or one listed again and again (a kilobyte
+// can stand for a list of 100^8 items), is copied within a small budget; past it, and nested
+// deeper than filters go, null.
+QPDFObjectHandle direct(Impl& d, QPDFObjectHandle v) {
   if (!v.isInitialized()) return QPDFObjectHandle::newNull();
-  v = d.resolved(v);
-  if (depth > 8) return QPDFObjectHandle::newNull();
-  if (v.isArray()) {
-    std::vector<QPDFObjectHandle> items;
-    for (QPDFObjectHandle item : v.getArrayAsVector()) items.push_back(direct(d, item, depth + 1));
-    return QPDFObjectHandle::newArray(items);
+  struct Copy {
+    QPDFObjectHandle from, to;  // a list or dictionary, and the copy its items go into
+    int depth;
+  };
+  pdfimpl::ObjectWalk<Copy> walk(10'000);
+  // The copy of one value: a container, filled when the walk takes it.
+  auto copy_of = [&](QPDFObjectHandle item, int depth) {
+    item = d.resolved(item);
+    if (item.isArray() || item.isDictionary()) {
+      QPDFObjectHandle to = item.isArray() ? QPDFObjectHandle::newArray() : QPDFObjectHandle::newDictionary();
+      if (depth > 8 || !walk.push(Copy{item, to, depth})) return QPDFObjectHandle::newNull();
+      return to;
+    }
+    return item.isIndirect() ? QPDFObjectHandle::newNull() : item.shallowCopy();
+  };
+  QPDFObjectHandle top = copy_of(v, 0);
+  for (Copy c; walk.next(c);) {
+    if (c.from.isArray()) {
+      for (QPDFObjectHandle item : c.from.getArrayAsVector()) c.to.appendItem(copy_of(item, c.depth + 1));
+    } else {
+      for (auto& [key, item] : c.from.getDictAsMap()) c.to.replaceKey(key, copy_of(item, c.depth + 1));
+    }
   }
-  if (v.isDictionary()) {
-    QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
-    for (auto& [key, item] : v.getDictAsMap()) out.replaceKey(key, direct(d, item, depth + 1));
-    return out;
-  }
-  return v.isIndirect() ? QPDFObjectHandle::newNull() : v.shallowCopy();
+  return top;
 }
 
 }  // namespace

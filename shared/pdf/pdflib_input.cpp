@@ -8,6 +8,7 @@
 // stood in for by a reserved object of the output, and the writer copies that object's value,
 // references renumbered, when it writes the file (pdflib_write.cpp).
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pl_String.hh>
@@ -512,8 +513,10 @@ void PdfLib::Impl::make_real(QPDFObjectHandle root) {
     QPDFObjectHandle obj;
     int depth;
   };
-  std::set<QPDFObjGen> seen;
-  std::vector<Frame> todo{{root, 0}};
+  // The layer's one walk over what the value leads to: each object once, within its budget (past
+  // it, what is left stays stood in for, which the writer copies as it is).
+  pdfimpl::ObjectWalk<Frame> todo;
+  todo.push(root.isIndirect() ? root.getObjGen() : QPDFObjGen(), Frame{root, 0});
   // What stands in for an object: the object itself, made the output's.
   auto real = [&](QPDFObjectHandle v) -> QPDFObjectHandle {
     const Source* s = nullptr;
@@ -532,12 +535,9 @@ void PdfLib::Impl::make_real(QPDFObjectHandle root) {
     sources.erase(v.getObjGen());  // now an object the output holds, under the same number
     return v;
   };
-  while (!todo.empty()) {
-    Frame f = todo.back();
-    todo.pop_back();
+  for (Frame f; todo.next(f);) {
     if (f.depth > 64) continue;
     QPDFObjectHandle o = f.obj;
-    if (o.isIndirect() && !seen.insert(o.getObjGen()).second) continue;
     if (o.isStream()) o = o.getDict();
     if (o.isDictionary()) {
       for (const std::string& key : o.getKeys()) {
@@ -545,7 +545,8 @@ void PdfLib::Impl::make_real(QPDFObjectHandle root) {
         QPDFObjectHandle v = o.getKey(key);
         QPDFObjectHandle rv = real(v);
         if (rv.getObjGen() != v.getObjGen()) o.replaceKey(key, rv);
-        if (rv.isDictionary() || rv.isArray() || rv.isStream()) todo.push_back({rv, f.depth + 1});
+        if (rv.isDictionary() || rv.isArray() || rv.isStream())
+          todo.push(rv.isIndirect() ? rv.getObjGen() : QPDFObjGen(), Frame{rv, f.depth + 1});
       }
     } else if (o.isArray()) {
       const int n = o.getArrayNItems();
@@ -553,7 +554,8 @@ void PdfLib::Impl::make_real(QPDFObjectHandle root) {
         QPDFObjectHandle v = o.getArrayItem(i);
         QPDFObjectHandle rv = real(v);
         if (rv.getObjGen() != v.getObjGen()) o.setArrayItem(i, rv);
-        if (rv.isDictionary() || rv.isArray() || rv.isStream()) todo.push_back({rv, f.depth + 1});
+        if (rv.isDictionary() || rv.isArray() || rv.isStream())
+          todo.push(rv.isIndirect() ? rv.getObjGen() : QPDFObjGen(), Frame{rv, f.depth + 1});
       }
     }
   }

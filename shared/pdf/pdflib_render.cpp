@@ -1,5 +1,6 @@
 // PdfLib: rendering pages of the output through Qt PDF, and the black-and-white page test.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_walk.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -161,9 +162,8 @@ std::vector<double> initial_values(const Space& s) {
 // and q/Q restore the colours as a viewer does.
 class GreyScan : public QPDFObjectHandle::ParserCallbacks {
 public:
-  GreyScan(QPDFObjectHandle resources, const PaintState& state, std::vector<ScanJob>* forms,
-           std::set<QPDFObjGen>* seen)
-      : res_(resources), st_(state), forms_(forms), seen_(seen) {}
+  GreyScan(QPDFObjectHandle resources, const PaintState& state, pdfimpl::ObjectWalk<ScanJob>* forms)
+      : res_(resources), st_(state), forms_(forms) {}
   Verdict verdict = Verdict::Grey;
 
   void handleObject(QPDFObjectHandle obj, size_t, size_t) override {
@@ -260,10 +260,8 @@ private:
       if (sub.isName() && sub.getName() == "/Image") {
         image(dict);
       } else if (sub.isName() && sub.getName() == "/Form") {
-        if (seen_->insert(x.getObjGen()).second) {
-          QPDFObjectHandle r = dict.getKey("/Resources");
-          forms_->push_back({x, r.isDictionary() ? r : res_, st_});
-        }
+        QPDFObjectHandle r = dict.getKey("/Resources");
+        forms_->push(x.getObjGen(), {x, r.isDictionary() ? r : res_, st_});
       } else {
         note(Verdict::Unknown);
       }
@@ -284,8 +282,7 @@ private:
   QPDFObjectHandle res_;
   PaintState st_;
   std::vector<PaintState> saved_;
-  std::vector<ScanJob>* forms_;
-  std::set<QPDFObjGen>* seen_;
+  pdfimpl::ObjectWalk<ScanJob>* forms_;
   std::vector<QPDFObjectHandle> operands_;
 };
 
@@ -322,11 +319,11 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
   // Not read for its colours: judged as colour, which prints it as it is.
   if (too_much_content(page.getKey("/Contents"))) return Verdict::Colour;
   QPDFObjectHandle annots = page.getKey("/Annots");
-  std::vector<ScanJob> work;
-  std::set<QPDFObjGen> seen;
+  // Each form drawn is read once, by the layer's one walk.
+  pdfimpl::ObjectWalk<ScanJob> work(100'000);
   Verdict result = Verdict::Grey;
   QPDFObjectHandle res = ph.getAttribute("/Resources", false);
-  GreyScan top(res, PaintState{}, &work, &seen);
+  GreyScan top(res, PaintState{}, &work);
   ph.parseContents(&top);
   if (pending_content && !pending_content->empty()) {
     // The page being drawn: its content is still in the layer's buffer.
@@ -353,22 +350,21 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
       if (!n.isStream()) {
         // Markup without an appearance prints as viewers draw it (a yellow highlight, a red line).
         const std::string drawn = pdfimpl::markup_content(a, markup_budget);
-        if (!drawn.empty()) work.push_back({pdf.newStream(drawn), QPDFObjectHandle::newDictionary(), PaintState{}});
+        if (!drawn.empty()) work.push({pdf.newStream(drawn), QPDFObjectHandle::newDictionary(), PaintState{}});
         continue;
       }
-      if (!seen.insert(n.getObjGen()).second) continue;
       QPDFObjectHandle r = n.getDict().getKey("/Resources");
-      work.push_back({n, r.isDictionary() ? r : QPDFObjectHandle::newDictionary(), PaintState{}});
+      work.push(n.getObjGen(), {n, r.isDictionary() ? r : QPDFObjectHandle::newDictionary(), PaintState{}});
     }
   }
-  while (result != Verdict::Colour && !work.empty()) {
-    ScanJob job = work.back();
-    work.pop_back();
-    GreyScan s(job.resources, job.state, &work, &seen);
+  for (ScanJob job; result != Verdict::Colour && work.next(job);) {
+    GreyScan s(job.resources, job.state, &work);
     job.stream.parseAsContents(&s);
     if (s.verdict == Verdict::Colour) result = Verdict::Colour;
     else if (s.verdict == Verdict::Unknown) result = Verdict::Unknown;
   }
+  // Forms past the walk's budget were not read: the render decides.
+  if (work.cut() && result == Verdict::Grey) result = Verdict::Unknown;
   return result;
 }
 

@@ -242,3 +242,31 @@ TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedOrCopiedWithoutRecursion) {
     EXPECT_TRUE(qpdf_check(out));
   }
 }
+
+TEST(PdfLibHostile, DecodeParametersListedAgainAndAgainAreCopiedWithinABudget) {
+  // A content stream's /DecodeParms that lists one list 40 times at each of eight levels (40^8 items
+  // from a kilobyte): stamping the page decodes its content and must answer, its square kept.
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                                   stream("0 0 0 1 k 10 10 50 50 re f", "/DecodeParms << /Junk 5 0 R >>")};
+  for (int level = 0; level < 8; ++level) {
+    std::string list = "[";
+    for (int i = 0; i < 40; ++i) list += level < 7 ? std::to_string(6 + level) + " 0 R " : "1 ";
+    objs.push_back(list + "]");
+  }
+  TestDir dir;
+  const QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  ASSERT_TRUE(write_raw_pdf(in, objs));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_EQ(pdf.ImportPDFPage(1), 1) << pdf.last_error().toStdString();
+  ASSERT_TRUE(pdf.EditPage(1));
+  ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 12));
+  ASSERT_TRUE(pdf.WriteText(100, 100, QStringLiteral("Page 1")));
+  ASSERT_TRUE(pdf.EndPage());
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+  EXPECT_TRUE(qpdf_check(out));
+  const PageRender r = render_pdf_page_poppler(out, 1, 36);
+  EXPECT_LT(qGray(r.at(35, 35).rgb()), 60) << "the page's square";
+}
