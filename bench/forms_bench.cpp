@@ -54,15 +54,22 @@ std::string num(double v) {
   return b;
 }
 
-// One A4 page of n text fields in a grid of small boxes.
-void generate_widgets(const QString& path, int n) {
-  QPDF pdf;
-  pdf.emptyPDF();
-  QPDFObjectHandle helv = pdf.makeIndirectObject(
+// An A4 page of one blue square, not yet in the page tree, and the Helvetica its fields are set in.
+QPDFObjectHandle a4_page(QPDF& pdf, QPDFObjectHandle& helv) {
+  helv = pdf.makeIndirectObject(
       QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
   QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595 842] >>"));
   page.replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
   page.replaceKey("/Contents", pdf.newStream("0 0 1 rg 20 800 20 20 re f"));
+  return page;
+}
+
+// One A4 page of n text fields in a grid of small boxes.
+void generate_widgets(const QString& path, int n) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFObjectHandle helv;
+  QPDFObjectHandle page = a4_page(pdf, helv);
   QPDFObjectHandle annots = QPDFObjectHandle::newArray(), fields = QPDFObjectHandle::newArray();
   const int columns = 60;
   const int rows = (n + columns - 1) / columns;
@@ -163,11 +170,8 @@ void generate_office(const QString& path, int pages) {
 void generate_one_field(const QString& path, bool asks) {
   QPDF pdf;
   pdf.emptyPDF();
-  QPDFObjectHandle helv = pdf.makeIndirectObject(
-      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
-  QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595 842] >>"));
-  page.replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
-  page.replaceKey("/Contents", pdf.newStream("0 0 1 rg 20 800 20 20 re f"));
+  QPDFObjectHandle helv;
+  QPDFObjectHandle page = a4_page(pdf, helv);
   QPDFObjectHandle widget = pdf.makeIndirectObject(QPDFObjectHandle::parse(
       "<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /T (Note) /V (Drawn) /DA (/Helv 12 Tf 0 g) "
       "/Rect [50 700 350 720] >>"));

@@ -185,6 +185,16 @@ struct Drawing {
     put(e);
     c += "c\n";
   }
+  // Saves the state and scales by (sx, sy) about the origin moved to o: "q sx 0 0 sy x y cm".
+  void scaled(double sx, double sy, Pt o) {
+    c += "q ";
+    append_num(c, sx, 6);
+    c += " 0 0 ";
+    append_num(c, sy, 6);
+    c += ' ';
+    put(o);
+    c += "cm\n";
+  }
   void op(const char* o) {
     c += o;
     c += '\n';
@@ -598,26 +608,14 @@ void icon(const Markup& m, Drawing& d, bool attachment) {
 // /Rect is.
 void note(const Markup& m, Drawing& d) {
   const double s = std::min({1.0, (m.urx - m.llx) / kIcon, (m.ury - m.lly) / kIcon});
-  d.c += "q ";
-  append_num(d.c, s, 6);
-  d.c += " 0 0 ";
-  append_num(d.c, s, 6);
-  d.c += ' ';
-  d.put({m.llx, m.ury - kIcon * s});
-  d.c += "cm\n";
+  d.scaled(s, s, {m.llx, m.ury - kIcon * s});
   icon(m, d, false);
   d.c += "Q\n";
 }
 
 // A file attachment: its icon filling its /Rect.
 void attachment(const Markup& m, Drawing& d) {
-  d.c += "q ";
-  append_num(d.c, (m.urx - m.llx) / kIcon, 6);
-  d.c += " 0 0 ";
-  append_num(d.c, (m.ury - m.lly) / kIcon, 6);
-  d.c += ' ';
-  d.put({m.llx, m.lly});
-  d.c += "cm\n";
+  d.scaled((m.urx - m.llx) / kIcon, (m.ury - m.lly) / kIcon, {m.llx, m.lly});
   icon(m, d, true);
   d.c += "Q\n";
 }
@@ -653,13 +651,8 @@ void stamp(const Markup& m, Drawing& d) {
   const pdfimpl::MarkupTextShown shown = m.text ? (*m.text)(t) : pdfimpl::MarkupTextShown{};
   // Drawn in a box of the text's size, stretched to the /Rect as viewers stretch theirs.
   const double bw = shown.widest + 24, bh = 32;
-  d.c += "q ";
-  append_num(d.c, (m.urx - m.llx) / bw, 6);
-  d.c += " 0 0 ";
-  append_num(d.c, (m.ury - m.lly) / bh, 6);
-  d.c += ' ';
-  d.put({m.llx, m.lly});
-  d.c += "cm\n" + stroking(t.da.colour) + "[] 0 d 3 w 0 J 0 j\n";
+  d.scaled((m.urx - m.llx) / bw, (m.ury - m.lly) / bh, {m.llx, m.lly});
+  d.c += stroking(t.da.colour) + "[] 0 d 3 w 0 J 0 j\n";
   d.rounded(2.5, 2.5, bw - 2.5, bh - 2.5, 5);
   d.op("S");
   if (shown.glyphs > 0) d.c += "q 1 0 0 1 12 9.9 cm\n" + shown.content + "Q\n";

@@ -320,6 +320,53 @@ QString placed_by_layer(const QString& in, const QString& out) { return placed_o
 
 const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
 
+// A page of `content` under one annotation object for each of `annots` (an annotation
+// dictionary's entries), its /Annots a reference as some producers write it.
+QByteArray annotated_page(const std::string& content, const std::vector<std::string>& annots) {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Annots 5 0 R >>");
+  b.obj(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  std::string refs;
+  for (size_t i = 0; i < annots.size(); ++i) {
+    b.obj(int(10 + i), "<< /Type /Annot " + annots[i] + " >>");
+    refs += std::to_string(10 + i) + " 0 R ";
+  }
+  b.obj(5, "[" + refs + "]");
+  b.end_section(false);
+  return b.bytes();
+}
+
+struct Spot {
+  const char* what;
+  double x, y;
+  QColor colour;  // white: nothing there
+};
+
+// `in` placed by the layer in both readings: the output passes qpdf --check, stays small however
+// far the markup reaches, and shows each spot in its colour (the darkest pixel within a point of it
+// where `around`, the pixel itself otherwise).
+void expect_spots_placed(const QString& in, const QString& folder, const std::vector<Spot>& spots, bool around) {
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string where = reading_name(through_qpdf);
+    const QString sub = QStringLiteral("%1-%2").arg(folder).arg(through_qpdf);
+    QDir().mkpath(sub);
+    const QString out = placed_by_layer(in, sub + "/placed.pdf");
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+    EXPECT_LT(QFileInfo(out).size(), 1 << 20) << where;
+    const PageRender sheet = render_pdf_page_poppler(out, 1);
+    ASSERT_TRUE(sheet.ok()) << where;
+    for (const Spot& e : spots) {
+      const QColor got = around ? darkest(sheet, 250 + e.x, 40 + e.y) : sheet.at(250 + e.x, 40 + e.y);
+      EXPECT_TRUE(e.colour == Qt::white ? blank(got) : color_near(got, e.colour))
+          << where << ": " << e.what << " shows " << name_of(got).toStdString() << " for " << name_of(e.colour).toStdString();
+    }
+  }
+}
+
 class MarkupSheets : public ModuleRunsTest {};
 
 // Through N-up, booklet and single copy, and placed by the layer, in both readings: the shapes and
@@ -402,26 +449,9 @@ TEST_F(MarkupSheets, BrokenMarkupDrawsWhatItCan) {
       "/Subtype /Text /F 4 /C [1 0 0] /Name (Comment) /Rect [150 250 174 274]",
       "/Subtype /Stamp /F 4 /Name 5 /Rect [20 190 140 230]",
   };
-  PdfBytes b;
-  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Annots 5 0 R >>");
-  b.obj(4, "<< /Length 9 >>\nstream\n0 0 m S\nendstream");
-  std::string refs;
-  for (size_t i = 0; i < annots.size(); ++i) {
-    b.obj(int(10 + i), "<< /Type /Annot " + annots[i] + " >>");
-    refs += std::to_string(10 + i) + " 0 R ";
-  }
-  b.obj(5, "[" + refs + "]");
-  b.end_section(false);
   const QString in = dir.file("broken.pdf");
-  ASSERT_TRUE(write_bytes(in, b.bytes()));
-  struct Expect {
-    const char* what;
-    double x, y;
-    QColor colour;  // white: nothing there
-  };
-  const Expect expected[] = {
+  ASSERT_TRUE(write_bytes(in, annotated_page("0 0 m S\n", annots)));
+  const std::vector<Spot> expected = {
       {"the polygon's whole points", 60, 20, Qt::red},
       {"the sound ink stroke", 220, 60, Qt::blue},
       {"the broken ink strokes", 20, 55, Qt::white},
@@ -437,24 +467,7 @@ TEST_F(MarkupSheets, BrokenMarkupDrawsWhatItCan) {
       {"a note named by a string", 152.5, 271.5, Qt::red},
       {"a stamp named by a number", 24, 210, QColor(54, 54, 54)},
   };
-  for (const bool through_qpdf : {false, true}) {
-    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
-    const std::string where = reading_name(through_qpdf);
-    const QString folder = dir.file(QStringLiteral("broken-%1").arg(through_qpdf));
-    QDir().mkpath(folder);
-    const QString out = placed_by_layer(in, folder + "/placed.pdf");
-    QString check;
-    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
-    // The squiggly's steps are bounded however long it runs.
-    EXPECT_LT(QFileInfo(out).size(), 1 << 20) << where;
-    const PageRender sheet = render_pdf_page_poppler(out, 1);
-    ASSERT_TRUE(sheet.ok()) << where;
-    for (const Expect& e : expected) {
-      const QColor got = darkest(sheet, 250 + e.x, 40 + e.y);
-      EXPECT_TRUE(e.colour == Qt::white ? blank(got) : color_near(got, e.colour))
-          << where << ": " << e.what << " shows " << name_of(got).toStdString() << " for " << name_of(e.colour).toStdString();
-    }
-  }
+  expect_spots_placed(in, dir.file("broken"), expected, true);
 }
 
 // Borders wider than their rectangles (at the width drawn at most and beyond it), ink and a polygon
@@ -472,28 +485,11 @@ TEST_F(MarkupSheets, MarkupStaysWithinItsRect) {
       "/Subtype /Highlight /F 4 /C [1 1 0] /Rect [220 300 260 320] /QuadPoints [220 320 290 320 220 300 290 300]",
       "/Subtype /Line /F 4 /C [0 0 1] /Rect [220 370 260 390] /L [220 380 290 380] /BS << /W 6 >>",
   };
-  PdfBytes b;
-  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Annots 5 0 R >>");
   const std::string content = "0 g 50 340 20 20 re f 220 400 20 15 re f 50 190 20 20 re f 50 55 20 20 re f "
                               "150 5 20 20 re f 270 280 20 15 re f 270 100 20 20 re f\n";
-  b.obj(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
-  std::string refs;
-  for (size_t i = 0; i < annots.size(); ++i) {
-    b.obj(int(10 + i), "<< /Type /Annot " + annots[i] + " >>");
-    refs += std::to_string(10 + i) + " 0 R ";
-  }
-  b.obj(5, "[" + refs + "]");
-  b.end_section(false);
   const QString in = dir.file("wide.pdf");
-  ASSERT_TRUE(write_bytes(in, b.bytes()));
-  struct Expect {
-    const char* what;
-    double x, y;
-    QColor colour;  // white: nothing there
-  };
-  const Expect expected[] = {
+  ASSERT_TRUE(write_bytes(in, annotated_page(content, annots)));
+  const std::vector<Spot> expected = {
       {"the square's border over its rectangle", 150, 350, Qt::red},
       {"the text beside the square", 60, 350, Qt::black},
       {"above the square", 150, 408, Qt::white},
@@ -513,22 +509,7 @@ TEST_F(MarkupSheets, MarkupStaysWithinItsRect) {
       {"the line past its rectangle", 268, 380, Qt::white},
       {"the text above the line", 230, 405, Qt::black},
   };
-  for (const bool through_qpdf : {false, true}) {
-    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
-    const std::string where = reading_name(through_qpdf);
-    const QString folder = dir.file(QStringLiteral("wide-%1").arg(through_qpdf));
-    QDir().mkpath(folder);
-    const QString out = placed_by_layer(in, folder + "/placed.pdf");
-    QString check;
-    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
-    const PageRender sheet = render_pdf_page_poppler(out, 1);
-    ASSERT_TRUE(sheet.ok()) << where;
-    for (const Expect& e : expected) {
-      const QColor got = sheet.at(250 + e.x, 40 + e.y);
-      EXPECT_TRUE(e.colour == Qt::white ? blank(got) : color_near(got, e.colour))
-          << where << ": " << e.what << " shows " << name_of(got).toStdString() << " for " << name_of(e.colour).toStdString();
-    }
-  }
+  expect_spots_placed(in, dir.file("wide"), expected, false);
 }
 
 // The points (path points: each a line's or a move's end) the page content of `path` draws, over
