@@ -69,7 +69,7 @@ void append_num(std::string& out, double v, int decimals) {
     out += '0';
     return;
   }
-  if (!fast_units(v, decimals, units)) {
+  if (!fast_units(v, decimals, units)) [[unlikely]] {
     out += num(v, decimals);
     return;
   }

@@ -944,7 +944,9 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes
     for (const Entry& e : link.entries)
       if (e.key == key) return false;  // a key given twice: as QPDF reads it
-    link.entries.push_back(Entry{std::string(key), std::string(pdfimpl::trimmed(value)), Entry::kRaw, {}});
+    Entry& e = link.entries.emplace_back();  // made in place: ten links a page, each entry's texts moved no more
+    e.key.assign(key);
+    e.value.assign(pdfimpl::trimmed(value));
     return true;
   });
   if (!read) return -1;
