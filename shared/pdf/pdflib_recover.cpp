@@ -465,8 +465,9 @@ bool clear_without_key(QPDF& pdf) {
     if (entry.getType() == 2) packed.insert(entry.getObjStreamNumber());
   for (int n : packed)
     if (QPDFObjectHandle s = pdf.getObject(n, 0); s.isStream() && !own_crypt_clear(s.getDict())) return false;
-  // Everything reachable from the trailer but embedded files' data (/EF of a file specification),
-  // which no job carries. A stream met both ways is read with the attachments' key: not clear.
+  // Everything reachable from the trailer but embedded files' data (the /EF of an attached file's
+  // dictionary), which no job carries. A stream met both ways is read with the attachments' key: not
+  // clear.
   ObjectWalk<QPDFObjectHandle> walk;
   std::set<QPDFObjGen> attached;
   walk.push(trailer);
