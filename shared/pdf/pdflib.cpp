@@ -643,6 +643,16 @@ int PdfLib::Impl::shared_page(ImportFile& f, int index) {
   return known = f.same_pages.emplace(key, index).first->second;
 }
 
+// An isolated transparency group blending in space (none given: the space it is drawn in).
+static QPDFObjectHandle new_isolated_group(QPDFObjectHandle space) {
+  QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
+  if (space.isInitialized() && !space.isNull()) g.replaceKey("/CS", space);
+  g.replaceKey("/I", QPDFObjectHandle::newBool(true));
+  g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
+  g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
+  return g;
+}
+
 // A page's transparency group as the group of the form that places it: isolated, so that the page
 // blends in its own colour space as it does on its own medium (a non-isolated group inside a sheet
 // would blend in the sheet's space, its /CS ignored). Other groups as they are.
@@ -651,18 +661,13 @@ int PdfLib::Impl::shared_page(ImportFile& f, int index) {
 // the same for content in black alone.
 static QPDFObjectHandle isolated_group(QPDFObjectHandle group) {
   if (!group.getKey("/S").isNameAndEquals("/Transparency")) return group;
-  QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
-  for (const char* key : {"/CS", "/K"})
-    if (group.hasKey(key) && !group.getKey(key).isNull()) g.replaceKey(key, group.getKey(key));
-  if (g.getKey("/CS").isNameAndEquals("/DeviceGray")) g.replaceKey("/CS", QPDFObjectHandle::newName("/DeviceCMYK"));
-  g.replaceKey("/I", QPDFObjectHandle::newBool(true));
-  g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
-  g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
+  QPDFObjectHandle space = group.getKey("/CS");
+  if (space.isNameAndEquals("/DeviceGray")) space = QPDFObjectHandle::newName("/DeviceCMYK");
+  QPDFObjectHandle g = new_isolated_group(space);
+  if (group.hasKey("/K") && !group.getKey("/K").isNull()) g.replaceKey("/K", group.getKey("/K"));
   return g;
 }
 
-// The form a page is drawn by, made in the output from the page's own objects (never by adding
-// objects to the input: QPDF would read every object of the file first).
 // Whether a transparency group blends in a space other than the press's that gets converted to
 // CMYK once composited: RGB, or a calibrated or ICC space other than four-colour (DeviceGray
 // blends in CMYK: see isolated_group). Such a page composites over the white paper on its own.
@@ -679,6 +684,8 @@ static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
   return n.isInteger() && (n.getIntValue() == 1 || n.getIntValue() == 3);
 }
 
+// The form a page is drawn by, made in the output from the page's own objects (never by adding
+// objects to the input: QPDF would read every object of the file first).
 QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   // The page's objects as the output reads input objects (pdflib_input.cpp). A form needs only the
   // annotations that print: the others (links, mostly) are not read at all.
@@ -861,12 +868,7 @@ QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFO
   // of this space).
   QPDFObjectHandle form =
       form_around(*out, "q 1 g 0 0 " + num(w) + " " + num(h) + " re f Q 0 0 0 rg /P0 Do\n", w, h, page_form);
-  QPDFObjectHandle group = QPDFObjectHandle::newDictionary();
-  group.replaceKey("/CS", space);
-  group.replaceKey("/I", QPDFObjectHandle::newBool(true));
-  group.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
-  group.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
-  form.getDict().replaceKey("/Group", group);
+  form.getDict().replaceKey("/Group", new_isolated_group(space));
   return form;
 }
 

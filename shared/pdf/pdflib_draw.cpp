@@ -60,7 +60,8 @@ void PdfLib::Impl::note_tracking() {
 
 void PdfLib::Impl::path_point(double x, double y, bool starts) {
   if (!track_paint) return;
-  const double px = x * ctm.a + y * ctm.c + ctm.e, py = x * ctm.b + y * ctm.d + ctm.f;
+  double px, py;
+  ctm.apply(x, y, px, py);
   if (!path_started) path_extent.clear();
   if (starts || !path_started || path_extent.empty()) {
     path_extent.push_back(PdfRect{px, py, px, py});
@@ -115,7 +116,8 @@ bool PdfLib::Impl::bare_beneath(double x0, double y0, double x1, double y1) cons
   PdfRect r{0, 0, 0, 0};
   bool first = true;
   for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
-    const double px = x * ctm.a + y * ctm.c + ctm.e, py = x * ctm.b + y * ctm.d + ctm.f;
+    double px, py;
+    ctm.apply(x, y, px, py);
     if (first) r = PdfRect{px, py, px, py}, first = false;
     r.Left = std::min(r.Left, px), r.Right = std::max(r.Right, px);
     r.Bottom = std::min(r.Bottom, py), r.Top = std::max(r.Top, py);

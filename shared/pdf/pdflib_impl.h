@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <unordered_set>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -458,6 +459,30 @@ bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std
 // The objects a list of references lists, given as its text (the array, or a reference to it);
 // nulls are left out. False for anything else.
 bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs);
+// References met while parsing a value to look at it, given as marked strings: looking makes no
+// object of the output for them (no stand-in for every font and image a value names).
+struct RefMarks {
+  std::vector<QPDFObjGen> refs;
+  QPDFObjectHandle make(QPDFObjGen r) {
+    refs.push_back(r);
+    return QPDFObjectHandle::newString(mark() + std::to_string(refs.size() - 1));
+  }
+  // The reference v marks, or null.
+  const QPDFObjGen* of(QPDFObjectHandle v) const {
+    if (!v.isString()) return nullptr;
+    const std::string s = v.getStringValue();
+    if (s.size() <= mark().size() || s.compare(0, mark().size(), mark()) != 0) return nullptr;
+    const size_t i = std::strtoul(s.c_str() + mark().size(), nullptr, 10);
+    return i < refs.size() ? &refs[i] : nullptr;
+  }
+  auto maker() {
+    return [this](QPDFObjGen r) { return make(r); };
+  }
+  static const std::string& mark() {
+    static const std::string m = std::string("\0ref\0", 5);
+    return m;
+  }
+};
 // A value parsed from its text, references made what ref gives.
 bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<QPDFObjectHandle(QPDFObjGen)>& ref);
 // Where stream og's encoded data lie in the bytes: after its "stream" keyword, blanks and one end of
@@ -508,6 +533,11 @@ struct Mat {
             e * o.a + f * o.c + o.e, e * o.b + f * o.d + o.f};
   }
   bool invert(Mat& out) const;
+  // Where (x, y) goes.
+  void apply(double x, double y, double& px, double& py) const {
+    px = x * a + y * c + e;
+    py = x * b + y * d + f;
+  }
 };
 
 // A font face found through fontconfig, with what embedding needs. Shared across documents.

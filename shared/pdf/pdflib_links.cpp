@@ -141,28 +141,7 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, PdfLib::Im
   return out;
 }
 
-// References read as marked strings: parsing a value makes no object of the output for them.
-struct Marks {
-  std::vector<QPDFObjGen> refs;
-  QPDFObjectHandle make(QPDFObjGen r) {
-    refs.push_back(r);
-    return QPDFObjectHandle::newString(mark() + std::to_string(refs.size() - 1));
-  }
-  const QPDFObjGen* of(QPDFObjectHandle v) const {
-    if (!v.isString()) return nullptr;
-    const std::string s = v.getStringValue();
-    if (s.compare(0, mark().size(), mark()) != 0) return nullptr;
-    const size_t i = std::strtoul(s.c_str() + mark().size(), nullptr, 10);
-    return i < refs.size() ? &refs[i] : nullptr;
-  }
-  auto maker() {
-    return [this](QPDFObjGen r) { return make(r); };
-  }
-  static const std::string& mark() {
-    static const std::string m = std::string("\0ref\0", 5);
-    return m;
-  }
-};
+using Marks = pdfimpl::RefMarks;
 
 // A destination from its text in a link read from the bytes: a name or string (read as read_dest
 // reads it), or an explicit destination (its page and view). sure is false for anything the

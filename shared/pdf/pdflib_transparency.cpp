@@ -16,28 +16,7 @@ using Impl = PdfLib::Impl;
 
 namespace {
 
-// References of values read for the walk, as marked strings: reading an object to look at it makes
-// nothing in the output (no stand-in for every font and image a page names).
-struct Refs {
-  std::vector<QPDFObjGen> list;
-  static const std::string& mark() {
-    static const std::string m = std::string("\0walk\0", 6);
-    return m;
-  }
-  QPDFObjectHandle make(QPDFObjGen r) {
-    list.push_back(r);
-    return QPDFObjectHandle::newString(mark() + std::to_string(list.size() - 1));
-  }
-  bool of(QPDFObjectHandle v, QPDFObjGen& og) const {
-    if (!v.isString()) return false;
-    const std::string s = v.getStringValue();
-    if (s.size() <= mark().size() || s.compare(0, mark().size(), mark()) != 0) return false;
-    const size_t i = std::strtoul(s.c_str() + mark().size(), nullptr, 10);
-    if (i >= list.size()) return false;
-    og = list[i];
-    return true;
-  }
-};
+using Refs = pdfimpl::RefMarks;
 
 enum class Role { kResources, kGStates, kGState, kXObjects, kXObject, kPatterns, kPattern, kFonts, kFont };
 
@@ -64,7 +43,10 @@ bool blends(QPDFObjectHandle bm) {
 // output, or QPDF's own reading of the input.
 bool input_ref(Impl& d, const Impl::ImportFile& f, const Refs& refs, QPDFObjectHandle v, QPDFObjGen& og) {
   using Source = Impl::Source;
-  if (refs.of(v, og)) return true;
+  if (const QPDFObjGen* r = refs.of(v)) {
+    og = *r;
+    return true;
+  }
   if (!v.isIndirect()) return false;
   if (v.getOwningQPDF() != d.out.get()) {
     og = v.getObjGen();
@@ -86,7 +68,7 @@ bool transparency_walk(Impl& d, Impl::ImportFile& f, const std::vector<QPDFObjec
     d.check_cut(f);
     QPDFObjectHandle v;
     bool stream = false;
-    if (f.index && pdfimpl::parse_object(*f.index, og, v, [&](QPDFObjGen r) { return refs.make(r); }, &stream))
+    if (f.index && pdfimpl::parse_object(*f.index, og, v, refs.maker(), &stream))
       return v;
     QPDFObjectHandle o = f.qpdf().getObject(og);
     return o.isStream() ? o.getDict() : o;
@@ -214,7 +196,7 @@ bool PdfLib::Impl::resources_use_transparency(ImportFile& f, std::string_view re
   if (pdfimpl::trimmed(resources).empty()) return false;
   Refs refs;
   QPDFObjectHandle v;
-  if (!pdfimpl::parse_text(pdfimpl::trimmed(resources), v, [&](QPDFObjGen r) { return refs.make(r); })) return true;
+  if (!pdfimpl::parse_text(pdfimpl::trimmed(resources), v, refs.maker())) return true;
   return cached_walk(*this, f, {v}, refs);
 }
 
