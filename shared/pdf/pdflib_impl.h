@@ -307,6 +307,7 @@ struct ReadCounts {
   unsigned long long tree_items = 0;         // kids taken by the walks over page trees (either reading)
   unsigned long long catalog_bytes = 0;      // bytes looked at in files' bytes for their catalog
   unsigned long long qpdf_readings = 0;      // files QPDF has read
+  unsigned long long markup_items = 0;       // numbers and characters read for markup drawn without an appearance
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.

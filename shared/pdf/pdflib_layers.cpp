@@ -283,6 +283,8 @@ void PdfLib::Impl::build_layers() {
       c.ocgs = reader.read_layers(src_ocgs);
       QPDFObjectHandle d = src.getKey("/D");
       c.d = reader.read(d.isDictionary() ? d : QPDFObjectHandle::newDictionary());
+    } catch (const pdfimpl::Refusal&) {
+      throw;  // the file changed under the job, or cannot be read at all: the job stops with why
     } catch (const std::exception&) {
       // A configuration that cannot be read leaves that file's layers as they are by default.
       if (c.ocgs.empty()) continue;
@@ -293,6 +295,8 @@ void PdfLib::Impl::build_layers() {
         if (reader.spent()) break;
         c.alternates.push_back(reader.read(alt));
       }
+    } catch (const pdfimpl::Refusal&) {
+      throw;
     } catch (const std::exception&) {
       // Those read stand; the one that could not be, and those after it, are left out.
     }

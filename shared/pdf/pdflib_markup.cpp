@@ -48,6 +48,7 @@ std::vector<double> numbers_of(QPDFObjectHandle arr, size_t most) {
   std::vector<double> v;
   if (!arr.isArray()) return v;
   const size_t n = std::min(static_cast<size_t>(std::max(arr.getArrayNItems(), 0)), most);
+  pdfimpl::read_counts().markup_items += n;
   v.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     QPDFObjectHandle item = arr.getArrayItem(static_cast<int>(i));
@@ -253,13 +254,16 @@ struct Quad {
   double h = 0;  // from the bottom edge to the top
 };
 
-// The quadrilaterals of the first `most` of them.
-std::vector<Quad> quads_of(const Markup& m, size_t most) {
-  const std::vector<double> n = numbers_of(m.a.getKey("/QuadPoints"), std::min(most, size_t(1) << 40) * 8);
+// The quadrilaterals of as many as the drawing has room for. Those that cannot be drawn are
+// charged to it all the same: many annotations may share one long array of them by reference.
+std::vector<Quad> quads_of(const Markup& m, Drawing& d) {
+  const std::vector<double> n = numbers_of(m.a.getKey("/QuadPoints"), d.left() / 2 * 8);
   std::vector<Quad> quads;
   for (size_t i = 0; i + 8 <= n.size(); i += 8) {
-    if (!std::all_of(n.begin() + static_cast<std::ptrdiff_t>(i), n.begin() + static_cast<std::ptrdiff_t>(i + 8), usable))
+    if (!std::all_of(n.begin() + static_cast<std::ptrdiff_t>(i), n.begin() + static_cast<std::ptrdiff_t>(i + 8), usable)) {
+      d.points += 4;
       continue;
+    }
     const Pt p[4] = {{n[i], n[i + 1]}, {n[i + 2], n[i + 3]}, {n[i + 4], n[i + 5]}, {n[i + 6], n[i + 7]}};
     const Pt a0 = p[0], a1 = p[1];
     const bool crossed = dot(p[3] - a0, p[3] - a0) < dot(p[2] - a0, p[2] - a0);
@@ -284,7 +288,7 @@ void highlight(const Markup& m, Drawing& d) {
   const std::string fill = colour_op(m.stroke, true);
   if (fill.empty()) return;
   d.c += fill;
-  for (const Quad& q : quads_of(m, d.left() / 2)) {
+  for (const Quad& q : quads_of(m, d)) {
     if (!d.room(8)) break;
     const double h4 = q.h / 4;
     const Pt out = q.u * h4, up = q.v * h4;
@@ -308,7 +312,7 @@ bool text_line_start(const Markup& m, Drawing& d) {
 // Along the bottom edge.
 void underline(const Markup& m, Drawing& d) {
   if (!text_line_start(m, d)) return;
-  for (const Quad& q : quads_of(m, d.left() / 2)) {
+  for (const Quad& q : quads_of(m, d)) {
     if (!d.room(2)) break;
     d.move(q.bl);
     d.line(q.br);
@@ -319,7 +323,7 @@ void underline(const Markup& m, Drawing& d) {
 // Through the middle.
 void strike_out(const Markup& m, Drawing& d) {
   if (!text_line_start(m, d)) return;
-  for (const Quad& q : quads_of(m, d.left() / 2)) {
+  for (const Quad& q : quads_of(m, d)) {
     if (!d.room(2)) break;
     d.move((q.tl + q.bl) * 0.5);
     d.line((q.tr + q.br) * 0.5);
@@ -346,7 +350,7 @@ void within(Pt p, Pt u, const Markup& m, double& lo, double& hi) {
 // lies beyond never shows).
 void squiggly(const Markup& m, Drawing& d) {
   if (!text_line_start(m, d)) return;
-  for (const Quad& q : quads_of(m, d.left() / 2)) {
+  for (const Quad& q : quads_of(m, d)) {
     const Pt start = q.bl + q.u * dot(q.tl - q.bl, q.u);
     const double length = dot(q.tr - q.tl, q.u), h6 = q.h / 6, step = 2;
     const double steps = length > 0 ? std::ceil(length / step) : 1;
@@ -428,10 +432,17 @@ bool path(const std::vector<Pt>& p, Drawing& d) {
   return true;
 }
 
-// The points of a path's array; none where it has more than the drawing has room for.
-std::vector<Pt> path_points(QPDFObjectHandle arr, const Drawing& d) {
-  if (!arr.isArray() || static_cast<size_t>(std::max(arr.getArrayNItems(), 0)) / 2 > d.left()) return {};
-  return points_of(numbers_of(arr, d.left() * 2 + 1));
+// The points of a path's array; none where it has more than the drawing has room for. One that
+// cannot be drawn is charged to the drawing as read (an ink list may list it again and again).
+std::vector<Pt> path_points(QPDFObjectHandle arr, Drawing& d) {
+  if (!arr.isArray() || static_cast<size_t>(std::max(arr.getArrayNItems(), 0)) / 2 > d.left()) {
+    ++d.points;
+    return {};
+  }
+  const std::vector<double> n = numbers_of(arr, d.left() * 2 + 1);
+  std::vector<Pt> p = points_of(n);
+  if (p.size() < 2) d.points += std::max<size_t>(n.size() / 2, 1);
+  return p;
 }
 
 void polygon(const Markup& m, Drawing& d) {
@@ -471,6 +482,7 @@ std::u32string text_entry(QPDFObjectHandle s, size_t most) {
   if (bytes.size() > keep) bytes.resize(keep);
   std::u32string t = pdfimpl::viewer_text(bytes);
   if (t.size() > most) t.resize(most);
+  pdfimpl::read_counts().markup_items += t.size();
   return t;
 }
 
@@ -503,6 +515,8 @@ void free_text(const Markup& m, Drawing& d) {
   t.most = d.left();
   t.text = text_entry(m.a.getKey("/Contents"), t.most);
   const pdfimpl::MarkupTextShown shown = (*m.text)(t);
+  // The whole text is laid out, shown or not: charged as laid out, as the grey test charges it.
+  d.points += t.text.size() - std::min(t.text.size(), shown.glyphs);
   if (shown.glyphs == 0) return;
   d.c += "q\n";
   d.put({m.llx + margin, m.lly + margin});
@@ -730,6 +744,7 @@ Drawn drawn_markup(QPDFObjectHandle a, const PdfRect* page, size_t& budget, cons
   if (page) {
     m.x0 = std::max(m.x0, page->Left), m.y0 = std::max(m.y0, page->Bottom);
     m.x1 = std::min(m.x1, page->Right), m.y1 = std::min(m.y1, page->Top);
+    if (!(m.x1 > m.x0) || !(m.y1 > m.y0)) return out;  // off the page: nothing of it shows
   }
   m.stroke = colour_of(a.getKey("/C"));
   m.fill = colour_of(a.getKey("/IC"));

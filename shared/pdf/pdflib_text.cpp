@@ -451,11 +451,11 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
       d->text_font = nullptr;
     }
     d->put("1 0 0 1 " + num(x) + " " + num(y) + " Tm\n");
-    {
+    if (!glyphs.empty()) {
       double advance = 0;
       for (const Glyph& g : glyphs) advance += g.face->advance(g.gid) * d->font_size / g.face->upem;
-      // From the font's descent to its ascent, a size's width beyond both ends for glyphs that
-      // reach past their advance.
+      // A size below the baseline to one and a half above it (past any font's descent and ascent),
+      // and a size beyond both ends for glyphs that reach past their advance.
       const double size = d->font_size;
       d->box_painted(x - size, y - size, x + advance + size, y + size * 1.5);
     }

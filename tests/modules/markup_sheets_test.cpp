@@ -563,6 +563,39 @@ TEST_F(MarkupSheets, HostileSquigglyDrawsWithinThePageBudget) {
   }
 }
 
+// Thousands of annotations sharing by reference what cannot be drawn (a long array of strings for
+// quadrilaterals, an ink list of one broken path listed again and again, a long text in a tiny box):
+// what is read for them is charged to the page's one budget, so the page costs a few budgets of
+// reading however many share it (charged only for what was drawn, it read some 10^8 items). The
+// sound highlight before them and the page's own content print; the grey test is bounded alike.
+TEST_F(MarkupSheets, MarkupSharingWhatCannotBeDrawnReadsWithinThePageBudget) {
+  const QString in = dir.file("shared.pdf");
+  ASSERT_TRUE(write_bytes(in, shared_markup_pdf()));
+  const unsigned long long most = 4 * pdfimpl::kMarkupPoints;
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string where = reading_name(through_qpdf);
+    const QString folder = dir.file(QStringLiteral("shared-%1").arg(through_qpdf));
+    QDir().mkpath(folder);
+    const unsigned long long before = pdfimpl::read_counts().markup_items;
+    const QString out = placed_by_layer(in, folder + "/placed.pdf");
+    EXPECT_LE(pdfimpl::read_counts().markup_items - before, most) << where;
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+    const PageRender sheet = render_pdf_page_poppler(out, 1);
+    ASSERT_TRUE(sheet.ok()) << where;
+    EXPECT_TRUE(color_near(sheet.at(250 + 150, 40 + 395), Qt::yellow)) << where << ": the sound highlight";
+    EXPECT_TRUE(color_near(sheet.at(250 + 40, 40 + 40), Qt::black)) << where << ": the page's content";
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+    ASSERT_TRUE(pdf.CreateNewPDF());
+    ASSERT_EQ(pdf.ImportPDFFile(1), 1);
+    const unsigned long long grey_before = pdfimpl::read_counts().markup_items;
+    EXPECT_FALSE(pdf.IsGreyPage(1)) << where << ": the yellow highlight";
+    EXPECT_LE(pdfimpl::read_counts().markup_items - grey_before, most) << where;
+  }
+}
+
 // Pages copied whole (reversed by the layer and by the page window) keep their markup as it came,
 // left to viewers to draw: no appearance added, nothing drawn into the page.
 TEST_F(MarkupSheets, WholePageCopiesKeepMarkupAsItCame) {
