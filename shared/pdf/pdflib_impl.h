@@ -54,7 +54,9 @@ std::shared_ptr<InputSource> headless_input(const std::string& name, const char*
 // Whether a file QPDF opened with a stand-in key (its user password not given) holds nothing a job
 // may read that the key decrypts: a /V 4 or 5 handler whose streams and strings are /Identity, and no
 // stream reachable from the trailer (embedded files' data apart: no job carries them) naming a crypt
-// filter of its own. False for anything not proven clear, a walk cut by its budget included.
+// filter of its own, and where attachments are encrypted no page reaching one (a page copied whole
+// carries its file attachments). False for anything not proven clear, a walk cut by its budget
+// included.
 bool clear_without_key(QPDF& pdf);
 
 // QPDF walks page trees and the objects it copies recursively, so a hostile file with a chain of

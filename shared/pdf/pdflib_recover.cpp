@@ -497,7 +497,30 @@ bool clear_without_key(QPDF& pdf) {
   }
   for (QPDFObjGen og : attached)
     if (walk.entered(og)) return false;
-  return !walk.cut();
+  if (walk.cut()) return false;
+  if (files == QPDF::e_none) return true;
+  // Attachments encrypted: a page copied whole carries what its annotations (a file attachment's
+  // /FS) or its associated files reach, so no page may reach an attached file's data.
+  ObjectWalk<QPDFObjectHandle> pages;
+  pages.push(pdf.getRoot().getKey("/Pages"));
+  for (QPDFObjectHandle o; pages.next(o);) {
+    QPDFObjectHandle dict = o.isStream() ? o.getDict() : o;
+    std::vector<QPDFObjectHandle> values;
+    if (dict.isDictionary()) {
+      if (dict.hasKey("/EF")) return false;
+      for (auto [key, value] : dict.ditems())
+        if (key != "/Parent") values.push_back(value);  // the tree above is walked from its root
+    } else if (dict.isArray()) {
+      values = dict.getArrayAsVector();
+    }
+    for (QPDFObjectHandle value : values) {
+      if (!value.isArray() && !value.isDictionary() && !value.isStream()) continue;
+      if (value.isIndirect()) pages.push(value.getObjGen(), value);
+      else pages.push(value);
+      if (pages.cut()) return false;
+    }
+  }
+  return !pages.cut();
 }
 
 }  // namespace pdfimpl

@@ -139,8 +139,9 @@ std::string rc4(const Rc4V4& k, int object, const std::string& data) {
 
 // The stream of a /V 4 file that is encrypted beside its attachment: one with a crypt filter of its
 // own, as writers make it that leave the rest in the clear, or the image that is the attachment's
-// data (encrypted with /EFF, no filter of its own).
-enum class Encrypted { kNone, kContent, kImage, kAppearance, kAttachment, kImageIsAttachment };
+// data (encrypted with /EFF, no filter of its own), or the page's file attachment annotation whose
+// file is the attachment (its data carried by every job that copies the page whole).
+enum class Encrypted { kNone, kContent, kImage, kAppearance, kAttachment, kImageIsAttachment, kPageAttachment };
 
 // A page in the clear under a /V 4 handler for user password `user` whose strings and streams are
 // /Identity: the word "Clear", a grey image in a form, a blue square annotation; an attachment, in
@@ -163,7 +164,8 @@ QByteArray identity_v4(const std::string& user, bool eff, Encrypted which) {
       "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(note.txt) 8 0 R] >> >> >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
-      "/XObject << /Fm 6 0 R >> >> /Annots [10 0 R] >>",
+      "/XObject << /Fm 6 0 R >> >> /Annots [10 0 R" + std::string(which == Encrypted::kPageAttachment ? " 13 0 R" : "") +
+          "] >>",
       body(4, Encrypted::kContent, "BT /F1 24 Tf 40 200 Td (Clear) Tj ET q 100 0 0 100 40 40 cm /Fm Do Q", ""),
       kFont,
       stream("/Im Do", " /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Im " +
@@ -181,6 +183,8 @@ QByteArray identity_v4(const std::string& user, bool eff, Encrypted which) {
           " /CF << /StdCF << /CFM /V2 /AuthEvent /DocOpen /Length 16 >> >> /StmF /Identity /StrF /Identity" +
           (eff ? " /EFF /StdCF" : "") + " >>",
   };
+  if (which == Encrypted::kPageAttachment)
+    objs.push_back("<< /Type /Annot /Subtype /FileAttachment /F 4 /Rect [20 380 44 404] /Name /Paperclip /FS 8 0 R >>");
   return with_trailer(raw_pdf(objs), "/Encrypt 12 0 R " + kId);
 }
 
@@ -244,6 +248,8 @@ std::vector<ViewerFile> viewer_files() {
   v.push_back({"/V 4 /Identity, attachment with its own crypt filter",
                identity_v4("secret", false, Encrypted::kAttachment), {"Clear"}});
   v.push_back({"/V 4 /Identity, object streams, handler in an update", identity_v4_packed(), {"Clear"}});
+  v.push_back({"/V 4 /Identity, the page's file attachment in the clear",
+               identity_v4("secret", false, Encrypted::kPageAttachment), {"Clear"}});
   // Only an owner password: opened without one, as before, whatever the handler.
   v.push_back({"owner password only, RC4 40-bit", qpdf_encrypted("Owned", {"", "owner", "40"}), {"Owned"}});
   v.push_back({"owner password only, RC4 128-bit", qpdf_encrypted("Owned", {"", "owner", "128", "--use-aes=n"}),
@@ -361,6 +367,7 @@ std::vector<LockedFile> locked_files() {
       {"/Identity, an appearance's own /Crypt /StdCF", identity_v4("secret", false, Encrypted::kAppearance)},
       {"/Identity, the attachment's data drawn as an image",
        identity_v4("secret", true, Encrypted::kImageIsAttachment)},
+      {"/Identity, the page's file attachment under /EFF", identity_v4("secret", true, Encrypted::kPageAttachment)},
       {"/Identity, the newest update RC4 (R3)", updated(identity_v4("secret", false, Encrypted::kNone), 12, rc4_r3)},
   };
 }
