@@ -309,6 +309,7 @@ struct ReadCounts {
   unsigned long long tree_items = 0;         // kids taken by the walks over page trees (either reading)
   unsigned long long catalog_bytes = 0;      // bytes looked at in files' bytes for their catalog
   unsigned long long qpdf_readings = 0;      // files QPDF has read
+  unsigned long long chain_items = 0;        // actions and arrays' items read for links' action chains
   unsigned long long markup_items = 0;       // numbers and characters read for markup drawn without an appearance
 };
 ReadCounts& read_counts();
@@ -979,6 +980,9 @@ struct OutputState {
     bool list = false;  // an array: read again where a left-out action's place is taken by its items
   };
   std::unordered_map<ChainKey, ChainCopy, ChainKeyHash> chain_copies;
+  // What the links of one copy of a file may still take of actions and arrays' items, together:
+  // many links sharing a long chain or array read it within one budget.
+  std::map<std::pair<const ImportFile*, int>, size_t> chain_budget;
 
   // Form fields carried into the output (pdflib_forms.cpp).
   QPDFObjectHandle acroform;  // the output's /AcroForm, when carry_form_fields made one

@@ -570,13 +570,19 @@ public:
   using Impl = PdfLib::Impl;
   using Copy = Impl::ChainCopy;
 
-  ChainCopier(Impl& d, const Impl::Source& o) : d_(d), o_(o) {}
+  ChainCopier(Impl& d, const Impl::Source& o)
+      : d_(d), o_(o), left_(d.chain_budget.try_emplace({o.file, o.copy}, kPerCopy + o.file->size).first->second),
+        walk_(std::min(kPerLink, left_)), start_(walk_.left()) {}
+  ~ChainCopier() {
+    left_ -= std::min(left_, start_ - walk_.left());
+    pdfimpl::read_counts().chain_items += read_;
+  }
 
   // Action as the link is to have it: kAsItIs (leave it), kCopy (out is its copy) or kLeftOut
   // (the link's first action leads to no page of the output).
   Copy::Kind copy(QPDFObjectHandle action, QPDFObjectHandle& out) {
     node_of(action, false);  // node 0
-    explore();
+    if (!explore()) return Copy::kLeftOut;
     settle();
     Node& r = nodes_.front();
     if (!r.changed || r.kind == Copy::kAsItIs) return Copy::kAsItIs;
@@ -662,10 +668,13 @@ private:
 
   void chain(int from, int to) { nodes_[static_cast<size_t>(to)].before.push_back(from); }
 
-  void explore() {
+  // False where the link's own action leads to no page of the output: the link goes, and what it
+  // chains to is not read.
+  bool explore() {
     int n = kNone;
     while (walk_.next(n)) {
       Node& node = nodes_[static_cast<size_t>(n)];  // a deque's elements stay where they are
+      ++read_;
       QPDFObjectHandle v = node.og.isIndirect() ? d_.input_value(*o_.file, node.og) : node.given;
       if (!v.isInitialized()) continue;  // no value: stands as it is
       node.value = v;
@@ -673,6 +682,14 @@ private:
         node.list = true;
         node.kind = Copy::kCopy;
         for (QPDFObjectHandle item : v.getArrayAsVector()) {
+          if (!walk_.spend()) {
+            // Past the budget: the array stands as it is, whole.
+            node.list = false;
+            node.kind = Copy::kAsItIs;
+            node.items.clear();
+            break;
+          }
+          ++read_;
           const int i = node_of(item, false);
           node.items.push_back(i);
           chain(n, i);
@@ -686,6 +703,7 @@ private:
         node.dest = read_dest(*o_.file, v.getKey("/D"), &d_);
         node.target = d_.link_target(o_, node.dest.page);
         if (node.target == PdfLib::Impl::kNoSlot) node.kind = Copy::kLeftOut;
+        if (n == 0 && node.kind == Copy::kLeftOut) return false;
       }
       QPDFObjectHandle next = v.getKey("/Next");
       if (!next.isNull()) {
@@ -693,6 +711,7 @@ private:
         chain(n, node.next);
       }
     }
+    return true;
   }
 
   // Which nodes lead to a GoTo (and so change); then the objects of the output for those that are
@@ -870,8 +889,15 @@ private:
   const Impl::Source& o_;
   std::deque<Node> nodes_;
   std::unordered_map<QPDFObjGen, int, pdfimpl::WalkObjGenHash> index_;
-  // Actions copied for one link: far more than any real link chains, few enough to copy in moments.
-  pdfimpl::ObjectWalk<int> walk_{100'000};
+  // Actions and arrays' items read for one link, and for all the links of one copy of a file (and
+  // a byte of the file's more: each action takes more than one), far more than any real file's
+  // links chain, few enough to copy in moments.
+  static constexpr size_t kPerLink = 100'000;
+  static constexpr size_t kPerCopy = 1'000'000;
+  size_t& left_;
+  pdfimpl::ObjectWalk<int> walk_;
+  size_t start_;
+  size_t read_ = 0;  // actions and items read (counted for tests)
 };
 
 }  // namespace

@@ -610,3 +610,52 @@ TEST(PdfLibLinks, ActionChainsAreCopiedOnceEachWhereverTheyLead) {
     }
   }
 }
+
+// A thousand links whose own GoTo leads to a page the job leaves out, each chaining on to one chain
+// of 2,000 GoTos, and a thousand whose URI chains on to one array listing an action 100,000 times:
+// a link that goes takes nothing of its chain, and what the others read of the shared array is
+// bounded for the whole copy of the file (each link reading it again read some 10^8 items). The
+// URI links stay, every output valid.
+TEST(PdfLibLinks, ManyLinksSharingOneLongChainReadItWithinOneBudget) {
+  TestDir dir;
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 400] >>");
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Annots 6 0 R >>");
+  b.obj(4, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+  b.obj(5, "<< /Length 20 >>\nstream\n0 g 10 10 50 50 re f\nendstream");
+  std::string annots;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string rect = "/Rect [" + std::to_string(i % 300) + " 100 " + std::to_string(i % 300 + 1) + " 101]";
+    const std::string action = i % 2 == 0 ? "<< /S /GoTo /D [4 0 R /Fit] /Next 10000 0 R >>"
+                                          : "<< /S /URI /URI (https://example.com/) /Next 11 0 R >>";
+    b.obj(100 + i, "<< /Type /Annot /Subtype /Link " + rect + " /Border [0 0 0] /A " + action + " >>");
+    annots += std::to_string(100 + i) + " 0 R ";
+  }
+  b.obj(6, "[" + annots + "]");
+  for (int i = 0; i < 2000; ++i)
+    b.obj(10000 + i, "<< /S /GoTo /D [4 0 R /Fit]" + (i + 1 < 2000 ? " /Next " + std::to_string(10001 + i) + " 0 R" : std::string()) + " >>");
+  std::string listed;
+  for (int i = 0; i < 100000; ++i) listed += "20 0 R ";
+  b.obj(11, "[" + listed + "]");
+  b.obj(20, "<< /S /URI /URI (https://example.com/next) >>");
+  b.end_section(false);
+  const QString in = dir.file("links.pdf");
+  ASSERT_TRUE(write_bytes(in, b.bytes()));
+  for (bool through_qpdf : {false, true}) {
+    SCOPED_TRACE(through_qpdf ? "through QPDF" : "from the bytes");
+    const QString out = dir.file(QStringLiteral("out.pdf"));
+    const unsigned long long before = pdfimpl::read_counts().chain_items;
+    copy_pages(in, out, {1}, false, through_qpdf);
+    EXPECT_LE(pdfimpl::read_counts().chain_items - before, 4'000'000u);
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << check.toStdString();
+    QPDF q;
+    q.processFile(QFile::encodeName(out).constData());
+    QPDFObjectHandle first = q.getAllPages().at(0);
+    QPDFObjectHandle kept = first.getKey("/Annots");
+    ASSERT_TRUE(kept.isArray());
+    EXPECT_EQ(kept.getArrayNItems(), 1000);
+    for (QPDFObjectHandle a : kept.aitems()) EXPECT_TRUE(a.getKey("/A").getKey("/S").isNameAndEquals("/URI"));
+  }
+}
