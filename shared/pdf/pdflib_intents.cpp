@@ -4,8 +4,13 @@
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_walk.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+
+#include <QCryptographicHash>
+
+#include <stdexcept>
 
 #include <string>
 #include <unordered_map>
@@ -21,8 +26,38 @@ struct IntentsRead {
   bool same_as(const IntentsRead& o) const { return kind != kUnreadable && kind == o.kind && sig == o.sig; }
 };
 
+// A stream's decoded data into a digest, within what a file's intents may decode in all: an intent
+// may lead anywhere in its file (to the catalog, every page's content), and a profile may inflate
+// without end.
+class DigestSink : public Pipeline {
+public:
+  DigestSink(QCryptographicHash& hash, size_t& left) : Pipeline("intent digest", nullptr), hash_(hash), left_(left) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (len > left_) {
+      left_ = 0;
+      over_ = true;
+      throw std::length_error("output intents decode past their bound");
+    }
+    left_ -= len;
+    size_ += len;
+    hash_.addData(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len)));
+  }
+  void finish() override {}
+  bool over() const { return over_; }
+  size_t size() const { return size_; }
+
+private:
+  QCryptographicHash& hash_;
+  size_t& left_;
+  size_t size_ = 0;
+  bool over_ = false;
+};
+
+// What one file's intents may decode: far more than profiles take (a few megabytes).
+constexpr size_t kMostIntentBytes = size_t(256) << 20;
+
 // The intents as bytes to compare: every key of every intent and what it leads to, the profile
-// streams by their decoded bytes. An object met again is written by the order it was first met in,
+// streams by a digest of their decoded bytes. An object met again is written by the order it was first met in,
 // so that equal intents of two files compare equal whatever their objects' numbers.
 IntentsRead intents_signature(QPDFObjectHandle intents) {
   IntentsRead r;
@@ -37,6 +72,7 @@ IntentsRead intents_signature(QPDFObjectHandle intents) {
   pdfimpl::ObjectWalk<Item> walk;
   std::unordered_map<QPDFObjGen, size_t, pdfimpl::WalkObjGenHash> met;
   std::string sig;
+  size_t left = kMostIntentBytes;
   try {
     walk.push(Item{intents, {}});
     Item item;
@@ -53,9 +89,12 @@ IntentsRead intents_signature(QPDFObjectHandle intents) {
       }
       if (og.isIndirect()) met.emplace(og, met.size());
       if (v.isStream()) {
-        auto data = v.getStreamData(qpdf_dl_generalized);
-        sig += "stream " + std::to_string(data->getSize()) + ":";
-        sig.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        DigestSink sink(hash, left);
+        bool filtered = false;  // data it cannot decode cannot be compared
+        if (!v.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, true, false) || !filtered || sink.over())
+          return r;
+        sig += "stream " + std::to_string(sink.size()) + ":" + hash.result().toHex().toStdString();
       } else if (v.isDictionary()) {
         // Taken last in, first out: the closing bracket first, the keys from the last.
         const std::map<std::string, QPDFObjectHandle> items = v.getDictAsMap();

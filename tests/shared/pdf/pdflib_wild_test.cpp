@@ -17,6 +17,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -67,6 +72,33 @@ bool add_output_intent(const QString& in, const QString& out, const std::string&
   q.getRoot().replaceKey("/OutputIntents", QPDFObjectHandle::newArray({q.makeIndirectObject(intent)}));
   const QByteArray w_name = QFile::encodeName(out);  // QPDFWriter keeps the pointer
   QPDFWriter w(q, w_name.constData());
+  w.write();
+  return true;
+}
+
+// `in` with one output intent that leads back to the file's catalog (as an attacker may link it)
+// and whose profile inflates to `inflated` bytes of zeros.
+bool add_looping_intent(const QString& in, const QString& out, size_t inflated) {
+  QPDF q;
+  q.processFile(QFile::encodeName(in).constData());
+  Pl_Buffer packed("packed");
+  Pl_Flate deflate("deflate", &packed, Pl_Flate::a_deflate);
+  const std::string zeros(1 << 20, '\0');
+  for (size_t done = 0; done < inflated; done += zeros.size())
+    deflate.write(reinterpret_cast<const unsigned char*>(zeros.data()), std::min(zeros.size(), inflated - done));
+  deflate.finish();
+  std::unique_ptr<Buffer> bytes(packed.getBuffer());
+  QPDFObjectHandle icc = q.newStream(
+      std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize()));
+  icc.replaceDict(QPDFObjectHandle::parse("<< /N 4 /Filter /FlateDecode >>"));
+  QPDFObjectHandle intent = QPDFObjectHandle::parse(
+      "<< /Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier (FOGRA39) /Info (Coated FOGRA39) >>");
+  intent.replaceKey("/DestOutputProfile", icc);
+  intent.replaceKey("/Catalog", q.getRoot());
+  q.getRoot().replaceKey("/OutputIntents", QPDFObjectHandle::newArray({q.makeIndirectObject(intent)}));
+  const QByteArray w_name = QFile::encodeName(out);
+  QPDFWriter w(q, w_name.constData());
+  w.setStreamDataMode(qpdf_s_preserve);
   w.write();
   return true;
 }
@@ -339,6 +371,34 @@ TEST_F(WildWriters, OutputIntentIsKeptWhenEveryInputCarriesTheSame) {
   QPDF h;
   h.processFile(QFile::encodeName(dir.file("half.pdf")).constData());
   EXPECT_FALSE(h.getRoot().hasKey("/OutputIntents"));
+}
+
+// Intents compared as a file's pages are combined: one that leads back to the catalog (and so to
+// every page's content) with a profile of a few kilobytes is the same in both files and kept; one
+// whose profile inflates to 300 MB cannot be compared within what intents may decode, and the
+// output claims none (compared whole, two such files held twice that in memory).
+TEST_F(WildWriters, OutputIntentsAreComparedWithinABound) {
+  FixturePage p;
+  p.w = 200;
+  p.h = 300;
+  const QString plain = dir.file("plain.pdf");
+  ASSERT_TRUE(write_fixture(plain, {p, p}));
+  for (const size_t inflated : {size_t(4096), size_t(300) << 20}) {
+    SCOPED_TRACE(inflated);
+    const QString looping = dir.file("looping.pdf");
+    ASSERT_TRUE(add_looping_intent(plain, looping, inflated));
+    PdfLib pdf;
+    pdf.CreateNewPDF(dir.file("combined.pdf"));
+    for (int copy = 0; copy < 2; ++copy) {
+      ASSERT_GE(pdf.OpenImportFile(looping), 0);
+      pdf.ImportPDFPage(1);
+    }
+    ASSERT_TRUE(pdf.CloseFile());
+    EXPECT_TRUE(qpdf_check(dir.file("combined.pdf")));
+    QPDF q;
+    q.processFile(QFile::encodeName(dir.file("combined.pdf")).constData());
+    EXPECT_EQ(q.getRoot().hasKey("/OutputIntents"), inflated < 1000000);
+  }
 }
 
 }  // namespace
