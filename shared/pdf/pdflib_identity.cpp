@@ -442,6 +442,9 @@ void PdfLib::Impl::carry_identity(bool intents_agree) {
     if (!doc.pdfx.empty() && !pdfx) drop |= kPdfX | kTrapped;
     if (!doc.pdfa.empty() && !pdfa) drop |= kPdfA;
   }
+  // A packet that cannot be read may claim what no other input does: beside other inputs it cannot
+  // be shown free of a claim, and is left out (below).
+  if (doc.has_xmp && !doc.packet_read && used_files.size() > 1) drop |= kPdfA;
 
   try {
     if (doc.info_dict.isInitialized()) {

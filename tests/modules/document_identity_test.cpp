@@ -403,6 +403,16 @@ TEST_F(DocumentIdentity, CombinedFilesClaimPdfXOrPdfAOnlyWhereEveryOneMakesTheSa
          return p;
        }(),
        kLayoutX3Fogra51, false, false, {}, {"/GTS_PDFXVersion", "/Trapped"}, {"all"}},
+      // A PDF/A claim in a packet the reader cannot take apart (a stray bracket before it): beside
+      // a file that claims nothing, the packet cannot be shown free of it.
+      {"a PDF/A-2B file whose XMP packet cannot be read, and plain RGB",
+       [] {
+         Producer p = kOfficeA2b;
+         p.xmp = "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                 "<dc:format>a < b</dc:format></rdf:Description>\n" + p.xmp;
+         return p;
+       }(),
+       kPlainRgb, false, false, {}, {}, {"all"}},
   };
   for (const char* reading : {static_cast<const char*>(nullptr), "qpdf"}) {
     ReaderSwitch sw(reading);
