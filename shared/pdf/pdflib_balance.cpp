@@ -186,7 +186,8 @@ private:
 
 // A stream's filter or its parameters as direct values (a decoder takes no references). Copied by
 // the layer's one walk: a value that refers to itself, or one listed again and again (a kilobyte
-// can stand for a list of 100^8 items), is copied within a small budget; past it, and nested
+// can stand for a list of 100^8 items), is copied within a small budget of items, each object read
+// once; past it, and nested
 // deeper than filters go, null.
 QPDFObjectHandle direct(Impl& d, QPDFObjectHandle v) {
   if (!v.isInitialized()) return QPDFObjectHandle::newNull();
@@ -195,9 +196,18 @@ QPDFObjectHandle direct(Impl& d, QPDFObjectHandle v) {
     int depth;
   };
   pdfimpl::ObjectWalk<Copy> walk(10'000);
-  // The copy of one value: a container, filled when the walk takes it.
+  // Each object read once, however often it is listed.
+  std::unordered_map<QPDFObjGen, QPDFObjectHandle, pdfimpl::ObjGenHash> read;
+  // The copy of one value (an item of the budget): a container, filled when the walk takes it.
   auto copy_of = [&](QPDFObjectHandle item, int depth) {
-    item = d.resolved(item);
+    if (!walk.spend()) return QPDFObjectHandle::newNull();
+    if (item.isIndirect()) {
+      QPDFObjectHandle& known = read[item.getObjGen()];
+      if (!known.isInitialized()) known = d.resolved(item);
+      item = known;
+    } else {
+      item = d.resolved(item);
+    }
     if (item.isArray() || item.isDictionary()) {
       QPDFObjectHandle to = item.isArray() ? QPDFObjectHandle::newArray() : QPDFObjectHandle::newDictionary();
       if (depth > 8 || !walk.push(Copy{item, to, depth})) return QPDFObjectHandle::newNull();
@@ -206,11 +216,20 @@ QPDFObjectHandle direct(Impl& d, QPDFObjectHandle v) {
     return item.isIndirect() ? QPDFObjectHandle::newNull() : item.shallowCopy();
   };
   QPDFObjectHandle top = copy_of(v, 0);
-  for (Copy c; walk.next(c);) {
+  // Past the budget nothing more is copied: what is still listed is left out.
+  for (Copy c; !walk.cut() && walk.next(c);) {
     if (c.from.isArray()) {
-      for (QPDFObjectHandle item : c.from.getArrayAsVector()) c.to.appendItem(copy_of(item, c.depth + 1));
+      for (QPDFObjectHandle item : c.from.getArrayAsVector()) {
+        QPDFObjectHandle copy = copy_of(item, c.depth + 1);
+        if (walk.cut()) break;
+        c.to.appendItem(copy);
+      }
     } else {
-      for (auto& [key, item] : c.from.getDictAsMap()) c.to.replaceKey(key, copy_of(item, c.depth + 1));
+      for (auto& [key, item] : c.from.getDictAsMap()) {
+        QPDFObjectHandle copy = copy_of(item, c.depth + 1);
+        if (walk.cut()) break;
+        c.to.replaceKey(key, copy);
+      }
     }
   }
   return top;

@@ -535,8 +535,9 @@ void PdfLib::Impl::make_real(QPDFObjectHandle root) {
     sources.erase(v.getObjGen());  // now an object the output holds, under the same number
     return v;
   };
+  // Deeper than 64 a value is made real but not looked into; it is not entered there either, so
+  // that where it is reached less deep, it is.
   for (Frame f; todo.next(f);) {
-    if (f.depth > 64) continue;
     QPDFObjectHandle o = f.obj;
     if (o.isStream()) o = o.getDict();
     if (o.isDictionary()) {
@@ -545,7 +546,7 @@ void PdfLib::Impl::make_real(QPDFObjectHandle root) {
         QPDFObjectHandle v = o.getKey(key);
         QPDFObjectHandle rv = real(v);
         if (rv.getObjGen() != v.getObjGen()) o.replaceKey(key, rv);
-        if (rv.isDictionary() || rv.isArray() || rv.isStream())
+        if (f.depth < 64 && (rv.isDictionary() || rv.isArray() || rv.isStream()))
           todo.push(rv.isIndirect() ? rv.getObjGen() : QPDFObjGen(), Frame{rv, f.depth + 1});
       }
     } else if (o.isArray()) {
@@ -554,7 +555,7 @@ void PdfLib::Impl::make_real(QPDFObjectHandle root) {
         QPDFObjectHandle v = o.getArrayItem(i);
         QPDFObjectHandle rv = real(v);
         if (rv.getObjGen() != v.getObjGen()) o.setArrayItem(i, rv);
-        if (rv.isDictionary() || rv.isArray() || rv.isStream())
+        if (f.depth < 64 && (rv.isDictionary() || rv.isArray() || rv.isStream()))
           todo.push(rv.isIndirect() ? rv.getObjGen() : QPDFObjGen(), Frame{rv, f.depth + 1});
       }
     }

@@ -7,6 +7,9 @@
 #include "support/pdf_probe.h"
 #include "support/temp_dir.h"
 
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -243,30 +246,67 @@ TEST(PdfLibHostile, DeeplyNestedObjectsAreRefusedOrCopiedWithoutRecursion) {
   }
 }
 
+// The page's content "0 0 0 1 k 10 10 50 50 re f" predicted as PNG rows of 7 bytes and deflated,
+// as some producers write content (/Predictor 12 /Columns 7).
+std::string predicted_content() {
+  const std::string content = "0 0 0 1 k 10 10 50 50 re f\n";  // 28 bytes: four rows
+  std::string rows;  // each row "Up": its bytes less the row above's
+  for (size_t at = 0; at < content.size(); at += 7) {
+    rows += '\x02';
+    for (size_t i = at; i < at + 7; ++i) rows += static_cast<char>(content[i] - (at > 0 ? content[i - 7] : 0));
+  }
+  std::string packed;
+  Pl_String sink("packed", nullptr, packed);
+  Pl_Flate deflate("deflate", &sink, Pl_Flate::a_deflate);
+  deflate.write(reinterpret_cast<const unsigned char*>(rows.data()), rows.size());
+  deflate.finish();
+  return packed;
+}
+
 TEST(PdfLibHostile, DecodeParametersListedAgainAndAgainAreCopiedWithinABudget) {
   // A content stream's /DecodeParms that lists one list 40 times at each of eight levels (40^8 items
-  // from a kilobyte): stamping the page decodes its content and must answer, its square kept.
-  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-                                   stream("0 0 0 1 k 10 10 50 50 re f", "/DecodeParms << /Junk 5 0 R >>")};
+  // from a kilobyte), or one wide list that lists itself 10,000 times: stamping the page decodes its
+  // content and must answer, its square kept; beside them sound parameters of a predictor, given by
+  // reference and directly, that the content needs to be read at all.
+  const std::string square = "0 0 0 1 k 10 10 50 50 re f";
+  std::vector<std::string> nested = {stream(square, "/DecodeParms << /Junk 5 0 R >>")};
   for (int level = 0; level < 8; ++level) {
     std::string list = "[";
     for (int i = 0; i < 40; ++i) list += level < 7 ? std::to_string(6 + level) + " 0 R " : "1 ";
-    objs.push_back(list + "]");
+    nested.push_back(list + "]");
   }
-  TestDir dir;
-  const QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
-  ASSERT_TRUE(write_raw_pdf(in, objs));
-  PdfLib pdf;
-  ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
-  ASSERT_TRUE(pdf.CreateNewPDF(out));
-  ASSERT_EQ(pdf.ImportPDFPage(1), 1) << pdf.last_error().toStdString();
-  ASSERT_TRUE(pdf.EditPage(1));
-  ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 12));
-  ASSERT_TRUE(pdf.WriteText(100, 100, QStringLiteral("Page 1")));
-  ASSERT_TRUE(pdf.EndPage());
-  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
-  EXPECT_TRUE(qpdf_check(out));
-  const PageRender r = render_pdf_page_poppler(out, 1, 36);
-  EXPECT_LT(qGray(r.at(35, 35).rgb()), 60) << "the page's square";
+  std::string wide = "[";
+  for (int i = 0; i < 10000; ++i) wide += "5 0 R ";
+  const std::string png = predicted_content(), parms = "<< /Predictor 12 /Columns 7 >>";
+  const struct {
+    const char* what;
+    std::vector<std::string> objs;  // from object 4, the page's content
+  } cases[] = {
+      {"lists listed again at every level", nested},
+      {"a wide list listing itself", {stream(square, "/DecodeParms << /Junk 5 0 R >>"), wide + "]"}},
+      {"a predictor's parameters by reference", {stream(png, "/Filter /FlateDecode /DecodeParms 5 0 R"), parms}},
+      {"a predictor's parameters in place", {stream(png, "/Filter [/FlateDecode] /DecodeParms [" + parms + "]")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>"};
+    objs.insert(objs.end(), c.objs.begin(), c.objs.end());
+    TestDir dir;
+    const QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
+    ASSERT_TRUE(write_raw_pdf(in, objs));
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    ASSERT_EQ(pdf.ImportPDFPage(1), 1) << pdf.last_error().toStdString();
+    ASSERT_TRUE(pdf.EditPage(1));
+    ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 12));
+    ASSERT_TRUE(pdf.WriteText(100, 100, QStringLiteral("Page 1")));
+    ASSERT_TRUE(pdf.EndPage());
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_TRUE(qpdf_check(out));
+    const PageRender r = render_pdf_page_poppler(out, 1, 36);
+    EXPECT_LT(qGray(r.at(35, 35).rgb()), 60) << "the page's square";
+    EXPECT_LT(qGray(r.at(110, 103).rgb()), 200) << "the stamped text";
+  }
 }
