@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -144,6 +145,16 @@ struct ScanJob {
   PaintState state;
 };
 
+// The forms a page's test has read, each by the colours it was drawn under: a form that paints
+// in the colour it inherits shows another colour where it is drawn under another.
+using ReadForms = std::set<std::tuple<QPDFObjGen, int, int, int, int, int>>;
+bool first_read(ReadForms& read, QPDFObjGen og, const PaintState& st) {
+  return read
+      .emplace(og, static_cast<int>(st.fill.kind), static_cast<int>(st.fill_verdict), static_cast<int>(st.stroke.kind),
+               static_cast<int>(st.stroke_verdict), st.text_mode)
+      .second;
+}
+
 // The colour a space starts with when selected by cs/CS: black, or full tint of each ink.
 std::vector<double> initial_values(const Space& s) {
   switch (s.kind) {
@@ -162,8 +173,8 @@ std::vector<double> initial_values(const Space& s) {
 // and q/Q restore the colours as a viewer does.
 class GreyScan : public QPDFObjectHandle::ParserCallbacks {
 public:
-  GreyScan(QPDFObjectHandle resources, const PaintState& state, pdfimpl::ObjectWalk<ScanJob>* forms)
-      : res_(resources), st_(state), forms_(forms) {}
+  GreyScan(QPDFObjectHandle resources, const PaintState& state, pdfimpl::ObjectWalk<ScanJob>* forms, ReadForms* read)
+      : res_(resources), st_(state), forms_(forms), read_(read) {}
   Verdict verdict = Verdict::Grey;
 
   void handleObject(QPDFObjectHandle obj, size_t, size_t) override {
@@ -261,7 +272,7 @@ private:
         image(dict);
       } else if (sub.isName() && sub.getName() == "/Form") {
         QPDFObjectHandle r = dict.getKey("/Resources");
-        forms_->push(x.getObjGen(), {x, r.isDictionary() ? r : res_, st_});
+        if (first_read(*read_, x.getObjGen(), st_)) forms_->push({x, r.isDictionary() ? r : res_, st_});
       } else {
         note(Verdict::Unknown);
       }
@@ -283,6 +294,7 @@ private:
   PaintState st_;
   std::vector<PaintState> saved_;
   pdfimpl::ObjectWalk<ScanJob>* forms_;
+  ReadForms* read_;
   std::vector<QPDFObjectHandle> operands_;
 };
 
@@ -319,11 +331,12 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
   // Not read for its colours: judged as colour, which prints it as it is.
   if (too_much_content(page.getKey("/Contents"))) return Verdict::Colour;
   QPDFObjectHandle annots = page.getKey("/Annots");
-  // Each form drawn is read once, by the layer's one walk.
+  // Each form drawn is read once under each set of colours, within the walk's budget.
   pdfimpl::ObjectWalk<ScanJob> work(100'000);
+  ReadForms read;
   Verdict result = Verdict::Grey;
   QPDFObjectHandle res = ph.getAttribute("/Resources", false);
-  GreyScan top(res, PaintState{}, &work);
+  GreyScan top(res, PaintState{}, &work, &read);
   ph.parseContents(&top);
   if (pending_content && !pending_content->empty()) {
     // The page being drawn: its content is still in the layer's buffer.
@@ -354,11 +367,12 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
         continue;
       }
       QPDFObjectHandle r = n.getDict().getKey("/Resources");
-      work.push(n.getObjGen(), {n, r.isDictionary() ? r : QPDFObjectHandle::newDictionary(), PaintState{}});
+      if (first_read(read, n.getObjGen(), PaintState{}))
+        work.push({n, r.isDictionary() ? r : QPDFObjectHandle::newDictionary(), PaintState{}});
     }
   }
   for (ScanJob job; result != Verdict::Colour && work.next(job);) {
-    GreyScan s(job.resources, job.state, &work);
+    GreyScan s(job.resources, job.state, &work, &read);
     job.stream.parseAsContents(&s);
     if (s.verdict == Verdict::Colour) result = Verdict::Colour;
     else if (s.verdict == Verdict::Unknown) result = Verdict::Unknown;

@@ -14,6 +14,8 @@
 
 #include <QFile>
 
+#include <iterator>
+
 namespace {
 
 FixturePage painted(const std::string& content) {
@@ -331,4 +333,40 @@ TEST(PdfLibGrey, PrintedMarkupWithoutAppearanceCounts) {
     ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(1), 0, 0, 200, 200));
     EXPECT_FALSE(pdf.IsGreyPage(pdf.GetPageCount())) << reading;
   }
+}
+
+// A form that paints in the colour it inherits, drawn twice on a page (as a logo a producer places
+// once in each colour): judged by each colour it is drawn under, not by the first alone.
+TEST(PdfLibGrey, AFormDrawnAgainUnderAnotherColourIsJudgedUnderEach) {
+  TestDir dir;
+  const struct {
+    const char* what;
+    std::string content;
+    bool grey;
+  } cases[] = {
+      {"under black, then red", "0 g /Fm Do 1 0 0 rg /Fm Do", false},
+      {"under black, then grey", "0 g /Fm Do 0.5 g /Fm Do", true},
+      {"under red alone", "1 0 0 rg /Fm Do", false},
+      {"under black twice, in a form of its own", "0 g /Fm Do q 0.4 g /Fm Do Q", true},
+  };
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int page = static_cast<int>(objs.size()) + 1;
+    kids += std::to_string(page) + " 0 R ";
+    objs.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(page + 1) +
+                   " 0 R /Resources << /XObject << /Fm " + std::to_string(page + 2) + " 0 R >> >> >>");
+    objs.push_back(stream(cases[i].content));
+    // The form leaves its q open, as some producers end one.
+    objs.push_back(stream("q 10 10 50 50 re f", " /Type /XObject /Subtype /Form /BBox [0 0 200 200]"));
+  }
+  objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(cases)) + " >>";
+  const QString in = dir.file("forms.pdf");
+  ASSERT_TRUE(write_raw_pdf(in, objs));
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF());
+  ASSERT_EQ(pdf.ImportPDFFile(1), static_cast<int>(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(pdf.IsGreyPage(static_cast<int>(i + 1)), cases[i].grey) << cases[i].what;
 }
