@@ -297,7 +297,9 @@ std::string xmp_without(std::string_view x, const XmpRead& r, unsigned drop) {
 std::string info_value(Impl& d, QPDFObjectHandle dict, const char* key) {
   if (!dict.isInitialized() || !dict.isDictionary()) return {};
   QPDFObjectHandle v = dict.getKey(key);
-  if (d.is_stand_in(v)) v = d.resolved(v);
+  // A stand-in of the output for an input object; an /Info written in place is the input's own
+  // (QPDF reads what it refers to).
+  if (v.getOwningQPDF() == d.out.get() && d.is_stand_in(v)) v = d.resolved(v);
   if (v.isString()) return v.getUTF8Value();
   if (v.isName()) return v.getName();
   return {};
