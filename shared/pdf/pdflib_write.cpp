@@ -226,21 +226,15 @@ public:
     const int group = dictionary(v[2]);
     if (resources < 0 || group < 0) return QPDFObjectHandle();
     auto ref = [this, &f](QPDFObjGen r) { return ref_text(input_number(f, r)); };
-    bool rgb_page = false;
-    // The keys in the order the layer's other forms have them.
-    std::string dict = "<</BBox [";
-    for (double x : {box.Left, box.Bottom, box.Right, box.Top}) {
-      append_num(dict, x);
-      dict += ' ';
-    }
-    dict += "] ";
-    auto put_copy = [&](const char* key, const std::string& text) {
-      dict += key;
-      dict += ' ';
-      raw_copy_text(text, dict, ref);
+    auto put_copy = [&](std::string& to, const char* key, const std::string& text) {
+      to += key;
+      to += ' ';
+      raw_copy_text(text, to, ref);
     };
-    if (!filter[1].empty()) put_copy("/DecodeParms", filter[1]);
-    if (!filter[0].empty()) put_copy("/Filter", filter[0]);
+    // The group first: a page this cannot place goes to the layer's reading before anything of it is
+    // numbered for the output.
+    bool rgb_page = false;
+    std::string group_entry;
     if (group > 0) {
       // Isolated, so that it blends as it does on its own medium, not in the sheet's space.
       static const std::string_view group_keys[] = {"/S", "/CS", "/K"};
@@ -249,26 +243,39 @@ public:
       const bool read = raw_reference(v[2], r) ? raw_values(ix, r, group_keys, g, 3)
                                                : raw_text_values(v[2], group_keys, g, 3);
       if (!read) return QPDFObjectHandle();
-      if (trimmed(g[0]) != "/Transparency") {
-        put_copy("/Group", v[2]);
-      } else if (d_.resources_use_transparency(f, v[1])) {
-        // Only where the page uses transparency (see uses_transparency). A space given otherwise
-        // than by a device name is told by the layer's reading; Gray blends in CMYK, RGB is placed
-        // over the paper it stands on (see isolated_group and form_for).
-        const std::string_view space = trimmed(g[1]);
-        if (!space.empty() && space != "/DeviceCMYK" && space != "/DeviceGray" && space != "/DeviceRGB")
-          return QPDFObjectHandle();
-        if (space == "/DeviceRGB") rgb_page = true;
-        dict += "/Group <<";
-        if (space == "/DeviceGray") dict += "/CS /DeviceCMYK ";
-        else if (!space.empty()) put_copy("/CS", g[1]);
-        dict += "/I true ";
-        if (!g[2].empty()) put_copy("/K", g[2]);
-        dict += "/S /Transparency /Type /Group>> ";
+      const bool transparency = trimmed(g[0]) == "/Transparency";
+      const std::string_view space = trimmed(g[1]);
+      const bool carried = !transparency || d_.resources_use_transparency(f, v[1]);
+      // A space given otherwise than by a device name is told by the layer's reading.
+      if (transparency && carried && !space.empty() && space != "/DeviceCMYK" && space != "/DeviceGray" &&
+          space != "/DeviceRGB")
+        return QPDFObjectHandle();
+      if (!transparency) {
+        put_copy(group_entry, "/Group", v[2]);
+      } else if (carried) {
+        // Only where the page uses transparency (see uses_transparency). Gray blends in CMYK, RGB
+        // is placed over the paper it stands on (see isolated_group and form_for).
+        rgb_page = space == "/DeviceRGB";
+        group_entry += "/Group <<";
+        if (space == "/DeviceGray") group_entry += "/CS /DeviceCMYK ";
+        else if (!space.empty()) put_copy(group_entry, "/CS", g[1]);
+        group_entry += "/I true ";
+        if (!g[2].empty()) put_copy(group_entry, "/K", g[2]);
+        group_entry += "/S /Transparency /Type /Group>> ";
       }
     }
+    // The keys in the order the layer's other forms have them.
+    std::string dict = "<</BBox [";
+    for (double x : {box.Left, box.Bottom, box.Right, box.Top}) {
+      append_num(dict, x);
+      dict += ' ';
+    }
+    dict += "] ";
+    if (!filter[1].empty()) put_copy(dict, "/DecodeParms", filter[1]);
+    if (!filter[0].empty()) put_copy(dict, "/Filter", filter[0]);
+    dict += group_entry;
     dict += "/Matrix [1 0 0 1 " + num(-box.Left) + " " + num(-box.Bottom) + "] ";
-    if (resources > 0) put_copy("/Resources", v[1]);
+    if (resources > 0) put_copy(dict, "/Resources", v[1]);
     dict += "/Subtype /Form /Type /XObject /Length " + std::to_string(size) + ">>";
     QPDFObjectHandle form = d_.out->newStream();
     const int n = allocate();

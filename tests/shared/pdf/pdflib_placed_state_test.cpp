@@ -229,7 +229,8 @@ TEST(PlacedPageState, APageGroupInRgbOrGrayCompositesOverThePaperAsOnItsOwn) {
   // A cairo page's translucent areas over the paper, plate for plate; and where the sheet has
   // painted beneath the page, its empty areas still show what lies there.
   TestDir dir;
-  for (const std::string space : {"/DeviceRGB", "/DeviceGray"}) {
+  // A calibrated RGB group, as colour-managed producers write it, is left to the layer's reading.
+  for (const std::string space : {"/DeviceRGB", "/DeviceGray", "[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]"}) {
     const QString in = dir.file("cairo.pdf");
     ASSERT_TRUE(write_bytes(in, cairo_page(space)));
     const CmykPlates own = gs_plates(in, 1, 36);
