@@ -170,7 +170,9 @@ long long header_at(const char* data, size_t size) {
   const std::string_view s(data, size);
   // Where the pattern starts within the first kilobyte, as QPDF looks for it; a "%PDF-" without a
   // version is passed over.
-  for (size_t at = s.find("%PDF-"); at != std::string_view::npos && at < 1024; at = s.find("%PDF-", at + 1)) {
+  // Looked for in the first kilobyte only: a file without a header is not read through for one.
+  const std::string_view head = s.substr(0, std::min<size_t>(s.size(), 1024 + 4));
+  for (size_t at = head.find("%PDF-"); at != std::string_view::npos && at < 1024; at = head.find("%PDF-", at + 1)) {
     size_t p = at + 5;
     if (p >= s.size() || !digit(s[p])) continue;
     while (p < s.size() && digit(s[p])) ++p;
