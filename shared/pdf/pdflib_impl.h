@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -522,11 +523,6 @@ inline const char* stream_data_start(const char* p, const char* end) {
   return p;
 }
 
-struct ObjGenHash {
-  size_t operator()(QPDFObjGen og) const {
-    return std::hash<long long>()((static_cast<long long>(og.getObj()) << 16) ^ og.getGen());
-  }
-};
 
 // An affine matrix in PDF order [a b c d e f]; points are row vectors, p' = p × M.
 struct Mat {

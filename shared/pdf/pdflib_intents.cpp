@@ -70,7 +70,7 @@ IntentsRead intents_signature(QPDFObjectHandle intents) {
     std::string text;  // written as it is, when value is not set
   };
   pdfimpl::ObjectWalk<Item> walk;
-  std::unordered_map<QPDFObjGen, size_t, pdfimpl::WalkObjGenHash> met;
+  std::unordered_map<QPDFObjGen, size_t, pdfimpl::ObjGenHash> met;
   std::string sig;
   size_t left = kMostIntentBytes;
   try {

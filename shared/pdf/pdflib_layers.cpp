@@ -215,7 +215,7 @@ private:
 
   Impl& d_;
   ImportFile& f_;
-  std::unordered_set<QPDFObjGen, pdfimpl::WalkObjGenHash> layers_;
+  std::unordered_set<QPDFObjGen, pdfimpl::ObjGenHash> layers_;
   size_t left_ = pdfimpl::ObjectWalk<char>::kDefaultBudget;
   bool cut_ = false;
 };

@@ -840,7 +840,7 @@ private:
     Node& start = nodes_[static_cast<size_t>(n)];
     if (start.instead_known) return start.instead;
     std::vector<QPDFObjectHandle> got;
-    std::unordered_set<QPDFObjGen, pdfimpl::WalkObjGenHash> placed;
+    std::unordered_set<QPDFObjGen, pdfimpl::ObjGenHash> placed;
     std::unordered_set<int> passed{n};
     std::vector<int> todo;
     auto push_after = [&](const Node& left) {
@@ -888,7 +888,7 @@ private:
   Impl& d_;
   const Impl::Source& o_;
   std::deque<Node> nodes_;
-  std::unordered_map<QPDFObjGen, int, pdfimpl::WalkObjGenHash> index_;
+  std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> index_;
   // Actions and arrays' items read for one link, and for all the links of one copy of a file (and
   // a byte of the file's more: each action takes more than one), far more than any real file's
   // links chain, few enough to copy in moments.

@@ -347,7 +347,7 @@ PageTreeRead read_page_tree(QPDF& pdf, size_t budget) {
   if (QPDFObjectHandle c = root.getKey("/Count"); c.isNumber() && c.getNumericValue() >= 1)
     count = c.getNumericValue() < 1e18 ? static_cast<size_t>(c.getNumericValue()) : SIZE_MAX;
   // Each node's kids as the file gives them, read before laying out changes them.
-  std::unordered_map<QPDFObjGen, std::shared_ptr<const std::vector<QPDFObjectHandle>>, WalkObjGenHash> as_written;
+  std::unordered_map<QPDFObjGen, std::shared_ptr<const std::vector<QPDFObjectHandle>>, ObjGenHash> as_written;
   auto kids_of = [&](QPDFObjectHandle node) {
     auto read = [&] {
       QPDFObjectHandle kids = node.getKey("/Kids");

@@ -20,7 +20,8 @@
 
 namespace pdfimpl {
 
-struct WalkObjGenHash {
+// Input objects by their number, in hashed sets and maps.
+struct ObjGenHash {
   size_t operator()(QPDFObjGen og) const {
     return std::hash<long long>()((static_cast<long long>(og.getObj()) << 16) ^ og.getGen());
   }
@@ -88,8 +89,8 @@ public:
 
 private:
   std::vector<Item> todo_;
-  std::unordered_set<QPDFObjGen, WalkObjGenHash> entered_;
-  std::unordered_set<QPDFObjGen, WalkObjGenHash> open_;
+  std::unordered_set<QPDFObjGen, ObjGenHash> entered_;
+  std::unordered_set<QPDFObjGen, ObjGenHash> open_;
   size_t left_;
   bool cut_ = false;
 };
