@@ -59,17 +59,16 @@ void qpdf_names(PdfLib::Impl::ImportFile& f, bool in_tree, PdfLib::Impl::ImportF
     }
     QPDFObjectHandle holder = root.getKey("/Names");
     QPDFObjectHandle tree = holder.isDictionary() ? holder.getKey("/Dests") : QPDFObjectHandle();
-    std::vector<QPDFObjectHandle> todo;
-    if (tree.isDictionary()) todo.push_back(tree);
-    std::set<QPDFObjGen> seen;
-    for (size_t nodes = 0; !todo.empty() && nodes < 1000000; ++nodes) {
-      QPDFObjectHandle node = todo.back();
-      todo.pop_back();
-      if (!node.isDictionary() || (node.isIndirect() && !seen.insert(node.getObjGen()).second)) continue;
+    // A node is entered where it is taken, so that a node listed twice is read where it is first.
+    pdfimpl::ObjectWalk<QPDFObjectHandle> walk;
+    if (tree.isDictionary()) walk.push(tree);
+    for (QPDFObjectHandle node; walk.next(node);) {
+      if (!node.isDictionary() || !walk.enter(node.getObjGen())) continue;
       QPDFObjectHandle kids = node.getKey("/Kids");
       if (kids.isArray()) {
         const std::vector<QPDFObjectHandle> all = kids.getArrayAsVector();
-        todo.insert(todo.end(), all.rbegin(), all.rend());  // the first kid read first
+        for (auto kid = all.rbegin(); kid != all.rend(); ++kid)  // the first kid read first
+          if (!walk.push(*kid)) break;
       }
       QPDFObjectHandle list = node.getKey("/Names");
       if (!list.isArray()) continue;
