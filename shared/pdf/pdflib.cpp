@@ -250,14 +250,21 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   };
   auto read = [&](QPDF& q, const char* with) {
     if (auto headless = data ? pdfimpl::headless_input(name, data, size) : nullptr) q.processInputSource(headless, with);
+    else if (auto reheaded = data ? pdfimpl::reheaded_input(name, data, size) : nullptr) q.processInputSource(reheaded, with);
     else if (data) q.processMemoryFile(name.c_str(), data, size, with);
     else q.processFile(name.c_str(), with);
   };
   const char* pw = password.empty() ? nullptr : password.c_str();
   std::shared_ptr<QPDF> made = fresh();
+  // Whether the file's objects need a key QPDF did not take up: its cross-reference names /Encrypt
+  // (the newest section or an older one) or the bytes hold the dictionary the lost trailer named.
+  bool needs_key = false;
+  pdfimpl::LostTrailer lost;
   try {
     read(*made, pw);
   } catch (const QPDFExc& e) {
+    // A handler QPDF has no key for (a certificate's, public-key security): encrypted, not damaged.
+    if (e.getErrorCode() == qpdf_e_unsupported) throw pdfimpl::Refusal(pdfimpl::unsupported_encryption(data, size));
     std::shared_ptr<QPDF> again;
     try {
       if (e.getErrorCode() == qpdf_e_password) {
@@ -269,17 +276,43 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
         again->setPasswordIsHexKey(true);
         read(*again, std::string(64, '0').c_str());
         if (!pdfimpl::clear_without_key(*again)) again.reset();
-      } else if (QPDFObjGen root; data && pdfimpl::last_catalog(data, size, root)) {
+      } else if (QPDFObjGen root; data && pdfimpl::last_catalog(data, size, root, &lost)) {
         // No trailer QPDF can read (cut, or junk in its place): the objects are found by scanning,
-        // the catalog is the last one the file holds, as viewers rebuild such a file.
+        // the catalog is the last one the file holds, as viewers rebuild such a file. An
+        // encryption dictionary the file holds is named with it, and the last /ID written, which
+        // the key is made with: read with the key, as the whole file is, or refused.
+        needs_key = lost.encrypt.isIndirect();
         again = fresh();
-        again->processInputSource(pdfimpl::with_trailer_for(name, data, size, root), pw);
+        try {
+          again->processInputSource(pdfimpl::with_trailer_for(name, data, size, root, &lost), pw);
+        } catch (const QPDFExc& k) {
+          if (k.getErrorCode() == qpdf_e_unsupported)
+            throw pdfimpl::Refusal(pdfimpl::unsupported_encryption(data, size));
+          // The password is what is missing, unless the /ID the key needs is lost with the trailer.
+          if (k.getErrorCode() == qpdf_e_password && (!lost.id.empty() || lost.revision >= 5)) throw;
+          again.reset();
+        }
       }
+    } catch (const pdfimpl::Refusal&) {
+      throw;
+    } catch (const QPDFExc& k) {
+      if (k.getErrorCode() == qpdf_e_password && e.getErrorCode() != qpdf_e_password) throw;
+      again.reset();
     } catch (const std::exception&) {
       again.reset();
     }
     if (!again) throw;
     made = std::move(again);
+  }
+  if (data && !made->isEncrypted()) {
+    if (names_encrypt < 0) {
+      pdfimpl::XrefTable t;
+      pdfimpl::read_xref(data, size, t);
+      names_encrypt = t.names_encrypt;
+    }
+    // QPDF takes a file whose /Encrypt it cannot read (a damaged object) or whose newest update
+    // leaves it out as one in the clear: its objects would be read as ciphertext.
+    if (needs_key || names_encrypt > 0) throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
   }
   pdf = std::move(made);
   ++pdfimpl::read_counts().qpdf_readings;
@@ -1228,6 +1261,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     // file now, as it always did (a password is asked for here).
     pdfimpl::XrefTable xref;
     const bool own_table = bytes_reader && pdfimpl::read_xref(data, size, xref);
+    if (bytes_reader) f->names_encrypt = xref.names_encrypt;
     if (!own_table) f->qpdf();
     f->own_xref = own_table;
     // The page list, from the file's bytes where it can be read there (the page objects are then
@@ -1348,6 +1382,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     if (h >= 0 || !changed()) return h;
   } catch (const QPDFExc& e) {
     d->error = plain_reason(e);
+  } catch (const pdfimpl::Refusal& e) {
+    d->error = QString::fromStdString(e.what());
   } catch (...) {
     d->error = QStringLiteral("The file is damaged and cannot be repaired.");
   }

@@ -41,8 +41,21 @@ int rotate_of(QPDFObjectHandle page);
 // data, in one pass over the bytes); the file with a trailer naming that catalog after it, for QPDF
 // to find when it reconstructs.
 bool finds_object(const char* data, size_t size);
-bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog);
-std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root);
+// What the file holds that the trailer naming its catalog should name with it: the last object
+// that is an encryption dictionary, and the last /ID written whole in a trailer or a
+// cross-reference stream's dictionary (its text), found in the same pass.
+struct LostTrailer {
+  QPDFObjGen encrypt;
+  int revision = 0;          // its /R
+  bool certificate = false;  // a public-key handler's
+  std::string id;
+};
+// Why a file QPDF has no handler for is refused: encrypted for a certificate, or so that it cannot
+// be opened; damaged where the bytes hold no encryption dictionary.
+QString unsupported_encryption(const char* data, size_t size);
+bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTrailer* lost = nullptr);
+std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root,
+                                              const LostTrailer* lost = nullptr);
 // Where the header QPDF takes lies: the first "%PDF-" with a version (digits, a point, a digit)
 // that starts in the first kilobyte, or -1. The file's offsets count from there.
 long long header_at(const char* data, size_t size);
@@ -52,6 +65,14 @@ long long header_at(const char* data, size_t size);
 // whose table the bytes do not give.
 bool object_at_start(const char* data, size_t size);
 std::shared_ptr<InputSource> headless_input(const std::string& name, const char* data, size_t size);
+// A file whose header was taken off (a mail or transfer tool's doing): no header, an object at
+// byte 0, and startxref's offset missing its section by the header's length, which the nearest
+// section before it tells; 0 for any other file. reheaded_input: the file as QPDF reads it, as
+// much put back before it (null for any other file). offsets_frame: where the file's offsets
+// count from in its bytes (the header's place; less than 0 for a header taken off).
+long long removed_header(const char* data, size_t size);
+std::shared_ptr<InputSource> reheaded_input(const std::string& name, const char* data, size_t size);
+long long offsets_frame(const char* data, size_t size);
 // Whether a file QPDF opened with a stand-in key (its user password not given) holds nothing a job
 // may read that the key decrypts: a /V 4 or 5 handler whose streams and strings are /Identity, and no
 // stream reachable from the trailer (embedded files' data apart: no job carries them) naming a crypt
@@ -420,14 +441,15 @@ private:
 struct XrefTable {
   std::vector<XrefEntry> entries;
   // Where the offsets count from: the header's place when it is not at the file's start (what a
-  // mail program or a transfer left before it), else 0.
-  size_t frame = 0;
+  // mail program or a transfer left before it), less than 0 when the header was taken off, else 0.
+  long long frame = 0;
   unsigned long long newest = 0;  // the offset of the newest section (startxref's)
   QPDFObjGen root;
   std::string id[2];
   bool has_id = false;
   QPDFObjGen info;         // the trailer's /Info (none: 0 0)
   bool info_sure = false;  // /Info was absent or a reference
+  bool names_encrypt = false;  // a section read names /Encrypt (the table is then not read)
 };
 bool read_xref(const char* data, size_t size, XrefTable& out);
 // Whether object og is a dictionary (not a stream's): 1 yes, 0 no, -1 the bytes cannot tell.
@@ -570,6 +592,8 @@ struct Inputs {
     const char* data = nullptr;
     size_t size = 0;
     std::string name, password;  // what QPDF opens it with
+    // Whether a section of the file's cross-reference names /Encrypt: -1 not yet read from the bytes.
+    int names_encrypt = -1;
     bool own_xref = false;  // its cross-reference read from its bytes as written (no repair needed there)
     QPDF& qpdf();
     std::vector<QPDFObjGen> pages;  // QPDF reads a page object only when it is used

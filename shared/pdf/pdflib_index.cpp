@@ -26,14 +26,14 @@ public:
     if (!pdf) {
       if (read) {
         xref_ = std::move(read->entries);
-        frame_ = std::min(read->frame, size);
+        frame_ = read->frame;
         // QPDF reads an object at offset 0 as null, but for a file without a header that starts
         // with the object, which it is given so that it reads the object there (headless_input).
         at_zero_ = object_at_start(data, size);
       }
       return;
     }
-    frame_ = static_cast<size_t>(std::max<long long>(header_at(data, size), 0));
+    frame_ = offsets_frame(data, size);
     const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf->getXRefTable();
     // Indexed by object number; a table whose numbers are far sparser than its entries (a damaged
     // or hostile one) is left to QPDF rather than given a vector of that length.
@@ -65,8 +65,8 @@ public:
     if (!e) return false;
     if (e->type() == 1) {
       const unsigned long long at = e->where();
-      if ((at == 0 && !at_zero_) || at >= size_ - frame_) return false;
-      const char* from = data_ + frame_ + at;
+      const char* from = placed(at);
+      if (!from) return false;
       Reader r(from, data_ + size_);
       if (!r.header(og)) return false;
       begin = r.pos();
@@ -249,13 +249,22 @@ private:
     return got;
   }
 
+  // The bytes at a table's offset; null where none lie there.
+  const char* placed(unsigned long long at) const {
+    if (at == 0 && !at_zero_) return nullptr;
+    const long long pos = static_cast<long long>(at) + frame_;
+    if (pos < 0 || pos >= static_cast<long long>(size_)) return nullptr;
+    return data_ + pos;
+  }
+
   std::unique_ptr<Stream> load(int number) {
     const QPDFObjGen og(number, 0);
     const XrefEntry* entry = find(og);
     if (!entry || entry->type() != 1) return nullptr;
     const unsigned long long at = entry->where();
-    if ((at == 0 && !at_zero_) || at >= size_ - frame_) return nullptr;
-    Reader r(data_ + frame_ + at, data_ + size_);
+    const char* from = placed(at);
+    if (!from) return nullptr;
+    Reader r(from, data_ + size_);
     static const std::string_view names[] = {"/Type", "/N", "/First", "/Length", "/Filter", "/DecodeParms", "/Extends"};
     Val d[7];
     if (!r.header(og) || !r.dict(Keys{names, 7}, d)) return nullptr;
@@ -317,7 +326,7 @@ private:
 
   const char* data_;
   size_t size_;
-  size_t frame_ = 0;  // where offset 0 lies in the bytes
+  long long frame_ = 0;  // where offset 0 lies in the bytes (before them when the header was taken off)
   bool at_zero_ = false;  // an object may lie at offset 0
   bool mapped_;
   const std::atomic<bool>* cut_;

@@ -239,8 +239,8 @@ bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, co
   if (!f.qpdf_offsets_read) {
     f.qpdf_offsets_read = true;
     try {
-      // QPDF counts offsets from the header, wherever it stands.
-      const long long frame = std::max<long long>(pdfimpl::header_at(f.data, f.size), 0);
+      // QPDF counts offsets from the header, wherever it stands (or stood).
+      const long long frame = pdfimpl::offsets_frame(f.data, f.size);
       for (const auto& [at, entry] : f.qpdf().getXRefTable())
         if (entry.getType() == 1) f.qpdf_offsets.emplace(at, entry.getOffset() + frame);
     } catch (const std::exception&) {
@@ -248,7 +248,7 @@ bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, co
     }
   }
   auto it = f.qpdf_offsets.find(og);
-  if (it == f.qpdf_offsets.end() || it->second <= 0) return false;
+  if (it == f.qpdf_offsets.end() || it->second < 0) return false;
   b = pdfimpl::raw_object_at(f.data, f.size, static_cast<unsigned long long>(it->second), og);
   e = f.data + f.size;
   return b != nullptr;

@@ -189,7 +189,7 @@ bool finds_object(const char* data, size_t size) {
   return false;
 }
 
-bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog) {
+bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTrailer* lost) {
   // One pass from the start: the object each "/Type /Catalog" stands in is the one whose header
   // came last, unless an "endobj" ended it; a stream's data are passed over whole (an embedded
   // PDF kept uncompressed holds a catalog of its own), by a /Length given as a number that ends
@@ -200,8 +200,11 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog) {
   bool found = false;
   bool in_object = false;
   bool data_passed = false;  // the current object's stream data were passed over
+  bool in_trailer = false;   // after a "trailer" keyword, outside any object
   size_t dict_from = 0;      // just past the current object's "obj"
   QPDFObjGen current;
+  std::string object_id;  // an /ID in the current object's dictionary (a cross-reference stream's)
+  if (lost) *lost = LostTrailer{};
   looked += size;  // each byte passed once, by the loop or a search for the end of a stream's data
   for (size_t at = 0; at < size;) {
     const char c = s[at];
@@ -214,8 +217,10 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog) {
       } else if (header_before(s, at, og, &from)) {
         current = og;
         in_object = true;
+        in_trailer = false;
         data_passed = false;
         dict_from = at + 3;
+        object_id.clear();
       }
       looked += at - from;
       at += 3;
@@ -226,6 +231,7 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog) {
       data_passed = true;
       const std::string_view dict = s.substr(dict_from, at - dict_from);
       looked += dict.size();
+      if (lost && !object_id.empty() && (dict.find("/XRef") != std::string_view::npos)) lost->id = object_id;
       static const std::string_view keys[] = {"/Length"};
       std::string length;
       const size_t from = static_cast<size_t>(stream_data_start(data + at + 6, data + size) - data);
@@ -245,6 +251,49 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog) {
       at = to;
       continue;
     }
+    if (lost && c == 't' && !in_object && s.compare(at, 7, "trailer") == 0 && ends_token(s, at + 7)) {
+      in_trailer = true;
+      at += 7;
+      continue;
+    }
+    // What the trailer names for the key: its /ID, written in a trailer or a cross-reference
+    // stream's dictionary (whole, though what follows it may be cut), and an object that is an
+    // encryption dictionary (a standard or a public-key handler's; a signature's /Filter names
+    // neither).
+    if (lost && c == '/' && s.compare(at, 3, "/ID") == 0 && ends_token(s, at + 3) &&
+        (in_trailer || (in_object && !data_passed))) {
+      const char* p = skip_space(data + at + 3, data + size);
+      const char* from = p;
+      std::vector<std::string> ids;
+      if (raw_value_end(p, data + size) && raw_strings(std::string_view(from, size_t(p - from)), ids) && ids.size() == 2) {
+        looked += size_t(p - from);
+        (in_trailer ? lost->id : object_id).assign(from, size_t(p - from));
+      }
+      at += 3;
+      continue;
+    }
+    if (lost && c == '/' && in_object && !data_passed && s.compare(at, 7, "/Filter") == 0 && ends_token(s, at + 7)) {
+      size_t p = at + 7;
+      while (p < size && blank(s[p])) ++p;
+      const bool standard = s.compare(p, 9, "/Standard") == 0 && ends_token(s, p + 9);
+      const bool pubsec = s.compare(p, 13, "/Adobe.PubSec") == 0 && ends_token(s, p + 13);
+      const char* q = skip_space(data + dict_from, data + size);
+      const char* from = q;
+      if ((standard || pubsec) && raw_value_end(q, data + size)) {
+        const std::string_view dict(from, size_t(q - from));
+        looked += dict.size();
+        static const std::string_view keys[] = {"/O", "/U", "/SubFilter", "/Recipients", "/CF", "/R"};
+        std::string v[6];
+        if (dict.size() >= 2 && dict[0] == '<' && raw_text_values(dict, keys, v, 6) &&
+            (standard ? !v[0].empty() && !v[1].empty() : !v[2].empty() || !v[3].empty() || !v[4].empty())) {
+          lost->encrypt = current;
+          lost->certificate = pubsec;
+          lost->revision = v[5].size() == 1 && digit(v[5][0]) ? v[5][0] - '0' : 0;
+        }
+      }
+      at += 7;
+      continue;
+    }
     if (c == '/' && s.compare(at, 8, "/Catalog") == 0 && ends_token(s, at + 8)) {
       size_t p = at;
       while (p > 0 && blank(s[p - 1])) --p;
@@ -261,15 +310,18 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog) {
   return found;
 }
 
-std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root) {
+std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root,
+                                              const LostTrailer* lost) {
   std::vector<JoinedInput::Part> parts{{}, {data, size}, {}};
   // Without a header, an object at byte 0 is read as null: a header in front moves it on (QPDF
   // finds the objects where they lie, as it reconstructs anyway).
   std::string head = object_at_start(data, size) ? "%PDF-1.7\n" : "";
-  return std::make_shared<JoinedInput>(name, parts,
-                                       std::vector<std::string>{head, "\ntrailer\n<< /Root " +
-                                                                          std::to_string(root.getObj()) + " " +
-                                                                          std::to_string(root.getGen()) + " R >>\n"});
+  auto ref = [](QPDFObjGen og) { return std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " R"; };
+  std::string trailer = "\ntrailer\n<< /Root " + ref(root);
+  // The file's key, where it holds what makes it.
+  if (lost && lost->encrypt.isIndirect()) trailer += " /Encrypt " + ref(lost->encrypt);
+  if (lost && !lost->id.empty()) trailer += " /ID " + lost->id;
+  return std::make_shared<JoinedInput>(name, parts, std::vector<std::string>{head, trailer + " >>\n"});
 }
 
 std::shared_ptr<InputSource> headless_input(const std::string& name, const char* data, size_t size) {
@@ -303,6 +355,58 @@ std::shared_ptr<InputSource> headless_input(const std::string& name, const char*
   return std::make_shared<JoinedInput>(
       name, std::vector<JoinedInput::Part>{{data, size}, {}, {data, static_cast<size_t>(next)}, {}},
       std::vector<std::string>{"\n", section});
+}
+
+QString unsupported_encryption(const char* data, size_t size) {
+  LostTrailer lost;
+  QPDFObjGen root;
+  if (data) last_catalog(data, size, root, &lost);
+  if (!lost.encrypt.isIndirect()) return QStringLiteral("The file is damaged and cannot be repaired.");
+  if (lost.certificate) return QStringLiteral("The file is encrypted for a certificate and cannot be opened.");
+  return QStringLiteral("The file is encrypted in a way that cannot be opened.");
+}
+
+long long removed_header(const char* data, size_t size) {
+  if (!object_at_start(data, size)) return 0;
+  const std::string_view s(data, size);
+  const size_t tail = std::min<size_t>(size, 1054);
+  const size_t at = s.rfind("startxref");
+  if (at == std::string_view::npos || at < size - tail) return 0;
+  size_t p = at + 9;
+  while (p < size && blank(s[p])) ++p;
+  unsigned long long offset = 0;
+  const size_t digits_from = p;
+  while (p < size && digit(s[p]) && p - digits_from < 18) offset = offset * 10 + static_cast<unsigned>(s[p++] - '0');
+  if (p == digits_from || offset == 0 || offset > size) return 0;
+  // A section (a table or a cross-reference stream) starting at the line it names: the offsets are right.
+  auto section_at = [&](size_t q) {
+    return (s.compare(q, 4, "xref") == 0 && ends_token(s, q + 4)) || object_first(s.substr(q));
+  };
+  if (offset < size && section_at(static_cast<size_t>(offset))) return 0;
+  // The nearest one that starts a line before it: what was taken off is as long as the distance.
+  // The header is looked for in the first kilobyte: no more than that is taken to be missing.
+  for (size_t q = static_cast<size_t>(offset); q-- > 0 && offset - q <= 1024;) {
+    if ((s[q] == 'x' || digit(s[q])) && (q == 0 || s[q - 1] == '\n' || s[q - 1] == '\r') && section_at(q))
+      return static_cast<long long>(offset - q);
+  }
+  return 0;
+}
+
+long long offsets_frame(const char* data, size_t size) {
+  const long long header = header_at(data, size);
+  return header > 0 ? header : header < 0 ? -removed_header(data, size) : 0;
+}
+
+std::shared_ptr<InputSource> reheaded_input(const std::string& name, const char* data, size_t size) {
+  const long long removed = header_at(data, size) < 0 ? removed_header(data, size) : 0;
+  if (removed <= 0) return nullptr;
+  // As long as what was taken off, so that every offset finds its object again: a header where
+  // there is room for one ("%PDF-1.7", an end of line), else blanks.
+  const size_t n = static_cast<size_t>(removed);
+  std::string head = n >= 9 ? std::string("%PDF-1.7\n") : std::string(n, '\n');
+  if (n >= 11) head += "%" + std::string(n - 11, ' ') + "\n";
+  else if (n == 10) head += "\n";
+  return std::make_shared<JoinedInput>(name, std::vector<JoinedInput::Part>{{}, {data, size}}, std::vector<std::string>{head});
 }
 
 size_t page_tree_budget(size_t file_size) { return ObjectWalk<int>::kDefaultBudget + file_size; }

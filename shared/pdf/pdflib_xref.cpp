@@ -202,8 +202,9 @@ bool read_stream(const char* p, const char* end, Section& s) {
   return true;
 }
 
-// The table of the bytes from data on, its offsets counted from there.
-bool read_table_at(const char* data, size_t size, XrefTable& out) {
+// The table of the bytes, its offsets counted from `frame` (where offset 0 lies: the header's
+// place, or before the file's start when its header was taken off).
+bool read_table_at(const char* data, size_t size, long long frame, XrefTable& out) {
   const char* const end = data + size;
   // "startxref" within the file's last kilobyte or so, as QPDF looks for it.
   const size_t tail = std::min<size_t>(size, 1054);
@@ -215,30 +216,34 @@ bool read_table_at(const char* data, size_t size, XrefTable& out) {
   if (!number(p, end, offset)) return false;
   out.newest = offset;
   std::set<unsigned long long> seen;
-  std::vector<XrefEntry> entries;
-  std::vector<char> taken;  // an object number a newer section already gave (or freed)
-  bool first = true;
+  // Every section first, newest first: the table is then sized by the objects they list, not by
+  // what /Size claims.
+  std::vector<Section> sections;
   long long size_limit = -1;
   for (;;) {
-    if (offset == 0 || offset >= size || !seen.insert(offset).second || seen.size() > 1000) return false;
-    const char* q = skip_space(data + offset, end);
+    const long long here = static_cast<long long>(offset) + frame;
+    if (offset == 0 || here <= 0 || here >= static_cast<long long>(size) || !seen.insert(offset).second ||
+        seen.size() > 1000)
+      return false;
+    const char* q = skip_space(data + here, end);
     Section s;
     if (keyword(q, end, "xref")) {
       if (!read_table(q, end, s)) return false;
-    } else if (!read_stream(data + offset, end, s)) {
+    } else if (!read_stream(data + here, end, s)) {
       return false;
     }
     static const std::string_view keys[] = {"/Size", "/Root", "/Prev", "/XRefStm", "/Encrypt", "/ID", "/Info"};
     std::string v[7];
     if (!raw_text_values(s.trailer, keys, v, 7)) return false;
-    // A hybrid file and an encrypted one are QPDF's to read.
+    // A hybrid file and an encrypted one are QPDF's to read; a section naming /Encrypt, the newest
+    // or an older one, makes the file one whose objects need its key.
+    if (!v[4].empty()) out.names_encrypt = true;
     if (!v[3].empty() || !v[4].empty()) return false;
     bool ok = false;
     const long long size_here = integer_of(v[0], ok);
     if (!ok || size_here <= 0 || size_here > 50000000) return false;
-    if (first) {
+    if (sections.empty()) {
       // The newest section's trailer is the document's.
-      first = false;
       size_limit = size_here;
       if (!raw_reference(v[1], out.root)) return false;
       // The document information: a reference, or none; anything else is QPDF's to read.
@@ -252,21 +257,33 @@ bool read_table_at(const char* data, size_t size, XrefTable& out) {
           out.has_id = true;
         }
       }
-      entries.resize(static_cast<size_t>(size_limit));
-      taken.assign(static_cast<size_t>(size_limit), 0);
     }
-    for (const auto& [number, e] : s.entries) {
-      // An entry beyond the document's size: QPDF may read it otherwise.
-      if (number >= static_cast<unsigned long long>(size_limit)) return false;
-      if (number == 0 || taken[number]) continue;  // a newer section has it: that one counts
-      taken[number] = 1;
-      if (e.type() != 3) entries[number] = e;
-    }
+    sections.push_back(std::move(s));
     if (v[2].empty()) break;
     const long long prev = integer_of(v[2], ok);
     if (!ok) return false;
     offset = static_cast<unsigned long long>(prev);
   }
+  size_t listed = 0;
+  unsigned long long highest = 0;
+  for (const Section& s : sections)
+    for (const auto& [number, e] : s.entries) {
+      // An entry beyond the document's size: QPDF may read it otherwise.
+      if (number >= static_cast<unsigned long long>(size_limit)) return false;
+      ++listed;
+      if (e.type() != 3) highest = std::max(highest, number);
+    }
+  // Indexed by object number: numbers far sparser than the entries listing them (a damaged or
+  // hostile table) are left to QPDF rather than given a vector of that length.
+  if (highest > 4 * listed + 4096) return false;
+  std::vector<XrefEntry> entries(static_cast<size_t>(highest) + 1);
+  std::vector<char> taken(entries.size(), 0);  // an object number a newer section already gave (or freed)
+  for (const Section& s : sections)
+    for (const auto& [number, e] : s.entries) {
+      if (number == 0 || number > highest || taken[number]) continue;  // a newer section has it: that one counts
+      taken[number] = 1;
+      if (e.type() != 3) entries[number] = e;
+    }
   out.entries = std::move(entries);
   return true;
 }
@@ -274,19 +291,23 @@ bool read_table_at(const char* data, size_t size, XrefTable& out) {
 }  // namespace
 
 bool read_xref(const char* data, size_t size, XrefTable& out) {
+  out.names_encrypt = false;
   // Offsets count from the header, as QPDF reads them; where they do not fit so (they count from
   // the file's start), as they stand, as before.
   const long long header = header_at(data, size);
   if (header > 0) {
     XrefTable shifted;
-    if (read_table_at(data + header, size - static_cast<size_t>(header), shifted)) {
-      shifted.frame = static_cast<size_t>(header);
+    if (read_table_at(data, size, header, shifted)) {
+      shifted.frame = header;
       out = std::move(shifted);
       return true;
     }
+    out.names_encrypt = shifted.names_encrypt;
   }
-  out.frame = 0;
-  return read_table_at(data, size, out);
+  // A file whose header was taken off (a mail or transfer tool's doing): every offset misses its
+  // object by the header's length.
+  out.frame = header < 0 ? -removed_header(data, size) : 0;
+  return read_table_at(data, size, out.frame, out);
 }
 
 }  // namespace pdfimpl

@@ -1,0 +1,185 @@
+// Encrypted files whose trailer no longer names their key: cut inside the trailer (the catalog, the
+// pages and the encryption dictionary still in the file), the encryption dictionary itself
+// damaged under an intact trailer, an update whose trailer leaves /Encrypt out; and a file
+// encrypted for a certificate. Each goes through page reverse and N-up in both readings beside the
+// intact file: read with the file's key as the intact file is, its pages printing as poppler prints
+// the intact file's, or refused in plain words with nothing written. No output holds ciphertext.
+#include "support/module_runs.h"
+#include "support/pdf_probe.h"
+#include "support/reader_switch.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QRegularExpression>
+
+namespace {
+
+const std::string kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+// One page showing `word` in black, as a producer writes it.
+QByteArray word_pdf(const std::string& word) {
+  return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /Font << /F1 5 "
+                  "0 R >> >> >>",
+                  stream("BT /F1 24 Tf 40 200 Td (" + word + ") Tj ET"), kFont});
+}
+
+enum class Handler { kAes256, kRc4 };
+
+// The page encrypted as QPDF writes it (no object streams, a fixed /ID): AES-256 (R6) or RC4
+// 128-bit (R3), under `user` ("" opens it without a password).
+QByteArray encrypted(Handler h, const std::string& user) {
+  const QByteArray plain = word_pdf("Secret");
+  QPDF q;
+  q.processMemoryFile("plain", plain.constData(), size_t(plain.size()));
+  QPDFWriter w(q);
+  w.setOutputMemory();
+  w.setStaticID(true);
+  w.setObjectStreamMode(qpdf_o_disable);
+  if (h == Handler::kAes256)
+    w.setR6EncryptionParameters(user.c_str(), "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+  else
+    w.setR3EncryptionParametersInsecure(user.c_str(), "owner", true, true, true, true, true, true, qpdf_r3p_full);
+  w.write();
+  std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+  return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
+}
+
+// The file cut just before `key` in its last trailer: what follows is lost.
+QByteArray cut_before(const QByteArray& pdf, const char* key) {
+  return pdf.left(pdf.indexOf(key, pdf.lastIndexOf("trailer")));
+}
+
+// The encryption dictionary's entries overwritten by what a damaged disk gives.
+QByteArray encrypt_damaged(QByteArray pdf) {
+  const qsizetype at = pdf.indexOf("/Filter /Standard");
+  for (qsizetype i = at; i < at + 40; ++i) pdf[i] = "\x8a\x00\xff\x13\xc7\x9d\x01\x02"[i % 8];
+  return pdf;
+}
+
+// An update as a form filler appends it: the /Info rewritten, its trailer without /Encrypt.
+QByteArray update_drops_encrypt(const QByteArray& pdf) {
+  QPDF q;
+  q.processMemoryFile("whole", pdf.constData(), size_t(pdf.size()));
+  const int n = q.getTrailer().getKey("/Size").getIntValueAsInt();
+  const std::string root = q.getTrailer().getKey("/Root").unparse();
+  const qsizetype sx = pdf.lastIndexOf("startxref") + 10;
+  const QByteArray prev = pdf.mid(sx, pdf.indexOf('\n', sx) - sx).trimmed();
+  const QByteArray id = pdf.mid(pdf.indexOf("/ID ["), pdf.indexOf("]", pdf.indexOf("/ID [")) + 1 - pdf.indexOf("/ID ["));
+  QByteArray out = pdf;
+  const qsizetype obj = out.size();
+  out += QByteArray::number(n) + " 0 obj\n<< /Producer (filler) >>\nendobj\n";
+  const qsizetype xref = out.size();
+  out += "xref\n" + QByteArray::number(n) + " 1\n" + QByteArray::number(obj).rightJustified(10, '0') +
+         " 00000 n \ntrailer\n<< /Size " + QByteArray::number(n + 1) + " /Root " + QByteArray::fromStdString(root) +
+         " /Info " + QByteArray::number(n) + " 0 R " + id + " /Prev " + prev + " >>\nstartxref\n" +
+         QByteArray::number(xref) + "\n%%EOF\n";
+  return out;
+}
+
+// Encrypted for a certificate (public-key security), as an office suite's export writes it: the
+// recipients' envelopes in the handler's crypt filter (s5) or in the dictionary itself (s4).
+QByteArray certificate_pdf(bool s5) {
+  const std::string envelope = "<3082016a06092a864886f70d010703a082015b30820157020100318201223082011e>";
+  const std::string handler =
+      s5 ? "<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Length 128 /CF << /DefaultCryptFilter << "
+           "/CFM /AESV2 /AuthEvent /DocOpen /Recipients [" +
+               envelope + "] >> >> /StmF /DefaultCryptFilter /StrF /DefaultCryptFilter >>"
+         : "<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s4 /V 2 /R 2 /Length 128 /Recipients [" + envelope + "] >>";
+  QByteArray pdf = raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R >>",
+                            stream("\x9c\x11\xe3\x07\xa2\x5d\x80\x3f\x41\x0c\xd2\x96\x17\x6b\x28\xf0", " /Filter /FlateDecode"),
+                            handler});
+  return pdf.replace("/Root 1 0 R >>",
+                     "/Root 1 0 R /Encrypt 5 0 R /ID [<8f1d2c3b4a5968778695a4b3c2d1e0f1> "
+                     "<8f1d2c3b4a5968778695a4b3c2d1e0f1>] >>");
+}
+
+struct Case {
+  const char* what;
+  QByteArray bytes;
+  const char* refusal;  // null: read, as the intact file
+};
+
+std::vector<Case> cases() {
+  const QByteArray aes = encrypted(Handler::kAes256, ""), rc4 = encrypted(Handler::kRc4, ""),
+                   locked = encrypted(Handler::kAes256, "secret");
+  const char* damaged = "The file is damaged and cannot be repaired.";
+  const char* password = "The file needs a password to open.";
+  return {
+      {"AES-256, intact", aes, nullptr},
+      {"RC4, intact", rc4, nullptr},
+      {"AES-256, trailer cut before /ID", cut_before(aes, "/ID"), nullptr},
+      {"AES-256, trailer cut before /Encrypt", cut_before(aes, "/Encrypt"), nullptr},
+      // The key of RC4 is made with the first string of /ID: kept in the cut trailer, it is read;
+      // lost with it, no password makes the key.
+      {"RC4, trailer cut before /Encrypt", cut_before(rc4, "/Encrypt"), nullptr},
+      {"RC4, trailer cut before /ID", cut_before(rc4, "/ID"), damaged},
+      {"AES-256 with a user password, intact", locked, password},
+      {"AES-256 with a user password, trailer cut", cut_before(locked, "/ID"), password},
+      {"AES-256, the encryption dictionary damaged", encrypt_damaged(aes), damaged},
+      {"RC4, the encryption dictionary damaged", encrypt_damaged(rc4), damaged},
+      {"AES-256, an update leaving /Encrypt out", update_drops_encrypt(aes), damaged},
+      {"RC4, an update leaving /Encrypt out", update_drops_encrypt(rc4), damaged},
+      {"certificate (s5)", certificate_pdf(true), "The file is encrypted for a certificate and cannot be opened."},
+      {"certificate (s4)", certificate_pdf(false), "The file is encrypted for a certificate and cannot be opened."},
+  };
+}
+
+qsizetype pixels_apart(const PageRender& a, const PageRender& b) {
+  if (a.image.size() != b.image.size()) return std::max(qsizetype(a.image.width()) * a.image.height(), qsizetype(1));
+  qsizetype n = 0;
+  for (int y = 0; y < a.image.height(); ++y)
+    for (int x = 0; x < a.image.width(); ++x)
+      if (!color_near(QColor(a.image.pixel(x, y)), QColor(b.image.pixel(x, y)), 24)) ++n;
+  return n;
+}
+
+class LostEncryption : public ModuleRunsTest {
+ protected:
+  void SetUp() override {
+    ModuleRunsTest::SetUp();
+    helper = dir.file("helper.pdf");
+    FixturePage plain;
+    plain.w = 300;
+    plain.h = 420;
+    ASSERT_TRUE(write_fixture(helper, {plain}));
+  }
+  QString helper;
+};
+
+TEST_F(LostEncryption, FilesWhoseTrailerLostTheKeyAreReadWithItOrRefused) {
+  const QString intact = dir.file("intact.pdf");
+  ASSERT_TRUE(write_bytes(intact, encrypted(Handler::kAes256, "")));
+  const PageRender shown = render_pdf_page_poppler(intact, 1, 36);
+  ASSERT_TRUE(shown.ok() && render_contains(shown, Qt::black, 100)) << "poppler";
+  int n = 0;
+  for (const Case& c : cases())
+    for (const char* job : {"page reverse", "ups"})
+      for (int way = 0; way < 2; ++way) {
+        ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+        const std::string where = std::string(c.what) + " through " + job + (way ? ", through QPDF" : ", from the bytes");
+        std::unique_ptr<ModuleRun> r = module_run(job, helper);
+        ASSERT_TRUE(r);
+        const QStringList left = run_in_folder(*r, prompts, dir.file(QStringLiteral("run%1").arg(n++)), "input.pdf", c.bytes);
+        const QString said = prompts.messages().join(" | ").replace('\r', " / ");
+        if (c.refusal) {
+          EXPECT_TRUE(left.isEmpty()) << where << ": wrote " << left.join(", ").toStdString();
+          EXPECT_TRUE(said.contains(QLatin1String(c.refusal))) << where << ": " << said.toStdString();
+          continue;
+        }
+        ASSERT_EQ(left.size(), 1) << where << ": " << said.toStdString();
+        QString check;
+        EXPECT_TRUE(qpdf_check(left.first(), &check)) << where << ": " << check.toStdString();
+        ASSERT_EQ(pdf_page_count(left.first()), 1) << where;
+        EXPECT_TRUE(pdf_text(left.first(), 1).contains(QLatin1String("Secret"))) << where;
+        if (QString(job) == "page reverse")
+          EXPECT_EQ(pixels_apart(render_pdf_page_poppler(left.first(), 1, 36), shown), 0) << where;
+        else
+          EXPECT_TRUE(render_contains(render_pdf_page_poppler(left.first(), 1, 36), Qt::black, 100)) << where;
+      }
+}
+
+}  // namespace

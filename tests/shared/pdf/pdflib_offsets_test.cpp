@@ -1,0 +1,154 @@
+// Where a file's offsets count from and how much its table holds: a file whose header line a mail or
+// transfer tool took off (its first object at byte 0, every offset missing its object by the
+// header's length) is read as viewers read it, beside the file with text before its header; a
+// trailer's /Size claiming millions of objects sizes nothing by that claim. Both readings.
+#include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_impl.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_probe.h"
+#include "support/reader_switch.h"
+#include "support/recovery_pdfs.h"
+#include "support/temp_dir.h"
+#include "support/wild_pdfs.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
+
+QByteArray read_all(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The file without what comes before its first object: the header and its binary comment line.
+QByteArray header_taken_off(const QByteArray& pdf) {
+  const qsizetype first = pdf.indexOf(" 0 obj") - 1;
+  return pdf.mid(first);
+}
+
+std::vector<std::string> word_page(const std::string& word) {
+  return {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
+          ">> >>",
+          stream("BT /F1 24 Tf 40 200 Td (" + word + ") Tj ET"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+}
+
+// A book written with object streams and a cross-reference stream, and a one-page file with a
+// table, each without its header beside the same file after a mail message's lines (offsets from
+// the header): every page copied whole prints as poppler prints the intact file's, the byte
+// reader reading it from its own table without QPDF.
+TEST(PdfLibOffsets, FileWithoutItsHeaderLineIsReadBesideTheLateHeader) {
+  TestDir dir;
+  const int pages = 40;
+  const QString book = dir.file("book.pdf"), word = dir.file("word.pdf");
+  ASSERT_TRUE(write_mailed_book(book, pages, 0));
+  // As pdfTeX orders its objects: the page's content first, the catalog last.
+  ASSERT_TRUE(write_bytes(word, raw_pdf({stream("BT /F1 24 Tf 40 200 Td (Headless) Tj ET"),
+                                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                         "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 300 420] /Contents 1 0 R "
+                                         "/Resources << /Font << /F1 2 0 R >> >> >>",
+                                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Catalog /Pages 4 0 R >>"})
+                                    .replace("/Root 1 0 R", "/Root 5 0 R")));
+  struct Input {
+    const char* what;
+    QString intact;
+    QByteArray bytes;
+    int pages;
+    bool poppler_reads;  // poppler reads no object at byte 0: not a catalog there
+  };
+  const QByteArray book_bytes = read_all(book), word_bytes = read_all(word);
+  ASSERT_EQ(header_taken_off(book_bytes).size(), book_bytes.size() - 15);
+  ASSERT_EQ(header_taken_off(word_bytes).size(), word_bytes.size() - 15);
+  const Input inputs[] = {
+      {"book, header taken off", book, header_taken_off(book_bytes), pages, false},
+      {"book, header after a mail message", book, mail_lines(490) + book_bytes, pages, true},
+      {"one page with a table, header taken off", word, header_taken_off(word_bytes), 1, true},
+      {"one page with a table, header after a mail message", word, mail_lines(490) + word_bytes, 1, true},
+  };
+  int n = 0;
+  for (const Input& in : inputs) {
+    const QString path = dir.file(QStringLiteral("in%1.pdf").arg(n++));
+    ASSERT_TRUE(write_bytes(path, in.bytes));
+    if (in.poppler_reads) ASSERT_EQ(pdf_page_count_poppler(path), in.pages) << in.what;
+    {
+      pdfimpl::XrefTable t;
+      EXPECT_TRUE(pdfimpl::read_xref(in.bytes.constData(), size_t(in.bytes.size()), t)) << in.what;
+    }
+    const PageRender shown = render_pdf_page_poppler(in.intact, in.pages, 36);
+    for (bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      const std::string where = std::string(in.what) + ", " + reading_name(through_qpdf);
+      const pdfimpl::ReadCounts before = pdfimpl::read_counts();
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(path), 0) << where << ": " << pdf.last_error().toStdString();
+      if (!through_qpdf) EXPECT_EQ(pdfimpl::read_counts().qpdf_readings, before.qpdf_readings) << where;
+      ASSERT_EQ(pdf.GetInPageCount(), in.pages) << where;
+      const QString out = dir.file(QStringLiteral("out%1-%2.pdf").arg(n).arg(through_qpdf));
+      ASSERT_TRUE(pdf.CreateNewPDF(out));
+      for (int p = 1; p <= in.pages; ++p) ASSERT_GT(pdf.ImportPDFPage(p), 0) << where << " page " << p;
+      ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+      QString check;
+      EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+      ASSERT_EQ(pdf_page_count(out), in.pages) << where;
+      const PageRender got = render_pdf_page_poppler(out, in.pages, 36);
+      ASSERT_EQ(got.image.size(), shown.image.size()) << where;
+      EXPECT_EQ(got.image, shown.image) << where;
+    }
+  }
+}
+
+// A sound one-page file whose trailer claims /Size 9999999: the table read from the bytes and the
+// index over it hold as many entries as the file lists objects, as the file with its true /Size;
+// a table listing one object far beyond the others is QPDF's to read, and the file still opens.
+TEST(PdfLibOffsets, TableHoldsTheObjectsListedNotTheSizeClaimed) {
+  TestDir dir;
+  const QByteArray sound = raw_pdf(word_page("Sized"));
+  QByteArray claimed = sound;
+  claimed.replace("/Size 6", "/Size 9999999");
+  ASSERT_NE(claimed, sound);
+  // The same page, its table listing one more object, numbered 9999990, in a subsection of its own.
+  QByteArray sparse = claimed;
+  sparse.insert(sparse.indexOf("trailer"),
+                "9999990 1\n" + QByteArray::number(sparse.indexOf("5 0 obj")).rightJustified(10, '0') + " 00000 n \n");
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool from_bytes;  // the byte reader takes its table
+  } cases[] = {
+      {"/Size as the file holds", sound, true},
+      {"/Size 9999999", claimed, true},
+      {"one object numbered 9999990", sparse, false},
+  };
+  for (const auto& c : cases) {
+    pdfimpl::XrefTable t;
+    ASSERT_EQ(pdfimpl::read_xref(c.bytes.constData(), size_t(c.bytes.size()), t), c.from_bytes) << c.what;
+    if (c.from_bytes) {
+      EXPECT_EQ(t.entries.size(), 6u) << c.what;
+      auto keep = std::make_shared<QByteArray>(c.bytes);
+      auto index = pdfimpl::index_objects(t, keep, keep->constData(), size_t(keep->size()));
+      ASSERT_TRUE(index) << c.what;
+      EXPECT_EQ(pdfimpl::object_count(*index), 6u) << c.what;
+    }
+    const QString in = dir.file("sized.pdf");
+    ASSERT_TRUE(write_bytes(in, c.bytes));
+    ASSERT_EQ(pdf_page_count_poppler(in), 1) << c.what;
+    for (bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(in), 0) << c.what << ", " << reading_name(through_qpdf);
+      const QString out = dir.file("sized-out.pdf");
+      ASSERT_TRUE(pdf.CreateNewPDF(out));
+      ASSERT_GT(pdf.ImportPDFPage(1), 0) << c.what;
+      ASSERT_TRUE(pdf.CloseFile());
+      QString check;
+      EXPECT_TRUE(qpdf_check(out, &check)) << c.what << ": " << check.toStdString();
+      EXPECT_TRUE(pdf_text(out, 1).contains(QLatin1String("Sized"))) << c.what << ", " << reading_name(through_qpdf);
+    }
+  }
+}
+
+}  // namespace
