@@ -250,14 +250,14 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   };
   auto read = [&](QPDF& q, const char* with) {
     if (auto headless = data ? pdfimpl::headless_input(name, data, size) : nullptr) q.processInputSource(headless, with);
-    else if (auto reheaded = data ? pdfimpl::reheaded_input(name, data, size) : nullptr) q.processInputSource(reheaded, with);
+    else if (auto reheaded = data ? pdfimpl::reheaded_input(name, data, size) : nullptr)
+      q.processInputSource(reheaded, with);
     else if (data) q.processMemoryFile(name.c_str(), data, size, with);
     else q.processFile(name.c_str(), with);
   };
   const char* pw = password.empty() ? nullptr : password.c_str();
   std::shared_ptr<QPDF> made = fresh();
-  // Whether the file's objects need a key QPDF did not take up: its cross-reference names /Encrypt
-  // (the newest section or an older one) or the bytes hold the dictionary the lost trailer named.
+  // The bytes hold an encryption dictionary that the lost trailer named (see below).
   bool needs_key = false;
   pdfimpl::LostTrailer lost;
   try {
@@ -311,8 +311,10 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
       names_encrypt = t.names_encrypt;
     }
     // QPDF takes a file whose /Encrypt it cannot read (a damaged object) or whose newest update
-    // leaves it out as one in the clear: its objects would be read as ciphertext.
-    if (needs_key || names_encrypt > 0) throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+    // leaves it out (an older section names it) as one in the clear: its ciphertext would be read
+    // as plain. Refused, as viewers refuse it.
+    if (needs_key || names_encrypt > 0)
+      throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
   }
   pdf = std::move(made);
   ++pdfimpl::read_counts().qpdf_readings;

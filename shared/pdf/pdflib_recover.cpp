@@ -265,7 +265,8 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
       const char* p = skip_space(data + at + 3, data + size);
       const char* from = p;
       std::vector<std::string> ids;
-      if (raw_value_end(p, data + size) && raw_strings(std::string_view(from, size_t(p - from)), ids) && ids.size() == 2) {
+      if (raw_value_end(p, data + size) && raw_strings(std::string_view(from, size_t(p - from)), ids) &&
+          ids.size() == 2) {
         looked += size_t(p - from);
         (in_trailer ? lost->id : object_id).assign(from, size_t(p - from));
       }
@@ -406,7 +407,8 @@ std::shared_ptr<InputSource> reheaded_input(const std::string& name, const char*
   std::string head = n >= 9 ? std::string("%PDF-1.7\n") : std::string(n, '\n');
   if (n >= 11) head += "%" + std::string(n - 11, ' ') + "\n";
   else if (n == 10) head += "\n";
-  return std::make_shared<JoinedInput>(name, std::vector<JoinedInput::Part>{{}, {data, size}}, std::vector<std::string>{head});
+  return std::make_shared<JoinedInput>(name, std::vector<JoinedInput::Part>{{}, {data, size}},
+                                       std::vector<std::string>{head});
 }
 
 size_t page_tree_budget(size_t file_size) { return ObjectWalk<int>::kDefaultBudget + file_size; }

@@ -28,16 +28,17 @@ QByteArray word_pdf(const std::string& word) {
 
 enum class Handler { kAes256, kRc4 };
 
-// The page encrypted as QPDF writes it (no object streams, a fixed /ID): AES-256 (R6) or RC4
-// 128-bit (R3), under `user` ("" opens it without a password).
-QByteArray encrypted(Handler h, const std::string& user) {
+// The page encrypted as QPDF writes it (a fixed /ID; with object streams and a cross-reference
+// stream when packed): AES-256 (R6) or RC4 128-bit (R3), under `user` ("" opens it without a
+// password).
+QByteArray encrypted(Handler h, const std::string& user, bool packed = false) {
   const QByteArray plain = word_pdf("Secret");
   QPDF q;
   q.processMemoryFile("plain", plain.constData(), size_t(plain.size()));
   QPDFWriter w(q);
   w.setOutputMemory();
   w.setStaticID(true);
-  w.setObjectStreamMode(qpdf_o_disable);
+  w.setObjectStreamMode(packed ? qpdf_o_generate : qpdf_o_disable);
   if (h == Handler::kAes256)
     w.setR6EncryptionParameters(user.c_str(), "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
   else
@@ -52,6 +53,12 @@ QByteArray cut_before(const QByteArray& pdf, const char* key) {
   return pdf.left(pdf.indexOf(key, pdf.lastIndexOf("trailer")));
 }
 
+// The file cut inside the data of its cross-reference stream, the stream's dictionary whole.
+QByteArray cut_in_xref_stream(const QByteArray& pdf) {
+  const qsizetype dict = pdf.lastIndexOf("/Type /XRef");
+  return pdf.left(pdf.indexOf("stream", dict) + 12);
+}
+
 // The encryption dictionary's entries overwritten by what a damaged disk gives.
 QByteArray encrypt_damaged(QByteArray pdf) {
   const qsizetype at = pdf.indexOf("/Filter /Standard");
@@ -59,15 +66,18 @@ QByteArray encrypt_damaged(QByteArray pdf) {
   return pdf;
 }
 
-// An update as a form filler appends it: the /Info rewritten, its trailer without /Encrypt.
-QByteArray update_drops_encrypt(const QByteArray& pdf) {
+// An update as a form filler appends it: the /Info rewritten, its trailer without /Encrypt (or,
+// as it should be, with it).
+QByteArray updated(const QByteArray& pdf, bool keeps_encrypt) {
   QPDF q;
   q.processMemoryFile("whole", pdf.constData(), size_t(pdf.size()));
   const int n = q.getTrailer().getKey("/Size").getIntValueAsInt();
   const std::string root = q.getTrailer().getKey("/Root").unparse();
   const qsizetype sx = pdf.lastIndexOf("startxref") + 10;
   const QByteArray prev = pdf.mid(sx, pdf.indexOf('\n', sx) - sx).trimmed();
-  const QByteArray id = pdf.mid(pdf.indexOf("/ID ["), pdf.indexOf("]", pdf.indexOf("/ID [")) + 1 - pdf.indexOf("/ID ["));
+  const qsizetype id_at = pdf.indexOf("/ID [");
+  QByteArray id = pdf.mid(id_at, pdf.indexOf("]", id_at) + 1 - id_at);
+  if (keeps_encrypt) id += " /Encrypt " + QByteArray::fromStdString(q.getTrailer().getKey("/Encrypt").unparse());
   QByteArray out = pdf;
   const qsizetype obj = out.size();
   out += QByteArray::number(n) + " 0 obj\n<< /Producer (filler) >>\nendobj\n";
@@ -117,12 +127,19 @@ std::vector<Case> cases() {
       // lost with it, no password makes the key.
       {"RC4, trailer cut before /Encrypt", cut_before(rc4, "/Encrypt"), nullptr},
       {"RC4, trailer cut before /ID", cut_before(rc4, "/ID"), damaged},
+      // Object streams: the objects in them are not found again once the cross-reference stream is
+      // cut (nor in a file in the clear, refused as damaged): refused, nothing written.
+      {"AES-256 packed, cut in the cross-reference stream", cut_in_xref_stream(encrypted(Handler::kAes256, "", true)),
+       "The file has no pages."},
+      {"RC4 packed, cut in the cross-reference stream", cut_in_xref_stream(encrypted(Handler::kRc4, "", true)),
+       "The file has no pages."},
       {"AES-256 with a user password, intact", locked, password},
       {"AES-256 with a user password, trailer cut", cut_before(locked, "/ID"), password},
       {"AES-256, the encryption dictionary damaged", encrypt_damaged(aes), damaged},
       {"RC4, the encryption dictionary damaged", encrypt_damaged(rc4), damaged},
-      {"AES-256, an update leaving /Encrypt out", update_drops_encrypt(aes), damaged},
-      {"RC4, an update leaving /Encrypt out", update_drops_encrypt(rc4), damaged},
+      {"AES-256, an update keeping /Encrypt", updated(aes, true), nullptr},
+      {"AES-256, an update leaving /Encrypt out", updated(aes, false), damaged},
+      {"RC4, an update leaving /Encrypt out", updated(rc4, false), damaged},
       {"certificate (s5)", certificate_pdf(true), "The file is encrypted for a certificate and cannot be opened."},
       {"certificate (s4)", certificate_pdf(false), "The file is encrypted for a certificate and cannot be opened."},
   };
