@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
+#include <cstring>
 
 namespace pdfimpl {
 
@@ -50,16 +50,17 @@ public:
     if (size > kLargest) return false;
     static const Tables t;
     const auto* in = reinterpret_cast<const unsigned char*>(data);
-    out.clear();
-    out.reserve(size + size / 8 + 16);
-    out.push_back(static_cast<char>(0x78));  // deflate, 32 kB window
-    out.push_back(static_cast<char>(0x01));  // fastest: no preset dictionary
-    Bits bits{out};
+    // At worst every byte a 9-bit literal: header, block bits, end code, checksum besides.
+    out.resize(size + size / 8 + 16);
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    o[0] = 0x78;  // deflate, 32 kB window
+    o[1] = 0x01;  // fastest: no preset dictionary
+    Bits bits{o + 2};
     bits.put(1, 1);  // the last block
     bits.put(1, 2);  // with fixed codes
     int16_t head[kHashSize];
     int16_t prev[kLargest];
-    std::fill(std::begin(head), std::end(head), int16_t(-1));
+    std::memset(head, 0xFF, sizeof head);  // -1: no earlier place
     auto hash = [&](size_t i) { return ((in[i] << 8) ^ (in[i + 1] << 4) ^ in[i + 2]) & (kHashSize - 1); };
     auto insert = [&](size_t i) {
       const unsigned h = hash(i);
@@ -104,7 +105,8 @@ public:
     bits.put(t.lit[256].code, t.lit[256].bits);  // end of block
     bits.flush();
     const uLong sum = adler32(adler32(0, nullptr, 0), in, static_cast<uInt>(size));
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((sum >> shift) & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8) *bits.at++ = static_cast<unsigned char>((sum >> shift) & 0xFF);
+    out.resize(static_cast<size_t>(bits.at - o));
     return true;
   }
 
@@ -161,20 +163,20 @@ private:
   };
   // Bits into bytes, first bit lowest, as the format packs them.
   struct Bits {
-    std::string& out;
+    unsigned char* at;
     uint64_t acc = 0;
     int n = 0;
     void put(uint32_t v, int count) {
       acc |= static_cast<uint64_t>(v) << n;
       n += count;
       while (n >= 8) {
-        out.push_back(static_cast<char>(acc & 0xFF));
+        *at++ = static_cast<unsigned char>(acc & 0xFF);
         acc >>= 8;
         n -= 8;
       }
     }
     void flush() {
-      if (n > 0) out.push_back(static_cast<char>(acc & 0xFF));
+      if (n > 0) *at++ = static_cast<unsigned char>(acc & 0xFF);
       acc = 0;
       n = 0;
     }
