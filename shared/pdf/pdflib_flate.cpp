@@ -166,17 +166,18 @@ private:
     unsigned char* at;
     uint64_t acc = 0;
     int n = 0;
-    void put(uint32_t v, int count) {
+    void put(uint32_t v, int count) {  // count up to 16
       acc |= static_cast<uint64_t>(v) << n;
       n += count;
-      while (n >= 8) {
-        *at++ = static_cast<unsigned char>(acc & 0xFF);
-        acc >>= 8;
-        n -= 8;
+      if (n >= 32) {
+        for (int k = 0; k < 4; ++k) at[k] = static_cast<unsigned char>((acc >> (8 * k)) & 0xFF);
+        at += 4;
+        acc >>= 32;
+        n -= 32;
       }
     }
     void flush() {
-      if (n > 0) *at++ = static_cast<unsigned char>(acc & 0xFF);
+      for (; n > 0; n -= 8, acc >>= 8) *at++ = static_cast<unsigned char>(acc & 0xFF);
       acc = 0;
       n = 0;
     }

@@ -249,6 +249,7 @@ struct Glyph {
 // The glyphs that draw a text: the chosen font, or a fallback for characters it lacks.
 std::vector<Glyph> glyphs_of(const std::shared_ptr<FontFace>& face, const QString& text) {
   std::vector<Glyph> out;
+  out.reserve(static_cast<size_t>(text.size()));
   for (char32_t cp : text.toUcs4()) {
     if (cp < 0x20 || cp == 0x7F) continue;  // control characters draw nothing
     unsigned gid = face->glyph_id(cp);
