@@ -61,6 +61,16 @@ TEST(PdfLibSmallStreams, DecodeToWhatWasGivenAtAboutZlibsSize) {
       EXPECT_LE(fixed.size(), zlib.size() * 6 / 5 + 8) << fixed.size() << " against " << zlib.size();
     std::printf("%s: %zu bytes, fixed codes %zu, zlib %zu\n", name.c_str(), data.size(), fixed.size(), zlib.size());
   }
+  // Any length up to the bound, from alphabets of 2 to 256 values (long runs to no matches).
+  for (int round = 0; round < 300; ++round) {
+    const size_t size = rng() % 4097;
+    const unsigned alphabet = 2u << (round % 8);
+    std::string data(size, '\0');
+    for (char& c : data) c = static_cast<char>('0' + rng() % alphabet);
+    std::string fixed;
+    ASSERT_TRUE(pdfimpl::deflate_small(data.data(), data.size(), fixed));
+    ASSERT_EQ(inflated(fixed, size), data) << size << " bytes of " << alphabet << " values";
+  }
   // Past its bound it refuses, and deflate_sized gives such data to zlib.
   std::string big(4097, 'x'), packed;
   EXPECT_FALSE(pdfimpl::deflate_small(big.data(), big.size(), packed));
