@@ -18,7 +18,7 @@
 // --job), and every peer command runs right after it on the same input; the fastest of N runs of
 // each is kept, and the table gives our time and peak memory (resident high-water mark, from
 // /usr/bin/time) as ratios to each peer's, and whether they are within target: time at most the
-// fastest peer's, memory at most the peer's plus the program's fixed share (a one-page job's peak)
+// fastest peer's (tiling: 0.8 of it, the poster tool doing the same cutting), memory at most the peer's plus the program's fixed share (a one-page job's peak)
 // and, on the 2,400-page input, at most 120 MB. On the named manual (rows ending in -n) the time
 // is held against the fastest peer whose output keeps the links (nearly every link still leads to a
 // page), and where every output's links lead is read: ours must give every link an explicit
@@ -390,10 +390,12 @@ struct Job {
   // the time is then held against the fastest peer whose output keeps the links.
   std::optional<bench::PageOrder> links{};
   const char* writer = nullptr;  // the job run in the child process, when it is not name
+  double time_target = 1;        // our time at most this share of the fastest peer's
 };
 
-// Targets: time at most the fastest peer's; peak memory at most each peer's plus the program's fixed
-// share (Qt, fonts: a one-page job's peak), and at most kBoundMb on the 2,400-page input.
+// Targets: time at most the fastest peer's (a job's time_target of it); peak memory at most each
+// peer's plus the program's fixed share (Qt, fonts: a one-page job's peak), and at most kBoundMb on
+// the 2,400-page input.
 constexpr double kBoundMb = 120;
 // A peer keeps the links when this share of the input's links to its pages still leads to a page.
 constexpr double kLinksKept = 0.99;
@@ -465,7 +467,7 @@ void run_table(const std::string& self, const std::vector<Job>& jobs, const QStr
     if (fastest == 1e9)  // no peer keeps them: held against them all
       for (const Run& r : best_peer) fastest = std::min(fastest, r.seconds);
     for (size_t p = 0; p < job.peers.size(); ++p) {
-      const bool time_ok = best_ours.seconds <= fastest;
+      const bool time_ok = best_ours.seconds <= fastest * job.time_target;
       const bool memory_ok = best_ours.peak_mb <= best_peer[p].peak_mb + fixed_mb &&
                              (!job.bounded || best_ours.peak_mb <= kBoundMb);
       const std::string peer = job.peers[p].name + (keeps[p] ? "" : " *");
@@ -888,6 +890,9 @@ int main(int argc, char** argv) {
        {{"qpdf --pages", {qpdf, "--empty", "--pages", out("blank.pdf"), manual, out("blank.pdf"), "--",
                           out("peer_blanks.pdf")}}}},
   };
+  // Tiling writes a label and marks on every sheet of a page it places once: held ahead of the peer.
+  for (Job& j : jobs)
+    if (std::string(j.name) == "tile") j.time_target = 0.8;
   for (Job& j : named_jobs(tools, file("manual_named.pdf"), file("numbers.pdf"), dir, QString(), kManualPages))
     jobs.push_back(std::move(j));
   jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](const Job& j) { return !selected(only, j.name); }),

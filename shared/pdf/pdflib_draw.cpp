@@ -232,6 +232,14 @@ bool PdfLib::SetLineWidth(double w) {
 
 bool PdfLib::SetLineDashPattern(const QString& dash, double phase) {
   if (!d->need_page("SetLineDashPattern") || !finite({phase})) return false;
+  // A job sets the same pattern on every sheet: the last one read is kept.
+  static QString known_dash;
+  static std::string known_arr;
+  static bool known = false;
+  if (known && dash == known_dash) {
+    d->put_state("[" + known_arr + "] " + num(known_arr.empty() ? 0 : phase) + " d\n", Impl::kGsDash);
+    return true;
+  }
   std::string arr;
   double total = 0;
   // Made once: compiling the expression for every call was a quarter of a tiling job's time.
@@ -249,6 +257,9 @@ bool PdfLib::SetLineDashPattern(const QString& dash, double phase) {
     arr += num(v);
   }
   if (total == 0) arr.clear();  // all-zero dashes are invalid: a solid line
+  known_dash = dash;
+  known_arr = arr;
+  known = true;
   d->put_state("[" + arr + "] " + num(arr.empty() ? 0 : phase) + " d\n", Impl::kGsDash);
   return true;
 }

@@ -110,6 +110,10 @@ constexpr size_t kSmallestCompressed = 128;
 // Data compressed with zlib's default tables (deflate_full), or with tables sized to it.
 bool deflate_full(const char* data, size_t size, std::string& out);
 bool deflate_sized(const char* data, size_t size, std::string& out);
+// Up to kSmallestTabled bytes deflate_sized codes with the format's fixed codes (deflate_small,
+// at most 4096 bytes): building code tables would cost more than coding the data.
+constexpr size_t kSmallestTabled = 1024;
+bool deflate_small(const char* data, size_t size, std::string& out);
 // A page's content joined from its streams is bounded: a page can list one stream any number of
 // times (a hundred thousand references to one stream make gigabytes from a file of kilobytes), and
 // no real page draws anything near this much.
@@ -564,6 +568,8 @@ struct Mat {
 
 // A font face found through fontconfig, with what embedding needs. Shared across documents.
 struct FontFace;
+// Glyph advances asked of FreeType so far, all faces together (each glyph of a face once).
+extern uint64_t font_advance_lookups;
 
 // The fonts of a file's forms as read for drawing values, by object (pdflib_formfont.h).
 struct FormFontCache;

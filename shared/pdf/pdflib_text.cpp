@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 using pdfimpl::FontFace;
 using pdfimpl::num;
@@ -38,12 +39,30 @@ struct FontFace {
     if (hb) hb_face_destroy(hb);
     if (ft) FT_Done_Face(ft);
   }
+  // A glyph's advance in font units and a character's glyph, each asked of FreeType once and kept
+  // with the face: text on every sheet (labels, page numbers) measures the same few glyphs again
+  // and again.
   double advance(unsigned gid) const {
+    auto it = advances.find(gid);
+    if (it != advances.end()) return it->second;
+    ++font_advance_lookups;
     FT_Fixed adv = 0;
-    if (FT_Get_Advance(ft, gid, FT_LOAD_NO_SCALE, &adv) != 0) return 0;
-    return static_cast<double>(adv);
+    const double v = FT_Get_Advance(ft, gid, FT_LOAD_NO_SCALE, &adv) == 0 ? static_cast<double>(adv) : 0;
+    advances.emplace(gid, v);
+    return v;
   }
+  unsigned glyph_id(char32_t cp) const {
+    auto it = glyph_ids.find(cp);
+    if (it != glyph_ids.end()) return it->second;
+    const auto gid = static_cast<unsigned>(FT_Get_Char_Index(ft, cp));
+    glyph_ids.emplace(cp, gid);
+    return gid;
+  }
+  mutable std::unordered_map<unsigned, double> advances;
+  mutable std::unordered_map<char32_t, unsigned> glyph_ids;
 };
+
+uint64_t font_advance_lookups = 0;
 
 }  // namespace pdfimpl
 
@@ -210,7 +229,7 @@ std::shared_ptr<FontFace> fallback_for(const FontFace& base, char32_t cp) {
       FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
       if ((index >> 16) != 0) continue;  // a named instance of a variable font, as in resolve()
       auto f = load_face(reinterpret_cast<const char*>(file), index);
-      if (f && FT_Get_Char_Index(f->ft, cp) != 0) found = f;
+      if (f && f->glyph_id(cp) != 0) found = f;
     }
     FcFontSetDestroy(set);
   }
@@ -230,12 +249,13 @@ struct Glyph {
 // The glyphs that draw a text: the chosen font, or a fallback for characters it lacks.
 std::vector<Glyph> glyphs_of(const std::shared_ptr<FontFace>& face, const QString& text) {
   std::vector<Glyph> out;
+  out.reserve(static_cast<size_t>(text.size()));
   for (char32_t cp : text.toUcs4()) {
     if (cp < 0x20 || cp == 0x7F) continue;  // control characters draw nothing
-    unsigned gid = FT_Get_Char_Index(face->ft, cp);
+    unsigned gid = face->glyph_id(cp);
     if (gid == 0 && cp > 0x20) {
       if (auto fb = fallback_for(*face, cp)) {
-        out.push_back({fb, static_cast<unsigned>(FT_Get_Char_Index(fb->ft, cp)), cp});
+        out.push_back({fb, fb->glyph_id(cp), cp});
         continue;
       }
       // An invisible format character (a zero-width space, a byte order mark) that no font has

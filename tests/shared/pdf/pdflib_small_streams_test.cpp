@@ -1,0 +1,79 @@
+// Streams of a few hundred bytes (a sheet's content) coded with fixed codes: they decode to exactly
+// what was given, about as small as zlib's tables make them, whatever the bytes.
+#include <gtest/gtest.h>
+
+#include "shared/pdf/pdflib_impl.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+std::string inflated(const std::string& packed, size_t size) {
+  std::string out(size + 16, '\0');
+  uLongf n = static_cast<uLongf>(out.size());
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(packed.data()),
+                 static_cast<uLong>(packed.size())) != Z_OK)
+    return "<not a zlib stream>";
+  out.resize(n);
+  return out;
+}
+
+std::string sheet_content(int page, int row, int col) {
+  return "q\n1 0 0 1 28.35 28.345 cm\n0 0 538.58 785.2 re\nW n\nq 1 0 0 1 " + std::to_string(-510.23 * (col - 1)) +
+         " 0 cm /Vt" + std::to_string(page) +
+         " Do Q\n0 0 538.58 785.2 re\nS\n0 0 m\n0 841.89 l\nS\n0 0 0 0.3 K\n[5 5] 0 d\n0.25 w\n510.23 0 m\n510.23 "
+         "841.89 l\n0 756.85 m\n538.58 756.85 l\nS\n0 0 0 1 K\nQ\nq\n1 0 0 1 578.27 42.515 cm\n0 1 -1 0 0 0 cm\n0 0 0 "
+         "1 k\nBT\n1 0 0 1 0 0 Tm\n/Vf5 10 Tf\n<00310022002800260001001b0001001" +
+         std::to_string(page % 10) + "000100010001000100010033003000380001001b00010012000" + std::to_string(row) +
+         "0001000100010024003000" + std::to_string(col) + "d0036002e002f0001001b00010012> Tj\nET\nQ\n";
+}
+
+}  // namespace
+
+TEST(PdfLibSmallStreams, DecodeToWhatWasGivenAtAboutZlibsSize) {
+  std::mt19937 rng(7);
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (int k = 1; k <= 4; ++k) cases.push_back({"sheet " + std::to_string(k), sheet_content(k, k % 2 + 1, k)});
+  cases.push_back({"empty", ""});
+  cases.push_back({"one byte", "q"});
+  cases.push_back({"one byte repeated to the longest match and past it", std::string(1000, 'Q')});
+  std::string noise(1024, '\0');
+  for (char& c : noise) c = static_cast<char>(rng() & 0xFF);
+  cases.push_back({"random bytes, every value", noise});
+  std::string periodic;
+  while (periodic.size() < 4096) periodic += "0 0 m 10 10 l S\n" + std::to_string(periodic.size() % 97);
+  periodic.resize(4096);
+  cases.push_back({"the largest it takes, matches far back", periodic});
+  for (const auto& [name, data] : cases) {
+    SCOPED_TRACE(name);
+    std::string fixed, zlib;
+    ASSERT_TRUE(pdfimpl::deflate_small(data.data(), data.size(), fixed));
+    EXPECT_EQ(inflated(fixed, data.size()), data);
+    ASSERT_TRUE(pdfimpl::deflate_full(data.data(), data.size(), zlib));
+    // Random bytes grow by their ninth bit; content of the sizes deflate_sized gives it stays
+    // within a fifth of zlib's size.
+    if (name.rfind("random", 0) == 0)
+      EXPECT_LE(fixed.size(), data.size() * 9 / 8 + 16);
+    else if (data.size() <= pdfimpl::kSmallestTabled)
+      EXPECT_LE(fixed.size(), zlib.size() * 6 / 5 + 8) << fixed.size() << " against " << zlib.size();
+    std::printf("%s: %zu bytes, fixed codes %zu, zlib %zu\n", name.c_str(), data.size(), fixed.size(), zlib.size());
+  }
+  // Any length up to the bound, from alphabets of 2 to 256 values (long runs to no matches).
+  for (int round = 0; round < 300; ++round) {
+    const size_t size = rng() % 4097;
+    const unsigned alphabet = 2u << (round % 8);
+    std::string data(size, '\0');
+    for (char& c : data) c = static_cast<char>('0' + rng() % alphabet);
+    std::string fixed;
+    ASSERT_TRUE(pdfimpl::deflate_small(data.data(), data.size(), fixed));
+    ASSERT_EQ(inflated(fixed, size), data) << size << " bytes of " << alphabet << " values";
+  }
+  // Past its bound it refuses, and deflate_sized gives such data to zlib.
+  std::string big(4097, 'x'), packed;
+  EXPECT_FALSE(pdfimpl::deflate_small(big.data(), big.size(), packed));
+  ASSERT_TRUE(pdfimpl::deflate_sized(big.data(), big.size(), packed));
+  EXPECT_EQ(inflated(packed, big.size()), big);
+}
