@@ -681,17 +681,22 @@ static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
 }
 
 // Whether an annotation's own opacity or blend mode (beside its appearance) is translucent:
-// Ghostscript then composites the whole page in its group.
-static bool annotation_blends(PdfLib::Impl& d, QPDFObjectHandle annot) {
+// Ghostscript then composites the whole page in its group. Its values may be references, read as
+// the output reads input objects.
+static bool annotation_blends(PdfLib::Impl& d, PdfLib::Impl::ImportFile& f, QPDFObjectHandle annot) {
+  auto value = [&](QPDFObjectHandle v) {
+    if (v.isIndirect() && v.getOwningQPDF() != d.out.get()) v = d.input_value(f, v.getObjGen());
+    return d.resolved(v);
+  };
   for (const char* key : {"/CA", "/ca"}) {
-    QPDFObjectHandle a = d.resolved(annot.getKey(key));
+    QPDFObjectHandle a = value(annot.getKey(key));
     if (a.isNumber() && a.getNumericValue() < 1) return true;
   }
   auto plain = [&](QPDFObjectHandle n) {
-    n = d.resolved(n);
+    n = value(n);
     return !n.isName() || n.getName() == "/Normal" || n.getName() == "/Compatible";
   };
-  QPDFObjectHandle bm = d.resolved(annot.getKey("/BM"));
+  QPDFObjectHandle bm = value(annot.getKey("/BM"));
   if (bm.isArray()) {
     for (QPDFObjectHandle n : bm.aitems())
       if (!plain(n)) return true;
@@ -819,7 +824,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       xobjects.replaceKey(name, s.drawn);
       drawn_in_form.push_back(s.drawn);
       printed.push_back(s.drawn);
-      annots_blend = annots_blend || (has_group && annotation_blends(*this, s.annot));
+      annots_blend = annots_blend || (has_group && annotation_blends(*this, f, s.annot));
       ++placed;
       shown += "q 1 0 0 1 " + num(s.x) + " " + num(s.y) + " cm " + name + " Do Q\n";
       continue;
@@ -829,7 +834,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     if (c.empty()) continue;
     xobjects.replaceKey(name, appearance_form(f, ap));
     printed.push_back(ap);
-    annots_blend = annots_blend || (has_group && annotation_blends(*this, s.annot));
+    annots_blend = annots_blend || (has_group && annotation_blends(*this, f, s.annot));
     ++placed;
     shown += c;
   }

@@ -6,22 +6,12 @@
 
 #include <cstdlib>
 
-CmykPlates gs_separations(const QString& pdf, int page, double dpi) {
+namespace {
+
+// A Photoshop file as the device writes it: its header, three sections led by their lengths, then
+// the channels one after another, uncompressed, each ink given as 255 less its coverage.
+CmykPlates read_psd(const QByteArray& all, double dpi) {
   CmykPlates p;
-  // Written to a file: the device goes back to fill in the lengths of its sections.
-  QTemporaryDir dir;
-  if (!dir.isValid()) return p;
-  const QString psd = dir.filePath(QStringLiteral("plates.psd"));
-  QProcess gs;
-  gs.start(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=psdcmyk",
-                                  QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=%1").arg(page),
-                                  QStringLiteral("-dLastPage=%1").arg(page), "-sOutputFile=" + psd, pdf});
-  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return p;
-  QFile file(psd);
-  if (!file.open(QIODevice::ReadOnly)) return p;
-  const QByteArray all = file.readAll();
-  // A Photoshop file: its header, three sections led by their lengths, then the channels one after
-  // another, uncompressed, each ink given as 255 less its coverage.
   auto u = [&](qsizetype at, int bytes) {
     quint32 v = 0;
     for (int i = 0; i < bytes; ++i) v = v << 8 | uchar(all[at + i]);
@@ -41,6 +31,35 @@ CmykPlates gs_separations(const QString& pdf, int page, double dpi) {
   p.w = w, p.h = h, p.dpi = dpi;
   return p;
 }
+
+// Ghostscript's separations of the pages asked (all where first is 0), one file a page: the
+// device goes back in its file to fill in the lengths of its sections, so it writes no pipe.
+std::vector<CmykPlates> separations(const QStringList& pdfs, int first, double dpi) {
+  std::vector<CmykPlates> out;
+  QTemporaryDir dir;
+  if (!dir.isValid()) return out;
+  QStringList args = {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=psdcmyk", QStringLiteral("-r%1").arg(dpi),
+                      "-sOutputFile=" + dir.filePath(QStringLiteral("p%04d.psd"))};
+  if (first > 0) args << QStringLiteral("-dFirstPage=%1").arg(first) << QStringLiteral("-dLastPage=%1").arg(first);
+  QProcess gs;
+  gs.start(QStringLiteral("gs"), args + pdfs);
+  if (!gs.waitForFinished(120000) || gs.exitStatus() != QProcess::NormalExit || gs.exitCode() != 0) return out;
+  for (int n = 1;; ++n) {
+    QFile file(dir.filePath(QString::asprintf("p%04d.psd", n)));
+    if (!file.open(QIODevice::ReadOnly)) break;
+    out.push_back(read_psd(file.readAll(), dpi));
+  }
+  return out;
+}
+
+}  // namespace
+
+CmykPlates gs_separations(const QString& pdf, int page, double dpi) {
+  std::vector<CmykPlates> p = separations({pdf}, page, dpi);
+  return p.size() == 1 ? p[0] : CmykPlates();
+}
+
+std::vector<CmykPlates> gs_separations(const QStringList& pdfs, double dpi) { return separations(pdfs, 0, dpi); }
 
 int plates_differ(const CmykPlates& want, const CmykPlates& got, int x, int y, int tolerance, std::string* first) {
   int wrong = 0;
