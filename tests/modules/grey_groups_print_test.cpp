@@ -15,6 +15,7 @@
 #include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 
 #include <qpdf/QPDF.hh>
@@ -141,7 +142,18 @@ TEST_F(GreyGroupsPrint, ColourInAGrayGroupPrintsInGreyAsAloneInEveryPlacingJob) 
       {"pdfLaTeX, CalGray by reference", Producer::kPdfLatex, "<< /S /Transparency /I true /CS 20 0 R >>",
        {"[/CalGray << /WhitePoint [0.9505 1 1.089] /Gamma 2.2 >>]"}},
       {"cairo, a CMYK group", Producer::kCairo, "<< /Type /Group /S /Transparency /I true /CS /DeviceCMYK >>", {}},
+      {"PyMuPDF, a one-component ICC profile", Producer::kPyMuPdf, "<< /S /Transparency /CS [/ICCBased 20 0 R] >>", {}},
   };
+  // Ghostscript's own grey profile, as the file's.
+  const QStringList profiles = QDir(QStringLiteral("/usr/share/ghostscript")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  QByteArray icc;
+  for (const QString& version : profiles) {
+    QFile f(QStringLiteral("/usr/share/ghostscript/%1/iccprofiles/default_gray.icc").arg(version));
+    if (icc.isEmpty() && f.open(QIODevice::ReadOnly)) icc = f.readAll();
+  }
+  ASSERT_FALSE(icc.isEmpty()) << "Ghostscript's grey profile is not installed";
+  cases[std::size(cases) - 1].more = {"<< /N 1 /Length " + std::to_string(icc.size()) + " >>\nstream\n" +
+                                      icc.toStdString() + "\nendstream"};
   const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> jobs = {
       {"ups", with<ups>([](ups* w) { w->cut_marks->setChecked(true); })},
       {"single_copy", with<single_copy>([](single_copy* w) { w->cut_marks->setChecked(true); })},
