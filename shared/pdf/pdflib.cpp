@@ -666,7 +666,8 @@ static QPDFObjectHandle isolated_group(PdfLib::Impl& d, QPDFObjectHandle group) 
 
 // Whether a transparency group blends in a space other than the press's that gets converted to
 // CMYK once composited: RGB or Gray, device, calibrated or ICC. Such a page composites over the
-// white paper on its own (a Gray one in grey: its process colours print as neutral grey).
+// white paper on its own (a Gray one in grey: its process colours print as neutral grey, and its
+// black alone as the grey profile gives it back, as separations of the page alone show it).
 static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
   QPDFObjectHandle cs = d.resolved(group.getKey("/CS"));
   if (cs.isName()) return cs.getName() == "/DeviceRGB" || cs.getName() == "/DeviceGray";
