@@ -690,25 +690,22 @@ static QPDFObjectHandle new_isolated_group(QPDFObjectHandle space) {
 
 // A page's transparency group as the group of the form that places it: isolated, so that the page
 // blends in its own colour space as it does on its own medium (a non-isolated group inside a sheet
-// would blend in the sheet's space, its /CS ignored). Other groups as they are.
-// A DeviceGray group blends in the press's CMYK: gray prints as black ink alone on its own, and
-// only a group in CMYK keeps it so (a nested group in Gray is converted to four inks), which blends
-// the same for content in black alone.
-static QPDFObjectHandle isolated_group(QPDFObjectHandle group) {
-  if (!group.getKey("/S").isNameAndEquals("/Transparency")) return group;
-  QPDFObjectHandle space = group.getKey("/CS");
-  if (space.isNameAndEquals("/DeviceGray")) space = QPDFObjectHandle::newName("/DeviceCMYK");
-  QPDFObjectHandle g = new_isolated_group(space);
+// would blend in the sheet's space, its /CS ignored). Other groups as they are. Its /S and /CS may
+// be given by reference.
+static QPDFObjectHandle isolated_group(PdfLib::Impl& d, QPDFObjectHandle group) {
+  if (!d.resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) return group;
+  QPDFObjectHandle g = new_isolated_group(group.getKey("/CS"));
   if (group.hasKey("/K") && !group.getKey("/K").isNull()) g.replaceKey("/K", group.getKey("/K"));
   return g;
 }
 
 // Whether a transparency group blends in a space other than the press's that gets converted to
-// CMYK once composited: RGB, or a calibrated or ICC space other than four-colour (DeviceGray
-// blends in CMYK: see isolated_group). Such a page composites over the white paper on its own.
+// CMYK once composited: RGB or Gray, device, calibrated or ICC. Such a page composites over the
+// white paper on its own (a Gray one in grey: its process colours print as neutral grey, and its
+// black alone as the grey profile gives it back, as separations of the page alone show it).
 static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
   QPDFObjectHandle cs = d.resolved(group.getKey("/CS"));
-  if (cs.isName()) return cs.getName() == "/DeviceRGB";
+  if (cs.isName()) return cs.getName() == "/DeviceRGB" || cs.getName() == "/DeviceGray";
   if (!cs.isArray() || cs.getArrayNItems() < 1) return false;
   QPDFObjectHandle family = d.resolved(cs.getArrayItem(0));
   if (family.isNameAndEquals("/CalRGB") || family.isNameAndEquals("/CalGray")) return true;
@@ -717,6 +714,31 @@ static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
   if (profile.isStream()) profile = profile.getDict();
   QPDFObjectHandle n = profile.isDictionary() ? d.resolved(profile.getKey("/N")) : QPDFObjectHandle();
   return n.isInteger() && (n.getIntValue() == 1 || n.getIntValue() == 3);
+}
+
+// Whether an annotation's own opacity or blend mode (beside its appearance) is translucent:
+// Ghostscript then composites the whole page in its group. Its values may be references, read as
+// the output reads input objects.
+static bool annotation_blends(PdfLib::Impl& d, PdfLib::Impl::ImportFile& f, QPDFObjectHandle annot) {
+  auto value = [&](QPDFObjectHandle v) {
+    if (v.isIndirect() && v.getOwningQPDF() != d.out.get()) v = d.input_value(f, v.getObjGen());
+    return d.resolved(v);
+  };
+  for (const char* key : {"/CA", "/ca"}) {
+    QPDFObjectHandle a = value(annot.getKey(key));
+    if (a.isNumber() && a.getNumericValue() < 1) return true;
+  }
+  auto plain = [&](QPDFObjectHandle n) {
+    n = value(n);
+    return !n.isName() || n.getName() == "/Normal" || n.getName() == "/Compatible";
+  };
+  QPDFObjectHandle bm = value(annot.getKey("/BM"));
+  if (bm.isArray()) {
+    for (QPDFObjectHandle n : bm.aitems())
+      if (!plain(n)) return true;
+    return false;
+  }
+  return !plain(bm);
 }
 
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
@@ -829,6 +851,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
   size_t placed = 0;  // counted, not asked of the dictionary: its keys are a new set on every call
   std::vector<QPDFObjectHandle> printed;  // the appearances drawn over the page
+  bool annots_blend = false;              // an annotation printed with its own opacity or blend
   for (Shown& s : shown_annots) {
     std::string name = "/Va" + std::to_string(placed);
     if (s.drawn.isInitialized()) {
@@ -837,6 +860,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       xobjects.replaceKey(name, s.drawn);
       drawn_in_form.push_back(s.drawn);
       printed.push_back(s.drawn);
+      annots_blend = annots_blend || (has_group && annotation_blends(*this, f, s.annot));
       ++placed;
       shown += "q 1 0 0 1 " + num(s.x) + " " + num(s.y) + " cm " + name + " Do Q\n";
       continue;
@@ -846,23 +870,25 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     if (c.empty()) continue;
     xobjects.replaceKey(name, appearance_form(f, ap));
     printed.push_back(ap);
+    annots_blend = annots_blend || (has_group && annotation_blends(*this, f, s.annot));
     ++placed;
     shown += c;
   }
   if (has_group) {
-    // A transparency group only where the page uses transparency (its content, or an appearance
-    // that prints over it): on a page without any it changes nothing, and on the form it would
-    // blend the page's process colours through its space.
+    // A transparency group only where the page uses transparency (its content, or an annotation
+    // that prints over it, by its appearance or its own opacity or blend): on a page without any
+    // it changes nothing, and on the form it would blend the page's process colours through its
+    // space.
     QPDFObjectHandle g = resolved(group);
-    bool carried = !g.getKey("/S").isNameAndEquals("/Transparency");
+    const bool transparency = resolved(g.getKey("/S")).isNameAndEquals("/Transparency");
+    bool carried = !transparency || annots_blend;
     if (!carried) {
       printed.insert(printed.begin(), res);
       carried = uses_transparency(f, printed);
     }
     if (carried) {
-      dict.replaceKey("/Group", isolated_group(g));
-      if (g.getKey("/S").isNameAndEquals("/Transparency") && blends_off_press(*this, g))
-        paper_groups[{&f, index}] = g.getKey("/CS");
+      dict.replaceKey("/Group", isolated_group(*this, g));
+      if (transparency && blends_off_press(*this, g)) paper_groups[{&f, index}] = g.getKey("/CS");
     }
   }
   if (!shown.empty()) {

@@ -233,7 +233,7 @@ public:
     };
     // The group first: a page this cannot place goes to the layer's reading before anything of it is
     // numbered for the output.
-    bool rgb_page = false;
+    std::string paper_space;  // the space of a group composited over the paper, if any
     std::string group_entry;
     if (group > 0) {
       // Isolated, so that it blends as it does on its own medium, not in the sheet's space.
@@ -242,23 +242,24 @@ public:
       QPDFObjGen r;
       const bool read = raw_reference(v[2], r) ? raw_values(ix, r, group_keys, g, 3)
                                                : raw_text_values(v[2], group_keys, g, 3);
-      if (!read) return QPDFObjectHandle();
+      // A subtype given by reference is told by the layer's reading.
+      if (!read || raw_reference(g[0], r)) return QPDFObjectHandle();
       const bool transparency = trimmed(g[0]) == "/Transparency";
       const std::string_view space = trimmed(g[1]);
       const bool carried = !transparency || d_.resources_use_transparency(f, v[1]);
-      // A space given otherwise than by a device name is told by the layer's reading.
+      // A space given otherwise than by a device name (an array, a reference) is told by the
+      // layer's reading.
       if (transparency && carried && !space.empty() && space != "/DeviceCMYK" && space != "/DeviceGray" &&
           space != "/DeviceRGB")
         return QPDFObjectHandle();
       if (!transparency) {
         put_copy(group_entry, "/Group", v[2]);
       } else if (carried) {
-        // Only where the page uses transparency (see uses_transparency). Gray blends in CMYK, RGB
-        // is placed over the paper it stands on (see isolated_group and form_for).
-        rgb_page = space == "/DeviceRGB";
+        // Only where the page uses transparency (see uses_transparency). RGB and Gray are placed
+        // over the paper they stand on (see isolated_group and form_for).
+        if (space == "/DeviceRGB" || space == "/DeviceGray") paper_space = std::string(space);
         group_entry += "/Group <<";
-        if (space == "/DeviceGray") group_entry += "/CS /DeviceCMYK ";
-        else if (!space.empty()) put_copy(group_entry, "/CS", g[1]);
+        if (!space.empty()) put_copy(group_entry, "/CS", g[1]);
         group_entry += "/I true ";
         if (!g[2].empty()) put_copy(group_entry, "/K", g[2]);
         group_entry += "/S /Transparency /Type /Group>> ";
@@ -285,7 +286,7 @@ public:
     done_with(ix, data, size);
     drain(true);
     wrote_early_ = true;
-    if (rgb_page) d_.paper_groups[{&f, index}] = QPDFObjectHandle::newName("/DeviceRGB");
+    if (!paper_space.empty()) d_.paper_groups[{&f, index}] = QPDFObjectHandle::newName(paper_space);
     return form;
   }
 

@@ -6,6 +6,7 @@
 #include "support/pdf_probe.h"
 #include "support/placed_pages.h"
 #include "support/reader_switch.h"
+#include "support/separations.h"
 
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/single_copy/single_copy.h"
@@ -238,7 +239,8 @@ TEST_F(PlacedPagesPrint, TranslucencyOverThePaperPrintsAsOnItsOwnAndTheMarksKeep
   for (const std::string space : {"/DeviceRGB", "/DeviceGray"}) {
     const QByteArray page = cairo_page(space);
     ASSERT_TRUE(write_bytes(own, page));
-    const CmykPlates alone = gs_plates(own, 1, 36);
+    // The page's areas on the separations (see gs_separations); the marks on the composite plates.
+    const CmykPlates alone = gs_separations(own, 1, 36);
     ASSERT_TRUE(alone.ok());
     std::map<Inks, int> areas = ink_counts(alone);
     areas.erase(Inks{0, 0, 0, 0});
@@ -255,7 +257,7 @@ TEST_F(PlacedPagesPrint, TranslucencyOverThePaperPrintsAsOnItsOwnAndTheMarksKeep
         const QStringList left = run_in_folder(*run, prompts, dir.file("cairo"), "page.pdf", page);
         ASSERT_EQ(left.size(), 1) << name;
         EXPECT_TRUE(qpdf_check(left[0])) << name;
-        const CmykPlates sheet = gs_plates(left[0], 1, 36);
+        const CmykPlates sheet = gs_separations(left[0], 1, 36);
         ASSERT_TRUE(sheet.ok()) << name;
         std::map<Inks, int> got = ink_counts(sheet);
         const double copies = double(got[opaque]) / areas[opaque];
@@ -269,12 +271,12 @@ TEST_F(PlacedPagesPrint, TranslucencyOverThePaperPrintsAsOnItsOwnAndTheMarksKeep
         ASSERT_TRUE(write_bytes(own, blank));
         const QStringList around = run_in_folder(*run, prompts, dir.file("blank"), "page.pdf", blank);
         ASSERT_EQ(around.size(), 1) << name;
-        const CmykPlates marks = gs_plates(around[0], 1, 36);
-        ASSERT_TRUE(marks.ok() && marks.w == sheet.w && marks.h == sheet.h) << name;
+        const CmykPlates marks = gs_plates(around[0], 1, 36), composite = gs_plates(left[0], 1, 36);
+        ASSERT_TRUE(marks.ok() && marks.w == composite.w && marks.h == composite.h) << name;
         int changed = 0;
         for (int y = 0; y < marks.h; ++y)
           for (int x = 0; x < marks.w; ++x)
-            if (marks.px(x, y) != Inks{0, 0, 0, 0} && marks.px(x, y) != sheet.px(x, y)) ++changed;
+            if (marks.px(x, y) != Inks{0, 0, 0, 0} && marks.px(x, y) != composite.px(x, y)) ++changed;
         EXPECT_EQ(changed, 0) << name << ", " << how << ": pixels of the marks print other inks";
       }
     }

@@ -8,6 +8,7 @@
 #include "support/pdf_probe.h"
 #include "support/placed_pages.h"
 #include "support/reader_switch.h"
+#include "support/separations.h"
 #include "support/temp_dir.h"
 
 #include <qpdf/QPDF.hh>
@@ -217,8 +218,9 @@ TEST(PlacedPageState, APageGroupReachesTheFormOnlyWhereThePageUsesTransparency) 
         EXPECT_EQ(!group.empty(), c.carried)
             << c.what << ", " << space << (reader.isNull() ? "" : ", through QPDF") << ": " << group;
         if (c.carried) {
-          // Gray blends in the press's CMYK, where gray prints in black alone.
-          EXPECT_NE(group.find(space == "/DeviceGray" ? "/DeviceCMYK" : space), std::string::npos) << group;
+          // Each blends in its own space: a Gray page composites in grey, as on its own.
+          EXPECT_NE(group.find(space), std::string::npos) << group;
+          EXPECT_EQ(group.find("/DeviceCMYK"), std::string::npos) << group;
         }
       }
     }
@@ -233,7 +235,7 @@ TEST(PlacedPageState, APageGroupInRgbOrGrayCompositesOverThePaperAsOnItsOwn) {
   for (const std::string space : {"/DeviceRGB", "/DeviceGray", "[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]"}) {
     const QString in = dir.file("cairo.pdf");
     ASSERT_TRUE(write_bytes(in, cairo_page(space)));
-    const CmykPlates own = gs_plates(in, 1, 36);
+    const CmykPlates own = gs_separations(in, 1, 36);
     ASSERT_TRUE(own.ok()) << "Ghostscript did not print the page";
     for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
       ReaderSwitch reading(reader);
@@ -244,7 +246,7 @@ TEST(PlacedPageState, APageGroupInRgbOrGrayCompositesOverThePaperAsOnItsOwn) {
         p.SetStrokeColor(1.0, 1, 1, 1), p.SetLineWidth(0.5), p.MoveTo(90, 100), p.LineTo(60, 100), p.StrokePath();
       }));
       EXPECT_TRUE(qpdf_check(out)) << how;
-      const CmykPlates sheet = gs_plates(out, 1, 36);
+      const CmykPlates sheet = gs_separations(out, 1, 36);
       ASSERT_TRUE(sheet.ok());
       int wrong = 0;
       std::string first;
@@ -264,7 +266,7 @@ TEST(PlacedPageState, APageGroupInRgbOrGrayCompositesOverThePaperAsOnItsOwn) {
       ASSERT_TRUE(place_after(in, out, [](PdfLib& p) {
         p.SetFillColor(0.0, 1, 1, 0), p.Rectangle(100, 100, 200, 200, PdfLib::kFill);
       }));
-      const CmykPlates filled = gs_plates(out, 1, 36);
+      const CmykPlates filled = gs_separations(out, 1, 36);
       ASSERT_TRUE(filled.ok());
       // Between the page's squares: the red beneath.
       const auto gap = filled.at(100 + 67, 100 + 100);

@@ -1,0 +1,86 @@
+#include "support/group_pages.h"
+
+#include "support/pdf_bytes.h"
+#include "support/pdf_fixtures.h"
+
+namespace {
+
+// The content of one page; y measured from the top where the producer flips the page (cairo).
+std::string colour_content(bool flipped, bool translucent) {
+  auto num = [](double v) { return std::to_string(int(v)); };
+  auto rect = [&](double x, double y, double w, double h) {
+    return num(x) + " " + num(flipped ? 200 - y - h : y) + " " + num(w) + " " + num(h) + " re f\n";
+  };
+  std::string c = flipped ? "1 0 0 -1 0 200 cm\n" : "q\n";
+  c += "1 0 0 0 k " + rect(10, 110, 70, 70);
+  c += std::string(translucent ? "q /GM gs " : "q ") + "0 1 0 0 k " + rect(45, 75, 70, 70) + "Q\n";
+  c += flipped ? "q 60 0 0 -60 130 70 cm /Im0 Do Q\n" : "q 60 0 0 60 130 130 cm /Im0 Do Q\n";
+  c += std::string(translucent ? "q /GH gs " : "q ") + "0 0 1 0 k " + rect(130, 10, 60, 50) + "Q\n";
+  c += "0 0 0 1 k " + rect(10, 10, 50, 50);
+  c += flipped ? "BT 1 0 0 -1 70 180 Tm /F1 30 Tf (Ag) Tj ET\n" : "BT /F1 30 Tf 70 20 Td (Ag) Tj ET\n";
+  if (!flipped) c += "Q\n";
+  return c;
+}
+
+std::string stream_object(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// Red, green, blue and white, two by two.
+const std::string kImage = stream_object("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB"
+                                         " /BitsPerComponent 8",
+                                         std::string("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff", 12));
+
+}  // namespace
+
+QByteArray colour_pages(Producer producer, const std::string& group, bool translucent,
+                        const std::vector<std::string>& more) {
+  const std::string gstates = translucent ? "/ExtGState << /GM << /BM /Multiply >> /GH << /CA 0.5 /ca 0.5 >> >> " : "";
+  const std::string grouped = group.empty() ? "" : " /Group " + group;
+  PdfBytes pdf;
+  pdf.packed(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  const bool two = producer != Producer::kCairo;
+  pdf.packed(2, std::string("<< /Type /Pages /Kids [3 0 R") + (two ? " 6 0 R" : "") + "] /Count " + (two ? "2" : "1") + " >>");
+  const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+  const std::string content = colour_content(producer == Producer::kCairo, translucent);
+  auto page = [&](int n, int contents, const std::string& resources) {
+    const std::string body = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(contents) +
+                             " 0 R /Resources " + resources + grouped + " >>";
+    if (producer == Producer::kPdfLatex) pdf.packed(n, body);
+    else pdf.obj(n, body);
+  };
+  switch (producer) {
+    case Producer::kCairo:
+      page(3, 4, "5 0 R");
+      pdf.obj(4, stream_object("", content));
+      pdf.packed(5, "<< " + gstates + "/XObject << /Im0 7 0 R >> /Font << /F1 8 0 R >> >>");
+      pdf.obj(7, kImage);
+      pdf.packed(8, font);
+      break;
+    case Producer::kPyMuPdf:
+    case Producer::kPdfLatex:
+      // Each page its own resources, in the page; the font and image shared.
+      for (const auto& [n, contents] : {std::pair{3, 4}, std::pair{6, 5}}) {
+        page(n, contents, "<< " + gstates + "/XObject << /Im0 7 0 R >> /Font << /F1 8 0 R >> /ProcSet [/PDF /Text /ImageC] >>");
+        pdf.obj(contents, stream_object("", content));
+      }
+      pdf.obj(7, kImage);
+      if (producer == Producer::kPdfLatex) pdf.packed(8, font);
+      else pdf.obj(8, font);
+      break;
+  }
+  for (size_t i = 0; i < more.size(); ++i) pdf.obj(20 + int(i), more[i]);
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
+QByteArray stamped_page(const std::string& own, const std::vector<std::string>& more) {
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R]"
+                  " /Group << /S /Transparency /I true /CS /DeviceRGB >> >>",
+                  stream("0 0 0 1 k 10 10 80 80 re f 1 0 0 0 k 110 10 80 80 re f\n"),
+                  "<< /Type /Annot /Subtype /Stamp /Rect [50 50 150 150] /F 4 " + own + " /AP << /N 6 0 R >> >>",
+                  stream("0 1 0 0 k 0 0 100 100 re f\n", "/Type /XObject /Subtype /Form /BBox [0 0 100 100]")};
+  objs.insert(objs.end(), more.begin(), more.end());
+  return raw_pdf(objs);
+}

@@ -1,0 +1,28 @@
+// Pages in a transparency group of a given space, written as producers write them, for judging
+// how a placed page's group reaches the plates: colour content in a Gray group, groups whose
+// entries are references, annotations with an opacity of their own.
+#pragma once
+
+#include <QByteArray>
+
+#include <string>
+#include <vector>
+
+enum class Producer {
+  kCairo,     // one page, y flipped by the first cm, resources an object of their own
+  kPyMuPdf,   // two pages, each with its group and resources written in the page
+  kPdfLatex,  // two pages, resources written in each page, one font shared, pages in an object stream
+};
+
+// 200 x 200 pages whose group is `group` (a dictionary's text; none where empty), each drawing a
+// C100 square (upper left), an M100 square over its corner and over the paper, an RGB image (upper
+// right), a K100 square and a word (lower left) and a Y100 bar over the paper (lower right). Where
+// `translucent`, the M100 square is multiplied and the bar is at 50 %; otherwise nothing in the
+// resources uses transparency. `more` is written as objects 20, 21, ... for the group to refer to.
+QByteArray colour_pages(Producer producer, const std::string& group, bool translucent,
+                        const std::vector<std::string>& more = {});
+
+// A 200 x 200 page in an RGB group drawing K100 and C100 squares, opaque, under a stamp whose
+// appearance is an M100 square; `own` is added to the stamp's dictionary (its /CA, /ca or /BM),
+// `more` written as objects 7, 8, ... for it to refer to.
+QByteArray stamped_page(const std::string& own, const std::vector<std::string>& more = {});
