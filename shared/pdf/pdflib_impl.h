@@ -383,9 +383,10 @@ bool markup_may_print(std::string_view subtype, std::string_view flags);
 // text, over all its annotations): what lies beyond is left out, whole shapes at a time.
 constexpr size_t kMarkupPoints = size_t(1) << 18;
 // The content markup a (a highlight, line, square, ink, free text, note and the like) draws where
-// it has no appearance of its own, in the page's space, within its /Rect; empty where it draws
-// nothing. Its text shows only the colour it paints (the grey-page test reads no more). budget: what
-// the page's markup may still draw, less what this draws.
+// it has no appearance of its own, in the page's space (within its /Rect where that defines its
+// shape, else as far as its own geometry reaches); empty where it draws nothing. Its text shows
+// only the colour it paints (the grey-page test reads no more). budget: what the page's markup may
+// still draw, less what this draws.
 std::string markup_content(QPDFObjectHandle a, size_t& budget);
 // What a /DA sets, read as the content stream it is (pdflib_forms.cpp): the font resource and size
 // of its last Tf and its last fill colour; comments, other operators and what they take are passed
@@ -1346,9 +1347,10 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   QPDFObjectHandle drawn_appearance(ImportFile& f, QPDFObjectHandle w, bool& complete);
   // What shows on a sheet of markup a of file f (QPDF's reading of the input object: a highlight,
   // line, square, ink, free text, note, stamp and the like) that has no appearance of its own, drawn
-  // as viewers draw it: a form of the output in the page's space whose box is a's /Rect (a
-  // squiggly's zigzag also kept within the page's visible box); uninitialized where it draws nothing
-  // (pdflib_markup.cpp). budget as markup_content takes it.
+  // as viewers draw it: a form of the output in the page's space, drawn at 0 0, whose box is a's
+  // /Rect where that defines its shape, else the box of what it draws grown by its stroke, cut to
+  // the page's visible box `page` (a squiggly's zigzag drawn only there); uninitialized where it
+  // draws nothing there (pdflib_markup.cpp). budget as markup_content takes it.
   QPDFObjectHandle markup_appearance(ImportFile& f, QPDFObjectHandle a, const PdfRect& page, size_t& budget);
   // Markup text as the output draws it (pdflib_forms.cpp): in the file's font where the text asks
   // for it and the file's form has it, else in the installed font of the standard font /DA names

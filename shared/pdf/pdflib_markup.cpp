@@ -6,8 +6,11 @@
 // (/C, /IC), its border (/BS or /Border: width and dash) and its opacity (/CA), highlights
 // multiplied into what lies under them; a free text's /Contents in the font, size and colour of its
 // /DA; a note or file attachment as an icon by its /Name, a stamp as its /Name in a bordered box.
-// Each is drawn within its /Rect, as viewers keep it there. Line endings, leader lines, callouts
-// and captions are left out: the line itself is drawn.
+// The shapes a /Rect defines (squares, circles, free text, notes, stamps, attachments) are drawn
+// within it; the others are bounded as viewers bound them, by their own geometry grown by their
+// stroke, whatever their /Rect says (producers write a point there, or nothing of the mark): both
+// cut to the page. Line endings, leader lines, callouts and captions are left out: the line itself
+// is drawn.
 #include "shared/pdf/pdflib_formfont.h"
 #include "shared/pdf/pdflib_impl.h"
 
@@ -151,17 +154,25 @@ struct Markup {
   mutable QPDFObjectHandle a;  // QPDF reads keys through a non-const handle
   Colour stroke, fill;  // /C, /IC
   Border border;
-  double llx = 0, lly = 0, urx = 0, ury = 0;  // /Rect, in order, of some size
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;      // the /Rect cut to the page: where a zigzag runs
+  double llx = 0, lly = 0, urx = 0, ury = 0;  // /Rect, in order (of some size where it defines the shape)
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;      // the page, where it is known: where a zigzag runs
   const pdfimpl::MarkupTextFn* text = nullptr;
 };
 
-// The content of an appearance being drawn.
+// The content of an appearance being drawn, and the box of the points its paths go through.
 struct Drawing {
   std::string c;
   size_t points = 0;
   size_t most = 0;   // points it may draw
   bool any = false;  // something was drawn
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the box of its path points (a curve's control points too)
+  bool boxed = false;
+  double widest = 0;  // the widest line it strokes
+
+  void extend(Pt p) {
+    if (!boxed) x0 = x1 = p.x, y0 = y1 = p.y, boxed = true;
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
 
   bool room(size_t n) const { return points + n <= most; }
   size_t left() const { return most - std::min(most, points); }
@@ -174,16 +185,20 @@ struct Drawing {
   }
   void move(Pt p) {
     put(p);
+    extend(p);
     c += "m\n";
   }
   void line(Pt p) {
     put(p);
+    extend(p);
     c += "l\n";
   }
+  // A curve lies within its control points' box.
   void curve(Pt a, Pt b, Pt e) {
-    put(a);
-    put(b);
-    put(e);
+    for (Pt p : {a, b, e}) {
+      put(p);
+      extend(p);
+    }
     c += "c\n";
   }
   // Saves the state and scales by (sx, sy) about the origin moved to o: "q sx 0 0 sy x y cm".
@@ -240,6 +255,7 @@ struct Drawing {
     c += "] 0 d ";
     append_num(c, width);
     c += " w 0 J 0 j 10 M\n";
+    widest = std::max(widest, width);
   }
 };
 
@@ -346,8 +362,8 @@ void within(Pt p, Pt u, const Markup& m, double& lo, double& hi) {
 }
 
 // A zigzag along the bottom, a sixth of the height high, in steps of two points from where the
-// top edge starts to past where it ends: the steps that lie in the /Rect cut to the page (what
-// lies beyond never shows).
+// top edge starts to past where it ends: the steps that lie on the page (what lies beyond never
+// shows).
 void squiggly(const Markup& m, Drawing& d) {
   if (!text_line_start(m, d)) return;
   for (const Quad& q : quads_of(m, d)) {
@@ -678,14 +694,17 @@ struct Kind {
   std::string_view subtype;
   void (*draw)(const Markup&, Drawing&);
   bool multiply;  // blended into what lies under it
+  bool in_rect;   // a shape its /Rect defines, drawn within it; else bounded by what it draws
 };
 
 constexpr Kind kKinds[] = {
-    {"/Highlight", highlight, true},     {"/Underline", underline, false}, {"/Squiggly", squiggly, false},
-    {"/StrikeOut", strike_out, false},   {"/Line", line, false},           {"/Square", square, false},
-    {"/Circle", circle, false},          {"/Polygon", polygon, false},     {"/PolyLine", polyline, false},
-    {"/Ink", ink, false},                {"/FreeText", free_text, false},  {"/Text", note, false},
-    {"/Stamp", stamp, false},            {"/FileAttachment", attachment, false},
+    {"/Highlight", highlight, true, false},     {"/Underline", underline, false, false},
+    {"/Squiggly", squiggly, false, false},      {"/StrikeOut", strike_out, false, false},
+    {"/Line", line, false, false},              {"/Square", square, false, true},
+    {"/Circle", circle, false, true},           {"/Polygon", polygon, false, false},
+    {"/PolyLine", polyline, false, false},      {"/Ink", ink, false, false},
+    {"/FreeText", free_text, false, true},      {"/Text", note, false, true},
+    {"/Stamp", stamp, false, true},             {"/FileAttachment", attachment, false, true},
 };
 
 const Kind* kind_of(std::string_view subtype) {
@@ -717,8 +736,9 @@ bool markup_may_print(std::string_view subtype, std::string_view flags) {
 
 namespace {
 
-// What markup a draws: its content in the page's space, its kind and opacity, and its /Rect;
-// nothing drawn where it is no kind drawn here, has no /Rect of some size, or draws nothing.
+// What markup a draws: its content in the page's space, its kind and opacity, and the box it shows
+// in; nothing drawn where it is no kind drawn here, has no /Rect (one of some size where that
+// defines its shape), draws nothing, or nothing on the page.
 struct Drawn {
   Drawing d;
   const Kind* kind = nullptr;
@@ -739,13 +759,16 @@ Drawn drawn_markup(QPDFObjectHandle a, const PdfRect* page, size_t& budget, cons
   if (r.size() != 4 || !std::all_of(r.begin(), r.end(), usable)) return out;
   m.llx = std::min(r[0], r[2]), m.urx = std::max(r[0], r[2]);
   m.lly = std::min(r[1], r[3]), m.ury = std::max(r[1], r[3]);
-  if (!(m.urx > m.llx) || !(m.ury > m.lly)) return out;
-  m.x0 = m.llx, m.y0 = m.lly, m.x1 = m.urx, m.y1 = m.ury;
-  if (page) {
-    m.x0 = std::max(m.x0, page->Left), m.y0 = std::max(m.y0, page->Bottom);
-    m.x1 = std::min(m.x1, page->Right), m.y1 = std::min(m.y1, page->Top);
-    if (!(m.x1 > m.x0) || !(m.y1 > m.y0)) return out;  // off the page: nothing of it shows
-  }
+  // Beyond any coordinate drawn: where the page is not known, nothing of the mark is cut.
+  m.x0 = m.y0 = -2 * kFar, m.x1 = m.y1 = 2 * kFar;
+  if (page) m.x0 = page->Left, m.y0 = page->Bottom, m.x1 = page->Right, m.y1 = page->Top;
+  // Where it shows: within its /Rect for the shapes it defines, else within what it draws.
+  auto shows = [&](double x0, double y0, double x1, double y1) {
+    out.x0 = std::max(x0, m.x0), out.y0 = std::max(y0, m.y0);
+    out.x1 = std::min(x1, m.x1), out.y1 = std::min(y1, m.y1);
+    return out.x1 > out.x0 && out.y1 > out.y0;  // else off the page: nothing of it shows
+  };
+  if (out.kind->in_rect && (!(m.urx > m.llx) || !(m.ury > m.lly) || !shows(m.llx, m.lly, m.urx, m.ury))) return out;
   m.stroke = colour_of(a.getKey("/C"));
   m.fill = colour_of(a.getKey("/IC"));
   m.border = border_of(a);
@@ -756,7 +779,13 @@ Drawn drawn_markup(QPDFObjectHandle a, const PdfRect* page, size_t& budget, cons
   out.d.most = budget;
   out.kind->draw(m, out.d);
   budget -= std::min(budget, out.d.points);
-  out.x0 = m.llx, out.y0 = m.lly, out.x1 = m.urx, out.y1 = m.ury;
+  if (!out.kind->in_rect && out.d.any) {
+    // Its paths' box, grown by as far as a stroke reaches past its points (mitred joins of the
+    // limit drawn, 10, reach five widths) and by a pixel's smoothing.
+    const Drawing& d = out.d;
+    const double grow = 5 * d.widest + 1;
+    if (!d.boxed || !shows(d.x0 - grow, d.y0 - grow, d.x1 + grow, d.y1 + grow)) out.d.any = false;
+  }
   return out;
 }
 
@@ -783,7 +812,7 @@ QPDFObjectHandle PdfLib::Impl::markup_appearance(ImportFile& f, QPDFObjectHandle
   const pdfimpl::MarkupTextFn text = [&](const pdfimpl::MarkupText& t) { return markup_text(f, t, fonts); };
   const Drawn m = drawn_markup(a, &page, budget, text);
   if (!m.d.any) return QPDFObjectHandle();
-  // Its box is its /Rect: nothing it draws shows beyond, as viewers keep it there.
+  // Its box: its /Rect, or what it draws, on the page.
   auto form = [&](const std::string& content) {
     QPDFObjectHandle s = pdfimpl::content_stream(*out, content);
     QPDFObjectHandle dict = s.getDict();

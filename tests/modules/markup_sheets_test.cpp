@@ -3,8 +3,8 @@
 // attachments), as annotating tools save it, prints where its page is placed on a sheet as a viewer
 // prints the page: judged by pixels against poppler's render of the input page. Hidden and
 // non-printing markup stays off the paper; broken markup draws what it can and never costs the
-// page; what markup draws stays within its /Rect, and a page's markup draws within one budget
-// however it is written. Pages copied whole keep such markup as it came.
+// page; what markup draws stays within its /Rect where that defines its shape, else as far as its
+// own geometry reaches, and a page's markup draws within one budget however it is written. Pages copied whole keep such markup as it came.
 #include "support/markup_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_bytes.h"
@@ -214,6 +214,52 @@ const std::vector<Probe>& text_probes() {
       {"stamp's name", 190, 180, Probe::Ink, teal, 290, 230},
       {"refusing stamp's name", 190, 100, Probe::Ink, red, 290, 142},
       {"free text that does not print", 240, 40, Probe::Off},
+  };
+  return p;
+}
+
+// pdfcomment's markup (point /Rects), a line at /Rect [0 0 0 0], a highlight placed only by its
+// /QuadPoints, a stroke and a highlight's ends past a tight /Rect: each printed as far as its own
+// geometry reaches, as poppler prints it; beside them the hostile shapes held to the page and to
+// their /Rect.
+const std::vector<Probe>& pdfcomment_probes() {
+  static const std::vector<Probe> p = {
+      {"highlight at a point /Rect", 0, 378, Probe::Ink, QColor(255, 255, 0), 150, 402},
+      {"highlight over its text", 80, 390, Probe::AsPoppler},
+      {"underline at a point /Rect", 10, 352, Probe::Ink, QColor(0, 0, 255), 150, 358},
+      {"strike-out at a point /Rect", 10, 335, Probe::Ink, QColor(255, 0, 0), 150, 340},
+      {"squiggly at a point /Rect", 10, 299, Probe::Ink, QColor(0, 153, 0), 150, 307},
+      {"side line at a point /Rect", 146, 296, Probe::Ink, QColor(255, 0, 255), 154, 406},
+      {"line at /Rect [0 0 0 0]", 150, 390, Probe::Ink, QColor(255, 0, 0), 290, 400},
+      {"beside the line", 220, 400, Probe::Blank},
+      {"highlight placed by its /QuadPoints alone", 150, 345, Probe::Ink, QColor(255, 128, 0), 290, 375},
+      {"thick line's ends past its /Rect", 150, 290, Probe::Ink, QColor(0, 0, 255), 290, 350},
+      {"highlight's rounded ends past its /Rect", 150, 245, Probe::Ink, QColor(0, 255, 255), 290, 275},
+      {"beside the rounded end", 158, 260, Probe::Blank},
+      {"square's border within its /Rect", 240, 85, Probe::AsPoppler},
+      {"text beside the square", 100, 72, Probe::AsPoppler},
+      {"above the square", 240, 110, Probe::Blank},
+      {"beside the square", 290, 85, Probe::Blank},
+      {"underline beyond any page", 0, 38, Probe::Ink, QColor(0, 153, 0), 300, 46},
+  };
+  return p;
+}
+
+// pypdf's lines, polyline and ink with a /Rect of no height or width and its polygon at a point
+// /Rect, as poppler prints them; beside them the hostile shapes held to the page and to their /Rect.
+const std::vector<Probe>& pypdf_probes() {
+  static const std::vector<Probe> p = {
+      {"horizontal line at a /Rect of no height", 10, 385, Probe::Ink, QColor(255, 0, 0), 146, 405},
+      {"vertical line at a /Rect of no width", 140, 240, Probe::Ink, QColor(0, 0, 255), 160, 410},
+      {"polyline at a /Rect of no height", 10, 345, Probe::Ink, QColor(255, 0, 255), 146, 355},
+      {"ink at a /Rect of no height", 10, 300, Probe::Ink, QColor(0, 153, 0), 146, 320},
+      {"polygon at a point /Rect", 160, 265, Probe::Ink, QColor(0, 0, 255), 290, 375},
+      {"inside the polygon", 220, 300, Probe::Blank},
+      {"highlight beyond any page", 250, 72, Probe::AsPoppler},
+      {"highlight over its text", 100, 72, Probe::AsPoppler},
+      {"square's border within its /Rect", 240, 115, Probe::AsPoppler},
+      {"text beside the square", 100, 112, Probe::AsPoppler},
+      {"above the square", 240, 140, Probe::Blank},
   };
   return p;
 }
@@ -470,23 +516,17 @@ TEST_F(MarkupSheets, BrokenMarkupDrawsWhatItCan) {
   expect_spots_placed(in, dir.file("broken"), expected, true);
 }
 
-// Borders wider than their rectangles (at the width drawn at most and beyond it), ink and a polygon
-// whose strokes reach far past theirs, a highlight and a line running past theirs, beside text the
+// Borders wider than their rectangles (at the width drawn at most and beyond it), beside text the
 // page draws (black squares): each paints within its /Rect and nowhere else, as viewers keep a
-// square, a circle or a free text there.
+// square, a circle or a free text there (what its own geometry bounds is judged with the markup
+// printed as far as that reaches, below).
 TEST_F(MarkupSheets, MarkupStaysWithinItsRect) {
   const std::vector<std::string> annots = {
       "/Subtype /Square /F 4 /C [1 0 0] /BS << /W 5000 >> /Rect [100 300 200 400]",
       "/Subtype /Circle /F 4 /C [0 0 1] /BS << /W 100000 >> /Rect [100 150 200 250]",
       "/Subtype /FreeText /F 4 /BS << /W 5000 >> /DA (/Helv 10 Tf 0 0.6 0 rg) /Rect [100 30 200 100] /Contents (x)",
-      "/Subtype /Ink /F 4 /C [1 0 1] /BS << /W 10000 >> /InkList [[20 20 30 30]] /Rect [10 10 40 40]",
-      "/Subtype /Polygon /F 4 /C [0 0.5 0.5] /BS << /W 5000 >> /Vertices [230 160 280 160 255 240] "
-      "/Rect [225 150 285 245]",
-      "/Subtype /Highlight /F 4 /C [1 1 0] /Rect [220 300 260 320] /QuadPoints [220 320 290 320 220 300 290 300]",
-      "/Subtype /Line /F 4 /C [0 0 1] /Rect [220 370 260 390] /L [220 380 290 380] /BS << /W 6 >>",
   };
-  const std::string content = "0 g 50 340 20 20 re f 220 400 20 15 re f 50 190 20 20 re f 50 55 20 20 re f "
-                              "150 5 20 20 re f 270 280 20 15 re f 270 100 20 20 re f\n";
+  const std::string content = "0 g 50 340 20 20 re f 50 190 20 20 re f 50 55 20 20 re f 150 5 20 20 re f\n";
   const QString in = dir.file("wide.pdf");
   ASSERT_TRUE(write_bytes(in, annotated_page(content, annots)));
   const std::vector<Spot> expected = {
@@ -498,16 +538,6 @@ TEST_F(MarkupSheets, MarkupStaysWithinItsRect) {
       {"the free text's border over its rectangle", 150, 65, QColor(0, 153, 0)},
       {"the text beside the free text", 60, 65, Qt::black},
       {"the text under the free text", 160, 15, Qt::black},
-      {"the ink within its rectangle", 25, 25, Qt::magenta},
-      {"beyond the ink's rectangle", 45, 45, Qt::white},
-      {"the polygon within its rectangle", 255, 200, QColor(0, 128, 128)},
-      {"the text beside the polygon", 280, 110, Qt::black},
-      {"the highlight within its rectangle", 240, 310, Qt::yellow},
-      {"the text beside the highlight", 280, 287, Qt::black},
-      {"the highlight past its rectangle", 266, 310, Qt::white},
-      {"the line within its rectangle", 240, 380, Qt::blue},
-      {"the line past its rectangle", 268, 380, Qt::white},
-      {"the text above the line", 230, 405, Qt::black},
   };
   expect_spots_placed(in, dir.file("wide"), expected, false);
 }
@@ -593,6 +623,101 @@ TEST_F(MarkupSheets, MarkupSharingWhatCannotBeDrawnReadsWithinThePageBudget) {
     const unsigned long long grey_before = pdfimpl::read_counts().markup_items;
     EXPECT_FALSE(pdf.IsGreyPage(1)) << where << ": the yellow highlight";
     EXPECT_LE(pdfimpl::read_counts().markup_items - grey_before, most) << where;
+  }
+}
+
+// Markup as LaTeX's pdfcomment and pypdf write it, its /Rect a point, a line of no height or width,
+// [0 0 0 0], [-1 -1 -1 -1] or too tight for its ends: printed as far as its own geometry reaches,
+// as poppler prints it, through N-up, combine's merge and join and placed by the layer, in both
+// readings; beside it the hostile shapes of the same pages stay bounded: a square's border wider
+// than its /Rect paints only that, and a quadrilateral nine million points wide is drawn in a box
+// the page holds.
+TEST_F(MarkupSheets, MarkupPrintsAsFarAsItsOwnGeometry) {
+  const QString helper = dir.file("helper.pdf");
+  FixturePage plain;
+  plain.w = kW;
+  plain.h = kH;
+  ASSERT_TRUE(write_fixture(helper, {plain}));
+  struct Page {
+    const char* name;
+    QByteArray bytes;
+    const char* marker;
+    const std::vector<Probe>& probes;
+  };
+  const Page pages[] = {{"pdfcomment", pdfcomment_markup_pdf(), "MARKUPLATEX", pdfcomment_probes()},
+                        {"pypdf", pypdf_markup_pdf(), "MARKUPPYPDF", pypdf_probes()}};
+  for (const Page& page : pages) {
+    const QString in = dir.file(QStringLiteral("%1.pdf").arg(page.name));
+    ASSERT_TRUE(write_bytes(in, page.bytes));
+    QString check;
+    ASSERT_TRUE(qpdf_check(in, &check)) << check.toStdString();
+    for (const bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      for (const char* job : {"ups", "combine merge", "combine attach", "layer"}) {
+        const std::string where = std::string(page.name) + ", " + job + ", " + reading_name(through_qpdf);
+        const QString folder = dir.file(QStringLiteral("%1-%2-%3").arg(page.name).arg(job).arg(through_qpdf));
+        QString out;
+        if (QByteArray(job) == "layer") {
+          QDir().mkpath(folder);
+          out = placed_by_layer(in, folder + "/placed.pdf");
+        } else {
+          std::unique_ptr<ModuleRun> r = module_run(job, helper);
+          ASSERT_TRUE(r);
+          const QStringList left = run_in_folder(*r, prompts, folder, QFileInfo(in).fileName(), page.bytes);
+          QStringList pdfs;
+          for (const QString& f : left)
+            if (f.endsWith(".pdf") && QFileInfo(f).fileName() != QFileInfo(in).fileName()) pdfs << f;
+          if (pdfs.size() != 1) {
+            ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+            continue;
+          }
+          out = pdfs.first();
+        }
+        EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+        EXPECT_LT(QFileInfo(out).size(), 1 << 20) << where;
+        expect_markup_printed(in, out, where, page.marker, page.probes);
+        if (QByteArray(job) != "layer") continue;
+        // Each form the layer drew stays within the page it was drawn for.
+        QPDF q;
+        q.processFile(QFile::encodeName(out).constData());
+        for (QPDFObjectHandle o : q.getAllObjects()) {
+          if (!o.isStream() || !o.getDict().getKey("/Subtype").isNameAndEquals("/Form")) continue;
+          const QPDFObjectHandle::Rectangle b = o.getDict().getKey("/BBox").getArrayAsRectangle();
+          EXPECT_TRUE(b.llx >= 0 && b.lly >= 0 && b.urx <= kW && b.ury <= kH)
+              << where << ": a form's box " << o.getDict().getKey("/BBox").unparse();
+        }
+      }
+    }
+  }
+}
+
+// The grey-page test reads markup by the same geometry: a page whose only colour is a highlight or
+// a line at a point /Rect (as pdfcomment writes them) is in colour; beside it, the same markup
+// hidden leaves the page grey.
+TEST_F(MarkupSheets, GreyPageTestSeesMarkupBeyondItsRect) {
+  struct Case {
+    const char* what;
+    std::string annot;
+    bool grey;
+  };
+  const Case cases[] = {
+      {"highlight at a point /Rect",
+       "/Subtype/Highlight/QuadPoints[20 400 140 400 20 380 140 380]/C[1 1 0]/F 4 /Rect [20 384 20 384]", false},
+      {"line at /Rect [0 0 0 0]", "/Subtype/Line/L[160 395 280 395]/C[1 0 0]/F 4 /Rect [0 0 0 0]", false},
+      {"hidden highlight at a point /Rect",
+       "/Subtype/Highlight/QuadPoints[20 400 140 400 20 380 140 380]/C[1 1 0]/F 6 /Rect [20 384 20 384]", true},
+  };
+  for (const Case& c : cases) {
+    const QString in = dir.file("grey.pdf");
+    ASSERT_TRUE(write_bytes(in, annotated_page("0 g 20 20 40 40 re f\n", {c.annot})));
+    for (const bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
+      ASSERT_TRUE(pdf.CreateNewPDF());
+      ASSERT_EQ(pdf.ImportPDFFile(1), 1);
+      EXPECT_EQ(pdf.IsGreyPage(1), c.grey) << c.what << ", " << reading_name(through_qpdf);
+    }
   }
 }
 

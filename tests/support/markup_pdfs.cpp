@@ -3,6 +3,8 @@
 #include "support/pdf_bytes.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 QByteArray hostile_squiggly_pdf() {
   PdfBytes b;
@@ -64,6 +66,92 @@ QByteArray shared_markup_pdf() {
     refs += std::to_string(n) + " 0 R ";
   }
   b.obj(6, "[" + refs + "]");
+  b.end_section(false);
+  return b.bytes();
+}
+
+namespace {
+
+// Lines of text (black bars, as filled glyphs print) under markup, and a marker word.
+std::string marked_text(const std::vector<std::pair<double, double>>& bars, const char* marker) {
+  std::string content;
+  for (const auto& [y, x1] : bars)
+    content += "0 g 22 " + std::to_string(y) + " " + std::to_string(x1 - 22) + " 6 re f\n";
+  return content + "BT /F1 9 Tf 20 20 Td (" + marker + ") Tj ET\n";
+}
+
+}  // namespace
+
+QByteArray pdfcomment_markup_pdf() {
+  PdfBytes b("%PDF-1.5\n%\xd0\xd4\xc5\xd8\n");
+  // pdfTeX's text: a q the page never closes, a bar where each commented line's words stand.
+  const std::string content =
+      "q 1 0 0 1 0 0 cm\n" + marked_text({{387, 138}, {360, 138}, {335, 138}, {308, 138}, {44, 280}, {70, 190}}, "MARKUPLATEX");
+  b.obj(3, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  b.packed(2, "<<\n/Type /Page\n/Contents 3 0 R\n/Resources 1 0 R\n/MediaBox [0 0 300 420]\n/Parent 8 0 R\n"
+              "/Annots [ 10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R ]\n>>");
+  b.packed(1, "<<\n/Font << /F1 4 0 R >>\n/ProcSet [ /PDF /Text ]\n>>");
+  b.packed(4, "<<\n/Type /Font\n/Subtype /Type1\n/BaseFont /Helvetica\n/Encoding /WinAnsiEncoding\n>>");
+  // pdfcomment's dictionary, then what pdfTeX adds: the /Rect of the zero-sized box it was set in.
+  auto comment = [&](int num, const std::string& entries, const std::string& rect) {
+    b.packed(num, "<<\n/Type /Annot\n/Subtype" + entries +
+                      "/T(Reviewer)/Subj(Comment)/Contents(Please check)/M(D:20260112093000+01'00')"
+                      "/CreationDate(D:20260112093000+01'00')/F 4\n/Rect [" + rect + "]\n>>");
+  };
+  comment(10, "/Highlight/QuadPoints[20.004 400.004 140.004 400.004 20.004 380.004 140.004 380.004]/C[1 1 0]/CA 1",
+          "20.004 384.104 20.004 384.104");
+  comment(11, "/Underline/QuadPoints[20.004 370.004 140.004 370.004 20.004 355.004 140.004 355.004]/C[0 0 1]",
+          "20.004 357.104 20.004 357.104");
+  comment(12, "/StrikeOut/QuadPoints[20.004 345.004 140.004 345.004 20.004 330.004 140.004 330.004]/C[1 0 0]",
+          "20.004 332.104 20.004 332.104");
+  comment(13, "/Squiggly/QuadPoints[20.004 320.004 140.004 320.004 20.004 302.004 140.004 302.004]/C[0 0.6 0]",
+          "20.004 305.104 20.004 305.104");
+  // The side line beside the commented lines.
+  comment(14, "/Line/L[150.004 302.004 150.004 400.004]/LE[/None/None]/BS<</W 2/S/S>>/C[1 0 1]",
+          "150.004 302.004 150.004 302.004");
+  comment(15, "/Line/L[160 395 280 395]/BS<</W 4/S/S>>/C[1 0 0]", "0 0 0 0");
+  comment(16, "/Highlight/QuadPoints[160 370 280 370 160 350 280 350]/C[1 0.5 0]", "-1 -1 -1 -1");
+  comment(17, "/Line/L[165 305 275 335]/BS<</W 8/S/S>>/C[0 0 1]", "165 305 275 335");
+  comment(18, "/Highlight/QuadPoints[165 270 275 270 165 250 275 250]/C[0 1 1]", "165 250 275 270");
+  // What attackers add: an underline far wider than any page, a square's border wider than its box.
+  comment(19, "/Underline/QuadPoints[-9000000 52 9000000 52 -9000000 42 9000000 42]/C[0 0.6 0]",
+          "-9000000 42 9000000 52");
+  comment(20, "/Square/BS<</W 5000/S/S>>/C[1 0 0]", "200 65 280 105");
+  b.packed(8, "<<\n/Type /Pages\n/Count 1\n/Kids [ 2 0 R ]\n>>");
+  b.packed(9, "<<\n/Type /Catalog\n/Pages 8 0 R\n>>");
+  b.root(9);
+  b.end_section(true);
+  return b.bytes();
+}
+
+QByteArray pypdf_markup_pdf() {
+  PdfBytes b("%PDF-1.3\n%\xe2\xe3\xcf\xd3\n");
+  b.obj(1, "<<\n/Producer (pypdf)\n>>");
+  b.obj(2, "<<\n/Type /Pages\n/Count 1\n/Kids [ 4 0 R ]\n>>");
+  b.obj(3, "<<\n/Type /Catalog\n/Pages 2 0 R\n>>");
+  b.root(3);
+  const std::string content = marked_text({{70, 190}, {110, 190}}, "MARKUPPYPDF");
+  b.obj(4, "<<\n/Type /Page\n/Resources <<\n/Font <<\n/F1 6 0 R\n>>\n>>\n/MediaBox [ 0 0 300 420 ]\n"
+           "/Contents 5 0 R\n/Parent 2 0 R\n/Annots [ 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R 13 0 R ]\n>>");
+  b.obj(5, "<<\n/Length " + std::to_string(content.size()) + "\n>>\nstream\n" + content + "endstream");
+  b.obj(6, "<<\n/Type /Font\n/Subtype /Type1\n/BaseFont /Helvetica\n/Encoding /WinAnsiEncoding\n>>");
+  // Its annotation classes' entries, a print flag and colour set by the caller.
+  auto annot = [&](int num, const std::string& entries) {
+    b.obj(num, "<<\n/Type /Annot\n" + entries + "\n/F 4\n>>");
+  };
+  annot(7, "/Subtype /Line\n/Rect [ 20 395 140 395 ]\n/L [ 20 395 140 395 ]\n/LE [ /None /None ]\n"
+           "/IC [ 0.5 0.5 0.5 ]\n/Contents ()\n/C [ 1 0 0 ]\n/BS <<\n/W 3\n>>");
+  annot(8, "/Subtype /Line\n/Rect [ 150 250 150 400 ]\n/L [ 150 250 150 400 ]\n/LE [ /None /None ]\n"
+           "/IC [ 0.5 0.5 0.5 ]\n/Contents ()\n/C [ 0 0 1 ]\n/BS <<\n/W 2\n>>");
+  annot(9, "/Subtype /PolyLine\n/Vertices [ 20 350 80 350 140 350 ]\n/Rect [ 20 350 140 350 ]\n/C [ 1 0 1 ]");
+  annot(10, "/Subtype /Ink\n/InkList [ [ 20 310 80 310 140 310 ] ]\n/Rect [ 20 310 140 310 ]\n/C [ 0 0.6 0 ]\n"
+            "/BS <<\n/W 3\n>>");
+  annot(11, "/Subtype /Polygon\n/Vertices [ 165 270 275 270 220 370 ]\n/IT /PolygonCloud\n/Rect [ 165 270 165 270 ]\n"
+            "/C [ 0 0 1 ]");
+  // What attackers add.
+  annot(12, "/Subtype /Highlight\n/QuadPoints [ -9000000 76 9000000 76 -9000000 68 9000000 68 ]\n"
+            "/Rect [ -9000000 68 9000000 76 ]\n/C [ 1 1 0 ]");
+  annot(13, "/Subtype /Square\n/Rect [ 200 95 280 135 ]\n/C [ 1 0 0 ]\n/BS <<\n/W 5000\n>>");
   b.end_section(false);
   return b.bytes();
 }

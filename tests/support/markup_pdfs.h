@@ -14,3 +14,20 @@ QByteArray hostile_squiggly_pdf();
 // /Contents string of 200,000 characters; before them one sound highlight (yellow, over the text
 // at 20 380 to 200 400).
 QByteArray shared_markup_pdf();
+
+// One 300 x 420 page as pdfLaTeX writes a page commented with the pdfcomment package (objects in
+// an object stream, its own numbers' layout, /Rect last): a highlight, underline, strike-out and
+// squiggly over lines of text and a side line beside them, each with a point /Rect [x y x y] and
+// its extent only in /QuadPoints or /L; a line with /Rect [0 0 0 0], a highlight placed only by
+// its /QuadPoints under /Rect [-1 -1 -1 -1], a thick diagonal line whose ends reach its /Rect, a
+// highlight whose /Rect is its quadrilateral (its rounded ends beyond). Beside them, as attackers
+// add them: an underline nine million points wide under a line of text, and a square whose border
+// is wider than its /Rect, text beside it. The word MARKUPLATEX at 20 20.
+QByteArray pdfcomment_markup_pdf();
+
+// One 300 x 420 page as pypdf writes annotations it was given (its layout of dictionaries and
+// arrays, its /Producer, /Annots direct on the page): a horizontal line, a vertical line, a
+// polyline and an ink stroke whose /Rect has no height or width, a polygon whose /Rect is one
+// point; beside them a highlight nine million points wide over a line of text, and a square whose
+// border is wider than its /Rect, text beside it. The word MARKUPPYPDF at 20 20.
+QByteArray pypdf_markup_pdf();
