@@ -22,9 +22,12 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace {
 
