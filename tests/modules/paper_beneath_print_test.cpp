@@ -17,6 +17,7 @@
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
+#include "shared/pdf/pdflib.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -293,5 +294,81 @@ TEST_F(PaperBeneath, ASheetOfPagesOnThePaperTakesNoPageGroup) {
     const CmykPlates plates = gs_plates(left[0], 1, 36);
     EXPECT_EQ(sheet.at(100, 100, 36), difference) << (reader.isNull() ? "" : "through QPDF");
     EXPECT_EQ(plates.at(100, 100), inks) << (reader.isNull() ? "" : "through QPDF");
+  }
+}
+
+TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsClip) {
+  // A page placed at (100, 100) on a 400 x 400 sheet after the sheet painted beside it: over the
+  // paper, the copy prints as alone; where the paint truly reaches beneath it, that paint shows
+  // through the page's empty area at `at` (sheet points) as before.
+  struct Case {
+    const char* what;
+    std::function<void(PdfLib&)> paint;
+    bool beneath;
+    double ax = 0, ay = 0;
+  };
+  auto line = [](double width, std::vector<std::pair<double, double>> points) {
+    return [width, points](PdfLib& pdf) {
+      pdf.SetLineWidth(width);
+      pdf.MoveTo(points[0].first, points[0].second);
+      for (size_t i = 1; i < points.size(); ++i) pdf.LineTo(points[i].first, points[i].second);
+      pdf.StrokePath();
+    };
+  };
+  auto clipped_fill = [](double clip_right) {
+    return [clip_right](PdfLib& pdf) {
+      pdf.SaveGraphicState();
+      pdf.Rectangle(50, 150, clip_right - 50, 100, PdfLib::kNoFill);
+      pdf.ClipPath(1, PdfLib::kNoFill);
+      pdf.Rectangle(50, 150, 100, 100, PdfLib::kFill);
+      pdf.RestoreGraphicState();
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a hairline whose width touches the page", line(1, {{99.5, 20}, {99.5, 380}}), false},
+      {"a line whose width reaches under the page", line(20, {{95, 20}, {95, 380}}), true, 102, 215},
+      {"a rectangle stroked round the page", [](PdfLib& pdf) { pdf.Rectangle(90, 90, 220, 220, PdfLib::kStroke); }, false},
+      {"a sharp miter whose tip reaches under the page", line(4, {{40, 190}, {95, 200}, {40, 210}}), true, 102, 200},
+      {"text whose glyphs end before the page",
+       [](PdfLib& pdf) {
+         pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 40);
+         pdf.WriteText(100 - 2 - pdf.GetTextWidth(QStringLiteral("HH")), 200, QStringLiteral("HH"));
+       },
+       false},
+      {"a fill clipped before the page", clipped_fill(100), false},
+      {"a fill whose clip reaches under the page", clipped_fill(103), true, 101, 200},
+  };
+  const QString own = dir.file("own.pdf"), out = dir.file("sheet.pdf");
+  ASSERT_TRUE(write_bytes(own, cairo_pages(1)));
+  const CmykPlates alone = gs_plates(own, 1, 72);
+  ASSERT_TRUE(alone.ok());
+  std::map<Inks, int> areas = ink_counts(alone);
+  areas.erase(Inks{0, 0, 0, 0});
+  for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+    ReaderSwitch reading(reader);
+    for (const Case& c : cases) {
+      const std::string how = std::string(c.what) + (reader.isNull() ? "" : ", through QPDF");
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(own), 0);
+      ASSERT_TRUE(pdf.CreateNewPDF(out));
+      ASSERT_TRUE(pdf.Append());
+      pdf.SetPageWidth(400);
+      pdf.SetPageHeight(400);
+      pdf.SetFillColor(0, 0, 0, 1);
+      pdf.SetStrokeColor(0, 0, 0, 1);
+      c.paint(pdf);
+      const int t = pdf.ImportPage(1);
+      ASSERT_TRUE(pdf.PlaceTemplateEx(t, 100, 100, 200, 200)) << how;
+      ASSERT_TRUE(pdf.EndPage());
+      ASSERT_TRUE(pdf.CloseFile()) << how;
+      const CmykPlates sheet = gs_plates(out, 1, 72);
+      ASSERT_TRUE(sheet.ok()) << how;
+      if (c.beneath) {
+        EXPECT_EQ(sheet.at(c.ax, c.ay), (Inks{0, 0, 0, 255})) << how << ": the paint beneath the page is covered";
+        continue;
+      }
+      std::map<Inks, int> got = ink_counts(sheet);
+      for (const auto& [inks, n] : areas) EXPECT_EQ(got[inks], n) << how << ": an area prints other inks than alone";
+    }
   }
 }
