@@ -120,6 +120,7 @@ TEST_F(PaperBeneath, CopiesBesideMarksAndNeighboursPrintAsAloneAndTheMarksKeepTh
            c->setChecked(true);
          u->job_desc->setText("Job [filename] [date]");
          u->plate_desc->setText("Plate [page]");
+         u->job_color_picker->set_color("Red");
        }),
        1, "N-up, all marks"},
       {"centre_pin",
