@@ -104,10 +104,13 @@ struct Job {
 
 }  // namespace
 
-class PaperBeneath : public ModuleRunsTest {};
+class PaperBeneath : public ModuleRunsTest {
+ protected:
+  void print_as_alone(const std::vector<Job>& jobs);
+};
 
 TEST_F(PaperBeneath, CopiesBesideMarksAndNeighboursPrintAsAloneAndTheMarksKeepTheirPlates) {
-  const std::vector<Job> jobs = {
+  print_as_alone({
       {"ups", with<ups>([](ups* u) { spaced(u), u->sheet_outline->setChecked(true); }), 1, "N-up, sheet outline"},
       {"ups", with<ups>([](ups* u) { spaced(u), u->sheet_centre->setChecked(true); }), 1, "N-up, centre marks"},
       {"ups", with<ups>([](ups* u) { spaced(u), u->job_desc->setText("Job [filename] [date] [pageof]"); }), 1,
@@ -138,8 +141,12 @@ TEST_F(PaperBeneath, CopiesBesideMarksAndNeighboursPrintAsAloneAndTheMarksKeepTh
          u->sheet_centre->setChecked(true);
        }),
        2, "work and turn, the turn line between the copies"},
-      // Neighbours that paint beneath: division lines across the copies, a turn line half a point
-      // under the copies either side, margins and a size filled red.
+  });
+}
+
+TEST_F(PaperBeneath, PaintBeneathAPageShowsThroughItAndFillBandsBesideItLeaveItOnThePaper) {
+  print_as_alone({
+      // Division lines across the copies, a turn line half a point under the copies either side.
       {"ups", with<ups>([](ups* u) { u->sheet_centre->setChecked(true); }), 1, "N-up, centre marks across the copies",
        233.3333, 165},
       {"ups turn", with<ups>([](ups* u) { u->sheet_centre->setChecked(true); }), 2,
@@ -162,7 +169,10 @@ TEST_F(PaperBeneath, CopiesBesideMarksAndNeighboursPrintAsAloneAndTheMarksKeepTh
          w->fill_color_picker->set_color("Red");
        }),
        1, "scaled to an exact size, filled red"},
-  };
+  });
+}
+
+void PaperBeneath::print_as_alone(const std::vector<Job>& jobs) {
   const QString own = dir.file("own.pdf"), helper = dir.file("red.pdf");
   ASSERT_TRUE(write_bytes(own, cairo_pages(1)));
   ASSERT_TRUE(write_bytes(helper, raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
