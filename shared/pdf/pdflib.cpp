@@ -391,6 +391,9 @@ void PdfLib::Impl::reset_page() {
   path_started = false;
   line_width = 1;
   line_width_stack.clear();
+  subpaths.clear();
+  clipped = false;
+  clip_stack.clear();
 }
 
 void PdfLib::Impl::reset_output() {
@@ -939,8 +942,8 @@ QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFO
 // translucent area over the paper would print other plate values. Where nothing lies beneath it
 // on the sheet, it is therefore placed inside a group of its space that paints the paper white
 // first, which composes it as on its own; where the job draws beneath it (a fill its empty areas
-// must show), as its own form alone, as before. (The sheet then has a CMYK page group: without one,
-// Ghostscript takes a luminosity soft mask nested in groups from the page's own space.)
+// must show), as its own form alone, as before. The sheet needs no page group for it (Ghostscript's
+// plates are the same without one, and a screen then shows the copy as the page alone).
 QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
   places_pages = true;
   const int page = shared_page(*t.file, t.page);
@@ -1673,7 +1676,6 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
       if (!d->paper_groups.empty() && d->paper_groups.count({t.file.get(), d->shared_page(*t.file, t.page)}) &&
           d->bare_beneath(x, y, x + w, y + h)) {
         form = d->form_for(t, true);
-        d->page_transparency = true;  // see form_for
       }
       d->box_painted(x, y, x + w, y + h);
     } catch (const pdfimpl::Refusal& e) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 using pdfimpl::Mat;
@@ -62,15 +63,58 @@ void PdfLib::Impl::path_point(double x, double y, bool starts) {
   if (!track_paint) return;
   double px, py;
   ctm.apply(x, y, px, py);
-  if (!path_started) path_extent.clear();
-  if (starts || !path_started || path_extent.empty()) {
-    path_extent.push_back(PdfRect{px, py, px, py});
+  if (!path_started) subpaths.clear();
+  if (starts || !path_started || subpaths.empty()) {
+    subpaths.emplace_back();
     path_started = true;
-    return;
   }
-  PdfRect& e = path_extent.back();
-  e.Left = std::min(e.Left, px), e.Right = std::max(e.Right, px);
-  e.Bottom = std::min(e.Bottom, py), e.Top = std::max(e.Top, py);
+  subpaths.back().points.emplace_back(px, py);
+}
+
+void PdfLib::Impl::path_close(bool curved) {
+  if (!track_paint || !path_started || subpaths.empty()) return;
+  subpaths.back().closed = true;
+  subpaths.back().curved = subpaths.back().curved || curved;
+}
+
+namespace {
+
+PdfRect extent(const std::vector<std::pair<double, double>>& points) {
+  PdfRect r{points[0].first, points[0].second, points[0].first, points[0].second};
+  for (auto [x, y] : points) {
+    r.Left = std::min(r.Left, x), r.Right = std::max(r.Right, x);
+    r.Bottom = std::min(r.Bottom, y), r.Top = std::max(r.Top, y);
+  }
+  return r;
+}
+
+PdfRect grown(PdfRect r, double by) { return PdfRect{r.Left - by, r.Bottom - by, r.Right + by, r.Top + by}; }
+
+}  // namespace
+
+void PdfLib::Impl::add_painted(PdfRect r) {
+  if (clipped) {
+    r = PdfRect{std::max(r.Left, clip_box.Left), std::max(r.Bottom, clip_box.Bottom), std::min(r.Right, clip_box.Right),
+                std::min(r.Top, clip_box.Top)};
+    if (r.Left > r.Right || r.Bottom > r.Top) return;  // clipped away
+  }
+  // A sheet of many marks keeps its boxes; past a bound, neighbours in the order drawn (most often
+  // parts of one mark) share a box.
+  constexpr size_t kMostBoxes = 4096;
+  if (painted.size() >= kMostBoxes) {
+    size_t n = 0;
+    for (size_t i = 0; i < painted.size(); i += 2, ++n) {
+      PdfRect m = painted[i];
+      if (i + 1 < painted.size()) {
+        const PdfRect& b = painted[i + 1];
+        m = PdfRect{std::min(m.Left, b.Left), std::min(m.Bottom, b.Bottom), std::max(m.Right, b.Right),
+                    std::max(m.Top, b.Top)};
+      }
+      painted[n] = m;
+    }
+    painted.resize(n);
+  }
+  painted.push_back(r);
 }
 
 void PdfLib::Impl::path_painted(bool stroke) {
@@ -80,24 +124,70 @@ void PdfLib::Impl::path_painted(bool stroke) {
   }
   if (!path_started) return;
   path_started = false;
-  // Half the line on each side, at no less than the largest scale the matrix gives it; a square
-  // cap or a miter reaches a little further.
+  // Half the line on each side, at no less than the largest scale the matrix gives it.
   const double scale = std::max(std::fabs(ctm.a) + std::fabs(ctm.b), std::fabs(ctm.c) + std::fabs(ctm.d));
-  const double reach = stroke ? (std::max(line_width, 0.0) * scale) * 0.5 * 1.5 + 0.01 : 0;
-  // A sheet of many marks keeps its boxes; past a bound, one box holds them all.
-  constexpr size_t kMostBoxes = 4096;
-  for (PdfRect r : path_extent) {
-    r.Left -= reach, r.Bottom -= reach, r.Right += reach, r.Top += reach;
-    if (painted.size() >= kMostBoxes) {
-      PdfRect all = painted.front();
-      for (const PdfRect& b : painted)
-        all = PdfRect{std::min(all.Left, b.Left), std::min(all.Bottom, b.Bottom), std::max(all.Right, b.Right),
-                      std::max(all.Top, b.Top)};
-      painted.assign(1, all);
+  const double half = std::max(line_width, 0.0) * scale * 0.5;
+  for (const SubPath& sp : subpaths) {
+    const auto& p = sp.points;
+    if (p.empty()) continue;
+    if (!stroke || sp.curved) {
+      add_painted(grown(extent(p), stroke ? half : 0));
+      continue;
     }
-    painted.push_back(r);
+    // Each segment as far as the line reaches across it and past its ends (a cap, a join of a
+    // quarter turn or a bevel); a sharper join as far as its miter (the layer leaves the miter
+    // limit at 10).
+    const size_t n = p.size();
+    const size_t segments = sp.closed && n > 2 ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i)
+      add_painted(grown(extent({p[i], p[(i + 1) % n]}), half));
+    if (n == 1) add_painted(grown(extent(p), half));
+    for (size_t i = 0; i < n; ++i) {
+      if (!sp.closed && (i == 0 || i + 1 == n)) continue;
+      const auto prev = p[(i + n - 1) % n], at = p[i], next = p[(i + 1) % n];
+      double ix = at.first - prev.first, iy = at.second - prev.second;
+      double ox = next.first - at.first, oy = next.second - at.second;
+      const double li = std::hypot(ix, iy), lo = std::hypot(ox, oy);
+      if (li <= 0 || lo <= 0) continue;
+      ix /= li, iy /= li, ox /= lo, oy /= lo;
+      // The miter's length over the line's width is 1 / sin(half the angle between the segments);
+      // its tip lies that far out along the bisector, past the square round the corner unless the
+      // segments are upright and level.
+      const double sine = std::hypot(ix + ox, iy + oy) / 2;
+      const double bx = ix - ox, by = iy - oy, lb = std::hypot(bx, by);
+      if (sine * 10 < 1 || lb <= 0) continue;  // beveled
+      const double reach = half / sine;
+      PdfRect corner = grown(extent({at}), half);
+      const double tx = at.first + bx / lb * reach, ty = at.second + by / lb * reach;
+      if (tx >= corner.Left && tx <= corner.Right && ty >= corner.Bottom && ty <= corner.Top) continue;
+      corner = PdfRect{std::min(corner.Left, tx), std::min(corner.Bottom, ty), std::max(corner.Right, tx),
+                       std::max(corner.Top, ty)};
+      add_painted(corner);
+    }
   }
-  path_extent.clear();
+  subpaths.clear();
+}
+
+void PdfLib::Impl::path_clips() {
+  if (!track_paint || !path_started) return;
+  path_started = false;
+  PdfRect r{0, 0, 0, 0};
+  bool first = true;
+  for (const SubPath& sp : subpaths) {
+    if (sp.points.empty()) continue;
+    const PdfRect e = extent(sp.points);
+    r = first ? e
+              : PdfRect{std::min(r.Left, e.Left), std::min(r.Bottom, e.Bottom), std::max(r.Right, e.Right),
+                        std::max(r.Top, e.Top)};
+    first = false;
+  }
+  subpaths.clear();
+  if (first) return;
+  if (clipped)
+    r = PdfRect{std::max(r.Left, clip_box.Left), std::max(r.Bottom, clip_box.Bottom), std::min(r.Right, clip_box.Right),
+                std::min(r.Top, clip_box.Top)};
+  clip_box = r;
+  clipped = true;
 }
 
 void PdfLib::Impl::box_painted(double x0, double y0, double x1, double y1) {
@@ -111,6 +201,17 @@ void PdfLib::Impl::box_painted(double x0, double y0, double x1, double y1) {
   path_painted(false);
 }
 
+void PdfLib::Impl::paint_everywhere() {
+  if (!track_paint) {
+    painted_untracked = true;
+    return;
+  }
+  if (clipped)
+    add_painted(clip_box);
+  else
+    painted_everywhere = true;
+}
+
 bool PdfLib::Impl::bare_beneath(double x0, double y0, double x1, double y1) const {
   if (painted_everywhere || painted_untracked || page_edit) return false;
   PdfRect r{0, 0, 0, 0};
@@ -122,6 +223,10 @@ bool PdfLib::Impl::bare_beneath(double x0, double y0, double x1, double y1) cons
     r.Left = std::min(r.Left, px), r.Right = std::max(r.Right, px);
     r.Bottom = std::min(r.Bottom, py), r.Top = std::max(r.Top, py);
   }
+  // Only what shows of the page within the clip covers anything.
+  if (clipped)
+    r = PdfRect{std::max(r.Left, clip_box.Left), std::max(r.Bottom, clip_box.Bottom), std::min(r.Right, clip_box.Right),
+                std::min(r.Top, clip_box.Top)};
   // Boxes that only touch the page's edge do not lie beneath it.
   constexpr double kTouch = 0.01;
   for (const PdfRect& b : painted)
@@ -194,7 +299,10 @@ bool PdfLib::Rectangle(double x, double y, double w, double h, int mode) {
   }
   d->path += "re\n";
   d->path_point(x, y, true);
+  d->path_point(x + w, y);
   d->path_point(x + w, y + h);
+  d->path_point(x, y + h);
+  d->path_close();
   return paint(*d, mode);
 }
 
@@ -211,6 +319,7 @@ bool PdfLib::DrawCircle(double x, double y, double r, int mode) {
   d->path += s;
   d->path_point(x - r, y - r, true);
   d->path_point(x + r, y + r);
+  d->path_close(true);
   return paint(*d, mode);
 }
 
@@ -219,6 +328,7 @@ bool PdfLib::ClipPath(int clip_mode, int fill_mode) {
   d->close_text();
   d->put(d->path + (clip_mode == 0 ? "W* n\n" : "W n\n"));
   d->path.clear();
+  d->path_clips();
   d->path_started = false;
   return true;
 }
@@ -334,6 +444,7 @@ bool PdfLib::SaveGraphicState() {
   d->ctm_stack.push_back(d->ctm);
   d->gs_stack.push_back(d->gs_changed);
   d->line_width_stack.push_back(d->line_width);
+  d->clip_stack.emplace_back(d->clipped, d->clip_box);
   ++d->q_depth;
   return true;
 }
@@ -349,6 +460,8 @@ bool PdfLib::RestoreGraphicState() {
   d->gs_stack.pop_back();
   d->line_width = d->line_width_stack.back();
   d->line_width_stack.pop_back();
+  std::tie(d->clipped, d->clip_box) = d->clip_stack.back();
+  d->clip_stack.pop_back();
   --d->q_depth;
   return true;
 }

@@ -776,16 +776,25 @@ struct OutputState {
   unsigned gs_changed = 0;
   std::vector<unsigned> gs_stack;
   bool page_transparency = false;
-  // Where the layer has painted on the open page so far (fills, strokes, text, placed pages), in
-  // the page's own space: a page placed where nothing lies beneath it stands on the bare paper
-  // (see PlaceTemplateEx). The path being built, and the line width, as far as they reach.
+  // Where the layer has painted on the open page so far (fills, strokes, glyphs, placed pages), in
+  // the page's own space, within the clip: a page placed where nothing lies beneath it stands on
+  // the bare paper (see PlaceTemplateEx). The path being built, the line width and the clip's
+  // extent (clip paths' boxes, each level of q with its own), as far as they reach.
   std::vector<PdfRect> painted;
   bool painted_everywhere = false;
   bool painted_untracked = false;  // painted while no input had a page with a group
-  std::vector<PdfRect> path_extent;  // each subpath's
+  struct SubPath {
+    std::vector<std::pair<double, double>> points;  // page space
+    bool closed = false;
+    bool curved = false;  // the points only bound it
+  };
+  std::vector<SubPath> subpaths;
   bool path_started = false;
   double line_width = 1;
   std::vector<double> line_width_stack;
+  bool clipped = false;
+  PdfRect clip_box{0, 0, 0, 0};
+  std::vector<std::pair<bool, PdfRect>> clip_stack;
 
   // Why a page placed on the output document could not be drawn: the document is then not
   // written, as a sheet without its page would be reported as made.
@@ -1075,12 +1084,17 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   void close_text();
   void drop_path(const char* why);
   void put(const std::string& s) { content += s; }
-  // The painted area: a point of the path being built (user space), the path painted (its
-  // extent, widened by the line for a stroke), a box painted (user space), everything.
+  // The painted area: a point of the path being built (user space), its subpath closed or drawn
+  // in curves within its points, the path painted (a fill its subpaths' extents, a stroke each
+  // segment widened by the line), the path made the clip, a box painted (user space), everything
+  // within the clip.
   void path_point(double x, double y, bool starts = false);
+  void path_close(bool curved = false);
   void path_painted(bool stroke);
+  void path_clips();
   void box_painted(double x0, double y0, double x1, double y1);
-  void paint_everywhere() { painted_everywhere = true; }
+  void paint_everywhere();
+  void add_painted(PdfRect r);  // page space, clipped here
   // Whether the painted area is kept: while some open input may have a page with a group.
   bool track_paint = true;
   void note_tracking();  // track_paint told again from the open inputs

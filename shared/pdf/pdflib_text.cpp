@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QSet>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -60,6 +61,24 @@ struct FontFace {
   }
   mutable std::unordered_map<unsigned, double> advances;
   mutable std::unordered_map<char32_t, unsigned> glyph_ids;
+  // The glyph's outline box from its origin, in font units (the face's box where the glyph cannot
+  // be read); false for a glyph that draws nothing. Kept by glyph, as marks repeat their digits.
+  bool box(unsigned gid, std::array<double, 4>& b) const {
+    auto it = boxes.find(gid);
+    if (it == boxes.end()) {
+      std::array<double, 4> v{double(ft->bbox.xMin), double(ft->bbox.yMin), double(ft->bbox.xMax),
+                              double(ft->bbox.yMax)};
+      if (FT_Load_Glyph(ft, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+        const FT_Glyph_Metrics& m = ft->glyph->metrics;
+        v = {double(m.horiBearingX), double(m.horiBearingY - m.height), double(m.horiBearingX + m.width),
+             double(m.horiBearingY)};
+      }
+      it = boxes.emplace(gid, v).first;
+    }
+    b = it->second;
+    return b[2] > b[0] && b[3] > b[1];
+  }
+  mutable std::unordered_map<unsigned, std::array<double, 4>> boxes;
 };
 
 uint64_t font_advance_lookups = 0;
@@ -471,13 +490,19 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
       d->text_font = nullptr;
     }
     d->put("1 0 0 1 " + num(x) + " " + num(y) + " Tm\n");
-    if (!glyphs.empty()) {
-      double advance = 0;
-      for (const Glyph& g : glyphs) advance += g.face->advance(g.gid) * d->font_size / g.face->upem;
-      // A size below the baseline to one and a half above it (past any font's descent and ascent),
-      // and a size beyond both ends for glyphs that reach past their advance.
-      const double size = d->font_size;
-      d->box_painted(x - size, y - size, x + advance + size, y + size * 1.5);
+    if (d->track_paint) {
+      // Each glyph's own box, by half the line beyond it for a text mode that strokes.
+      double pen = x;
+      const double half = std::max(d->line_width, 0.0) / 2;
+      for (const Glyph& g : glyphs) {
+        const double k = d->font_size / g.face->upem;
+        std::array<double, 4> b;
+        if (g.face->box(g.gid, b))
+          d->box_painted(pen + b[0] * k - half, y + b[1] * k - half, pen + b[2] * k + half, y + b[3] * k + half);
+        pen += g.face->advance(g.gid) * k;
+      }
+    } else if (!glyphs.empty()) {
+      d->box_painted(0, 0, 0, 0);  // tells that something was painted
     }
     // Runs of glyphs from one face; a fallback face gets its own Tf.
     size_t i = 0;

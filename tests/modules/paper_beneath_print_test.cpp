@@ -1,0 +1,385 @@
+// A page in an RGB transparency group stands on the bare paper wherever nothing the sheet paints
+// lies beneath it, judged by what the sheet's marks and neighbours paint there (a line's own width,
+// the glyphs themselves, a neighbour within its clip), not by boxes drawn round them: each copy
+// then prints as the page alone, and the marks as around blank pages. Where the job paints beneath
+// the page, that paint keeps showing through the page's empty areas.
+#include "support/module_runs.h"
+#include "support/pdf_bytes.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_probe.h"
+#include "support/placed_pages.h"
+#include "support/reader_switch.h"
+
+#include "modules/imposition/centre_pin/centre_pin.h"
+#include "modules/imposition/ups/ups.h"
+#include "modules/pages/resize/resize.h"
+#include "modules/pages/scale/scale.h"
+#include "shared/controls/color_picker.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/measure_n.h"
+#include "shared/pdf/pdflib.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <utility>
+
+namespace {
+
+using Inks = std::array<int, 4>;
+
+const std::string kCairoContent = "1 0 0 -1 0 200 cm\n"
+                                  "q 0.9 0.6 0.1 rg 10 10 50 50 re f Q\n"
+                                  "q /a0 gs 0 0 0 rg 75 10 50 50 re f Q\n"
+                                  "q /a1 gs 1 0 1 rg 140 10 50 50 re f Q\n"
+                                  "q /a2 gs 0.1 0.6 0.9 rg 15 110 60 60 re f Q\n"
+                                  "q /a3 gs 0.2 0.3 0.8 rg 90 110 40 40 re f Q\n";
+
+// n pages of 200 x 200 as cairo writes them: each with its RGB group, its own content and its own
+// resources; over the paper an opaque square, 50 % black, 40 % magenta, a square multiplied at 60 %,
+// one in the Screen blend. A page in `plain` is instead one without a group whose square of blue is
+// laid on red in the Difference blend. blank: pages that paint nothing.
+QByteArray cairo_pages(int n, int plain = -1, bool blank = false) {
+  PdfBytes pdf;
+  std::string kids;
+  for (int i = 0; i < n; ++i) kids += std::to_string(3 + 3 * i) + " 0 R ";
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+  for (int i = 0; i < n; ++i) {
+    const int p = 3 + 3 * i;
+    const bool grouped = i != plain && !blank;
+    const std::string content = blank ? std::string()
+                                : grouped ? kCairoContent
+                                          : "1 0 0 rg 20 20 160 160 re f /d0 gs 0 0 1 rg 60 60 80 80 re f\n";
+    pdf.obj(p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(p + 1) +
+                   " 0 R /Resources " + std::to_string(p + 2) + " 0 R" +
+                   (grouped ? " /Group << /Type /Group /S /Transparency /I true /CS /DeviceRGB >>" : "") + " >>");
+    pdf.obj(p + 1, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+    pdf.obj(p + 2, grouped ? "<< /ExtGState << /a0 << /CA 0.5 /ca 0.5 >> /a1 << /CA 0.4 /ca 0.4 >>"
+                             " /a2 << /BM /Multiply /ca 0.6 >> /a3 << /BM /Screen >> >> >>"
+                           : "<< /ExtGState << /d0 << /BM /Difference >> >> >>");
+  }
+  pdf.end_section(false);
+  return pdf.bytes();
+}
+
+std::map<Inks, int> ink_counts(const CmykPlates& p) {
+  std::map<Inks, int> n;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) ++n[p.px(x, y)];
+  return n;
+}
+
+template <class W>
+std::function<void(QWidget*)> with(std::function<void(W*)> f) {
+  return [f](QWidget* w) { f(static_cast<W*>(w)); };
+}
+
+// The N-up sheet: 3 x 4 copies with 50 points between them, every copy at whole points, the
+// division lines in the gaps, 30 points round the block for the marks.
+void spaced(ups* u) {
+  u->sh_wd->setText("760");
+  u->prt_wd->setText("760");
+  u->sh_ht->setText("1002");
+  u->prt_ht->setText("1002");
+  u->xg->setText("50");
+  u->yg->setText("50");
+}
+
+struct Job {
+  const char* name;  // module_runs' name
+  std::function<void(QWidget*)> extra;
+  int pages;
+  const char* what;
+  // Where the job paints beneath a copy, a point of the sheet in one of the copy's empty areas
+  // (none: nothing lies beneath any copy).
+  double bx = -1, by = -1;
+};
+
+}  // namespace
+
+class PaperBeneath : public ModuleRunsTest {
+ protected:
+  void print_as_alone(const std::vector<Job>& jobs);
+};
+
+TEST_F(PaperBeneath, CopiesBesideMarksAndNeighboursPrintAsAloneAndTheMarksKeepTheirPlates) {
+  print_as_alone({
+      {"ups", with<ups>([](ups* u) { spaced(u), u->sheet_outline->setChecked(true); }), 1, "N-up, sheet outline"},
+      {"ups", with<ups>([](ups* u) { spaced(u), u->sheet_centre->setChecked(true); }), 1, "N-up, centre marks"},
+      {"ups", with<ups>([](ups* u) { spaced(u), u->job_desc->setText("Job [filename] [date] [pageof]"); }), 1,
+       "N-up, job description"},
+      {"ups",
+       with<ups>([](ups* u) {
+         spaced(u);
+         for (QCheckBox* c : {u->cut_marks, u->top_strip, u->side_lay, u->r_mark, u->sheet_outline, u->sheet_centre,
+                              u->opa, u->lmark})
+           c->setChecked(true);
+         u->job_desc->setText("Job [filename] [date]");
+         u->plate_desc->setText("Plate [page]");
+         u->job_color_picker->set_color("Red");
+       }),
+       1, "N-up, all marks"},
+      {"centre_pin",
+       with<centre_pin>([](centre_pin* w) {
+         w->centre_bleed->setChecked(true);
+         w->bleed->setText("9");
+       }),
+       4, "booklet, centre bleed"},
+      // The turn line 1 point wide on the sheet's middle, the copies 1 point apart: each touches it.
+      {"ups turn",
+       with<ups>([](ups* u) {
+         u->sh_wd->setText("701");
+         u->prt_wd->setText("701");
+         u->xg->setText("1");
+         u->sheet_centre->setChecked(true);
+       }),
+       2, "work and turn, the turn line between the copies"},
+  });
+}
+
+TEST_F(PaperBeneath, PaintBeneathAPageShowsThroughItAndFillBandsBesideItLeaveItOnThePaper) {
+  print_as_alone({
+      // Division lines across the copies, a turn line half a point under the copies either side.
+      {"ups", with<ups>([](ups* u) { u->sheet_centre->setChecked(true); }), 1, "N-up, centre marks across the copies",
+       233.3333, 165},
+      {"ups turn", with<ups>([](ups* u) { u->sheet_centre->setChecked(true); }), 2,
+       "work and turn, copies over the turn line", 350, 165},
+      // A page laid over another: the background's red shows through the page.
+      {"combine merge", nullptr, 1, "over a background page", 65, 115},
+      // Fill bands that only touch the page: it stands on the paper.
+      {"resize",
+       with<resize>([](resize* w) {
+         for (measure_n* m : {w->topm, w->bottomm, w->leftm, w->rightm}) m->setText("20");
+         w->fill_color_picker->set_color("Red");
+       }),
+       1, "margins filled red"},
+      {"scale",
+       with<scale>([](scale* w) {
+         w->Percentage->setChecked(false);
+         w->exact_size->setChecked(true);
+         w->s_width->setText("300");
+         w->s_height->setText("250");
+         w->fill_color_picker->set_color("Red");
+       }),
+       1, "scaled to an exact size, filled red"},
+  });
+}
+
+void PaperBeneath::print_as_alone(const std::vector<Job>& jobs) {
+  const QString own = dir.file("own.pdf"), helper = dir.file("red.pdf");
+  ASSERT_TRUE(write_bytes(own, cairo_pages(1)));
+  ASSERT_TRUE(write_bytes(helper, raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                                           stream("0 1 1 0 k 0 0 200 200 re f\n")})));
+  const CmykPlates alone = gs_plates(own, 1, 72);
+  ASSERT_TRUE(alone.ok());
+  std::map<Inks, int> areas = ink_counts(alone);
+  areas.erase(Inks{0, 0, 0, 0});
+  ASSERT_EQ(areas.size(), 5u) << "the page alone prints other areas than drawn";
+  const Inks opaque = alone.at(35, 165);
+
+  for (const Job& job : jobs) {
+    const QByteArray page = cairo_pages(job.pages), blank = cairo_pages(job.pages, -1, true);
+    ASSERT_TRUE(write_bytes(own, blank));
+    auto run = module_run(QString::fromLatin1(job.name), helper, job.extra);
+    ASSERT_TRUE(run) << job.what;
+    const QStringList around = run_in_folder(*run, prompts, dir.file("blank"), "page.pdf", blank);
+    ASSERT_EQ(around.size(), 1) << job.what << ": " << prompts.log.join(" | ").toStdString();
+    const CmykPlates marks = gs_plates(around[0], 1, 72);
+    ASSERT_TRUE(marks.ok()) << job.what;
+    for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+      ReaderSwitch reading(reader);
+      const std::string how = std::string(job.what) + (reader.isNull() ? "" : ", through QPDF");
+      ASSERT_TRUE(write_bytes(own, page));
+      const QStringList left = run_in_folder(*run, prompts, dir.file("cairo"), "page.pdf", page);
+      ASSERT_EQ(left.size(), 1) << how;
+      EXPECT_TRUE(qpdf_check(left[0])) << how;
+      const CmykPlates sheet = gs_plates(left[0], 1, 72);
+      ASSERT_TRUE(sheet.ok() && sheet.w == marks.w && sheet.h == marks.h) << how;
+      if (job.bx >= 0) {
+        // What the job painted there still shows through the page.
+        EXPECT_EQ(sheet.at(job.bx, job.by), marks.at(job.bx, job.by)) << how << ": the paint beneath the page is covered";
+        EXPECT_NE(marks.at(job.bx, job.by), (Inks{0, 0, 0, 0})) << how << ": nothing painted at the point";
+        continue;
+      }
+      // Every copy prints every area with the inks it has alone: each area on as many pixels, for
+      // the copies there are, as the opaque square (one copy composited otherwise is off by a whole
+      // copy's area).
+      std::map<Inks, int> got = ink_counts(sheet);
+      const double copies = double(got[opaque]) / areas[opaque];
+      EXPECT_GT(copies, 0.9) << how << ": the opaque square is not on the sheet";
+      for (const auto& [inks, n] : areas)
+        EXPECT_NEAR(got[inks], copies * n, 0.04 * copies * n)
+            << how << ": the area of inks " << inks[0] << " " << inks[1] << " " << inks[2] << " " << inks[3]
+            << " prints on " << got[inks] << " pixels, " << n << " alone, " << copies << " copies";
+      // The marks: every inked pixel of the same job around blank pages prints the same, but for
+      // the pixel by which Ghostscript widens a line where it touches a copy (the line's own
+      // pixels beside it still print).
+      int changed = 0;
+      for (int y = 0; y < marks.h; ++y)
+        for (int x = 0; x < marks.w; ++x) {
+          const Inks m = marks.px(x, y);
+          if (m == Inks{0, 0, 0, 0} || m == sheet.px(x, y)) continue;
+          bool beside = false;
+          for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            beside = beside || (x + dx >= 0 && x + dx < marks.w && y + dy >= 0 && y + dy < marks.h &&
+                                marks.px(x + dx, y + dy) == m && sheet.px(x + dx, y + dy) == m);
+          if (!beside) ++changed;
+        }
+      EXPECT_EQ(changed, 0) << how << ": pixels of the marks print other inks";
+    }
+  }
+}
+
+namespace {
+
+// A page's colours as Ghostscript shows them on screen (RGB, rows from the top).
+struct RgbRender {
+  int w = 0, h = 0;
+  QByteArray data;
+  std::array<int, 3> at(double x_pt, double y_pt, double dpi) const {
+    const int x = std::clamp(int(x_pt * dpi / 72), 0, w - 1), y = std::clamp(int(h - y_pt * dpi / 72), 0, h - 1);
+    const qsizetype i = (qsizetype(y) * w + x) * 3;
+    return {uchar(data[i]), uchar(data[i + 1]), uchar(data[i + 2])};
+  }
+};
+
+RgbRender gs_rgb(const QString& pdf, double dpi) {
+  RgbRender r;
+  QProcess gs;
+  gs.start(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ppmraw",
+                                  QStringLiteral("-r%1").arg(dpi), "-dFirstPage=1", "-dLastPage=1", "-sOutputFile=-", pdf});
+  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return r;
+  QByteArray all = gs.readAllStandardOutput();
+  // "P6", then width, height and the largest value, each after white space (and any comment).
+  QList<QByteArray> fields;
+  qsizetype i = 2;
+  while (fields.size() < 3 && i < all.size()) {
+    while (i < all.size() && (std::isspace(uchar(all[i])) || all[i] == '#')) {
+      if (all[i] == '#')
+        while (i < all.size() && all[i] != '\n') ++i;
+      ++i;
+    }
+    const qsizetype start = i;
+    while (i < all.size() && !std::isspace(uchar(all[i]))) ++i;
+    fields << all.mid(start, i - start);
+  }
+  if (fields.size() < 3) return r;
+  r.w = fields[0].toInt();
+  r.h = fields[1].toInt();
+  r.data = all.mid(i + 1);
+  if (r.data.size() < qsizetype(r.w) * r.h * 3) r.w = r.h = 0;
+  return r;
+}
+
+}  // namespace
+
+TEST_F(PaperBeneath, ASheetOfPagesOnThePaperTakesNoPageGroup) {
+  // Beside a page in an RGB group placed on the paper, a page without a group blends on screen as
+  // it does alone (its blue laid on red in the Difference blend); its plates are those of the page
+  // alone too.
+  const QString own = dir.file("own.pdf");
+  const QByteArray pages = cairo_pages(4, 3);
+  ASSERT_TRUE(write_bytes(own, pages));
+  const QString alone = dir.file("alone.pdf");
+  ASSERT_TRUE(write_bytes(alone, cairo_pages(1, 0)));
+  const std::array<int, 3> difference = gs_rgb(alone, 36).at(100, 100, 36);
+  const Inks inks = gs_plates(alone, 1, 36).at(100, 100);
+  ASSERT_NE(difference, (std::array<int, 3>{255, 0, 0})) << "Ghostscript did not blend the page";
+  for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+    ReaderSwitch reading(reader);
+    auto run = module_run(QStringLiteral("centre_pin"), own);
+    ASSERT_TRUE(run);
+    const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "page.pdf", pages);
+    ASSERT_EQ(left.size(), 1);
+    // The sheet's front: the last page (the one without a group) on the left, the first on the right.
+    const RgbRender sheet = gs_rgb(left[0], 36);
+    ASSERT_GT(sheet.w, 0);
+    const CmykPlates plates = gs_plates(left[0], 1, 36);
+    EXPECT_EQ(sheet.at(100, 100, 36), difference) << (reader.isNull() ? "" : "through QPDF");
+    EXPECT_EQ(plates.at(100, 100), inks) << (reader.isNull() ? "" : "through QPDF");
+  }
+}
+
+TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsClip) {
+  // A page placed at (100, 100) on a 400 x 400 sheet after the sheet painted beside it: over the
+  // paper, the copy prints as alone; where the paint truly reaches beneath it, that paint shows
+  // through the page's empty area at `at` (sheet points) as before.
+  struct Case {
+    const char* what;
+    std::function<void(PdfLib&)> paint;
+    bool beneath;
+    double ax = 0, ay = 0;
+  };
+  auto line = [](double width, std::vector<std::pair<double, double>> points) {
+    return [width, points](PdfLib& pdf) {
+      pdf.SetLineWidth(width);
+      pdf.MoveTo(points[0].first, points[0].second);
+      for (size_t i = 1; i < points.size(); ++i) pdf.LineTo(points[i].first, points[i].second);
+      pdf.StrokePath();
+    };
+  };
+  auto clipped_fill = [](double clip_right) {
+    return [clip_right](PdfLib& pdf) {
+      pdf.SaveGraphicState();
+      pdf.Rectangle(50, 150, clip_right - 50, 100, PdfLib::kNoFill);
+      pdf.ClipPath(1, PdfLib::kNoFill);
+      pdf.Rectangle(50, 150, 100, 100, PdfLib::kFill);
+      pdf.RestoreGraphicState();
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a hairline whose width touches the page", line(1, {{99.5, 20}, {99.5, 380}}), false},
+      {"a line whose width reaches under the page", line(20, {{95, 20}, {95, 380}}), true, 102, 215},
+      {"a rectangle stroked round the page", [](PdfLib& pdf) { pdf.Rectangle(90, 90, 220, 220, PdfLib::kStroke); }, false},
+      {"a sharp miter whose tip reaches under the page", line(4, {{40, 190}, {95, 200}, {40, 210}}), true, 102, 200},
+      {"text whose glyphs end before the page",
+       [](PdfLib& pdf) {
+         pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 40);
+         pdf.WriteText(100 - 2 - pdf.GetTextWidth(QStringLiteral("HH")), 200, QStringLiteral("HH"));
+       },
+       false},
+      {"a fill clipped before the page", clipped_fill(100), false},
+      {"a fill whose clip reaches under the page", clipped_fill(103), true, 101, 200},
+  };
+  const QString own = dir.file("own.pdf"), out = dir.file("sheet.pdf");
+  ASSERT_TRUE(write_bytes(own, cairo_pages(1)));
+  const CmykPlates alone = gs_plates(own, 1, 72);
+  ASSERT_TRUE(alone.ok());
+  std::map<Inks, int> areas = ink_counts(alone);
+  areas.erase(Inks{0, 0, 0, 0});
+  for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+    ReaderSwitch reading(reader);
+    for (const Case& c : cases) {
+      const std::string how = std::string(c.what) + (reader.isNull() ? "" : ", through QPDF");
+      PdfLib pdf;
+      ASSERT_GE(pdf.OpenImportFile(own), 0);
+      ASSERT_TRUE(pdf.CreateNewPDF(out));
+      ASSERT_TRUE(pdf.Append());
+      pdf.SetPageWidth(400);
+      pdf.SetPageHeight(400);
+      pdf.SetFillColor(0, 0, 0, 1);
+      pdf.SetStrokeColor(0, 0, 0, 1);
+      c.paint(pdf);
+      const int t = pdf.ImportPage(1);
+      ASSERT_TRUE(pdf.PlaceTemplateEx(t, 100, 100, 200, 200)) << how;
+      ASSERT_TRUE(pdf.EndPage());
+      ASSERT_TRUE(pdf.CloseFile()) << how;
+      const CmykPlates sheet = gs_plates(out, 1, 72);
+      ASSERT_TRUE(sheet.ok()) << how;
+      if (c.beneath) {
+        EXPECT_EQ(sheet.at(c.ax, c.ay), (Inks{0, 0, 0, 255})) << how << ": the paint beneath the page is covered";
+        continue;
+      }
+      std::map<Inks, int> got = ink_counts(sheet);
+      for (const auto& [inks, n] : areas) EXPECT_EQ(got[inks], n) << how << ": an area prints other inks than alone";
+    }
+  }
+}
