@@ -1271,7 +1271,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     } else {
       // Read as viewers read it: a branch that leads back into itself cut where it does, a node
       // listed twice read twice.
-      switch (pdfimpl::read_page_tree(f->qpdf(), pdfimpl::page_tree_budget(static_cast<size_t>(fi.size())))) {
+      switch (pdfimpl::read_page_tree(f->qpdf(), static_cast<size_t>(fi.size()))) {
         case pdfimpl::PageTreeRead::kRead: break;
         case pdfimpl::PageTreeRead::kTooDeep:
           d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
