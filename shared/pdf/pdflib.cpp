@@ -1,6 +1,7 @@
 // PdfLib: output documents, import files, boxes, whole-page copies and templates.
 #include "shared/pdf/pdflib_impl.h"
 
+#include "shared/failure_reason.h"
 #include "shared/page_geometry.h"
 
 #include <qpdf/Constants.h>
@@ -324,6 +325,7 @@ QString PdfLib::Impl::reason_for(const QString& why) const {
 QString PdfLib::Impl::reason_for(const std::exception& e) const { return reason_for(plain_reason(e)); }
 
 QString plain_reason(const std::exception& e) {
+  if (out_of_memory(e)) return out_of_memory_reason();
   const auto* q = dynamic_cast<const QPDFExc*>(&e);
   if (!q) return QString::fromUtf8(e.what());
   if (q->getErrorCode() == qpdf_e_password) return QStringLiteral("The file needs a password to open.");
@@ -1615,9 +1617,10 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     } catch (const pdfimpl::Refusal& e) {
       d->error = d->unplaceable = d->reason_for(QString::fromUtf8(e.what()));
       return false;
-    } catch (const std::exception&) {
-      // Whatever the library says names the input's full path; the user is told which page.
-      d->error = d->unplaceable = d->reason_for(unreadable_page(t.page + 1));
+    } catch (const std::exception& e) {
+      // Whatever the library says names the input's full path; the user is told which page (or
+      // that memory ran out, which is not the page's fault).
+      d->error = d->unplaceable = d->reason_for(out_of_memory(e) ? out_of_memory_reason() : unreadable_page(t.page + 1));
       return false;
     }
     std::string name = "/Vt" + std::to_string(form.getObjectID());
