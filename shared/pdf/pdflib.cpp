@@ -295,11 +295,17 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
 
 bool PdfLib::Impl::ImportFile::changed() const { return opened.size >= 0 && !(stamp_of(path) == opened); }
 
-// A whole-page copy must have a media box. Where the input page has none that is usable, give it
-// the one viewers assume: its crop box, else US Letter.
+// A whole-page copy must have a media box. Where the input page has none at all, it is the one
+// viewers assume and the page was read by (kDefaultMediaBox); where its own is not usable, its crop
+// box, else US Letter.
 void PdfLib::Impl::ensure_media_box(QPDFObjectHandle page) {
   PdfRect m = page_box(page, PdfLib::kMediaBox);
   if (m.Width() > 0 && m.Height() > 0) return;
+  if (QPDFPageObjectHelper(page).getAttribute("/MediaBox", false).isNull()) {
+    const PdfRect d = pdfimpl::kDefaultMediaBox;
+    page.replaceKey("/MediaBox", rect_array(d.Left, d.Bottom, d.Right, d.Top));
+    return;
+  }
   PdfRect c = page_box(page, PdfLib::kCropBox);
   if (c.Width() > 0 && c.Height() > 0)
     page.replaceKey("/MediaBox", rect_array(c.Left, c.Bottom, c.Right, c.Top));
@@ -1667,8 +1673,17 @@ PageInfo page_info_from(QPDFObjectHandle pg, DrawnTexts& texts) {
     info.box[box] = page_box(pg, box);
     info.has[box] = page_has_box(pg, box);
   }
+  if (!info.has[PdfLib::kMediaBox] && QPDFPageObjectHelper(pg).getAttribute("/MediaBox", false).isNull()) {
+    info.box[PdfLib::kMediaBox] = kDefaultMediaBox;
+    info.has[PdfLib::kMediaBox] = true;
+  }
   info.rotate = raw_rotate(pg);
-  info.visible = effective_box(pg);
+  {
+    const PdfRect& m = info.box[PdfLib::kMediaBox];
+    const PdfRect& c = info.box[PdfLib::kCropBox];
+    const PageBox v = visible_box(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top});
+    info.visible = PdfRect{v.left, v.bottom, v.right, v.top};
+  }
   QPDFObjectHandle contents = pg.getKey("/Contents");
   QPDFObjectHandle annots = pg.getKey("/Annots");
   QPDFObjectHandle res = QPDFPageObjectHelper(pg).getAttribute("/Resources", false);

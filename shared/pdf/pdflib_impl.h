@@ -143,10 +143,15 @@ struct ContentBalance {
 };
 void scan_content(std::string_view data, ContentBalance& b);
 
+// The media box of a page that has none in its tree (no /MediaBox on it or above it): viewers show
+// it on US Letter, and so is it read, placed and copied.
+inline constexpr PdfRect kDefaultMediaBox{0, 0, 612, 792};
+
 // What the layer reads of an input page, taken once: its boxes and turn (inherited where they
 // inherit), and what it draws, which tells repeated pages apart.
 struct PageInfo {
-  PdfRect box[5];        // by PdfLib::Box; all zero when absent or malformed
+  PdfRect box[5];        // by PdfLib::Box; all zero when absent or malformed, but the media box of
+                         // a page without one is kDefaultMediaBox (and has)
   bool has[5] = {};      // the box is there as four finite numbers
   int rotate = 0;        // raw /Rotate
   // What the page draws: its content stream objects, its resources and group (by reference, or a
