@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 #include "app/window_list.h"
+#include "shared/failure_reason.h"
 #include "shared/module1.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ public:
     try {
       return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-      Module1::msgbox(QStringLiteral("Unexpected error:\n") + QString::fromUtf8(e.what()));
+      Module1::msgbox(QStringLiteral("Unexpected error:\n") + failure_reason(e));
     } catch (...) {
       Module1::msgbox(QStringLiteral("Unexpected error."));
     }

@@ -91,6 +91,8 @@ std::vector<Shape> shapes() {
       {"link actions looping URI -> GoTo -> back", bytes([] { return link_chain_pdf(LinkChain::kBackAndForth); })},
       {"page tree: 30 levels listing the next twice, /Count 4", bytes([] { return doubled_page_tree(30, 4); })},
       {"page tree: a node listed 10^4 times in one /Kids", bytes([] { return node_listed_many_times(10000, 10000); })},
+      {"page tree: 100 pages listed 10^4 times, /Count 10^6", bytes([] { return node_listed_many_times(10000, 1000000, 100); })},
+      {"page tree: 100 pages listed 10^4 times, /Count 0", bytes([] { return node_listed_many_times(10000, 0, 100); })},
       {"10^5 /Type /Catalog words, no trailer (1.5 MB)", bytes([] { return catalog_words_pdf(100000); })},
       {"200 squiggly annotations 9e6 pt wide", bytes(hostile_squiggly_pdf)},
       {"2,400-page book behind 490 bytes of mail", [](const QString& path) { return write_mailed_book(path, 2400, 490); }},

@@ -4,6 +4,7 @@
 #include "script/script_file_table.h"
 #include "script/script_main_window.h"
 #include "script/script_text.h"
+#include "shared/failure_reason.h"
 #include "shared/module1.h"
 #include "shared/script_mode.h"
 #include "shared/script_step.h"
@@ -96,7 +97,7 @@ void script::execute_button_Action() {
     run_execution(chained);
   } catch (const std::exception& e) {
     Module1::msgbox(QStringLiteral("Unable to run script ") + script_name_of(Module1::script_name) +
-                    QStringLiteral("\r") + QString::fromLocal8Bit(e.what()));
+                    QStringLiteral("\r") + failure_reason(e));
   } catch (...) {
     Module1::msgbox(QStringLiteral("Unable to run script ") + script_name_of(Module1::script_name) +
                     QStringLiteral("\rUnexpected error"));

@@ -1,5 +1,6 @@
 #include "shared/frame/module_window.h"
 
+#include "shared/failure_reason.h"
 #include "shared/file_types.h"
 #include "shared/window_registry.h"
 #include "shared/frame/drop_button.h"
@@ -259,8 +260,7 @@ void module_window::run_job() {
     do_action();
     escaped = false;
   } catch (const std::exception& e) {
-    Module1::msgbox(QStringLiteral("Unable to process ") + current() + QStringLiteral("\r") +
-                    QString::fromLocal8Bit(e.what()));
+    Module1::msgbox(QStringLiteral("Unable to process ") + current() + QStringLiteral("\r") + failure_reason(e));
   } catch (...) {
     Module1::msgbox(QStringLiteral("Unable to process ") + current() + QStringLiteral("\rUnexpected error"));
   }
@@ -330,7 +330,7 @@ bool module_window::run_writer(const QString& input, const std::function<QString
     if (written && Module1::pdfo) report_missing_characters(*Module1::pdfo, output());
     return written;
   } catch (const std::exception& e) {
-    reason = QString::fromLocal8Bit(e.what());
+    reason = failure_reason(e);
   } catch (...) {
     reason = QStringLiteral("Unexpected error");
   }

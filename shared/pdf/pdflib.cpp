@@ -1,6 +1,7 @@
 // PdfLib: output documents, import files, boxes, whole-page copies and templates.
 #include "shared/pdf/pdflib_impl.h"
 
+#include "shared/failure_reason.h"
 #include "shared/page_geometry.h"
 
 #include <qpdf/Constants.h>
@@ -329,11 +330,17 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
 
 bool PdfLib::Impl::ImportFile::changed() const { return opened.size >= 0 && !(stamp_of(path) == opened); }
 
-// A whole-page copy must have a media box. Where the input page has none that is usable, give it
-// the one viewers assume: its crop box, else US Letter.
+// A whole-page copy must have a media box. Where the input page has none at all, it is the one
+// viewers assume and the page was read by (kDefaultMediaBox); where its own is not usable, its crop
+// box, else US Letter.
 void PdfLib::Impl::ensure_media_box(QPDFObjectHandle page) {
   PdfRect m = page_box(page, PdfLib::kMediaBox);
   if (m.Width() > 0 && m.Height() > 0) return;
+  if (QPDFPageObjectHelper(page).getAttribute("/MediaBox", false).isNull()) {
+    const PdfRect d = pdfimpl::kDefaultMediaBox;
+    page.replaceKey("/MediaBox", rect_array(d.Left, d.Bottom, d.Right, d.Top));
+    return;
+  }
   PdfRect c = page_box(page, PdfLib::kCropBox);
   if (c.Width() > 0 && c.Height() > 0)
     page.replaceKey("/MediaBox", rect_array(c.Left, c.Bottom, c.Right, c.Top));
@@ -359,6 +366,7 @@ QString PdfLib::Impl::reason_for(const QString& why) const {
 QString PdfLib::Impl::reason_for(const std::exception& e) const { return reason_for(plain_reason(e)); }
 
 QString plain_reason(const std::exception& e) {
+  if (out_of_memory(e)) return out_of_memory_reason();
   const auto* q = dynamic_cast<const QPDFExc*>(&e);
   if (!q) return QString::fromUtf8(e.what());
   if (q->getErrorCode() == qpdf_e_password) return QStringLiteral("The file needs a password to open.");
@@ -1336,7 +1344,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     } else {
       // Read as viewers read it: a branch that leads back into itself cut where it does, a node
       // listed twice read twice.
-      switch (pdfimpl::read_page_tree(f->qpdf(), pdfimpl::page_tree_budget(static_cast<size_t>(fi.size())))) {
+      switch (pdfimpl::read_page_tree(f->qpdf(), static_cast<size_t>(fi.size()))) {
         case pdfimpl::PageTreeRead::kRead: break;
         case pdfimpl::PageTreeRead::kTooDeep:
           d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
@@ -1681,9 +1689,10 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     } catch (const pdfimpl::Refusal& e) {
       d->error = d->unplaceable = d->reason_for(QString::fromUtf8(e.what()));
       return false;
-    } catch (const std::exception&) {
-      // Whatever the library says names the input's full path; the user is told which page.
-      d->error = d->unplaceable = d->reason_for(unreadable_page(t.page + 1));
+    } catch (const std::exception& e) {
+      // Whatever the library says names the input's full path; the user is told which page (or
+      // that memory ran out, which is not the page's fault).
+      d->error = d->unplaceable = d->reason_for(out_of_memory(e) ? out_of_memory_reason() : unreadable_page(t.page + 1));
       return false;
     }
     std::string name = "/Vt" + std::to_string(form.getObjectID());
@@ -1730,8 +1739,17 @@ PageInfo page_info_from(QPDFObjectHandle pg, DrawnTexts& texts) {
     info.box[box] = page_box(pg, box);
     info.has[box] = page_has_box(pg, box);
   }
+  if (!info.has[PdfLib::kMediaBox] && QPDFPageObjectHelper(pg).getAttribute("/MediaBox", false).isNull()) {
+    info.box[PdfLib::kMediaBox] = kDefaultMediaBox;
+    info.has[PdfLib::kMediaBox] = true;
+  }
   info.rotate = raw_rotate(pg);
-  info.visible = effective_box(pg);
+  {
+    const PdfRect& m = info.box[PdfLib::kMediaBox];
+    const PdfRect& c = info.box[PdfLib::kCropBox];
+    const PageBox v = visible_box(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top});
+    info.visible = PdfRect{v.left, v.bottom, v.right, v.top};
+  }
   QPDFObjectHandle contents = pg.getKey("/Contents");
   QPDFObjectHandle annots = pg.getKey("/Annots");
   QPDFObjectHandle res = QPDFPageObjectHelper(pg).getAttribute("/Resources", false);

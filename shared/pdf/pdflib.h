@@ -90,7 +90,9 @@ public:
   void SetUseGlobalImpFiles(bool value);
   QString last_error() const;                          // reason of the last failure
 
-  PdfRect GetInBBox(int page, int box) const;          // absent box: all zero
+  PdfRect GetInBBox(int page, int box) const;          // absent box: all zero, but a page with no
+                                                       // media box in its tree has US Letter's, as
+                                                       // viewers show it
   bool HasInBBox(int page, int box) const;             // the page has (or inherits) a usable box: tells
                                                        // a box written as [0 0 0 0] from an absent one
   int GetInOrientation(int page) const;                // raw inherited /Rotate

@@ -89,11 +89,12 @@ constexpr int kMaxTreeDepth = 5000;
 // The item budget of a walk over the page tree of a file of file_size bytes: a tree read once
 // takes fewer items than its file has bytes, so only nodes read again can spend it.
 size_t page_tree_budget(size_t file_size);
-// The page tree of a file QPDF reads, laid out in QPDF's memory as viewers read it: loops cut where
-// they lead back, nodes listed twice read twice, the root's /Count heeded where they are (the rule
-// is told in pdflib_recover.cpp). kTooDeep and kTooLarge: the file is refused.
+// The page tree of a file of file_size bytes QPDF reads, laid out in QPDF's memory as viewers read
+// it: loops cut where they lead back, nodes listed twice read twice, the root's /Count heeded where
+// they are, within the pages the file's size can stand for (the rule is told in pdflib_recover.cpp).
+// kTooDeep and kTooLarge: the file is refused.
 enum class PageTreeRead { kRead, kTooDeep, kTooLarge };
-PageTreeRead read_page_tree(QPDF& pdf, size_t budget);
+PageTreeRead read_page_tree(QPDF& pdf, size_t file_size);
 
 // Numbers in content streams: C locale, fixed notation, at most 4 decimals, trailing zeros trimmed.
 std::string num(double v, int decimals = 4);
@@ -167,10 +168,15 @@ struct ContentBalance {
 };
 void scan_content(std::string_view data, ContentBalance& b);
 
+// The media box of a page that has none in its tree (no /MediaBox on it or above it): viewers show
+// it on US Letter, and so is it read, placed and copied.
+inline constexpr PdfRect kDefaultMediaBox{0, 0, 612, 792};
+
 // What the layer reads of an input page, taken once: its boxes and turn (inherited where they
 // inherit), and what it draws, which tells repeated pages apart.
 struct PageInfo {
-  PdfRect box[5];        // by PdfLib::Box; all zero when absent or malformed
+  PdfRect box[5];        // by PdfLib::Box; all zero when absent or malformed, but the media box of
+                         // a page without one is kDefaultMediaBox (and has)
   bool has[5] = {};      // the box is there as four finite numbers
   int rotate = 0;        // raw /Rotate
   // What the page draws: its content stream objects, its resources and group (by reference, or a

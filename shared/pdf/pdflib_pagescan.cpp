@@ -97,7 +97,12 @@ bool page_values(const Val* e, const Inherited& up, PageInfo& info, DrawnTexts& 
       {PdfLib::kArtBox, kArt}, {PdfLib::kBleedBox, kBleed}, {PdfLib::kTrimBox, kTrim}};
   for (const auto& [index, key] : boxes)
     if (!read_box(present(e[key]), info.box[index], info.has[index])) return false;
-  if (!read_box(own_or(kMedia, up.media), info.box[PdfLib::kMediaBox], info.has[PdfLib::kMediaBox])) return false;
+  const Val* media = own_or(kMedia, up.media);
+  if (!read_box(media, info.box[PdfLib::kMediaBox], info.has[PdfLib::kMediaBox])) return false;
+  if (!media) {
+    info.box[PdfLib::kMediaBox] = kDefaultMediaBox;
+    info.has[PdfLib::kMediaBox] = true;
+  }
   if (!read_box(own_or(kCrop, up.crop), info.box[PdfLib::kCropBox], info.has[PdfLib::kCropBox])) return false;
   if (!read_rotate(own_or(kRotate, up.rotate), info.rotate)) return false;
   const PdfRect& m = info.box[PdfLib::kMediaBox];

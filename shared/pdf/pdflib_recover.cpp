@@ -422,8 +422,14 @@ size_t page_tree_budget(size_t file_size) { return ObjectWalk<int>::kDefaultBudg
 // - Where no node is read again, every page found is a page, whatever /Count says (a loop or a
 //   wrong count loses no page).
 // - Where a node is read again, the tree stands for more pages than its objects: there the root's
-//   /Count says how many (viewers stop there), the first pages in that order; all of them where it
-//   is missing, not a number or more than there are.
+//   /Count says how many (viewers stop there), the first pages in that order; none where it is 0
+//   or less (poppler, MuPDF and QPDF show no page); all of them where it is missing, not a number
+//   or more than there are.
+// - Such a tree stands for at most as many pages as the file could list without reading a node
+//   again: one for each six bytes of the file (the shortest a page's reference in /Kids can be
+//   written), or for each reference the nodes' /Kids hold where that is more (object streams
+//   compress them). One that stands for more, as its /Count or its pages say, is refused as
+//   poppler refuses a /Count past the file's objects, having read no more than that.
 // - The walk takes at most its budget of kids (a file's own tree takes fewer than its bytes, so only
 //   reading nodes again can spend it), and no branch nests deeper than kMaxTreeDepth: past either,
 //   the file is refused.
@@ -446,14 +452,19 @@ bool tree_node(QPDFObjectHandle o) { return o.isDictionary() && o.hasKey("/Kids"
 
 }  // namespace
 
-PageTreeRead read_page_tree(QPDF& pdf, size_t budget) {
+PageTreeRead read_page_tree(QPDF& pdf, size_t file_size) {
   QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
   if (!root.isIndirect() || !tree_node(root)) return PageTreeRead::kRead;  // QPDF says what is wrong
+  const size_t budget = page_tree_budget(file_size);
   size_t count = SIZE_MAX;
-  if (QPDFObjectHandle c = root.getKey("/Count"); c.isNumber() && c.getNumericValue() >= 1)
-    count = c.getNumericValue() < 1e18 ? static_cast<size_t>(c.getNumericValue()) : SIZE_MAX;
-  // Each node's kids as the file gives them, read before laying out changes them.
+  if (QPDFObjectHandle c = root.getKey("/Count"); c.isNumber()) {
+    const double n = c.getNumericValue();
+    count = !(n >= 1) ? 0 : n < 1e18 ? static_cast<size_t>(n) : SIZE_MAX;
+  }
+  // Each node's kids as the file gives them, read before laying out changes them; the references
+  // they hold, each node counted once.
   std::unordered_map<QPDFObjGen, std::shared_ptr<const std::vector<QPDFObjectHandle>>, ObjGenHash> as_written;
+  size_t listed = 0;
   auto kids_of = [&](QPDFObjectHandle node) {
     auto read = [&] {
       QPDFObjectHandle kids = node.getKey("/Kids");
@@ -462,9 +473,15 @@ PageTreeRead read_page_tree(QPDF& pdf, size_t budget) {
     };
     if (!node.isIndirect()) return read();
     auto& at = as_written[node.getObjGen()];
-    if (!at) at = read();
+    if (!at) {
+      at = read();
+      listed += at->size();
+    }
     return at;
   };
+  // The pages a tree that reads a node again may stand for (see above).
+  constexpr size_t kShortestReference = 6;  // "1 0 R "
+  auto justified = [&] { return std::max(file_size / kShortestReference, listed); };
   struct Outcome {
     PageTreeRead read = PageTreeRead::kRead;
     bool shared = false;  // a node read again
@@ -498,6 +515,10 @@ PageTreeRead read_page_tree(QPDF& pdf, size_t budget) {
       if (!tree_node(kid)) {
         if (lay_out) r.kept.appendItem(kid);
         if (kid.isDictionary()) ++pages;
+        if (o.shared && pages > justified()) {
+          o.read = PageTreeRead::kTooLarge;
+          return o;
+        }
         if (!walk.push(std::move(r))) break;
         continue;
       }

@@ -895,12 +895,13 @@ private:
           ok = false;
           break;
         }
-        if (!up.value[k].empty()) value = &up.value[k];
+        if (!up.value[k].empty() && pdfimpl::trimmed(up.value[k]) != "null") value = &up.value[k];
         auto parent = f.node_parent.find(node);
         if (parent == f.node_parent.end()) break;
         node = parent->second;
       }
       if (!ok || !value) continue;
+      have[k] = true;
       text.append(inherited[k]);
       text += ' ';
       ok = pdfimpl::raw_copy_text(*value, text, ref);
@@ -908,10 +909,13 @@ private:
     std::vector<QPDFObjGen> listed;
     if (ok && !annots.empty() && (!origin || !pdfimpl::raw_ref_list(ix, annots, listed))) ok = false;
     if (!ok) return false;
-    if (!usable_media) {
-      // The media box viewers assume: the crop box, else US Letter.
+    if (!usable_media || !have[0]) {
+      // The media box viewers assume: the one the page was read by where it has none in its tree
+      // (see kDefaultMediaBox), else the crop box, else US Letter.
       const PdfRect crop = info.box[PdfLib::kCropBox];
-      const PdfRect m = crop.Width() > 0 && crop.Height() > 0 ? crop : PdfRect{0, 0, 612, 792};
+      const PdfRect m = usable_media                          ? media
+                        : crop.Width() > 0 && crop.Height() > 0 ? crop
+                                                                : PdfRect{0, 0, 612, 792};
       text += "/MediaBox [";
       for (double x : {m.Left, m.Bottom, m.Right, m.Top}) {
         append_num(text, x);

@@ -16,8 +16,8 @@ struct PdfAnalysis {
   int pc = 0;                       // page count
   QList<double> pg_w{0}, pg_h{0};   // size by the page geometry rule; page p at position p
   QList<double> pg_r{0};            // raw /Rotate; page p at position p
-  // The five boxes of each page as the file has them (nullopt: the page has no such box);
-  // page p at position p - 1.
+  // The five boxes of each page as the file has them (nullopt: the page has no such box), the
+  // media box of a page without one US Letter's, as viewers show it; page p at position p - 1.
   QList<std::optional<PdfRect>> mediabox, cropbox, artbox, trimbox, bleedbox;
   double min_wd = 0, min_ht = 0, max_wd = 0, max_ht = 0;
   bool diff_size = false;

@@ -1,5 +1,6 @@
 #include "modules/info/pdf_info/pdf_info.h"
 
+#include "shared/failure_reason.h"
 #include "shared/file_types.h"
 #include "shared/frame/drop_button.h"
 #include "shared/frame/window_widgets.h"
@@ -199,7 +200,7 @@ bool pdf_info::analyze() {
     try {
       ok = analyze_pdf(*Module1::pdfo, pdf_in, a, &reason);
     } catch (const std::exception& e) {
-      reason = QString::fromLocal8Bit(e.what());
+      reason = failure_reason(e);
       Module1::pdfo->FreePDF();
     }
   } else {
