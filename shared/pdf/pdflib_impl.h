@@ -461,6 +461,8 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
 // The entries of dictionary object og from its bytes: each key as written and its value's text.
 // False when the bytes cannot be sure of it (or entry gives false).
 bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry);
+// The same over a dictionary's text.
+bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry);
 // The objects a list of references lists, given as its text (the array, or a reference to it);
 // nulls are left out. False for anything else.
 bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs);
@@ -599,8 +601,9 @@ struct Inputs {
     // Whether what a resource dictionary reaches uses transparency, by the dictionary's object.
     std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> transparency_of;
     // Whether a Type 3 font draws its glyphs with the resources of the page it is used on (it has
-    // none of its own), by the font's object.
+    // none of its own), by the font's object; for a resource dictionary, whether it may name one.
     std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> glyphs_of_page;
+    std::unordered_map<std::string, bool> glyphs_of_font_list;  // the same by a /Font dictionary as written
     std::shared_ptr<pdfimpl::FormFontCache> form_fonts;  // /DR fonts as read for drawing values (forms code)
     // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
     // tree and for the catalog's /Dests; known: 0 not read yet, 1 read, -1 QPDF reads them (the

@@ -175,22 +175,22 @@ public:
     const size_t n = count_;
     if (n < kInPlace) {
       for (size_t k = 0; k < n; ++k)
-        if (entry(k).live && same_name(entry(k).key, key)) {
+        if (entry(k).live && same_name(entry(k).key(), key)) {
           drop(k);
           break;
         }
     } else {
       if (by_name_.empty())
         for (size_t k = 0; k < n; ++k)
-          if (entry(k).live) by_name_[name_bytes(entry(k).key)] = k;
+          if (entry(k).live) by_name_[name_bytes(entry(k).key())] = k;
       auto [it, added] = by_name_.try_emplace(name_bytes(key), n);
       if (!added) {
         drop(it->second);
         it->second = n;
       }
     }
-    if (n < kInPlace) few_[n] = Entry{key, at, true};
-    else more_.push_back(Entry{key, at, true});
+    if (n < kInPlace) few_[n] = Entry{key.data(), key.size(), at, true};
+    else more_.push_back(Entry{key.data(), key.size(), at, true});
     ++count_;
   }
   // The copy closed up where an entry was given again; end: where the last entry ends.
@@ -207,10 +207,12 @@ public:
   }
 
 private:
+  // Left uninitialised until used: every dictionary copied makes one of these.
   struct Entry {
-    std::string_view key;
-    size_t at = 0;
-    bool live = false;
+    const char* name;
+    size_t size, at;
+    bool live;
+    std::string_view key() const { return std::string_view(name, size); }
   };
   Entry& entry(size_t k) { return k < kInPlace ? few_[k] : more_[k - kInPlace]; }
   const Entry& entry(size_t k) const { return k < kInPlace ? few_[k] : more_[k - kInPlace]; }
@@ -917,6 +919,11 @@ bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std
   if (!top) return true;
   lx.space();
   return lx.word() == "endobj";
+}
+
+bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry) {
+  RawLexer lx(dict.data(), dict.data() + dict.size());
+  return dict_entries(lx, entry);
 }
 
 bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs) {

@@ -15,39 +15,56 @@ namespace {
 
 using pdfimpl::trimmed;
 
+// Whether font og of f may be a Type 3 font without resources, learned once a file: from its bytes
+// where they say plainly, else true until the layer's reading tells.
+bool may_borrow(Impl::ImportFile& f, QPDFObjGen og) {
+  auto [known, added] = f.glyphs_of_page.try_emplace(og, true);
+  if (added && f.index) {
+    static const std::string_view keys[] = {"/Subtype", "/Resources"};
+    std::string v[2];
+    known->second = !pdfimpl::raw_values(*f.index, og, keys, v, 2) ||
+                    (trimmed(v[0]) == "/Type3" && trimmed(v[1]).empty()) || trimmed(v[0]).substr(0, 1) != "/";
+  }
+  return known->second;
+}
+
 }  // namespace
 
 bool PdfLib::Impl::glyphs_use_page_resources(ImportFile& f, std::string_view resources) {
   if (!f.index) return true;
   pdfimpl::ObjectIndex& ix = *f.index;
-  static const std::string_view font_key[] = {"/Font"};
-  std::string fonts[1];
-  QPDFObjGen r;
   const std::string_view res = trimmed(resources);
   if (res.empty()) return false;
-  if (pdfimpl::raw_reference(res, r) ? !pdfimpl::raw_values(ix, r, font_key, fonts, 1)
-                                     : !pdfimpl::raw_text_values(res, font_key, fonts, 1))
-    return true;
-  if (trimmed(fonts[0]).empty()) return false;
-  // Each font by its object, learned once for the file: a font given in place is not that plain.
-  pdfimpl::RefMarks refs;
-  QPDFObjectHandle dict;
-  const bool read = pdfimpl::raw_reference(trimmed(fonts[0]), r) ? pdfimpl::parse_object(ix, r, dict, refs.maker())
-                                                                 : pdfimpl::parse_text(trimmed(fonts[0]), dict, refs.maker());
-  if (!read || !dict.isDictionary()) return true;
-  for (const std::string& key : dict.getKeys()) {
-    const QPDFObjGen* font = refs.of(dict.getKey(key));
-    if (!font) return true;
-    auto [known, added] = f.glyphs_of_page.try_emplace(*font, true);
+  // Pages mostly share their resources: a dictionary's answer is kept for the file.
+  QPDFObjGen r;
+  const bool by_ref = pdfimpl::raw_reference(res, r);
+  if (by_ref)
+    if (auto known = f.glyphs_of_page.find(r); known != f.glyphs_of_page.end()) return known->second;
+  static const std::string_view font_key[] = {"/Font"};
+  std::string fonts[1];
+  bool may = true;
+  if (by_ref ? pdfimpl::raw_values(ix, r, font_key, fonts, 1) : pdfimpl::raw_text_values(res, font_key, fonts, 1)) {
+    // Each font by its object: one given in place is not that plain.
+    may = false;
+    auto entry = [&](std::string_view, std::string_view value) {
+      QPDFObjGen font;
+      may = !pdfimpl::raw_reference(trimmed(value), font) || may_borrow(f, font);
+      return !may;
+    };
+    // Pages that each have resources of their own mostly list the same fonts (pdfTeX's).
+    const std::string_view list = trimmed(fonts[0]);
+    auto [known, added] = f.glyphs_of_font_list.try_emplace(std::string(list), false);
     if (added) {
-      static const std::string_view keys[] = {"/Subtype", "/Resources"};
-      std::string v[2];
-      known->second = !pdfimpl::raw_values(ix, *font, keys, v, 2) || (trimmed(v[0]) == "/Type3" && trimmed(v[1]).empty()) ||
-                      (!trimmed(v[0]).empty() && trimmed(v[0]).front() != '/');
+      QPDFObjGen at;
+      if (!list.empty() &&
+          !(pdfimpl::raw_reference(list, at) ? pdfimpl::raw_entries(ix, at, entry) : pdfimpl::raw_text_entries(list, entry)))
+        may = true;
+      known->second = may;
     }
-    if (known->second) return true;
+    may = known->second;
   }
-  return false;
+  if (by_ref) f.glyphs_of_page[r] = may;
+  return may;
 }
 
 QPDFObjectHandle PdfLib::Impl::with_glyph_resources(ImportFile& f, QPDFObjectHandle res) {
@@ -73,8 +90,7 @@ QPDFObjectHandle PdfLib::Impl::with_glyph_resources(ImportFile& f, QPDFObjectHan
       const Source* s = source_of(v);
       const bool by_ref = s && s->kind == Source::kStandIn && s->file == &f;
       // A font the file's bytes or an earlier page told plain is not read again.
-      if (by_ref)
-        if (auto known = f.glyphs_of_page.find(s->og); known != f.glyphs_of_page.end() && !known->second) continue;
+      if (by_ref && !may_borrow(f, s->og)) continue;
       QPDFObjectHandle font = resolved(v);
       const bool borrows = font.isDictionary() && resolved(font.getKey("/Subtype")).isNameAndEquals("/Type3") &&
                            !resolved(font.getKey("/Resources")).isDictionary();
