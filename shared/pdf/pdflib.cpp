@@ -854,7 +854,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     form = contents_form(contents, unreadable_page(index + 1));
   }
   QPDFObjectHandle dict = form.getDict();
-  if (has_resources) dict.replaceKey("/Resources", res);
+  if (has_resources) dict.replaceKey("/Resources", with_glyph_resources(f, res));
   const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
   std::string shown;

@@ -494,6 +494,8 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
 // The entries of dictionary object og from its bytes: each key as written and its value's text.
 // False when the bytes cannot be sure of it (or entry gives false).
 bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry);
+// The same over a dictionary's text.
+bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry);
 // The objects a list of references lists, given as its text (the array, or a reference to it);
 // nulls are left out. False for anything else.
 bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs);
@@ -635,6 +637,10 @@ struct Inputs {
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
     // Whether what a resource dictionary reaches uses transparency, by the dictionary's object.
     std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> transparency_of;
+    // Whether a Type 3 font draws its glyphs with the resources of the page it is used on (it has
+    // none of its own), by the font's object; for a resource dictionary, whether it may name one.
+    std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> glyphs_of_page;
+    std::unordered_map<std::string, bool> glyphs_of_font_list;  // the same by a /Font dictionary as written
     std::shared_ptr<pdfimpl::FormFontCache> form_fonts;  // /DR fonts as read for drawing values (forms code)
     // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
     // tree and for the catalog's /Dests; known: 0 not read yet, 1 read, -1 QPDF reads them (the
@@ -764,6 +770,9 @@ struct OutputState {
   QPDFObjectHandle save_stream;  // "q": one stream that every edited page of the output begins with
   // Edited pages (pdflib_balance.cpp): the forms that draw content which closes more than it opens.
   std::map<std::string, QPDFObjectHandle> content_forms;
+  // The resources a page's form draws with where its Type 3 fonts take the page's (see
+  // with_glyph_resources), by file and the page's resource dictionary; null: as they are.
+  std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> glyph_resources;
 
   // ---- Current page
   bool page_open = false;
@@ -1129,6 +1138,13 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // for resources given as written in the file's bytes.
   bool uses_transparency(ImportFile& f, const std::vector<QPDFObjectHandle>& roots);
   bool resources_use_transparency(ImportFile& f, std::string_view resources);
+  // Type 3 fonts without resources of their own draw their glyphs with the page's (the older rule):
+  // res (a page's resources, as the output reads them) as its form carries them, each such font a
+  // copy of the output that carries the page's resources; res itself where there is none
+  // (pdflib_type3.cpp). The same told from resources as written in the file's bytes: whether there
+  // may be such a font.
+  QPDFObjectHandle with_glyph_resources(ImportFile& f, QPDFObjectHandle res);
+  bool glyphs_use_page_resources(ImportFile& f, std::string_view resources);
   int shared_page(ImportFile& f, int page);
   pdfimpl::PageInfo page_info(ImportFile& f, int page);
   // An input object in the output (pdflib_input.cpp): an indirect one by what stands in for it, a

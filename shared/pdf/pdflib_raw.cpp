@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 namespace pdfimpl {
 
@@ -145,57 +146,86 @@ bool same_name(std::string_view a, std::string_view b) {
   return a.empty() && b.empty();
 }
 
+// A name as readers take it: #xx escapes read as the bytes they stand for.
+std::string name_bytes(std::string_view n) {
+  std::string out;
+  out.reserve(n.size());
+  for (size_t k = 0; k < n.size(); ++k) {
+    if (n[k] == '#' && k + 2 < n.size() && std::isxdigit(static_cast<unsigned char>(n[k + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(n[k + 2]))) {
+      auto hex = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
+      out += static_cast<char>(hex(n[k + 1]) * 16 + hex(n[k + 2]));
+      k += 2;
+    } else {
+      out += n[k];
+    }
+  }
+  return out;
+}
+
 // The entries of a dictionary being copied: each key as written and where its entry starts in the
-// copy, so that a key given again (some producers do) replaces the entry before it, as readers
-// take the last. A few held in place: most dictionaries are small.
+// copy, so that a key given again (some producers do) leaves out the entry before it, as readers
+// take the last. An entry given again is only marked while copying and the copy closed up once at
+// the end, and a large dictionary finds its keys by hash: a dictionary of a quarter of a million
+// images is copied in one pass. A few held in place: most dictionaries are small.
 class CopiedKeys {
 public:
-  // A key about to be written at `at`; an earlier entry of the same key is taken out of out.
-  void add(std::string_view key, size_t at, std::string& out) {
-    size_t shift = 0;
-    const size_t n = size();
-    for (size_t k = 0; k < n; ++k) {
-      if (!same_name(key_at(k), key)) continue;
-      const size_t from = at_of(k), to = k + 1 < n ? at_of(k + 1) : at;
-      out.erase(from, to - from);
-      shift = to - from;
-      for (size_t j = k + 1; j < n; ++j) set_at(j, at_of(j) - shift);
-      remove(k);
-      break;
+  // A key about to be written at `at`.
+  void add(std::string_view key, size_t at) {
+    const size_t n = count_;
+    if (n < kInPlace) {
+      for (size_t k = 0; k < n; ++k)
+        if (entry(k).live && same_name(entry(k).key(), key)) {
+          drop(k);
+          break;
+        }
+    } else {
+      if (by_name_.empty())
+        for (size_t k = 0; k < n; ++k)
+          if (entry(k).live) by_name_[name_bytes(entry(k).key())] = k;
+      auto [it, added] = by_name_.try_emplace(name_bytes(key), n);
+      if (!added) {
+        drop(it->second);
+        it->second = n;
+      }
     }
-    push(key, at - shift);
+    if (n < kInPlace) few_[n] = Entry{key.data(), key.size(), at, true};
+    else more_.push_back(Entry{key.data(), key.size(), at, true});
+    ++count_;
+  }
+  // The copy closed up where an entry was given again; end: where the last entry ends.
+  void close(std::string& out, size_t end) const {
+    if (!dropped_) return;
+    size_t to = entry(0).at;
+    for (size_t k = 0; k < count_; ++k) {
+      const size_t from = entry(k).at, until = k + 1 < count_ ? entry(k + 1).at : end;
+      if (!entry(k).live) continue;
+      if (to != from) std::memmove(out.data() + to, out.data() + from, until - from);
+      to += until - from;
+    }
+    out.resize(to);
   }
 
 private:
+  // Left uninitialised until used: every dictionary copied makes one of these.
   struct Entry {
-    std::string_view key;
-    size_t at;
+    const char* name;
+    size_t size, at;
+    bool live;
+    std::string_view key() const { return std::string_view(name, size); }
   };
-  size_t size() const { return count_ <= kInPlace ? count_ : more_.size(); }
-  std::string_view key_at(size_t k) const { return count_ <= kInPlace ? few_[k].key : more_[k].key; }
-  size_t at_of(size_t k) const { return count_ <= kInPlace ? few_[k].at : more_[k].at; }
-  void set_at(size_t k, size_t at) { (count_ <= kInPlace ? few_[k] : more_[k]).at = at; }
-  void remove(size_t k) {
-    if (count_ <= kInPlace) {
-      for (size_t j = k; j + 1 < count_; ++j) few_[j] = few_[j + 1];
-    } else {
-      more_.erase(more_.begin() + static_cast<std::ptrdiff_t>(k));
-    }
-    --count_;
-  }
-  void push(std::string_view key, size_t at) {
-    if (count_ < kInPlace) {
-      few_[count_++] = Entry{key, at};
-      return;
-    }
-    if (count_ == kInPlace) more_.assign(few_, few_ + kInPlace);
-    more_.push_back(Entry{key, at});
-    ++count_;
+  Entry& entry(size_t k) { return k < kInPlace ? few_[k] : more_[k - kInPlace]; }
+  const Entry& entry(size_t k) const { return k < kInPlace ? few_[k] : more_[k - kInPlace]; }
+  void drop(size_t k) {
+    entry(k).live = false;
+    dropped_ = true;
   }
   static constexpr size_t kInPlace = 16;
   Entry few_[kInPlace];
   std::vector<Entry> more_;
+  std::unordered_map<std::string, size_t> by_name_;
   size_t count_ = 0;
+  bool dropped_ = false;
 };
 
 // One value copied into out, each reference replaced by what ref gives ("N 0 R" or "null"), a
@@ -232,6 +262,7 @@ bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::
         if (*lx.p == '>') {
           if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
           lx.p += 2;
+          keys.close(out, out.size());
           out += ">>";
           return true;
         }
@@ -247,7 +278,7 @@ bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::
           if (skipped) *skipped = std::string_view(from, static_cast<size_t>(lx.p - from));
           continue;
         }
-        keys.add(key, out.size(), out);
+        keys.add(key, out.size());
         out.append(key);
         out += ' ';
         if (!copy_value(lx, out, ref, depth + 1)) return false;
@@ -888,6 +919,11 @@ bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std
   if (!top) return true;
   lx.space();
   return lx.word() == "endobj";
+}
+
+bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry) {
+  RawLexer lx(dict.data(), dict.data() + dict.size());
+  return dict_entries(lx, entry);
 }
 
 bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs) {

@@ -225,6 +225,9 @@ public:
     const int resources = dictionary(v[1]);
     const int group = dictionary(v[2]);
     if (resources < 0 || group < 0) return QPDFObjectHandle();
+    // A Type 3 font drawing with the page's resources needs a copy that carries them: the layer's
+    // reading makes it.
+    if (resources > 0 && d_.glyphs_use_page_resources(f, v[1])) return QPDFObjectHandle();
     auto ref = [this, &f](QPDFObjGen r) { return ref_text(input_number(f, r)); };
     auto put_copy = [&](std::string& to, const char* key, const std::string& text) {
       to += key;
