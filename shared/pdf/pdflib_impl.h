@@ -312,6 +312,7 @@ struct ReadCounts {
   unsigned long long qpdf_readings = 0;      // files QPDF has read
   unsigned long long chain_items = 0;        // actions and arrays' items read for links' action chains
   unsigned long long markup_items = 0;       // numbers and characters read for markup drawn without an appearance
+  unsigned long long transparency_reads = 0; // objects the transparency walk read (either reading)
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -596,8 +597,11 @@ struct Inputs {
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
-    // Whether what a resource dictionary reaches uses transparency, by the dictionary's object.
-    std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> transparency_of;
+    // What the transparency walk has learned of the file's objects (pdflib_transparency.cpp), so
+    // that pages sharing a font, a form or a resource category pay for it once: by object, a bit
+    // for each role it was looked at in (a resource dictionary, a font, an ExtGState ...) that it
+    // reaches no transparency, and one that it does.
+    std::unordered_map<QPDFObjGen, uint32_t, pdfimpl::ObjGenHash> transparency_of;
     std::shared_ptr<pdfimpl::FormFontCache> form_fonts;  // /DR fonts as read for drawing values (forms code)
     // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
     // tree and for the catalog's /Dests; known: 0 not read yet, 1 read, -1 QPDF reads them (the

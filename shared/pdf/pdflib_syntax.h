@@ -537,7 +537,8 @@ private:
 inline const Val* present(const Val& v) { return v.kind == Val::None || v.kind == Val::Null ? nullptr : &v; }
 
 // The dictionary of object og, the keys asked for read into vals; false when it cannot be read
-// from the bytes (pdflib_index.cpp).
-bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals);
+// from the bytes (pdflib_index.cpp). Where stream is given, a stream's dictionary is read too
+// (*stream set).
+bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals, bool* stream = nullptr);
 
 }  // namespace pdfimpl
