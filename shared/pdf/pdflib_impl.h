@@ -602,6 +602,9 @@ struct Inputs {
     // for each role it was looked at in (a resource dictionary, a font, an ExtGState ...) that it
     // reaches no transparency, and one that it does.
     std::unordered_map<QPDFObjGen, uint32_t, pdfimpl::ObjGenHash> transparency_of;
+    // The same for resource dictionaries by their text as written (pages whose resources are
+    // written alike reach the same objects): whether they reach transparency.
+    std::unordered_map<std::string, bool> transparency_of_text;
     std::shared_ptr<pdfimpl::FormFontCache> form_fonts;  // /DR fonts as read for drawing values (forms code)
     // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
     // tree and for the catalog's /Dests; known: 0 not read yet, 1 read, -1 QPDF reads them (the

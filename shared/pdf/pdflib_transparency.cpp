@@ -20,7 +20,7 @@
 
 #include <cstdio>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 using Impl = PdfLib::Impl;
@@ -37,6 +37,9 @@ enum Role : unsigned { kRoot, kResources, kGStates, kGState, kXObjects, kXObject
 // that it does.
 constexpr uint32_t clean_bit(Role r) { return 1u << r; }
 constexpr uint32_t used_bit(Role r) { return 1u << (16 + r); }
+
+// A root's two bits: told free of transparency (bit 0), and reaching it.
+constexpr uint32_t kRootBits = clean_bit(kRoot) | used_bit(kRoot);
 
 bool category(Role r) { return r == kGStates || r == kXObjects || r == kPatterns || r == kFonts; }
 
@@ -137,7 +140,32 @@ public:
   bool run(const std::vector<QPDFObjectHandle>& roots) {
     // Taken last in, first out: the page's resources (the first root) first.
     for (auto r = roots.rbegin(); r != roots.rend(); ++r)
-      if (r->isInitialized() && look(*r, kRoot, -1)) return true;
+      if (r->isInitialized() && look(*r, kRoot, -1)) return used(-1);
+    return finish();
+  }
+
+  // The same for resources as written in the file's bytes (a dictionary, or a reference to one):
+  // false in `sure` when the bytes cannot tell (the caller walks them as parsed).
+  bool run_text(std::string_view text, bool& sure) {
+    sure = true;
+    QPDFObjGen og;
+    if (pdfimpl::raw_reference(text, og)) return look_ref(og, kRoot, -1) ? used(-1) : finish();
+    const Fast r = text_of(text.data(), text.data() + text.size(), kRoot, -1, 0);
+    if (r == kSlow) {
+      sure = false;
+      return true;
+    }
+    return r == kFound ? used(-1) : finish();
+  }
+
+  // The verdict is what the objects are (transparency met, or none anywhere), not a walk cut short
+  // or an object that could not be read.
+  bool definite() const { return definite_; }
+
+private:
+  enum Fast { kFound, kDone, kSlow };
+
+  bool finish() {
     Look at;
     while (walk_.next(at)) {
       int above = at.above;
@@ -148,10 +176,10 @@ public:
         read_.push_back(Met{at.og, at.role, at.above});
         ++pdfimpl::read_counts().transparency_reads;
         d_.check_cut(f_);
-        if (category(role) && f_.index) {
-          const int listed = entries_from_bytes(at.og, member_of(role), above);
-          if (listed > 0) return used(above);
-          if (listed == 0) continue;
+        if (f_.index) {
+          const Fast r = object_text(at.og, role, above);
+          if (r == kFound) return used(above);
+          if (r == kDone) continue;
         }
         dict = read(at.og, role);
         if (!dict.isDictionary()) continue;
@@ -165,10 +193,220 @@ public:
     // A walk cut short cannot tell; one that ends has looked at everything it entered.
     if (walk_.cut()) return true;
     for (const Met& m : read_) f_.transparency_of[m.og] |= clean_bit(m.role);
+    definite_ = true;
     return false;
   }
 
-private:
+  // ---- From the bytes: an object's text looked at where it lies, nothing made of it. Values
+  // written in it are looked at at once (the text is good until another object is located);
+  // objects it refers to are pushed. Anything the text alone cannot tell (a value the role needs
+  // given by reference, a name with escapes the reader cannot be sure of) leaves the object to the
+  // reading above (kSlow), which reads it again whole.
+
+  // The keys the roles read, where a dictionary's text gives them.
+  enum Key { kExtGStateK, kXObjectK, kPatternK, kFontK, kSubtypeK, kBBoxK, kGroupK, kSMaskK, kSMaskInDataK, kResourcesK,
+             kCAK, kcaK, kBMK, kPatternTypeK, kSK, kKeys };
+  struct Span {
+    const char* from = nullptr;
+    const char* to = nullptr;
+    bool given() const { return from != nullptr; }
+  };
+  struct Entry {
+    std::string key;
+    Span value;
+  };
+
+  static int key_index(std::string_view k) {
+    static constexpr std::string_view names[kKeys] = {"/ExtGState", "/XObject", "/Pattern", "/Font", "/Subtype",
+                                                      "/BBox", "/Group", "/SMask", "/SMaskInData", "/Resources",
+                                                      "/CA", "/ca", "/BM", "/PatternType", "/S"};
+    for (int i = 0; i < kKeys; ++i)
+      if (k.size() == names[i].size() && k == names[i]) return i;
+    return -1;
+  }
+
+  // A value that is what it is as written: false for a reference (or what the reader is not sure of).
+  static bool scalar(const Span& s, Val& v) {
+    v.reset();
+    if (!s.given()) return true;
+    pdfimpl::Reader r(s.from, s.to);
+    return r.value_of(v) && v.kind != Val::Ref && v.kind != Val::Odd;
+  }
+  static bool number_below_one(const Val& v) {
+    return (v.kind == Val::Int && v.i < 1) || (v.kind == Val::Real && v.num < 1);
+  }
+  static bool plain_blend(const std::string& n) { return n == "/Normal" || n == "/Compatible"; }
+
+  Fast object_text(QPDFObjGen og, Role role, int above) {
+    const char* b = nullptr;
+    const char* e = nullptr;
+    bool top = false;
+    if (!pdfimpl::locate_object(*f_.index, og, b, e, top)) return kSlow;
+    const char* end = nullptr;
+    const Fast r = text_of(b, e, role, above, 0, &end);
+    if (r != kDone || !top || !end) return r;
+    // The object ends where it should, or it is not what QPDF reads.
+    pdfimpl::Reader after(end, e);
+    const std::string_view w = after.word_after_space();
+    return w == "endobj" || w == "stream" ? kDone : kSlow;
+  }
+
+  // A value that leads on (a dictionary written here, or an object referred to), looked at as role.
+  Fast lead(const Span& s, Role role, int above, int depth) {
+    if (!s.given()) return kDone;
+    if (s.to - s.from >= 2 && s.from[0] == '<' && s.from[1] == '<') return text_of(s.from, s.to, role, above, depth + 1);
+    Val v;
+    pdfimpl::Reader r(s.from, s.to);
+    if (!r.value_of(v) || v.kind == Val::Odd) return kSlow;
+    if (v.kind == Val::Ref) return look_ref(v.ref, role, above) ? kFound : kDone;
+    if (v.kind == Val::Dict) return text_of(s.from, s.to, role, above, depth + 1);
+    return kDone;
+  }
+
+  // The dictionary whose text starts at b, looked at as role; *end set past it.
+  Fast text_of(const char* b, const char* e, Role role, int above, int depth, const char** end = nullptr) {
+    if (depth > pdfimpl::kMaxValueDepth) return kSlow;
+    // A value written in place counts as an item, as the reading above pushes it (an object was
+    // counted when it was pushed).
+    if (depth > 0 && !walk_.spend()) return kDone;  // the walk is cut: it cannot tell
+    pdfimpl::Reader r(b, e);
+    if (!r.open_dict()) return kSlow;
+    if (entries_at_.size() <= static_cast<size_t>(depth)) {
+      entries_at_.resize(static_cast<size_t>(depth) + 1);
+      last_at_.resize(static_cast<size_t>(depth) + 1);
+    }
+    std::vector<Entry>& list = entries_at_[static_cast<size_t>(depth)];
+    size_t n = 0;
+    Span spans[kKeys];
+    const bool members = category(role);
+    std::string key;
+    for (;;) {
+      const char* from = nullptr;
+      const char* to = nullptr;
+      const int got = r.entry(key, from, to);
+      if (got < 0) return kSlow;
+      if (got == 0) break;
+      if (members) {
+        if (list.size() <= n) list.emplace_back();
+        list[n].key.assign(key);
+        list[n].value = Span{from, to};
+        ++n;
+      } else if (const int k = key_index(key); k >= 0) {
+        spans[k] = Span{from, to};  // a key given twice: the last value, as QPDF reads it
+      }
+    }
+    if (end) *end = r.pos();
+    if (members) {
+      const Role member = member_of(role);
+      // A key given twice counts once, with its last value: told by looking further along a short
+      // list, by a map of a long one.
+      std::unordered_map<std::string, size_t>& last = last_at_[static_cast<size_t>(depth)];
+      const bool long_list = n > 64;
+      if (long_list) {
+        last.clear();
+        for (size_t j = 0; j < n; ++j) last[list[j].key] = j;
+      }
+      for (size_t i = 0; i < n; ++i) {
+        bool later = false;
+        if (long_list) later = last[list[i].key] != i;
+        else
+          for (size_t j = i + 1; j < n && !later; ++j) later = list[j].key == list[i].key;
+        if (later) continue;
+        const Fast f = lead(list[i].value, member, above, depth);
+        if (f != kDone) return f;
+      }
+      return kDone;
+    }
+    Val v;
+    if (role == kRoot) {
+      if (!scalar(spans[kSubtypeK], v)) return kSlow;
+      Val box;
+      if (!scalar(spans[kBBoxK], box) && box.kind != Val::Ref) return kSlow;
+      const bool form = (v.kind == Val::Name && v.name == "/Form") || (box.kind != Val::None && box.kind != Val::Null);
+      role = form ? kXObject : kResources;
+    }
+    switch (role) {
+      case kResources:
+        // Taken last in, first out: ExtGStates first, fonts last.
+        for (Key k : {kFontK, kPatternK, kXObjectK, kExtGStateK}) {
+          static const Role member[] = {kGStates, kXObjects, kPatterns, kFonts};
+          const Fast f = lead(spans[k], member[k], above, depth);
+          if (f != kDone) return f;
+        }
+        return kDone;
+      case kGState: {
+        for (Key k : {kCAK, kcaK}) {
+          if (!scalar(spans[k], v)) return kSlow;
+          if (number_below_one(v)) return kFound;
+        }
+        if (!scalar(spans[kSMaskK], v)) return kSlow;
+        if (v.kind != Val::None && v.kind != Val::Null && !(v.kind == Val::Name && v.name == "/None")) return kFound;
+        if (!scalar(spans[kBMK], v)) return kSlow;
+        if (v.kind == Val::Name) return plain_blend(v.name) ? kDone : kFound;
+        if (v.kind == Val::Array) {
+          std::vector<Val> items;
+          pdfimpl::Reader a(spans[kBMK].from, spans[kBMK].to);
+          if (!a.items(items)) return kSlow;
+          for (const Val& i : items) {
+            if (i.kind == Val::Odd) return kSlow;
+            if (i.kind == Val::Name && !plain_blend(i.name)) return kFound;
+          }
+        }
+        return kDone;
+      }
+      case kXObject:
+      case kPattern: {
+        if (role == kXObject) {
+          if (!scalar(spans[kSubtypeK], v)) return kSlow;
+          if (v.kind == Val::Name && v.name == "/Image") {
+            if (!scalar(spans[kSMaskK], v)) return kSlow;
+            if (v.kind != Val::None && v.kind != Val::Null) return kFound;
+            if (!scalar(spans[kSMaskInDataK], v)) return kSlow;
+            return (v.kind == Val::Int && v.i != 0) || (v.kind == Val::Real && v.num != 0) ? kFound : kDone;
+          }
+        } else {
+          if (!scalar(spans[kPatternTypeK], v)) return kSlow;
+          if (v.kind == Val::Int && v.i == 2) return lead(spans[kExtGStateK], kGState, above, depth);
+        }
+        if (spans[kGroupK].given()) {
+          pdfimpl::Reader g(spans[kGroupK].from, spans[kGroupK].to);
+          if (!g.value_of(v) || v.kind == Val::Ref || v.kind == Val::Odd) return kSlow;
+          if (v.kind == Val::Dict) {
+            const Fast f = group_text(spans[kGroupK], depth);
+            if (f != kDone) return f;
+          }
+        }
+        return lead(spans[kResourcesK], kResources, above, depth);
+      }
+      case kFont:
+        if (!scalar(spans[kSubtypeK], v)) return kSlow;
+        if (v.kind == Val::Name && v.name == "/Type3") return lead(spans[kResourcesK], kResources, above, depth);
+        return kDone;
+      default:
+        return kSlow;
+    }
+  }
+
+  // A group written in place: found where it is a transparency group.
+  Fast group_text(const Span& s, int depth) {
+    if (depth + 1 > pdfimpl::kMaxValueDepth) return kSlow;
+    pdfimpl::Reader r(s.from, s.to);
+    if (!r.open_dict()) return kSlow;
+    Span type;
+    std::string key;
+    for (;;) {
+      const char* from = nullptr;
+      const char* to = nullptr;
+      const int got = r.entry(key, from, to);
+      if (got < 0) return kSlow;
+      if (got == 0) break;
+      if (key == "/S") type = Span{from, to};
+    }
+    Val v;
+    if (!scalar(type, v)) return kSlow;
+    return v.kind == Val::Name && v.name == "/Transparency" ? kFound : kDone;
+  }
+
   struct Look {
     QPDFObjectHandle v;  // a dictionary in hand (a stream's); uninitialized: object og, read when taken
     QPDFObjGen og;
@@ -194,6 +432,7 @@ private:
 
   // Transparency was met below read_[above]: every object on the way to it reaches it.
   bool used(int above) {
+    definite_ = true;
     for (int i = above; i >= 0; i = read_[static_cast<size_t>(i)].above) {
       const Met& m = read_[static_cast<size_t>(i)];
       f_.transparency_of[m.og] |= used_bit(m.role);
@@ -251,35 +490,6 @@ private:
       }
     }
     return peek(og);
-  }
-
-  // The members of category dictionary og from the bytes: 1 where one is known to reach
-  // transparency, 0 when all are taken, -1 when the bytes cannot be sure of them.
-  int entries_from_bytes(QPDFObjGen og, Role member, int above) {
-    entries_.clear();
-    bool plain = true;
-    const bool read = pdfimpl::raw_entries(*f_.index, og, [&](std::string_view key, std::string_view value) {
-      if (key.find('#') != std::string_view::npos) return plain = false;
-      entries_.emplace_back(key, value);
-      return true;
-    });
-    if (!read || !plain) return -1;
-    // A key given twice counts once, with its last value, as QPDF reads it. (The texts stay good
-    // while no other object is located.)
-    std::unordered_set<std::string_view> seen;
-    const bool twice_possible = entries_.size() > 1;
-    for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) {
-      if (twice_possible && !seen.insert(e->first).second) continue;
-      QPDFObjGen r;
-      if (pdfimpl::raw_reference(e->second, r)) {
-        if (look_ref(r, member, above)) return 1;
-        continue;
-      }
-      QPDFObjectHandle h;
-      if (!pdfimpl::parse_text(e->second, h, refs_.maker())) return -1;
-      if (look(h, member, above)) return 1;
-    }
-    return 0;
   }
 
   // A value as what it is: one reference followed (a number or name given by reference).
@@ -356,11 +566,31 @@ private:
   Refs& refs_;
   pdfimpl::ObjectWalk<Look> walk_;
   std::vector<Met> read_;  // the objects read, in order
-  std::vector<std::pair<std::string_view, std::string_view>> entries_;
+  bool definite_ = false;
+  // A category dictionary's entries by depth, and where each key is given last: kept from walk to
+  // walk (the layer is used from one thread), as every page walks.
+  static inline std::vector<std::vector<Entry>> entries_at_;
+  static inline std::vector<std::unordered_map<std::string, size_t>> last_at_;
 };
 
-bool walk(Impl& d, Impl::ImportFile& f, const std::vector<QPDFObjectHandle>& roots, Refs& refs) {
+bool walk(Impl& d, Impl::ImportFile& f, const std::vector<QPDFObjectHandle>& roots, Refs& refs,
+          std::string_view text = {}, bool* definite = nullptr) {
   try {
+    if (!text.empty()) {
+      bool sure = false;
+      TransparencyWalk w(d, f, refs);
+      const bool uses = w.run_text(text, sure);
+      if (sure) {
+        if (definite) *definite = w.definite();
+        return uses;
+      }
+      QPDFObjectHandle v;
+      if (!pdfimpl::parse_text(text, v, refs.maker())) return true;
+      TransparencyWalk again(d, f, refs);
+      const bool parsed = again.run({v});
+      if (definite) *definite = again.definite();
+      return parsed;
+    }
     return TransparencyWalk(d, f, refs).run(roots);
   } catch (const pdfimpl::Refusal&) {
     throw;
@@ -380,6 +610,37 @@ bool PdfLib::Impl::uses_transparency(ImportFile& f, const std::vector<QPDFObject
 bool PdfLib::Impl::resources_use_transparency(ImportFile& f, std::string_view resources) {
   if (pdfimpl::trimmed(resources).empty()) return false;
   Refs refs;
+  if (f.index) {
+    // Resources written alike reach the same objects: pages whose resources are written in each of
+    // them, or as a dictionary object a page, are told by the text once.
+    const std::string_view text = pdfimpl::trimmed(resources);
+    std::string key(text);
+    QPDFObjGen og;
+    if (pdfimpl::raw_reference(text, og)) {
+      if (auto known = f.transparency_of.find(og); known != f.transparency_of.end() && (known->second & kRootBits))
+        return (known->second & used_bit(kRoot)) != 0;
+      const char* b = nullptr;
+      const char* e = nullptr;
+      bool top = false;
+      key.clear();
+      if (pdfimpl::locate_object(*f.index, og, b, e, top)) {
+        pdfimpl::Reader r(b, e);
+        r.space();
+        const char* from = r.pos();
+        if (e - from >= 2 && from[0] == '<' && from[1] == '<' && r.skip_value()) {
+          const char* to = r.pos();
+          const std::string_view w = r.word_after_space();
+          if (!top || w == "endobj" || w == "stream") key.assign(from, static_cast<size_t>(to - from));
+        }
+      }
+    }
+    if (!key.empty())
+      if (auto known = f.transparency_of_text.find(key); known != f.transparency_of_text.end()) return known->second;
+    bool definite = false;
+    const bool uses = walk(*this, f, {}, refs, text, &definite);
+    if (definite && !key.empty()) f.transparency_of_text.emplace(std::move(key), uses);
+    return uses;
+  }
   QPDFObjectHandle v;
   if (!pdfimpl::parse_text(pdfimpl::trimmed(resources), v, refs.maker())) return true;
   return walk(*this, f, {v}, refs);

@@ -112,38 +112,40 @@ TEST(TransparencyWalk, SharedFontsAndFormsAreReadOnceAFile) {
   TestDir dir;
   for (const bool object_streams : {false, true}) {
     for (const bool direct : {true, false}) {
-      // One page, then thirty: the pages after the first read only what is their own.
-      unsigned long long reads[2] = {0, 0};
-      for (const int pages : {1, 30}) {
-        std::vector<std::string> resources, objs = objects;
-        for (int p = 0; p < pages; ++p) {
-          if (direct) {
-            resources.push_back("<< " + shared + " >>");
-          } else {
-            resources.push_back(std::to_string(3 + static_cast<int>(objs.size())) + " 0 R");
-            objs.push_back("<< " + shared + " >>");
+      // One page, then thirty: the pages after the first read only what is their own (through QPDF
+      // a resource dictionary object a page; from the bytes not even that, as they are written alike).
+      for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+        ReaderSwitch switched(reader);
+        unsigned long long reads[2] = {0, 0};
+        for (const int pages : {1, 30}) {
+          std::vector<std::string> resources, objs = objects;
+          for (int p = 0; p < pages; ++p) {
+            if (direct) {
+              resources.push_back("<< " + shared + " >>");
+            } else {
+              resources.push_back(std::to_string(3 + static_cast<int>(objs.size())) + " 0 R");
+              objs.push_back("<< " + shared + " >>");
+            }
           }
-        }
-        const QString plain = dir.file("plain.pdf"), in = object_streams ? dir.file("in.pdf") : plain;
-        ASSERT_TRUE(write_raw_pdf(plain, paged(resources, objs)));
-        if (object_streams) ASSERT_TRUE(packed(plain, in));
-        for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
-          ReaderSwitch switched(reader);
+          const QString plain = dir.file("plain.pdf"), in = object_streams ? dir.file("in.pdf") : plain;
+          ASSERT_TRUE(write_raw_pdf(plain, paged(resources, objs)));
+          if (object_streams) {
+            ASSERT_TRUE(packed(plain, in));
+          }
           const std::vector<bool> got = carried(in, dir.file("out.pdf"));
           ASSERT_EQ(got.size(), static_cast<size_t>(pages));
           for (bool g : got) EXPECT_FALSE(g) << "an opaque page carries its group";
-          const unsigned long long n = reads_placing(in, dir.file("out.pdf"));
-          if (reader.isNull()) reads[pages == 1 ? 0 : 1] = n;
-          // Either reading: the same shared objects, once.
-          EXPECT_EQ(n, reads[pages == 1 ? 0 : 1]) << reading(reader) << ", " << pages << " pages";
+          reads[pages == 1 ? 0 : 1] = reads_placing(in, dir.file("out.pdf"));
         }
+        const std::string where = std::string(direct ? "resources in the page" : "a resource dictionary a page") +
+                                  (object_streams ? ", object streams, " : ", ") + reading(reader);
+        // The six fonts, the Type 3 font, its ExtGState, the form (and the page's resource
+        // dictionary when it is an object): a dozen at most for the first page.
+        EXPECT_LE(reads[0], 12u) << where;
+        EXPECT_GE(reads[0], 9u) << where;
+        EXPECT_EQ(reads[1], reads[0] + (!direct && !reader.isNull() ? 29 : 0))
+            << where << ": what later pages share was read again";
       }
-      // Fonts, the Type 3 font's resources and ExtGState, the form (and its resources' font dictionary
-      // when it is an object): a dozen at most for the first page.
-      EXPECT_LE(reads[0], 12u);
-      EXPECT_EQ(reads[1], reads[0] + (direct ? 0 : 29))
-          << (direct ? "resources in the page" : "a resource dictionary a page")
-          << (object_streams ? ", object streams" : "") << ": what later pages share was read again";
     }
   }
 }
