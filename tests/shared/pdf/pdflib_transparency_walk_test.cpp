@@ -223,6 +223,9 @@ TEST(TransparencyWalk, EachPagesVerdictIsItsOwnWhateverCameBefore) {
       {"the drawing form alone", "<< /XObject << /B 17 0 R >> >>", true},
       {"the same, named the other way round", "<< /XObject << /A 19 0 R /B 18 0 R >> >>", true},
       {"that drawing form alone", "<< /XObject << /A 19 0 R >> >>", true},
+      // Resource dictionary objects that are written alike up to a string holding ">>".
+      {"a resource dictionary object, opaque", "20 0 R", false},
+      {"one written alike up to its string, translucent", "21 0 R", true},
   };
   std::vector<std::string> objs = objects;
   objs.push_back(form("/Resources << /Font << /T 3 0 R >> >>"));  // 15
@@ -230,6 +233,8 @@ TEST(TransparencyWalk, EachPagesVerdictIsItsOwnWhateverCameBefore) {
   objs.push_back(form("/Resources << /XObject << /T 16 0 R >> >>"));    // 17
   objs.push_back(form("/Group << /S /Transparency /CS /DeviceRGB >>"));  // 18
   objs.push_back(form("/Resources << /XObject << /T 18 0 R >> >>"));    // 19
+  objs.push_back("<< /Note (a >> b \\) >>) % >>\n /Font 5 0 R >>");        // 20
+  objs.push_back("<< /Note (a >> b \\) >>) % >>\n /ExtGState << /G << /ca 0.5 >> >> >>");  // 21
   std::vector<std::string> resources;
   for (const Page& p : pages) resources.push_back(p.resources);
   TestDir dir;
