@@ -201,8 +201,8 @@ private:
   // ---- From the bytes: an object's text looked at where it lies, nothing made of it. Values
   // written in it are looked at at once (the text is good until another object is located);
   // objects it refers to are pushed. Anything the text alone cannot tell (a value the role needs
-  // given by reference, a name with escapes the reader cannot be sure of) leaves the object to the
-  // reading above (kSlow), which reads it again whole.
+  // given by reference, a number the reader is not sure of, an object that does not end where it
+  // should) leaves the object to the reading above (kSlow), which reads it again.
 
   // The keys the roles read, where a dictionary's text gives them.
   enum Key { kExtGStateK, kXObjectK, kPatternK, kFontK, kSubtypeK, kBBoxK, kGroupK, kSMaskK, kSMaskInDataK, kResourcesK,
