@@ -136,6 +136,14 @@ bool handle_of(const Val& v, QPDFObjectHandle& h, Refs& refs) {
 class TransparencyWalk {
 public:
   TransparencyWalk(Impl& d, Impl::ImportFile& f, Refs& refs) : d_(d), f_(f), refs_(refs), walk_(kBudget) {}
+  ~TransparencyWalk() {
+    // What a long category dictionary took (a shared dictionary of 100,000 images) is given back;
+    // a page's few entries are kept for the next walk.
+    for (size_t i = 0; i < entries_at_.size(); ++i) {
+      if (entries_at_[i].capacity() > 1024) std::vector<Entry>().swap(entries_at_[i]);
+      if (last_at_[i].bucket_count() > 1024) std::unordered_map<std::string, size_t>().swap(last_at_[i]);
+    }
+  }
 
   // True where the roots reach transparency, or where that cannot be told (a walk cut short).
   bool run(const std::vector<QPDFObjectHandle>& roots) {
