@@ -343,6 +343,7 @@ struct ReadCounts {
   unsigned long long qpdf_readings = 0;      // files QPDF has read
   unsigned long long chain_items = 0;        // actions and arrays' items read for links' action chains
   unsigned long long markup_items = 0;       // numbers and characters read for markup drawn without an appearance
+  unsigned long long transparency_reads = 0; // objects the transparency walk read (either reading)
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -635,8 +636,14 @@ struct Inputs {
     std::map<std::tuple<int, long long, long long, long long, long long>, int>
         same_pages;                         // what a page draws -> first page drawing just that
     std::vector<int> canonical;             // page index -> first page drawing the same, -1 not yet known
-    // Whether what a resource dictionary reaches uses transparency, by the dictionary's object.
-    std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> transparency_of;
+    // What the transparency walk has learned of the file's objects (pdflib_transparency.cpp), so
+    // that pages sharing a font, a form or a resource category pay for it once: by object, a bit
+    // for each role it was looked at in (a resource dictionary, a font, an ExtGState ...) that it
+    // reaches no transparency, and one that it does.
+    std::unordered_map<QPDFObjGen, uint32_t, pdfimpl::ObjGenHash> transparency_of;
+    // The same for resource dictionaries by their text as written (pages whose resources are
+    // written alike reach the same objects): whether they reach transparency.
+    std::unordered_map<std::string, bool> transparency_of_text;
     // Whether a Type 3 font draws its glyphs with the resources of the page it is used on (it has
     // none of its own), by the font's object; for a resource dictionary, whether it may name one.
     std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> glyphs_of_page;

@@ -179,14 +179,21 @@ public:
   }
 
   // The dictionary of object og, its wanted keys read into vals; false when it cannot be read here.
-  bool read(QPDFObjGen og, const Keys& keys, Val* vals) {
+  // A stream's dictionary is read where stream is given (*stream set).
+  bool read(QPDFObjGen og, const Keys& keys, Val* vals, bool* stream = nullptr) {
     const char* b = nullptr;
     const char* e = nullptr;
     bool top = false;
+    if (stream) *stream = false;
     if (!locate(og, b, e, top)) return false;
     Reader r(b, e);
     if (!r.dict(keys, vals)) return false;
-    return !top || r.at_word("endobj");
+    if (!top) return true;
+    const std::string_view w = r.word_after_space();
+    if (w == "endobj") return true;
+    if (!stream || w != "stream") return false;
+    *stream = true;
+    return true;
   }
 
 private:
@@ -507,8 +514,8 @@ ReadCounts& read_counts() {
   return counts;
 }
 
-bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals) {
-  return index.objects.read(og, keys, vals);
+bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals, bool* stream) {
+  return index.objects.read(og, keys, vals, stream);
 }
 
 }  // namespace pdfimpl

@@ -113,6 +113,35 @@ public:
   // One value (a number, a reference, a name ...), as the dictionary reader reads it.
   bool value_of(Val& v) { return value(v, 1, false); }
 
+  // A dictionary read entry by entry: past its "<<" (false at anything else), then each entry's key
+  // (escapes resolved, as QPDF spells names) and where its value's text lies; entry gives 1 at an
+  // entry, 0 past the dictionary's end, -1 at anything that is no entry.
+  bool open_dict() {
+    space();
+    if (end_ - p_ < 2 || p_[0] != '<' || p_[1] != '<') return false;
+    p_ += 2;
+    return true;
+  }
+  int entry(std::string& key, const char*& from, const char*& to) {
+    const int next = dict_next();
+    if (next != 0) return next > 0 ? 0 : -1;
+    key.clear();
+    name(key);
+    space();
+    from = p_;
+    if (!skip(1)) return -1;
+    to = p_;
+    return 1;
+  }
+  // Past one value; false when there is none.
+  bool skip_value() { return skip(1); }
+  // An array's items, one level down (at its "["); false for anything else.
+  bool items(std::vector<Val>& out) {
+    space();
+    if (p_ >= end_ || *p_ != '[') return false;
+    return array(&out, 1);
+  }
+
   std::string_view word_after_space() {
     space();
     return word();
@@ -537,7 +566,8 @@ private:
 inline const Val* present(const Val& v) { return v.kind == Val::None || v.kind == Val::Null ? nullptr : &v; }
 
 // The dictionary of object og, the keys asked for read into vals; false when it cannot be read
-// from the bytes (pdflib_index.cpp).
-bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals);
+// from the bytes (pdflib_index.cpp). Where stream is given, a stream's dictionary is read too
+// (*stream set).
+bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals, bool* stream = nullptr);
 
 }  // namespace pdfimpl

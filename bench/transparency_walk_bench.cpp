@@ -1,0 +1,451 @@
+// vorante_bench_transparency: what telling whether a page uses transparency costs placed jobs, on
+// pages as producers write them, each input made twice: every page with a transparency group, and
+// the same pages without one (the walk runs only for a page with a group).
+//   vorante_bench_transparency [--dir FOLDER] [--runs N] [--only CASE[,CASE...]] [--no-callgrind]
+// Cases (inputs generated in FOLDER, default a new folder under /tmp, kept and reused with --dir):
+//   book     2,407 pages as pdfTeX writes a book: a resource dictionary a page naming four shared
+//            Type 1 fonts (and a shared figure every fifth page), objects in object streams; the
+//            group an RGB /Group in the page attributes, nothing transparent. N-up: instructions
+//            with groups at most 1.03 x those without.
+//   office   2,000 pages as an office suite exports them: resources written in each page, six
+//            shared TrueType fonts with 224 /Widths each, no object streams, an RGB group on every
+//            page, nothing transparent. N-up: at most 1.10 x.
+//   cairo    500 pages as cairo writes them: a resource dictionary a page whose ExtGState sets
+//            /ca 0.5, a shared TrueType font, an RGB group; the same pages with their groups
+//            removed. N-up and tile: at most 1.3 x; and the white-paper form of each page written
+//            once, whatever the placements of it (tile places each page four times).
+//   fonts    1,000 pages whose resources, written in each page, name one shared dictionary of
+//            20,000 fonts. N-up: time at most 2 x.
+//   images   40 pages whose resources, written in each page, name one shared dictionary of
+//            120,000 images. N-up: peak memory at most 1.5 x.
+// Instruction counts are callgrind's (whole process, the job run as a child of this binary with
+// --job); time is the fastest of N runs, memory the highest peak (from /usr/bin/time). The plain
+// book's own figures (per page) are printed beside the ratios.
+#include "modules/imposition/tile/tile.h"
+#include "modules/imposition/ups/ups.h"
+#include "shared/controls/measure.h"
+#include "shared/module1.h"
+#include "shared/pdf/pdflib.h"
+#include "shared/prompter.h"
+#include "bench/bench_jobs.h"
+#include "bench/bench_run.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// ---- Inputs ------------------------------------------------------------------------------------
+
+const char* const kRgbGroup = "<< /Type /Group /S /Transparency /I true /CS /DeviceRGB >>";
+
+QPDFObjectHandle dict(const std::string& text) { return QPDFObjectHandle::parse(text); }
+
+std::string widths(int n, int seed) {
+  std::string w = "[";
+  for (int i = 0; i < n; ++i) w += std::to_string(250 + (i * 37 + seed * 11) % 700) + (i + 1 < n ? " " : "");
+  return w + "]";
+}
+
+// A file of pages, the pages listed flat under one node; page(i) gives each page's dictionary
+// (without /Type, /Parent, /MediaBox).
+void write_pages(const QString& path, int pages, bool object_streams,
+                 const std::function<QPDFObjectHandle(QPDF&, int)>& page) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+  QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+  for (int i = 0; i < pages; ++i) {
+    QPDFObjectHandle p = page(pdf, i);
+    p.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    p.replaceKey("/Parent", root);
+    p.replaceKey("/MediaBox", dict("[0 0 595.28 841.89]"));
+    kids.appendItem(pdf.makeIndirectObject(p));
+  }
+  root.replaceKey("/Kids", kids);
+  root.replaceKey("/Count", QPDFObjectHandle::newInteger(pages));
+  const QByteArray name = QFile::encodeName(path);
+  QPDFWriter w(pdf, name.constData());
+  w.setStreamDataMode(qpdf_s_compress);
+  w.setObjectStreamMode(object_streams ? qpdf_o_generate : qpdf_o_disable);
+  w.write();
+}
+
+// Lines of text in the fonts named, as a typesetter shows them.
+std::string text_content(const std::vector<std::string>& fonts, int page, int lines) {
+  std::string c = "BT\n";
+  for (int l = 0; l < lines; ++l) {
+    c += fonts[static_cast<size_t>(l % static_cast<int>(fonts.size()))] + " 9.96 Tf 72 " + std::to_string(760 - l * 14) +
+         " Td [(Page " + std::to_string(page) + " line " + std::to_string(l) +
+         " of the book, set as it is)-333(set)]TJ\n";
+    c += "-72 -" + std::to_string(760 - l * 14) + " Td\n";
+  }
+  return c + "ET\n";
+}
+
+void make_book(const QString& path, bool groups) {
+  constexpr int kPages = 2407;
+  QPDF* owner = nullptr;
+  std::vector<QPDFObjectHandle> fonts;
+  QPDFObjectHandle figure;
+  write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
+    if (owner != &pdf) {
+      owner = &pdf;
+      const char* names[] = {"CMR10", "CMBX12", "CMTI10", "CMTT10"};
+      for (int f = 0; f < 4; ++f) {
+        QPDFObjectHandle fd = pdf.makeIndirectObject(dict(
+            std::string("<< /Type /FontDescriptor /FontName /ABCDEF+") + names[f] +
+            " /Flags 4 /FontBBox [-40 -250 1009 750] /ItalicAngle 0 /Ascent 694 /Descent -194 /CapHeight 683"
+            " /StemV 69 /CharSet (/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p) >>"));
+        QPDFObjectHandle font = dict(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+") + names[f] +
+                                     " /FirstChar 11 /LastChar 127 /Widths " + widths(117, f) + " >>");
+        font.replaceKey("/FontDescriptor", fd);
+        fonts.push_back(pdf.makeIndirectObject(font));
+      }
+      figure = pdf.newStream("q 0.4 w 0 0 m 200 100 l 400 0 l S Q\n");
+      figure.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+      figure.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+      figure.getDict().replaceKey("/BBox", dict("[0 0 400 100]"));
+      figure.getDict().replaceKey("/Resources", dict("<< /ProcSet [/PDF] >>"));
+    }
+    QPDFObjectHandle font_dict = QPDFObjectHandle::newDictionary();
+    const char* keys[] = {"/F8", "/F11", "/F14", "/F7"};
+    for (int f = 0; f < 4; ++f) font_dict.replaceKey(keys[f], fonts[static_cast<size_t>(f)]);
+    QPDFObjectHandle res = dict("<< /ProcSet [/PDF /Text] >>");
+    res.replaceKey("/Font", font_dict);
+    std::string content = text_content({"/F8", "/F11", "/F14", "/F7"}, i + 1, 40);
+    if (i % 5 == 0) {
+      QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
+      xo.replaceKey("/Fm1", figure);
+      res.replaceKey("/XObject", xo);
+      content += "q 1 0 0 1 97 100 cm /Fm1 Do Q\n";
+    }
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    p.replaceKey("/Resources", pdf.makeIndirectObject(res));  // one a page, as pdfTeX writes it
+    p.replaceKey("/Contents", pdf.newStream(content));
+    if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    return p;
+  });
+}
+
+void make_office(const QString& path, bool groups) {
+  constexpr int kPages = 2000;
+  QPDF* owner = nullptr;
+  std::vector<QPDFObjectHandle> fonts;
+  write_pages(path, kPages, false, [&](QPDF& pdf, int i) {
+    if (owner != &pdf) {
+      owner = &pdf;
+      for (int f = 0; f < 6; ++f) {
+        const std::string name = "/" + std::string(1, char('A' + f)) + "AAAAA+LiberationSerif" + std::to_string(f);
+        QPDFObjectHandle fd = pdf.makeIndirectObject(dict(
+            "<< /Type /FontDescriptor /FontName " + name +
+            " /Flags 6 /FontBBox [-543 -303 1277 981] /ItalicAngle 0 /Ascent 891 /Descent -216 /CapHeight 981"
+            " /StemV 80 >>"));
+        QPDFObjectHandle tounicode = pdf.newStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                                   "1 begincodespacerange <00> <FF> endcodespacerange\nendcmap\n");
+        QPDFObjectHandle font =
+            dict("<< /Type /Font /Subtype /TrueType /BaseFont " + name + " /FirstChar 0 /LastChar 223 /Widths " +
+                 widths(224, f) + " >>");
+        font.replaceKey("/FontDescriptor", fd);
+        font.replaceKey("/ToUnicode", tounicode);
+        fonts.push_back(pdf.makeIndirectObject(font));
+      }
+    }
+    QPDFObjectHandle font_dict = QPDFObjectHandle::newDictionary();
+    std::vector<std::string> names;
+    for (int f = 0; f < 6; ++f) {
+      names.push_back("/F" + std::to_string(f + 1));
+      font_dict.replaceKey(names.back(), fonts[static_cast<size_t>(f)]);
+    }
+    QPDFObjectHandle res = dict("<< /ProcSet [/PDF /Text] >>");
+    res.replaceKey("/Font", font_dict);
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    p.replaceKey("/Resources", res);  // written in the page
+    p.replaceKey("/Contents", pdf.newStream(text_content(names, i + 1, 45)));
+    if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    return p;
+  });
+}
+
+void make_cairo(const QString& path, bool groups) {
+  constexpr int kPages = 500;
+  QPDF* owner = nullptr;
+  QPDFObjectHandle font;
+  write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
+    if (owner != &pdf) {
+      owner = &pdf;
+      font = pdf.makeIndirectObject(dict("<< /Type /Font /Subtype /TrueType /BaseFont /CAIROF+DejaVuSans"
+                                         " /FirstChar 32 /LastChar 126 /Widths " + widths(95, 3) + " >>"));
+    }
+    QPDFObjectHandle res = dict("<< /ExtGState << /a0 << /CA 1 /ca 1 >> /a1 << /CA 0.5 /ca 0.5 >> >> >>");
+    res.replaceKey("/Font", QPDFObjectHandle::newDictionary());
+    res.getKey("/Font").replaceKey("/f-0-0", font);
+    const std::string c = "1 0 0 -1 0 841.89 cm q 0.9 0.4 0.1 rg 50 50 250 250 re f Q q /a1 gs 0 0 0 rg 150 150 250 250 re f Q"
+                          " BT 0 0 1 rg /f-0-0 12 Tf 1 0 0 -1 72 500 Tm (page " + std::to_string(i + 1) + ") Tj ET\n";
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    p.replaceKey("/Resources", pdf.makeIndirectObject(res));
+    p.replaceKey("/Contents", pdf.newStream(c));
+    if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    return p;
+  });
+}
+
+// pages pages whose resources, written in each page, name one dictionary of `shared` objects made
+// by member(pdf, k) under key category.
+void make_shared(const QString& path, bool groups, int pages, int shared, const char* category, bool object_streams,
+                 const std::function<QPDFObjectHandle(QPDF&, int)>& member, const std::string& draws) {
+  QPDF* owner = nullptr;
+  QPDFObjectHandle all;
+  write_pages(path, pages, object_streams, [&](QPDF& pdf, int i) {
+    if (owner != &pdf) {
+      owner = &pdf;
+      QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+      for (int k = 0; k < shared; ++k) d.replaceKey("/R" + std::to_string(k), member(pdf, k));
+      all = pdf.makeIndirectObject(d);
+    }
+    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+    res.replaceKey(category, all);
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    p.replaceKey("/Resources", res);
+    p.replaceKey("/Contents", pdf.newStream(draws + " % page " + std::to_string(i + 1) + "\n"));
+    if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    return p;
+  });
+}
+
+void make_fonts(const QString& path, bool groups) {
+  make_shared(path, groups, 1000, 20000, "/Font", true,
+              [](QPDF& pdf, int k) {
+                return pdf.makeIndirectObject(dict("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Name /R" +
+                                                   std::to_string(k) + " >>"));
+              },
+              "BT /R0 12 Tf 72 720 Td (shared fonts) Tj /R19999 12 Tf (and the last) Tj ET");
+}
+
+void make_images(const QString& path, bool groups) {
+  make_shared(path, groups, 40, 120000, "/XObject", false,
+              [](QPDF& pdf, int k) {
+                QPDFObjectHandle im = pdf.newStream(std::string(1, char(k % 251)));
+                im.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+                im.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+                for (const char* key : {"/Width", "/Height"}) im.getDict().replaceKey(key, QPDFObjectHandle::newInteger(1));
+                im.getDict().replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+                im.getDict().replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+                return im;
+              },
+              "q 100 0 0 100 72 600 cm /R0 Do Q");
+}
+
+// ---- The jobs, run in a child process ----------------------------------------------------------
+
+template <class W>
+W* open_window() {
+  W* w = W::instance();
+  w->show();
+  return w;
+}
+
+int run_job(const QString& job, const QString& in) {
+  bench::ConsolePrompter console(true);
+  set_prompter(&console);
+  PdfLib pdf;
+  bench::set_job_defaults(pdf);
+  Module1::fonts = QStringList{Module1::default_font};
+  Module1::run_mode.clear();
+  bool ok = false;
+  QString out;
+  if (job == QLatin1String("nup")) {
+    ups* w = open_window<ups>();
+    bench::four_a4_up(w);
+    Module1::files = QStringList{in};
+    w->do_action();
+    out = w->pdf_out;
+    ok = QFileInfo::exists(out);
+  } else if (job == QLatin1String("tile")) {
+    // Each A4 page onto four A4 sheets, as the page-jobs benchmark tiles.
+    tile* w = open_window<tile>();
+    w->pdf_in = in;
+    w->sh_wd->setText(QStringLiteral("210"));
+    w->sh_ht->setText(QStringLiteral("297"));
+    w->prt_wd->setText(QStringLiteral("190"));
+    w->prt_ht->setText(QStringLiteral("277"));
+    w->overlap->setText(QStringLiteral("10"));
+    w->duplex->setChecked(false);
+    w->auto_rotate->setChecked(false);
+    ok = w->write_pdf();
+    out = w->pdf_out;
+  }
+  std::printf("%s\n", local(out).c_str());
+  std::fflush(stdout);
+  Module1::pdfo = nullptr;
+  set_prompter(nullptr);
+  std::_Exit(ok ? 0 : 1);
+}
+
+// ---- Measuring ---------------------------------------------------------------------------------
+
+// Instructions of a whole program run under callgrind; 0 when it failed.
+double instructions(const std::vector<std::string>& command) {
+  QStringList args{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null")};
+  for (const std::string& a : command) args << QString::fromStdString(a);
+  QProcess p;
+  p.setProcessChannelMode(QProcess::SeparateChannels);
+  p.start(QStringLiteral("valgrind"), args);
+  if (!p.waitForFinished(-1) || p.exitCode() != 0) return 0;
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Collected : ([0-9]+)")).match(err);
+  return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
+// The forms of a job's output that place a page over the white paper (a group of their own whose
+// content paints the paper first, then the page as /P0), and the placements of them on its sheets.
+struct PaperForms {
+  int forms = 0;
+  int placements = 0;
+};
+PaperForms paper_forms(const QString& path) {
+  PaperForms r;
+  QPDF q;
+  q.processFile(local(path).c_str());
+  std::map<QPDFObjGen, bool> paper;
+  for (QPDFObjectHandle o : q.getAllObjects()) {
+    if (!o.isStream() || !o.getDict().getKey("/Group").isDictionary()) continue;
+    const auto buf = o.getStreamData(qpdf_dl_generalized);
+    const std::string data(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
+    if (data.rfind("q 1 g 0 0 ", 0) == 0 && data.find("/P0 Do") != std::string::npos) {
+      paper[o.getObjGen()] = true;
+      ++r.forms;
+    }
+  }
+  // Placements: names in the sheets' and the placing forms' resources that lead to one of them.
+  for (QPDFObjectHandle o : q.getAllObjects()) {
+    QPDFObjectHandle d = o.isStream() ? o.getDict() : o;
+    if (!d.isDictionary()) continue;
+    QPDFObjectHandle res = d.getKey("/Resources");
+    if (!res.isDictionary()) continue;
+    QPDFObjectHandle xo = res.getKey("/XObject");
+    if (!xo.isDictionary()) continue;
+    for (const std::string& k : xo.getKeys())
+      if (xo.getKey(k).isIndirect() && paper.count(xo.getKey(k).getObjGen())) ++r.placements;
+  }
+  return r;
+}
+
+struct Case {
+  const char* name;
+  const char* what;
+  std::function<void(const QString&, bool)> make;
+  std::vector<const char*> jobs;
+  enum Measure { kInstructions, kTime, kMemory } measure;
+  double target;  // with groups against without, at most
+  int pages;
+};
+
+bool selected(const QString& only, const char* name) {
+  if (only.isEmpty()) return true;
+  for (const QString& o : only.split(QLatin1Char(',')))
+    if (o == QLatin1String(name)) return true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const int ji = args.indexOf(QStringLiteral("--job"));
+  if (ji >= 0 && ji + 2 < args.size()) {
+    QApplication app(argc, argv);
+    return run_job(args[ji + 1], args[ji + 2]);
+  }
+  QApplication app(argc, argv);
+  QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vorante_transparency_XXXXXX"));
+  QString dir = tmp.path();
+  const int di = args.indexOf(QStringLiteral("--dir"));
+  if (di >= 0 && di + 1 < args.size()) dir = QDir(args[di + 1]).absolutePath();
+  QDir().mkpath(dir);
+  int runs = 3;
+  const int ri = args.indexOf(QStringLiteral("--runs"));
+  if (ri >= 0 && ri + 1 < args.size()) runs = std::max(1, args[ri + 1].toInt());
+  const int oi = args.indexOf(QStringLiteral("--only"));
+  const QString only = oi >= 0 && oi + 1 < args.size() ? args[oi + 1] : QString();
+  const bool callgrind = !args.contains(QStringLiteral("--no-callgrind"));
+  const std::string self = local(QCoreApplication::applicationFilePath());
+
+  const std::vector<Case> cases = {
+      {"book", "2,407 pdfTeX pages, RGB group, opaque", make_book, {"nup"}, Case::kInstructions, 1.03, 2407},
+      {"office", "2,000 office pages, resources in each page", make_office, {"nup"}, Case::kInstructions, 1.10, 2000},
+      {"cairo", "500 cairo pages with /ca 0.5", make_cairo, {"nup", "tile"}, Case::kInstructions, 1.3, 500},
+      {"fonts", "1,000 pages, one 20,000-font dictionary", make_fonts, {"nup"}, Case::kTime, 2.0, 1000},
+      {"images", "40 pages, one 120,000-image dictionary", make_images, {"nup"}, Case::kMemory, 1.5, 40},
+  };
+  std::printf("%-7s %-44s %-5s | %12s %12s %6s | %8s %8s %6s | %7s %7s %6s | %s\n", "case", "", "job", "instr, groups",
+              "without", "ratio", "s groups", "without", "ratio", "MB grp", "without", "ratio", "within target");
+  for (const Case& c : cases) {
+    if (!selected(only, c.name)) continue;
+    const QString with = QDir(dir).filePath(QString::fromLatin1(c.name) + QStringLiteral("_groups.pdf"));
+    const QString without = QDir(dir).filePath(QString::fromLatin1(c.name) + QStringLiteral("_plain.pdf"));
+    if (!QFileInfo::exists(with)) c.make(with, true);
+    if (!QFileInfo::exists(without)) c.make(without, false);
+    for (const char* job : c.jobs) {
+      const QString log = QDir(dir).filePath(QStringLiteral("job.log"));
+      auto command = [&](const QString& in) { return std::vector<std::string>{self, "--job", job, local(in)}; };
+      bench::Run best[2] = {{1e9, 0, true}, {1e9, 0, true}};
+      QString outputs[2];
+      // The shared-image pages take minutes a run whatever their groups: their peak is one run's.
+      const int job_runs = c.measure == Case::kMemory ? 1 : runs;
+      for (int r = 0; r < job_runs; ++r)
+        for (int k = 0; k < 2; ++k) {
+          const bench::Run o = bench::spawn(command(k ? without : with), log);
+          best[k].ok = best[k].ok && o.ok;
+          best[k].seconds = std::min(best[k].seconds, o.seconds);
+          best[k].peak_mb = std::max(best[k].peak_mb, o.peak_mb);
+          QFile f(log);
+          if (f.open(QIODevice::ReadOnly)) outputs[k] = QFile::decodeName(f.readLine().trimmed());
+        }
+      double ins[2] = {0, 0};
+      if (callgrind && c.measure == Case::kInstructions)
+        for (int k = 0; k < 2; ++k) ins[k] = instructions(command(k ? without : with));
+      const double ins_ratio = ins[1] > 0 ? ins[0] / ins[1] : 0;
+      const double time_ratio = best[0].seconds / best[1].seconds, mem_ratio = best[0].peak_mb / best[1].peak_mb;
+      const double judged = c.measure == Case::kInstructions ? ins_ratio : c.measure == Case::kTime ? time_ratio : mem_ratio;
+      const bool known = judged > 0;
+      std::printf("%-7s %-44s %-5s | %12.0f %12.0f %5.3fx | %8.3f %8.3f %5.2fx | %7.1f %7.1f %5.2fx | %s at most %.2fx: %s%s\n",
+                  c.name, c.what, job, ins[0], ins[1], ins_ratio, best[0].seconds, best[1].seconds, time_ratio,
+                  best[0].peak_mb, best[1].peak_mb, mem_ratio,
+                  c.measure == Case::kInstructions ? "instructions" : c.measure == Case::kTime ? "time" : "memory",
+                  c.target, known ? (judged <= c.target ? "yes" : "NO") : "not measured",
+                  best[0].ok && best[1].ok ? "" : "  (a job FAILED)");
+      if (ins[1] > 0)
+        std::printf("        %.0f instructions a page without groups, %.0f with (%+.0f a page)\n", ins[1] / c.pages,
+                    ins[0] / c.pages, (ins[0] - ins[1]) / c.pages);
+      if (std::string(c.name) == "cairo" && best[0].ok) {
+        const PaperForms p = paper_forms(outputs[0]);
+        std::printf("        white-paper forms: %d for %d pages, placed %d times (once a page: %s)\n", p.forms, c.pages,
+                    p.placements, p.forms == c.pages ? "yes" : "NO");
+      }
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
