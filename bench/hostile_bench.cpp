@@ -8,6 +8,7 @@
 //   vorante_bench_hostile [--dir FOLDER] [--runs N] [--keep]
 #include "bench/bench_jobs.h"
 #include "bench/bench_run.h"
+#include "bench/child_jobs.h"
 
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/page/page.h"
@@ -35,39 +36,7 @@
 
 namespace {
 
-std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// ---- The jobs, run in a child process -------------------------------------------------------
-
-int run_job(const QString& job, const QString& in) {
-  bench::ConsolePrompter console(true);
-  set_prompter(&console);
-  PdfLib pdf;
-  bench::set_job_defaults(pdf);
-  Module1::fonts = QStringList{Module1::default_font};
-  Module1::run_mode.clear();
-  QString out;
-  if (job == QLatin1String("nup")) {
-    ups* w = ups::instance();
-    w->show();
-    bench::four_a4_up(w);
-    Module1::files = {in};
-    w->do_action();
-    out = w->pdf_out;
-  } else if (job == QLatin1String("reverse")) {
-    page* w = page::instance();
-    w->show();
-    w->pdf_in = in;
-    w->get_select_pages(QStringLiteral("r"));
-    out = w->pdf_out;
-  }
-  const bool made = !out.isEmpty() && QFileInfo::exists(out);
-  std::printf("%s\n", made ? local(out).c_str() : "refused");
-  std::fflush(stdout);
-  Module1::pdfo = nullptr;
-  set_prompter(nullptr);
-  std::_Exit(0);
-}
+using bench::local;
 
 struct Shape {
   const char* name;
@@ -107,7 +76,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int ji = args.indexOf(QStringLiteral("--job"));
-  if (ji >= 0 && ji + 2 < args.size()) return run_job(args[ji + 1], args[ji + 2]);
+  if (ji >= 0 && ji + 2 < args.size()) bench::run_nup_or_reverse(args[ji + 1], args[ji + 2]);
 
   QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vorante_hostile_XXXXXX"));
   tmp.setAutoRemove(!args.contains(QStringLiteral("--keep")));
