@@ -286,6 +286,7 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
         again = fresh();
         try {
           again->processInputSource(pdfimpl::with_trailer_for(name, data, size, root, &lost), pw);
+          rebuilt = true;
         } catch (const QPDFExc& k) {
           if (k.getErrorCode() == qpdf_e_unsupported)
             throw pdfimpl::Refusal(pdfimpl::unsupported_encryption(data, size));
@@ -326,6 +327,15 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   } catch (const std::exception&) {
   }
   return *pdf;
+}
+
+bool PdfLib::Impl::ImportFile::rebuilt_from_objects() {
+  // QPDF says so only in its words: asked once, on a file that already reads as having no pages.
+  if (!rebuilt && pdf)
+    for (const QPDFExc& w : pdf->getWarnings())
+      if (w.getErrorCode() == qpdf_e_damaged_pdf && w.getMessageDetail().find("reconstruct") != std::string::npos)
+        rebuilt = true;
+  return rebuilt;
 }
 
 bool PdfLib::Impl::ImportFile::changed() const { return opened.size >= 0 && !(stamp_of(path) == opened); }
@@ -1370,6 +1380,16 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       std::sort(f->tree.begin(), f->tree.end());
       f->info.resize(f->pages.size());
       f->known.assign(f->pages.size(), 0);
+    }
+    // A file rebuilt from its objects (its table or trailer lost) whose catalog's /Pages leads to
+    // nothing lost its page tree with what was cut: damaged, not empty. Objects kept in object
+    // streams are not found again once the cross-reference stream is cut.
+    if (f->pages.empty() && f->pdf && f->rebuilt_from_objects()) {
+      QPDFObjectHandle tree = f->pdf->getTrailer().getKey("/Root").getKey("/Pages");
+      if (!tree.isDictionary()) {
+        d->error = QStringLiteral("The file is damaged and cannot be repaired.");
+        return -1;
+      }
     }
     if (f->pages.empty()) {
       d->error = QStringLiteral("The file has no pages.");

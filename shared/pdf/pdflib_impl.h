@@ -611,6 +611,10 @@ struct Inputs {
     // Whether a section of the file's cross-reference names /Encrypt: -1 not yet read from the bytes.
     int names_encrypt = -1;
     bool own_xref = false;  // its cross-reference read from its bytes as written (no repair needed there)
+    // Its cross-reference rebuilt from the objects the bytes hold: by the trailer recovery names
+    // (see qpdf), or by QPDF's own reconstruction (told among its warnings as damage).
+    bool rebuilt = false;
+    bool rebuilt_from_objects();
     QPDF& qpdf();
     std::vector<QPDFObjGen> pages;  // QPDF reads a page object only when it is used
     QPDFObjectHandle page(size_t i) { return qpdf().getObject(pages[i]); }

@@ -26,11 +26,11 @@ QByteArray word_pdf(const std::string& word) {
                   stream("BT /F1 24 Tf 40 200 Td (" + word + ") Tj ET"), kFont});
 }
 
-enum class Handler { kAes256, kRc4 };
+enum class Handler { kNone, kAes256, kRc4 };
 
 // The page encrypted as QPDF writes it (a fixed /ID; with object streams and a cross-reference
 // stream when packed): AES-256 (R6) or RC4 128-bit (R3), under `user` ("" opens it without a
-// password).
+// password); or in the clear.
 QByteArray encrypted(Handler h, const std::string& user, bool packed = false) {
   const QByteArray plain = word_pdf("Secret");
   QPDF q;
@@ -39,7 +39,8 @@ QByteArray encrypted(Handler h, const std::string& user, bool packed = false) {
   w.setOutputMemory();
   w.setStaticID(true);
   w.setObjectStreamMode(packed ? qpdf_o_generate : qpdf_o_disable);
-  if (h == Handler::kAes256)
+  if (h == Handler::kNone) {
+  } else if (h == Handler::kAes256)
     w.setR6EncryptionParameters(user.c_str(), "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
   else
     w.setR3EncryptionParametersInsecure(user.c_str(), "owner", true, true, true, true, true, true, qpdf_r3p_full);
@@ -58,6 +59,17 @@ QByteArray cut_in_xref_stream(const QByteArray& pdf) {
   const qsizetype dict = pdf.lastIndexOf("/Type /XRef");
   return pdf.left(pdf.indexOf("stream", dict) + 12);
 }
+
+// The file's table lost: its startxref points at none, its trailer whole.
+QByteArray table_lost(const QByteArray& pdf) {
+  return pdf.left(pdf.lastIndexOf("startxref")) + "startxref\n9\n%%EOF\n";
+}
+
+// A catalog naming a page tree the file does not hold; one whose page tree has no pages.
+QByteArray missing_tree() {
+  return raw_pdf({"<< /Type /Catalog /Pages 3 0 R >>", "<< /Producer (writer) >>"});
+}
+QByteArray empty_tree() { return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}); }
 
 // The encryption dictionary's entries overwritten by what a damaged disk gives.
 QByteArray encrypt_damaged(QByteArray pdf) {
@@ -128,11 +140,20 @@ std::vector<Case> cases() {
       {"RC4, trailer cut before /Encrypt", cut_before(rc4, "/Encrypt"), nullptr},
       {"RC4, trailer cut before /ID", cut_before(rc4, "/ID"), damaged},
       // Object streams: the objects in them are not found again once the cross-reference stream is
-      // cut (nor in a file in the clear, refused as damaged): refused, nothing written.
+      // cut, the page tree with them: damaged, encrypted or in the clear, nothing written.
       {"AES-256 packed, cut in the cross-reference stream", cut_in_xref_stream(encrypted(Handler::kAes256, "", true)),
-       "The file has no pages."},
+       damaged},
       {"RC4 packed, cut in the cross-reference stream", cut_in_xref_stream(encrypted(Handler::kRc4, "", true)),
-       "The file has no pages."},
+       damaged},
+      {"in the clear packed, cut in the cross-reference stream", cut_in_xref_stream(encrypted(Handler::kNone, "", true)),
+       damaged},
+      // Rebuilt from its objects, its catalog's /Pages an object the file does not hold: damaged, by
+      // the trailer recovery names or by QPDF's own (the table lost, the trailer whole); a page
+      // tree that is there and empty is no damage, rebuilt or sound.
+      {"in the clear, trailer cut, /Pages missing", cut_before(missing_tree(), "/Root"), damaged},
+      {"in the clear, table lost, /Pages missing", table_lost(missing_tree()), damaged},
+      {"in the clear, trailer cut, empty page tree", cut_before(empty_tree(), "/Root"), "The file has no pages."},
+      {"in the clear, empty page tree", empty_tree(), "The file has no pages."},
       {"AES-256 with a user password, intact", locked, password},
       {"AES-256 with a user password, trailer cut", cut_before(locked, "/ID"), password},
       {"AES-256, the encryption dictionary damaged", encrypt_damaged(aes), damaged},
