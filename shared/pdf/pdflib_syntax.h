@@ -309,42 +309,29 @@ private:
       if (!canonical(out, depth + 1)) return false;
       out += ' ';
     }
-    // Out of order, or a key given twice: sorted, a key given twice with its last value. The
-    // entries are written after mark as they come, then laid out again in order of their keys.
+    // Out of order, or a key given twice: sorted.
     out.resize(mark);
     p_ = body;
-    struct Entry {
-      size_t key, key_len, value, value_len;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(8);
+    std::map<std::string, std::string> entries;
+    std::string key;
     for (;;) {
       const int next = dict_next();
       if (next < 0) return false;
       if (next > 0) break;
-      Entry e;
-      e.key = out.size();
-      name_text(out);
-      e.key_len = out.size() - e.key;
-      e.value = out.size();
-      if (!canonical(out, depth + 1)) return false;
-      e.value_len = out.size() - e.value;
-      entries.push_back(e);
+      key.clear();
+      name_text(key);
+      std::string& v = entries[key];
+      v.clear();
+      if (!canonical(v, depth + 1)) return false;
     }
-    auto key_of = [&out](const Entry& e) { return std::string_view(out).substr(e.key, e.key_len); };
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const Entry& a, const Entry& b) { return key_of(a) < key_of(b); });
-    std::string sorted = "<<";
-    for (size_t i = 0; i < entries.size(); ++i) {
-      if (i + 1 < entries.size() && key_of(entries[i]) == key_of(entries[i + 1])) continue;  // given again later
-      sorted.append(out, entries[i].key, entries[i].key_len);
-      sorted += ' ';
-      sorted.append(out, entries[i].value, entries[i].value_len);
-      sorted += ' ';
+    out += "<<";
+    for (const auto& [k, v] : entries) {
+      out += k;
+      out += ' ';
+      out += v;
+      out += ' ';
     }
-    sorted += ">>";
-    out.resize(mark);
-    out += sorted;
+    out += ">>";
     return true;
   }
 
