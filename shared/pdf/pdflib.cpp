@@ -409,7 +409,7 @@ void PdfLib::Impl::reset_page() {
   path_started = false;
   line_width = 1;
   line_width_stack.clear();
-  subpaths.clear();
+  clear_subpaths();
   clipped = false;
   clip_stack.clear();
 }

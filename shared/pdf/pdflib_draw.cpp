@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -63,9 +64,9 @@ void PdfLib::Impl::path_point(double x, double y, bool starts) {
   if (!track_paint) return;
   double px, py;
   ctm.apply(x, y, px, py);
-  if (!path_started) subpaths.clear();
+  if (!path_started) clear_subpaths();
   if (starts || !path_started || subpaths.empty()) {
-    subpaths.emplace_back();
+    open_subpath();
     path_started = true;
   }
   subpaths.back().points.emplace_back(px, py);
@@ -79,7 +80,7 @@ void PdfLib::Impl::path_close(bool curved) {
 
 namespace {
 
-PdfRect extent(const std::vector<std::pair<double, double>>& points) {
+PdfRect extent(std::span<const std::pair<double, double>> points) {
   PdfRect r{points[0].first, points[0].second, points[0].first, points[0].second};
   for (auto [x, y] : points) {
     r.Left = std::min(r.Left, x), r.Right = std::max(r.Right, x);
@@ -139,8 +140,10 @@ void PdfLib::Impl::path_painted(bool stroke) {
     // limit at 10).
     const size_t n = p.size();
     const size_t segments = sp.closed && n > 2 ? n : n - 1;
-    for (size_t i = 0; i < segments; ++i)
-      add_painted(grown(extent({p[i], p[(i + 1) % n]}), half));
+    for (size_t i = 0; i < segments; ++i) {
+      const std::pair<double, double> ends[2] = {p[i], p[(i + 1) % n]};
+      add_painted(grown(extent(ends), half));
+    }
     if (n == 1) add_painted(grown(extent(p), half));
     for (size_t i = 0; i < n; ++i) {
       if (!sp.closed && (i == 0 || i + 1 == n)) continue;
@@ -157,7 +160,7 @@ void PdfLib::Impl::path_painted(bool stroke) {
       const double bx = ix - ox, by = iy - oy, lb = std::hypot(bx, by);
       if (sine * 10 < 1 || lb <= 0) continue;  // beveled
       const double reach = half / sine;
-      PdfRect corner = grown(extent({at}), half);
+      PdfRect corner = grown(extent({&at, 1}), half);
       const double tx = at.first + bx / lb * reach, ty = at.second + by / lb * reach;
       if (tx >= corner.Left && tx <= corner.Right && ty >= corner.Bottom && ty <= corner.Top) continue;
       corner = PdfRect{std::min(corner.Left, tx), std::min(corner.Bottom, ty), std::max(corner.Right, tx),
@@ -165,7 +168,7 @@ void PdfLib::Impl::path_painted(bool stroke) {
       add_painted(corner);
     }
   }
-  subpaths.clear();
+  clear_subpaths();
 }
 
 void PdfLib::Impl::path_clips() {
@@ -181,7 +184,7 @@ void PdfLib::Impl::path_clips() {
                         std::max(r.Top, e.Top)};
     first = false;
   }
-  subpaths.clear();
+  clear_subpaths();
   if (first) return;
   if (clipped)
     r = PdfRect{std::max(r.Left, clip_box.Left), std::max(r.Bottom, clip_box.Bottom), std::min(r.Right, clip_box.Right),
@@ -195,10 +198,16 @@ void PdfLib::Impl::box_painted(double x0, double y0, double x1, double y1) {
     painted_untracked = true;
     return;
   }
+  // As the filled path of its four corners, without building one.
   path_started = false;
-  bool first = true;
-  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) path_point(x, y, std::exchange(first, false));
-  path_painted(false);
+  clear_subpaths();
+  std::pair<double, double> corners[4];
+  int i = 0;
+  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+    ctm.apply(x, y, corners[i].first, corners[i].second);
+    ++i;
+  }
+  add_painted(extent(corners));
 }
 
 void PdfLib::Impl::paint_everywhere() {

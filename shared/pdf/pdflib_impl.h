@@ -624,6 +624,13 @@ struct Inputs {
     // Whether a page may have a group (pages QPDF reads are not told): sheets with such a page on
     // them keep track of where they paint (see bare_beneath).
     bool grouped_pages = true;
+    // What the byte path read of a page group written in the page (its /S, /CS and /K), by its
+    // text: producers write the same group on every page.
+    struct GroupKeys {
+      bool read = false;
+      std::string keys[3];
+    };
+    std::unordered_map<std::string, GroupKeys> group_keys;
     std::vector<QPDFObjGen> tree;           // pages and page tree nodes, sorted: never copied as parts of a page
     std::vector<QPDFObjGen> parents;        // each page's parent node, when the page list was read from the bytes
     // Each page tree node's parent, by the /Kids that reached it (what a page inherits comes down
@@ -815,6 +822,25 @@ struct OutputState {
     bool curved = false;  // the points only bound it
   };
   std::vector<SubPath> subpaths;
+  // Subpaths let go of keep their points' storage for the next path (a sheet of marks draws
+  // thousands of short paths).
+  std::vector<SubPath> spare_subpaths;
+  void clear_subpaths() {
+    for (SubPath& sp : subpaths) {
+      sp.points.clear();
+      sp.closed = sp.curved = false;
+      spare_subpaths.push_back(std::move(sp));
+    }
+    subpaths.clear();
+  }
+  void open_subpath() {
+    if (spare_subpaths.empty()) {
+      subpaths.emplace_back();
+      return;
+    }
+    subpaths.push_back(std::move(spare_subpaths.back()));
+    spare_subpaths.pop_back();
+  }
   bool path_started = false;
   double line_width = 1;
   std::vector<double> line_width_stack;

@@ -243,8 +243,22 @@ public:
       static const std::string_view group_keys[] = {"/S", "/CS", "/K"};
       std::string g[3];
       QPDFObjGen r;
-      const bool read = raw_reference(v[2], r) ? raw_values(ix, r, group_keys, g, 3)
-                                               : raw_text_values(v[2], group_keys, g, 3);
+      bool read = false;
+      if (raw_reference(v[2], r)) {
+        read = raw_values(ix, r, group_keys, g, 3);
+      } else if (auto known = f.group_keys.find(v[2]); known != f.group_keys.end()) {
+        read = known->second.read;
+        for (int k = 0; k < 3; ++k) g[k] = known->second.keys[k];
+      } else {
+        read = raw_text_values(v[2], group_keys, g, 3);
+        // Bounded: a file whose every page writes a group of its own keeps a few.
+        constexpr size_t kMostGroupTexts = 64;
+        if (f.group_keys.size() < kMostGroupTexts) {
+          Impl::ImportFile::GroupKeys& keep = f.group_keys[v[2]];
+          keep.read = read;
+          for (int k = 0; k < 3; ++k) keep.keys[k] = g[k];
+        }
+      }
       // A subtype given by reference is told by the layer's reading.
       if (!read || raw_reference(g[0], r)) return QPDFObjectHandle();
       const bool transparency = trimmed(g[0]) == "/Transparency";
