@@ -404,6 +404,7 @@ void PdfLib::Impl::reset_page() {
   gs_stack.clear();
   page_transparency = false;
   painted.clear();
+  drop_pending_paint();
   painted_everywhere = false;
   painted_untracked = false;
   path_started = false;

@@ -66,10 +66,11 @@ void PdfLib::Impl::path_point(double x, double y, bool starts) {
   ctm.apply(x, y, px, py);
   if (!path_started) clear_subpaths();
   if (starts || !path_started || subpaths.empty()) {
-    open_subpath();
+    subpaths.push_back(SubPath{static_cast<uint32_t>(path_points.size()), 0});
     path_started = true;
   }
-  subpaths.back().points.emplace_back(px, py);
+  path_points.emplace_back(px, py);
+  ++subpaths.back().count;
 }
 
 void PdfLib::Impl::path_close(bool curved) {
@@ -93,10 +94,10 @@ PdfRect grown(PdfRect r, double by) { return PdfRect{r.Left - by, r.Bottom - by,
 
 }  // namespace
 
-void PdfLib::Impl::add_painted(PdfRect r) {
-  if (clipped) {
-    r = PdfRect{std::max(r.Left, clip_box.Left), std::max(r.Bottom, clip_box.Bottom), std::min(r.Right, clip_box.Right),
-                std::min(r.Top, clip_box.Top)};
+void PdfLib::Impl::add_painted(PdfRect r, bool clip, const PdfRect& within) {
+  if (clip) {
+    r = PdfRect{std::max(r.Left, within.Left), std::max(r.Bottom, within.Bottom), std::min(r.Right, within.Right),
+                std::min(r.Top, within.Top)};
     if (r.Left > r.Right || r.Bottom > r.Top) return;  // clipped away
   }
   // A sheet of many marks keeps its boxes; past a bound, neighbours in the order drawn (most often
@@ -128,8 +129,38 @@ void PdfLib::Impl::path_painted(bool stroke) {
   // Half the line on each side, at no less than the largest scale the matrix gives it.
   const double scale = std::max(std::fabs(ctm.a) + std::fabs(ctm.b), std::fabs(ctm.c) + std::fabs(ctm.d));
   const double half = std::max(line_width, 0.0) * scale * 0.5;
-  for (const SubPath& sp : subpaths) {
-    const auto& p = sp.points;
+  if (!paper_groups.empty()) {
+    measure_pending();
+    measure_paint(subpaths.data(), subpaths.size(), path_points.data(), half, stroke, clipped, clip_box);
+    clear_subpaths();
+    return;
+  }
+  // No page over the paper yet: kept as it is (a bounded number of paths a page) until one is.
+  constexpr size_t kMostPending = 4096;
+  if (pending_paint.size() >= kMostPending) measure_pending();
+  const auto base = static_cast<uint32_t>(pending_points.size());
+  pending_paint.push_back(PendingPaint{static_cast<uint32_t>(pending_subpaths.size()),
+                                       static_cast<uint32_t>(subpaths.size()), half, stroke, clipped, clip_box});
+  for (SubPath sp : subpaths) {
+    sp.first += base;
+    pending_subpaths.push_back(sp);
+  }
+  pending_points.insert(pending_points.end(), path_points.begin(), path_points.end());
+  clear_subpaths();
+}
+
+void PdfLib::Impl::measure_pending() {
+  for (const PendingPaint& p : pending_paint)
+    measure_paint(pending_subpaths.data() + p.first, p.count, pending_points.data(), p.half, p.stroke, p.clipped,
+                  p.clip_box);
+  drop_pending_paint();
+}
+
+void PdfLib::Impl::measure_paint(const SubPath* sps, size_t count, const std::pair<double, double>* points,
+                                 double half, bool stroke, bool clip, const PdfRect& within) {
+  auto add_painted = [&](PdfRect r) { this->add_painted(r, clip, within); };
+  for (const SubPath& sp : std::span<const SubPath>(sps, count)) {
+    const std::span<const std::pair<double, double>> p(points + sp.first, sp.count);
     if (p.empty()) continue;
     if (!stroke || sp.curved) {
       add_painted(grown(extent(p), stroke ? half : 0));
@@ -168,7 +199,6 @@ void PdfLib::Impl::path_painted(bool stroke) {
       add_painted(corner);
     }
   }
-  clear_subpaths();
 }
 
 void PdfLib::Impl::path_clips() {
@@ -177,8 +207,8 @@ void PdfLib::Impl::path_clips() {
   PdfRect r{0, 0, 0, 0};
   bool first = true;
   for (const SubPath& sp : subpaths) {
-    if (sp.points.empty()) continue;
-    const PdfRect e = extent(sp.points);
+    if (sp.count == 0) continue;
+    const PdfRect e = extent({path_points.data() + sp.first, sp.count});
     r = first ? e
               : PdfRect{std::min(r.Left, e.Left), std::min(r.Bottom, e.Bottom), std::max(r.Right, e.Right),
                         std::max(r.Top, e.Top)};
@@ -221,8 +251,9 @@ void PdfLib::Impl::paint_everywhere() {
     painted_everywhere = true;
 }
 
-bool PdfLib::Impl::bare_beneath(double x0, double y0, double x1, double y1) const {
+bool PdfLib::Impl::bare_beneath(double x0, double y0, double x1, double y1) {
   if (painted_everywhere || painted_untracked || page_edit) return false;
+  measure_pending();
   PdfRect r{0, 0, 0, 0};
   bool first = true;
   for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {

@@ -817,29 +817,17 @@ struct OutputState {
   bool painted_everywhere = false;
   bool painted_untracked = false;  // painted while no input had a page with a group
   struct SubPath {
-    std::vector<std::pair<double, double>> points;  // page space
+    uint32_t first = 0, count = 0;  // its points in path_points
     bool closed = false;
     bool curved = false;  // the points only bound it
   };
+  // The path being built: its points in page space, its subpaths by their points (one buffer,
+  // kept from path to path: a sheet of marks draws thousands of short paths).
+  std::vector<std::pair<double, double>> path_points;
   std::vector<SubPath> subpaths;
-  // Subpaths let go of keep their points' storage for the next path (a sheet of marks draws
-  // thousands of short paths).
-  std::vector<SubPath> spare_subpaths;
   void clear_subpaths() {
-    for (SubPath& sp : subpaths) {
-      sp.points.clear();
-      sp.closed = sp.curved = false;
-      spare_subpaths.push_back(std::move(sp));
-    }
     subpaths.clear();
-  }
-  void open_subpath() {
-    if (spare_subpaths.empty()) {
-      subpaths.emplace_back();
-      return;
-    }
-    subpaths.push_back(std::move(spare_subpaths.back()));
-    spare_subpaths.pop_back();
+    path_points.clear();
   }
   bool path_started = false;
   double line_width = 1;
@@ -1146,12 +1134,34 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   void path_clips();
   void box_painted(double x0, double y0, double x1, double y1);
   void paint_everywhere();
-  void add_painted(PdfRect r);  // page space, clipped here
+  void add_painted(PdfRect r) { add_painted(r, clipped, clip_box); }  // page space, clipped here
+  void add_painted(PdfRect r, bool clip, const PdfRect& within);
+  // Paths painted and not yet measured: only a placement over the paper asks what lies beneath it,
+  // and a sheet with no page whose group composites over the paper (most sheets) never does, so a
+  // path is measured segment by segment only once one may (see measure_pending).
+  struct PendingPaint {
+    uint32_t first = 0, count = 0;  // its subpaths in pending_subpaths
+    double half = 0;
+    bool stroke = false;
+    bool clipped = false;
+    PdfRect clip_box{0, 0, 0, 0};
+  };
+  std::vector<PendingPaint> pending_paint;
+  std::vector<SubPath> pending_subpaths;  // their points in pending_points
+  std::vector<std::pair<double, double>> pending_points;
+  void drop_pending_paint() {
+    pending_paint.clear();
+    pending_subpaths.clear();
+    pending_points.clear();
+  }
+  void measure_paint(const SubPath* sps, size_t n, const std::pair<double, double>* points, double half, bool stroke,
+                     bool clip, const PdfRect& within);
+  void measure_pending();
   // Whether the painted area is kept: while some open input may have a page with a group.
   bool track_paint = true;
   void note_tracking();  // track_paint told again from the open inputs
   // Whether nothing the layer painted on the open page lies beneath the box (user space).
-  bool bare_beneath(double x0, double y0, double x1, double y1) const;
+  bool bare_beneath(double x0, double y0, double x1, double y1);
   enum GsChange : unsigned {
     kGsFill = 1, kGsStroke = 2, kGsLineWidth = 4, kGsDash = 8, kGsExtGState = 16, kGsTextMode = 32
   };
