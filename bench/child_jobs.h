@@ -23,6 +23,12 @@ namespace bench {
 
 inline std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The value given after option name on the command line, or fallback.
+inline QString option(const QStringList& args, const QString& name, const QString& fallback) {
+  const qsizetype i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+}
+
 // Runs job on in and prints the output's path, or "refused"; never returns.
 [[noreturn]] inline void run_nup_or_reverse(const QString& job, const QString& in) {
   ConsolePrompter console(true);

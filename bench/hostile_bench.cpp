@@ -80,11 +80,9 @@ int main(int argc, char** argv) {
 
   QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vorante_hostile_XXXXXX"));
   tmp.setAutoRemove(!args.contains(QStringLiteral("--keep")));
-  const int di = args.indexOf(QStringLiteral("--dir"));
-  const QString dir = di >= 0 && di + 1 < args.size() ? args[di + 1] : tmp.path();
+  const QString dir = bench::option(args, QStringLiteral("--dir"), tmp.path());
   QDir().mkpath(dir);
-  const int ri = args.indexOf(QStringLiteral("--runs"));
-  const int runs = std::max(1, ri >= 0 && ri + 1 < args.size() ? args[ri + 1].toInt() : 1);
+  const int runs = std::max(1, bench::option(args, QStringLiteral("--runs"), QStringLiteral("1")).toInt());
   const std::string self = local(QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath());
 
   std::printf("%-52s %-8s %9s %9s  %s\n", "file", "job", "s", "peak MB", "answer");

@@ -60,16 +60,6 @@ std::vector<Unboxed> unboxed() {
   };
 }
 
-// Pixels of two renders of one size that differ (any channel by more than 24).
-int pixels_apart(const PageRender& a, const PageRender& b) {
-  if (!a.ok() || !b.ok() || a.image.size() != b.image.size()) return -1;
-  int n = 0;
-  for (int y = 0; y < a.image.height(); ++y)
-    for (int x = 0; x < a.image.width(); ++x)
-      if (!color_near(QColor(a.image.pixel(x, y)), QColor(b.image.pixel(x, y)), 24)) ++n;
-  return n;
-}
-
 class DefaultMediaBox : public ModuleRunsTest {
  protected:
   void SetUp() override {

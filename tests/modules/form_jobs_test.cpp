@@ -375,17 +375,6 @@ TEST_F(FormJobs, DeletedCopyTakesItsFieldsAlong) {
   }
 }
 
-// How many pixels of two renders differ by more than a rounding in some channel; every pixel when
-// their sizes differ.
-int pixels_apart(const PageRender& a, const PageRender& b) {
-  if (a.image.size() != b.image.size()) return std::max(a.image.width() * a.image.height(), 1);
-  int apart = 0;
-  for (int y = 0; y < a.image.height(); ++y)
-    for (int x = 0; x < a.image.width(); ++x)
-      apart += !color_near(QColor(a.image.pixel(x, y)), QColor(b.image.pixel(x, y)), 24);
-  return apart;
-}
-
 // The file `f` as it would be with its form's /NeedAppearances true.
 QString asking_copy(const FormPdf& f, const QString& path) {
   QPDF q;

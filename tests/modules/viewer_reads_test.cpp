@@ -372,16 +372,6 @@ std::vector<LockedFile> locked_files() {
   };
 }
 
-// Pixels of two renders more than a little apart; all of them where their sizes differ.
-qsizetype pixels_apart(const PageRender& a, const PageRender& b) {
-  if (a.image.size() != b.image.size()) return std::max(qsizetype(a.image.width()) * a.image.height(), qsizetype(1));
-  qsizetype n = 0;
-  for (int y = 0; y < a.image.height(); ++y)
-    for (int x = 0; x < a.image.width(); ++x)
-      if (!color_near(QColor(a.image.pixel(x, y)), QColor(b.image.pixel(x, y)), 24)) ++n;
-  return n;
-}
-
 class ViewerReads : public ModuleRunsTest {
  protected:
   void SetUp() override {

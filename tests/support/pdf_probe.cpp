@@ -263,6 +263,16 @@ bool color_near(const QColor& a, const QColor& b, int tol) {
          std::abs(a.blue() - b.blue()) <= tol;
 }
 
+qsizetype pixels_apart(const PageRender& a, const PageRender& b, int tol) {
+  if (!a.ok() || !b.ok() || a.image.size() != b.image.size())
+    return std::max(qsizetype(a.image.width()) * a.image.height(), qsizetype(1));
+  qsizetype n = 0;
+  for (int y = 0; y < a.image.height(); ++y)
+    for (int x = 0; x < a.image.width(); ++x)
+      if (!color_near(QColor(a.image.pixel(x, y)), QColor(b.image.pixel(x, y)), tol)) ++n;
+  return n;
+}
+
 bool render_contains(const PageRender& r, const QColor& c, int tol) {
   for (int y = 0; y < r.image.height(); ++y)
     for (int x = 0; x < r.image.width(); ++x)

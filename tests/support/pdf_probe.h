@@ -49,6 +49,9 @@ PageRender render_pdf_bytes(const QByteArray& bytes, int page, double dpi = 72);
 int poppler_page_count(const QString& path);
 // Every channel within tol.
 bool color_near(const QColor& a, const QColor& b, int tol = 40);
+// Pixels of two renders that differ by more than tol in some channel; every pixel (at least one)
+// where either render failed or their sizes differ.
+qsizetype pixels_apart(const PageRender& a, const PageRender& b, int tol = 24);
 // True when any pixel of the render is within tol of c.
 bool render_contains(const PageRender& r, const QColor& c, int tol = 40);
 

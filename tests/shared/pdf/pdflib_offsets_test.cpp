@@ -73,7 +73,9 @@ TEST(PdfLibOffsets, FileWithoutItsHeaderLineIsReadBesideTheLateHeader) {
   for (const Input& in : inputs) {
     const QString path = dir.file(QStringLiteral("in%1.pdf").arg(n++));
     ASSERT_TRUE(write_bytes(path, in.bytes));
-    if (in.poppler_reads) ASSERT_EQ(pdf_page_count_poppler(path), in.pages) << in.what;
+    if (in.poppler_reads) {
+      ASSERT_EQ(pdf_page_count_poppler(path), in.pages) << in.what;
+    }
     {
       pdfimpl::XrefTable t;
       EXPECT_TRUE(pdfimpl::read_xref(in.bytes.constData(), size_t(in.bytes.size()), t)) << in.what;
@@ -85,7 +87,9 @@ TEST(PdfLibOffsets, FileWithoutItsHeaderLineIsReadBesideTheLateHeader) {
       const pdfimpl::ReadCounts before = pdfimpl::read_counts();
       PdfLib pdf;
       ASSERT_GE(pdf.OpenImportFile(path), 0) << where << ": " << pdf.last_error().toStdString();
-      if (!through_qpdf) EXPECT_EQ(pdfimpl::read_counts().qpdf_readings, before.qpdf_readings) << where;
+      if (!through_qpdf) {
+        EXPECT_EQ(pdfimpl::read_counts().qpdf_readings, before.qpdf_readings) << where;
+      }
       ASSERT_EQ(pdf.GetInPageCount(), in.pages) << where;
       const QString out = dir.file(QStringLiteral("out%1-%2.pdf").arg(n).arg(through_qpdf));
       ASSERT_TRUE(pdf.CreateNewPDF(out));

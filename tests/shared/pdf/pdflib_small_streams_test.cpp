@@ -55,10 +55,11 @@ TEST(PdfLibSmallStreams, DecodeToWhatWasGivenAtAboutZlibsSize) {
     ASSERT_TRUE(pdfimpl::deflate_full(data.data(), data.size(), zlib));
     // Random bytes grow by their ninth bit; content of the sizes deflate_sized gives it stays
     // within a fifth of zlib's size.
-    if (name.rfind("random", 0) == 0)
+    if (name.rfind("random", 0) == 0) {
       EXPECT_LE(fixed.size(), data.size() * 9 / 8 + 16);
-    else if (data.size() <= pdfimpl::kSmallestTabled)
+    } else if (data.size() <= pdfimpl::kSmallestTabled) {
       EXPECT_LE(fixed.size(), zlib.size() * 6 / 5 + 8) << fixed.size() << " against " << zlib.size();
+    }
     std::printf("%s: %zu bytes, fixed codes %zu, zlib %zu\n", name.c_str(), data.size(), fixed.size(), zlib.size());
   }
   // Any length up to the bound, from alphabets of 2 to 256 values (long runs to no matches).

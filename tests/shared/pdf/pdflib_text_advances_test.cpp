@@ -60,7 +60,9 @@ TEST(PdfLibTextAdvances, EachGlyphOfAFaceIsMeasuredOnceAcrossSheetsAndOutputs) {
   for (int page : {1, 400}) {
     const QList<TextWord> words = pdf_words(dir.file("labels.pdf"), page);
     ASSERT_FALSE(words.isEmpty()) << page;
-    if (page == 1) EXPECT_NEAR(words.last().xmax - words.first().xmin, first, 0.05);
+    if (page == 1) {
+      EXPECT_NEAR(words.last().xmax - words.first().xmin, first, 0.05);
+    }
     EXPECT_EQ(words.first().text, QStringLiteral("PAGE"));
   }
   EXPECT_EQ(pdf_page_count(dir.file("labels.pdf")), 400);
