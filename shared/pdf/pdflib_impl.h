@@ -19,6 +19,7 @@
 #include <set>
 #include <unordered_set>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -151,6 +152,109 @@ inline std::string_view trimmed(std::string_view v) {
   while (!v.empty() && is_space(v.front())) v.remove_prefix(1);
   while (!v.empty() && is_space(v.back())) v.remove_suffix(1);
   return v;
+}
+
+// Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
+// dictionaries passed over as the syntax has them); null when it does not end before e. Equal bytes
+// are equal values: its bytes are its key.
+inline const char* dictionary_end(const char* p, const char* e) {
+  if (e - p < 2 || p[0] != '<' || p[1] != '<') return nullptr;
+  // Bytes that can open or close something; every other one is passed over at once.
+  static constexpr struct Marks {
+    bool at[256] = {};
+    constexpr Marks() { at['('] = at['%'] = at['<'] = at['>'] = true; }
+  } kMarks;
+  int depth = 0;
+  while (p < e) {
+    while (!kMarks.at[static_cast<unsigned char>(*p)])
+      if (++p == e) return nullptr;
+    const char c = *p;
+    if (c == '(') {
+      int open = 0;
+      for (; p < e; ++p) {
+        if (*p == '\\') {
+          ++p;
+          continue;
+        }
+        if (*p == '(') ++open;
+        else if (*p == ')' && --open == 0) break;
+      }
+      if (p >= e) return nullptr;
+      ++p;
+    } else if (c == '%') {
+      while (p < e && *p != '\n' && *p != '\r') ++p;
+    } else if (c == '<') {
+      if (e - p >= 2 && p[1] == '<') {
+        ++depth;
+        p += 2;
+      } else {
+        const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(e - p)));
+        if (!close) return nullptr;
+        p = close + 1;
+      }
+    } else {  // '>'
+      if (e - p < 2 || p[1] != '>') return nullptr;
+      p += 2;
+      if (--depth == 0) return p;
+    }
+  }
+  return nullptr;
+}
+
+// What reading a dictionary written in place gave, kept by its bytes. Producers repeat such a
+// dictionary on every page byte for byte (a page's group; an office suite's resources), and the
+// readers went through it again on every page, once for each thing they read of the page. Only
+// what read without fault is kept, with the deepest nesting it was read at (reading it deeper may
+// pass the nesting bound); bounded, and begun again when full. The layer is used from one thread.
+class DictMemo {
+public:
+  // The dictionary at p: what was kept of it, or null; end is set past it (null when its bytes do
+  // not end before e, or it is not worth keeping).
+  const std::string* find(const char* p, const char* e, int depth, const char*& end) {
+    end = dictionary_end(p, e);
+    if (!end || end - p < kLeast || end - p > kMost) {
+      end = nullptr;
+      return nullptr;
+    }
+    auto it = known_.find(std::string_view(p, static_cast<size_t>(end - p)));
+    return it != known_.end() && depth <= it->second.depth ? &it->second.value : nullptr;
+  }
+  // The dictionary from p to end read without fault at depth, giving value.
+  void keep(const char* p, const char* end, int depth, std::string_view value) {
+    if (known_.size() >= kEntries) known_.clear();
+    Entry& e = known_[std::string(p, static_cast<size_t>(end - p))];
+    if (depth >= e.depth) {
+      e.depth = depth;
+      e.value.assign(value);
+    }
+  }
+
+private:
+  static constexpr ptrdiff_t kLeast = 24, kMost = 4096;  // smaller ones read faster than looked up
+  static constexpr size_t kEntries = 256;
+  struct Entry {
+    int depth = -1;
+    std::string value;
+  };
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> known_;
+};
+// The dictionaries a canonical text was made of, those passed over by the page reader, and those
+// copied by the byte copier.
+inline DictMemo& canonical_memo() {
+  static DictMemo m;
+  return m;
+}
+inline DictMemo& skipped_memo() {
+  static DictMemo m;
+  return m;
+}
+inline DictMemo& copied_memo() {
+  static DictMemo m;
+  return m;
 }
 
 // What a page's content leaves open, read over all its streams in order (pdflib_balance.cpp).

@@ -535,8 +535,14 @@ bool dict_entries(RawLexer& lx, const Entry& entry) {
     const std::string_view key(k, static_cast<size_t>(lx.p - k));
     lx.space();
     const char* from = lx.p;
-    scratch.clear();
-    if (!copy_value(lx, scratch, NullRef(), 1)) return false;
+    const char* end = nullptr;
+    if (lx.end - lx.p >= 2 && lx.p[0] == '<' && lx.p[1] == '<' && copied_memo().find(lx.p, lx.end, 1, end)) {
+      lx.p = end;  // copied without fault before
+    } else {
+      scratch.clear();
+      if (!copy_value(lx, scratch, NullRef(), 1)) return false;
+      if (end && lx.p == end) copied_memo().keep(from, end, 1, {});
+    }
     if (!entry(key, std::string_view(from, static_cast<size_t>(lx.p - from)))) return false;
   }
 }

@@ -431,7 +431,7 @@ private:
       case '[':
         return array(nullptr, depth);
       case '<':
-        if (end_ - p_ >= 2 && p_[1] == '<') return dict(Keys{nullptr, 0}, nullptr, depth + 1);
+        if (end_ - p_ >= 2 && p_[1] == '<') return skip_dict(depth + 1);
         return hex_string();
       case '(':
         return literal_string();
@@ -462,6 +462,19 @@ private:
         return true;
       }
     }
+  }
+
+  // A dictionary (p_ at its "<<") passed over.
+  bool skip_dict(int depth) {
+    const char* start = p_;
+    const char* end = nullptr;
+    if (skipped_memo().find(p_, end_, depth, end)) {
+      p_ = end;
+      return true;
+    }
+    if (!dict(Keys{nullptr, 0}, nullptr, depth)) return false;
+    if (end && p_ == end) skipped_memo().keep(start, end, depth, {});
+    return true;
   }
 
   // An array: its items read one level down into items, or passed over when items is null.
@@ -506,14 +519,22 @@ private:
           // A dictionary given on the page (its resources, its group): kept as text, so that pages
           // whose dictionaries are equal can be told to draw the same.
           const char* start = p_;
+          const char* end = nullptr;
+          if (const std::string* known = canonical_memo().find(p_, end_, depth, end)) {
+            v.text = *known;
+            v.has_text = true;
+            p_ = end;
+            return true;
+          }
           if (canonical(v.text, depth)) {
             v.has_text = true;
+            if (end && p_ == end) canonical_memo().keep(start, end, depth, v.text);
             return true;
           }
           v.text.clear();
           p_ = start;
         }
-        return dict(Keys{nullptr, 0}, nullptr, depth + 1);
+        return skip_dict(depth + 1);
       }
       v.kind = Val::Other;
       return hex_string();

@@ -609,48 +609,6 @@ bool walk(Impl& d, Impl::ImportFile& f, const std::vector<QPDFObjectHandle>& roo
   }
 }
 
-// Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
-// dictionaries passed over as the syntax has them); null when it does not end before e. Equal bytes
-// are equal values: its bytes are its key.
-const char* dictionary_end(const char* p, const char* e) {
-  if (e - p < 2 || p[0] != '<' || p[1] != '<') return nullptr;
-  int depth = 0;
-  while (p < e) {
-    const char c = *p;
-    if (c == '(') {
-      int open = 0;
-      for (; p < e; ++p) {
-        if (*p == '\\') {
-          ++p;
-          continue;
-        }
-        if (*p == '(') ++open;
-        else if (*p == ')' && --open == 0) break;
-      }
-      if (p >= e) return nullptr;
-      ++p;
-    } else if (c == '%') {
-      while (p < e && *p != '\n' && *p != '\r') ++p;
-    } else if (c == '<') {
-      if (e - p >= 2 && p[1] == '<') {
-        ++depth;
-        p += 2;
-      } else {
-        const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(e - p)));
-        if (!close) return nullptr;
-        p = close + 1;
-      }
-    } else if (c == '>') {
-      if (e - p < 2 || p[1] != '>') return nullptr;
-      p += 2;
-      if (--depth == 0) return p;
-    } else {
-      ++p;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool PdfLib::Impl::uses_transparency(ImportFile& f, const std::vector<QPDFObjectHandle>& roots) {
@@ -676,7 +634,7 @@ bool PdfLib::Impl::resources_use_transparency(ImportFile& f, std::string_view re
       key.clear();
       if (pdfimpl::locate_object(*f.index, og, b, e, top)) {
         const char* from = pdfimpl::skip_space(b, e);
-        if (const char* to = dictionary_end(from, e)) {
+        if (const char* to = pdfimpl::dictionary_end(from, e)) {
           pdfimpl::Reader r(to, e);
           const std::string_view w = r.word_after_space();
           if (!top || w == "endobj" || w == "stream") key.assign(from, static_cast<size_t>(to - from));
