@@ -60,21 +60,8 @@ void PdfLib::Impl::note_tracking() {
   for (const Template& t : templates) track_paint = track_paint || (t.file && t.file->grouped_pages);
 }
 
-void PdfLib::Impl::path_point(double x, double y, bool starts) {
-  if (!track_paint) return;
-  double px, py;
-  ctm.apply(x, y, px, py);
-  if (!path_started) clear_subpaths();
-  if (starts || !path_started || subpaths.empty()) {
-    subpaths.push_back(SubPath{static_cast<uint32_t>(path_points.size()), 0});
-    path_started = true;
-  }
-  path_points.emplace_back(px, py);
-  ++subpaths.back().count;
-}
-
 void PdfLib::Impl::path_close(bool curved) {
-  if (!track_paint || !path_started || subpaths.empty()) return;
+  if (!track_paint || !path_started || subpaths.size() == kept_subpaths) return;
   subpaths.back().closed = true;
   subpaths.back().curved = subpaths.back().curved || curved;
 }
@@ -130,30 +117,32 @@ void PdfLib::Impl::path_painted(bool stroke) {
   const double scale = std::max(std::fabs(ctm.a) + std::fabs(ctm.b), std::fabs(ctm.c) + std::fabs(ctm.d));
   const double half = std::max(line_width, 0.0) * scale * 0.5;
   if (!paper_groups.empty()) {
-    measure_pending();
-    measure_paint(subpaths.data(), subpaths.size(), path_points.data(), half, stroke, clipped, clip_box);
-    clear_subpaths();
+    measure_pending_paths();
+    measure_paint(subpaths.data() + kept_subpaths, subpaths.size() - kept_subpaths, path_points.data(), half, stroke,
+                  clipped, clip_box);
+    drop_pending_paint();
     return;
   }
-  // No page over the paper yet: kept as it is (a bounded number of paths a page) until one is.
+  // No page over the paper yet: kept where it was built (a bounded number of paths a page) until
+  // one is.
+  pending_paint.push_back(PendingPaint{kept_subpaths, static_cast<uint32_t>(subpaths.size() - kept_subpaths), half,
+                                       stroke, clipped, clip_box});
+  kept_subpaths = static_cast<uint32_t>(subpaths.size());
+  kept_points = static_cast<uint32_t>(path_points.size());
   constexpr size_t kMostPending = 4096;
   if (pending_paint.size() >= kMostPending) measure_pending();
-  const auto base = static_cast<uint32_t>(pending_points.size());
-  pending_paint.push_back(PendingPaint{static_cast<uint32_t>(pending_subpaths.size()),
-                                       static_cast<uint32_t>(subpaths.size()), half, stroke, clipped, clip_box});
-  for (SubPath sp : subpaths) {
-    sp.first += base;
-    pending_subpaths.push_back(sp);
-  }
-  pending_points.insert(pending_points.end(), path_points.begin(), path_points.end());
-  clear_subpaths();
+}
+
+void PdfLib::Impl::measure_pending_paths() {
+  for (const PendingPaint& p : pending_paint)
+    measure_paint(subpaths.data() + p.first, p.count, path_points.data(), p.half, p.stroke, p.clipped, p.clip_box);
+  pending_paint.clear();
 }
 
 void PdfLib::Impl::measure_pending() {
-  for (const PendingPaint& p : pending_paint)
-    measure_paint(pending_subpaths.data() + p.first, p.count, pending_points.data(), p.half, p.stroke, p.clipped,
-                  p.clip_box);
-  drop_pending_paint();
+  measure_pending_paths();
+  // The buffer begins again unless a path is being built in it.
+  if (!path_started) drop_pending_paint();
 }
 
 void PdfLib::Impl::measure_paint(const SubPath* sps, size_t count, const std::pair<double, double>* points,
@@ -206,7 +195,7 @@ void PdfLib::Impl::path_clips() {
   path_started = false;
   PdfRect r{0, 0, 0, 0};
   bool first = true;
-  for (const SubPath& sp : subpaths) {
+  for (const SubPath& sp : std::span<const SubPath>(subpaths).subspan(kept_subpaths)) {
     if (sp.count == 0) continue;
     const PdfRect e = extent({path_points.data() + sp.first, sp.count});
     r = first ? e

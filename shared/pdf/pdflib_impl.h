@@ -925,13 +925,15 @@ struct OutputState {
     bool closed = false;
     bool curved = false;  // the points only bound it
   };
-  // The path being built: its points in page space, its subpaths by their points (one buffer,
-  // kept from path to path: a sheet of marks draws thousands of short paths).
+  // The paths painted and not yet measured (see PendingPaint) and after them the path being built:
+  // their points in page space, their subpaths by their points (one buffer, kept from path to
+  // path: a sheet of marks draws thousands of short paths).
   std::vector<std::pair<double, double>> path_points;
   std::vector<SubPath> subpaths;
-  void clear_subpaths() {
-    subpaths.clear();
-    path_points.clear();
+  uint32_t kept_subpaths = 0, kept_points = 0;  // where the path being built begins
+  void clear_subpaths() {  // the path being built let go of
+    if (subpaths.size() > kept_subpaths) subpaths.resize(kept_subpaths);
+    if (path_points.size() > kept_points) path_points.resize(kept_points);
   }
   bool path_started = false;
   double line_width = 1;
@@ -1232,7 +1234,19 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // in curves within its points, the path painted (a fill its subpaths' extents, a stroke each
   // segment widened by the line), the path made the clip, a box painted (user space), everything
   // within the clip.
-  void path_point(double x, double y, bool starts = false);
+  void path_point(double x, double y, bool starts = false) {
+    if (!track_paint) return;
+    double px, py;
+    ctm.apply(x, y, px, py);
+    if (!path_started) {
+      clear_subpaths();
+      path_started = starts = true;
+    }
+    if (starts || subpaths.size() == kept_subpaths)
+      subpaths.push_back(SubPath{static_cast<uint32_t>(path_points.size()), 0});
+    path_points.emplace_back(px, py);
+    ++subpaths.back().count;
+  }
   void path_close(bool curved = false);
   void path_painted(bool stroke);
   void path_clips();
@@ -1244,20 +1258,20 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // and a sheet with no page whose group composites over the paper (most sheets) never does, so a
   // path is measured segment by segment only once one may (see measure_pending).
   struct PendingPaint {
-    uint32_t first = 0, count = 0;  // its subpaths in pending_subpaths
+    uint32_t first = 0, count = 0;  // its subpaths in subpaths, before kept_subpaths
     double half = 0;
     bool stroke = false;
     bool clipped = false;
     PdfRect clip_box{0, 0, 0, 0};
   };
   std::vector<PendingPaint> pending_paint;
-  std::vector<SubPath> pending_subpaths;  // their points in pending_points
-  std::vector<std::pair<double, double>> pending_points;
   void drop_pending_paint() {
     pending_paint.clear();
-    pending_subpaths.clear();
-    pending_points.clear();
+    subpaths.clear();
+    path_points.clear();
+    kept_subpaths = kept_points = 0;
   }
+  void measure_pending_paths();  // what is pending measured, the buffer kept
   void measure_paint(const SubPath* sps, size_t n, const std::pair<double, double>* points, double half, bool stroke,
                      bool clip, const PdfRect& within);
   void measure_pending();

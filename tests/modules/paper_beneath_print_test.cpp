@@ -326,6 +326,18 @@ TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsCli
       pdf.StrokePath();
     };
   };
+  auto ticks = [line](bool first_beneath) {
+    return [line, first_beneath](PdfLib& pdf) {
+      if (first_beneath) line(20, {{95, 20}, {95, 380}})(pdf);
+      pdf.SetLineWidth(0.5);
+      for (int i = 0; i < 5000; ++i) {
+        const double x = 20 + i % 50, y = 20 + (i / 50) * 3.5;
+        pdf.MoveTo(x, y);
+        pdf.LineTo(x, y + 2);
+        pdf.StrokePath();
+      }
+    };
+  };
   auto clipped_fill = [](double clip_right) {
     return [clip_right](PdfLib& pdf) {
       pdf.SaveGraphicState();
@@ -348,6 +360,15 @@ TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsCli
        false},
       {"a fill clipped before the page", clipped_fill(100), false},
       {"a fill whose clip reaches under the page", clipped_fill(103), true, 101, 200},
+      // More paths than are kept unmeasured at once.
+      {"five thousand short lines beside the page", ticks(false), false},
+      {"the first of five thousand lines reaching under the page", ticks(true), true, 102, 215},
+      {"a path built beneath the page and never painted",
+       [](PdfLib& pdf) {
+         pdf.MoveTo(150, 150);
+         pdf.LineTo(250, 250);
+       },
+       false},
   };
   const QString own = dir.file("own.pdf"), out = dir.file("sheet.pdf");
   ASSERT_TRUE(write_bytes(own, cairo_pages(1)));
