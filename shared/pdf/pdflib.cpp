@@ -143,6 +143,11 @@ QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2) {
                                                                   real(std::max(x1, x2)), real(std::max(y1, y2))});
 }
 
+PdfRect visible_rect(const PdfRect& m, const PdfRect& c) {
+  const PageBox v = visible_box(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top});
+  return PdfRect{v.left, v.bottom, v.right, v.top};
+}
+
 }  // namespace pdfimpl
 
 using pdfimpl::rect_array;
@@ -223,10 +228,7 @@ ImportFile::Stamp stamp_of(const QString& path) {
 
 // The visible box of a page, as viewers show it (the page geometry rule).
 PdfRect effective_box(QPDFObjectHandle page) {
-  const PdfRect m = page_box(page, PdfLib::kMediaBox);
-  const PdfRect c = page_box(page, PdfLib::kCropBox);
-  const PageBox v = visible_box(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top});
-  return PdfRect{v.left, v.bottom, v.right, v.top};
+  return pdfimpl::visible_rect(page_box(page, PdfLib::kMediaBox), page_box(page, PdfLib::kCropBox));
 }
 
 int raw_rotate(QPDFObjectHandle page) {
@@ -346,16 +348,10 @@ bool PdfLib::Impl::ImportFile::changed() const { return opened.size >= 0 && !(st
 void PdfLib::Impl::ensure_media_box(QPDFObjectHandle page) {
   PdfRect m = page_box(page, PdfLib::kMediaBox);
   if (m.Width() > 0 && m.Height() > 0) return;
-  if (QPDFPageObjectHelper(page).getAttribute("/MediaBox", false).isNull()) {
-    const PdfRect d = pdfimpl::kDefaultMediaBox;
-    page.replaceKey("/MediaBox", rect_array(d.Left, d.Bottom, d.Right, d.Top));
-    return;
-  }
-  PdfRect c = page_box(page, PdfLib::kCropBox);
-  if (c.Width() > 0 && c.Height() > 0)
-    page.replaceKey("/MediaBox", rect_array(c.Left, c.Bottom, c.Right, c.Top));
-  else
-    page.replaceKey("/MediaBox", rect_array(0, 0, 612, 792));
+  const bool none = QPDFPageObjectHelper(page).getAttribute("/MediaBox", false).isNull();
+  const PdfRect c = page_box(page, PdfLib::kCropBox);
+  const PdfRect b = !none && c.Width() > 0 && c.Height() > 0 ? c : pdfimpl::kDefaultMediaBox;
+  page.replaceKey("/MediaBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
 }
 
 const PdfLib::Impl::ImportFile* PdfLib::Impl::changed_input() const {
@@ -1765,12 +1761,7 @@ PageInfo page_info_from(QPDFObjectHandle pg, DrawnTexts& texts) {
     info.has[PdfLib::kMediaBox] = true;
   }
   info.rotate = raw_rotate(pg);
-  {
-    const PdfRect& m = info.box[PdfLib::kMediaBox];
-    const PdfRect& c = info.box[PdfLib::kCropBox];
-    const PageBox v = visible_box(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top});
-    info.visible = PdfRect{v.left, v.bottom, v.right, v.top};
-  }
+  info.visible = visible_rect(info.box[PdfLib::kMediaBox], info.box[PdfLib::kCropBox]);
   QPDFObjectHandle contents = pg.getKey("/Contents");
   QPDFObjectHandle annots = pg.getKey("/Annots");
   QPDFObjectHandle res = QPDFPageObjectHelper(pg).getAttribute("/Resources", false);

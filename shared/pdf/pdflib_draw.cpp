@@ -79,12 +79,21 @@ PdfRect extent(std::span<const std::pair<double, double>> points) {
 
 PdfRect grown(PdfRect r, double by) { return PdfRect{r.Left - by, r.Bottom - by, r.Right + by, r.Top + by}; }
 
+// The part of a within b (Left above Right where they do not meet), and the box round both.
+PdfRect within(const PdfRect& a, const PdfRect& b) {
+  return PdfRect{std::max(a.Left, b.Left), std::max(a.Bottom, b.Bottom), std::min(a.Right, b.Right),
+                 std::min(a.Top, b.Top)};
+}
+PdfRect joined(const PdfRect& a, const PdfRect& b) {
+  return PdfRect{std::min(a.Left, b.Left), std::min(a.Bottom, b.Bottom), std::max(a.Right, b.Right),
+                 std::max(a.Top, b.Top)};
+}
+
 }  // namespace
 
-void PdfLib::Impl::add_painted(PdfRect r, bool clip, const PdfRect& within) {
+void PdfLib::Impl::add_painted(PdfRect r, bool clip, const PdfRect& clip_area) {
   if (clip) {
-    r = PdfRect{std::max(r.Left, within.Left), std::max(r.Bottom, within.Bottom), std::min(r.Right, within.Right),
-                std::min(r.Top, within.Top)};
+    r = within(r, clip_area);
     if (r.Left > r.Right || r.Bottom > r.Top) return;  // clipped away
   }
   // A sheet of many marks keeps its boxes; past a bound, neighbours in the order drawn (most often
@@ -93,13 +102,7 @@ void PdfLib::Impl::add_painted(PdfRect r, bool clip, const PdfRect& within) {
   if (painted.size() >= kMostBoxes) {
     size_t n = 0;
     for (size_t i = 0; i < painted.size(); i += 2, ++n) {
-      PdfRect m = painted[i];
-      if (i + 1 < painted.size()) {
-        const PdfRect& b = painted[i + 1];
-        m = PdfRect{std::min(m.Left, b.Left), std::min(m.Bottom, b.Bottom), std::max(m.Right, b.Right),
-                    std::max(m.Top, b.Top)};
-      }
-      painted[n] = m;
+      painted[n] = i + 1 < painted.size() ? joined(painted[i], painted[i + 1]) : painted[i];
     }
     painted.resize(n);
   }
@@ -146,8 +149,8 @@ void PdfLib::Impl::measure_pending() {
 }
 
 void PdfLib::Impl::measure_paint(const SubPath* sps, size_t count, const std::pair<double, double>* points,
-                                 double half, bool stroke, bool clip, const PdfRect& within) {
-  auto add_painted = [&](PdfRect r) { this->add_painted(r, clip, within); };
+                                 double half, bool stroke, bool clip, const PdfRect& clip_area) {
+  auto add_painted = [&](PdfRect r) { this->add_painted(r, clip, clip_area); };
   for (const SubPath& sp : std::span<const SubPath>(sps, count)) {
     const std::span<const std::pair<double, double>> p(points + sp.first, sp.count);
     if (p.empty()) continue;
@@ -198,18 +201,23 @@ void PdfLib::Impl::path_clips() {
   for (const SubPath& sp : std::span<const SubPath>(subpaths).subspan(kept_subpaths)) {
     if (sp.count == 0) continue;
     const PdfRect e = extent({path_points.data() + sp.first, sp.count});
-    r = first ? e
-              : PdfRect{std::min(r.Left, e.Left), std::min(r.Bottom, e.Bottom), std::max(r.Right, e.Right),
-                        std::max(r.Top, e.Top)};
+    r = first ? e : joined(r, e);
     first = false;
   }
   clear_subpaths();
   if (first) return;
-  if (clipped)
-    r = PdfRect{std::max(r.Left, clip_box.Left), std::max(r.Bottom, clip_box.Bottom), std::min(r.Right, clip_box.Right),
-                std::min(r.Top, clip_box.Top)};
-  clip_box = r;
+  clip_box = clipped ? within(r, clip_box) : r;
   clipped = true;
+}
+
+PdfRect PdfLib::Impl::page_space_box(double x0, double y0, double x1, double y1) const {
+  std::pair<double, double> corners[4];
+  int i = 0;
+  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+    ctm.apply(x, y, corners[i].first, corners[i].second);
+    ++i;
+  }
+  return extent(corners);
 }
 
 void PdfLib::Impl::box_painted(double x0, double y0, double x1, double y1) {
@@ -220,13 +228,7 @@ void PdfLib::Impl::box_painted(double x0, double y0, double x1, double y1) {
   // As the filled path of its four corners, without building one.
   path_started = false;
   clear_subpaths();
-  std::pair<double, double> corners[4];
-  int i = 0;
-  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
-    ctm.apply(x, y, corners[i].first, corners[i].second);
-    ++i;
-  }
-  add_painted(extent(corners));
+  add_painted(page_space_box(x0, y0, x1, y1));
 }
 
 void PdfLib::Impl::paint_everywhere() {
@@ -243,19 +245,9 @@ void PdfLib::Impl::paint_everywhere() {
 bool PdfLib::Impl::bare_beneath(double x0, double y0, double x1, double y1) {
   if (painted_everywhere || painted_untracked || page_edit) return false;
   measure_pending();
-  PdfRect r{0, 0, 0, 0};
-  bool first = true;
-  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
-    double px, py;
-    ctm.apply(x, y, px, py);
-    if (first) r = PdfRect{px, py, px, py}, first = false;
-    r.Left = std::min(r.Left, px), r.Right = std::max(r.Right, px);
-    r.Bottom = std::min(r.Bottom, py), r.Top = std::max(r.Top, py);
-  }
   // Only what shows of the page within the clip covers anything.
-  if (clipped)
-    r = PdfRect{std::max(r.Left, clip_box.Left), std::max(r.Bottom, clip_box.Bottom), std::min(r.Right, clip_box.Right),
-                std::min(r.Top, clip_box.Top)};
+  PdfRect r = page_space_box(x0, y0, x1, y1);
+  if (clipped) r = within(r, clip_box);
   // Boxes that only touch the page's edge do not lie beneath it.
   constexpr double kTouch = 0.01;
   for (const PdfRect& b : painted)

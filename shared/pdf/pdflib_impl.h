@@ -276,6 +276,9 @@ void scan_content(std::string_view data, ContentBalance& b);
 // it on US Letter, and so is it read, placed and copied.
 inline constexpr PdfRect kDefaultMediaBox{0, 0, 612, 792};
 
+// The box a viewer shows of a page of these media and crop boxes (see visible_box).
+PdfRect visible_rect(const PdfRect& media, const PdfRect& crop);
+
 // What the layer reads of an input page, taken once: its boxes and turn (inherited where they
 // inherit), and what it draws, which tells repeated pages apart.
 struct PageInfo {
@@ -1251,9 +1254,10 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   void path_painted(bool stroke);
   void path_clips();
   void box_painted(double x0, double y0, double x1, double y1);
+  PdfRect page_space_box(double x0, double y0, double x1, double y1) const;  // a box of user space, in page space
   void paint_everywhere();
   void add_painted(PdfRect r) { add_painted(r, clipped, clip_box); }  // page space, clipped here
-  void add_painted(PdfRect r, bool clip, const PdfRect& within);
+  void add_painted(PdfRect r, bool clip, const PdfRect& clip_area);
   // Paths painted and not yet measured: only a placement over the paper asks what lies beneath it,
   // and a sheet with no page whose group composites over the paper (most sheets) never does, so a
   // path is measured segment by segment only once one may (see measure_pending).
@@ -1273,7 +1277,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   }
   void measure_pending_paths();  // what is pending measured, the buffer kept
   void measure_paint(const SubPath* sps, size_t n, const std::pair<double, double>* points, double half, bool stroke,
-                     bool clip, const PdfRect& within);
+                     bool clip, const PdfRect& clip_area);
   void measure_pending();
   // Whether the painted area is kept: while some open input may have a page with a group.
   bool track_paint = true;

@@ -7,7 +7,6 @@
 #include "shared/pdf/pdflib_syntax.h"
 #include "shared/pdf/pdflib_walk.h"
 
-#include "shared/page_geometry.h"
 
 #include <algorithm>
 
@@ -105,10 +104,7 @@ bool page_values(const Val* e, const Inherited& up, PageInfo& info, DrawnTexts& 
   }
   if (!read_box(own_or(kCrop, up.crop), info.box[PdfLib::kCropBox], info.has[PdfLib::kCropBox])) return false;
   if (!read_rotate(own_or(kRotate, up.rotate), info.rotate)) return false;
-  const PdfRect& m = info.box[PdfLib::kMediaBox];
-  const PdfRect& c = info.box[PdfLib::kCropBox];
-  const PageBox v = visible_box(PageBox{m.Left, m.Bottom, m.Right, m.Top}, PageBox{c.Left, c.Bottom, c.Right, c.Top});
-  info.visible = PdfRect{v.left, v.bottom, v.right, v.top};
+  info.visible = visible_rect(info.box[PdfLib::kMediaBox], info.box[PdfLib::kCropBox]);
   // What it draws: its content streams, resources and group, when no annotation draws over it.
   const Val* contents = present(e[kContents]);
   const Val* annots = present(e[kAnnots]);

@@ -126,26 +126,6 @@ bool is_number(std::string_view t) {
   return digits > 0 && dots <= 1;
 }
 
-// Whether two names as written are one name (#xx escapes read as the bytes they stand for).
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.find('#') == std::string_view::npos && b.find('#') == std::string_view::npos) return a == b;
-  auto next = [](std::string_view& s) {
-    const char c = s.front();
-    if (c == '#' && s.size() >= 3 && std::isxdigit(static_cast<unsigned char>(s[1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[2]))) {
-      auto hex = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
-      const char v = static_cast<char>(hex(s[1]) * 16 + hex(s[2]));
-      s.remove_prefix(3);
-      return v;
-    }
-    s.remove_prefix(1);
-    return c;
-  };
-  while (!a.empty() && !b.empty())
-    if (next(a) != next(b)) return false;
-  return a.empty() && b.empty();
-}
-
 // A name as readers take it: #xx escapes read as the bytes they stand for.
 std::string name_bytes(std::string_view n) {
   std::string out;
@@ -161,6 +141,12 @@ std::string name_bytes(std::string_view n) {
     }
   }
   return out;
+}
+
+// Whether two names as written are one name.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.find('#') == std::string_view::npos && b.find('#') == std::string_view::npos) return a == b;
+  return name_bytes(a) == name_bytes(b);
 }
 
 // The entries of a dictionary being copied: each key as written and where its entry starts in the

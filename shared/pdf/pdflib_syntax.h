@@ -84,10 +84,7 @@ public:
 
   // A dictionary: the values of the keys asked for into vals, the rest skipped.
   bool dict(const Keys& keys, Val* vals, int depth = 1) {
-    if (depth > kMaxValueDepth) return false;
-    space();
-    if (end_ - p_ < 2 || p_[0] != '<' || p_[1] != '<') return false;
-    p_ += 2;
+    if (depth > kMaxValueDepth || !open_dict()) return false;
     for (;;) {
       const int next = dict_next();
       if (next != 0) return next > 0;

@@ -399,21 +399,11 @@ private:
   // A group written in place: found where it is a transparency group.
   Fast group_text(const Span& s, int depth) {
     if (depth + 1 > pdfimpl::kMaxValueDepth) return kSlow;
+    static const std::string_view names[] = {"/S"};
+    Val type[1];
     pdfimpl::Reader r(s.from, s.to);
-    if (!r.open_dict()) return kSlow;
-    Span type;
-    std::string key;
-    for (;;) {
-      const char* from = nullptr;
-      const char* to = nullptr;
-      const int got = r.entry(key, from, to);
-      if (got < 0) return kSlow;
-      if (got == 0) break;
-      if (key == "/S") type = Span{from, to};
-    }
-    Val v;
-    if (!scalar(type, v)) return kSlow;
-    return v.kind == Val::Name && v.name == "/Transparency" ? kFound : kDone;
+    if (!r.dict(pdfimpl::Keys{names, 1}, type) || type[0].kind == Val::Ref || type[0].kind == Val::Odd) return kSlow;
+    return type[0].kind == Val::Name && type[0].name == "/Transparency" ? kFound : kDone;
   }
 
   struct Look {

@@ -932,7 +932,7 @@ private:
       const PdfRect crop = info.box[PdfLib::kCropBox];
       const PdfRect m = usable_media                          ? media
                         : crop.Width() > 0 && crop.Height() > 0 ? crop
-                                                                : PdfRect{0, 0, 612, 792};
+                                                                : kDefaultMediaBox;
       text += "/MediaBox [";
       for (double x : {m.Left, m.Bottom, m.Right, m.Top}) {
         append_num(text, x);
