@@ -150,6 +150,9 @@ private:
   qpdf_offset_t cur_ = 0;
 };
 
+// A reference as a trailer writes it: "N G R".
+std::string ref(QPDFObjGen og) { return std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " R"; }
+
 std::string hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
@@ -317,7 +320,6 @@ std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const cha
   // Without a header, an object at byte 0 is read as null: a header in front moves it on (QPDF
   // finds the objects where they lie, as it reconstructs anyway).
   std::string head = object_at_start(data, size) ? "%PDF-1.7\n" : "";
-  auto ref = [](QPDFObjGen og) { return std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " R"; };
   std::string trailer = "\ntrailer\n<< /Root " + ref(root);
   // The file's key, where it holds what makes it.
   if (lost && lost->encrypt.isIndirect()) trailer += " /Encrypt " + ref(lost->encrypt);
@@ -347,10 +349,8 @@ std::shared_ptr<InputSource> headless_input(const std::string& name, const char*
   char row[32];
   std::snprintf(row, sizeof row, "%010llu %05lld n \n", copy_at, g);
   std::string section = "\nxref\n" + std::to_string(n) + " 1\n" + row + "trailer\n<< /Size " +
-                        std::to_string(t.entries.size()) + " /Root " + std::to_string(t.root.getObj()) + " " +
-                        std::to_string(t.root.getGen()) + " R";
-  if (t.info_sure && t.info.getObj() > 0)
-    section += " /Info " + std::to_string(t.info.getObj()) + " " + std::to_string(t.info.getGen()) + " R";
+                        std::to_string(t.entries.size()) + " /Root " + ref(t.root);
+  if (t.info_sure && t.info.getObj() > 0) section += " /Info " + ref(t.info);
   if (t.has_id) section += " /ID [<" + hex(t.id[0]) + "> <" + hex(t.id[1]) + ">]";
   section += " /Prev " + std::to_string(t.newest) + " >>\nstartxref\n" + std::to_string(section_at) + "\n%%EOF\n";
   return std::make_shared<JoinedInput>(

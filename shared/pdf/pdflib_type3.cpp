@@ -28,43 +28,50 @@ bool may_borrow(Impl::ImportFile& f, QPDFObjGen og) {
   return known->second;
 }
 
-}  // namespace
-
-bool PdfLib::Impl::glyphs_use_page_resources(ImportFile& f, std::string_view resources) {
-  if (!f.index) return true;
-  pdfimpl::ObjectIndex& ix = *f.index;
-  const std::string_view res = trimmed(resources);
-  if (res.empty()) return false;
-  // Pages mostly share their resources: a dictionary's answer is kept for the file.
-  QPDFObjGen r;
-  const bool by_ref = pdfimpl::raw_reference(res, r);
-  if (by_ref)
-    if (auto known = f.glyphs_of_page.find(r); known != f.glyphs_of_page.end()) return known->second;
-  static const std::string_view font_key[] = {"/Font"};
-  std::string fonts[1];
-  bool may = true;
-  if (by_ref ? pdfimpl::raw_values(ix, r, font_key, fonts, 1) : pdfimpl::raw_text_values(res, font_key, fonts, 1)) {
+// Whether a /Font value as written (a dictionary in place, or a reference to one) may name such a
+// font. Pages that each have resources of their own mostly list the same fonts (pdfTeX's): the
+// answer is kept by the text.
+bool font_list_may_borrow(Impl::ImportFile& f, std::string_view fonts) {
+  const std::string_view list = trimmed(fonts);
+  auto [known, added] = f.glyphs_of_font_list.try_emplace(std::string(list), false);
+  if (added) {
     // Each font by its object: one given in place is not that plain.
-    may = false;
+    bool may = false;
     auto entry = [&](std::string_view, std::string_view value) {
       QPDFObjGen font;
       may = !pdfimpl::raw_reference(trimmed(value), font) || may_borrow(f, font);
       return !may;
     };
-    // Pages that each have resources of their own mostly list the same fonts (pdfTeX's).
-    const std::string_view list = trimmed(fonts[0]);
-    auto [known, added] = f.glyphs_of_font_list.try_emplace(std::string(list), false);
-    if (added) {
-      QPDFObjGen at;
-      if (!list.empty() &&
-          !(pdfimpl::raw_reference(list, at) ? pdfimpl::raw_entries(ix, at, entry) : pdfimpl::raw_text_entries(list, entry)))
-        may = true;
-      known->second = may;
-    }
-    may = known->second;
+    QPDFObjGen at;
+    if (!list.empty() && !(pdfimpl::raw_reference(list, at) ? pdfimpl::raw_entries(*f.index, at, entry)
+                                                            : pdfimpl::raw_text_entries(list, entry)))
+      may = true;
+    known->second = may;
   }
-  if (by_ref) f.glyphs_of_page[r] = may;
+  return known->second;
+}
+
+const std::string_view kFontKey[] = {"/Font"};
+
+// The same for the resource dictionary object r: pages mostly share their resources, so its answer
+// is kept for the file.
+bool resources_may_borrow(Impl::ImportFile& f, QPDFObjGen r) {
+  if (auto known = f.glyphs_of_page.find(r); known != f.glyphs_of_page.end()) return known->second;
+  std::string fonts[1];
+  const bool may = !pdfimpl::raw_values(*f.index, r, kFontKey, fonts, 1) || font_list_may_borrow(f, fonts[0]);
+  f.glyphs_of_page[r] = may;
   return may;
+}
+
+}  // namespace
+
+bool PdfLib::Impl::glyphs_use_page_resources(ImportFile& f, std::string_view resources) {
+  if (!f.index) return true;
+  const std::string_view res = trimmed(resources);
+  if (res.empty()) return false;
+  if (QPDFObjGen r; pdfimpl::raw_reference(res, r)) return resources_may_borrow(f, r);
+  std::string fonts[1];
+  return !pdfimpl::raw_text_values(res, kFontKey, fonts, 1) || font_list_may_borrow(f, fonts[0]);
 }
 
 QPDFObjectHandle PdfLib::Impl::with_glyph_resources(ImportFile& f, QPDFObjectHandle res) {
@@ -75,8 +82,7 @@ QPDFObjectHandle PdfLib::Impl::with_glyph_resources(ImportFile& f, QPDFObjectHan
       return known->second.isInitialized() ? known->second : res;
   QPDFObjectHandle carried;  // the resources the form draws with, where they differ from res
   // Resources the file's bytes tell free of such fonts are not read.
-  if (shared && f.index &&
-      !glyphs_use_page_resources(f, std::to_string(from->og.getObj()) + " " + std::to_string(from->og.getGen()) + " R")) {
+  if (shared && f.index && !resources_may_borrow(f, from->og)) {
     glyph_resources[{&f, from->og}] = carried;
     return res;
   }
