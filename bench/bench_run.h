@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -41,6 +42,14 @@ public:
 private:
   bool answer_;
 };
+
+inline std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The value given after option name on the command line, or fallback.
+inline QString option(const QStringList& args, const QString& name, const QString& fallback) {
+  const qsizetype i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+}
 
 inline double mib(const QString& path) { return QFileInfo(path).size() / 1048576.0; }
 

@@ -1,36 +1,33 @@
-// The N-up and reverse jobs the benchmarks run as whole programs: the benchmark starts itself again
-// with "--job nup|reverse FILE", and the child runs the window's writer once and exits.
+// The N-up, reverse and tile jobs the benchmarks run as whole programs: the benchmark starts itself
+// again with "--job nup|reverse|tile FILE", and the child runs the window's writer once and exits.
 #pragma once
 
 #include "bench/bench_jobs.h"
 #include "bench/bench_run.h"
 
+#include "modules/imposition/tile/tile.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/page/page.h"
 #include "shared/module1.h"
 #include "shared/prompter.h"
 
-#include <QFile>
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace bench {
 
-inline std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// The value given after option name on the command line, or fallback.
-inline QString option(const QStringList& args, const QString& name, const QString& fallback) {
-  const qsizetype i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
-}
-
 // Runs job on in and prints the output's path, or "refused"; never returns.
-[[noreturn]] inline void run_nup_or_reverse(const QString& job, const QString& in) {
+[[noreturn]] inline void run_child_job(const QString& job, const QString& in) {
   ConsolePrompter console(true);
   set_prompter(&console);
   PdfLib pdf;
@@ -39,17 +36,21 @@ inline QString option(const QStringList& args, const QString& name, const QStrin
   Module1::run_mode.clear();
   QString out;
   if (job == QLatin1String("nup")) {
-    ups* w = ups::instance();
-    w->show();
+    ups* w = open_window<ups>();
     four_a4_up(w);
     Module1::files = {in};
     w->do_action();
     out = w->pdf_out;
   } else if (job == QLatin1String("reverse")) {
-    page* w = page::instance();
-    w->show();
+    page* w = open_window<page>();
     w->pdf_in = in;
     w->get_select_pages(QStringLiteral("r"));
+    out = w->pdf_out;
+  } else if (job == QLatin1String("tile")) {
+    tile* w = open_window<tile>();
+    w->pdf_in = in;
+    four_a4_tiles(w);
+    w->write_pdf();
     out = w->pdf_out;
   }
   const bool made = !out.isEmpty() && QFileInfo::exists(out);
@@ -59,5 +60,41 @@ inline QString option(const QStringList& args, const QString& name, const QStrin
   set_prompter(nullptr);
   std::_Exit(0);
 }
+
+// The start of a benchmark that runs its jobs as children of itself. Started with
+// "--job JOB FILE", the program is the child: it runs the job and ends there. Otherwise this gives
+// the folder the inputs are written to (--dir, or a new one under /tmp, removed at the end unless
+// --keep), the runs each job gets (--runs) and the path to start the program again by.
+class ChildJobBench {
+public:
+  ChildJobBench(int& argc, char** argv, const QString& folder, int default_runs)
+      : args(offscreen_args(argc, argv)), app_(argc, argv) {
+    const qsizetype ji = args.indexOf(QStringLiteral("--job"));
+    if (ji >= 0 && ji + 2 < args.size()) run_child_job(args[ji + 1], args[ji + 2]);
+    // Made only in the parent: a child ends without removing it.
+    tmp_.emplace(QDir::tempPath() + QLatin1Char('/') + folder + QStringLiteral("_XXXXXX"));
+    tmp_->setAutoRemove(!args.contains(QStringLiteral("--keep")));
+    dir = QDir(option(args, QStringLiteral("--dir"), tmp_->path())).absolutePath();
+    QDir().mkpath(dir);
+    runs = std::max(1, option(args, QStringLiteral("--runs"), QString::number(default_runs)).toInt());
+    self = local(QCoreApplication::applicationFilePath());
+  }
+
+  const QStringList args;
+  QString dir;
+  int runs = 1;
+  std::string self;
+
+private:
+  static QStringList offscreen_args(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList a;
+    for (int i = 0; i < argc; ++i) a << QString::fromLocal8Bit(argv[i]);
+    return a;
+  }
+
+  QApplication app_;
+  std::optional<QTemporaryDir> tmp_;
+};
 
 }  // namespace bench

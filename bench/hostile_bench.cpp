@@ -6,14 +6,8 @@
 // seconds and under 1 GB.
 //
 //   vorante_bench_hostile [--dir FOLDER] [--runs N] [--keep]
-#include "bench/bench_jobs.h"
 #include "bench/bench_run.h"
 #include "bench/child_jobs.h"
-
-#include "modules/imposition/ups/ups.h"
-#include "modules/pages/page/page.h"
-#include "shared/module1.h"
-#include "shared/prompter.h"
 
 #include "support/layer_pdfs.h"
 #include "support/link_chains.h"
@@ -21,14 +15,9 @@
 #include "support/page_trees.h"
 #include "support/recovery_pdfs.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -71,25 +60,13 @@ std::vector<Shape> shapes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QStringList args;
-  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const int ji = args.indexOf(QStringLiteral("--job"));
-  if (ji >= 0 && ji + 2 < args.size()) bench::run_nup_or_reverse(args[ji + 1], args[ji + 2]);
-
-  QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vorante_hostile_XXXXXX"));
-  tmp.setAutoRemove(!args.contains(QStringLiteral("--keep")));
-  const QString dir = bench::option(args, QStringLiteral("--dir"), tmp.path());
-  QDir().mkpath(dir);
-  const int runs = std::max(1, bench::option(args, QStringLiteral("--runs"), QStringLiteral("1")).toInt());
-  const std::string self = local(QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath());
+  const bench::ChildJobBench start(argc, argv, QStringLiteral("vorante_hostile"), 1);
 
   std::printf("%-52s %-8s %9s %9s  %s\n", "file", "job", "s", "peak MB", "answer");
   bool all_within = true;
   int n = 0;
   for (const Shape& s : shapes()) {
-    const QString in = QDir(dir).filePath(QStringLiteral("hostile%1.pdf").arg(++n));
+    const QString in = QDir(start.dir).filePath(QStringLiteral("hostile%1.pdf").arg(++n));
     if (!s.write(in)) {
       std::printf("%-52s could not be written\n", s.name);
       all_within = false;
@@ -98,9 +75,9 @@ int main(int argc, char** argv) {
     for (const char* job : {"nup", "reverse"}) {
       bench::Run best;
       QString answer;
-      for (int r = 0; r < runs; ++r) {
-        const QString log = QDir(dir).filePath(QStringLiteral("job.log"));
-        const bench::Run run = bench::spawn({self, "--job", job, local(in)}, log);
+      for (int r = 0; r < start.runs; ++r) {
+        const QString log = QDir(start.dir).filePath(QStringLiteral("job.log"));
+        const bench::Run run = bench::spawn({start.self, "--job", job, local(in)}, log);
         QFile f(log);
         answer = f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed().section('\n', -1) : QString();
         if (r == 0 || run.seconds < best.seconds) best = run;

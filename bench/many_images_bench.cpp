@@ -5,22 +5,12 @@
 // from the bytes must stay within 1.5 x of QPDF's).
 //
 //   vorante_bench_many_images [--dir FOLDER] [--runs N] [--keep]
-#include "bench/bench_jobs.h"
 #include "bench/bench_run.h"
 #include "bench/child_jobs.h"
 
-#include "modules/imposition/ups/ups.h"
-#include "modules/pages/page/page.h"
-#include "shared/module1.h"
-#include "shared/prompter.h"
-
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -77,19 +67,7 @@ bool write_many_images(const QString& path, int images, int pages) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QStringList args;
-  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const int ji = args.indexOf(QStringLiteral("--job"));
-  if (ji >= 0 && ji + 2 < args.size()) bench::run_nup_or_reverse(args[ji + 1], args[ji + 2]);
-
-  QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vorante_images_XXXXXX"));
-  tmp.setAutoRemove(!args.contains(QStringLiteral("--keep")));
-  const QString dir = bench::option(args, QStringLiteral("--dir"), tmp.path());
-  QDir().mkpath(dir);
-  const int runs = std::max(1, bench::option(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
-  const std::string self = local(QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath());
+  const bench::ChildJobBench start(argc, argv, QStringLiteral("vorante_images"), 3);
 
   struct Input {
     const char* name;
@@ -101,7 +79,7 @@ int main(int argc, char** argv) {
   bool within = true;
   int n = 0;
   for (const Input& input : inputs) {
-    const QString in = QDir(dir).filePath(QStringLiteral("images%1.pdf").arg(++n));
+    const QString in = QDir(start.dir).filePath(QStringLiteral("images%1.pdf").arg(++n));
     if (!write_many_images(in, input.images, input.pages)) {
       std::printf("%s could not be written\n", input.name);
       return 1;
@@ -111,9 +89,9 @@ int main(int argc, char** argv) {
       bool made[2] = {false, false};
       for (int reading = 0; reading < 2; ++reading) {
         if (reading == 1) qputenv("VORANTE_PDF_READER", "qpdf");
-        for (int r = 0; r < runs; ++r) {
-          const QString log = QDir(dir).filePath(QStringLiteral("job.log"));
-          const bench::Run run = bench::spawn({self, "--job", job, local(in)}, log);
+        for (int r = 0; r < start.runs; ++r) {
+          const QString log = QDir(start.dir).filePath(QStringLiteral("job.log"));
+          const bench::Run run = bench::spawn({start.self, "--job", job, local(in)}, log);
           QFile f(log);
           const QString answer =
               f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed().section('\n', -1) : QString();

@@ -24,8 +24,6 @@
 namespace bench {
 namespace {
 
-std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 using QOH = QPDFObjectHandle;
 
 // pdfTeX's fan-out: six names a leaf of the name tree, six kids a node (also for the page tree).

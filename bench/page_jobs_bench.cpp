@@ -82,15 +82,15 @@
 
 namespace {
 
+using bench::local;
 using bench::mib;
+using bench::open_window;
 using bench::Run;
 using bench::spawn;
 
 constexpr int kManualPages = 2400;
 constexpr int kSpreads = 576;
 constexpr int kParts = 100;
-
-std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void write_qpdf(QPDF& pdf, const QString& path, bool object_streams) {
   const QByteArray name = QFile::encodeName(path);  // QPDFWriter keeps the pointer
@@ -275,13 +275,6 @@ void make_parts(const QString& manual, const QString& dir) {
 
 // ---- The jobs, run in a child process -------------------------------------------------------
 
-template <class W>
-W* open_window() {
-  W* w = W::instance();
-  w->show();
-  return w;
-}
-
 int run_job(const QString& job, const QStringList& in) {
   bench::ConsolePrompter console(true);
   set_prompter(&console);
@@ -316,17 +309,10 @@ int run_job(const QString& job, const QStringList& in) {
     ok = w->write_pdf();
     out = w->pdf_out;
   } else if (job == QLatin1String("tile")) {
-    // Each A4 page onto four A4 sheets (a print area a little smaller than the page), with the
-    // tiles' outlines, dashed overlap lines and labels.
+    // Four A4 sheets a page, with the tiles' outlines, dashed overlap lines and labels.
     tile* w = open_window<tile>();
     w->pdf_in = in[0];
-    w->sh_wd->setText(QStringLiteral("210"));
-    w->sh_ht->setText(QStringLiteral("297"));
-    w->prt_wd->setText(QStringLiteral("190"));
-    w->prt_ht->setText(QStringLiteral("277"));
-    w->overlap->setText(QStringLiteral("10"));
-    w->duplex->setChecked(false);
-    w->auto_rotate->setChecked(false);
+    bench::four_a4_tiles(w);
     ok = w->write_pdf();
     out = w->pdf_out;
   } else if (job == QLatin1String("spreads")) {

@@ -1,7 +1,7 @@
 // vorante_bench_transparency: what telling whether a page uses transparency costs placed jobs, on
 // pages as producers write them, each input made twice: every page with a transparency group, and
 // the same pages without one (the walk runs only for a page with a group).
-//   vorante_bench_transparency [--dir FOLDER] [--runs N] [--only CASE[,CASE...]] [--no-callgrind]
+//   vorante_bench_transparency [--dir FOLDER] [--runs N] [--only CASE[,CASE...]] [--no-callgrind] [--keep]
 // Cases (inputs generated in FOLDER, default a new folder under /tmp, kept and reused with --dir):
 //   book     2,407 pages as pdfTeX writes a book: a resource dictionary a page naming four shared
 //            Type 1 fonts (and a shared figure every fifth page), objects in object streams; the
@@ -21,27 +21,18 @@
 // Instruction counts are callgrind's (whole process, the job run as a child of this binary with
 // --job); time is the fastest of N runs, memory the highest peak (from /usr/bin/time). The plain
 // book's own figures (per page) are printed beside the ratios.
-#include "modules/imposition/tile/tile.h"
-#include "modules/imposition/ups/ups.h"
-#include "shared/controls/measure.h"
-#include "shared/module1.h"
-#include "shared/pdf/pdflib.h"
-#include "shared/prompter.h"
-#include "bench/bench_jobs.h"
 #include "bench/bench_run.h"
+#include "bench/child_jobs.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +43,7 @@
 
 namespace {
 
-std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+using bench::local;
 
 // ---- Inputs ------------------------------------------------------------------------------------
 
@@ -255,62 +246,19 @@ void make_images(const QString& path, bool groups) {
               "q 100 0 0 100 72 600 cm /R0 Do Q");
 }
 
-// ---- The jobs, run in a child process ----------------------------------------------------------
-
-template <class W>
-W* open_window() {
-  W* w = W::instance();
-  w->show();
-  return w;
-}
-
-int run_job(const QString& job, const QString& in) {
-  bench::ConsolePrompter console(true);
-  set_prompter(&console);
-  PdfLib pdf;
-  bench::set_job_defaults(pdf);
-  Module1::fonts = QStringList{Module1::default_font};
-  Module1::run_mode.clear();
-  bool ok = false;
-  QString out;
-  if (job == QLatin1String("nup")) {
-    ups* w = open_window<ups>();
-    bench::four_a4_up(w);
-    Module1::files = QStringList{in};
-    w->do_action();
-    out = w->pdf_out;
-    ok = QFileInfo::exists(out);
-  } else if (job == QLatin1String("tile")) {
-    // Each A4 page onto four A4 sheets, as the page-jobs benchmark tiles.
-    tile* w = open_window<tile>();
-    w->pdf_in = in;
-    w->sh_wd->setText(QStringLiteral("210"));
-    w->sh_ht->setText(QStringLiteral("297"));
-    w->prt_wd->setText(QStringLiteral("190"));
-    w->prt_ht->setText(QStringLiteral("277"));
-    w->overlap->setText(QStringLiteral("10"));
-    w->duplex->setChecked(false);
-    w->auto_rotate->setChecked(false);
-    ok = w->write_pdf();
-    out = w->pdf_out;
-  }
-  std::printf("%s\n", local(out).c_str());
-  std::fflush(stdout);
-  Module1::pdfo = nullptr;
-  set_prompter(nullptr);
-  std::_Exit(ok ? 0 : 1);
-}
-
 // ---- Measuring ---------------------------------------------------------------------------------
 
-// Instructions of a whole program run under callgrind; 0 when it failed.
+// A child job answers with its output's path, or "refused".
+bool made(const QByteArray& answer) { return !answer.isEmpty() && answer != "refused"; }
+
+// Instructions of a whole job run under callgrind; 0 when it failed.
 double instructions(const std::vector<std::string>& command) {
   QStringList args{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null")};
   for (const std::string& a : command) args << QString::fromStdString(a);
   QProcess p;
   p.setProcessChannelMode(QProcess::SeparateChannels);
   p.start(QStringLiteral("valgrind"), args);
-  if (!p.waitForFinished(-1) || p.exitCode() != 0) return 0;
+  if (!p.waitForFinished(-1) || p.exitCode() != 0 || !made(p.readLine().trimmed())) return 0;
   const QString err = QString::fromLocal8Bit(p.readAllStandardError());
   const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Collected : ([0-9]+)")).match(err);
   return m.hasMatch() ? m.captured(1).toDouble() : 0;
@@ -370,27 +318,9 @@ bool selected(const QString& only, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QStringList args;
-  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  const int ji = args.indexOf(QStringLiteral("--job"));
-  if (ji >= 0 && ji + 2 < args.size()) {
-    QApplication app(argc, argv);
-    return run_job(args[ji + 1], args[ji + 2]);
-  }
-  QApplication app(argc, argv);
-  QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vorante_transparency_XXXXXX"));
-  QString dir = tmp.path();
-  const int di = args.indexOf(QStringLiteral("--dir"));
-  if (di >= 0 && di + 1 < args.size()) dir = QDir(args[di + 1]).absolutePath();
-  QDir().mkpath(dir);
-  int runs = 3;
-  const int ri = args.indexOf(QStringLiteral("--runs"));
-  if (ri >= 0 && ri + 1 < args.size()) runs = std::max(1, args[ri + 1].toInt());
-  const int oi = args.indexOf(QStringLiteral("--only"));
-  const QString only = oi >= 0 && oi + 1 < args.size() ? args[oi + 1] : QString();
-  const bool callgrind = !args.contains(QStringLiteral("--no-callgrind"));
-  const std::string self = local(QCoreApplication::applicationFilePath());
+  const bench::ChildJobBench start(argc, argv, QStringLiteral("vorante_transparency"), 3);
+  const QString only = bench::option(start.args, QStringLiteral("--only"), QString());
+  const bool callgrind = !start.args.contains(QStringLiteral("--no-callgrind"));
 
   const std::vector<Case> cases = {
       {"book", "2,407 pdfTeX pages, RGB group, opaque", make_book, {"nup"}, Case::kInstructions, 1.03, 2407},
@@ -403,25 +333,26 @@ int main(int argc, char** argv) {
               "without", "ratio", "s groups", "without", "ratio", "MB grp", "without", "ratio", "within target");
   for (const Case& c : cases) {
     if (!selected(only, c.name)) continue;
-    const QString with = QDir(dir).filePath(QString::fromLatin1(c.name) + QStringLiteral("_groups.pdf"));
-    const QString without = QDir(dir).filePath(QString::fromLatin1(c.name) + QStringLiteral("_plain.pdf"));
+    const QString with = QDir(start.dir).filePath(QString::fromLatin1(c.name) + QStringLiteral("_groups.pdf"));
+    const QString without = QDir(start.dir).filePath(QString::fromLatin1(c.name) + QStringLiteral("_plain.pdf"));
     if (!QFileInfo::exists(with)) c.make(with, true);
     if (!QFileInfo::exists(without)) c.make(without, false);
     for (const char* job : c.jobs) {
-      const QString log = QDir(dir).filePath(QStringLiteral("job.log"));
-      auto command = [&](const QString& in) { return std::vector<std::string>{self, "--job", job, local(in)}; };
+      const QString log = QDir(start.dir).filePath(QStringLiteral("job.log"));
+      auto command = [&](const QString& in) { return std::vector<std::string>{start.self, "--job", job, local(in)}; };
       bench::Run best[2] = {{1e9, 0, true}, {1e9, 0, true}};
       QString outputs[2];
       // The shared-image pages take minutes a run whatever their groups: their peak is one run's.
-      const int job_runs = c.measure == Case::kMemory ? 1 : runs;
+      const int job_runs = c.measure == Case::kMemory ? 1 : start.runs;
       for (int r = 0; r < job_runs; ++r)
         for (int k = 0; k < 2; ++k) {
           const bench::Run o = bench::spawn(command(k ? without : with), log);
-          best[k].ok = best[k].ok && o.ok;
+          QFile f(log);
+          const QByteArray answer = f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray();
+          outputs[k] = QFile::decodeName(answer);
+          best[k].ok = best[k].ok && o.ok && made(answer);
           best[k].seconds = std::min(best[k].seconds, o.seconds);
           best[k].peak_mb = std::max(best[k].peak_mb, o.peak_mb);
-          QFile f(log);
-          if (f.open(QIODevice::ReadOnly)) outputs[k] = QFile::decodeName(f.readLine().trimmed());
         }
       double ins[2] = {0, 0};
       if (callgrind && c.measure == Case::kInstructions)
