@@ -364,8 +364,6 @@ void expect_markup_printed(const QString& in, const QString& out, const std::str
 // A page placed by the layer as imposition places it: on a sheet of its own, off the origin.
 QString placed_by_layer(const QString& in, const QString& out) { return placed_on_sheets(in, out, 250, 40); }
 
-const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
-
 // A page of `content` under one annotation object for each of `annots` (an annotation
 // dictionary's entries), its /Annots a reference as some producers write it.
 QByteArray annotated_page(const std::string& content, const std::vector<std::string>& annots) {

@@ -68,5 +68,7 @@ QByteArray raw_pdf(const std::vector<std::string>& objs);
 bool write_raw_pdf(const QString& path, const std::vector<std::string>& objs);
 // Bytes written as the file at path (a fixture made in memory); false when they cannot be.
 bool write_bytes(const QString& path, const QByteArray& bytes);
+// What the file at path holds; empty when it cannot be read.
+QByteArray read_bytes(const QString& path);
 // A stream object body holding `data`; `extra` adds dictionary entries.
 std::string stream(const std::string& data, const std::string& extra = "");

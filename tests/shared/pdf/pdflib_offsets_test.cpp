@@ -13,16 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 namespace {
-
-const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
-
-QByteArray read_all(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The file without what comes before its first object: the header and its binary comment line.
 QByteArray header_taken_off(const QByteArray& pdf) {
@@ -60,7 +52,7 @@ TEST(PdfLibOffsets, FileWithoutItsHeaderLineIsReadBesideTheLateHeader) {
     int pages;
     bool poppler_reads;  // poppler reads no object at byte 0: not a catalog there
   };
-  const QByteArray book_bytes = read_all(book), word_bytes = read_all(word);
+  const QByteArray book_bytes = read_bytes(book), word_bytes = read_bytes(word);
   ASSERT_EQ(header_taken_off(book_bytes).size(), book_bytes.size() - 15);
   ASSERT_EQ(header_taken_off(word_bytes).size(), word_bytes.size() - 15);
   const Input inputs[] = {
