@@ -26,6 +26,11 @@ std::unique_ptr<ModuleRun> module_run(const QString& name, const QString& helper
 // The same, `extra` then applied to its window (of the run's class) beyond the usual settings.
 std::unique_ptr<ModuleRun> module_run(const QString& name, const QString& helper,
                                       const std::function<void(QWidget*)>& extra);
+// An `extra` written for the run's window class W.
+template <class W>
+std::function<void(QWidget*)> with(std::function<void(W*)> f) {
+  return [f](QWidget* w) { f(static_cast<W*>(w)); };
+}
 
 // The shared globals as the program sets them at start (unit "pt", fonts, no presets), for tests
 // that open many module windows in turn.
