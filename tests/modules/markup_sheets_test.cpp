@@ -411,16 +411,11 @@ void expect_spots_placed(const QString& in, const QString& folder, const std::ve
   }
 }
 
-class MarkupSheets : public ModuleRunsTest {};
+class MarkupSheets : public HelperRunsTest {};
 
 // Through N-up, booklet and single copy, and placed by the layer, in both readings: the shapes and
 // lines, and what viewers draw from text and names (its fonts embedded where they are the layer's).
 TEST_F(MarkupSheets, MarkupPrintsWhereItsPageIsPlaced) {
-  const QString helper = dir.file("helper.pdf");
-  FixturePage plain;
-  plain.w = kW;
-  plain.h = kH;
-  ASSERT_TRUE(write_fixture(helper, {plain}));
   struct Page {
     const char* name;
     QByteArray bytes;
@@ -631,11 +626,6 @@ TEST_F(MarkupSheets, MarkupSharingWhatCannotBeDrawnReadsWithinThePageBudget) {
 // than its /Rect paints only that, and a quadrilateral nine million points wide is drawn in a box
 // the page holds.
 TEST_F(MarkupSheets, MarkupPrintsAsFarAsItsOwnGeometry) {
-  const QString helper = dir.file("helper.pdf");
-  FixturePage plain;
-  plain.w = kW;
-  plain.h = kH;
-  ASSERT_TRUE(write_fixture(helper, {plain}));
   struct Page {
     const char* name;
     QByteArray bytes;

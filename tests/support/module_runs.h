@@ -39,6 +39,17 @@ protected:
   void SetUp() override;
 };
 
+// The same with `helper`, a plain 300 x 420 page, beside every job.
+class HelperRunsTest : public ModuleRunsTest {
+protected:
+  void SetUp() override;
+  // Runs `job` on `bytes`, written as input.pdf into a folder of its own (run0, run1 ...): what the
+  // job left beside the input; its messages in `said`, line breaks shown as " / ".
+  QStringList run_job(const QString& job, const QByteArray& bytes, QString* said);
+  QString helper;
+  int runs = 0;  // the folders used so far
+};
+
 // Writes `bytes` as `name` into `folder` (made anew), runs the job on it with the prompter's log
 // cleared and its questions answered Yes, and gives what the job left beside the input: files and
 // folders, absolute paths, sorted.
