@@ -16,23 +16,13 @@
 
 namespace {
 
-const std::string kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
-
-// One page showing `word` in black, as a producer writes it.
-QByteArray word_pdf(const std::string& word) {
-  return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /Font << /F1 5 "
-                  "0 R >> >> >>",
-                  stream("BT /F1 24 Tf 40 200 Td (" + word + ") Tj ET"), kFont});
-}
-
 enum class Handler { kNone, kAes256, kRc4 };
 
 // The page encrypted as QPDF writes it (a fixed /ID; with object streams and a cross-reference
 // stream when packed): AES-256 (R6) or RC4 128-bit (R3), under `user` ("" opens it without a
 // password); or in the clear.
 QByteArray encrypted(Handler h, const std::string& user, bool packed = false) {
-  const QByteArray plain = word_pdf("Secret");
+  const QByteArray plain = raw_pdf(word_page_objects("Secret"));
   QPDF q;
   q.processMemoryFile("plain", plain.constData(), size_t(plain.size()));
   QPDFWriter w(q);

@@ -22,13 +22,6 @@ QByteArray header_taken_off(const QByteArray& pdf) {
   return pdf.mid(first);
 }
 
-std::vector<std::string> word_page(const std::string& word) {
-  return {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
-          ">> >>",
-          stream("BT /F1 24 Tf 40 200 Td (" + word + ") Tj ET"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-}
-
 // A book written with object streams and a cross-reference stream, and a one-page file with a
 // table, each without its header beside the same file after a mail message's lines (offsets from
 // the header): every page copied whole prints as poppler prints the intact file's, the byte
@@ -102,7 +95,7 @@ TEST(PdfLibOffsets, FileWithoutItsHeaderLineIsReadBesideTheLateHeader) {
 // a table listing one object far beyond the others is QPDF's to read, and the file still opens.
 TEST(PdfLibOffsets, TableHoldsTheObjectsListedNotTheSizeClaimed) {
   TestDir dir;
-  const QByteArray sound = raw_pdf(word_page("Sized"));
+  const QByteArray sound = raw_pdf(word_page_objects("Sized"));
   QByteArray claimed = sound;
   claimed.replace("/Size 6", "/Size 9999999");
   ASSERT_NE(claimed, sound);
