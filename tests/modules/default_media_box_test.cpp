@@ -60,22 +60,13 @@ std::vector<Unboxed> unboxed() {
   };
 }
 
-class DefaultMediaBox : public ModuleRunsTest {
+class DefaultMediaBox : public HelperRunsTest {
  protected:
-  void SetUp() override {
-    ModuleRunsTest::SetUp();
-    helper = plain_pages(QStringLiteral("helper.pdf"), 1, 300, 420);
-  }
   // The job's one output (empty when it wrote none or more) and its messages.
   QString run(const char* job, const QByteArray& bytes, QString* said) {
-    std::unique_ptr<ModuleRun> r = module_run(QString::fromLatin1(job), helper);
-    if (!r) return {};
-    const QStringList left = run_in_folder(*r, prompts, dir.file(QStringLiteral("run%1").arg(runs++)), "input.pdf", bytes);
-    *said = prompts.messages().join(" | ").replace('\r', " / ");
+    const QStringList left = run_job(job, bytes, said);
     return left.size() == 1 ? left.first() : QString();
   }
-  QString helper;
-  int runs = 0;
 };
 
 }  // namespace

@@ -34,8 +34,6 @@
 
 namespace {
 
-const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
-
 // Where the input page carrying `marker` landed on output page o: how far pdftotext's coordinates
 // moved (the page placed unscaled and unturned); false when the marker is not there.
 bool landed(const QString& in, int page, const QString& out, int o, const QString& marker, double& tx, double& ty) {

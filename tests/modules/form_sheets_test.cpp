@@ -35,8 +35,6 @@ static void PrintTo(const FormPdf& f, std::ostream* os) { *os << f.name.toStdStr
 
 namespace {
 
-const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
-
 QString words_text(const QList<TextWord>& words) {
   QStringList l;
   for (const TextWord& w : words)

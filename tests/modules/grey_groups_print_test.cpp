@@ -43,14 +43,6 @@ const Spot kSpots[] = {{"the C100 square", 25, 165},     {"M100 over C100", 60, 
                        {"the image", 145, 145},          {"the image", 175, 175},     {"the K100 square", 20, 20},
                        {"the Y100 bar", 160, 35}};
 
-// How many pixels print each set of inks.
-std::map<Inks, int> ink_counts(const CmykPlates& p) {
-  std::map<Inks, int> n;
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x) ++n[p.px(x, y)];
-  return n;
-}
-
 // Each area the page prints alone (the inks at the spots) prints on the sheet in the same
 // proportion to the C100 square's area as alone, and at least once: "" where all do.
 std::string areas_differ(const CmykPlates& alone, const CmykPlates& sheet) {
@@ -99,11 +91,6 @@ std::string placed_groups(const QString& path) {
     }
   }
   return groups;
-}
-
-template <class W>
-std::function<void(QWidget*)> with(std::function<void(W*)> f) {
-  return [f](QWidget* w) { f(static_cast<W*>(w)); };
 }
 
 // The separations of the first page of each file, from one run of Ghostscript.

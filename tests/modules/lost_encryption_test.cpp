@@ -16,23 +16,13 @@
 
 namespace {
 
-const std::string kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
-
-// One page showing `word` in black, as a producer writes it.
-QByteArray word_pdf(const std::string& word) {
-  return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /Font << /F1 5 "
-                  "0 R >> >> >>",
-                  stream("BT /F1 24 Tf 40 200 Td (" + word + ") Tj ET"), kFont});
-}
-
 enum class Handler { kNone, kAes256, kRc4 };
 
 // The page encrypted as QPDF writes it (a fixed /ID; with object streams and a cross-reference
 // stream when packed): AES-256 (R6) or RC4 128-bit (R3), under `user` ("" opens it without a
 // password); or in the clear.
 QByteArray encrypted(Handler h, const std::string& user, bool packed = false) {
-  const QByteArray plain = word_pdf("Secret");
+  const QByteArray plain = raw_pdf(word_page_objects("Secret"));
   QPDF q;
   q.processMemoryFile("plain", plain.constData(), size_t(plain.size()));
   QPDFWriter w(q);
@@ -166,34 +156,20 @@ std::vector<Case> cases() {
   };
 }
 
-class LostEncryption : public ModuleRunsTest {
- protected:
-  void SetUp() override {
-    ModuleRunsTest::SetUp();
-    helper = dir.file("helper.pdf");
-    FixturePage plain;
-    plain.w = 300;
-    plain.h = 420;
-    ASSERT_TRUE(write_fixture(helper, {plain}));
-  }
-  QString helper;
-};
+class LostEncryption : public HelperRunsTest {};
 
 TEST_F(LostEncryption, FilesWhoseTrailerLostTheKeyAreReadWithItOrRefused) {
   const QString intact = dir.file("intact.pdf");
   ASSERT_TRUE(write_bytes(intact, encrypted(Handler::kAes256, "")));
   const PageRender shown = render_pdf_page_poppler(intact, 1, 36);
   ASSERT_TRUE(shown.ok() && render_contains(shown, Qt::black, 100)) << "poppler";
-  int n = 0;
   for (const Case& c : cases())
     for (const char* job : {"page reverse", "ups"})
       for (int way = 0; way < 2; ++way) {
         ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
-        const std::string where = std::string(c.what) + " through " + job + (way ? ", through QPDF" : ", from the bytes");
-        std::unique_ptr<ModuleRun> r = module_run(job, helper);
-        ASSERT_TRUE(r);
-        const QStringList left = run_in_folder(*r, prompts, dir.file(QStringLiteral("run%1").arg(n++)), "input.pdf", c.bytes);
-        const QString said = prompts.messages().join(" | ").replace('\r', " / ");
+        const std::string where = std::string(c.what) + " through " + job + ", " + reading_name(way);
+        QString said;
+        const QStringList left = run_job(job, c.bytes, &said);
         if (c.refusal) {
           EXPECT_TRUE(left.isEmpty()) << where << ": wrote " << left.join(", ").toStdString();
           EXPECT_TRUE(said.contains(QLatin1String(c.refusal))) << where << ": " << said.toStdString();

@@ -364,8 +364,6 @@ void expect_markup_printed(const QString& in, const QString& out, const std::str
 // A page placed by the layer as imposition places it: on a sheet of its own, off the origin.
 QString placed_by_layer(const QString& in, const QString& out) { return placed_on_sheets(in, out, 250, 40); }
 
-const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
-
 // A page of `content` under one annotation object for each of `annots` (an annotation
 // dictionary's entries), its /Annots a reference as some producers write it.
 QByteArray annotated_page(const std::string& content, const std::vector<std::string>& annots) {
@@ -413,16 +411,11 @@ void expect_spots_placed(const QString& in, const QString& folder, const std::ve
   }
 }
 
-class MarkupSheets : public ModuleRunsTest {};
+class MarkupSheets : public HelperRunsTest {};
 
 // Through N-up, booklet and single copy, and placed by the layer, in both readings: the shapes and
 // lines, and what viewers draw from text and names (its fonts embedded where they are the layer's).
 TEST_F(MarkupSheets, MarkupPrintsWhereItsPageIsPlaced) {
-  const QString helper = dir.file("helper.pdf");
-  FixturePage plain;
-  plain.w = kW;
-  plain.h = kH;
-  ASSERT_TRUE(write_fixture(helper, {plain}));
   struct Page {
     const char* name;
     QByteArray bytes;
@@ -633,11 +626,6 @@ TEST_F(MarkupSheets, MarkupSharingWhatCannotBeDrawnReadsWithinThePageBudget) {
 // than its /Rect paints only that, and a quadrilateral nine million points wide is drawn in a box
 // the page holds.
 TEST_F(MarkupSheets, MarkupPrintsAsFarAsItsOwnGeometry) {
-  const QString helper = dir.file("helper.pdf");
-  FixturePage plain;
-  plain.w = kW;
-  plain.h = kH;
-  ASSERT_TRUE(write_fixture(helper, {plain}));
   struct Page {
     const char* name;
     QByteArray bytes;

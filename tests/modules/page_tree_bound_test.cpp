@@ -92,14 +92,7 @@ TEST(PageTreeBound, NodesListedAgainStandForNoMorePagesThanTheFileHolds) {
 
 namespace {
 
-class PageTreeJobs : public ModuleRunsTest {
- protected:
-  void SetUp() override {
-    ModuleRunsTest::SetUp();
-    helper = plain_pages(QStringLiteral("helper.pdf"), 1, 300, 420);
-  }
-  QString helper;
-};
+class PageTreeJobs : public HelperRunsTest {};
 
 }  // namespace
 
@@ -115,16 +108,13 @@ TEST_F(PageTreeJobs, AmplifiedTreesAreRefusedPlainlyAndTheirNeighboursPrint) {
       {"/Count 0", node_listed_many_times(10000, 0, 100), "The file has no pages."},
       {"a 2-page node listed twice, /Count 4", node_listed_many_times(2, 4, 2), nullptr},
   };
-  int n = 0;
   for (const auto& c : cases)
     for (const char* job : {"ups", "page reverse"})
       for (int way = 0; way < 2; ++way) {
         ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
-        const std::string where = std::string(c.what) + " through " + job + (way ? ", through QPDF" : ", from the bytes");
-        std::unique_ptr<ModuleRun> r = module_run(QString::fromLatin1(job), helper);
-        ASSERT_TRUE(r);
-        const QStringList left = run_in_folder(*r, prompts, dir.file(QStringLiteral("run%1").arg(n++)), "input.pdf", c.bytes);
-        const QString said = prompts.messages().join(" | ");
+        const std::string where = std::string(c.what) + " through " + job + ", " + reading_name(way);
+        QString said;
+        const QStringList left = run_job(job, c.bytes, &said);
         EXPECT_FALSE(said.contains(QLatin1String("std::")) || said.contains(QLatin1String("alloc"))) << where;
         if (c.reason) {
           EXPECT_TRUE(left.isEmpty()) << where << ": wrote " << left.join(", ").toStdString();

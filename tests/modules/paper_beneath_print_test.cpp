@@ -69,18 +69,6 @@ QByteArray cairo_pages(int n, int plain = -1, bool blank = false) {
   return pdf.bytes();
 }
 
-std::map<Inks, int> ink_counts(const CmykPlates& p) {
-  std::map<Inks, int> n;
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x) ++n[p.px(x, y)];
-  return n;
-}
-
-template <class W>
-std::function<void(QWidget*)> with(std::function<void(W*)> f) {
-  return [f](QWidget* w) { f(static_cast<W*>(w)); };
-}
-
 // The N-up sheet: 3 x 4 copies with 50 points between them, every copy at whole points, the
 // division lines in the gaps, 30 points round the block for the marks.
 void spaced(ups* u) {

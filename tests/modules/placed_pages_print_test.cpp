@@ -38,11 +38,6 @@ double dark_area(const QString& path) {
   return area;
 }
 
-template <class W>
-std::function<void(QWidget*)> with(std::function<void(W*)> f) {
-  return [f](QWidget* w) { f(static_cast<W*>(w)); };
-}
-
 void margins(resize* w, const char* fill) {
   for (measure_n* m : {w->topm, w->bottomm, w->leftm, w->rightm}) m->setText("20");
   w->fill_color_picker->set_color(fill);
@@ -209,14 +204,6 @@ TEST_F(PlacedPagesPrint, AnOpaquePageInAnRgbOrGrayGroupPrintsItsOwnInks) {
 namespace {
 
 using Inks = std::array<int, 4>;
-
-// How many pixels print each set of inks.
-std::map<Inks, int> ink_counts(const CmykPlates& p) {
-  std::map<Inks, int> n;
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x) ++n[p.px(x, y)];
-  return n;
-}
 
 }  // namespace
 

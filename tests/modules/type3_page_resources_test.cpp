@@ -5,6 +5,7 @@
 #include "support/module_runs.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
+#include "support/placed_pages.h"
 #include "support/reader_switch.h"
 
 #include "modules/imposition/tile/tile.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QProcess>
 
 #include <qpdf/QPDF.hh>
 
@@ -61,25 +61,11 @@ QByteArray type3_pages() {
 // Square points of all the pages of a file where Ghostscript's plate of ink (0 cyan, 1 magenta) is
 // more than half full: every page in one run, at 18 dpi.
 double ink_area(const QString& path, int ink) {
-  QProcess gs;
-  gs.start(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pamcmyk32", "-r18", "-sOutputFile=-", path});
-  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return -1;
-  const QByteArray all = gs.readAllStandardOutput();
+  const std::vector<CmykPlates> pages = gs_plates(path, 18);
+  if (pages.empty()) return -1;
   double area = 0;
-  qsizetype at = 0;
-  while (at < all.size()) {
-    const qsizetype end = all.indexOf("ENDHDR\n", at);
-    if (!all.mid(at, 2).startsWith("P7") || end < 0) return -1;
-    int w = 0, h = 0;
-    for (const QByteArray& line : all.mid(at, end - at).split('\n')) {
-      if (line.startsWith("WIDTH ")) w = line.mid(6).toInt();
-      if (line.startsWith("HEIGHT ")) h = line.mid(7).toInt();
-    }
-    const qsizetype data = end + 7, size = qsizetype(w) * h * 4;
-    if (w <= 0 || data + size > all.size()) return -1;
-    for (qsizetype k = 0; k < qsizetype(w) * h; ++k) area += uchar(all[data + k * 4 + ink]) > 128 ? 16.0 : 0.0;
-    at = data + size;
-  }
+  for (const CmykPlates& p : pages)
+    for (qsizetype k = 0; k < qsizetype(p.w) * p.h; ++k) area += uchar(p.data[k * 4 + ink]) > 128 ? 16.0 : 0.0;
   return area;
 }
 
@@ -98,11 +84,6 @@ std::vector<std::set<std::string>> type3_images(const QString& path) {
     out.push_back(names);
   }
   return out;
-}
-
-template <class W>
-std::function<void(QWidget*)> with(std::function<void(W*)> f) {
-  return [f](QWidget* w) { f(static_cast<W*>(w)); };
 }
 
 class Type3PageResources : public ModuleRunsTest {};

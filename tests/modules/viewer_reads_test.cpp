@@ -372,16 +372,8 @@ std::vector<LockedFile> locked_files() {
   };
 }
 
-class ViewerReads : public ModuleRunsTest {
+class ViewerReads : public HelperRunsTest {
  protected:
-  void SetUp() override {
-    ModuleRunsTest::SetUp();
-    helper = dir.file("helper.pdf");
-    FixturePage plain;
-    plain.w = 300;
-    plain.h = 420;
-    ASSERT_TRUE(write_fixture(helper, {plain}));
-  }
   // The job's messages, and its one output (empty when it wrote none or more).
   QString run(const QString& job, const QString& folder, const QByteArray& bytes, QString* said) {
     std::unique_ptr<ModuleRun> r = module_run(job, helper);
@@ -390,7 +382,6 @@ class ViewerReads : public ModuleRunsTest {
     *said = prompts.messages().join(" | ").replace('\r', " / ");
     return left.size() == 1 ? left.first() : QString();
   }
-  QString helper;
 };
 
 QString solid(const QString& text) { return QString(text).remove(QRegularExpression(QStringLiteral("\\s"))); }
@@ -468,17 +459,12 @@ TEST_F(ViewerReads, FilesViewersRefuseKeepTheirReason) {
       {"a header and no object", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n",
        "The file is damaged and cannot be repaired."},
   };
-  int n = 0;
   for (const auto& c : cases)
     for (const char* job : {"page reverse", "ups"})
       for (int way = 0; way < 2; ++way) {
         ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
         QString said;
-        const QString folder = dir.file(QStringLiteral("refused%1").arg(n++));
-        std::unique_ptr<ModuleRun> r = module_run(job, helper);
-        ASSERT_TRUE(r);
-        const QStringList left = run_in_folder(*r, prompts, folder, "input.pdf", c.bytes);
-        said = prompts.messages().join(" | ");
+        const QStringList left = run_job(job, c.bytes, &said);
         const std::string where = std::string(c.what) + " through " + job + (way ? ", through QPDF" : ", from the bytes");
         EXPECT_TRUE(left.isEmpty()) << where << ": wrote " << left.join(", ").toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << where << ": " << said.toStdString();

@@ -189,17 +189,8 @@ int link_target(QPDF& q, QPDFObjectHandle annot, std::string* held) {
   return 0;
 }
 
-class WildInputs : public ModuleRunsTest {
+class WildInputs : public HelperRunsTest {
  protected:
-  void SetUp() override {
-    ModuleRunsTest::SetUp();
-    helper = dir.file("helper.pdf");
-    FixturePage plain;
-    plain.w = 300;
-    plain.h = 420;
-    ASSERT_TRUE(write_fixture(helper, {plain}));
-  }
-
   // Runs the job on the file; the output it wrote, or empty after a failure naming both.
   QString run(const WildPdf& w, const Job& job, const QString& tag = {}) {
     const QString where = QString::fromStdString(w.name.toStdString() + " through " + job.run) +
@@ -401,8 +392,6 @@ class WildInputs : public ModuleRunsTest {
       check_every_job(files, jobs);
     }
   }
-
-  QString helper;
 };
 
 TEST_F(WildInputs, WrongStreamLengthsAreReadAsViewersReadThem) {

@@ -251,6 +251,22 @@ void ModuleRunsTest::SetUp() {
   Module1::script_var.clear();
 }
 
+void HelperRunsTest::SetUp() {
+  ModuleRunsTest::SetUp();
+  helper = plain_pages(QStringLiteral("helper.pdf"), 1, 300, 420);
+}
+
+QStringList HelperRunsTest::run_job(const QString& job, const QByteArray& bytes, QString* said) {
+  std::unique_ptr<ModuleRun> r = module_run(job, helper);
+  if (!r) {
+    ADD_FAILURE() << "no run " << job.toStdString();
+    return {};
+  }
+  const QStringList left = run_in_folder(*r, prompts, dir.file(QStringLiteral("run%1").arg(runs++)), "input.pdf", bytes);
+  *said = prompts.messages().join(" | ").replace('\r', " / ");
+  return left;
+}
+
 QStringList run_in_folder(ModuleRun& run, ScriptedPrompter& prompts, const QString& folder, const QString& name,
                           const QByteArray& bytes) {
   QDir(folder).removeRecursively();

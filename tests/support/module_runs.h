@@ -26,12 +26,28 @@ std::unique_ptr<ModuleRun> module_run(const QString& name, const QString& helper
 // The same, `extra` then applied to its window (of the run's class) beyond the usual settings.
 std::unique_ptr<ModuleRun> module_run(const QString& name, const QString& helper,
                                       const std::function<void(QWidget*)>& extra);
+// An `extra` written for the run's window class W.
+template <class W>
+std::function<void(QWidget*)> with(std::function<void(W*)> f) {
+  return [f](QWidget* w) { f(static_cast<W*>(w)); };
+}
 
 // The shared globals as the program sets them at start (unit "pt", fonts, no presets), for tests
 // that open many module windows in turn.
 class ModuleRunsTest : public ModuleTestBase {
 protected:
   void SetUp() override;
+};
+
+// The same with `helper`, a plain 300 x 420 page, beside every job.
+class HelperRunsTest : public ModuleRunsTest {
+protected:
+  void SetUp() override;
+  // Runs `job` on `bytes`, written as input.pdf into a folder of its own (run0, run1 ...): what the
+  // job left beside the input; its messages in `said`, line breaks shown as " / ".
+  QStringList run_job(const QString& job, const QByteArray& bytes, QString* said);
+  QString helper;
+  int runs = 0;  // the folders used so far
 };
 
 // Writes `bytes` as `name` into `folder` (made anew), runs the job on it with the prompter's log

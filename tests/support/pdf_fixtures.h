@@ -64,9 +64,13 @@ bool write_encrypted_pdf(const QString& path, const QString& user_password, cons
 // A PDF made of the given object bodies, numbered 1, 2, ... in order (object 1 the catalog), with
 // a plain cross-reference table: for hand-made damage.
 QByteArray raw_pdf(const std::vector<std::string>& objs);
+// For raw_pdf: one 300 x 420 page showing `word` in Helvetica at 24 points from (40, 200).
+std::vector<std::string> word_page_objects(const std::string& word);
 // The same written to path; false when it cannot be written.
 bool write_raw_pdf(const QString& path, const std::vector<std::string>& objs);
 // Bytes written as the file at path (a fixture made in memory); false when they cannot be.
 bool write_bytes(const QString& path, const QByteArray& bytes);
+// What the file at path holds; empty when it cannot be read.
+QByteArray read_bytes(const QString& path);
 // A stream object body holding `data`; `extra` adds dictionary entries.
 std::string stream(const std::string& data, const std::string& extra = "");

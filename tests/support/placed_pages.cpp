@@ -112,22 +112,49 @@ std::array<int, 4> CmykPlates::at(double x_pt, double y_pt) const {
   return px(int(x_pt * dpi / 72), int(h - y_pt * dpi / 72));
 }
 
-CmykPlates gs_plates(const QString& pdf, int page, double dpi) {
-  CmykPlates p;
+namespace {
+
+// Ghostscript's CMYK pages of the file (every page where page is 0), as its PAM device writes them
+// one after another; empty where it fails.
+std::vector<CmykPlates> pam_plates(const QString& pdf, int page, double dpi) {
+  QStringList args = {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pamcmyk32", QStringLiteral("-r%1").arg(dpi)};
+  if (page > 0) args << QStringLiteral("-dFirstPage=%1").arg(page) << QStringLiteral("-dLastPage=%1").arg(page);
   QProcess gs;
-  gs.start(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pamcmyk32",
-                                  QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=%1").arg(page),
-                                  QStringLiteral("-dLastPage=%1").arg(page), "-sOutputFile=-", pdf});
-  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return p;
+  gs.start(QStringLiteral("gs"), args << "-sOutputFile=-" << pdf);
+  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return {};
   const QByteArray all = gs.readAllStandardOutput();
-  const qsizetype end = all.indexOf("ENDHDR\n");
-  if (!all.startsWith("P7") || end < 0) return p;
-  for (const QByteArray& line : all.left(end).split('\n')) {
-    if (line.startsWith("WIDTH ")) p.w = line.mid(6).toInt();
-    if (line.startsWith("HEIGHT ")) p.h = line.mid(7).toInt();
+  std::vector<CmykPlates> out;
+  qsizetype at = 0;
+  while (at < all.size()) {
+    const qsizetype end = all.indexOf("ENDHDR\n", at);
+    if (!all.mid(at, 2).startsWith("P7") || end < 0) return {};
+    CmykPlates p;
+    for (const QByteArray& line : all.mid(at, end - at).split('\n')) {
+      if (line.startsWith("WIDTH ")) p.w = line.mid(6).toInt();
+      if (line.startsWith("HEIGHT ")) p.h = line.mid(7).toInt();
+    }
+    const qsizetype data = end + 7, size = qsizetype(p.w) * p.h * 4;
+    if (p.w <= 0 || p.h <= 0 || data + size > all.size()) return {};
+    p.data = all.mid(data, size);
+    p.dpi = dpi;
+    out.push_back(p);
+    at = data + size;
   }
-  p.data = all.mid(end + 7);
-  p.dpi = dpi;
-  if (p.data.size() < qsizetype(p.w) * p.h * 4) p.w = p.h = 0;
-  return p;
+  return out;
+}
+
+}  // namespace
+
+CmykPlates gs_plates(const QString& pdf, int page, double dpi) {
+  std::vector<CmykPlates> p = pam_plates(pdf, page, dpi);
+  return p.size() == 1 ? p[0] : CmykPlates();
+}
+
+std::vector<CmykPlates> gs_plates(const QString& pdf, double dpi) { return pam_plates(pdf, 0, dpi); }
+
+std::map<std::array<int, 4>, int> ink_counts(const CmykPlates& p) {
+  std::map<std::array<int, 4>, int> n;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) ++n[p.px(x, y)];
+  return n;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,3 +50,7 @@ struct CmykPlates {
   std::array<int, 4> at(double x_pt, double y_pt) const;  // points from the lower left
 };
 CmykPlates gs_plates(const QString& pdf, int page, double dpi);
+// The same of every page of the file, from one run of Ghostscript; empty where it fails.
+std::vector<CmykPlates> gs_plates(const QString& pdf, double dpi);
+// How many pixels print each set of inks.
+std::map<std::array<int, 4>, int> ink_counts(const CmykPlates& p);

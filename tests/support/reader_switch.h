@@ -7,6 +7,8 @@
 // Whether this run reads every input through QPDF (the whole suite can be run so): what a test
 // counts of the reading from the bytes is then not there to count.
 inline bool reading_through_qpdf() { return qgetenv("VORANTE_PDF_READER") == "qpdf"; }
+// The reading's name, for failure messages.
+inline const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
 
 // Sets VORANTE_PDF_READER for the object's lifetime, then puts back what was there.
 class ReaderSwitch {

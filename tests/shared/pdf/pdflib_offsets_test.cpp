@@ -13,28 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 namespace {
-
-const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
-
-QByteArray read_all(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The file without what comes before its first object: the header and its binary comment line.
 QByteArray header_taken_off(const QByteArray& pdf) {
   const qsizetype first = pdf.indexOf(" 0 obj") - 1;
   return pdf.mid(first);
-}
-
-std::vector<std::string> word_page(const std::string& word) {
-  return {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
-          ">> >>",
-          stream("BT /F1 24 Tf 40 200 Td (" + word + ") Tj ET"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
 }
 
 // A book written with object streams and a cross-reference stream, and a one-page file with a
@@ -60,7 +45,7 @@ TEST(PdfLibOffsets, FileWithoutItsHeaderLineIsReadBesideTheLateHeader) {
     int pages;
     bool poppler_reads;  // poppler reads no object at byte 0: not a catalog there
   };
-  const QByteArray book_bytes = read_all(book), word_bytes = read_all(word);
+  const QByteArray book_bytes = read_bytes(book), word_bytes = read_bytes(word);
   ASSERT_EQ(header_taken_off(book_bytes).size(), book_bytes.size() - 15);
   ASSERT_EQ(header_taken_off(word_bytes).size(), word_bytes.size() - 15);
   const Input inputs[] = {
@@ -110,7 +95,7 @@ TEST(PdfLibOffsets, FileWithoutItsHeaderLineIsReadBesideTheLateHeader) {
 // a table listing one object far beyond the others is QPDF's to read, and the file still opens.
 TEST(PdfLibOffsets, TableHoldsTheObjectsListedNotTheSizeClaimed) {
   TestDir dir;
-  const QByteArray sound = raw_pdf(word_page("Sized"));
+  const QByteArray sound = raw_pdf(word_page_objects("Sized"));
   QByteArray claimed = sound;
   claimed.replace("/Size 6", "/Size 9999999");
   ASSERT_NE(claimed, sound);

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* reading_name(bool through_qpdf) { return through_qpdf ? "through QPDF" : "from the bytes"; }
-
 // The file reads as poppler shows it: its pages, their words and colours.
 TEST(PdfLibRecover, NewWildFilesAreWhatPopplerShows) {
   TestDir dir;

@@ -20,11 +20,6 @@
 
 namespace {
 
-bool write_file(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // Whether the page tree of these bytes is read from them (false: QPDF reads it).
 bool scanned(const QByteArray& bytes) {
   QPDF q;
@@ -85,7 +80,7 @@ TEST(PdfLibRepeatedDicts, PagesRepeatingTheirDictionariesShareOnlyWhatIsWrittenA
   ASSERT_TRUE(scanned(bytes));
   TestDir dir;
   const QString in = dir.file("in.pdf");
-  ASSERT_TRUE(write_file(in, bytes));
+  ASSERT_TRUE(write_bytes(in, bytes));
   for (const char* reading : {"", "qpdf"}) {
     SCOPED_TRACE(reading);
     const ReaderSwitch sw{QByteArray(reading)};

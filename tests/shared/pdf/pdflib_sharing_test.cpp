@@ -41,11 +41,6 @@ QByteArray repeated_pages() {
   });
 }
 
-QByteArray read_bytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }  // namespace
 
 TEST(PdfLibSharing, PagesRepeatedByReferenceShareOneForm) {

@@ -87,7 +87,7 @@ unsigned long long reads_placing(const QString& in, const QString& out) {
   return pdfimpl::read_counts().transparency_reads - before;
 }
 
-const char* reading(const QByteArray& r) { return r.isNull() ? "from the bytes" : "through QPDF"; }
+const char* reading(const QByteArray& r) { return reading_name(!r.isNull()); }
 
 }  // namespace
 
