@@ -218,6 +218,36 @@ const std::vector<Probe>& text_probes() {
   return p;
 }
 
+// Each line ending as poppler draws it: the red of each line's stroke, and the blue its closed
+// endings are filled with, inked as far as poppler inks them (without the endings, only the bare
+// line's band); the polyline's green stroke and yellow circle alike.
+const std::vector<Probe>& ending_probes() {
+  static const std::vector<Probe> p = [] {
+    struct Row {
+      const char *stroke, *fill;  // no fill: an open ending
+    };
+    static const Row rows[] = {{"open arrows", nullptr},
+                               {"closed arrows", "closed arrows' fill"},
+                               {"circles", "circles' fill"},
+                               {"squares", "squares' fill"},
+                               {"diamonds", "diamonds' fill"},
+                               {"butts", nullptr},
+                               {"slashes", nullptr},
+                               {"reversed open arrows", nullptr},
+                               {"reversed closed arrows", "reversed closed arrows' fill"}};
+    std::vector<Probe> v;
+    for (int i = 0; i < 9; ++i) {
+      const double y = 392 - 34 * i;
+      v.push_back({rows[i].stroke, 40, y - 15, Probe::Ink, QColor(255, 0, 0), 260, y + 15});
+      if (rows[i].fill) v.push_back({rows[i].fill, 40, y - 15, Probe::Ink, QColor(0, 0, 255), 260, y + 15});
+    }
+    v.push_back({"polyline with an arrow", 5, 35, Probe::Ink, QColor(0, 153, 0), 295, 100});
+    v.push_back({"polyline's filled circle", 5, 35, Probe::Ink, QColor(255, 255, 0), 295, 100});
+    return v;
+  }();
+  return p;
+}
+
 // pdfcomment's markup (point /Rects), a line at /Rect [0 0 0 0], a highlight placed only by its
 // /QuadPoints, a stroke and a highlight's ends past a tight /Rect: each printed as far as its own
 // geometry reaches, as poppler prints it; beside them the hostile shapes held to the page and to
@@ -423,7 +453,8 @@ TEST_F(MarkupSheets, MarkupPrintsWhereItsPageIsPlaced) {
     const std::vector<Probe>& probes;
   };
   const Page pages[] = {{"markup", markup_pdf(), kMarker, probes()},
-                        {"text markup", text_markup_pdf(), kTextMarker, text_probes()}};
+                        {"text markup", text_markup_pdf(), kTextMarker, text_probes()},
+                        {"line endings", line_endings_pdf(), "MARKUPENDS", ending_probes()}};
   for (const Page& page : pages) {
     const QString in = dir.file(QStringLiteral("%1.pdf").arg(page.name));
     ASSERT_TRUE(write_bytes(in, page.bytes));

@@ -155,3 +155,43 @@ QByteArray pypdf_markup_pdf() {
   b.end_section(false);
   return b.bytes();
 }
+
+QByteArray line_endings_pdf() {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  const std::string content = "BT /F1 9 Tf 20 20 Td (MARKUPENDS) Tj ET\n";
+  std::string refs;
+  // PyMuPDF's lines once their appearance was removed: its layout, its /NM, a /Rect around the
+  // line grown by the ends it drew.
+  const char* const fitz[] = {"OpenArrow", "ClosedArrow", "Circle"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string y = std::to_string(392 - 34 * i), lo = std::to_string(392 - 34 * i - 8),
+                      hi = std::to_string(392 - 34 * i + 8), le = fitz[i];
+    b.obj(10 + i, "<</Type/Annot/Subtype/Line/Rect[52 " + lo + " 248 " + hi + "]/BS<</W 2/S/S>>/C[1 0 0]/IC[0 0 1]"
+                  "/F 4/L[60 " + y + " 240 " + y + "]/LE[/" + le + "/" + le + "]/NM(fitz-L" + std::to_string(i) +
+                  ")/P 3 0 R/M(D:20260112093000+01'00')>>");
+    refs += std::to_string(10 + i) + " 0 R ";
+  }
+  // Lines written by hand: a point /Rect, the width in /Border, a dash, /LE by reference.
+  const char* const hand[] = {"Square", "Diamond", "Butt", "Slash", "ROpenArrow", "RClosedArrow"};
+  for (int i = 3; i < 9; ++i) {
+    const std::string y = std::to_string(392 - 34 * i), le = hand[i - 3];
+    const std::string border = i == 5 ? "/Border [0 0 2 [6 2]]" : i == 4 ? "/Border [0 0 2]" : "/BS << /W 2 >>";
+    const std::string ends = i == 6 ? "/LE 30 0 R" : "/LE [/" + le + " /" + le + "]";
+    b.obj(10 + i, "<< /Type /Annot /Subtype /Line /F 4 /C [1 0 0] /IC [0 0 1] " + border + " " + ends +
+                      " /L [60 " + y + " 240 " + y + "] /Rect [60 " + y + " 60 " + y + "] >>");
+    refs += std::to_string(10 + i) + " 0 R ";
+  }
+  b.obj(30, "[/Slash /Slash]");
+  // pdfcomment's polyline comment: filled circle where it starts, its arrow where it ends.
+  b.obj(20, "<</Type/Annot/Subtype/PolyLine/Vertices[20 45 100 85 180 50 270 80]/LE[/Circle/OpenArrow]/IC[1 1 0]"
+            "/BS<</W 1.5/S/S>>/C[0 0.6 0]/T(Reviewer)/Contents(Path)/F 4\n/Rect [20 45 20 45]>>");
+  refs += "20 0 R";
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Resources << /Font << /F1 4 0 R >> >> "
+           "/Contents 5 0 R /Annots [" + refs + "] >>");
+  b.obj(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.obj(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  b.end_section(false);
+  return b.bytes();
+}

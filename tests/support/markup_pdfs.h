@@ -31,3 +31,11 @@ QByteArray pdfcomment_markup_pdf();
 // point; beside them a highlight nine million points wide over a line of text, and a square whose
 // border is wider than its /Rect, text beside it. The word MARKUPPYPDF at 20 20.
 QByteArray pypdf_markup_pdf();
+
+// One 300 x 420 page of lines 2 wide from x 60 to 240, red with a blue interior colour, one every
+// 34 points down from y 392, each with one ending at both ends: OpenArrow, ClosedArrow and Circle
+// as PyMuPDF leaves them once their appearance is removed, then Square, Diamond, Butt (dashed),
+// Slash (/LE by reference), ROpenArrow and RClosedArrow written by hand at a point /Rect; below
+// them a polyline as pdfcomment writes it (green, a yellow circle where it starts at 20 45, an open
+// arrow where it ends at 270 80). The word MARKUPENDS at 20 20.
+QByteArray line_endings_pdf();
