@@ -309,20 +309,6 @@ bool blank(const QColor& c) { return color_near(c, Qt::white, 12); }
 
 QString name_of(const QColor& c) { return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
 
-// The box of the pixels in colour c (or, for an invalid c, not blank) in the area from (x0, y0) to
-// (x1, y1) (points from the render's lower left); empty where there are none.
-QRectF ink_box(const PageRender& r, double x0, double y0, double x1, double y1, const QColor& c) {
-  const double px = 72 / r.dpi;
-  double left = 1e9, bottom = 1e9, right = -1e9, top = -1e9;
-  for (double y = y0 + px / 2; y < y1; y += px)
-    for (double x = x0 + px / 2; x < x1; x += px) {
-      const QColor got = r.at(x, y);
-      if (c.isValid() ? !color_near(got, c, 60) : blank(got)) continue;
-      left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
-    }
-  return right < left ? QRectF() : QRectF(left, bottom, right - left, top - bottom);
-}
-
 QString box_name(const QRectF& b) {
   return b.isNull() ? QStringLiteral("nothing")
                     : QStringLiteral("%1,%2 to %3,%4").arg(b.left()).arg(b.top()).arg(b.right()).arg(b.bottom());
