@@ -4,7 +4,9 @@
 // prints the page: judged by pixels against poppler's render of the input page. Hidden and
 // non-printing markup stays off the paper; broken markup draws what it can and never costs the
 // page; what markup draws stays within its /Rect where that defines its shape, else as far as its
-// own geometry reaches, and a page's markup draws within one budget however it is written. Pages copied whole keep such markup as it came.
+// own geometry reaches, and a page's markup draws within one budget however it is written; lines
+// end as poppler ends them, and marks written inside /Annots print as their twins by reference.
+// Pages copied whole keep such markup as it came.
 #include "support/markup_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_bytes.h"
@@ -243,6 +245,40 @@ const std::vector<Probe>& ending_probes() {
     }
     v.push_back({"polyline with an arrow", 5, 35, Probe::Ink, QColor(0, 153, 0), 295, 100});
     v.push_back({"polyline's filled circle", 5, 35, Probe::Ink, QColor(255, 255, 0), 295, 100});
+    return v;
+  }();
+  return p;
+}
+
+// The marks of the inline page, by reference at the left and written inside /Annots at the right,
+// each as poppler prints it.
+const std::vector<Probe>& inline_probes() {
+  static const std::vector<Probe> p = [] {
+    struct Side {
+      double x;
+      const char *highlight, *over_bar, *line, *line_fill, *square, *border, *text, *ink, *stamp, *widget, *hidden;
+    };
+    const Side sides[] = {
+        {10, "highlight", "highlight over the bar", "line", "line's ending filled", "square's fill", "square's border",
+         "free text", "ink", "stamp's appearance", "widget's appearance", "hidden highlight"},
+        {160, "inline highlight", "inline highlight over the bar", "inline line", "inline line's ending filled",
+         "inline square's fill", "inline square's border", "inline free text", "inline ink",
+         "inline stamp's appearance", "inline widget's appearance", "inline hidden highlight"}};
+    std::vector<Probe> v;
+    for (const Side& s : sides) {
+      const double x = s.x;
+      v.push_back({s.highlight, x - 4, 376, Probe::Ink, QColor(255, 255, 0), x + 124, 404});
+      v.push_back({s.over_bar, x + 30, 390, Probe::AsPoppler});
+      v.push_back({s.line, x - 4, 336, Probe::Ink, QColor(255, 0, 0), x + 124, 364});
+      v.push_back({s.line_fill, x - 4, 336, Probe::Ink, QColor(0, 0, 255), x + 124, 364});
+      v.push_back({s.square, x + 60, 310, Probe::AsPoppler});
+      v.push_back({s.border, x - 4, 286, Probe::Ink, QColor(0, 153, 0), x + 124, 334});
+      v.push_back({s.text, x, 240, Probe::Ink, QColor(0, 0, 255), x + 120, 275});
+      v.push_back({s.ink, x - 4, 180, Probe::Ink, QColor(255, 0, 255), x + 124, 236});
+      v.push_back({s.stamp, x + 5, 135, Probe::AsPoppler});
+      v.push_back({s.widget, x + 60, 95, Probe::AsPoppler});
+      v.push_back({s.hidden, x + 60, 60, Probe::Blank});
+    }
     return v;
   }();
   return p;
@@ -696,6 +732,42 @@ TEST_F(MarkupSheets, MarkupPrintsAsFarAsItsOwnGeometry) {
   }
 }
 
+// Printing marks written as dictionaries inside /Annots (not as PDF asks, but as producers write
+// them and viewers draw them) print on sheets as their twins given by reference print, as poppler
+// prints both, through the jobs that place pages and placed by the layer, in both readings.
+TEST_F(MarkupSheets, InlineMarksPrintAsTheirTwinsByReference) {
+  const QByteArray bytes = inline_markup_pdf();
+  const QString in = dir.file("inline.pdf");
+  ASSERT_TRUE(write_bytes(in, bytes));
+  QString check;
+  ASSERT_TRUE(qpdf_check(in, &check)) << check.toStdString();
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    for (const char* job : {"ups", "centre_pin", "single_copy", "join", "combine merge", "layer"}) {
+      const std::string where = std::string("inline marks, ") + job + ", " + reading_name(through_qpdf);
+      const QString folder = dir.file(QStringLiteral("inline-%1-%2").arg(job).arg(through_qpdf));
+      QString out;
+      if (QByteArray(job) == "layer") {
+        QDir().mkpath(folder);
+        out = placed_by_layer(in, folder + "/placed.pdf");
+      } else {
+        std::unique_ptr<ModuleRun> r = module_run(job, helper);
+        ASSERT_TRUE(r);
+        QStringList pdfs;
+        for (const QString& f : run_in_folder(*r, prompts, folder, QFileInfo(in).fileName(), bytes))
+          if (f.endsWith(".pdf") && QFileInfo(f).fileName() != QFileInfo(in).fileName()) pdfs << f;
+        if (pdfs.size() != 1) {
+          ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+          continue;
+        }
+        out = pdfs.first();
+      }
+      EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+      expect_markup_printed(in, out, where, "INLINEMARKS", inline_probes());
+    }
+  }
+}
+
 // The grey-page test reads markup by the same geometry: a page whose only colour is a highlight or
 // a line at a point /Rect (as pdfcomment writes them) is in colour; beside it, the same markup
 // hidden leaves the page grey.
@@ -726,8 +798,9 @@ TEST_F(MarkupSheets, GreyPageTestSeesMarkupBeyondItsRect) {
   }
 }
 
-// Pages copied whole (reversed by the layer and by the page window) keep their markup as it came,
-// left to viewers to draw: no appearance added, nothing drawn into the page.
+// Pages copied whole (reversed by the layer and by the page window) keep their markup as it came
+// (by reference or written inside /Annots), left to viewers to draw: no appearance added, nothing
+// drawn into the page.
 TEST_F(MarkupSheets, WholePageCopiesKeepMarkupAsItCame) {
   // Each annotation's entries that say what it is and where, and whether it has an appearance.
   auto annotations = [](const QString& path) {
@@ -740,12 +813,22 @@ TEST_F(MarkupSheets, WholePageCopiesKeepMarkupAsItCame) {
       std::string s;
       for (const char* key : {"/Subtype", "/F", "/C", "/IC", "/CA", "/BS", "/Border", "/Rect", "/QuadPoints", "/L",
                               "/Vertices", "/InkList", "/DA", "/Q", "/Contents", "/Name", "/AP"})
-        if (a.hasKey(key)) s += std::string(key) + " " + a.getKey(key).unparseResolved() + " ";
+        if (a.hasKey(key)) {
+          // An appearance by what it draws: a copy numbers its objects anew.
+          QPDFObjectHandle v = a.getKey(key);
+          QPDFObjectHandle n = std::string(key) == "/AP" && v.isDictionary() ? v.getKey("/N") : QPDFObjectHandle();
+          std::string value = v.unparseResolved();
+          if (n.isInitialized() && n.isStream()) {
+            const std::shared_ptr<Buffer> data = n.getStreamData(qpdf_dl_generalized);
+            value = "<< /N " + std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()) + " >>";
+          }
+          s += std::string(key) + " " + value + " ";
+        }
       v.push_back(s);
     }
     return v;
   };
-  const std::pair<QByteArray, size_t> files[] = {{markup_pdf(), 30}, {text_markup_pdf(), 12}};
+  const std::pair<QByteArray, size_t> files[] = {{markup_pdf(), 30}, {text_markup_pdf(), 12}, {inline_markup_pdf(), 16}};
   for (const auto& [bytes, count] : files) {
     const QString in = dir.file("markup.pdf");
     ASSERT_TRUE(write_bytes(in, bytes));

@@ -2,6 +2,7 @@
 
 #include "support/pdf_bytes.h"
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +193,65 @@ QByteArray line_endings_pdf() {
            "/Contents 5 0 R /Annots [" + refs + "] >>");
   b.obj(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   b.obj(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  b.end_section(false);
+  return b.bytes();
+}
+
+namespace {
+
+// An annotation's entries with each "$n" made the number x + n.
+std::string at_x(const std::string& entries, int x) {
+  std::string out;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] != '$') {
+      out += entries[i];
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < entries.size() && std::isdigit(static_cast<unsigned char>(entries[end]))) ++end;
+    out += std::to_string(x + std::stoi(entries.substr(i + 1, end - i - 1)));
+    i = end - 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+QByteArray inline_markup_pdf() {
+  PdfBytes b;
+  const std::vector<std::string> marks = {
+      "/Subtype /Highlight /F 4 /C [1 1 0] /Rect [$0 380 $120 400] /QuadPoints [$0 400 $120 400 $0 380 $120 380]",
+      "/Subtype /Line /F 4 /C [1 0 0] /IC [0 0 1] /BS << /W 2 >> /LE [/ClosedArrow /Circle] /L [$10 350 $110 350] "
+      "/Rect [$0 340 $120 360]",
+      "/Subtype /Square /F 4 /C [0 0.6 0] /IC [1 0.8 0.8] /BS << /W 3 >> /Rect [$0 290 $120 330]",
+      "/Subtype /FreeText /F 4 /DA (/Helv 10 Tf 0 0 1 rg) /Contents (Check the bleed) /Rect [$0 240 $120 275]",
+      "/Subtype /Ink /F 4 /C [1 0 1] /BS << /W 3 >> /InkList [[$5 190 $60 225 $115 190]] /Rect [$0 185 $120 230]",
+      // Their own appearances, by reference: a stamp, a text widget.
+      "/Subtype /Stamp /F 4 /Name /Approved /AP << /N 6 0 R >> /Rect [$0 130 $120 170]",
+      "/Subtype /Widget /FT /Tx /T (note$0) /V (Kept) /F 4 /AP << /N 7 0 R >> /Rect [$0 80 $120 110]",
+      // Hidden: stays off.
+      "/Subtype /Highlight /F 6 /C [1 0 0] /Rect [$0 50 $120 70] /QuadPoints [$0 70 $120 70 $0 50 $120 50]",
+  };
+  std::string annots;
+  for (size_t i = 0; i < marks.size(); ++i) {
+    b.obj(int(20 + i), "<< /Type /Annot " + at_x(marks[i], 10) + " /P 3 0 R >>");
+    annots += std::to_string(20 + i) + " 0 R ";
+  }
+  for (const std::string& mark : marks) annots += "<< /Type /Annot " + at_x(mark, 160) + " >> ";
+  const std::string content = "0 g 30 385 20 10 re f 180 385 20 10 re f BT /F1 9 Tf 20 20 Td (INLINEMARKS) Tj ET\n";
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [26 0 R] /DA (/Helv 0 Tf 0 g) "
+           "/DR << /Font << /Helv 4 0 R >> >> >> >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Resources << /Font << /F1 4 0 R >> >> "
+           "/Contents 5 0 R /Annots [" + annots + "] >>");
+  b.obj(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.obj(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  const std::string stamp = "0 0.5 0 rg 0 0 120 40 re f 1 g 10 10 100 20 re f";
+  b.obj(6, "<< /Type /XObject /Subtype /Form /BBox [0 0 120 40] /Length " + std::to_string(stamp.size()) +
+               " >>\nstream\n" + stamp + "\nendstream");
+  const std::string field = "/Tx BMC 1 0 1 rg 2 2 116 26 re f EMC";
+  b.obj(7, "<< /Type /XObject /Subtype /Form /BBox [0 0 120 30] /Length " + std::to_string(field.size()) +
+               " >>\nstream\n" + field + "\nendstream");
   b.end_section(false);
   return b.bytes();
 }
