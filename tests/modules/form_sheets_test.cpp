@@ -296,17 +296,8 @@ TEST_F(ButtonCaptions, CaptionsPrintAsPopplerPrintsThem) {
     for (const char* job : {"ups", "layer"}) {
       const std::string where = std::string(job) + ", " + reading_name(through_qpdf);
       const QString folder = dir.file(QStringLiteral("buttons-%1-%2").arg(job).arg(through_qpdf));
-      QString out;
-      if (QByteArray(job) == "layer") {
-        QDir().mkpath(folder);
-        out = placed_on_sheets(in, folder + "/placed.pdf", 250, 60);
-      } else {
-        std::unique_ptr<ModuleRun> r = module_run(job, helper);
-        ASSERT_TRUE(r);
-        const QStringList left = run_in_folder(*r, prompts, folder, f.name + ".pdf", f.bytes);
-        ASSERT_EQ(left.size(), 1) << where << ": " << prompts.messages().join(" | ").toStdString();
-        out = left.first();
-      }
+      const QString out = job_output(job, helper, prompts, folder, f.name + ".pdf", f.bytes, 250, 60, where);
+      if (out.isEmpty()) continue;
       TextWord m;
       for (const TextWord& w : pdf_words(out, 1))
         if (w.text == f.markers[0]) m = w;
@@ -317,14 +308,16 @@ TEST_F(ButtonCaptions, CaptionsPrintAsPopplerPrintsThem) {
       const double dx = m.xmin - at.xmin, dy = sheet.height_pt - (f.h + m.ymin - at.ymin);
       for (const FormValue& v : f.values) {
         const QRectF want = ink_box(input, v.llx, v.lly, v.urx, v.ury, Qt::black);
-        const QRectF got = ink_box(sheet, v.llx + dx, v.lly + dy, v.urx + dx, v.ury + dy, Qt::black).translated(-dx, -dy);
+        const QRectF got =
+            ink_box(sheet, v.llx + dx, v.lly + dy, v.urx + dx, v.ury + dy, Qt::black).translated(-dx, -dy);
         ASSERT_FALSE(want.isNull()) << v.word.toStdString() << ": poppler prints no caption";
         EXPECT_TRUE(std::abs(got.left() - want.left()) <= 1.5 && std::abs(got.right() - want.right()) <= 1.5 &&
                     std::abs(got.top() - want.top()) <= 1.5 && std::abs(got.bottom() - want.bottom()) <= 1.5)
             << where << ": \"" << v.word.toStdString() << "\" inked at " << got.left() << "," << got.top() << " to "
             << got.right() << "," << got.bottom() << " where poppler inks " << want.left() << "," << want.top()
             << " to " << want.right() << "," << want.bottom();
-        const int a = black(input, v.llx, v.lly, v.urx, v.ury), b = black(sheet, v.llx + dx, v.lly + dy, v.urx + dx, v.ury + dy);
+        const int a = black(input, v.llx, v.lly, v.urx, v.ury);
+        const int b = black(sheet, v.llx + dx, v.lly + dy, v.urx + dx, v.ury + dy);
         EXPECT_NEAR(b, a, 0.15 * a) << where << ": \"" << v.word.toStdString() << "\" black pixels";
       }
       const FormValue& reset = f.values[1];

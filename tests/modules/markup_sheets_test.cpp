@@ -463,7 +463,15 @@ void expect_spots_placed(const QString& in, const QString& folder, const std::ve
   }
 }
 
-class MarkupSheets : public HelperRunsTest {};
+class MarkupSheets : public HelperRunsTest {
+ protected:
+  // What `job` makes of the page in `in` (its bytes), in a folder of the test's named `sub`: the one
+  // PDF a window's job writes, or the page placed by the layer as imposition places it (job "layer").
+  QString sheets(const char* job, const QString& in, const QByteArray& bytes, const QString& sub,
+                 const std::string& where) {
+    return job_output(job, helper, prompts, dir.file(sub), QFileInfo(in).fileName(), bytes, 250, 40, where);
+  }
+};
 
 // Through N-up, booklet and single copy, and placed by the layer, in both readings: the shapes and
 // lines, and what viewers draw from text and names (its fonts embedded where they are the layer's).
@@ -488,21 +496,9 @@ TEST_F(MarkupSheets, MarkupPrintsWhereItsPageIsPlaced) {
       ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
       for (const char* job : {"ups", "centre_pin", "single_copy", "layer"}) {
         const std::string where = std::string(page.name) + ", " + job + ", " + reading_name(through_qpdf);
-        const QString folder = dir.file(QStringLiteral("%1-%2-%3").arg(page.name).arg(job).arg(through_qpdf));
-        QString out;
-        if (QByteArray(job) == "layer") {
-          QDir().mkpath(folder);
-          out = placed_by_layer(in, folder + "/placed.pdf");
-        } else {
-          std::unique_ptr<ModuleRun> r = module_run(job, helper);
-          ASSERT_TRUE(r);
-          const QStringList left = run_in_folder(*r, prompts, folder, QFileInfo(in).fileName(), page.bytes);
-          if (left.size() != 1 || !QFileInfo(left.first()).isFile()) {
-            ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
-            continue;
-          }
-          out = left.first();
-        }
+        const QString sub = QStringLiteral("%1-%2-%3").arg(page.name).arg(job).arg(through_qpdf);
+        const QString out = sheets(job, in, page.bytes, sub, where);
+        if (out.isEmpty()) continue;
         EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
         for (const FontInfo& f : pdf_fonts(out))
           if (!input_fonts.contains(f.name)) {
@@ -696,24 +692,9 @@ TEST_F(MarkupSheets, MarkupPrintsAsFarAsItsOwnGeometry) {
       ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
       for (const char* job : {"ups", "combine merge", "combine attach", "layer"}) {
         const std::string where = std::string(page.name) + ", " + job + ", " + reading_name(through_qpdf);
-        const QString folder = dir.file(QStringLiteral("%1-%2-%3").arg(page.name).arg(job).arg(through_qpdf));
-        QString out;
-        if (QByteArray(job) == "layer") {
-          QDir().mkpath(folder);
-          out = placed_by_layer(in, folder + "/placed.pdf");
-        } else {
-          std::unique_ptr<ModuleRun> r = module_run(job, helper);
-          ASSERT_TRUE(r);
-          const QStringList left = run_in_folder(*r, prompts, folder, QFileInfo(in).fileName(), page.bytes);
-          QStringList pdfs;
-          for (const QString& f : left)
-            if (f.endsWith(".pdf") && QFileInfo(f).fileName() != QFileInfo(in).fileName()) pdfs << f;
-          if (pdfs.size() != 1) {
-            ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
-            continue;
-          }
-          out = pdfs.first();
-        }
+        const QString sub = QStringLiteral("%1-%2-%3").arg(page.name).arg(job).arg(through_qpdf);
+        const QString out = sheets(job, in, page.bytes, sub, where);
+        if (out.isEmpty()) continue;
         EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
         EXPECT_LT(QFileInfo(out).size(), 1 << 20) << where;
         expect_markup_printed(in, out, where, page.marker, page.probes);
@@ -745,23 +726,8 @@ TEST_F(MarkupSheets, InlineMarksPrintAsTheirTwinsByReference) {
     ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
     for (const char* job : {"ups", "centre_pin", "single_copy", "join", "combine merge", "layer"}) {
       const std::string where = std::string("inline marks, ") + job + ", " + reading_name(through_qpdf);
-      const QString folder = dir.file(QStringLiteral("inline-%1-%2").arg(job).arg(through_qpdf));
-      QString out;
-      if (QByteArray(job) == "layer") {
-        QDir().mkpath(folder);
-        out = placed_by_layer(in, folder + "/placed.pdf");
-      } else {
-        std::unique_ptr<ModuleRun> r = module_run(job, helper);
-        ASSERT_TRUE(r);
-        QStringList pdfs;
-        for (const QString& f : run_in_folder(*r, prompts, folder, QFileInfo(in).fileName(), bytes))
-          if (f.endsWith(".pdf") && QFileInfo(f).fileName() != QFileInfo(in).fileName()) pdfs << f;
-        if (pdfs.size() != 1) {
-          ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
-          continue;
-        }
-        out = pdfs.first();
-      }
+      const QString out = sheets(job, in, bytes, QStringLiteral("inline-%1-%2").arg(job).arg(through_qpdf), where);
+      if (out.isEmpty()) continue;
       EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
       expect_markup_printed(in, out, where, "INLINEMARKS", inline_probes());
     }
@@ -828,7 +794,8 @@ TEST_F(MarkupSheets, WholePageCopiesKeepMarkupAsItCame) {
     }
     return v;
   };
-  const std::pair<QByteArray, size_t> files[] = {{markup_pdf(), 30}, {text_markup_pdf(), 12}, {inline_markup_pdf(), 16}};
+  const std::pair<QByteArray, size_t> files[] = {
+      {markup_pdf(), 30}, {text_markup_pdf(), 12}, {inline_markup_pdf(), 16}};
   for (const auto& [bytes, count] : files) {
     const QString in = dir.file("markup.pdf");
     ASSERT_TRUE(write_bytes(in, bytes));

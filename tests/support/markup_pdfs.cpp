@@ -157,6 +157,34 @@ QByteArray pypdf_markup_pdf() {
   return b.bytes();
 }
 
+namespace {
+
+// An annotation's entries with each "$n" made the number x + n.
+std::string at_x(const std::string& entries, int x) {
+  std::string out;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] != '$') {
+      out += entries[i];
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < entries.size() && std::isdigit(static_cast<unsigned char>(entries[end]))) ++end;
+    out += std::to_string(x + std::stoi(entries.substr(i + 1, end - i - 1)));
+    i = end - 1;
+  }
+  return out;
+}
+
+// A 300 x 420 page (object 3) of `content` (object 5) in Helvetica as /F1 (object 4), under `annots`.
+void page_objects(PdfBytes& b, const std::string& content, const std::string& annots) {
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Resources << /Font << /F1 4 0 R >> >> "
+           "/Contents 5 0 R /Annots [" + annots + "] >>");
+  b.obj(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.obj(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+}
+
+}  // namespace
+
 QByteArray line_endings_pdf() {
   PdfBytes b;
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -189,33 +217,11 @@ QByteArray line_endings_pdf() {
   b.obj(20, "<</Type/Annot/Subtype/PolyLine/Vertices[20 45 100 85 180 50 270 80]/LE[/Circle/OpenArrow]/IC[1 1 0]"
             "/BS<</W 1.5/S/S>>/C[0 0.6 0]/T(Reviewer)/Contents(Path)/F 4\n/Rect [20 45 20 45]>>");
   refs += "20 0 R";
-  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Resources << /Font << /F1 4 0 R >> >> "
-           "/Contents 5 0 R /Annots [" + refs + "] >>");
-  b.obj(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  b.obj(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  page_objects(b, content, refs);
   b.end_section(false);
   return b.bytes();
 }
 
-namespace {
-
-// An annotation's entries with each "$n" made the number x + n.
-std::string at_x(const std::string& entries, int x) {
-  std::string out;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i] != '$') {
-      out += entries[i];
-      continue;
-    }
-    size_t end = i + 1;
-    while (end < entries.size() && std::isdigit(static_cast<unsigned char>(entries[end]))) ++end;
-    out += std::to_string(x + std::stoi(entries.substr(i + 1, end - i - 1)));
-    i = end - 1;
-  }
-  return out;
-}
-
-}  // namespace
 
 QByteArray inline_markup_pdf() {
   PdfBytes b;
@@ -242,10 +248,7 @@ QByteArray inline_markup_pdf() {
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [26 0 R] /DA (/Helv 0 Tf 0 g) "
            "/DR << /Font << /Helv 4 0 R >> >> >> >>");
   b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Resources << /Font << /F1 4 0 R >> >> "
-           "/Contents 5 0 R /Annots [" + annots + "] >>");
-  b.obj(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  b.obj(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  page_objects(b, content, annots);
   const std::string stamp = "0 0.5 0 rg 0 0 120 40 re f 1 g 10 10 100 20 re f";
   b.obj(6, "<< /Type /XObject /Subtype /Form /BBox [0 0 120 40] /Length " + std::to_string(stamp.size()) +
                " >>\nstream\n" + stamp + "\nendstream");
