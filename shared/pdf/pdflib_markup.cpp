@@ -413,7 +413,9 @@ void paint_closed(const Markup& m, Drawing& d, bool stroked) {
 // the line's end whose axis points out of the line, sized six times the border's width (at most
 // half its end segment), the closed ones filled in the interior colour and the line stopping where
 // they begin.
-enum class Ending { kNone, kSquare, kCircle, kDiamond, kOpenArrow, kClosedArrow, kButt, kROpenArrow, kRClosedArrow, kSlash };
+enum class Ending {
+  kNone, kSquare, kCircle, kDiamond, kOpenArrow, kClosedArrow, kButt, kROpenArrow, kRClosedArrow, kSlash
+};
 
 Ending ending_of(QPDFObjectHandle n) {
   static const std::pair<std::string_view, Ending> kNames[] = {
