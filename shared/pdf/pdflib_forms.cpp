@@ -3,9 +3,10 @@
 // files disagree on that flag, which the output has one of, the output does not ask and the layer
 // draws the values of the files that asked, as it draws them on a sheet. Where a page becomes
 // a form placed on a sheet, nothing draws its widgets afterwards, so the layer draws what the input's
-// viewers would: a value the form leaves viewers to draw (/NeedAppearances, or no appearance), and a
-// check box or radio button whose state (its /AS) has no appearance of its own, from the field's /V, /DA, /MK
-// and the form's /DR, in the form's own font and encoding (an installed font for what it lacks).
+// viewers would: a value the form leaves viewers to draw (/NeedAppearances, or no appearance), a
+// check box or radio button whose state (its /AS) has no appearance of its own, and a push button's
+// caption where it has none, from the field's /V, /DA, /MK and the form's /DR, in the form's own font
+// and encoding (an installed font for what it lacks).
 // Fields copied into one output keep their names apart: a later file's field, or a second copy of a
 // page's, whose name another field has is renamed ("Name+1") and listed in the output's /AcroForm.
 #include "shared/pdf/pdflib_formfont.h"
