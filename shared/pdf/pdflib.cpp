@@ -802,26 +802,46 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     double x = 0, y = 0;
   };
   std::vector<Shown> shown_annots;
-  std::vector<QPDFObjGen> annot_list;
+  // Each annotation by its object, or (written inside /Annots, not as PDF asks but as producers
+  // write them and viewers draw them) as QPDF reads the array's item, as annotations are read.
+  struct Listed {
+    QPDFObjGen og;
+    QPDFObjectHandle direct;
+  };
+  std::vector<Listed> annot_list;
+  QPDFObjectHandle qpdf_annots;  // the page's /Annots as QPDF reads it, once asked for
+  auto direct_item = [&](size_t i) {
+    if (!qpdf_annots.isInitialized())
+      qpdf_annots = f.qpdf().getObject(f.pages[static_cast<size_t>(index)]).getKey("/Annots");
+    QPDFObjectHandle a = qpdf_annots.isArray() && i < static_cast<size_t>(qpdf_annots.getArrayNItems())
+                             ? qpdf_annots.getArrayItem(static_cast<int>(i))
+                             : QPDFObjectHandle();
+    return a.isInitialized() && a.isDictionary() && !a.isIndirect() ? a : QPDFObjectHandle();
+  };
   if (refs_known) {
-    annot_list = annot_refs;
+    for (QPDFObjGen og : annot_refs) annot_list.push_back({og, QPDFObjectHandle()});
   } else if (!f.index) {
     // Read through QPDF: the page's own list, whatever a whole copy of the page made of its items.
     QPDFObjectHandle annots = f.qpdf().getObject(f.pages[static_cast<size_t>(index)]).getKey("/Annots");
     if (annots.isArray())
-      for (QPDFObjectHandle a : annots.aitems())
-        if (a.isIndirect()) annot_list.push_back(a.getObjGen());
+      for (QPDFObjectHandle a : annots.aitems()) {
+        if (a.isIndirect()) annot_list.push_back({a.getObjGen(), QPDFObjectHandle()});
+        else if (a.isDictionary()) annot_list.push_back({QPDFObjGen(), a});
+      }
   } else if (QPDFObjectHandle annots = resolved(pg.getKey("/Annots")); annots.isArray()) {
-    for (QPDFObjectHandle a : annots.getArrayAsVector()) {
-      const Source* s = source_of(a);
-      if (s && s->kind == Source::kStandIn) annot_list.push_back(s->og);
+    std::vector<QPDFObjectHandle> items = annots.getArrayAsVector();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Source* s = source_of(items[i]);
+      if (s && s->kind == Source::kStandIn) annot_list.push_back({s->og, QPDFObjectHandle()});
+      else if (items[i].isDictionary())
+        if (QPDFObjectHandle a = direct_item(i); a.isInitialized()) annot_list.push_back({QPDFObjGen(), a});
     }
   }
   size_t markup_budget = pdfimpl::kMarkupPoints;  // what the page's drawn markup may draw
-  for (QPDFObjGen og : annot_list) {
+  for (const Listed& item : annot_list) {
     // Read through QPDF only when it may print.
-    if (f.index && !may_print(og)) continue;
-    QPDFObjectHandle a = form_object(f, og);
+    if (!item.direct.isInitialized() && f.index && !may_print(item.og)) continue;
+    QPDFObjectHandle a = item.direct.isInitialized() ? item.direct : form_object(f, item.og);
     if (!a.isDictionary()) continue;
     QPDFAnnotationObjectHelper helper(a);
     // What the layer draws itself prints only where viewers print it: never hidden, printing.

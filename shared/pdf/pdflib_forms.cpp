@@ -3,9 +3,10 @@
 // files disagree on that flag, which the output has one of, the output does not ask and the layer
 // draws the values of the files that asked, as it draws them on a sheet. Where a page becomes
 // a form placed on a sheet, nothing draws its widgets afterwards, so the layer draws what the input's
-// viewers would: a value the form leaves viewers to draw (/NeedAppearances, or no appearance), and a
-// check box or radio button whose state (its /AS) has no appearance of its own, from the field's /V, /DA, /MK
-// and the form's /DR, in the form's own font and encoding (an installed font for what it lacks).
+// viewers would: a value the form leaves viewers to draw (/NeedAppearances, or no appearance), a
+// check box or radio button whose state (its /AS) has no appearance of its own, and a push button's
+// caption where it has none, from the field's /V, /DA, /MK and the form's /DR, in the form's own font
+// and encoding (an installed font for what it lacks).
 // Fields copied into one output keep their names apart: a later file's field, or a second copy of a
 // page's, whose name another field has is renamed ("Name+1") and listed in the output's /AcroForm.
 #include "shared/pdf/pdflib_formfont.h"
@@ -490,6 +491,18 @@ void draw_line(WidgetDrawing& d, const std::vector<Glyph>& g) {
   d.c += d.vf.show(g, 0, g.size(), d.x_of(wide * size), 0.5 * d.dy - 0.4 * size, size, d.dx);
 }
 
+// A push button: its caption (/MK /CA) on one line, centred as viewers centre it.
+void draw_caption(WidgetDrawing& d) {
+  QPDFObjectHandle ca = d.mk.getKey("/CA");
+  if (!ca.isString()) return;
+  const std::vector<Glyph> g = d.vf.glyphs(text_of(ca), false);
+  if (g.empty()) return;
+  d.q = 1;
+  d.c += "BT\n" + d.da.colour + "\n";
+  draw_line(d, g);
+  d.c += "ET\n";
+}
+
 // A text or choice field: its value's text (a choice as viewers show it: by its display text where
 // /Opt gives one), as its kind shows it.
 // A text or choice field's value as viewers show it: a choice by its display text where /Opt gives
@@ -626,9 +639,9 @@ QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle 
   // ends, and a value the layer draws needs none.
   auto own = [&] { return normal_appearance(w); };
   if (type.isNameAndEquals("/Btn")) {
-    // A check box or radio button shows its state's own appearance where it has one; a push button
-    // only ever shows its own.
-    if (own().isStream() || (flags_of(inherited(w, "/Ff")) & kPushButton)) return QPDFObjectHandle();
+    // A button shows its own appearance (a check box or radio button its state's) where it has one;
+    // else what viewers draw for it: a check box's or radio button's mark, a push button's caption.
+    if (own().isStream()) return QPDFObjectHandle();
     bool complete = true;
     return drawn_appearance(f, w, complete);
   }
@@ -665,12 +678,14 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   const uint32_t ff = flags_of(inherited(w, "/Ff"));
   QPDFObjectHandle type = inherited(w, "/FT");
   const bool button = type.isNameAndEquals("/Btn"), choice = type.isNameAndEquals("/Ch");
+  // A push button's caption is text in the /DA font; the other buttons' marks are dingbats.
+  const bool push = button && (ff & kPushButton), dingbat = button && !push;
 
   // The font, size and colour /DA gives (its own, inherited, else the form's).
   QPDFObjectHandle da_value = inherited(w, "/DA");
   if (!da_value.isString()) da_value = form.getKey("/DA");
   Appearance da = pdfimpl::parse_da(da_value.isString() ? da_value.getStringValue() : std::string());
-  if (button) da.font = "/ZaDb";  // a button's mark is a dingbat, whatever /DA names
+  if (dingbat) da.font = "/ZaDb";  // a check box's or radio button's mark is a dingbat, whatever /DA names
   if (da.font.empty()) da.font = "/Helv";
   QPDFObjectHandle dr = w.getKey("/DR");
   if (!dr.isDictionary()) dr = form.getKey("/DR");
@@ -682,10 +697,10 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
     font_ref = import_object(f, font);
   } else {
     // A font the form does not have: the one viewers take.
-    QPDFObjectHandle& standard = button ? standard_dingbats : standard_font;
+    QPDFObjectHandle& standard = dingbat ? standard_dingbats : standard_font;
     if (!standard.isInitialized())
       standard = out->makeIndirectObject(QPDFObjectHandle::parse(
-          button ? "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"
+          dingbat ? "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"
                  : "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
     font_ref = standard;
     font = standard;
@@ -712,7 +727,10 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   if (!bc.empty() && d.bw > 0)
     d.c += num(d.bw) + " w " + bc + " " + num(d.bw / 2) + " " + num(d.bw / 2) + " " + num(dx - d.bw) + " " +
            num(dy - d.bw) + " re S\n";
-  if (button) {
+  if (push) {
+    draw_caption(d);
+    d.c += "Q\n";
+  } else if (button) {
     draw_button(d);
     d.c += "Q\n";
   } else {

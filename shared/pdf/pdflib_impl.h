@@ -1532,8 +1532,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   void carry_form_fields();
   // What shows of a printing widget w (QPDF's reading of the input object) on a sheet: an
   // appearance the layer draws as the input's viewers draw it, where the form leaves them to draw a
-  // text or choice value (/NeedAppearances, or no appearance) or a check box or radio button's state
-  // has no appearance of its own; uninitialized where the widget's own appearance shows. A value the
+  // text or choice value (/NeedAppearances, or no appearance) or a button (a check box's or radio
+  // button's state, a push button) has no appearance of its own; uninitialized where the widget's own
+  // appearance shows. A value the
   // layer cannot show every character of keeps an appearance its producer drew.
   QPDFObjectHandle sheet_appearance(ImportFile& f, QPDFObjectHandle w);
   // An annotation's normal appearance as viewers take it: its /AP /N where that is one stream,

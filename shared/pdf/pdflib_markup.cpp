@@ -9,8 +9,9 @@
 // The shapes a /Rect defines (squares, circles, free text, notes, stamps, attachments) are drawn
 // within it; the others are bounded as viewers bound them, by their own geometry grown by their
 // stroke, whatever their /Rect says (producers write a point there, or nothing of the mark): both
-// cut to the page. Line endings, leader lines, callouts and captions are left out: the line itself
-// is drawn.
+// cut to the page. A line's and a polyline's endings (/LE) are drawn as poppler draws them, and
+// bound them alike; leader lines, callouts and captions are left out (viewers draw them each their
+// own way): the line itself is drawn.
 #include "shared/pdf/pdflib_formfont.h"
 #include "shared/pdf/pdflib_impl.h"
 
@@ -408,12 +409,128 @@ void paint_closed(const Markup& m, Drawing& d, bool stroked) {
   else d.c += "n\n";
 }
 
+// ---- Line endings (/LE of a line or polyline), drawn as poppler draws them: each in a frame at
+// the line's end whose axis points out of the line, sized six times the border's width (at most
+// half its end segment), the closed ones filled in the interior colour and the line stopping where
+// they begin.
+enum class Ending {
+  kNone, kSquare, kCircle, kDiamond, kOpenArrow, kClosedArrow, kButt, kROpenArrow, kRClosedArrow, kSlash
+};
+
+Ending ending_of(QPDFObjectHandle n) {
+  static const std::pair<std::string_view, Ending> kNames[] = {
+      {"/Square", Ending::kSquare},         {"/Circle", Ending::kCircle},   {"/Diamond", Ending::kDiamond},
+      {"/OpenArrow", Ending::kOpenArrow},   {"/ClosedArrow", Ending::kClosedArrow}, {"/Butt", Ending::kButt},
+      {"/ROpenArrow", Ending::kROpenArrow}, {"/RClosedArrow", Ending::kRClosedArrow}, {"/Slash", Ending::kSlash}};
+  if (!n.isName()) return Ending::kNone;
+  const std::string name = n.getName();
+  for (const auto& [k, e] : kNames)
+    if (k == name) return e;
+  return Ending::kNone;
+}
+
+// Viewers take /LE as a pair of names: the start's and the end's.
+std::pair<Ending, Ending> endings_of(QPDFObjectHandle le) {
+  if (!le.isArray() || le.getArrayNItems() != 2) return {Ending::kNone, Ending::kNone};
+  pdfimpl::read_counts().markup_items += 2;
+  return {ending_of(le.getArrayItem(0)), ending_of(le.getArrayItem(1))};
+}
+
+// The shapes the line stops short of by their size.
+bool closed(Ending e) {
+  return e == Ending::kSquare || e == Ending::kCircle || e == Ending::kDiamond || e == Ending::kClosedArrow;
+}
+
+// An end of a path: its tip, the way out of the path there, and the ending's size.
+struct End {
+  Pt tip, out;
+  double size = 0;
+  Ending kind = Ending::kNone;
+};
+
+// The end at `tip` of the segment from `from`; sized from the border's width.
+End end_at(Pt from, Pt tip, Ending kind, double width) {
+  End e;
+  e.tip = tip, e.kind = kind;
+  const Pt d = tip - from;
+  const double len = std::hypot(d.x, d.y);
+  // A segment of no length points along the page's x axis, as viewers take it (and has no room).
+  e.out = len > 0 && std::isfinite(len) ? d * (1 / len) : Pt{1, 0};
+  e.size = std::isfinite(len) ? std::min(6 * width, len / 2) : 0;
+  return e;
+}
+
+// Where the path's stroke stops at end e.
+Pt stop_of(const End& e) { return closed(e.kind) && e.size > 0 ? e.tip - e.out * e.size : e.tip; }
+
+void ending(const End& e, bool filled, Drawing& d) {
+  if (e.kind == Ending::kNone || !(e.size > 0) || !d.room(16)) return;
+  const double s = e.size, h = s / 2;
+  const Pt n{-e.out.y, e.out.x};
+  auto at = [&](double along, double across) { return e.tip + e.out * along + n * across; };
+  auto shut = [&] { d.op(filled ? "b" : "s"); };
+  const double barb = std::tan(kPi / 6) * s;
+  switch (e.kind) {
+    case Ending::kSquare:
+      d.move(at(0, h)), d.line(at(-s, h)), d.line(at(-s, -h)), d.line(at(0, -h));
+      shut();
+      break;
+    case Ending::kCircle:
+      d.move(e.tip);
+      d.arc(at(-h, 0), h, std::atan2(e.out.y, e.out.x), std::atan2(e.out.y, e.out.x) + 2 * kPi);
+      shut();
+      break;
+    case Ending::kDiamond:
+      d.move(e.tip), d.line(at(-h, h)), d.line(at(-s, 0)), d.line(at(-h, -h));
+      shut();
+      break;
+    case Ending::kOpenArrow:
+    case Ending::kClosedArrow:
+    case Ending::kROpenArrow:
+    case Ending::kRClosedArrow: {
+      // The reversed arrows' barbs lie beyond the tip.
+      const bool reversed = e.kind == Ending::kROpenArrow || e.kind == Ending::kRClosedArrow;
+      const double back = reversed ? s : -s;
+      d.move(at(back, barb)), d.line(e.tip), d.line(at(back, -barb));
+      if (e.kind == Ending::kOpenArrow || e.kind == Ending::kROpenArrow) d.op("S");
+      else shut();
+      break;
+    }
+    case Ending::kButt:
+      d.move(at(0, h)), d.line(at(0, -h));
+      d.op("S");
+      break;
+    case Ending::kSlash: {
+      const double lean = std::cos(kPi / 3) * h;
+      d.move(at(-lean, -h)), d.line(at(lean, h));
+      d.op("S");
+      break;
+    }
+    case Ending::kNone:
+      break;
+  }
+}
+
+// A stroked path through p (of two points or more) with the annotation's endings at its ends.
+void ended_path(const Markup& m, const std::vector<Pt>& p, Drawing& d) {
+  const auto [first, last] = endings_of(m.a.getKey("/LE"));
+  const size_t n = p.size();
+  const End start = end_at(p[1], p[0], first, m.border.width), end = end_at(p[n - 2], p[n - 1], last, m.border.width);
+  d.move(stop_of(start));
+  for (size_t i = 1; i + 1 < n; ++i) d.line(p[i]);
+  d.line(stop_of(end));
+  d.op("S");
+  if (first == Ending::kNone && last == Ending::kNone) return;
+  const bool filled = m.fill.n > 0;
+  if (filled) d.c += colour_op(m.fill, true);
+  ending(start, filled, d);
+  ending(end, filled, d);
+}
+
 void line(const Markup& m, Drawing& d) {
   const std::vector<Pt> p = points_of(numbers_of(m.a.getKey("/L"), 5));
   if (p.size() != 2 || !border_stroke(m, d)) return;
-  d.move(p[0]);
-  d.line(p[1]);
-  d.op("S");
+  ended_path(m, p, d);
 }
 
 void square(const Markup& m, Drawing& d) {
@@ -469,7 +586,7 @@ void polygon(const Markup& m, Drawing& d) {
 
 void polyline(const Markup& m, Drawing& d) {
   const std::vector<Pt> p = path_points(m.a.getKey("/Vertices"), d);
-  if (border_stroke(m, d) && path(p, d)) d.op("S");
+  if (p.size() >= 2 && d.room(p.size()) && border_stroke(m, d)) ended_path(m, p, d);
 }
 
 // Each path of /InkList as line segments.

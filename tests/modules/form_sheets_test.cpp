@@ -269,6 +269,64 @@ TEST_P(FormSheets, ValuesPrintWhereTheirWidgetsWere) {
 INSTANTIATE_TEST_SUITE_P(Forms, FormSheets, ::testing::ValuesIn(placed_forms()),
                          [](const ::testing::TestParamInfo<FormPdf>& info) { return info.param.name.toStdString(); });
 
+// Push buttons drawn by no one but the viewer (PDFKit's: a caption only in /MK /CA, no /DA of their
+// own): each caption inks its box where poppler inks it in the input, as much of it (the form's font
+// at the size that fits the box), over the background /MK /BG gives; through N-up and placed by the
+// layer, both readings.
+class ButtonCaptions : public HelperRunsTest {};
+
+TEST_F(ButtonCaptions, CaptionsPrintAsPopplerPrintsThem) {
+  const FormPdf f = pdfkit_button_form();
+  const QString in = dir.file(f.name + ".pdf");
+  ASSERT_TRUE(write_bytes(in, f.bytes));
+  const PageRender input = render_pdf_page_poppler(in, 1);
+  ASSERT_TRUE(input.ok());
+  TextWord at;
+  for (const TextWord& w : pdf_words(in, 1))
+    if (w.text == f.markers[0]) at = w;
+  // The black pixels in a box (points from the render's lower left).
+  auto black = [](const PageRender& r, double x0, double y0, double x1, double y1) {
+    int n = 0;
+    for (double y = y0; y < y1; y += 72 / r.dpi)
+      for (double x = x0; x < x1; x += 72 / r.dpi) n += color_near(r.at(x, y), Qt::black, 60);
+    return n;
+  };
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    for (const char* job : {"ups", "layer"}) {
+      const std::string where = std::string(job) + ", " + reading_name(through_qpdf);
+      const QString folder = dir.file(QStringLiteral("buttons-%1-%2").arg(job).arg(through_qpdf));
+      const QString out = job_output(job, helper, prompts, folder, f.name + ".pdf", f.bytes, 250, 60, where);
+      if (out.isEmpty()) continue;
+      TextWord m;
+      for (const TextWord& w : pdf_words(out, 1))
+        if (w.text == f.markers[0]) m = w;
+      ASSERT_GT(m.xmax, 0) << where << ": the page is on no sheet";
+      const PageRender sheet = render_pdf_page_poppler(out, 1);
+      ASSERT_TRUE(sheet.ok()) << where;
+      // From the input page to the sheet (pdftotext's coordinates run down the page).
+      const double dx = m.xmin - at.xmin, dy = sheet.height_pt - (f.h + m.ymin - at.ymin);
+      for (const FormValue& v : f.values) {
+        const QRectF want = ink_box(input, v.llx, v.lly, v.urx, v.ury, Qt::black);
+        const QRectF got =
+            ink_box(sheet, v.llx + dx, v.lly + dy, v.urx + dx, v.ury + dy, Qt::black).translated(-dx, -dy);
+        ASSERT_FALSE(want.isNull()) << v.word.toStdString() << ": poppler prints no caption";
+        EXPECT_TRUE(std::abs(got.left() - want.left()) <= 1.5 && std::abs(got.right() - want.right()) <= 1.5 &&
+                    std::abs(got.top() - want.top()) <= 1.5 && std::abs(got.bottom() - want.bottom()) <= 1.5)
+            << where << ": \"" << v.word.toStdString() << "\" inked at " << got.left() << "," << got.top() << " to "
+            << got.right() << "," << got.bottom() << " where poppler inks " << want.left() << "," << want.top()
+            << " to " << want.right() << "," << want.bottom();
+        const int a = black(input, v.llx, v.lly, v.urx, v.ury);
+        const int b = black(sheet, v.llx + dx, v.lly + dy, v.urx + dx, v.ury + dy);
+        EXPECT_NEAR(b, a, 0.15 * a) << where << ": \"" << v.word.toStdString() << "\" black pixels";
+      }
+      const FormValue& reset = f.values[1];
+      EXPECT_TRUE(color_near(sheet.at(reset.llx + 2 + dx, reset.lly + 2 + dy), input.at(reset.llx + 2, reset.lly + 2)))
+          << where << ": the button's background";
+    }
+  }
+}
+
 // ---- Combining
 
 // A terminal field of an output's /AcroForm as /Fields reaches it.

@@ -4,7 +4,9 @@
 // prints the page: judged by pixels against poppler's render of the input page. Hidden and
 // non-printing markup stays off the paper; broken markup draws what it can and never costs the
 // page; what markup draws stays within its /Rect where that defines its shape, else as far as its
-// own geometry reaches, and a page's markup draws within one budget however it is written. Pages copied whole keep such markup as it came.
+// own geometry reaches, and a page's markup draws within one budget however it is written; lines
+// end as poppler ends them, and marks written inside /Annots print as their twins by reference.
+// Pages copied whole keep such markup as it came.
 #include "support/markup_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_bytes.h"
@@ -218,6 +220,70 @@ const std::vector<Probe>& text_probes() {
   return p;
 }
 
+// Each line ending as poppler draws it: the red of each line's stroke, and the blue its closed
+// endings are filled with, inked as far as poppler inks them (without the endings, only the bare
+// line's band); the polyline's green stroke and yellow circle alike.
+const std::vector<Probe>& ending_probes() {
+  static const std::vector<Probe> p = [] {
+    struct Row {
+      const char *stroke, *fill;  // no fill: an open ending
+    };
+    static const Row rows[] = {{"open arrows", nullptr},
+                               {"closed arrows", "closed arrows' fill"},
+                               {"circles", "circles' fill"},
+                               {"squares", "squares' fill"},
+                               {"diamonds", "diamonds' fill"},
+                               {"butts", nullptr},
+                               {"slashes", nullptr},
+                               {"reversed open arrows", nullptr},
+                               {"reversed closed arrows", "reversed closed arrows' fill"}};
+    std::vector<Probe> v;
+    for (int i = 0; i < 9; ++i) {
+      const double y = 392 - 34 * i;
+      v.push_back({rows[i].stroke, 40, y - 15, Probe::Ink, QColor(255, 0, 0), 260, y + 15});
+      if (rows[i].fill) v.push_back({rows[i].fill, 40, y - 15, Probe::Ink, QColor(0, 0, 255), 260, y + 15});
+    }
+    v.push_back({"polyline with an arrow", 5, 35, Probe::Ink, QColor(0, 153, 0), 295, 100});
+    v.push_back({"polyline's filled circle", 5, 35, Probe::Ink, QColor(255, 255, 0), 295, 100});
+    return v;
+  }();
+  return p;
+}
+
+// The marks of the inline page, by reference at the left and written inside /Annots at the right,
+// each as poppler prints it.
+const std::vector<Probe>& inline_probes() {
+  static const std::vector<Probe> p = [] {
+    struct Side {
+      double x;
+      const char *highlight, *over_bar, *line, *line_fill, *square, *border, *text, *ink, *stamp, *widget, *hidden;
+    };
+    const Side sides[] = {
+        {10, "highlight", "highlight over the bar", "line", "line's ending filled", "square's fill", "square's border",
+         "free text", "ink", "stamp's appearance", "widget's appearance", "hidden highlight"},
+        {160, "inline highlight", "inline highlight over the bar", "inline line", "inline line's ending filled",
+         "inline square's fill", "inline square's border", "inline free text", "inline ink",
+         "inline stamp's appearance", "inline widget's appearance", "inline hidden highlight"}};
+    std::vector<Probe> v;
+    for (const Side& s : sides) {
+      const double x = s.x;
+      v.push_back({s.highlight, x - 4, 376, Probe::Ink, QColor(255, 255, 0), x + 124, 404});
+      v.push_back({s.over_bar, x + 30, 390, Probe::AsPoppler});
+      v.push_back({s.line, x - 4, 336, Probe::Ink, QColor(255, 0, 0), x + 124, 364});
+      v.push_back({s.line_fill, x - 4, 336, Probe::Ink, QColor(0, 0, 255), x + 124, 364});
+      v.push_back({s.square, x + 60, 310, Probe::AsPoppler});
+      v.push_back({s.border, x - 4, 286, Probe::Ink, QColor(0, 153, 0), x + 124, 334});
+      v.push_back({s.text, x, 240, Probe::Ink, QColor(0, 0, 255), x + 120, 275});
+      v.push_back({s.ink, x - 4, 180, Probe::Ink, QColor(255, 0, 255), x + 124, 236});
+      v.push_back({s.stamp, x + 5, 135, Probe::AsPoppler});
+      v.push_back({s.widget, x + 60, 95, Probe::AsPoppler});
+      v.push_back({s.hidden, x + 60, 60, Probe::Blank});
+    }
+    return v;
+  }();
+  return p;
+}
+
 // pdfcomment's markup (point /Rects), a line at /Rect [0 0 0 0], a highlight placed only by its
 // /QuadPoints, a stroke and a highlight's ends past a tight /Rect: each printed as far as its own
 // geometry reaches, as poppler prints it; beside them the hostile shapes held to the page and to
@@ -278,20 +344,6 @@ QColor darkest(const PageRender& r, double x, double y) {
 bool blank(const QColor& c) { return color_near(c, Qt::white, 12); }
 
 QString name_of(const QColor& c) { return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
-
-// The box of the pixels in colour c (or, for an invalid c, not blank) in the area from (x0, y0) to
-// (x1, y1) (points from the render's lower left); empty where there are none.
-QRectF ink_box(const PageRender& r, double x0, double y0, double x1, double y1, const QColor& c) {
-  const double px = 72 / r.dpi;
-  double left = 1e9, bottom = 1e9, right = -1e9, top = -1e9;
-  for (double y = y0 + px / 2; y < y1; y += px)
-    for (double x = x0 + px / 2; x < x1; x += px) {
-      const QColor got = r.at(x, y);
-      if (c.isValid() ? !color_near(got, c, 60) : blank(got)) continue;
-      left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
-    }
-  return right < left ? QRectF() : QRectF(left, bottom, right - left, top - bottom);
-}
 
 QString box_name(const QRectF& b) {
   return b.isNull() ? QStringLiteral("nothing")
@@ -411,7 +463,15 @@ void expect_spots_placed(const QString& in, const QString& folder, const std::ve
   }
 }
 
-class MarkupSheets : public HelperRunsTest {};
+class MarkupSheets : public HelperRunsTest {
+ protected:
+  // What `job` makes of the page in `in` (its bytes), in a folder of the test's named `sub`: the one
+  // PDF a window's job writes, or the page placed by the layer as imposition places it (job "layer").
+  QString sheets(const char* job, const QString& in, const QByteArray& bytes, const QString& sub,
+                 const std::string& where) {
+    return job_output(job, helper, prompts, dir.file(sub), QFileInfo(in).fileName(), bytes, 250, 40, where);
+  }
+};
 
 // Through N-up, booklet and single copy, and placed by the layer, in both readings: the shapes and
 // lines, and what viewers draw from text and names (its fonts embedded where they are the layer's).
@@ -423,7 +483,8 @@ TEST_F(MarkupSheets, MarkupPrintsWhereItsPageIsPlaced) {
     const std::vector<Probe>& probes;
   };
   const Page pages[] = {{"markup", markup_pdf(), kMarker, probes()},
-                        {"text markup", text_markup_pdf(), kTextMarker, text_probes()}};
+                        {"text markup", text_markup_pdf(), kTextMarker, text_probes()},
+                        {"line endings", line_endings_pdf(), "MARKUPENDS", ending_probes()}};
   for (const Page& page : pages) {
     const QString in = dir.file(QStringLiteral("%1.pdf").arg(page.name));
     ASSERT_TRUE(write_bytes(in, page.bytes));
@@ -435,21 +496,9 @@ TEST_F(MarkupSheets, MarkupPrintsWhereItsPageIsPlaced) {
       ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
       for (const char* job : {"ups", "centre_pin", "single_copy", "layer"}) {
         const std::string where = std::string(page.name) + ", " + job + ", " + reading_name(through_qpdf);
-        const QString folder = dir.file(QStringLiteral("%1-%2-%3").arg(page.name).arg(job).arg(through_qpdf));
-        QString out;
-        if (QByteArray(job) == "layer") {
-          QDir().mkpath(folder);
-          out = placed_by_layer(in, folder + "/placed.pdf");
-        } else {
-          std::unique_ptr<ModuleRun> r = module_run(job, helper);
-          ASSERT_TRUE(r);
-          const QStringList left = run_in_folder(*r, prompts, folder, QFileInfo(in).fileName(), page.bytes);
-          if (left.size() != 1 || !QFileInfo(left.first()).isFile()) {
-            ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
-            continue;
-          }
-          out = left.first();
-        }
+        const QString sub = QStringLiteral("%1-%2-%3").arg(page.name).arg(job).arg(through_qpdf);
+        const QString out = sheets(job, in, page.bytes, sub, where);
+        if (out.isEmpty()) continue;
         EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
         for (const FontInfo& f : pdf_fonts(out))
           if (!input_fonts.contains(f.name)) {
@@ -643,24 +692,9 @@ TEST_F(MarkupSheets, MarkupPrintsAsFarAsItsOwnGeometry) {
       ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
       for (const char* job : {"ups", "combine merge", "combine attach", "layer"}) {
         const std::string where = std::string(page.name) + ", " + job + ", " + reading_name(through_qpdf);
-        const QString folder = dir.file(QStringLiteral("%1-%2-%3").arg(page.name).arg(job).arg(through_qpdf));
-        QString out;
-        if (QByteArray(job) == "layer") {
-          QDir().mkpath(folder);
-          out = placed_by_layer(in, folder + "/placed.pdf");
-        } else {
-          std::unique_ptr<ModuleRun> r = module_run(job, helper);
-          ASSERT_TRUE(r);
-          const QStringList left = run_in_folder(*r, prompts, folder, QFileInfo(in).fileName(), page.bytes);
-          QStringList pdfs;
-          for (const QString& f : left)
-            if (f.endsWith(".pdf") && QFileInfo(f).fileName() != QFileInfo(in).fileName()) pdfs << f;
-          if (pdfs.size() != 1) {
-            ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
-            continue;
-          }
-          out = pdfs.first();
-        }
+        const QString sub = QStringLiteral("%1-%2-%3").arg(page.name).arg(job).arg(through_qpdf);
+        const QString out = sheets(job, in, page.bytes, sub, where);
+        if (out.isEmpty()) continue;
         EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
         EXPECT_LT(QFileInfo(out).size(), 1 << 20) << where;
         expect_markup_printed(in, out, where, page.marker, page.probes);
@@ -675,6 +709,27 @@ TEST_F(MarkupSheets, MarkupPrintsAsFarAsItsOwnGeometry) {
               << where << ": a form's box " << o.getDict().getKey("/BBox").unparse();
         }
       }
+    }
+  }
+}
+
+// Printing marks written as dictionaries inside /Annots (not as PDF asks, but as producers write
+// them and viewers draw them) print on sheets as their twins given by reference print, as poppler
+// prints both, through the jobs that place pages and placed by the layer, in both readings.
+TEST_F(MarkupSheets, InlineMarksPrintAsTheirTwinsByReference) {
+  const QByteArray bytes = inline_markup_pdf();
+  const QString in = dir.file("inline.pdf");
+  ASSERT_TRUE(write_bytes(in, bytes));
+  QString check;
+  ASSERT_TRUE(qpdf_check(in, &check)) << check.toStdString();
+  for (const bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    for (const char* job : {"ups", "centre_pin", "single_copy", "join", "combine merge", "layer"}) {
+      const std::string where = std::string("inline marks, ") + job + ", " + reading_name(through_qpdf);
+      const QString out = sheets(job, in, bytes, QStringLiteral("inline-%1-%2").arg(job).arg(through_qpdf), where);
+      if (out.isEmpty()) continue;
+      EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+      expect_markup_printed(in, out, where, "INLINEMARKS", inline_probes());
     }
   }
 }
@@ -709,8 +764,9 @@ TEST_F(MarkupSheets, GreyPageTestSeesMarkupBeyondItsRect) {
   }
 }
 
-// Pages copied whole (reversed by the layer and by the page window) keep their markup as it came,
-// left to viewers to draw: no appearance added, nothing drawn into the page.
+// Pages copied whole (reversed by the layer and by the page window) keep their markup as it came
+// (by reference or written inside /Annots), left to viewers to draw: no appearance added, nothing
+// drawn into the page.
 TEST_F(MarkupSheets, WholePageCopiesKeepMarkupAsItCame) {
   // Each annotation's entries that say what it is and where, and whether it has an appearance.
   auto annotations = [](const QString& path) {
@@ -723,12 +779,23 @@ TEST_F(MarkupSheets, WholePageCopiesKeepMarkupAsItCame) {
       std::string s;
       for (const char* key : {"/Subtype", "/F", "/C", "/IC", "/CA", "/BS", "/Border", "/Rect", "/QuadPoints", "/L",
                               "/Vertices", "/InkList", "/DA", "/Q", "/Contents", "/Name", "/AP"})
-        if (a.hasKey(key)) s += std::string(key) + " " + a.getKey(key).unparseResolved() + " ";
+        if (a.hasKey(key)) {
+          // An appearance by what it draws: a copy numbers its objects anew.
+          QPDFObjectHandle v = a.getKey(key);
+          QPDFObjectHandle n = std::string(key) == "/AP" && v.isDictionary() ? v.getKey("/N") : QPDFObjectHandle();
+          std::string value = v.unparseResolved();
+          if (n.isInitialized() && n.isStream()) {
+            const std::shared_ptr<Buffer> data = n.getStreamData(qpdf_dl_generalized);
+            value = "<< /N " + std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()) + " >>";
+          }
+          s += std::string(key) + " " + value + " ";
+        }
       v.push_back(s);
     }
     return v;
   };
-  const std::pair<QByteArray, size_t> files[] = {{markup_pdf(), 30}, {text_markup_pdf(), 12}};
+  const std::pair<QByteArray, size_t> files[] = {
+      {markup_pdf(), 30}, {text_markup_pdf(), 12}, {inline_markup_pdf(), 16}};
   for (const auto& [bytes, count] : files) {
     const QString in = dir.file("markup.pdf");
     ASSERT_TRUE(write_bytes(in, bytes));

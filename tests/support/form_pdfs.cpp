@@ -850,6 +850,24 @@ FormPdf stale_refill_form() {
   return f;
 }
 
+namespace {
+
+// A page as PDFKit writes it, its widgets `widgets` (objects 7 on, written by the caller), the
+// document's font Helvetica as /F1, and PDFKit's form over them: /NeedAppearances, its /DA at size 0.
+void pdfkit_page(PdfBytes& b, const FormPdf& f, const std::string& widgets) {
+  b.obj(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/AcroForm 8 0 R\n>>");
+  b.obj(2, "<<\n/Type /Pages\n/Count 1\n/Kids [3 0 R]\n>>");
+  b.obj(3, "<<\n/Type /Page\n/Parent 2 0 R\n/MediaBox [0 0 300 400]\n/Contents 4 0 R\n/Resources 5 0 R\n"
+           "/Annots [" + widgets + "]\n>>");
+  b.obj(4, stream(marker_content(f, 1)));
+  b.obj(5, "<<\n/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]\n/Font <<\n/F1 6 0 R\n>>\n>>");
+  b.obj(6, "<<\n/Type /Font\n/BaseFont /Helvetica\n/Subtype /Type1\n/Encoding /WinAnsiEncoding\n>>");
+  b.obj(8, "<<\n/Fields [" + widgets + "]\n/NeedAppearances true\n/DA (/F1 0 Tf 0 g)\n/DR <<\n/Font <<\n"
+           "/F1 6 0 R\n>>\n>>\n>>");
+}
+
+}  // namespace
+
 FormPdf pdfkit_list_form() {
   FormPdf f;
   f.name = "pdfkit_list_form";
@@ -865,23 +883,44 @@ FormPdf pdfkit_list_form() {
   f.values = {list, top};
   f.fields = {{"colour", "(Green)", "/F1 0 Tf 0 g"}, {"shade", "(Red)", "/F1 0 Tf 0 g"}};
   PdfBytes b;
-  b.obj(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/AcroForm 8 0 R\n>>");
-  b.obj(2, "<<\n/Type /Pages\n/Count 1\n/Kids [3 0 R]\n>>");
-  b.obj(3, "<<\n/Type /Page\n/Parent 2 0 R\n/MediaBox [0 0 300 400]\n/Contents 4 0 R\n/Resources 5 0 R\n"
-           "/Annots [7 0 R 9 0 R]\n>>");
-  b.obj(4, stream(marker_content(f, 1)));
-  b.obj(5, "<<\n/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]\n/Font <<\n/F1 6 0 R\n>>\n>>");
-  b.obj(6, "<<\n/Type /Font\n/BaseFont /Helvetica\n/Subtype /Type1\n/Encoding /WinAnsiEncoding\n>>");
+  pdfkit_page(b, f, "7 0 R 9 0 R");
   b.obj(7, "<<\n/FT /Ch\n/Ff 0\n/Opt [(Red) (Orange) (Yellow) (Violet) (Green) (Blue)]\n/V (Green)\n/T (colour)\n"
            "/DA (/F1 0 Tf 0 g)\n/Subtype /Widget\n/Rect " + rect(list) + "\n/F 4\n/Type /Annot\n/P 3 0 R\n>>");
   b.obj(9, "<<\n/FT /Ch\n/Ff 0\n/Opt [(Red) (Orange) (Yellow) (Violet) (Green) (Blue)]\n/V (Red)\n/TI 2\n/T (shade)\n"
            "/DA (/F1 0 Tf 0 g)\n/Subtype /Widget\n/Rect " + rect(top) + "\n/F 4\n/Type /Annot\n/P 3 0 R\n>>");
-  b.obj(8, "<<\n/Fields [7 0 R 9 0 R]\n/NeedAppearances true\n/DA (/F1 0 Tf 0 g)\n/DR <<\n/Font <<\n/F1 6 0 R\n>>\n>>\n>>");
+  b.end_section(false);
+  f.bytes = b.bytes();
+  return f;
+}
+
+FormPdf pdfkit_button_form() {
+  FormPdf f;
+  f.name = "pdfkit_button_form";
+  f.what = "PDFKit push buttons: a caption only in /MK /CA, no /AP or /DA of their own, the form's /DA at size 0";
+  f.markers = {"Actions"};
+  f.da = "/F1 0 Tf 0 g";
+  FormValue submit{1, "Submit", 40, 290, 200, 330}, reset{1, "Reset form", 40, 230, 140, 260},
+      back{1, QString::fromUtf8("Zur\xc3\xbc" "ck"), 160, 230, 260, 250};
+  for (FormValue* v : {&submit, &reset, &back}) v->viewer_size = v->viewer_x = true;
+  f.values = {submit, reset, back};
+  f.fields = {{"submit", "", ""}, {"reset", "", ""}, {"back", "", ""}};
+  PdfBytes b;
+  pdfkit_page(b, f, "7 0 R 9 0 R 10 0 R");
+  // Its widget dictionary: the field's entries, then the annotation's (a /Border of no width, /C).
+  auto button = [&](int num, const FormValue& v, const std::string& name, const std::string& mk) {
+    b.obj(num, "<<\n/FT /Btn\n/Ff 65536\n/MK <<\n" + mk + "\n>>\n/T (" + name + ")\n/Subtype /Widget\n/F 4\n"
+               "/Type /Annot\n/Rect " + rect(v) + "\n/Border [0 0 0]\n/C [0 0 0]\n/P 3 0 R\n>>");
+  };
+  button(7, submit, "submit", "/CA (Submit)");
+  button(9, reset, "reset", "/BG [0.8 0.8 1]\n/CA (Reset form)");
+  // A caption outside ASCII: UTF-16BE with its mark, the bytes as they are.
+  button(10, back, "back", "/CA (\xfe\xff" + std::string("\0Z\0u\0r\0\xfc\0c\0k", 12) + ")");
   b.end_section(false);
   f.bytes = b.bytes();
   return f;
 }
 
 std::vector<FormPdf> viewer_state_forms() {
-  return {button_state_form(), appearance_kinds_form(), choice_bytes_form(), stale_refill_form(), pdfkit_list_form()};
+  return {button_state_form(), appearance_kinds_form(), choice_bytes_form(),
+          stale_refill_form(), pdfkit_list_form(),      pdfkit_button_form()};
 }

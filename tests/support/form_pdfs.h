@@ -109,8 +109,11 @@ FormPdf tool_form();
 // in two marks and zero bytes and strings that are no text; a form refilled with a character no
 // font has over a stale appearance and over one that shows the new value; PDFKit list boxes at /DA
 // size 0, one whose chosen row lies below the box's first rows, one whose /TI scrolls past its
-// chosen row.
+// chosen row; PDFKit push buttons whose caption is only in /MK /CA (one filled by /MK /BG, one in
+// UTF-16), without /AP or /DA of their own, the form's /DA at size 0.
 std::vector<FormPdf> viewer_state_forms();
+// Of them, PDFKit's push buttons: "Submit", "Reset form" (over a light blue /MK /BG) and "Zurück".
+FormPdf pdfkit_button_form();
 // The forms placed on sheets.
 std::vector<FormPdf> placed_forms();
 // Every form fixture QPDF reads whole, for jobs that copy pages whole (judged against QPDF's reading).

@@ -2,6 +2,7 @@
 
 #include "support/pdf_bytes.h"
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,6 +153,108 @@ QByteArray pypdf_markup_pdf() {
   annot(12, "/Subtype /Highlight\n/QuadPoints [ -9000000 76 9000000 76 -9000000 68 9000000 68 ]\n"
             "/Rect [ -9000000 68 9000000 76 ]\n/C [ 1 1 0 ]");
   annot(13, "/Subtype /Square\n/Rect [ 200 95 280 135 ]\n/C [ 1 0 0 ]\n/BS <<\n/W 5000\n>>");
+  b.end_section(false);
+  return b.bytes();
+}
+
+namespace {
+
+// An annotation's entries with each "$n" made the number x + n.
+std::string at_x(const std::string& entries, int x) {
+  std::string out;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] != '$') {
+      out += entries[i];
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < entries.size() && std::isdigit(static_cast<unsigned char>(entries[end]))) ++end;
+    out += std::to_string(x + std::stoi(entries.substr(i + 1, end - i - 1)));
+    i = end - 1;
+  }
+  return out;
+}
+
+// A 300 x 420 page (object 3) of `content` (object 5) in Helvetica as /F1 (object 4), under `annots`.
+void page_objects(PdfBytes& b, const std::string& content, const std::string& annots) {
+  b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Resources << /Font << /F1 4 0 R >> >> "
+           "/Contents 5 0 R /Annots [" + annots + "] >>");
+  b.obj(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.obj(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+}
+
+}  // namespace
+
+QByteArray line_endings_pdf() {
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  const std::string content = "BT /F1 9 Tf 20 20 Td (MARKUPENDS) Tj ET\n";
+  std::string refs;
+  // PyMuPDF's lines once their appearance was removed: its layout, its /NM, a /Rect around the
+  // line grown by the ends it drew.
+  const char* const fitz[] = {"OpenArrow", "ClosedArrow", "Circle"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string y = std::to_string(392 - 34 * i), lo = std::to_string(392 - 34 * i - 8),
+                      hi = std::to_string(392 - 34 * i + 8), le = fitz[i];
+    b.obj(10 + i, "<</Type/Annot/Subtype/Line/Rect[52 " + lo + " 248 " + hi + "]/BS<</W 2/S/S>>/C[1 0 0]/IC[0 0 1]"
+                  "/F 4/L[60 " + y + " 240 " + y + "]/LE[/" + le + "/" + le + "]/NM(fitz-L" + std::to_string(i) +
+                  ")/P 3 0 R/M(D:20260112093000+01'00')>>");
+    refs += std::to_string(10 + i) + " 0 R ";
+  }
+  // Lines written by hand: a point /Rect, the width in /Border, a dash, /LE by reference.
+  const char* const hand[] = {"Square", "Diamond", "Butt", "Slash", "ROpenArrow", "RClosedArrow"};
+  for (int i = 3; i < 9; ++i) {
+    const std::string y = std::to_string(392 - 34 * i), le = hand[i - 3];
+    const std::string border = i == 5 ? "/Border [0 0 2 [6 2]]" : i == 4 ? "/Border [0 0 2]" : "/BS << /W 2 >>";
+    const std::string ends = i == 6 ? "/LE 30 0 R" : "/LE [/" + le + " /" + le + "]";
+    b.obj(10 + i, "<< /Type /Annot /Subtype /Line /F 4 /C [1 0 0] /IC [0 0 1] " + border + " " + ends +
+                      " /L [60 " + y + " 240 " + y + "] /Rect [60 " + y + " 60 " + y + "] >>");
+    refs += std::to_string(10 + i) + " 0 R ";
+  }
+  b.obj(30, "[/Slash /Slash]");
+  // pdfcomment's polyline comment: filled circle where it starts, its arrow where it ends.
+  b.obj(20, "<</Type/Annot/Subtype/PolyLine/Vertices[20 45 100 85 180 50 270 80]/LE[/Circle/OpenArrow]/IC[1 1 0]"
+            "/BS<</W 1.5/S/S>>/C[0 0.6 0]/T(Reviewer)/Contents(Path)/F 4\n/Rect [20 45 20 45]>>");
+  refs += "20 0 R";
+  page_objects(b, content, refs);
+  b.end_section(false);
+  return b.bytes();
+}
+
+
+QByteArray inline_markup_pdf() {
+  PdfBytes b;
+  const std::vector<std::string> marks = {
+      "/Subtype /Highlight /F 4 /C [1 1 0] /Rect [$0 380 $120 400] /QuadPoints [$0 400 $120 400 $0 380 $120 380]",
+      "/Subtype /Line /F 4 /C [1 0 0] /IC [0 0 1] /BS << /W 2 >> /LE [/ClosedArrow /Circle] /L [$10 350 $110 350] "
+      "/Rect [$0 340 $120 360]",
+      "/Subtype /Square /F 4 /C [0 0.6 0] /IC [1 0.8 0.8] /BS << /W 3 >> /Rect [$0 290 $120 330]",
+      "/Subtype /FreeText /F 4 /DA (/Helv 10 Tf 0 0 1 rg) /Contents (Check the bleed) /Rect [$0 240 $120 275]",
+      "/Subtype /Ink /F 4 /C [1 0 1] /BS << /W 3 >> /InkList [[$5 190 $60 225 $115 190]] /Rect [$0 185 $120 230]",
+      // Their own appearances, by reference: a stamp, a text widget.
+      "/Subtype /Stamp /F 4 /Name /Approved /AP << /N 6 0 R >> /Rect [$0 130 $120 170]",
+      "/Subtype /Widget /FT /Tx /T (note$0) /V (Kept) /F 4 /AP << /N 7 0 R >> /Rect [$0 80 $120 110]",
+      // Hidden: stays off.
+      "/Subtype /Highlight /F 6 /C [1 0 0] /Rect [$0 50 $120 70] /QuadPoints [$0 70 $120 70 $0 50 $120 50]",
+  };
+  std::string annots;
+  for (size_t i = 0; i < marks.size(); ++i) {
+    b.obj(int(20 + i), "<< /Type /Annot " + at_x(marks[i], 10) + " /P 3 0 R >>");
+    annots += std::to_string(20 + i) + " 0 R ";
+  }
+  for (const std::string& mark : marks) annots += "<< /Type /Annot " + at_x(mark, 160) + " >> ";
+  const std::string content = "0 g 30 385 20 10 re f 180 385 20 10 re f BT /F1 9 Tf 20 20 Td (INLINEMARKS) Tj ET\n";
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [26 0 R] /DA (/Helv 0 Tf 0 g) "
+           "/DR << /Font << /Helv 4 0 R >> >> >> >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  page_objects(b, content, annots);
+  const std::string stamp = "0 0.5 0 rg 0 0 120 40 re f 1 g 10 10 100 20 re f";
+  b.obj(6, "<< /Type /XObject /Subtype /Form /BBox [0 0 120 40] /Length " + std::to_string(stamp.size()) +
+               " >>\nstream\n" + stamp + "\nendstream");
+  const std::string field = "/Tx BMC 1 0 1 rg 2 2 116 26 re f EMC";
+  b.obj(7, "<< /Type /XObject /Subtype /Form /BBox [0 0 120 30] /Length " + std::to_string(field.size()) +
+               " >>\nstream\n" + field + "\nendstream");
   b.end_section(false);
   return b.bytes();
 }

@@ -31,3 +31,19 @@ QByteArray pdfcomment_markup_pdf();
 // point; beside them a highlight nine million points wide over a line of text, and a square whose
 // border is wider than its /Rect, text beside it. The word MARKUPPYPDF at 20 20.
 QByteArray pypdf_markup_pdf();
+
+// One 300 x 420 page of lines 2 wide from x 60 to 240, red with a blue interior colour, one every
+// 34 points down from y 392, each with one ending at both ends: OpenArrow, ClosedArrow and Circle
+// as PyMuPDF leaves them once their appearance is removed, then Square, Diamond, Butt (dashed),
+// Slash (/LE by reference), ROpenArrow and RClosedArrow written by hand at a point /Rect; below
+// them a polyline as pdfcomment writes it (green, a yellow circle where it starts at 20 45, an open
+// arrow where it ends at 270 80). The word MARKUPENDS at 20 20.
+QByteArray line_endings_pdf();
+
+// One 300 x 420 page of marks at the left (x 10 to 130), each an object of its own, and their twins
+// 150 further right written as dictionaries inside /Annots, as some producers write them: a
+// highlight over a black bar (380 to 400), a line with a closed arrow and a circle (350), a square
+// (290 to 330), a free text (240 to 275), an ink stroke (185 to 230), a stamp with its own
+// appearance (130 to 170), a text widget with its own appearance (80 to 110), a hidden highlight
+// (50 to 70). The word INLINEMARKS at 20 20.
+QByteArray inline_markup_pdf();

@@ -1,4 +1,5 @@
 #include "support/module_runs.h"
+#include "support/placed_pages.h"
 
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/single_copy/single_copy.h"
@@ -281,4 +282,30 @@ QStringList run_in_folder(ModuleRun& run, ScriptedPrompter& prompts, const QStri
   for (const QString& entry : QDir(folder).entryList(all, QDir::Name))
     if (entry != name) left << QDir(folder).filePath(entry);
   return left;
+}
+
+QString job_output(const QString& job, const QString& helper, ScriptedPrompter& prompts, const QString& folder,
+                   const QString& name, const QByteArray& bytes, double x, double y, const std::string& where) {
+  if (job == QLatin1String("layer")) {
+    QDir(folder).removeRecursively();
+    const QString in = QDir(folder).filePath(name);
+    if (!QDir().mkpath(folder) || !write_bytes(in, bytes)) {
+      ADD_FAILURE() << where << ": the input cannot be written";
+      return {};
+    }
+    return placed_on_sheets(in, QDir(folder).filePath(QStringLiteral("placed.pdf")), x, y);
+  }
+  std::unique_ptr<ModuleRun> r = module_run(job, helper);
+  if (!r) {
+    ADD_FAILURE() << where << ": no job " << job.toStdString();
+    return {};
+  }
+  QStringList pdfs;
+  for (const QString& f : run_in_folder(*r, prompts, folder, name, bytes))
+    if (f.endsWith(QLatin1String(".pdf"))) pdfs << f;
+  if (pdfs.size() != 1) {
+    ADD_FAILURE() << where << ": no output; it said: " << prompts.messages().join(" | ").toStdString();
+    return {};
+  }
+  return pdfs.first();
 }

@@ -55,3 +55,10 @@ protected:
 // folders, absolute paths, sorted.
 QStringList run_in_folder(ModuleRun& run, ScriptedPrompter& prompts, const QString& folder, const QString& name,
                           const QByteArray& bytes);
+
+// The one PDF `job` writes of `bytes` beside them (written as `name` into `folder`, made anew, with
+// `helper` beside the job); for the job "layer", each of their pages placed by the layer on a sheet
+// of its own at (x, y). Empty, with a failure that names `where` and what the job said, where the job
+// leaves no one such PDF.
+QString job_output(const QString& job, const QString& helper, ScriptedPrompter& prompts, const QString& folder,
+                   const QString& name, const QByteArray& bytes, double x, double y, const std::string& where);

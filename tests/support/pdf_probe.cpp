@@ -280,6 +280,18 @@ bool render_contains(const PageRender& r, const QColor& c, int tol) {
   return false;
 }
 
+QRectF ink_box(const PageRender& r, double x0, double y0, double x1, double y1, const QColor& c) {
+  const double px = 72 / r.dpi;
+  double left = 1e9, bottom = 1e9, right = -1e9, top = -1e9;
+  for (double y = y0 + px / 2; y < y1; y += px)
+    for (double x = x0 + px / 2; x < x1; x += px) {
+      const QColor got = r.at(x, y);
+      if (c.isValid() ? !color_near(got, c, 60) : color_near(got, Qt::white, 12)) continue;
+      left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+    }
+  return right < left ? QRectF() : QRectF(left, bottom, right - left, top - bottom);
+}
+
 bool pdf_need_appearances(const QString& path) {
   try {
     auto pdf = open(path);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -54,6 +55,9 @@ bool color_near(const QColor& a, const QColor& b, int tol = 40);
 qsizetype pixels_apart(const PageRender& a, const PageRender& b, int tol = 24);
 // True when any pixel of the render is within tol of c.
 bool render_contains(const PageRender& r, const QColor& c, int tol = 40);
+// The box of the pixels in colour c (within 60; for an invalid c, any not near white) in the area
+// from (x0, y0) to (x1, y1) (points from the render's lower left); empty where there are none.
+QRectF ink_box(const PageRender& r, double x0, double y0, double x1, double y1, const QColor& c);
 
 // ---- Forms (QPDF)
 // The document's /AcroForm /NeedAppearances: true only where it is the boolean true.
