@@ -797,6 +797,11 @@ struct Inputs {
     // Whether a Type 3 font draws its glyphs with the resources of the page it is used on (it has
     // none of its own), by the font's object; for a resource dictionary, whether it may name one.
     std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> glyphs_of_page;
+    // What the bytes told of a large dictionary that pages name (a deck's one resource dictionary)
+    // being one, by object (see raw_dictionary): each page placed would read it through again.
+    std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> dictionary_kind;
+    // The same as the output reads an object (see resolves_to_dictionary), for pages read whole.
+    std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> read_as_dictionary;
     std::unordered_map<std::string, bool> glyphs_of_font_list;  // the same by a /Font dictionary as written
     std::shared_ptr<pdfimpl::FormFontCache> form_fonts;  // /DR fonts as read for drawing values (forms code)
     // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
@@ -1458,6 +1463,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b);
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
+  // Whether resolved(v) is a dictionary, without the output's copy of what v stands for (a deck's
+  // one resource dictionary would be copied for every page placed): known once a file.
+  bool resolves_to_dictionary(QPDFObjectHandle v);
   // A page dictionary of the output from the page's object: what it inherits made its own, its
   // resources its own (own_resources: to be drawn on; else left as they are), its content streams
   // streams of the output. Throws "Page N cannot be read." when no reading gives the page.
