@@ -482,6 +482,7 @@ struct ReadCounts {
   unsigned long long chain_items = 0;        // actions and arrays' items read for links' action chains
   unsigned long long markup_items = 0;       // numbers and characters read for markup drawn without an appearance
   unsigned long long transparency_reads = 0; // objects the transparency walk read (either reading)
+  unsigned long long kinds_read = 0;         // objects pages name read through to tell whether they are dictionaries
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.

@@ -344,7 +344,10 @@ bool PdfLib::Impl::resolves_to_dictionary(QPDFObjectHandle v) {
   const Source* s = nullptr;
   if (!is_stand_in(v, &s)) return v.isDictionary();
   auto [known, added] = s->file->read_as_dictionary.try_emplace(s->og, false);
-  if (added) known->second = resolved(v).isDictionary();
+  if (added) {
+    ++pdfimpl::read_counts().kinds_read;
+    known->second = resolved(v).isDictionary();
+  }
   return known->second;
 }
 

@@ -665,6 +665,7 @@ int raw_dictionary(ObjectIndex& index, QPDFObjGen og, size_t* length) {
   const char* e = nullptr;
   bool top = false;
   if (!locate_object(index, og, b, e, top)) return -1;
+  ++read_counts().kinds_read;
   RawLexer lx(b, e);
   lx.space();
   const bool dict = lx.end - lx.p >= 2 && lx.p[0] == '<' && lx.p[1] == '<';
