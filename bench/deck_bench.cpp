@@ -15,7 +15,6 @@
 #include "support/deck_pdfs.h"
 
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +58,7 @@ QString answer(const QString& log) {
 struct Output {
   bool clean = false;
   int pages = 0;
-  int deck_copies = 0;  // dictionaries of the output that list more XObjects than the deck has slides
+  int deck_copies = 0;
 };
 
 Output look_at(const QString& path, int slides) {
@@ -72,15 +71,7 @@ Output look_at(const QString& path, int slides) {
   QPDF q;
   q.processFile(local(path).c_str());
   o.pages = static_cast<int>(q.getAllPages().size());
-  for (QPDFObjectHandle obj : q.getAllObjects()) {
-    QPDFObjectHandle d = obj.isStream() ? obj.getDict() : obj;
-    if (!d.isDictionary()) continue;
-    for (QPDFObjectHandle res : {d, d.getKey("/Resources")}) {
-      if (!res.isDictionary() || (res.isIndirect() && res.getObjGen() != obj.getObjGen())) continue;
-      QPDFObjectHandle xo = res.getKey("/XObject");
-      if (xo.isDictionary() && static_cast<int>(xo.getKeys().size()) > slides) ++o.deck_copies;
-    }
-  }
+  o.deck_copies = deck_dictionaries(path, slides);
   return o;
 }
 

@@ -2,19 +2,14 @@
 
 #include "support/pdf_bytes.h"
 
+#include <qpdf/QPDF.hh>
+
+#include <QFile>
+
 #include <cstdio>
 #include <string>
 
 namespace {
-
-std::string num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
 
 std::string stream(const std::string& dict_entries, const std::string& data) {
   return "<<" + dict_entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
@@ -69,7 +64,8 @@ QByteArray presentation_deck(const DeckOptions& o) {
   pdf.obj(3, "<< /ProcSet [/PDF /Text /ImageB /ImageC /ImageI] /ExtGState << /Gs1 4 0 R /Gs2 5 0 R >> /Font << " + fonts +
                  " >> /XObject << " + xobjects + " >> >>");
   pdf.obj(4, "<< /Type /ExtGState /ca 1 /CA 1 >>");
-  pdf.obj(5, "<< /Type /ExtGState /ca " + num(o.shadow_alpha) + " /CA " + num(o.shadow_alpha) + " >>");
+  const std::string alpha = QByteArray::number(o.shadow_alpha).toStdString();
+  pdf.obj(5, "<< /Type /ExtGState /ca " + alpha + " /CA " + alpha + " >>");
   pdf.obj(6, image(4, 2, QColor(20, 20, 120)));
   const char* faces[] = {"ABCDEE+Helvetica", "ABCDEF+Helvetica-Bold", "ABCDEG+Helvetica-Oblique"};
   for (int f = 0; f < 3; ++f) {
@@ -116,4 +112,21 @@ QByteArray presentation_deck(const DeckOptions& o) {
   for (int b = 0; b < o.backdrops; ++b) pdf.obj(backdrop_of(b), image(2, 1, QColor(200 - b % 50, 220, 240 - b % 90)));
   pdf.end_section(false);
   return pdf.bytes();
+}
+
+int deck_dictionaries(const QString& pdf, int slides) {
+  QPDF q;
+  q.processFile(QFile::encodeName(pdf).constData());
+  int n = 0;
+  for (QPDFObjectHandle o : q.getAllObjects()) {
+    QPDFObjectHandle d = o.isStream() ? o.getDict() : o;
+    if (!d.isDictionary()) continue;
+    // The object itself, and resources written in it.
+    for (QPDFObjectHandle res : {d, d.getKey("/Resources")}) {
+      if (!res.isDictionary() || (res.isIndirect() && res.getObjGen() != o.getObjGen())) continue;
+      QPDFObjectHandle xo = res.getKey("/XObject");
+      if (xo.isDictionary() && xo.getKeys().size() > size_t(slides)) ++n;
+    }
+  }
+  return n;
 }

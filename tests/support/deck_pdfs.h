@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QString>
 
 #include <string>
 
@@ -24,3 +25,6 @@ struct DeckOptions {
 // (deck_picture_colour), and its chart at (80, 60); with type3, the logo glyph at (20, 490), 40 x 20.
 QByteArray presentation_deck(const DeckOptions& options);
 QColor deck_picture_colour(int slide);
+// Dictionaries of a file that list more images and forms than the deck has slides: the deck's own
+// dictionary, wherever it was copied.
+int deck_dictionaries(const QString& pdf, int slides);

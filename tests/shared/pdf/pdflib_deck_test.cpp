@@ -12,37 +12,11 @@
 #include "support/separations.h"
 #include "support/temp_dir.h"
 
-#include <qpdf/QPDF.hh>
-
-#include <QFile>
-
 #include <string>
 #include <vector>
 
-namespace {
-
-constexpr int kSlides = 6;
-
-// Dictionaries of the file (in place or objects) whose /XObject lists more than `most` names.
-int listing_more_than(const QString& path, size_t most) {
-  QPDF q;
-  q.processFile(QFile::encodeName(path).constData());
-  int n = 0;
-  for (QPDFObjectHandle o : q.getAllObjects()) {
-    QPDFObjectHandle d = o.isStream() ? o.getDict() : o;
-    if (!d.isDictionary()) continue;
-    for (QPDFObjectHandle res : {d, d.getKey("/Resources")}) {
-      if (!res.isDictionary() || (res.isIndirect() && res.getObjGen() != o.getObjGen())) continue;
-      QPDFObjectHandle xo = res.getKey("/XObject");
-      if (xo.isDictionary() && xo.getKeys().size() > most) ++n;
-    }
-  }
-  return n;
-}
-
-}  // namespace
-
 TEST(PdfLibDeck, SlidesNamingTheDecksOneDictionaryPrintAsAloneAndShareOneCopyOfIt) {
+  constexpr int kSlides = 6;
   struct Case {
     const char* what;
     DeckOptions deck;
@@ -70,7 +44,7 @@ TEST(PdfLibDeck, SlidesNamingTheDecksOneDictionaryPrintAsAloneAndShareOneCopyOfI
       EXPECT_TRUE(qpdf_check(out));
       EXPECT_EQ(pdf_page_count(out), kSlides);
       // The deck's dictionary (every slide's images and the backdrops) once, whatever forms refer to it.
-      EXPECT_EQ(listing_more_than(out, 100), 1);
+      EXPECT_EQ(deck_dictionaries(out, kSlides), 1);
       files << out;
     }
   }
