@@ -252,13 +252,18 @@ public:
         }
         return;
       }
+    // A few that begin alike (links' actions to one site do): the oldest gives way.
+    if (list.size() == kAlike) {
+      list.erase(list.begin());
+      --count_;
+    }
     list.push_back(Entry{depth, std::string(bytes), std::string(value)});
     ++count_;
   }
 
 private:
   static constexpr ptrdiff_t kLeast = 24, kMost = 4096;  // smaller ones read faster than looked up
-  static constexpr size_t kEntries = 256, kSeen = 1024;
+  static constexpr size_t kEntries = 256, kSeen = 1024, kAlike = 4;
   struct Entry {
     int depth = -1;
     std::string bytes;
