@@ -83,12 +83,11 @@ QByteArray cairo_page(const std::string& space) {
   return pdf.bytes();
 }
 
-QString placed_on_sheets(const QString& in, const QString& out, double x, double y, double w, double h, int first,
-                         int last) {
+QString placed_on_sheets(const QString& in, const QString& out, double x, double y, double w, double h) {
   PdfLib pdf;
   EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
   EXPECT_TRUE(pdf.CreateNewPDF(out));
-  for (int p = first; p <= (last > 0 ? last : pdf.GetInPageCount()); ++p) {
+  for (int p = 1; p <= pdf.GetInPageCount(); ++p) {
     EXPECT_TRUE(pdf.Append());
     EXPECT_TRUE(pdf.SetPageWidth(w));
     EXPECT_TRUE(pdf.SetPageHeight(h));

@@ -38,9 +38,8 @@ QByteArray opaque_grouped_page(const std::string& space, const std::string& gsta
 QByteArray cairo_page(const std::string& space);
 
 // Each page of `in` on a sheet of its own (700 x 500 unless given) at (x, y), at its size, written
-// to `out`; the pages from `first` to `last` (1-based; 0: to the last page).
-QString placed_on_sheets(const QString& in, const QString& out, double x, double y, double w = 700, double h = 500,
-                         int first = 1, int last = 0);
+// to `out`.
+QString placed_on_sheets(const QString& in, const QString& out, double x, double y, double w = 700, double h = 500);
 
 // A page's CMYK plates, 8 bits an ink, as Ghostscript prints them (rows from the top).
 struct CmykPlates {

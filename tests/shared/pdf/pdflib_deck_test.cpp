@@ -55,7 +55,9 @@ TEST(PdfLibDeck, SlidesNamingTheDecksOneDictionaryPrintAsAloneAndShareOneCopyOfI
       const CmykPlates& alone = p[(3 * c) * kSlides + s];
       // The picture and, where there is one, the logo glyph print on their own.
       EXPECT_NE(alone.at(720, 180), (std::array<int, 4>{0, 0, 0, 0})) << cases[c].what << ", slide " << s + 1;
-      if (cases[c].deck.type3) EXPECT_NE(alone.at(40, 500), alone.at(40, 530)) << "the logo glyph, slide " << s + 1;
+      if (cases[c].deck.type3) {
+        EXPECT_NE(alone.at(40, 500), alone.at(40, 530)) << "the logo glyph, slide " << s + 1;
+      }
       for (size_t reading = 1; reading <= 2; ++reading) {
         // Placed at (20, 30) on a 1000 x 600 sheet: 10 pixels in, 15 down at 36 dpi.
         std::string first;
