@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -104,6 +106,22 @@ inline Run spawn(const std::vector<std::string>& command, const QString& log) {
   if (peak.open(QIODevice::ReadOnly)) r.peak_mb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
+}
+
+// A child job answers with its output's path, or "refused".
+inline bool made(const QByteArray& answer) { return !answer.isEmpty() && answer != "refused"; }
+
+// Instructions of a whole job run under callgrind; 0 when it failed.
+inline double instructions(const std::vector<std::string>& command) {
+  QStringList args{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null")};
+  for (const std::string& a : command) args << QString::fromStdString(a);
+  QProcess p;
+  p.setProcessChannelMode(QProcess::SeparateChannels);
+  p.start(QStringLiteral("valgrind"), args);
+  if (!p.waitForFinished(-1) || p.exitCode() != 0 || !made(p.readLine().trimmed())) return 0;
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Collected : ([0-9]+)")).match(err);
+  return m.hasMatch() ? m.captured(1).toDouble() : 0;
 }
 
 // What a job in a child process starts from: the layer it writes with, millimetres, the usual

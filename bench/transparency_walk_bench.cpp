@@ -31,8 +31,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -248,22 +246,6 @@ void make_images(const QString& path, bool groups) {
 
 // ---- Measuring ---------------------------------------------------------------------------------
 
-// A child job answers with its output's path, or "refused".
-bool made(const QByteArray& answer) { return !answer.isEmpty() && answer != "refused"; }
-
-// Instructions of a whole job run under callgrind; 0 when it failed.
-double instructions(const std::vector<std::string>& command) {
-  QStringList args{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null")};
-  for (const std::string& a : command) args << QString::fromStdString(a);
-  QProcess p;
-  p.setProcessChannelMode(QProcess::SeparateChannels);
-  p.start(QStringLiteral("valgrind"), args);
-  if (!p.waitForFinished(-1) || p.exitCode() != 0 || !made(p.readLine().trimmed())) return 0;
-  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Collected : ([0-9]+)")).match(err);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0;
-}
-
 // The forms of a job's output that place a page over the white paper (a group of their own whose
 // content paints the paper first, then the page as /P0), and the placements of them on its sheets.
 struct PaperForms {
@@ -350,13 +332,13 @@ int main(int argc, char** argv) {
           QFile f(log);
           const QByteArray answer = f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray();
           outputs[k] = QFile::decodeName(answer);
-          best[k].ok = best[k].ok && o.ok && made(answer);
+          best[k].ok = best[k].ok && o.ok && bench::made(answer);
           best[k].seconds = std::min(best[k].seconds, o.seconds);
           best[k].peak_mb = std::max(best[k].peak_mb, o.peak_mb);
         }
       double ins[2] = {0, 0};
       if (callgrind && c.measure == Case::kInstructions)
-        for (int k = 0; k < 2; ++k) ins[k] = instructions(command(k ? without : with));
+        for (int k = 0; k < 2; ++k) ins[k] = bench::instructions(command(k ? without : with));
       const double ins_ratio = ins[1] > 0 ? ins[0] / ins[1] : 0;
       const double time_ratio = best[0].seconds / best[1].seconds, mem_ratio = best[0].peak_mb / best[1].peak_mb;
       const double judged = c.measure == Case::kInstructions ? ins_ratio : c.measure == Case::kTime ? time_ratio : mem_ratio;

@@ -791,7 +791,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   QPDFObjectHandle res = pg.getKey("/Resources");
   QPDFObjectHandle group = pg.getKey("/Group");
   const bool has_group = resolved(group).isDictionary();
-  const bool has_resources = resolved(res).isDictionary();
+  const bool has_resources = resolves_to_dictionary(res);
   // Annotations that print (stamps, filled-in form fields) are part of what the page prints: their
   // appearances are drawn over the page content, as flattening would. An annotation without an
   // appearance (a link, mostly) is told from the file's bytes and never parsed.

@@ -206,41 +206,77 @@ inline const char* dictionary_end(const char* p, const char* e) {
 // readers went through it again on every page, once for each thing they read of the page. Only
 // what read without fault is kept, with the deepest nesting it was read at (reading it deeper may
 // pass the nesting bound); bounded, and begun again when full. The layer is used from one thread.
+// A file that repeats nothing pays for no more than a look at a table: a dictionary is kept only
+// once its bytes were read twice (the first time only their hash is noted), and looked for only
+// while something is kept, by its first bytes, then compared whole.
 class DictMemo {
 public:
-  // The dictionary at p: what was kept of it, or null; end is set past it (null when its bytes do
-  // not end before e, or it is not worth keeping).
+  // The dictionary at p (bytes up to e): what was kept of it, or null; end is set past it.
   const std::string* find(const char* p, const char* e, int depth, const char*& end) {
-    end = dictionary_end(p, e);
-    if (!end || end - p < kLeast || end - p > kMost) {
-      end = nullptr;
-      return nullptr;
+    if (known_.empty() || e - p < kLeast) return nullptr;
+    auto it = known_.find(std::string_view(p, kLeast));
+    if (it == known_.end()) return nullptr;
+    for (const Entry& k : it->second) {
+      const size_t n = k.bytes.size();
+      if (depth <= k.depth && static_cast<size_t>(e - p) >= n && std::memcmp(p, k.bytes.data(), n) == 0) {
+        // Equal bytes up to where the kept one ends: the dictionary at p ends there too.
+        end = p + n;
+        return &k.value;
+      }
     }
-    auto it = known_.find(std::string_view(p, static_cast<size_t>(end - p)));
-    return it != known_.end() && depth <= it->second.depth ? &it->second.value : nullptr;
+    return nullptr;
   }
-  // The dictionary from p to end read without fault at depth, giving value.
-  void keep(const char* p, const char* end, int depth, std::string_view value) {
-    if (known_.size() >= kEntries) known_.clear();
-    Entry& e = known_[std::string(p, static_cast<size_t>(end - p))];
-    if (depth >= e.depth) {
-      e.depth = depth;
-      e.value.assign(value);
+  // The dictionary from p to end (bytes up to e) read without fault at depth, giving value.
+  void keep(const char* p, const char* end, const char* e, int depth, std::string_view value) {
+    const ptrdiff_t n = end - p;
+    if (n < kLeast || n > kMost) return;
+    const std::string_view bytes(p, static_cast<size_t>(n));
+    const size_t h = std::hash<std::string_view>{}(bytes);
+    size_t& slot = seen_[h % kSeen];
+    if (slot != h) {
+      slot = h;
+      return;
     }
+    // Read before: kept, where its end by its bytes alone is the one the reading found.
+    if (dictionary_end(p, e) != end) return;
+    if (count_ >= kEntries) {
+      known_.clear();
+      count_ = 0;
+    }
+    std::vector<Entry>& list = known_[std::string(p, kLeast)];
+    for (Entry& k : list)
+      if (k.bytes == bytes) {
+        if (depth > k.depth) {
+          k.depth = depth;
+          k.value.assign(value);
+        }
+        return;
+      }
+    // A few that begin alike (links' actions to one site do): the oldest gives way.
+    if (list.size() == kAlike) {
+      list.erase(list.begin());
+      --count_;
+    }
+    list.push_back(Entry{depth, std::string(bytes), std::string(value)});
+    ++count_;
   }
 
 private:
   static constexpr ptrdiff_t kLeast = 24, kMost = 4096;  // smaller ones read faster than looked up
-  static constexpr size_t kEntries = 256;
+  static constexpr size_t kEntries = 256, kSeen = 1024, kAlike = 4;
   struct Entry {
     int depth = -1;
+    std::string bytes;
     std::string value;
   };
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> known_;
+  // By their first kLeast bytes.
+  std::unordered_map<std::string, std::vector<Entry>, Hash, std::equal_to<>> known_;
+  size_t count_ = 0;
+  size_t seen_[kSeen] = {};  // hashes of dictionaries read once
 };
 // The dictionaries a canonical text was made of, those passed over by the page reader, and those
 // copied by the byte copier.
@@ -451,6 +487,7 @@ struct ReadCounts {
   unsigned long long chain_items = 0;        // actions and arrays' items read for links' action chains
   unsigned long long markup_items = 0;       // numbers and characters read for markup drawn without an appearance
   unsigned long long transparency_reads = 0; // objects the transparency walk read (either reading)
+  unsigned long long kinds_read = 0;         // objects pages name read through to tell whether they are dictionaries
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -571,8 +608,9 @@ struct XrefTable {
   bool names_encrypt = false;  // a section read names /Encrypt (the table is then not read)
 };
 bool read_xref(const char* data, size_t size, XrefTable& out);
-// Whether object og is a dictionary (not a stream's): 1 yes, 0 no, -1 the bytes cannot tell.
-int raw_dictionary(ObjectIndex& index, QPDFObjGen og);
+// Whether object og is a dictionary (not a stream's): 1 yes, 0 no, -1 the bytes cannot tell; where
+// it is read, *length is set to the length of its value's text.
+int raw_dictionary(ObjectIndex& index, QPDFObjGen og, size_t* length = nullptr);
 // The same over a value's text.
 bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref);
 // The same, the value of skip_key (in a dictionary at the top) left out and its text given in *skipped.
@@ -765,6 +803,11 @@ struct Inputs {
     // Whether a Type 3 font draws its glyphs with the resources of the page it is used on (it has
     // none of its own), by the font's object; for a resource dictionary, whether it may name one.
     std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> glyphs_of_page;
+    // What the bytes told of a large dictionary that pages name (a deck's one resource dictionary)
+    // being one, by object (see raw_dictionary): each page placed would read it through again.
+    std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> dictionary_kind;
+    // The same as the output reads an object (see resolves_to_dictionary), for pages read whole.
+    std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> read_as_dictionary;
     std::unordered_map<std::string, bool> glyphs_of_font_list;  // the same by a /Font dictionary as written
     std::shared_ptr<pdfimpl::FormFontCache> form_fonts;  // /DR fonts as read for drawing values (forms code)
     // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
@@ -1426,6 +1469,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b);
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
+  // Whether resolved(v) is a dictionary, without the output's copy of what v stands for (a deck's
+  // one resource dictionary would be copied for every page placed): known once a file.
+  bool resolves_to_dictionary(QPDFObjectHandle v);
   // A page dictionary of the output from the page's object: what it inherits made its own, its
   // resources its own (own_resources: to be drawn on; else left as they are), its content streams
   // streams of the output. Throws "Page N cannot be read." when no reading gives the page.

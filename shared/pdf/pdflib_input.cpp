@@ -340,6 +340,17 @@ QPDFObjectHandle PdfLib::Impl::resolved(QPDFObjectHandle v) {
   return got.isInitialized() ? got : QPDFObjectHandle::newNull();
 }
 
+bool PdfLib::Impl::resolves_to_dictionary(QPDFObjectHandle v) {
+  const Source* s = nullptr;
+  if (!is_stand_in(v, &s)) return v.isDictionary();
+  auto [known, added] = s->file->read_as_dictionary.try_emplace(s->og, false);
+  if (added) {
+    ++pdfimpl::read_counts().kinds_read;
+    known->second = resolved(v).isDictionary();
+  }
+  return known->second;
+}
+
 QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotations, bool own_resources) {
   const int was = reading_page;
   reading_page = index;

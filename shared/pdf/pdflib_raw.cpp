@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 namespace pdfimpl {
@@ -214,12 +215,35 @@ private:
   bool dropped_ = false;
 };
 
+// Where a value only passed over is copied to: nowhere. Its syntax is checked as a copy checks it,
+// with nothing written (most values read from the bytes are only passed over, to find where they
+// end or that they read without fault).
+struct NoText {
+  void append(const char*, size_t) {}
+  void append(std::string_view) {}
+  NoText& operator+=(char) { return *this; }
+  NoText& operator+=(std::string_view) { return *this; }
+};
+
+// The token from s to e and a space after it; in one piece where the input has that space.
+template <typename Out>
+inline void put_token(Out& out, const char* s, const char* e, const char* end) {
+  if (e < end && *e == ' ') {
+    out.append(s, static_cast<size_t>(e - s + 1));
+  } else {
+    out.append(s, static_cast<size_t>(e - s));
+    out += ' ';
+  }
+}
+
 // One value copied into out, each reference replaced by what ref gives ("N 0 R" or "null"), a
 // space after each token; a dictionary's key given twice written once, with its last value. False
 // when the syntax is not what a plain value can be.
-template <typename Ref>
-bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::string_view skip_key = {},
+template <typename Out, typename Ref>
+bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_view skip_key = {},
                 std::string_view* skipped = nullptr) {
+  using namespace std::string_view_literals;
+  constexpr bool kWrites = !std::is_same_v<Out, NoText>;
   if (depth > kMaxDepth) return false;
   lx.space();
   if (lx.p >= lx.end) return false;
@@ -227,8 +251,7 @@ bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::
   if (c == '/') {
     const char* s = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
-    out.append(s, static_cast<size_t>(lx.p - s));
-    out += ' ';
+    put_token(out, s, lx.p, lx.end);
     return true;
   }
   if (c == '(') {
@@ -240,16 +263,17 @@ bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::
   if (c == '<') {
     if (lx.end - lx.p >= 2 && lx.p[1] == '<') {
       lx.p += 2;
-      out += "<<";
-      CopiedKeys keys;
+      out += "<<"sv;
+      // Which keys were given twice matters only to what is written.
+      std::conditional_t<kWrites, CopiedKeys, char> keys;
       for (;;) {
         lx.space();
         if (lx.p >= lx.end) return false;
         if (*lx.p == '>') {
           if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
           lx.p += 2;
-          keys.close(out, out.size());
-          out += ">>";
+          if constexpr (kWrites) keys.close(out, out.size());
+          out += ">>"sv;
           return true;
         }
         if (*lx.p != '/') return false;
@@ -258,15 +282,14 @@ bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::
         const std::string_view key(s, static_cast<size_t>(lx.p - s));
         if (!skip_key.empty() && key == skip_key) {
           // The value is passed over; its text is given back.
-          std::string dropped;
+          NoText dropped;
           const char* from = lx.p;
           if (!copy_value(lx, dropped, NullRef(), depth + 1)) return false;
           if (skipped) *skipped = std::string_view(from, static_cast<size_t>(lx.p - from));
           continue;
         }
-        keys.add(key, out.size());
-        out.append(key);
-        out += ' ';
+        if constexpr (kWrites) keys.add(key, out.size());
+        put_token(out, s, lx.p, lx.end);
         if (!copy_value(lx, out, ref, depth + 1)) return false;
       }
     }
@@ -283,34 +306,40 @@ bool copy_value(RawLexer& lx, std::string& out, const Ref& ref, int depth, std::
       if (lx.p >= lx.end) return false;
       if (*lx.p == ']') {
         ++lx.p;
-        out += "] ";
+        out += "] "sv;
         return true;
       }
       if (!copy_value(lx, out, ref, depth + 1)) return false;
     }
   }
   if (delimiter(c)) return false;
+  const char* s = lx.p;
   const std::string_view t = lx.word();
   if (t.empty()) return false;
   long long n = 0, gen = 0;
   if (unsigned_int(t, n) && lx.reference_rest(gen)) {
     if (gen > INT_MAX) return false;
-    out += ref(QPDFObjGen(static_cast<int>(n), static_cast<int>(gen)));
+    if constexpr (kWrites) out += ref(QPDFObjGen(static_cast<int>(n), static_cast<int>(gen)));
     out += ' ';
     return true;
   }
   if (t == "null" || t == "true" || t == "false" || (is_number(t) && !integer_overflows(t))) {
-    out.append(t);
-    out += ' ';
+    put_token(out, s, lx.p, lx.end);
     return true;
   }
   if (is_number(t) && integer_overflows(t) && integer_as_real(t)) {
     // Written as the real it is read as: no reader converts such an integer.
     out.append(t);
-    out += ".0 ";
+    out += ".0 "sv;
     return true;
   }
   return false;
+}
+
+// One value passed over, its syntax checked as a copy checks it (see NoText).
+bool pass_value(RawLexer& lx, int depth) {
+  NoText none;
+  return copy_value(lx, none, NullRef(), depth);
 }
 
 int hexval(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
@@ -424,8 +453,7 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
         while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
         const std::string key = name_text(s, lx.p);
         if (!skip_key.empty() && key == skip_key) {
-          std::string scratch;
-          if (!copy_value(lx, scratch, NullRef(), depth + 1)) return false;
+          if (!pass_value(lx, depth + 1)) return false;
           continue;
         }
         QPDFObjectHandle item;
@@ -506,7 +534,6 @@ bool dict_entries(RawLexer& lx, const Entry& entry) {
   lx.space();
   if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return false;
   lx.p += 2;
-  std::string scratch;
   for (;;) {
     lx.space();
     if (lx.p >= lx.end) return false;
@@ -522,12 +549,12 @@ bool dict_entries(RawLexer& lx, const Entry& entry) {
     lx.space();
     const char* from = lx.p;
     const char* end = nullptr;
-    if (lx.end - lx.p >= 2 && lx.p[0] == '<' && lx.p[1] == '<' && copied_memo().find(lx.p, lx.end, 1, end)) {
+    const bool dict = lx.end - lx.p >= 2 && lx.p[0] == '<' && lx.p[1] == '<';
+    if (dict && copied_memo().find(lx.p, lx.end, 1, end)) {
       lx.p = end;  // copied without fault before
     } else {
-      scratch.clear();
-      if (!copy_value(lx, scratch, NullRef(), 1)) return false;
-      if (end && lx.p == end) copied_memo().keep(from, end, 1, {});
+      if (!pass_value(lx, 1)) return false;
+      if (dict) copied_memo().keep(from, lx.p, lx.end, 1, {});
     }
     if (!entry(key, std::string_view(from, static_cast<size_t>(lx.p - from)))) return false;
   }
@@ -567,9 +594,8 @@ bool raw_text_values(std::string_view dict, const std::string_view* keys, std::s
 
 bool raw_value_end(const char*& p, const char* end) {
   RawLexer lx(p, end);
-  std::string scratch;
   lx.space();
-  if (!copy_value(lx, scratch, NullRef(), 0)) return false;
+  if (!pass_value(lx, 0)) return false;
   p = lx.p;
   return true;
 }
@@ -600,14 +626,12 @@ bool array_items(std::string_view text, const Each& each) {
   lx.space();
   if (lx.p >= lx.end || *lx.p != '[') return false;
   ++lx.p;
-  std::string scratch;
   for (;;) {
     lx.space();
     if (lx.p >= lx.end) return false;
     if (*lx.p == ']') return true;
     const char* from = lx.p;
-    scratch.clear();
-    if (!copy_value(lx, scratch, NullRef(), 1)) return false;
+    if (!pass_value(lx, 1)) return false;
     if (!each(std::string_view(from, static_cast<size_t>(lx.p - from)))) return false;
   }
 }
@@ -635,16 +659,18 @@ bool raw_reference(std::string_view text, QPDFObjGen& og) {
 }
 
 // Whether object og is a dictionary (and not a stream), read from the bytes.
-int raw_dictionary(ObjectIndex& index, QPDFObjGen og) {
+int raw_dictionary(ObjectIndex& index, QPDFObjGen og, size_t* length) {
   if (!object_listed(index, og)) return 0;  // QPDF reads it as null
   const char* b = nullptr;
   const char* e = nullptr;
   bool top = false;
   if (!locate_object(index, og, b, e, top)) return -1;
+  ++read_counts().kinds_read;
   RawLexer lx(b, e);
-  std::string scratch;
-  if (!copy_value(lx, scratch, NullRef(), 0)) return -1;
-  const bool dict = scratch.size() >= 2 && scratch[0] == '<' && scratch[1] == '<';
+  lx.space();
+  const bool dict = lx.end - lx.p >= 2 && lx.p[0] == '<' && lx.p[1] == '<';
+  if (!pass_value(lx, 0)) return -1;
+  if (length) *length = static_cast<size_t>(lx.p - b);
   if (!top) return dict ? 1 : 0;
   lx.space();
   const std::string_view w = lx.word();
@@ -658,9 +684,8 @@ namespace {
 // and "stream" follow.
 const char* data_after_dictionary(const char* b, const char* e) {
   RawLexer lx(b, e);
-  std::string scratch;
   lx.space();
-  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<' || !copy_value(lx, scratch, NullRef(), 0)) return nullptr;
+  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<' || !pass_value(lx, 0)) return nullptr;
   lx.space();
   if (lx.word() != "stream") return nullptr;
   return stream_data_start(lx.p, e);

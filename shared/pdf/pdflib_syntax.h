@@ -470,7 +470,7 @@ private:
       return true;
     }
     if (!dict(Keys{nullptr, 0}, nullptr, depth)) return false;
-    if (end && p_ == end) skipped_memo().keep(start, end, depth, {});
+    skipped_memo().keep(start, p_, end_, depth, {});
     return true;
   }
 
@@ -525,7 +525,7 @@ private:
           }
           if (canonical(v.text, depth)) {
             v.has_text = true;
-            if (end && p_ == end) canonical_memo().keep(start, end, depth, v.text);
+            canonical_memo().keep(start, p_, end_, depth, v.text);
             return true;
           }
           v.text.clear();

@@ -219,8 +219,16 @@ public:
     auto dictionary = [&](const std::string& t) {
       QPDFObjGen r;
       if (t.empty()) return 0;
-      if (raw_reference(t, r)) return raw_dictionary(ix, r);
-      return t.size() >= 2 && t[0] == '<' && t[1] == '<' ? 1 : 0;
+      if (!raw_reference(t, r)) return t.size() >= 2 && t[0] == '<' && t[1] == '<' ? 1 : 0;
+      if (!f.dictionary_kind.empty())
+        if (auto known = f.dictionary_kind.find(r); known != f.dictionary_kind.end()) return known->second;
+      size_t length = 0;
+      const int kind = raw_dictionary(ix, r, &length);
+      // Kept only where reading it again costs more than finding it: a page's own resources are
+      // read once.
+      constexpr size_t kKeptFrom = 2048;
+      if (length >= kKeptFrom) f.dictionary_kind[r] = kind;
+      return kind;
     };
     const int resources = dictionary(v[1]);
     const int group = dictionary(v[2]);

@@ -83,14 +83,14 @@ QByteArray cairo_page(const std::string& space) {
   return pdf.bytes();
 }
 
-QString placed_on_sheets(const QString& in, const QString& out, double x, double y) {
+QString placed_on_sheets(const QString& in, const QString& out, double x, double y, double w, double h) {
   PdfLib pdf;
   EXPECT_GE(pdf.OpenImportFile(in), 0) << pdf.last_error().toStdString();
   EXPECT_TRUE(pdf.CreateNewPDF(out));
   for (int p = 1; p <= pdf.GetInPageCount(); ++p) {
     EXPECT_TRUE(pdf.Append());
-    EXPECT_TRUE(pdf.SetPageWidth(700));
-    EXPECT_TRUE(pdf.SetPageHeight(500));
+    EXPECT_TRUE(pdf.SetPageWidth(w));
+    EXPECT_TRUE(pdf.SetPageHeight(h));
     const int t = pdf.ImportPage(p);
     EXPECT_GE(t, 0) << pdf.last_error().toStdString();
     EXPECT_TRUE(pdf.PlaceTemplateEx(t, x, y, pdf.GetTemplWidth(t), pdf.GetTemplHeight(t)));

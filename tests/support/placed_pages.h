@@ -37,8 +37,9 @@ QByteArray opaque_grouped_page(const std::string& space, const std::string& gsta
 // 50 % grey in a group of its own); resources in an object stream.
 QByteArray cairo_page(const std::string& space);
 
-// Each page of `in` on a 700 x 500 sheet of its own at (x, y), at its size, written to `out`.
-QString placed_on_sheets(const QString& in, const QString& out, double x, double y);
+// Each page of `in` on a sheet of its own (700 x 500 unless given) at (x, y), at its size, written
+// to `out`.
+QString placed_on_sheets(const QString& in, const QString& out, double x, double y, double w = 700, double h = 500);
 
 // A page's CMYK plates, 8 bits an ink, as Ghostscript prints them (rows from the top).
 struct CmykPlates {

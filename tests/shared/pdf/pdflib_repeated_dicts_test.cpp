@@ -1,7 +1,7 @@
-// Dictionaries written in place that pages repeat byte for byte (a group, resources) are read once
-// and known again by their bytes: where such a dictionary ends is found from its bytes alone, and
-// that must agree with the reading; a page whose dictionary differs by one byte, or stands deeper
-// than the nesting bound allows, reads as its own.
+// Dictionaries written in place that pages repeat byte for byte (a group, resources) are read twice
+// and then known again by their bytes: where such a dictionary ends is found from its bytes alone,
+// and that must agree with the reading; a page whose dictionary differs by one byte, or stands
+// deeper than the nesting bound allows, reads as its own.
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib.h"
@@ -64,19 +64,59 @@ TEST(PdfLibRepeatedDicts, WhereADictionaryEndsByItsBytesIsWhereTheReaderEndsIt) 
   }
 }
 
+TEST(PdfLibRepeatedDicts, AKeptDictionaryIsKnownAgainOnlyByAllItsBytes) {
+  // Kept once read twice; found again where the bytes up to its end are its bytes, at no deeper
+  // nesting than it was read at.
+  const std::string kept = "<< /ExtGState << /G1 << /LW 2 /Note (a>>b) >> >> >>";
+  struct Case {
+    std::string text;
+    int depth;
+    bool found;
+  } cases[] = {
+      {kept, 3, true},
+      {kept + " /Next 1 >>", 2, true},
+      {kept, 4, false},
+      {"<< /ExtGState << /G1 << /LW 2 /Note (a>>c) >> >> >>", 3, false},
+      {"<< /ExtGState << /G1 << /LW 2 /Note (a>>b) >> /G2 << >> >> >>", 3, false},
+      {kept.substr(0, kept.size() - 2), 3, false},
+  };
+  pdfimpl::DictMemo once, twice, wrong_end;
+  const char* k = kept.data();
+  const char* k_end = k + kept.size();
+  once.keep(k, k_end, k_end, 3, "value");
+  for (int i = 0; i < 2; ++i) twice.keep(k, k_end, k_end, 3, "value");
+  for (int i = 0; i < 2; ++i) wrong_end.keep(k, k_end - 3, k_end, 3, "value");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const char* b = c.text.data();
+    const char* e = b + c.text.size();
+    const char* end = nullptr;
+    EXPECT_EQ(once.find(b, e, c.depth, end), nullptr) << "kept after one reading";
+    EXPECT_EQ(wrong_end.find(b, e, c.depth, end), nullptr) << "kept where its bytes end elsewhere";
+    const std::string* got = twice.find(b, e, c.depth, end);
+    ASSERT_EQ(got != nullptr, c.found);
+    if (got) {
+      EXPECT_EQ(*got, "value");
+      EXPECT_EQ(end, b + kept.size());
+    }
+  }
+}
+
 TEST(PdfLibRepeatedDicts, PagesRepeatingTheirDictionariesShareOnlyWhatIsWrittenAlike) {
-  // Resources and group written in each page. Pages 1, 3 and 5 alike (5 with a comment between
-  // entries), page 2 strokes wider, page 4 differs only inside a string after a ">>".
+  // Resources and group written in each page. Pages 1, 3, 4 and 7 alike (read twice, then known by
+  // their bytes), 6 too with a comment between entries; page 2 strokes wider, page 5 differs only
+  // inside a string after a ">>", past the first bytes of the others.
   auto page = [](const std::string& width, const std::string& note, const std::string& gap) {
-    return "<< /Type /Page /Parent 2 0 R /Contents 8 0 R /Resources << /ExtGState << /G1 << /Type /ExtGState /LW " +
+    return "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /Resources << /ExtGState << /G1 << /Type /ExtGState /LW " +
            width + " /Note (" + note + ") >> >>" + gap + "/ProcSet [/PDF] >> /Group << /Type /Group /S /Transparency " +
            "/CS /DeviceRGB /I true >> >>";
   };
-  const QByteArray bytes = raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                    "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 /MediaBox [0 0 100 100] >>",
-                                    page("2", "a>>b", " "), page("9", "a>>b", " "), page("2", "a>>b", " "),
-                                    page("2", "a>>c", " "), page("2", "a>>b", " % >> a comment\n"),
-                                    stream("/G1 gs 0 0 1 RG 10 50 m 90 50 l S")});
+  const QByteArray bytes =
+      raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R] /Count 7 /MediaBox [0 0 100 100] >>",
+               page("2", "a>>b", " "), page("9", "a>>b", " "), page("2", "a>>b", " "), page("2", "a>>b", " "),
+               page("2", "a>>c", " "), page("2", "a>>b", " % >> a comment\n"), page("2", "a>>b", " "),
+               stream("/G1 gs 0 0 1 RG 10 50 m 90 50 l S")});
   ASSERT_TRUE(scanned(bytes));
   TestDir dir;
   const QString in = dir.file("in.pdf");
@@ -89,9 +129,9 @@ TEST(PdfLibRepeatedDicts, PagesRepeatingTheirDictionariesShareOnlyWhatIsWrittenA
     ASSERT_GE(pdf.OpenImportFile(in), 0);
     ASSERT_TRUE(pdf.CreateNewPDF(out));
     ASSERT_TRUE(pdf.Append());
-    ASSERT_TRUE(pdf.SetPageWidth(500));
+    ASSERT_TRUE(pdf.SetPageWidth(700));
     ASSERT_TRUE(pdf.SetPageHeight(100));
-    for (int p = 1; p <= 5; ++p) ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(p), (p - 1) * 100, 0, 100, 100));
+    for (int p = 1; p <= 7; ++p) ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(p), (p - 1) * 100, 0, 100, 100));
     ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
     EXPECT_TRUE(qpdf_check(out));
     if (!*reading) {
@@ -103,7 +143,7 @@ TEST(PdfLibRepeatedDicts, PagesRepeatingTheirDictionariesShareOnlyWhatIsWrittenA
     // Each copy strokes as its page says.
     PageRender r = render_pdf_page(out, 1);
     ASSERT_TRUE(r.ok());
-    for (int p = 0; p < 5; ++p) {
+    for (int p = 0; p < 7; ++p) {
       int inked = 0;
       for (int y = 40; y < 60; ++y) inked += color_near(r.at(p * 100 + 50, y), Qt::blue) ? 1 : 0;
       if (p == 1) EXPECT_GE(inked, 8) << p;
@@ -115,7 +155,8 @@ TEST(PdfLibRepeatedDicts, PagesRepeatingTheirDictionariesShareOnlyWhatIsWrittenA
 
 TEST(PdfLibRepeatedDicts, ADictionaryMetAgainDeeperIsHeldToTheNestingBound) {
   // Nested as deep as the page reader goes where a page gives it; the same bytes one level down
-  // pass the bound, and the page tree goes to QPDF, whether or not a page before read them.
+  // pass the bound, and the page tree goes to QPDF, whether or not pages before read them (and
+  // kept them).
   std::string deep;
   for (int i = 0; i < 63; ++i) deep += "<< /A ";
   deep += "1";
@@ -133,5 +174,6 @@ TEST(PdfLibRepeatedDicts, ADictionaryMetAgainDeeperIsHeldToTheNestingBound) {
   EXPECT_TRUE(scanned(file({deep})));
   EXPECT_FALSE(scanned(file({deeper})));
   EXPECT_FALSE(scanned(file({deep, deeper})));
-  EXPECT_TRUE(scanned(file({deep, deep})));
+  EXPECT_FALSE(scanned(file({deep, deep, deeper})));
+  EXPECT_TRUE(scanned(file({deep, deep, deep})));
 }
