@@ -512,15 +512,18 @@ long long removed_header(const char* data, size_t size) {
   unsigned long long offset = 0;
   const size_t digits_from = p;
   while (p < size && digit(s[p]) && p - digits_from < 18) offset = offset * 10 + static_cast<unsigned>(s[p++] - '0');
-  if (p == digits_from || offset == 0 || offset > size) return 0;
+  // The header is looked for in the first kilobyte: no more than that is taken to be missing. The
+  // offset may then lie past the end of the file (the newest section is most often in its last
+  // few hundred bytes).
+  constexpr unsigned long long kMostMissing = 1024;
+  if (p == digits_from || offset == 0 || offset > size + kMostMissing) return 0;
   // A section (a table or a cross-reference stream) starting at the line it names: the offsets are right.
   auto section_at = [&](size_t q) {
     return (s.compare(q, 4, "xref") == 0 && ends_token(s, q + 4)) || object_first(s.substr(q));
   };
   if (offset < size && section_at(static_cast<size_t>(offset))) return 0;
   // The nearest one that starts a line before it: what was taken off is as long as the distance.
-  // The header is looked for in the first kilobyte: no more than that is taken to be missing.
-  for (size_t q = static_cast<size_t>(offset); q-- > 0 && offset - q <= 1024;) {
+  for (size_t q = static_cast<size_t>(std::min<unsigned long long>(offset, size)); q-- > 0 && offset - q <= kMostMissing;) {
     if ((s[q] == 'x' || digit(s[q])) && (q == 0 || s[q - 1] == '\n' || s[q - 1] == '\r') && section_at(q))
       return static_cast<long long>(offset - q);
   }
