@@ -344,7 +344,8 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     } catch (const QPDFExc& k) {
       if (k.getErrorCode() == qpdf_e_password && e.getErrorCode() != qpdf_e_password) throw;
       again.reset();
-    } catch (const std::exception&) {
+    } catch (const std::exception& k) {
+      if (out_of_memory(k)) throw;
       again.reset();
     }
     if (!again) throw;
@@ -375,7 +376,8 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   try {
     for (QPDFObjectHandle o : {pdf->getTrailer().getKey("/Root"), pdf->getTrailer().getKey("/Root").getKey("/AcroForm")})
       if (o.isIndirect() && o.isNull()) mend_packed(o.getObjGen());
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (out_of_memory(e)) throw;
   }
   return *pdf;
 }
@@ -1259,6 +1261,11 @@ int PdfLib::GetPageCount() const {
 int PdfLib::OpenImportFile(const QString& path, int password_type, const QString& password) {
   // A file that fails leaves no current import file, so the job sees 0 pages.
   d->current.reset();
+  // Memory that runs out while the file is read fails the opening with that reason, wherever it
+  // was found short: QPDF reads an object it had no memory for as null, which would otherwise read
+  // as damage (or as a page that is not there).
+  const unsigned long long failures = memory_failures();
+  auto short_of_memory = [&] { return memory_failures() != failures; };
   std::shared_ptr<Impl::ImportFile> opening;  // watched from the moment it is opened
   auto open = [&]() -> int {
     QFileInfo fi(path);
@@ -1375,7 +1382,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         plain = f->index && pdfimpl::scan_page_tree(root, *f->index, scanned);
         if (plain) pdfimpl::give_back(*f->index);  // what the scan read
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      if (out_of_memory(e)) throw;
       plain = false;
     }
     if (!plain) f->index.reset();  // the bytes are read through QPDF alone
@@ -1472,6 +1480,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       d->error = pdfimpl::changed_under_job(f->path);
       return -1;
     }
+    if (short_of_memory()) return -1;  // told below
     int h = d->next_import++;
     d->imports[h] = f;
     d->current = f;
@@ -1484,14 +1493,17 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
   auto changed = [&] { return opening && (opening->cut() || opening->changed()); };
   try {
     const int h = open();
-    if (h >= 0 || !changed()) return h;
+    if (h >= 0) return h;
   } catch (const QPDFExc& e) {
     d->error = plain_reason(e);
   } catch (const pdfimpl::Refusal& e) {
     d->error = QString::fromStdString(e.what());
+  } catch (const std::exception& e) {
+    d->error = out_of_memory(e) ? out_of_memory_reason() : QStringLiteral("The file is damaged and cannot be repaired.");
   } catch (...) {
     d->error = QStringLiteral("The file is damaged and cannot be repaired.");
   }
+  if (short_of_memory()) d->error = out_of_memory_reason();
   if (changed()) d->error = pdfimpl::changed_under_job(path);
   d->current.reset();
   return -1;

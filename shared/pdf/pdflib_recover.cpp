@@ -2,6 +2,7 @@
 // catalog, a page tree whose branch leads back into itself, content in the clear with only the
 // attachments encrypted. QPDF reads them once it is told what viewers assume.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/failure_reason.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/InputSource.hh>
@@ -12,7 +13,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <set>
 #include <unordered_map>
 #include <stdexcept>
@@ -407,9 +407,8 @@ int decodes(QPDFObjectHandle stream) {
   bool attempted = false, ok = false;
   try {
     ok = stream.pipeStreamData(&sink, &attempted, 0, filters.empty() ? qpdf_dl_none : qpdf_dl_specialized, true);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (out_of_memory(e)) throw;
     ok = false;
   }
   if (filters.empty()) return sink.head.empty() ? -1 : reads_as_text(sink.head) ? 1 : 0;
