@@ -288,7 +288,12 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
         // without. A look-alike nothing proves is passed over (one left from an encrypted save),
         // and where the streams decode neither way the file is refused rather than read as noise.
         if (lost.named.isIndirect() && !pdfimpl::holds_object(data, size, lost.named)) lost.named = QPDFObjGen();
-        if (lost.named.isIndirect()) lost.encrypt = lost.named;
+        if (lost.named.isIndirect() && lost.named != lost.encrypt) {
+          // What the scan read of the look-alike is not this dictionary's.
+          lost.encrypt = lost.named;
+          lost.revision = 0;
+          lost.certificate = false;
+        }
         auto open_with = [&](const pdfimpl::LostTrailer& with) {
           std::shared_ptr<QPDF> q = fresh();
           q->processInputSource(pdfimpl::with_trailer_for(name, data, size, root, &with), pw);
