@@ -47,7 +47,7 @@ QByteArray encrypted(Handler h, const std::string& user, bool packed = false, bo
   return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
 }
 
-// The file cut just before `key` in its last trailer: what follows is lost.
+// The file cut just before `key` (">>": its end) in its last trailer: what follows is lost.
 QByteArray cut_before(const QByteArray& pdf, const char* key) {
   return pdf.left(pdf.indexOf(key, pdf.lastIndexOf("trailer")));
 }
@@ -234,6 +234,8 @@ std::vector<Case> cases() {
       {"in the clear, /Encrypt naming no object", encrypt_missing(false), nullptr},
       {"in the clear packed, /Encrypt naming no object", encrypt_missing(true), nullptr},
       {"AES-256, an update keeping /Encrypt", updated(aes, true), nullptr},
+      // The trailer cut after the key it names.
+      {"AES-256, trailer cut after /Encrypt", cut_before(aes, ">>"), nullptr},
       {"AES-256, an update leaving /Encrypt out", updated(aes, false), damaged},
       {"RC4, an update leaving /Encrypt out", updated(rc4, false), damaged},
       {"certificate (s5)", certificate_pdf(true), "The file is encrypted for a certificate and cannot be opened."},
