@@ -187,6 +187,7 @@ std::vector<Case> cases() {
       {"RC4, intact", rc4, nullptr},
       {"AES-256, trailer cut before /ID", cut_before(aes, "/ID"), nullptr},
       {"AES-256, trailer cut before /Encrypt", cut_before(aes, "/Encrypt"), nullptr},
+      {"AES-256, trailer cut after /Encrypt", cut_before(aes, ">>"), nullptr},
       // The key of RC4 is made with the first string of /ID: kept in the cut trailer, it is read;
       // lost with it, no password makes the key.
       {"RC4, trailer cut before /Encrypt", cut_before(rc4, "/Encrypt"), nullptr},
@@ -234,8 +235,6 @@ std::vector<Case> cases() {
       {"in the clear, /Encrypt naming no object", encrypt_missing(false), nullptr},
       {"in the clear packed, /Encrypt naming no object", encrypt_missing(true), nullptr},
       {"AES-256, an update keeping /Encrypt", updated(aes, true), nullptr},
-      // The trailer cut after the key it names.
-      {"AES-256, trailer cut after /Encrypt", cut_before(aes, ">>"), nullptr},
       {"AES-256, an update leaving /Encrypt out", updated(aes, false), damaged},
       {"RC4, an update leaving /Encrypt out", updated(rc4, false), damaged},
       {"certificate (s5)", certificate_pdf(true), "The file is encrypted for a certificate and cannot be opened."},
