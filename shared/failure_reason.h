@@ -16,3 +16,8 @@ bool out_of_memory(const std::exception& e);
 
 // The plain reason for e: out_of_memory_reason() when memory ran out, else its own text.
 QString failure_reason(const std::exception& e);
+
+// How many times the allocator has found no memory for a request since counting began (the first
+// call installs the count). A library may turn such a failure into something else (QPDF reads an
+// object it had no memory for as null, with a warning): the count still tells that it happened.
+unsigned long long memory_failures();

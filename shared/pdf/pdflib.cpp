@@ -281,44 +281,99 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
         if (!pdfimpl::clear_without_key(*again)) again.reset();
       } else if (QPDFObjGen root; data && pdfimpl::last_catalog(data, size, root, &lost)) {
         // No trailer QPDF can read (cut, or junk in its place): the objects are found by scanning,
-        // the catalog is the last one the file holds, as viewers rebuild such a file. An
-        // encryption dictionary the file holds is named with it, and the last /ID written, which
-        // the key is made with: read with the key, as the whole file is, or refused.
-        needs_key = lost.encrypt.isIndirect();
-        again = fresh();
-        try {
-          again->processInputSource(pdfimpl::with_trailer_for(name, data, size, root, &lost), pw);
-          rebuilt = true;
-        } catch (const QPDFExc& k) {
-          if (k.getErrorCode() == qpdf_e_unsupported)
-            throw pdfimpl::Refusal(pdfimpl::unsupported_encryption(data, size));
-          // The password is what is missing, unless the /ID the key needs is lost with the trailer.
-          if (k.getErrorCode() == qpdf_e_password && (!lost.id.empty() || lost.revision >= 5)) throw;
-          again.reset();
+        // the catalog is the last one the file holds, as viewers rebuild such a file, with the last
+        // /ID written (RC4's key is made with it). Whether the file is encrypted is what its bytes
+        // prove: an encryption dictionary that what is left of its sections names (a reference to
+        // an object it does not hold is null), else one whose key its streams decode with and not
+        // without. A look-alike nothing proves is passed over (one left from an encrypted save),
+        // and where the streams decode neither way the file is refused rather than read as noise.
+        if (lost.named.isIndirect() && !pdfimpl::holds_object(data, size, lost.named)) lost.named = QPDFObjGen();
+        if (lost.named.isIndirect() && lost.named != lost.encrypt) {
+          // What the scan read of the look-alike is not this dictionary's.
+          lost.encrypt = lost.named;
+          lost.revision = 0;
+          lost.certificate = false;
         }
+        auto open_with = [&](const pdfimpl::LostTrailer& with) {
+          std::shared_ptr<QPDF> q = fresh();
+          q->processInputSource(pdfimpl::with_trailer_for(name, data, size, root, &with), pw);
+          return q;
+        };
+        std::shared_ptr<QPDF> keyed;
+        std::optional<QPDFExc> password;  // the key needs a password not given
+        if (lost.encrypt.isIndirect()) {
+          try {
+            keyed = open_with(lost);
+          } catch (const QPDFExc& k) {
+            if (k.getErrorCode() == qpdf_e_unsupported)
+              throw pdfimpl::Refusal(pdfimpl::unsupported_encryption(data, size));
+            if (k.getErrorCode() == qpdf_e_password) password = k;
+          }
+        }
+        // The password is what is missing, unless the /ID the key needs is lost with the trailer.
+        auto no_key = [&] {
+          if (password && (!lost.id.empty() || lost.revision >= 5)) throw *password;
+          throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+        };
+        if (lost.named.isIndirect()) {
+          if (!keyed && password) no_key();
+          needs_key = true;
+          again = keyed;
+        } else {
+          pdfimpl::LostTrailer keyless = lost;
+          keyless.encrypt = QPDFObjGen();
+          std::shared_ptr<QPDF> plain;
+          try {
+            plain = open_with(keyless);
+          } catch (const QPDFExc&) {
+          }
+          const pdfimpl::StreamsTell told =
+              plain ? pdfimpl::streams_tell(*plain, keyed.get(), !lost.encrypt.isIndirect()) : pdfimpl::StreamsTell{};
+          if (told.with > told.without) {
+            needs_key = true;
+            again = keyed;
+          } else if (told.without > told.with) {
+            again = plain;
+          } else if (password) {
+            no_key();
+          } else if (told.with > 0 || told.neither > 0) {
+            throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+          } else {
+            again = plain;  // nothing tells: nothing names a key
+          }
+        }
+        if (again) rebuilt = true;
       }
     } catch (const pdfimpl::Refusal&) {
       throw;
     } catch (const QPDFExc& k) {
       if (k.getErrorCode() == qpdf_e_password && e.getErrorCode() != qpdf_e_password) throw;
       again.reset();
-    } catch (const std::exception&) {
+    } catch (const std::exception& k) {
+      if (out_of_memory(k)) throw;
       again.reset();
     }
     if (!again) throw;
     made = std::move(again);
   }
   if (data && !made->isEncrypted()) {
-    if (names_encrypt < 0) {
+    if (!encrypt_named) {
       pdfimpl::XrefTable t;
       pdfimpl::read_xref(data, size, t);
-      names_encrypt = t.names_encrypt;
+      encrypt_named = std::move(t.encrypt_named);
     }
     // QPDF takes a file whose /Encrypt it cannot read (a damaged object) or whose newest update
     // leaves it out (an older section names it) as one in the clear: its ciphertext would be read
-    // as plain. Refused, as viewers refuse it.
-    if (needs_key || names_encrypt > 0)
-      throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+    // as plain. Refused, as viewers refuse it; a name of an object the file does not hold is null,
+    // as QPDF and viewers read it.
+    std::vector<QPDFObjGen> named = *encrypt_named;
+    // The trailer QPDF read (one it found, where the table is lost).
+    if (QPDFObjectHandle own = made->getTrailer().getKey("/Encrypt"); own.isIndirect()) named.push_back(own.getObjGen());
+    else if (!own.isNull()) named.push_back(QPDFObjGen());
+    const bool held = std::any_of(named.begin(), named.end(), [&](QPDFObjGen og) {
+      return !og.isIndirect() || pdfimpl::holds_object(data, size, og);
+    });
+    if (needs_key || held) throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
   }
   pdf = std::move(made);
   ++pdfimpl::read_counts().qpdf_readings;
@@ -326,7 +381,8 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   try {
     for (QPDFObjectHandle o : {pdf->getTrailer().getKey("/Root"), pdf->getTrailer().getKey("/Root").getKey("/AcroForm")})
       if (o.isIndirect() && o.isNull()) mend_packed(o.getObjGen());
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (out_of_memory(e)) throw;
   }
   return *pdf;
 }
@@ -1230,6 +1286,11 @@ int PdfLib::GetPageCount() const {
 int PdfLib::OpenImportFile(const QString& path, int password_type, const QString& password) {
   // A file that fails leaves no current import file, so the job sees 0 pages.
   d->current.reset();
+  // Memory that runs out while the file is read fails the opening with that reason, wherever it
+  // was found short: QPDF reads an object it had no memory for as null, which would otherwise read
+  // as damage (or as a page that is not there).
+  const unsigned long long failures = memory_failures();
+  auto short_of_memory = [&] { return memory_failures() != failures; };
   std::shared_ptr<Impl::ImportFile> opening;  // watched from the moment it is opened
   auto open = [&]() -> int {
     QFileInfo fi(path);
@@ -1327,7 +1388,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     // file now, as it always did (a password is asked for here).
     pdfimpl::XrefTable xref;
     const bool own_table = bytes_reader && pdfimpl::read_xref(data, size, xref);
-    if (bytes_reader) f->names_encrypt = xref.names_encrypt;
+    if (bytes_reader) f->encrypt_named = xref.encrypt_named;
     if (!own_table) f->qpdf();
     f->own_xref = own_table;
     // The page list, from the file's bytes where it can be read there (the page objects are then
@@ -1346,7 +1407,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         plain = f->index && pdfimpl::scan_page_tree(root, *f->index, scanned);
         if (plain) pdfimpl::give_back(*f->index);  // what the scan read
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      if (out_of_memory(e)) throw;
       plain = false;
     }
     if (!plain) f->index.reset();  // the bytes are read through QPDF alone
@@ -1443,6 +1505,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       d->error = pdfimpl::changed_under_job(f->path);
       return -1;
     }
+    if (short_of_memory()) return -1;  // told below
     int h = d->next_import++;
     d->imports[h] = f;
     d->current = f;
@@ -1455,14 +1518,17 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
   auto changed = [&] { return opening && (opening->cut() || opening->changed()); };
   try {
     const int h = open();
-    if (h >= 0 || !changed()) return h;
+    if (h >= 0) return h;
   } catch (const QPDFExc& e) {
     d->error = plain_reason(e);
   } catch (const pdfimpl::Refusal& e) {
     d->error = QString::fromStdString(e.what());
+  } catch (const std::exception& e) {
+    d->error = out_of_memory(e) ? out_of_memory_reason() : QStringLiteral("The file is damaged and cannot be repaired.");
   } catch (...) {
     d->error = QStringLiteral("The file is damaged and cannot be repaired.");
   }
+  if (short_of_memory()) d->error = out_of_memory_reason();
   if (changed()) d->error = pdfimpl::changed_under_job(path);
   d->current.reset();
   return -1;

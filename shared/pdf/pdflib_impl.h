@@ -16,6 +16,7 @@
 #include <map>
 #include <stdexcept>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_set>
 #include <cstdlib>
@@ -42,15 +43,30 @@ int rotate_of(QPDFObjectHandle page);
 // data, in one pass over the bytes); the file with a trailer naming that catalog after it, for QPDF
 // to find when it reconstructs.
 bool finds_object(const char* data, size_t size);
-// What the file holds that the trailer naming its catalog should name with it: the last object
-// that is an encryption dictionary, and the last /ID written whole in a trailer or a
-// cross-reference stream's dictionary (its text), found in the same pass.
+// What the file holds that the trailer naming its catalog may name with it, found in the same pass:
+// the last object that is an encryption dictionary, the last /Encrypt and /ID written whole in a
+// trailer or a cross-reference stream's dictionary (what is left of the sections: the /ID's text).
 struct LostTrailer {
   QPDFObjGen encrypt;
   int revision = 0;          // its /R
   bool certificate = false;  // a public-key handler's
+  QPDFObjGen named;          // what a surviving section names as /Encrypt
   std::string id;
 };
+// Whether the bytes hold object og under its own header "N G obj" (a reference to an object they
+// do not hold is null).
+bool holds_object(const char* data, size_t size, QPDFObjGen og);
+// What a file's streams say of a key: how many decode only without it, only with it, neither way.
+// `plain` is the file read without the key, `keyed` (or null) with it. A stream decodes when its
+// filters undo it (an unfiltered content stream: when it reads as text); streams that cannot
+// tell (images in no filter QPDF undoes, an unfiltered font) and those a key never covers (the
+// cross-reference, metadata, attachments, a crypt filter of their own) are passed over. At most
+// kStreamsTold streams are asked; `first_plain` stops at the first that decodes without the key.
+struct StreamsTell {
+  int without = 0, with = 0, neither = 0;
+};
+inline constexpr int kStreamsTold = 8;
+StreamsTell streams_tell(QPDF& plain, QPDF* keyed, bool first_plain = false);
 // Why a file QPDF has no handler for is refused: encrypted for a certificate, or so that it cannot
 // be opened; damaged where the bytes hold no encryption dictionary.
 QString unsupported_encryption(const char* data, size_t size);
@@ -605,7 +621,9 @@ struct XrefTable {
   bool has_id = false;
   QPDFObjGen info;         // the trailer's /Info (none: 0 0)
   bool info_sure = false;  // /Info was absent or a reference
-  bool names_encrypt = false;  // a section read names /Encrypt (the table is then not read)
+  // What the sections read name as /Encrypt (the table is then not read): references, 0 0 for a
+  // value given directly.
+  std::vector<QPDFObjGen> encrypt_named;
 };
 bool read_xref(const char* data, size_t size, XrefTable& out);
 // Whether object og is a dictionary (not a stream's): 1 yes, 0 no, -1 the bytes cannot tell; where
@@ -753,8 +771,9 @@ struct Inputs {
     const char* data = nullptr;
     size_t size = 0;
     std::string name, password;  // what QPDF opens it with
-    // Whether a section of the file's cross-reference names /Encrypt: -1 not yet read from the bytes.
-    int names_encrypt = -1;
+    // What the sections of the file's cross-reference name as /Encrypt (see XrefTable): none yet
+    // where the bytes were not read for it.
+    std::optional<std::vector<QPDFObjGen>> encrypt_named;
     bool own_xref = false;  // its cross-reference read from its bytes as written (no repair needed there)
     // Its cross-reference rebuilt from the objects the bytes hold: by the trailer recovery names
     // (see qpdf), or by QPDF's own reconstruction (told among its warnings as damage).

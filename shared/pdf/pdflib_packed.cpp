@@ -4,6 +4,7 @@
 // it reads top-level objects with such numbers, and gives QPDF what it could not read, so that
 // every later reading of those objects (the catalog's /AcroForm, a page's widgets) finds them.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/failure_reason.h"
 
 #include <qpdf/QPDFXRefEntry.hh>
 
@@ -71,7 +72,8 @@ bool PdfLib::Impl::ImportFile::mend_packed(QPDFObjGen og) {
         if (!pdfimpl::parse_text(std::string_view(text, static_cast<size_t>(e - text)), v, ref) || v.isNull()) continue;
         q.replaceObject(packed, v);
       }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (out_of_memory(e)) throw;
     return false;
   }
   return !q.getObject(og).isNull();

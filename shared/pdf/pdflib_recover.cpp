@@ -2,14 +2,18 @@
 // catalog, a page tree whose branch leads back into itself, content in the clear with only the
 // attachments encrypted. QPDF reads them once it is told what viewers assume.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/failure_reason.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/InputSource.hh>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFXRefEntry.hh>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 #include <stdexcept>
 #include <string_view>
@@ -63,6 +67,21 @@ bool object_first(std::string_view s) {
     while (p < s.size() && blank(s[p])) ++p;
   }
   return s.substr(p, 3) == "obj" && ends_token(s, p + 3);
+}
+
+// A reference "N G R" starting at p.
+bool reference_at(std::string_view s, size_t p, QPDFObjGen& og) {
+  long long v[2] = {0, 0};
+  for (long long& n : v) {
+    const size_t from = p;
+    while (p < s.size() && digit(s[p]) && p - from < 10) n = n * 10 + (s[p++] - '0');
+    if (p == from || p >= s.size() || !blank(s[p])) return false;
+    while (p < s.size() && blank(s[p])) ++p;
+  }
+  if (p >= s.size() || s[p] != 'R' || !ends_token(s, p + 1) || v[0] <= 0 || v[0] > INT_MAX || v[1] > 65535)
+    return false;
+  og = QPDFObjGen(static_cast<int>(v[0]), static_cast<int>(v[1]));
+  return true;
 }
 
 // Parts of bytes read by QPDF as one input: the mapped file with a few bytes of text before or
@@ -207,6 +226,7 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
   size_t dict_from = 0;      // just past the current object's "obj"
   QPDFObjGen current;
   std::string object_id;  // an /ID in the current object's dictionary (a cross-reference stream's)
+  QPDFObjGen object_encrypt;  // and its /Encrypt
   if (lost) *lost = LostTrailer{};
   looked += size;  // each byte passed once, by the loop or a search for the end of a stream's data
   for (size_t at = 0; at < size;) {
@@ -224,6 +244,7 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
         data_passed = false;
         dict_from = at + 3;
         object_id.clear();
+        object_encrypt = QPDFObjGen();
       }
       looked += at - from;
       at += 3;
@@ -234,7 +255,10 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
       data_passed = true;
       const std::string_view dict = s.substr(dict_from, at - dict_from);
       looked += dict.size();
-      if (lost && !object_id.empty() && (dict.find("/XRef") != std::string_view::npos)) lost->id = object_id;
+      if (lost && dict.find("/XRef") != std::string_view::npos) {
+        if (!object_id.empty()) lost->id = object_id;
+        if (object_encrypt.isIndirect()) lost->named = object_encrypt;
+      }
       static const std::string_view keys[] = {"/Length"};
       std::string length;
       const size_t from = static_cast<size_t>(stream_data_start(data + at + 6, data + size) - data);
@@ -276,6 +300,15 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
       at += 3;
       continue;
     }
+    if (lost && c == '/' && s.compare(at, 8, "/Encrypt") == 0 && ends_token(s, at + 8) &&
+        (in_trailer || (in_object && !data_passed))) {
+      size_t p = at + 8;
+      while (p < size && blank(s[p])) ++p;
+      looked += p - at;
+      if (QPDFObjGen og; reference_at(s, p, og)) (in_trailer ? lost->named : object_encrypt) = og;
+      at += 8;
+      continue;
+    }
     if (lost && c == '/' && in_object && !data_passed && s.compare(at, 7, "/Filter") == 0 && ends_token(s, at + 7)) {
       size_t p = at + 7;
       while (p < size && blank(s[p])) ++p;
@@ -312,6 +345,106 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
     ++at;
   }
   return found;
+}
+
+bool holds_object(const char* data, size_t size, QPDFObjGen og) {
+  const std::string_view s(data, size);
+  QPDFObjGen found;
+  for (size_t at = s.find("obj"); at != std::string_view::npos; at = s.find("obj", at + 3))
+    if (header_before(s, at, found) && found == og) return true;
+  return false;
+}
+
+namespace {
+
+// A stream's decoded data, counted: what is read past a bound (a few hundred kilobytes tell as
+// much as the whole) is not asked for, the first bytes kept.
+class DecodedHead : public Pipeline {
+public:
+  DecodedHead() : Pipeline("decoded", nullptr) {}
+  void write(unsigned char const* data, size_t n) override {
+    head.append(reinterpret_cast<const char*>(data), std::min(n, kHead - std::min(kHead, head.size())));
+    got += n;
+    if (got > kEnough) {
+      enough = true;
+      throw std::runtime_error("decoded far enough");
+    }
+  }
+  void finish() override {}
+  static constexpr size_t kHead = 4096, kEnough = size_t(256) << 10;
+  std::string head;
+  size_t got = 0;
+  bool enough = false;
+};
+
+// Whether the bytes read as text (content operators, a CMap): ciphertext and what a wrong key makes
+// of text are spread over all 256 byte values, some 40 % of them printable.
+bool reads_as_text(std::string_view b) {
+  size_t printable = 0;
+  for (char c : b) printable += (c >= 0x20 && c < 0x7f) || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+  return printable * 4 >= b.size() * 3;
+}
+
+// Whether a stream decodes: 1 yes, 0 no, -1 it cannot tell (see streams_tell).
+int decodes(QPDFObjectHandle stream) {
+  QPDFObjectHandle dict = stream.getDict();
+  QPDFObjectHandle type = dict.getKey("/Type"), subtype = dict.getKey("/Subtype"), filter = dict.getKey("/Filter");
+  if (type.isNameAndEquals("/XRef") || type.isNameAndEquals("/Metadata") || type.isNameAndEquals("/EmbeddedFile"))
+    return -1;
+  if (QPDFObjectHandle length = dict.getKey("/Length"); length.isInteger() && length.getIntValue() <= 0) return -1;
+  std::vector<QPDFObjectHandle> filters = filter.isArray()  ? filter.getArrayAsVector()
+                                          : filter.isNull() ? std::vector<QPDFObjectHandle>()
+                                                            : std::vector{filter};
+  static const std::set<std::string> undone = {"/FlateDecode",    "/Fl",  "/LZWDecode",      "/LZW",
+                                               "/ASCII85Decode",  "/A85", "/ASCIIHexDecode", "/AHx",
+                                               "/RunLengthDecode", "/RL"};
+  for (QPDFObjectHandle f : filters)
+    if (!f.isName() || !undone.count(f.getName())) return -1;  // a crypt filter of its own among them
+  // Unfiltered, only what is written as text tells: content streams and forms, not images or fonts.
+  if (filters.empty() && ((!subtype.isNull() && !subtype.isNameAndEquals("/Form")) || dict.hasKey("/Length1")))
+    return -1;
+  DecodedHead sink;
+  bool attempted = false, ok = false;
+  try {
+    ok = stream.pipeStreamData(&sink, &attempted, 0, filters.empty() ? qpdf_dl_none : qpdf_dl_specialized, true);
+  } catch (const std::exception& e) {
+    if (out_of_memory(e)) throw;
+    ok = false;
+  }
+  if (filters.empty()) return sink.head.empty() ? -1 : reads_as_text(sink.head) ? 1 : 0;
+  if (sink.enough) return 1;
+  // QPDF says it filtered only where it did so to the end; data it passes on as they are (a
+  // predictor it does not know) tell nothing.
+  return !ok ? 0 : attempted ? 1 : -1;
+}
+
+}  // namespace
+
+StreamsTell streams_tell(QPDF& plain, QPDF* keyed, bool first_plain) {
+  StreamsTell told;
+  // Objects looked at, streams or not: the table of a large file is not read through for them.
+  constexpr int kObjectsLooked = 4096;
+  int asked = 0, looked = 0;
+  for (const auto& [og, entry] : plain.getXRefTable()) {
+    if (asked >= kStreamsTold || ++looked > kObjectsLooked) break;
+    if (entry.getType() == 0) continue;
+    QPDFObjectHandle bare = plain.getObject(og);
+    if (!bare.isStream()) continue;
+    const int without = decodes(bare);
+    if (without < 0) continue;
+    int with = 0;
+    if (keyed) {
+      QPDFObjectHandle decrypted = keyed->getObject(og);
+      with = decrypted.isStream() ? decodes(decrypted) : 0;
+      if (with < 0) continue;
+    }
+    ++asked;
+    if (without && !with) ++told.without;
+    else if (with && !without) ++told.with;
+    else if (!with && !without) ++told.neither;
+    if (first_plain && without) break;
+  }
+  return told;
 }
 
 std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root,
@@ -378,15 +511,18 @@ long long removed_header(const char* data, size_t size) {
   unsigned long long offset = 0;
   const size_t digits_from = p;
   while (p < size && digit(s[p]) && p - digits_from < 18) offset = offset * 10 + static_cast<unsigned>(s[p++] - '0');
-  if (p == digits_from || offset == 0 || offset > size) return 0;
+  // The header is looked for in the first kilobyte: no more than that is taken to be missing. The
+  // offset may then lie past the end of the file (the newest section is most often in its last
+  // few hundred bytes).
+  constexpr unsigned long long kMostMissing = 1024;
+  if (p == digits_from || offset == 0 || offset > size + kMostMissing) return 0;
   // A section (a table or a cross-reference stream) starting at the line it names: the offsets are right.
   auto section_at = [&](size_t q) {
     return (s.compare(q, 4, "xref") == 0 && ends_token(s, q + 4)) || object_first(s.substr(q));
   };
   if (offset < size && section_at(static_cast<size_t>(offset))) return 0;
   // The nearest one that starts a line before it: what was taken off is as long as the distance.
-  // The header is looked for in the first kilobyte: no more than that is taken to be missing.
-  for (size_t q = static_cast<size_t>(offset); q-- > 0 && offset - q <= 1024;) {
+  for (size_t q = static_cast<size_t>(std::min<unsigned long long>(offset, size)); q-- > 0 && offset - q <= kMostMissing;) {
     if ((s[q] == 'x' || digit(s[q])) && (q == 0 || s[q - 1] == '\n' || s[q - 1] == '\r') && section_at(q))
       return static_cast<long long>(offset - q);
   }

@@ -235,9 +235,12 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
     static const std::string_view keys[] = {"/Size", "/Root", "/Prev", "/XRefStm", "/Encrypt", "/ID", "/Info"};
     std::string v[7];
     if (!raw_text_values(s.trailer, keys, v, 7)) return false;
-    // A hybrid file and an encrypted one are QPDF's to read; a section naming /Encrypt, the newest
-    // or an older one, makes the file one whose objects need its key.
-    if (!v[4].empty()) out.names_encrypt = true;
+    // A hybrid file and an encrypted one are QPDF's to read; what a section names as /Encrypt, the
+    // newest or an older one, is kept: where the file holds it, its objects need its key.
+    if (!v[4].empty()) {
+      QPDFObjGen named;
+      out.encrypt_named.push_back(raw_reference(v[4], named) ? named : QPDFObjGen());
+    }
     if (!v[3].empty() || !v[4].empty()) return false;
     bool ok = false;
     const long long size_here = integer_of(v[0], ok);
@@ -291,7 +294,7 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
 }  // namespace
 
 bool read_xref(const char* data, size_t size, XrefTable& out) {
-  out.names_encrypt = false;
+  out.encrypt_named.clear();
   // Offsets count from the header, as QPDF reads them; where they do not fit so (they count from
   // the file's start), as they stand, as before.
   const long long header = header_at(data, size);
@@ -302,7 +305,7 @@ bool read_xref(const char* data, size_t size, XrefTable& out) {
       out = std::move(shifted);
       return true;
     }
-    out.names_encrypt = shifted.names_encrypt;
+    out.encrypt_named = std::move(shifted.encrypt_named);
   }
   // A file whose header was taken off (a mail or transfer tool's doing): every offset misses its
   // object by the header's length.

@@ -1,9 +1,12 @@
 // Encrypted files whose trailer no longer names their key: cut inside the trailer (the catalog, the
-// pages and the encryption dictionary still in the file), the encryption dictionary itself
-// damaged under an intact trailer, an update whose trailer leaves /Encrypt out; and a file
-// encrypted for a certificate. Each goes through page reverse and N-up in both readings beside the
-// intact file: read with the file's key as the intact file is, its pages printing as poppler prints
-// the intact file's, or refused in plain words with nothing written. No output holds ciphertext.
+// pages and the encryption dictionary still in the file) or inside the encryption dictionary, that
+// dictionary damaged or opened twice under an intact trailer, an update whose trailer leaves
+// /Encrypt out; a file encrypted for a certificate; and files in the clear that only look
+// encrypted: an encryption dictionary left over from an earlier save, a trailer naming one the file
+// does not hold. Each goes through page reverse and N-up in both readings beside the intact file:
+// read with the file's key as the intact file is (or as the plain file it is), its pages printing
+// as poppler prints the intact file's, or refused in plain words with nothing written. No output
+// holds ciphertext, and none is written from streams that decode neither way.
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
@@ -16,12 +19,13 @@
 
 namespace {
 
-enum class Handler { kNone, kAes256, kRc4 };
+enum class Handler { kNone, kAes256, kAes128, kRc4 };
 
 // The page encrypted as QPDF writes it (a fixed /ID; with object streams and a cross-reference
-// stream when packed): AES-256 (R6) or RC4 128-bit (R3), under `user` ("" opens it without a
-// password); or in the clear.
-QByteArray encrypted(Handler h, const std::string& user, bool packed = false) {
+// stream when packed; its content unfiltered where not flate, as hand-written files have it):
+// AES-256 (R6), AES-128 (R4) or RC4 128-bit (R3), under `user` ("" opens it without a password);
+// or in the clear.
+QByteArray encrypted(Handler h, const std::string& user, bool packed = false, bool flate = true) {
   const QByteArray plain = raw_pdf(word_page_objects("Secret"));
   QPDF q;
   q.processMemoryFile("plain", plain.constData(), size_t(plain.size()));
@@ -29,9 +33,13 @@ QByteArray encrypted(Handler h, const std::string& user, bool packed = false) {
   w.setOutputMemory();
   w.setStaticID(true);
   w.setObjectStreamMode(packed ? qpdf_o_generate : qpdf_o_disable);
+  w.setCompressStreams(flate);
   if (h == Handler::kNone) {
   } else if (h == Handler::kAes256)
     w.setR6EncryptionParameters(user.c_str(), "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+  else if (h == Handler::kAes128)
+    w.setR4EncryptionParametersInsecure(user.c_str(), "owner", true, true, true, true, true, true, qpdf_r3p_full,
+                                        true, true);
   else
     w.setR3EncryptionParametersInsecure(user.c_str(), "owner", true, true, true, true, true, true, qpdf_r3p_full);
   w.write();
@@ -39,7 +47,7 @@ QByteArray encrypted(Handler h, const std::string& user, bool packed = false) {
   return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
 }
 
-// The file cut just before `key` in its last trailer: what follows is lost.
+// The file cut just before `key` (">>": its end) in its last trailer: what follows is lost.
 QByteArray cut_before(const QByteArray& pdf, const char* key) {
   return pdf.left(pdf.indexOf(key, pdf.lastIndexOf("trailer")));
 }
@@ -66,6 +74,60 @@ QByteArray encrypt_damaged(QByteArray pdf) {
   const qsizetype at = pdf.indexOf("/Filter /Standard");
   for (qsizetype i = at; i < at + 40; ++i) pdf[i] = "\x8a\x00\xff\x13\xc7\x9d\x01\x02"[i % 8];
   return pdf;
+}
+
+// The encryption dictionary (the object holding /Filter /Standard) as the file writes it.
+QByteArray encrypt_dict(const QByteArray& pdf) {
+  const qsizetype filter = pdf.indexOf("/Filter /Standard");
+  const qsizetype from = pdf.lastIndexOf(" obj", filter) + 4, to = pdf.indexOf("endobj", filter);
+  return pdf.mid(from, to - from).trimmed();
+}
+
+// The file cut inside its encryption dictionary (the last object QPDF writes), in its /U string:
+// the table and trailer lost with the rest of it.
+QByteArray cut_in_encrypt(const QByteArray& pdf) {
+  const qsizetype at = pdf.indexOf("/U <", pdf.indexOf("/Filter /Standard"));
+  return pdf.left(at + 20);
+}
+
+// The encryption dictionary written with a second "<<" at its start, the trailer intact: as a
+// producer writes it (startxref counting the bytes added), or as an editor leaves it (startxref as
+// it was, so that readers find the table by scanning).
+QByteArray encrypt_opened_twice(QByteArray pdf, bool written = true) {
+  const qsizetype at = pdf.lastIndexOf(" obj", pdf.indexOf("/Filter /Standard"));
+  pdf.insert(pdf.indexOf("<<", at), "<< ");
+  if (!written) return pdf;
+  const qsizetype sx = pdf.lastIndexOf("startxref") + 10, end = pdf.indexOf('\n', sx);
+  return pdf.replace(sx, end - sx, QByteArray::number(pdf.mid(sx, end - sx).trimmed().toLongLong() + 3));
+}
+
+// The page in the clear, written by a tool that took the encryption off an earlier save of it and
+// kept every object: the old encryption dictionary still stands in the file, named by nothing.
+QByteArray with_leftover(Handler h, bool flate = true) {
+  const QByteArray dict = encrypt_dict(encrypted(h, ""));
+  QPDF q;
+  const QByteArray plain = raw_pdf(word_page_objects("Secret"));
+  q.processMemoryFile("plain", plain.constData(), size_t(plain.size()));
+  // Reachable while it is written, so that it is written; the key then blanked out.
+  q.getRoot().replaceKey("/Old", q.makeIndirectObject(QPDFObjectHandle::parse(dict.toStdString())));
+  QPDFWriter w(q);
+  w.setOutputMemory();
+  w.setStaticID(true);
+  w.setCompressStreams(flate);
+  w.write();
+  std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+  QByteArray out(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
+  const qsizetype key = out.indexOf("/Old ");
+  const qsizetype end = out.indexOf(" R", key) + 2;
+  return out.replace(key, end - key, QByteArray(end - key, ' '));
+}
+
+// The page in the clear, its trailer (or cross-reference stream) naming an encryption dictionary
+// the file does not hold.
+QByteArray encrypt_missing(bool packed) {
+  QByteArray pdf = encrypted(Handler::kNone, "", packed);
+  const qsizetype at = packed ? pdf.indexOf("/Type /XRef") : pdf.indexOf("/Root", pdf.lastIndexOf("trailer"));
+  return pdf.insert(at, "/Encrypt 99 0 R ");
 }
 
 // An update as a form filler appends it: the /Info rewritten, its trailer without /Encrypt (or,
@@ -125,6 +187,7 @@ std::vector<Case> cases() {
       {"RC4, intact", rc4, nullptr},
       {"AES-256, trailer cut before /ID", cut_before(aes, "/ID"), nullptr},
       {"AES-256, trailer cut before /Encrypt", cut_before(aes, "/Encrypt"), nullptr},
+      {"AES-256, trailer cut after /Encrypt", cut_before(aes, ">>"), nullptr},
       // The key of RC4 is made with the first string of /ID: kept in the cut trailer, it is read;
       // lost with it, no password makes the key.
       {"RC4, trailer cut before /Encrypt", cut_before(rc4, "/Encrypt"), nullptr},
@@ -148,6 +211,29 @@ std::vector<Case> cases() {
       {"AES-256 with a user password, trailer cut", cut_before(locked, "/ID"), password},
       {"AES-256, the encryption dictionary damaged", encrypt_damaged(aes), damaged},
       {"RC4, the encryption dictionary damaged", encrypt_damaged(rc4), damaged},
+      // Cut inside the encryption dictionary, or that dictionary written damaged under an intact
+      // trailer: the key cannot be made, the streams decode neither with it nor without.
+      {"AES-256, cut inside its encryption dictionary", cut_in_encrypt(aes), damaged},
+      {"AES-128, cut inside its encryption dictionary", cut_in_encrypt(encrypted(Handler::kAes128, "")), damaged},
+      {"AES-256, its encryption dictionary opened twice", encrypt_opened_twice(aes), damaged},
+      {"AES-128, its encryption dictionary opened twice", encrypt_opened_twice(encrypted(Handler::kAes128, "")),
+       damaged},
+      {"AES-256, its encryption dictionary opened twice, startxref not moved", encrypt_opened_twice(aes, false),
+       damaged},
+      // In the clear: an encryption dictionary nothing names, or a name of nothing, is no key.
+      {"in the clear, an AES-256 dictionary left over", with_leftover(Handler::kAes256), nullptr},
+      {"in the clear, trailer cut, an AES-256 dictionary left over", cut_before(with_leftover(Handler::kAes256), "/Root"),
+       nullptr},
+      {"in the clear, trailer cut, an RC4 dictionary left over", cut_before(with_leftover(Handler::kRc4), "/Root"),
+       nullptr},
+      {"in the clear unfiltered, trailer cut, an AES-256 dictionary left over",
+       cut_before(with_leftover(Handler::kAes256, false), "/Root"), nullptr},
+      {"AES-256 unfiltered, trailer cut before /ID", cut_before(encrypted(Handler::kAes256, "", false, false), "/ID"),
+       nullptr},
+      {"RC4 unfiltered, trailer cut before /Encrypt", cut_before(encrypted(Handler::kRc4, "", false, false), "/Encrypt"),
+       nullptr},
+      {"in the clear, /Encrypt naming no object", encrypt_missing(false), nullptr},
+      {"in the clear packed, /Encrypt naming no object", encrypt_missing(true), nullptr},
       {"AES-256, an update keeping /Encrypt", updated(aes, true), nullptr},
       {"AES-256, an update leaving /Encrypt out", updated(aes, false), damaged},
       {"RC4, an update leaving /Encrypt out", updated(rc4, false), damaged},
@@ -175,10 +261,13 @@ TEST_F(LostEncryption, FilesWhoseTrailerLostTheKeyAreReadWithItOrRefused) {
           EXPECT_TRUE(said.contains(QLatin1String(c.refusal))) << where << ": " << said.toStdString();
           continue;
         }
-        ASSERT_EQ(left.size(), 1) << where << ": " << said.toStdString();
+        if (left.size() != 1) {
+          ADD_FAILURE() << where << ": " << said.toStdString();
+          continue;
+        }
         QString check;
         EXPECT_TRUE(qpdf_check(left.first(), &check)) << where << ": " << check.toStdString();
-        ASSERT_EQ(pdf_page_count(left.first()), 1) << where;
+        EXPECT_EQ(pdf_page_count(left.first()), 1) << where;
         EXPECT_TRUE(pdf_text(left.first(), 1).contains(QLatin1String("Secret"))) << where;
         if (QString(job) == "page reverse")
           EXPECT_EQ(pixels_apart(render_pdf_page_poppler(left.first(), 1, 36), shown), 0) << where;

@@ -1,6 +1,6 @@
 // Where a file's offsets count from and how much its table holds: a file whose header line a mail or
-// transfer tool took off (its first object at byte 0, every offset missing its object by the
-// header's length) is read as viewers read it, beside the file with text before its header; a
+// transfer tool took off, with the comment lines after it up to a kilobyte (its first object at
+// byte 0, every offset missing its object by what was taken off) is read as viewers read it, beside the file with text before its header; a
 // trailer's /Size claiming millions of objects sizes nothing by that claim. Both readings.
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
@@ -10,6 +10,10 @@
 #include "support/recovery_pdfs.h"
 #include "support/temp_dir.h"
 #include "support/wild_pdfs.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +26,50 @@ QByteArray header_taken_off(const QByteArray& pdf) {
   return pdf.mid(first);
 }
 
+// Comment lines of `bytes` bytes, as producers write their name and notes after the header.
+std::string comment_lines(qsizetype bytes) {
+  if (bytes < 2) return std::string(size_t(std::max<qsizetype>(bytes, 0)), '\n');
+  std::string lines;
+  while (qsizetype(lines.size()) + 40 < bytes) lines += "%Producer note: set for the print room\n";
+  lines += "%" + std::string(size_t(bytes - qsizetype(lines.size()) - 2), '-') + "\n";
+  return lines;
+}
+
+// The file written with comment lines after its header, so that its first object starts at byte
+// `at`, its offsets counting them: a table's rows and startxref moved by hand; a file with a
+// cross-reference stream written again by QPDF with the lines as its header text.
+QByteArray first_object_at(const QByteArray& pdf, qsizetype at) {
+  const qsizetype first = pdf.indexOf(" 0 obj") - 1, added = at - first;
+  if (!pdf.contains("/Type /XRef")) {
+    QByteArray out = pdf;
+    const qsizetype table = out.lastIndexOf("\nxref\n") + 1;
+    for (qsizetype row = out.indexOf('\n', out.indexOf('\n', table + 5) + 1) + 1; row < out.indexOf("trailer", table);
+         row = out.indexOf('\n', row) + 1)
+      if (out.mid(row + 17, 1) == "n")
+        out.replace(row, 10, QByteArray::number(out.mid(row, 10).toLongLong() + added).rightJustified(10, '0'));
+    const qsizetype sx = out.lastIndexOf("startxref") + 10, end = out.indexOf('\n', sx);
+    out.replace(sx, end - sx, QByteArray::number(out.mid(sx, end - sx).trimmed().toLongLong() + added));
+    return out.insert(first, QByteArray::fromStdString(comment_lines(added)));
+  }
+  QPDF q;
+  q.processMemoryFile("written", pdf.constData(), size_t(pdf.size()));
+  auto write = [&](const std::string& text) {
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.setObjectStreamMode(qpdf_o_preserve);
+    w.setStaticID(true);
+    w.setExtraHeaderText(text);
+    w.write();
+    std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
+  };
+  const QByteArray bare = write("");
+  return write(comment_lines(at - (bare.indexOf(" 0 obj") - 1)));
+}
+
 // A book written with object streams and a cross-reference stream, and a one-page file with a
-// table, each without its header beside the same file after a mail message's lines (offsets from
-// the header): every page copied whole prints as poppler prints the intact file's, the byte
+// table, each without its header (and without up to a kilobyte of it and the comment lines after
+// it) beside the same file after a mail message's lines (offsets from the header): every page copied whole prints as poppler prints the intact file's, the byte
 // reader reading it from its own table without QPDF.
 TEST(PdfLibOffsets, FileWithoutItsHeaderLineIsReadBesideTheLateHeader) {
   TestDir dir;
@@ -39,7 +84,7 @@ TEST(PdfLibOffsets, FileWithoutItsHeaderLineIsReadBesideTheLateHeader) {
                                          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Catalog /Pages 4 0 R >>"})
                                     .replace("/Root 1 0 R", "/Root 5 0 R")));
   struct Input {
-    const char* what;
+    std::string what;
     QString intact;
     QByteArray bytes;
     int pages;
@@ -48,12 +93,19 @@ TEST(PdfLibOffsets, FileWithoutItsHeaderLineIsReadBesideTheLateHeader) {
   const QByteArray book_bytes = read_bytes(book), word_bytes = read_bytes(word);
   ASSERT_EQ(header_taken_off(book_bytes).size(), book_bytes.size() - 15);
   ASSERT_EQ(header_taken_off(word_bytes).size(), word_bytes.size() - 15);
-  const Input inputs[] = {
+  std::vector<Input> inputs = {
       {"book, header taken off", book, header_taken_off(book_bytes), pages, false},
       {"book, header after a mail message", book, mail_lines(490) + book_bytes, pages, true},
       {"one page with a table, header taken off", word, header_taken_off(word_bytes), 1, true},
       {"one page with a table, header after a mail message", word, mail_lines(490) + word_bytes, 1, true},
   };
+  // The header and the comment lines after it taken off, up to the kilobyte readers look for a
+  // header in: every offset as many bytes past its object, startxref's past the end of the file.
+  for (int taken : {16, 200, 900, 1000}) {
+    const std::string bytes = ", its first " + std::to_string(taken) + " bytes taken off";
+    inputs.push_back({"book" + bytes, book, first_object_at(book_bytes, taken).mid(taken), pages, false});
+    inputs.push_back({"one page with a table" + bytes, word, first_object_at(word_bytes, taken).mid(taken), 1, true});
+  }
   int n = 0;
   for (const Input& in : inputs) {
     const QString path = dir.file(QStringLiteral("in%1.pdf").arg(n++));
