@@ -736,7 +736,9 @@ static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
 
 // Whether an annotation's own opacity or blend mode (beside its appearance) is translucent:
 // Ghostscript then composites the whole page in its group. Its values may be references, read as
-// the output reads input objects.
+// the output reads input objects. A blend mode counts as a name other than Normal or Compatible
+// only: given as an array ([/Multiply], [/Multiply /Normal]) Ghostscript composites nothing for it,
+// and poppler and MuPDF draw the annotation the same either way.
 static bool annotation_blends(PdfLib::Impl& d, PdfLib::Impl::ImportFile& f, QPDFObjectHandle annot) {
   auto value = [&](QPDFObjectHandle v) {
     if (v.isIndirect() && v.getOwningQPDF() != d.out.get()) v = d.input_value(f, v.getObjGen());
@@ -746,17 +748,8 @@ static bool annotation_blends(PdfLib::Impl& d, PdfLib::Impl::ImportFile& f, QPDF
     QPDFObjectHandle a = value(annot.getKey(key));
     if (a.isNumber() && a.getNumericValue() < 1) return true;
   }
-  auto plain = [&](QPDFObjectHandle n) {
-    n = value(n);
-    return !n.isName() || n.getName() == "/Normal" || n.getName() == "/Compatible";
-  };
   QPDFObjectHandle bm = value(annot.getKey("/BM"));
-  if (bm.isArray()) {
-    for (QPDFObjectHandle n : bm.aitems())
-      if (!plain(n)) return true;
-    return false;
-  }
-  return !plain(bm);
+  return bm.isName() && bm.getName() != "/Normal" && bm.getName() != "/Compatible";
 }
 
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
@@ -940,14 +933,99 @@ static QPDFObjectHandle form_around(QPDF& out, const std::string& content, doubl
   return form;
 }
 
-QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box) {
+QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box,
+                                               const std::string& paper) {
   const double w = box.Width(), h = box.Height();
   // The initial black given back in RGB before the page: Ghostscript takes a luminosity soft mask
   // of the page through the Gray fill the sheet may have set before it (the same black in a group
   // of this space).
-  QPDFObjectHandle form =
-      form_around(*out, "q 1 g 0 0 " + num(w) + " " + num(h) + " re f Q 0 0 0 rg /P0 Do\n", w, h, page_form);
+  const std::string white = paper.empty() ? "0 0 " + num(w) + " " + num(h) + " re" : paper;
+  QPDFObjectHandle form = form_around(*out, "q 1 g " + white + " f Q 0 0 0 rg /P0 Do\n", w, h, page_form);
   form.getDict().replaceKey("/Group", new_isolated_group(space));
+  return form;
+}
+
+namespace {
+
+// The matrix that turns a page of w x h by quarter turns clockwise onto its lower left corner.
+Mat quarter_turns(int turns, double w, double h) {
+  switch (turns) {
+    case 1: return Mat{0, -1, 1, 0, 0, w};
+    case 2: return Mat{-1, 0, 0, -1, w, h};
+    case 3: return Mat{0, 1, -1, 0, h, 0};
+    default: return Mat{};
+  }
+}
+
+}  // namespace
+
+// A page's form turned: of the turned size, drawing inner (the page's form as it stands) turned.
+QPDFObjectHandle PdfLib::Impl::turned_form(QPDFObjectHandle inner, int turns, const PdfRect& box) {
+  const double w = box.Width(), h = box.Height();
+  const Mat m = quarter_turns(turns, w, h);
+  std::string cm;
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) cm += num(v) + " ";
+  return form_around(*out, "q " + cm + "cm /P0 Do Q\n", turns % 2 ? h : w, turns % 2 ? w : h, inner);
+}
+
+// A page whose group composites over the paper, placed where the sheet painted beneath part of it
+// (a centre line stroked on the copies' shared edge, the turn line, a job description reaching
+// it): the paper is painted beneath it only where the sheet painted nothing, so that the page
+// composites over the paper there as it does alone, and over the mark as before, which keeps
+// showing wherever the page leaves it showing. paper: those parts, boxes of page space; to_page:
+// from the turned form's space to page space. Forms of the same paper beneath the same page are
+// made once.
+QPDFObjectHandle PdfLib::Impl::part_paper_form(const Template& t, const Mat& to_page, const std::vector<PdfRect>& paper) {
+  const int page = shared_page(*t.file, t.page);
+  const PdfRect b = page_info(*t.file, page).visible;
+  Mat to_inner, from_page;
+  to_inner = quarter_turns(t.turns, b.Width(), b.Height()).times(to_page);
+  if (!to_inner.invert(from_page)) return form_for(t, false);
+  // Each box in the page form's space: a box again where the form stands square to the sheet.
+  const bool square = (from_page.b == 0 && from_page.c == 0) || (from_page.a == 0 && from_page.d == 0);
+  std::string path;
+  for (const PdfRect& r : paper) {
+    double xs[4], ys[4];
+    int i = 0;
+    for (auto [x, y] : {std::pair{r.Left, r.Bottom}, {r.Right, r.Bottom}, {r.Right, r.Top}, {r.Left, r.Top}})
+      from_page.apply(x, y, xs[i], ys[i]), ++i;
+    if (square) {
+      const double x0 = std::min(xs[0], xs[2]), y0 = std::min(ys[0], ys[2]);
+      pdfimpl::append_num(path, x0);
+      path += ' ';
+      pdfimpl::append_num(path, y0);
+      path += ' ';
+      pdfimpl::append_num(path, std::max(xs[0], xs[2]) - x0);
+      path += ' ';
+      pdfimpl::append_num(path, std::max(ys[0], ys[2]) - y0);
+      path += " re\n";
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      pdfimpl::append_num(path, xs[k]);
+      path += ' ';
+      pdfimpl::append_num(path, ys[k]);
+      path += k ? " l\n" : " m\n";
+    }
+    path += "h\n";
+  }
+  if (path.empty()) return form_for(t, false);  // painted beneath wherever it shows
+  auto group = paper_groups.find({t.file.get(), page});
+  if (group == paper_groups.end()) return form_for(t, false);
+  auto key = std::make_tuple(t.file.get(), page, t.turns, path);
+  if (auto it = part_paper_forms.find(key); it != part_paper_forms.end()) return it->second;
+  Template base = t;
+  base.turns = 0;
+  base.page = page;
+  QPDFObjectHandle form = over_paper_form(form_for(base, false), group->second, b, path);
+  if (t.turns) form = turned_form(form, t.turns, b);
+  // Bounded: a job whose every copy has paper of its own keeps the latest.
+  constexpr size_t kMostKept = 1024;
+  if (part_paper_forms.size() >= kMostKept) part_paper_forms.clear();
+  part_paper_forms.emplace(std::move(key), form);
+  note_job("paper " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
+           std::to_string(form.getObjectID()) + "\n" + path);
+  write_early(form);
   return form;
 }
 
@@ -956,9 +1034,10 @@ QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFO
 // would be composited over nothing in RGB and laid over the paper in CMYK only then: every
 // translucent area over the paper would print other plate values. Where nothing lies beneath it
 // on the sheet, it is therefore placed inside a group of its space that paints the paper white
-// first, which composes it as on its own; where the job draws beneath it (a fill its empty areas
-// must show), as its own form alone, as before. The sheet needs no page group for it (Ghostscript's
-// plates are the same without one, and a screen then shows the copy as the page alone).
+// first, which composes it as on its own; where the job draws beneath all of it (a fill its empty
+// areas must show), as its own form alone, as before (see part_paper_form for the parts between).
+// The sheet needs no page group for it (Ghostscript's plates are the same without one, and a screen
+// then shows the copy as the page alone).
 QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
   places_pages = true;
   const int page = shared_page(*t.file, t.page);
@@ -987,18 +1066,9 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
     base.turns = 0;
     base.page = page;
     const PdfRect b = page_info(*t.file, page).visible;
-    double w = b.Width(), h = b.Height();
-    base.w = w;
-    base.h = h;
-    QPDFObjectHandle inner = form_for(base, over_paper);
-    std::string m;
-    double bw = w, bh = h;
-    switch (t.turns) {
-      case 1: m = "0 -1 1 0 0 " + num(w); bw = h; bh = w; break;
-      case 2: m = "-1 0 0 -1 " + num(w) + " " + num(h); break;
-      default: m = "0 1 -1 0 " + num(h) + " 0"; bw = h; bh = w; break;
-    }
-    form = form_around(*out, "q " + m + " cm /P0 Do Q\n", bw, bh, inner);
+    base.w = b.Width();
+    base.h = b.Height();
+    form = turned_form(form_for(base, over_paper), t.turns, b);
   }
   out_forms[key] = form;
   note_job("form " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
@@ -1697,10 +1767,18 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     // Whether the page stands on the bare paper here (nothing the sheet painted beneath it).
     try {
       form = d->form_for(t, false);
-      // A page whose group composites over the paper (see form_for), where nothing lies beneath it.
-      if (!d->paper_groups.empty() && d->paper_groups.count({t.file.get(), d->shared_page(*t.file, t.page)}) &&
-          d->bare_beneath(x, y, x + w, y + h)) {
-        form = d->form_for(t, true);
+      // A page whose group composites over the paper (see form_for), wherever nothing lies beneath it.
+      if (!d->paper_groups.empty() && d->paper_groups.count({t.file.get(), d->shared_page(*t.file, t.page)})) {
+        PdfRect shown;
+        std::vector<PdfRect> under;
+        switch (d->painted_beneath(x, y, x + w, y + h, shown, under)) {
+          case Impl::Beneath::kBare: form = d->form_for(t, true); break;
+          case Impl::Beneath::kPart:
+            form = d->part_paper_form(t, Mat{w / t.w, 0, 0, h / t.h, x, y}.times(d->ctm),
+                                      pdfimpl::uncovered(shown, std::move(under)));
+            break;
+          case Impl::Beneath::kUnknown: break;
+        }
       }
       d->box_painted(x, y, x + w, y + h);
     } catch (const pdfimpl::Refusal& e) {

@@ -242,19 +242,80 @@ void PdfLib::Impl::paint_everywhere() {
     painted_everywhere = true;
 }
 
-bool PdfLib::Impl::bare_beneath(double x0, double y0, double x1, double y1) {
-  if (painted_everywhere || painted_untracked || page_edit) return false;
+PdfLib::Impl::Beneath PdfLib::Impl::painted_beneath(double x0, double y0, double x1, double y1, PdfRect& shown,
+                                                     std::vector<PdfRect>& under) {
+  under.clear();
+  if (painted_everywhere || painted_untracked || page_edit) return Beneath::kUnknown;
   measure_pending();
   // Only what shows of the page within the clip covers anything.
-  PdfRect r = page_space_box(x0, y0, x1, y1);
-  if (clipped) r = within(r, clip_box);
-  // Boxes that only touch the page's edge do not lie beneath it.
-  constexpr double kTouch = 0.01;
+  shown = page_space_box(x0, y0, x1, y1);
+  if (clipped) shown = within(shown, clip_box);
+  // Boxes that only touch the page's edge do not lie beneath it. What does is kept from the paper
+  // by half a point more: a RIP paints every pixel a shape touches, so paper reaching the paint's
+  // edge would cover the pixel the paint shares with it (at 72 dpi, all of a 1 point line half
+  // under the page), and a viewer's smoothing would pale it.
+  constexpr double kTouch = 0.01, kKeepOff = 0.5;
   for (const PdfRect& b : painted)
-    if (b.Left < r.Right - kTouch && b.Right > r.Left + kTouch && b.Bottom < r.Top - kTouch && b.Top > r.Bottom + kTouch)
-      return false;
-  return true;
+    if (b.Left < shown.Right - kTouch && b.Right > shown.Left + kTouch && b.Bottom < shown.Top - kTouch &&
+        b.Top > shown.Bottom + kTouch)
+      under.push_back(within(grown(b, kKeepOff), shown));
+  return under.empty() ? Beneath::kBare : Beneath::kPart;
 }
+
+namespace pdfimpl {
+
+std::vector<PdfRect> uncovered(const PdfRect& area, std::vector<PdfRect> covers) {
+  // A sheet's marks beneath one page are a few lines and a line of glyphs. Past a bound (on the
+  // covers, and on the boxes they leave), neighbours in the order drawn share a box: more of the
+  // page then goes without the paper, never paper over paint.
+  constexpr size_t kMostCovers = 512, kMostBoxes = 4096;
+  auto coarser = [&covers] {
+    size_t n = 0;
+    for (size_t i = 0; i < covers.size(); i += 2, ++n)
+      covers[n] = i + 1 < covers.size() ? joined(covers[i], covers[i + 1]) : covers[i];
+    covers.resize(n);
+  };
+  while (covers.size() > kMostCovers) coarser();
+  for (;;) {
+    // Band by band up the area: the stretches of each band no cover spans, a band's boxes grown
+    // upwards while the next band leaves the same stretches.
+    std::vector<double> ys = {area.Bottom, area.Top};
+    for (const PdfRect& c : covers)
+      for (double y : {c.Bottom, c.Top})
+        if (y > area.Bottom && y < area.Top) ys.push_back(y);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<PdfRect> boxes;
+    size_t open = 0;  // the boxes of the band before begin here
+    std::vector<std::pair<double, double>> spans, gaps, last;
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+      const double lo = ys[k], hi = ys[k + 1];
+      spans.clear();
+      for (const PdfRect& c : covers)
+        if (c.Bottom <= lo && c.Top >= hi && c.Right > c.Left) spans.emplace_back(c.Left, c.Right);
+      std::sort(spans.begin(), spans.end());
+      gaps.clear();
+      double x = area.Left;
+      for (auto [l, r] : spans) {
+        if (l > x) gaps.emplace_back(x, std::min(l, area.Right));
+        x = std::max(x, r);
+        if (x >= area.Right) break;
+      }
+      if (x < area.Right) gaps.emplace_back(x, area.Right);
+      if (k > 0 && gaps == last) {
+        for (size_t i = open; i < boxes.size(); ++i) boxes[i].Top = hi;
+        continue;
+      }
+      open = boxes.size();
+      for (auto [l, r] : gaps) boxes.push_back(PdfRect{l, lo, r, hi});
+      last.swap(gaps);
+    }
+    if (boxes.size() <= kMostBoxes || covers.size() <= 1) return boxes;
+    coarser();
+  }
+}
+
+}  // namespace pdfimpl
 
 // ---- Paths -------------------------------------------------------------------------------
 
