@@ -594,7 +594,19 @@ void PdfLib::Impl::finish_page() {
     content += "Q\n";
     --q_depth;
   }
-  if (page_transparency && !page.hasKey("/Group")) {
+  if (page_transparency && page_edit) {
+    // What the job drew translucently over a page copied whole must not bring the page's own group
+    // to life: where the page uses no transparency itself (pdfTeX and PyMuPDF give an RGB or Gray
+    // group to opaque pages), its group goes, as the placing jobs leave it out, and its K100 and
+    // C100 stay single inks under the stamp. A page without a group gains none: a RIP blends it in
+    // its own process colours all the same (the plates are those of a CMYK group), while a CMYK
+    // group would shift its RGB art on screen.
+    const Source* s = source_of(page);
+    QPDFObjectHandle group = resolved(page.getKey("/Group"));
+    if (s && s->is_page() && s->file && group.isDictionary() &&
+        resolved(group.getKey("/S")).isNameAndEquals("/Transparency") && !page_uses_transparency(*s->file, s->page))
+      page.removeKey("/Group");
+  } else if (page_transparency && !page.hasKey("/Group")) {
     page.replaceKey("/Group", QPDFObjectHandle::parse("<< /Type /Group /S /Transparency /CS /DeviceCMYK >>"));
   }
   note_job(content);
@@ -752,6 +764,50 @@ static bool annotation_blends(PdfLib::Impl& d, PdfLib::Impl::ImportFile& f, QPDF
   return bm.isName() && bm.getName() != "/Normal" && bm.getName() != "/Compatible";
 }
 
+// Whether an annotation may print, told from the bytes: it has an appearance, it is a widget
+// (whose value the layer may draw: its form asks viewers to draw it, or it has no appearance), or
+// it is printing markup the layer draws; true when they cannot tell.
+static bool annotation_may_print(ImportFile& f, QPDFObjGen og) {
+  static const std::string_view keys[] = {"/AP", "/Subtype", "/F"};
+  std::string value[3];
+  return !pdfimpl::raw_values(*f.index, og, keys, value, 3) || !value[0].empty() ||
+         pdfimpl::trimmed(value[1]) == "/Widget" || pdfimpl::markup_may_print(value[1], value[2]);
+}
+
+// Whether an input page itself uses transparency where it prints on its own: its resources, and
+// the annotations that print over it (an appearance's, their own opacity or blend, markup that a
+// RIP draws blended, a highlight), as the transparency walk tells them; true where that cannot be
+// told. Asked of a page copied whole that the job draws over translucently.
+bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index) {
+  QPDFObjectHandle pg = raw_page(f, index, true, false);
+  std::vector<QPDFObjectHandle> roots;
+  if (QPDFObjectHandle res = pg.getKey("/Resources"); !res.isNull()) roots.push_back(res);
+  QPDFObjectHandle annots = resolved(pg.getKey("/Annots"));
+  if (annots.isArray()) {
+    for (QPDFObjectHandle item : annots.aitems()) {
+      QPDFObjectHandle a;
+      if (const Source* s = source_of(item); s && s->kind == Source::kStandIn) {
+        if (f.index && !annotation_may_print(f, s->og)) continue;
+        a = form_object(f, s->og);
+      } else {
+        a = resolved(item);
+      }
+      if (!a.isDictionary()) continue;
+      const int flags = QPDFAnnotationObjectHelper(a).getFlags();
+      if ((flags & an_hidden) || !(flags & an_print)) continue;
+      if (annotation_blends(*this, f, a)) return true;
+      QPDFObjectHandle ap = normal_appearance(a);
+      if (ap.isStream()) {
+        roots.push_back(ap);
+      } else if (QPDFObjectHandle subtype = a.getKey("/Subtype"); subtype.isName() &&
+                 pdfimpl::markup_blends(subtype.getName())) {
+        return true;
+      }
+    }
+  }
+  return uses_transparency(f, roots);
+}
+
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
 // objects to the input: QPDF would read every object of the file first).
 QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
@@ -760,15 +816,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::vector<QPDFObjGen> annot_refs;
   const bool refs_known =
       f.index && pdfimpl::refs_of(*f.index, f.pages[static_cast<size_t>(index)], "/Annots", annot_refs);
-  // Whether an annotation may print, told from the bytes: it has an appearance, it is a widget
-  // (whose value the layer may draw: its form asks viewers to draw it, or it has no appearance), or
-  // it is printing markup the layer draws; true when they cannot tell.
-  auto may_print = [&](QPDFObjGen og) {
-    static const std::string_view keys[] = {"/AP", "/Subtype", "/F"};
-    std::string value[3];
-    return !pdfimpl::raw_values(*f.index, og, keys, value, 3) || !value[0].empty() ||
-           pdfimpl::trimmed(value[1]) == "/Widget" || pdfimpl::markup_may_print(value[1], value[2]);
-  };
+  auto may_print = [&](QPDFObjGen og) { return annotation_may_print(f, og); };
   if (refs_known) {
     // Nothing prints over the page: its form is written at once, straight from its bytes.
     bool shown = false;

@@ -1321,6 +1321,8 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // that a page group matters (pdflib_transparency.cpp); true where that cannot be told. The same
   // for resources given as written in the file's bytes.
   bool uses_transparency(ImportFile& f, const std::vector<QPDFObjectHandle>& roots);
+  // The same of an input page as it prints on its own: its resources and printing annotations.
+  bool page_uses_transparency(ImportFile& f, int index);
   bool resources_use_transparency(ImportFile& f, std::string_view resources);
   // Type 3 fonts without resources of their own draw their glyphs with the page's (the older rule):
   // res (a page's resources, as the output reads them) as its form carries them, each such font a

@@ -22,11 +22,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QProcess>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <functional>
 #include <map>
 #include <utility>
@@ -288,49 +286,6 @@ void PaperBeneath::print_as_alone(const std::vector<Job>& jobs) {
     }
   }
 }
-
-namespace {
-
-// A page's colours as Ghostscript shows them on screen (RGB, rows from the top).
-struct RgbRender {
-  int w = 0, h = 0;
-  QByteArray data;
-  std::array<int, 3> at(double x_pt, double y_pt, double dpi) const {
-    const int x = std::clamp(int(x_pt * dpi / 72), 0, w - 1), y = std::clamp(int(h - y_pt * dpi / 72), 0, h - 1);
-    const qsizetype i = (qsizetype(y) * w + x) * 3;
-    return {uchar(data[i]), uchar(data[i + 1]), uchar(data[i + 2])};
-  }
-};
-
-RgbRender gs_rgb(const QString& pdf, double dpi) {
-  RgbRender r;
-  QProcess gs;
-  gs.start(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ppmraw",
-                                  QStringLiteral("-r%1").arg(dpi), "-dFirstPage=1", "-dLastPage=1", "-sOutputFile=-", pdf});
-  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return r;
-  QByteArray all = gs.readAllStandardOutput();
-  // "P6", then width, height and the largest value, each after white space (and any comment).
-  QList<QByteArray> fields;
-  qsizetype i = 2;
-  while (fields.size() < 3 && i < all.size()) {
-    while (i < all.size() && (std::isspace(uchar(all[i])) || all[i] == '#')) {
-      if (all[i] == '#')
-        while (i < all.size() && all[i] != '\n') ++i;
-      ++i;
-    }
-    const qsizetype start = i;
-    while (i < all.size() && !std::isspace(uchar(all[i]))) ++i;
-    fields << all.mid(start, i - start);
-  }
-  if (fields.size() < 3) return r;
-  r.w = fields[0].toInt();
-  r.h = fields[1].toInt();
-  r.data = all.mid(i + 1);
-  if (r.data.size() < qsizetype(r.w) * r.h * 3) r.w = r.h = 0;
-  return r;
-}
-
-}  // namespace
 
 TEST_F(PaperBeneath, ASheetOfPagesOnThePaperTakesNoPageGroup) {
   // Beside a page in an RGB group placed on the paper, a page without a group blends on screen as
