@@ -1026,9 +1026,8 @@ QPDFObjectHandle PdfLib::Impl::turned_form(QPDFObjectHandle inner, int turns, co
 QPDFObjectHandle PdfLib::Impl::part_paper_form(const Template& t, const Mat& to_page, const std::vector<PdfRect>& paper) {
   const int page = shared_page(*t.file, t.page);
   const PdfRect b = page_info(*t.file, page).visible;
-  Mat to_inner, from_page;
-  to_inner = quarter_turns(t.turns, b.Width(), b.Height()).times(to_page);
-  if (!to_inner.invert(from_page)) return form_for(t, false);
+  Mat from_page;
+  if (!quarter_turns(t.turns, b.Width(), b.Height()).times(to_page).invert(from_page)) return form_for(t, false);
   // Each box in the page form's space: a box again where the form stands square to the sheet.
   const bool square = (from_page.b == 0 && from_page.c == 0) || (from_page.a == 0 && from_page.d == 0);
   std::string path;

@@ -317,12 +317,14 @@ TEST_F(PaperBeneath, ASheetOfPagesOnThePaperTakesNoPageGroup) {
 TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsClip) {
   // A page placed at (100, 100) on a 400 x 400 sheet after the sheet painted beside it: over the
   // paper, the copy prints as alone; where the paint truly reaches beneath it, that paint shows
-  // through the page's empty area at `at` (sheet points) as before.
+  // through the page's empty area at `at` (sheet points) as before, and the copy prints as alone
+  // beside it (turned a quarter where `turns`).
   struct Case {
     const char* what;
     std::function<void(PdfLib&)> paint;
     bool beneath;
     double ax = 0, ay = 0;
+    int turns = 0;
   };
   auto line = [](double width, std::vector<std::pair<double, double>> points) {
     return [width, points](PdfLib& pdf) {
@@ -356,6 +358,7 @@ TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsCli
   const std::vector<Case> cases = {
       {"a hairline whose width touches the page", line(1, {{99.5, 20}, {99.5, 380}}), false},
       {"a line whose width reaches under the page", line(20, {{95, 20}, {95, 380}}), true, 102, 215},
+      {"a line reaching under a page turned a quarter", line(20, {{95, 20}, {95, 380}}), true, 102, 215, 1},
       {"a rectangle stroked round the page", [](PdfLib& pdf) { pdf.Rectangle(90, 90, 220, 220, PdfLib::kStroke); }, false},
       {"a sharp miter whose tip reaches under the page", line(4, {{40, 190}, {95, 200}, {40, 210}}), true, 102, 200},
       {"text whose glyphs end before the page",
@@ -395,16 +398,16 @@ TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsCli
       pdf.SetFillColor(0, 0, 0, 1);
       pdf.SetStrokeColor(0, 0, 0, 1);
       c.paint(pdf);
-      const int t = pdf.ImportPage(1);
+      int t = pdf.ImportPage(1);
+      if (c.turns) t = pdf.RotateTemplate(t, 90 * c.turns);
       ASSERT_TRUE(pdf.PlaceTemplateEx(t, 100, 100, 200, 200)) << how;
       ASSERT_TRUE(pdf.EndPage());
       ASSERT_TRUE(pdf.CloseFile()) << how;
+      EXPECT_TRUE(qpdf_check(out)) << how;
       const CmykPlates sheet = gs_plates(out, 1, 72);
       ASSERT_TRUE(sheet.ok()) << how;
-      if (c.beneath) {
+      if (c.beneath)
         EXPECT_EQ(sheet.at(c.ax, c.ay), (Inks{0, 0, 0, 255})) << how << ": the paint beneath the page is covered";
-        continue;
-      }
       std::map<Inks, int> got = ink_counts(sheet);
       for (const auto& [inks, n] : areas) EXPECT_EQ(got[inks], n) << how << ": an area prints other inks than alone";
     }
