@@ -5,15 +5,19 @@
 // Cases (inputs generated in FOLDER, default a new folder under /tmp, kept and reused with --dir):
 //   book     2,407 pages as pdfTeX writes a book: a resource dictionary a page naming four shared
 //            Type 1 fonts (and a shared figure every fifth page), objects in object streams; the
-//            group an RGB /Group in the page attributes, nothing transparent. N-up: instructions
-//            with groups at most 1.03 x those without.
+//            group an RGB /Group in the page attributes, nothing transparent. N-up, and page
+//            numbers at 50 % opacity (the page's group left out): instructions with groups at most
+//            1.03 x those without.
 //   office   2,000 pages as an office suite exports them: resources written in each page, six
 //            shared TrueType fonts with 224 /Widths each, no object streams, an RGB group on every
-//            page, nothing transparent. N-up: at most 1.10 x.
+//            page, nothing transparent. N-up and page numbers at 50 %: at most 1.10 x.
 //   cairo    500 pages as cairo writes them: a resource dictionary a page whose ExtGState sets
 //            /ca 0.5, a shared TrueType font, an RGB group; the same pages with their groups
-//            removed. N-up and tile: at most 1.3 x; and the white-paper form of each page written
-//            once, whatever the placements of it (tile places each page four times).
+//            removed. N-up, tile, N-up with the sheet's centre lines on the copies' shared
+//            edges (the paper beneath each copy but under the lines) and page numbers at 50 %
+//            (the page's group kept): at most 1.3 x; and the
+//            white-paper form of each page written once, whatever the placements of it (tile
+//            places each page four times).
 //   fonts    1,000 pages whose resources, written in each page, name one shared dictionary of
 //            20,000 fonts. N-up: time at most 2 x.
 //   images   40 pages whose resources, written in each page, name one shared dictionary of
@@ -279,7 +283,7 @@ PaperForms paper_forms(const QString& path) {
     if (!o.isStream() || !o.getDict().getKey("/Group").isDictionary()) continue;
     const auto buf = o.getStreamData(qpdf_dl_generalized);
     const std::string data(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
-    if (data.rfind("q 1 g 0 0 ", 0) == 0 && data.find("/P0 Do") != std::string::npos) {
+    if (data.rfind("q 1 g ", 0) == 0 && data.find("/P0 Do") != std::string::npos) {
       paper[o.getObjGen()] = true;
       ++r.forms;
     }
@@ -323,9 +327,11 @@ int main(int argc, char** argv) {
   const bool callgrind = !start.args.contains(QStringLiteral("--no-callgrind"));
 
   const std::vector<Case> cases = {
-      {"book", "2,407 pdfTeX pages, RGB group, opaque", make_book, {"nup"}, Case::kInstructions, 1.03, 2407},
-      {"office", "2,000 office pages, resources in each page", make_office, {"nup"}, Case::kInstructions, 1.10, 2000},
-      {"cairo", "500 cairo pages with /ca 0.5", make_cairo, {"nup", "tile"}, Case::kInstructions, 1.3, 500},
+      {"book", "2,407 pdfTeX pages, RGB group, opaque", make_book, {"nup", "numbers-50"}, Case::kInstructions, 1.03, 2407},
+      {"office", "2,000 office pages, resources in each page", make_office, {"nup", "numbers-50"}, Case::kInstructions,
+       1.10, 2000},
+      {"cairo", "500 cairo pages with /ca 0.5", make_cairo, {"nup", "tile", "nup-centre", "numbers-50"},
+       Case::kInstructions, 1.3, 500},
       {"fonts", "1,000 pages, one 20,000-font dictionary", make_fonts, {"nup"}, Case::kTime, 2.0, 1000},
       {"images", "40 pages, one 120,000-image dictionary", make_images, {"nup"}, Case::kMemory, 1.5, 40},
   };
@@ -370,7 +376,7 @@ int main(int argc, char** argv) {
       if (ins[1] > 0)
         std::printf("        %.0f instructions a page without groups, %.0f with (%+.0f a page)\n", ins[1] / c.pages,
                     ins[0] / c.pages, (ins[0] - ins[1]) / c.pages);
-      if (std::string(c.name) == "cairo" && best[0].ok) {
+      if (std::string(c.name) == "cairo" && std::string(job) != "numbers-50" && best[0].ok) {
         const PaperForms p = paper_forms(outputs[0]);
         std::printf("        white-paper forms: %d for %d pages, placed %d times (once a page: %s)\n", p.forms, c.pages,
                     p.placements, p.forms == c.pages ? "yes" : "NO");

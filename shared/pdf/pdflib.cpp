@@ -1066,10 +1066,11 @@ QPDFObjectHandle PdfLib::Impl::part_paper_form(const Template& t, const Mat& to_
   base.page = page;
   QPDFObjectHandle form = over_paper_form(form_for(base, false), group->second, b, path);
   if (t.turns) form = turned_form(form, t.turns, b);
-  // Bounded: a job whose every copy has paper of its own keeps the latest.
-  constexpr size_t kMostKept = 1024;
+  // Bounded: a job whose every copy has paper of its own keeps the latest, and paper of many
+  // pieces (beneath a line of glyphs) is not kept.
+  constexpr size_t kMostKept = 1024, kLongestKept = 4096;
   if (part_paper_forms.size() >= kMostKept) part_paper_forms.clear();
-  part_paper_forms.emplace(std::move(key), form);
+  if (path.size() <= kLongestKept) part_paper_forms.emplace(std::move(key), form);
   note_job("paper " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
            std::to_string(form.getObjectID()) + "\n" + path);
   write_early(form);
