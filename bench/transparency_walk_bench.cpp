@@ -17,7 +17,7 @@
 //            edges (the paper beneath each copy but under the lines) and page numbers at 50 %
 //            (the page's group kept): at most 1.3 x; and the
 //            white-paper form of each page written once, whatever the placements of it (tile
-//            places each page four times).
+//            places each page four times), over the centre lines once a placement.
 //   fonts    1,000 pages whose resources, written in each page, name one shared dictionary of
 //            20,000 fonts. N-up: time at most 2 x.
 //   images   40 pages whose resources, written in each page, name one shared dictionary of
@@ -377,9 +377,11 @@ int main(int argc, char** argv) {
         std::printf("        %.0f instructions a page without groups, %.0f with (%+.0f a page)\n", ins[1] / c.pages,
                     ins[0] / c.pages, (ins[0] - ins[1]) / c.pages);
       if (std::string(c.name) == "cairo" && std::string(job) != "numbers-50" && best[0].ok) {
+        // Over the sheet's lines each copy has paper of its own: a form a placement.
         const PaperForms p = paper_forms(outputs[0]);
-        std::printf("        white-paper forms: %d for %d pages, placed %d times (once a page: %s)\n", p.forms, c.pages,
-                    p.placements, p.forms == c.pages ? "yes" : "NO");
+        const bool each = std::string(job) == "nup-centre";
+        std::printf("        white-paper forms: %d for %d pages, placed %d times (once a %s: %s)\n", p.forms, c.pages,
+                    p.placements, each ? "placement" : "page", p.forms == (each ? p.placements : c.pages) ? "yes" : "NO");
       }
       std::fflush(stdout);
     }

@@ -778,7 +778,39 @@ static bool annotation_may_print(ImportFile& f, QPDFObjGen og) {
 // the annotations that print over it (an appearance's, their own opacity or blend, markup that a
 // RIP draws blended, a highlight), as the transparency walk tells them; true where that cannot be
 // told. Asked of a page copied whole that the job draws over translucently.
+bool PdfLib::Impl::inherited_resources(ImportFile& f, int index, std::string& text) {
+  text.clear();
+  if (f.parents.empty()) return true;
+  // Along the /Kids that reached the page.
+  QPDFObjGen node = f.parents[static_cast<size_t>(index)];
+  for (int guard = 0; guard < 5000; ++guard) {
+    const NodeValues& up = inheritable(f, node);
+    if (!up.known) return false;
+    if (!up.value[2].empty()) {
+      text = up.value[2];
+      return true;
+    }
+    auto parent = f.node_parent.find(node);
+    if (parent == f.node_parent.end()) break;
+    node = parent->second;
+  }
+  return true;
+}
+
 bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index) {
+  if (f.index) {
+    // From the bytes, as the placing jobs tell it, where no annotation may print over the page: its
+    // resources told by their text, once for pages that write them alike.
+    const QPDFObjGen og = f.pages[static_cast<size_t>(index)];
+    static const std::string_view keys[] = {"/Resources"};
+    std::string resources;
+    std::vector<QPDFObjGen> annots;
+    if (pdfimpl::raw_values(*f.index, og, keys, &resources, 1) &&
+        (!resources.empty() || inherited_resources(f, index, resources)) &&
+        pdfimpl::refs_of(*f.index, og, "/Annots", annots) &&
+        std::none_of(annots.begin(), annots.end(), [&](QPDFObjGen a) { return annotation_may_print(f, a); }))
+      return resources_use_transparency(f, resources);
+  }
   QPDFObjectHandle pg = raw_page(f, index, true, false);
   std::vector<QPDFObjectHandle> roots;
   if (QPDFObjectHandle res = pg.getKey("/Resources"); !res.isNull()) roots.push_back(res);
@@ -988,7 +1020,11 @@ QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFO
   // of the page through the Gray fill the sheet may have set before it (the same black in a group
   // of this space).
   const std::string white = paper.empty() ? "0 0 " + num(w) + " " + num(h) + " re" : paper;
-  QPDFObjectHandle form = form_around(*out, "q 1 g " + white + " f Q 0 0 0 rg /P0 Do\n", w, h, page_form);
+  const std::string content = "q 1 g " + white + " f Q 0 0 0 rg /P0 Do\n";
+  // A job whose copies stand over the sheet's lines makes one a copy: written at once, from its text.
+  QPDFObjectHandle form = form_written_now(content, w, h, page_form, space.isInitialized() ? space : QPDFObjectHandle::newNull());
+  if (form.isInitialized()) return form;
+  form = form_around(*out, content, w, h, page_form);
   form.getDict().replaceKey("/Group", new_isolated_group(space));
   return form;
 }
@@ -1013,7 +1049,10 @@ QPDFObjectHandle PdfLib::Impl::turned_form(QPDFObjectHandle inner, int turns, co
   const Mat m = quarter_turns(turns, w, h);
   std::string cm;
   for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) cm += num(v) + " ";
-  return form_around(*out, "q " + cm + "cm /P0 Do Q\n", turns % 2 ? h : w, turns % 2 ? w : h, inner);
+  const std::string content = "q " + cm + "cm /P0 Do Q\n";
+  const double tw = turns % 2 ? h : w, th = turns % 2 ? w : h;
+  QPDFObjectHandle form = form_written_now(content, tw, th, inner);
+  return form.isInitialized() ? form : form_around(*out, content, tw, th, inner);
 }
 
 // A page whose group composites over the paper, placed where the sheet painted beneath part of it

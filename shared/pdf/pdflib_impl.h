@@ -1323,6 +1323,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   bool uses_transparency(ImportFile& f, const std::vector<QPDFObjectHandle>& roots);
   // The same of an input page as it prints on its own: its resources and printing annotations.
   bool page_uses_transparency(ImportFile& f, int index);
+  // The /Resources a page inherits, as written in the file's bytes (empty where it inherits none);
+  // false where they cannot tell.
+  bool inherited_resources(ImportFile& f, int index, std::string& text);
   bool resources_use_transparency(ImportFile& f, std::string_view resources);
   // Type 3 fonts without resources of their own draw their glyphs with the page's (the older rule):
   // res (a page's resources, as the output reads them) as its form carries them, each such font a
@@ -1500,6 +1503,11 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // A stream of what the layer drew over a page: written to the output file at once when it can
   // be (a reserved object of the output stands for it), else held (so always in memory outputs).
   QPDFObjectHandle drawn_stream(const std::string& data);
+  // A form of w x h drawing inner as /P0 by content, in an isolated group of space where space is
+  // given (a null space: the group's own), written to the output file at once from its text; null
+  // where the output is not written as it goes.
+  QPDFObjectHandle form_written_now(const std::string& content, double w, double h, QPDFObjectHandle inner,
+                                    QPDFObjectHandle space = QPDFObjectHandle());
   // Objects that stand for streams already in the output file, by what they stand for (an input
   // stream's also keeps where it came from, for as long as it stands). A finished page refers to
   // such a stream by its number in the file, and its stand-in is used again (give_up_written).

@@ -61,17 +61,32 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
   // its group and prints as alone; a page without a group is given none (a CMYK group would shift
   // its RGB image on screen).
   const std::string rgb = "<< /Type /Group /S /Transparency /I true /CS /DeviceRGB >>";
+  // An opaque page in an RGB group under a yellow highlight without an appearance: Ghostscript
+  // draws it multiplied, which composites the page in its group alone.
+  const QByteArray highlighted = raw_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] /Group " + rgb + " >>",
+       stream("0 0 0 1 k 10 10 80 80 re f 1 0 0 0 k 110 10 80 80 re f\n"),
+       "<< /Type /Annot /Subtype /Highlight /Rect [100 100 190 190] /F 4 /C [1 1 0]"
+       " /QuadPoints [100 190 190 190 100 100 190 100] >>"});
   struct Case {
     const char* what;
-    Producer producer;
-    std::string group;
-    bool translucent;
+    QByteArray bytes;
+    bool opaque;  // K100 prints K alone on the page alone
   } cases[] = {
-      {"pdfTeX's RGB group on every page", Producer::kPdfLatex, "<< /S /Transparency /I true /CS /DeviceRGB >>", false},
-      {"PyMuPDF's RGB group", Producer::kPyMuPdf, "<< /CS /DeviceRGB /I true /S /Transparency /Type /Group >>", false},
-      {"cairo's Gray group", Producer::kCairo, "<< /Type /Group /S /Transparency /I true /CS /DeviceGray >>", false},
-      {"cairo, translucent in its RGB group", Producer::kCairo, rgb, true},
-      {"PyMuPDF, no group", Producer::kPyMuPdf, "", false},
+      {"pdfTeX's RGB group on every page",
+       colour_pages(Producer::kPdfLatex, "<< /S /Transparency /I true /CS /DeviceRGB >>", false), true},
+      {"PyMuPDF's RGB group", colour_pages(Producer::kPyMuPdf, "<< /CS /DeviceRGB /I true /S /Transparency /Type /Group >>", false),
+       true},
+      {"cairo's Gray group", colour_pages(Producer::kCairo, "<< /Type /Group /S /Transparency /I true /CS /DeviceGray >>", false),
+       true},
+      {"cairo, translucent in its RGB group", colour_pages(Producer::kCairo, rgb, true), false},
+      {"PyMuPDF, no group", colour_pages(Producer::kPyMuPdf, "", false), true},
+      // The page's annotations print with it: an opaque stamp leaves it opaque, one at half
+      // opacity is transparency of the page's own.
+      {"an RGB group under an opaque stamp", stamped_page(""), true},
+      {"an RGB group under a stamp at half opacity", stamped_page("/CA 0.5"), false},
+      {"an RGB group under a highlight", highlighted, false},
   };
   const QByteArray blank = raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
@@ -95,13 +110,13 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
     EXPECT_TRUE(!left.isEmpty() && QFile::copy(left[0], out));
     EXPECT_TRUE(qpdf_check(out));
   };
-  for (const Case& c : cases) ASSERT_TRUE(write_bytes(next(), colour_pages(c.producer, c.group, c.translucent)));
+  for (const Case& c : cases) ASSERT_TRUE(write_bytes(next(), c.bytes));
   for (const char* opacity : {"50", "100"}) {
     stamped(opacity, blank);
     for (const Case& c : cases)
       for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
         ReaderSwitch reading(reader);
-        stamped(opacity, colour_pages(c.producer, c.group, c.translucent));
+        stamped(opacity, c.bytes);
       }
   }
   std::vector<CmykPlates> pages = gs_separations(files, 72);
@@ -118,7 +133,7 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
     for (size_t i = 0; i < n; ++i) {
       const Case& c = cases[i];
       const int page_count = pdf_page_count(files[int(i)]);
-      ASSERT_TRUE(c.translucent || pages[first_of[i]].at(20, 20) == (Inks{0, 0, 0, 255})) << c.what << ": K100 alone";
+      EXPECT_EQ(pages[first_of[i]].at(20, 20) == (Inks{0, 0, 0, 255}), c.opaque) << c.what << ": K100 alone";
       for (size_t reading = 0; reading < 2; ++reading) {
         const size_t file = stamp_file + 1 + 2 * i + reading;
         const std::string how =
