@@ -5,9 +5,9 @@
 // Cases (inputs generated in FOLDER, default a new folder under /tmp, kept and reused with --dir):
 //   book     2,407 pages as pdfTeX writes a book: a resource dictionary a page naming four shared
 //            Type 1 fonts (and a shared figure every fifth page), objects in object streams; the
-//            group an RGB /Group in the page attributes, nothing transparent. N-up, and page
-//            numbers at 50 % opacity (the page's group left out): instructions with groups at most
-//            1.03 x those without.
+//            group an RGB /Group in the page attributes, nothing transparent. N-up: instructions
+//            with groups at most 1.03 x those without; page numbers at 50 % opacity (the page's
+//            group told and taken out of the page): at most 1.10 x.
 //   office   2,000 pages as an office suite exports them: resources written in each page, six
 //            shared TrueType fonts with 224 /Widths each, no object streams, an RGB group on every
 //            page, nothing transparent. N-up and page numbers at 50 %: at most 1.10 x.
@@ -310,6 +310,9 @@ struct Case {
   enum Measure { kInstructions, kTime, kMemory } measure;
   double target;  // with groups against without, at most
   int pages;
+  // The same for page numbers at 50 % (0: target): an opaque page's group is told and taken out
+  // of the page, which a page without one does not pay.
+  double stamped = 0;
 };
 
 bool selected(const QString& only, const char* name) {
@@ -327,7 +330,8 @@ int main(int argc, char** argv) {
   const bool callgrind = !start.args.contains(QStringLiteral("--no-callgrind"));
 
   const std::vector<Case> cases = {
-      {"book", "2,407 pdfTeX pages, RGB group, opaque", make_book, {"nup", "numbers-50"}, Case::kInstructions, 1.03, 2407},
+      {"book", "2,407 pdfTeX pages, RGB group, opaque", make_book, {"nup", "numbers-50"}, Case::kInstructions, 1.03, 2407,
+       1.10},
       {"office", "2,000 office pages, resources in each page", make_office, {"nup", "numbers-50"}, Case::kInstructions,
        1.10, 2000},
       {"cairo", "500 cairo pages with /ca 0.5", make_cairo, {"nup", "tile", "nup-centre", "numbers-50"},
@@ -367,11 +371,12 @@ int main(int argc, char** argv) {
       const double time_ratio = best[0].seconds / best[1].seconds, mem_ratio = best[0].peak_mb / best[1].peak_mb;
       const double judged = c.measure == Case::kInstructions ? ins_ratio : c.measure == Case::kTime ? time_ratio : mem_ratio;
       const bool known = judged > 0;
+      const double target = std::string(job) == "numbers-50" && c.stamped > 0 ? c.stamped : c.target;
       std::printf("%-7s %-44s %-5s | %12.0f %12.0f %5.3fx | %8.3f %8.3f %5.2fx | %7.1f %7.1f %5.2fx | %s at most %.2fx: %s%s\n",
                   c.name, c.what, job, ins[0], ins[1], ins_ratio, best[0].seconds, best[1].seconds, time_ratio,
                   best[0].peak_mb, best[1].peak_mb, mem_ratio,
                   c.measure == Case::kInstructions ? "instructions" : c.measure == Case::kTime ? "time" : "memory",
-                  c.target, known ? (judged <= c.target ? "yes" : "NO") : "not measured",
+                  target, known ? (judged <= target ? "yes" : "NO") : "not measured",
                   best[0].ok && best[1].ok ? "" : "  (a job FAILED)");
       if (ins[1] > 0)
         std::printf("        %.0f instructions a page without groups, %.0f with (%+.0f a page)\n", ins[1] / c.pages,

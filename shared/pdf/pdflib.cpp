@@ -801,15 +801,14 @@ bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index) {
   if (f.index) {
     // From the bytes, as the placing jobs tell it, where no annotation may print over the page: its
     // resources told by their text, once for pages that write them alike.
-    const QPDFObjGen og = f.pages[static_cast<size_t>(index)];
-    static const std::string_view keys[] = {"/Resources"};
-    std::string resources;
+    static const std::string_view keys[] = {"/Resources", "/Annots"};
+    std::string v[2];
     std::vector<QPDFObjGen> annots;
-    if (pdfimpl::raw_values(*f.index, og, keys, &resources, 1) &&
-        (!resources.empty() || inherited_resources(f, index, resources)) &&
-        pdfimpl::refs_of(*f.index, og, "/Annots", annots) &&
+    if (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(index)], keys, v, 2) &&
+        (!v[0].empty() || inherited_resources(f, index, v[0])) &&
+        (v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&
         std::none_of(annots.begin(), annots.end(), [&](QPDFObjGen a) { return annotation_may_print(f, a); }))
-      return resources_use_transparency(f, resources);
+      return resources_use_transparency(f, v[0]);
   }
   QPDFObjectHandle pg = raw_page(f, index, true, false);
   std::vector<QPDFObjectHandle> roots;
@@ -1054,6 +1053,65 @@ QPDFObjectHandle PdfLib::Impl::turned_form(QPDFObjectHandle inner, int turns, co
   QPDFObjectHandle form = form_written_now(content, tw, th, inner);
   return form.isInitialized() ? form : form_around(*out, content, tw, th, inner);
 }
+
+namespace pdfimpl {
+
+std::vector<PdfRect> uncovered(const PdfRect& area, std::vector<PdfRect> covers) {
+  // A sheet's marks beneath one page are a few lines and a line of glyphs. Past a bound (on the
+  // covers, and on the boxes they leave), neighbours in the order drawn share a box: more of the
+  // page then goes without the paper, never paper over paint.
+  constexpr size_t kMostCovers = 512, kMostBoxes = 4096;
+  auto coarser = [&covers] {
+    size_t n = 0;
+    for (size_t i = 0; i < covers.size(); i += 2, ++n)
+      covers[n] = i + 1 < covers.size() ? PdfRect{std::min(covers[i].Left, covers[i + 1].Left),
+                                                   std::min(covers[i].Bottom, covers[i + 1].Bottom),
+                                                   std::max(covers[i].Right, covers[i + 1].Right),
+                                                   std::max(covers[i].Top, covers[i + 1].Top)}
+                                          : covers[i];
+    covers.resize(n);
+  };
+  while (covers.size() > kMostCovers) coarser();
+  for (;;) {
+    // Band by band up the area: the stretches of each band no cover spans, a band's boxes grown
+    // upwards while the next band leaves the same stretches.
+    std::vector<double> ys = {area.Bottom, area.Top};
+    for (const PdfRect& c : covers)
+      for (double y : {c.Bottom, c.Top})
+        if (y > area.Bottom && y < area.Top) ys.push_back(y);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<PdfRect> boxes;
+    size_t open = 0;  // the boxes of the band before begin here
+    std::vector<std::pair<double, double>> spans, gaps, last;
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+      const double lo = ys[k], hi = ys[k + 1];
+      spans.clear();
+      for (const PdfRect& c : covers)
+        if (c.Bottom <= lo && c.Top >= hi && c.Right > c.Left) spans.emplace_back(c.Left, c.Right);
+      std::sort(spans.begin(), spans.end());
+      gaps.clear();
+      double x = area.Left;
+      for (auto [l, r] : spans) {
+        if (l > x) gaps.emplace_back(x, std::min(l, area.Right));
+        x = std::max(x, r);
+        if (x >= area.Right) break;
+      }
+      if (x < area.Right) gaps.emplace_back(x, area.Right);
+      if (k > 0 && gaps == last) {
+        for (size_t i = open; i < boxes.size(); ++i) boxes[i].Top = hi;
+        continue;
+      }
+      open = boxes.size();
+      for (auto [l, r] : gaps) boxes.push_back(PdfRect{l, lo, r, hi});
+      last.swap(gaps);
+    }
+    if (boxes.size() <= kMostBoxes || covers.size() <= 1) return boxes;
+    coarser();
+  }
+}
+
+}  // namespace pdfimpl
 
 // A page whose group composites over the paper, placed where the sheet painted beneath part of it
 // (a centre line stroked on the copies' shared edge, the turn line, a job description reaching

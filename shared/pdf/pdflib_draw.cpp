@@ -262,61 +262,6 @@ PdfLib::Impl::Beneath PdfLib::Impl::painted_beneath(double x0, double y0, double
   return under.empty() ? Beneath::kBare : Beneath::kPart;
 }
 
-namespace pdfimpl {
-
-std::vector<PdfRect> uncovered(const PdfRect& area, std::vector<PdfRect> covers) {
-  // A sheet's marks beneath one page are a few lines and a line of glyphs. Past a bound (on the
-  // covers, and on the boxes they leave), neighbours in the order drawn share a box: more of the
-  // page then goes without the paper, never paper over paint.
-  constexpr size_t kMostCovers = 512, kMostBoxes = 4096;
-  auto coarser = [&covers] {
-    size_t n = 0;
-    for (size_t i = 0; i < covers.size(); i += 2, ++n)
-      covers[n] = i + 1 < covers.size() ? joined(covers[i], covers[i + 1]) : covers[i];
-    covers.resize(n);
-  };
-  while (covers.size() > kMostCovers) coarser();
-  for (;;) {
-    // Band by band up the area: the stretches of each band no cover spans, a band's boxes grown
-    // upwards while the next band leaves the same stretches.
-    std::vector<double> ys = {area.Bottom, area.Top};
-    for (const PdfRect& c : covers)
-      for (double y : {c.Bottom, c.Top})
-        if (y > area.Bottom && y < area.Top) ys.push_back(y);
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    std::vector<PdfRect> boxes;
-    size_t open = 0;  // the boxes of the band before begin here
-    std::vector<std::pair<double, double>> spans, gaps, last;
-    for (size_t k = 0; k + 1 < ys.size(); ++k) {
-      const double lo = ys[k], hi = ys[k + 1];
-      spans.clear();
-      for (const PdfRect& c : covers)
-        if (c.Bottom <= lo && c.Top >= hi && c.Right > c.Left) spans.emplace_back(c.Left, c.Right);
-      std::sort(spans.begin(), spans.end());
-      gaps.clear();
-      double x = area.Left;
-      for (auto [l, r] : spans) {
-        if (l > x) gaps.emplace_back(x, std::min(l, area.Right));
-        x = std::max(x, r);
-        if (x >= area.Right) break;
-      }
-      if (x < area.Right) gaps.emplace_back(x, area.Right);
-      if (k > 0 && gaps == last) {
-        for (size_t i = open; i < boxes.size(); ++i) boxes[i].Top = hi;
-        continue;
-      }
-      open = boxes.size();
-      for (auto [l, r] : gaps) boxes.push_back(PdfRect{l, lo, r, hi});
-      last.swap(gaps);
-    }
-    if (boxes.size() <= kMostBoxes || covers.size() <= 1) return boxes;
-    coarser();
-  }
-}
-
-}  // namespace pdfimpl
-
 // ---- Paths -------------------------------------------------------------------------------
 
 bool PdfLib::MoveTo(double x, double y) {

@@ -496,7 +496,7 @@ bool markup_may_print(std::string_view subtype, std::string_view flags);
 // Whether markup of that subtype drawn without an appearance blends into what lies under it, as
 // viewers and Ghostscript draw it (a highlight multiplies).
 bool markup_blends(std::string_view subtype);
-// The part of area that none of covers covers, as boxes that do not overlap (pdflib_draw.cpp).
+// The part of area that none of covers covers, as boxes that do not overlap (pdflib.cpp).
 std::vector<PdfRect> uncovered(const PdfRect& area, std::vector<PdfRect> covers);
 // What the markup of one page draws at most (points of its paths, a zigzag's steps, glyphs of its
 // text, over all its annotations): what lies beyond is left out, whole shapes at a time.

@@ -173,8 +173,12 @@ public:
     if (failed_) return 0;
     const int n = allocate();
     mark_written(n);
-    put_stream(n, "<<" + entries + (flate ? "/Filter /FlateDecode /Length " : "/Length ") + std::to_string(data.size()) + ">>",
-               data.data(), data.size());
+    std::string dict = "<<";
+    dict += entries;
+    dict += flate ? "/Filter /FlateDecode /Length " : "/Length ";
+    dict += std::to_string(data.size());
+    dict += ">>";
+    put_stream(n, dict, data.data(), data.size());
     wrote_early_ = true;
     return failed_ ? 0 : n;
   }
