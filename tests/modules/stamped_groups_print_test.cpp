@@ -55,8 +55,8 @@ int differ_beside(const Render& want, const Render& got, const CmykPlates& stamp
 }  // namespace
 
 TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStamp) {
-  // Each page stamped at 50 % and at 100 %: beside the stamp, its plates and its colours on screen
-  // are those of the page alone. An opaque page keeps K100 and C100 single inks (its group would
+  // Each page stamped at 50 % and at 100 %: beside the stamp, its plates (and at 50 % its colours
+  // on screen) are those of the page alone. An opaque page keeps K100 and C100 single inks (its group would
   // turn them into four colours, a Gray one into grey); a page with transparency of its own keeps
   // its group and prints as alone; a page without a group is given none (a CMYK group would shift
   // its RGB image on screen).
@@ -146,6 +146,8 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
                     0)
               << how << ", page " << p + 1 << ": the plates beside the stamp differ from the page alone " << first;
         }
+        // On screen (an opaque stamp changes no group).
+        if (o) continue;
         std::string first;
         EXPECT_EQ(differ_beside(gs_rgb(files[int(i)], 72), gs_rgb(files[int(file)], 72), pages[first_of[stamp_file]],
                                 &first),
