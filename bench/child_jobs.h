@@ -1,5 +1,6 @@
 // The N-up, reverse and tile jobs the benchmarks run as whole programs: the benchmark starts itself
-// again with "--job nup|reverse|tile FILE", and the child runs the window's writer once and exits.
+// again with "--job nup|nup-centre|numbers-50|reverse|tile FILE", and the child runs the window's
+// writer once and exits.
 #pragma once
 
 #include "bench/bench_jobs.h"
@@ -8,6 +9,7 @@
 #include "modules/imposition/tile/tile.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/page/page.h"
+#include "modules/text/add_text/add_text.h"
 #include "shared/module1.h"
 #include "shared/prompter.h"
 
@@ -35,11 +37,22 @@ namespace bench {
   Module1::fonts = QStringList{Module1::default_font};
   Module1::run_mode.clear();
   QString out;
-  if (job == QLatin1String("nup")) {
+  if (job == QLatin1String("nup") || job == QLatin1String("nup-centre")) {
     ups* w = open_window<ups>();
     four_a4_up(w);
+    // The sheet's centre lines as well: at the gutter of 0 they run on the copies' shared edges.
+    if (job == QLatin1String("nup-centre")) w->sheet_centre->setChecked(true);
     Module1::files = {in};
     w->do_action();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("numbers-50")) {
+    // Page numbers at half opacity on every page.
+    add_text* w = open_window<add_text>();
+    w->pdf_in = in;
+    w->prefix_text->setText(QStringLiteral("Page "));
+    w->text_size->setText(QStringLiteral("9"));
+    w->fill_opacity->setText(QStringLiteral("50"));
+    w->write_text();
     out = w->pdf_out;
   } else if (job == QLatin1String("reverse")) {
     page* w = open_window<page>();

@@ -6,14 +6,18 @@
 //   book     2,407 pages as pdfTeX writes a book: a resource dictionary a page naming four shared
 //            Type 1 fonts (and a shared figure every fifth page), objects in object streams; the
 //            group an RGB /Group in the page attributes, nothing transparent. N-up: instructions
-//            with groups at most 1.03 x those without.
+//            with groups at most 1.03 x those without; page numbers at 50 % opacity (the page's
+//            group told and taken out of the page): at most 1.10 x.
 //   office   2,000 pages as an office suite exports them: resources written in each page, six
 //            shared TrueType fonts with 224 /Widths each, no object streams, an RGB group on every
-//            page, nothing transparent. N-up: at most 1.10 x.
+//            page, nothing transparent. N-up and page numbers at 50 %: at most 1.10 x.
 //   cairo    500 pages as cairo writes them: a resource dictionary a page whose ExtGState sets
 //            /ca 0.5, a shared TrueType font, an RGB group; the same pages with their groups
-//            removed. N-up and tile: at most 1.3 x; and the white-paper form of each page written
-//            once, whatever the placements of it (tile places each page four times).
+//            removed. N-up, tile, N-up with the sheet's centre lines on the copies' shared
+//            edges (the paper beneath each copy but under the lines) and page numbers at 50 %
+//            (the page's group kept): at most 1.3 x; and the
+//            white-paper form of each page written once, whatever the placements of it (tile
+//            places each page four times), over the centre lines once a placement.
 //   fonts    1,000 pages whose resources, written in each page, name one shared dictionary of
 //            20,000 fonts. N-up: time at most 2 x.
 //   images   40 pages whose resources, written in each page, name one shared dictionary of
@@ -261,7 +265,7 @@ PaperForms paper_forms(const QString& path) {
     if (!o.isStream() || !o.getDict().getKey("/Group").isDictionary()) continue;
     const auto buf = o.getStreamData(qpdf_dl_generalized);
     const std::string data(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
-    if (data.rfind("q 1 g 0 0 ", 0) == 0 && data.find("/P0 Do") != std::string::npos) {
+    if (data.rfind("q 1 g ", 0) == 0 && data.find("/P0 Do") != std::string::npos) {
       paper[o.getObjGen()] = true;
       ++r.forms;
     }
@@ -288,6 +292,9 @@ struct Case {
   enum Measure { kInstructions, kTime, kMemory } measure;
   double target;  // with groups against without, at most
   int pages;
+  // The same for page numbers at 50 % (0: target): an opaque page's group is told and taken out
+  // of the page, which a page without one does not pay.
+  double stamped = 0;
 };
 
 bool selected(const QString& only, const char* name) {
@@ -305,9 +312,12 @@ int main(int argc, char** argv) {
   const bool callgrind = !start.args.contains(QStringLiteral("--no-callgrind"));
 
   const std::vector<Case> cases = {
-      {"book", "2,407 pdfTeX pages, RGB group, opaque", make_book, {"nup"}, Case::kInstructions, 1.03, 2407},
-      {"office", "2,000 office pages, resources in each page", make_office, {"nup"}, Case::kInstructions, 1.10, 2000},
-      {"cairo", "500 cairo pages with /ca 0.5", make_cairo, {"nup", "tile"}, Case::kInstructions, 1.3, 500},
+      {"book", "2,407 pdfTeX pages, RGB group, opaque", make_book, {"nup", "numbers-50"}, Case::kInstructions, 1.03, 2407,
+       1.10},
+      {"office", "2,000 office pages, resources in each page", make_office, {"nup", "numbers-50"}, Case::kInstructions,
+       1.10, 2000},
+      {"cairo", "500 cairo pages with /ca 0.5", make_cairo, {"nup", "tile", "nup-centre", "numbers-50"},
+       Case::kInstructions, 1.3, 500},
       {"fonts", "1,000 pages, one 20,000-font dictionary", make_fonts, {"nup"}, Case::kTime, 2.0, 1000},
       {"images", "40 pages, one 120,000-image dictionary", make_images, {"nup"}, Case::kMemory, 1.5, 40},
   };
@@ -343,19 +353,22 @@ int main(int argc, char** argv) {
       const double time_ratio = best[0].seconds / best[1].seconds, mem_ratio = best[0].peak_mb / best[1].peak_mb;
       const double judged = c.measure == Case::kInstructions ? ins_ratio : c.measure == Case::kTime ? time_ratio : mem_ratio;
       const bool known = judged > 0;
+      const double target = std::string(job) == "numbers-50" && c.stamped > 0 ? c.stamped : c.target;
       std::printf("%-7s %-44s %-5s | %12.0f %12.0f %5.3fx | %8.3f %8.3f %5.2fx | %7.1f %7.1f %5.2fx | %s at most %.2fx: %s%s\n",
                   c.name, c.what, job, ins[0], ins[1], ins_ratio, best[0].seconds, best[1].seconds, time_ratio,
                   best[0].peak_mb, best[1].peak_mb, mem_ratio,
                   c.measure == Case::kInstructions ? "instructions" : c.measure == Case::kTime ? "time" : "memory",
-                  c.target, known ? (judged <= c.target ? "yes" : "NO") : "not measured",
+                  target, known ? (judged <= target ? "yes" : "NO") : "not measured",
                   best[0].ok && best[1].ok ? "" : "  (a job FAILED)");
       if (ins[1] > 0)
         std::printf("        %.0f instructions a page without groups, %.0f with (%+.0f a page)\n", ins[1] / c.pages,
                     ins[0] / c.pages, (ins[0] - ins[1]) / c.pages);
-      if (std::string(c.name) == "cairo" && best[0].ok) {
+      if (std::string(c.name) == "cairo" && std::string(job) != "numbers-50" && best[0].ok) {
+        // Over the sheet's lines each copy has paper of its own: a form a placement.
         const PaperForms p = paper_forms(outputs[0]);
-        std::printf("        white-paper forms: %d for %d pages, placed %d times (once a page: %s)\n", p.forms, c.pages,
-                    p.placements, p.forms == c.pages ? "yes" : "NO");
+        const bool each = std::string(job) == "nup-centre";
+        std::printf("        white-paper forms: %d for %d pages, placed %d times (once a %s: %s)\n", p.forms, c.pages,
+                    p.placements, each ? "placement" : "page", p.forms == (each ? p.placements : c.pages) ? "yes" : "NO");
       }
       std::fflush(stdout);
     }

@@ -650,7 +650,19 @@ void PdfLib::Impl::finish_page() {
     content += "Q\n";
     --q_depth;
   }
-  if (page_transparency && !page.hasKey("/Group")) {
+  if (page_transparency && page_edit) {
+    // What the job drew translucently over a page copied whole must not bring the page's own group
+    // to life: where the page uses no transparency itself (pdfTeX and PyMuPDF give an RGB or Gray
+    // group to opaque pages), its group goes, as the placing jobs leave it out, and its K100 and
+    // C100 stay single inks under the stamp. A page without a group gains none: a RIP blends it in
+    // its own process colours all the same (the plates are those of a CMYK group), while a CMYK
+    // group would shift its RGB art on screen.
+    const Source* s = source_of(page);
+    QPDFObjectHandle group = resolved(page.getKey("/Group"));
+    if (s && s->is_page() && s->file && group.isDictionary() &&
+        resolved(group.getKey("/S")).isNameAndEquals("/Transparency") && !page_uses_transparency(*s->file, s->page))
+      page.removeKey("/Group");
+  } else if (page_transparency && !page.hasKey("/Group")) {
     page.replaceKey("/Group", QPDFObjectHandle::parse("<< /Type /Group /S /Transparency /CS /DeviceCMYK >>"));
   }
   note_job(content);
@@ -792,7 +804,9 @@ static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
 
 // Whether an annotation's own opacity or blend mode (beside its appearance) is translucent:
 // Ghostscript then composites the whole page in its group. Its values may be references, read as
-// the output reads input objects.
+// the output reads input objects. A blend mode counts as a name other than Normal or Compatible
+// only: given as an array ([/Multiply], [/Multiply /Normal]) Ghostscript composites nothing for it,
+// and poppler and MuPDF draw the annotation the same either way.
 static bool annotation_blends(PdfLib::Impl& d, PdfLib::Impl::ImportFile& f, QPDFObjectHandle annot) {
   auto value = [&](QPDFObjectHandle v) {
     if (v.isIndirect() && v.getOwningQPDF() != d.out.get()) v = d.input_value(f, v.getObjGen());
@@ -802,17 +816,83 @@ static bool annotation_blends(PdfLib::Impl& d, PdfLib::Impl::ImportFile& f, QPDF
     QPDFObjectHandle a = value(annot.getKey(key));
     if (a.isNumber() && a.getNumericValue() < 1) return true;
   }
-  auto plain = [&](QPDFObjectHandle n) {
-    n = value(n);
-    return !n.isName() || n.getName() == "/Normal" || n.getName() == "/Compatible";
-  };
   QPDFObjectHandle bm = value(annot.getKey("/BM"));
-  if (bm.isArray()) {
-    for (QPDFObjectHandle n : bm.aitems())
-      if (!plain(n)) return true;
-    return false;
+  return bm.isName() && bm.getName() != "/Normal" && bm.getName() != "/Compatible";
+}
+
+// Whether an annotation may print, told from the bytes: it has an appearance, it is a widget
+// (whose value the layer may draw: its form asks viewers to draw it, or it has no appearance), or
+// it is printing markup the layer draws; true when they cannot tell.
+static bool annotation_may_print(ImportFile& f, QPDFObjGen og) {
+  static const std::string_view keys[] = {"/AP", "/Subtype", "/F"};
+  std::string value[3];
+  return !pdfimpl::raw_values(*f.index, og, keys, value, 3) || !value[0].empty() ||
+         pdfimpl::trimmed(value[1]) == "/Widget" || pdfimpl::markup_may_print(value[1], value[2]);
+}
+
+// Whether an input page itself uses transparency where it prints on its own: its resources, and
+// the annotations that print over it (an appearance's, their own opacity or blend, markup that a
+// RIP draws blended, a highlight), as the transparency walk tells them; true where that cannot be
+// told. Asked of a page copied whole that the job draws over translucently.
+bool PdfLib::Impl::inherited_resources(ImportFile& f, int index, std::string& text) {
+  text.clear();
+  if (f.parents.empty()) return true;
+  // Along the /Kids that reached the page.
+  QPDFObjGen node = f.parents[static_cast<size_t>(index)];
+  for (int guard = 0; guard < 5000; ++guard) {
+    const NodeValues& up = inheritable(f, node);
+    if (!up.known) return false;
+    if (!up.value[2].empty()) {
+      text = up.value[2];
+      return true;
+    }
+    auto parent = f.node_parent.find(node);
+    if (parent == f.node_parent.end()) break;
+    node = parent->second;
   }
-  return !plain(bm);
+  return true;
+}
+
+bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index) {
+  if (f.index) {
+    // From the bytes, as the placing jobs tell it, where no annotation may print over the page: its
+    // resources told by their text, once for pages that write them alike.
+    static const std::string_view keys[] = {"/Resources", "/Annots"};
+    std::string v[2];
+    std::vector<QPDFObjGen> annots;
+    if (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(index)], keys, v, 2) &&
+        (!v[0].empty() || inherited_resources(f, index, v[0])) &&
+        (v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&
+        std::none_of(annots.begin(), annots.end(), [&](QPDFObjGen a) { return annotation_may_print(f, a); }))
+      return resources_use_transparency(f, v[0]);
+  }
+  QPDFObjectHandle pg = raw_page(f, index, true, false);
+  std::vector<QPDFObjectHandle> roots;
+  if (QPDFObjectHandle res = pg.getKey("/Resources"); !res.isNull()) roots.push_back(res);
+  QPDFObjectHandle annots = resolved(pg.getKey("/Annots"));
+  if (annots.isArray()) {
+    for (QPDFObjectHandle item : annots.aitems()) {
+      QPDFObjectHandle a;
+      if (const Source* s = source_of(item); s && s->kind == Source::kStandIn) {
+        if (f.index && !annotation_may_print(f, s->og)) continue;
+        a = form_object(f, s->og);
+      } else {
+        a = resolved(item);
+      }
+      if (!a.isDictionary()) continue;
+      const int flags = QPDFAnnotationObjectHelper(a).getFlags();
+      if ((flags & an_hidden) || !(flags & an_print)) continue;
+      if (annotation_blends(*this, f, a)) return true;
+      QPDFObjectHandle ap = normal_appearance(a);
+      if (ap.isStream()) {
+        roots.push_back(ap);
+      } else if (QPDFObjectHandle subtype = a.getKey("/Subtype"); subtype.isName() &&
+                 pdfimpl::markup_blends(subtype.getName())) {
+        return true;
+      }
+    }
+  }
+  return uses_transparency(f, roots);
 }
 
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
@@ -823,15 +903,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   std::vector<QPDFObjGen> annot_refs;
   const bool refs_known =
       f.index && pdfimpl::refs_of(*f.index, f.pages[static_cast<size_t>(index)], "/Annots", annot_refs);
-  // Whether an annotation may print, told from the bytes: it has an appearance, it is a widget
-  // (whose value the layer may draw: its form asks viewers to draw it, or it has no appearance), or
-  // it is printing markup the layer draws; true when they cannot tell.
-  auto may_print = [&](QPDFObjGen og) {
-    static const std::string_view keys[] = {"/AP", "/Subtype", "/F"};
-    std::string value[3];
-    return !pdfimpl::raw_values(*f.index, og, keys, value, 3) || !value[0].empty() ||
-           pdfimpl::trimmed(value[1]) == "/Widget" || pdfimpl::markup_may_print(value[1], value[2]);
-  };
+  auto may_print = [&](QPDFObjGen og) { return annotation_may_print(f, og); };
   if (refs_known) {
     // Nothing prints over the page: its form is written at once, straight from its bytes.
     bool shown = false;
@@ -1016,14 +1088,165 @@ static QPDFObjectHandle form_around(QPDF& out, const std::string& content, doubl
   return form;
 }
 
-QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box) {
+QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box,
+                                               const std::string& paper) {
   const double w = box.Width(), h = box.Height();
   // The initial black given back in RGB before the page: Ghostscript takes a luminosity soft mask
   // of the page through the Gray fill the sheet may have set before it (the same black in a group
   // of this space).
-  QPDFObjectHandle form =
-      form_around(*out, "q 1 g 0 0 " + num(w) + " " + num(h) + " re f Q 0 0 0 rg /P0 Do\n", w, h, page_form);
+  const std::string white = paper.empty() ? "0 0 " + num(w) + " " + num(h) + " re" : paper;
+  const std::string content = "q 1 g " + white + " f Q 0 0 0 rg /P0 Do\n";
+  // A job whose copies stand over the sheet's lines makes one a copy: written at once, from its text.
+  QPDFObjectHandle form = form_written_now(content, w, h, page_form, space.isInitialized() ? space : QPDFObjectHandle::newNull());
+  if (form.isInitialized()) return form;
+  form = form_around(*out, content, w, h, page_form);
   form.getDict().replaceKey("/Group", new_isolated_group(space));
+  return form;
+}
+
+namespace {
+
+// The matrix that turns a page of w x h by quarter turns clockwise onto its lower left corner.
+Mat quarter_turns(int turns, double w, double h) {
+  switch (turns) {
+    case 1: return Mat{0, -1, 1, 0, 0, w};
+    case 2: return Mat{-1, 0, 0, -1, w, h};
+    case 3: return Mat{0, 1, -1, 0, h, 0};
+    default: return Mat{};
+  }
+}
+
+}  // namespace
+
+// A page's form turned: of the turned size, drawing inner (the page's form as it stands) turned.
+QPDFObjectHandle PdfLib::Impl::turned_form(QPDFObjectHandle inner, int turns, const PdfRect& box) {
+  const double w = box.Width(), h = box.Height();
+  const Mat m = quarter_turns(turns, w, h);
+  std::string cm;
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) cm += num(v) + " ";
+  const std::string content = "q " + cm + "cm /P0 Do Q\n";
+  const double tw = turns % 2 ? h : w, th = turns % 2 ? w : h;
+  QPDFObjectHandle form = form_written_now(content, tw, th, inner);
+  return form.isInitialized() ? form : form_around(*out, content, tw, th, inner);
+}
+
+namespace pdfimpl {
+
+std::vector<PdfRect> uncovered(const PdfRect& area, std::vector<PdfRect> covers) {
+  // A sheet's marks beneath one page are a few lines and a line of glyphs. Past a bound (on the
+  // covers, and on the boxes they leave), neighbours in the order drawn share a box: more of the
+  // page then goes without the paper, never paper over paint.
+  constexpr size_t kMostCovers = 512, kMostBoxes = 4096;
+  auto coarser = [&covers] {
+    size_t n = 0;
+    for (size_t i = 0; i < covers.size(); i += 2, ++n)
+      covers[n] = i + 1 < covers.size() ? PdfRect{std::min(covers[i].Left, covers[i + 1].Left),
+                                                   std::min(covers[i].Bottom, covers[i + 1].Bottom),
+                                                   std::max(covers[i].Right, covers[i + 1].Right),
+                                                   std::max(covers[i].Top, covers[i + 1].Top)}
+                                          : covers[i];
+    covers.resize(n);
+  };
+  while (covers.size() > kMostCovers) coarser();
+  for (;;) {
+    // Band by band up the area: the stretches of each band no cover spans, a band's boxes grown
+    // upwards while the next band leaves the same stretches.
+    std::vector<double> ys = {area.Bottom, area.Top};
+    for (const PdfRect& c : covers)
+      for (double y : {c.Bottom, c.Top})
+        if (y > area.Bottom && y < area.Top) ys.push_back(y);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<PdfRect> boxes;
+    size_t open = 0;  // the boxes of the band before begin here
+    std::vector<std::pair<double, double>> spans, gaps, last;
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+      const double lo = ys[k], hi = ys[k + 1];
+      spans.clear();
+      for (const PdfRect& c : covers)
+        if (c.Bottom <= lo && c.Top >= hi && c.Right > c.Left) spans.emplace_back(c.Left, c.Right);
+      std::sort(spans.begin(), spans.end());
+      gaps.clear();
+      double x = area.Left;
+      for (auto [l, r] : spans) {
+        if (l > x) gaps.emplace_back(x, std::min(l, area.Right));
+        x = std::max(x, r);
+        if (x >= area.Right) break;
+      }
+      if (x < area.Right) gaps.emplace_back(x, area.Right);
+      if (k > 0 && gaps == last) {
+        for (size_t i = open; i < boxes.size(); ++i) boxes[i].Top = hi;
+        continue;
+      }
+      open = boxes.size();
+      for (auto [l, r] : gaps) boxes.push_back(PdfRect{l, lo, r, hi});
+      last.swap(gaps);
+    }
+    if (boxes.size() <= kMostBoxes || covers.size() <= 1) return boxes;
+    coarser();
+  }
+}
+
+}  // namespace pdfimpl
+
+// A page whose group composites over the paper, placed where the sheet painted beneath part of it
+// (a centre line stroked on the copies' shared edge, the turn line, a job description reaching
+// it): the paper is painted beneath it only where the sheet painted nothing, so that the page
+// composites over the paper there as it does alone, and over the mark as before, which keeps
+// showing wherever the page leaves it showing. paper: those parts, boxes of page space; to_page:
+// from the turned form's space to page space. Forms of the same paper beneath the same page are
+// made once.
+QPDFObjectHandle PdfLib::Impl::part_paper_form(const Template& t, const Mat& to_page, const std::vector<PdfRect>& paper) {
+  const int page = shared_page(*t.file, t.page);
+  const PdfRect b = page_info(*t.file, page).visible;
+  Mat from_page;
+  if (!quarter_turns(t.turns, b.Width(), b.Height()).times(to_page).invert(from_page)) return form_for(t, false);
+  // Each box in the page form's space: a box again where the form stands square to the sheet.
+  const bool square = (from_page.b == 0 && from_page.c == 0) || (from_page.a == 0 && from_page.d == 0);
+  std::string path;
+  for (const PdfRect& r : paper) {
+    double xs[4], ys[4];
+    int i = 0;
+    for (auto [x, y] : {std::pair{r.Left, r.Bottom}, {r.Right, r.Bottom}, {r.Right, r.Top}, {r.Left, r.Top}})
+      from_page.apply(x, y, xs[i], ys[i]), ++i;
+    if (square) {
+      const double x0 = std::min(xs[0], xs[2]), y0 = std::min(ys[0], ys[2]);
+      pdfimpl::append_num(path, x0);
+      path += ' ';
+      pdfimpl::append_num(path, y0);
+      path += ' ';
+      pdfimpl::append_num(path, std::max(xs[0], xs[2]) - x0);
+      path += ' ';
+      pdfimpl::append_num(path, std::max(ys[0], ys[2]) - y0);
+      path += " re\n";
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      pdfimpl::append_num(path, xs[k]);
+      path += ' ';
+      pdfimpl::append_num(path, ys[k]);
+      path += k ? " l\n" : " m\n";
+    }
+    path += "h\n";
+  }
+  if (path.empty()) return form_for(t, false);  // painted beneath wherever it shows
+  auto group = paper_groups.find({t.file.get(), page});
+  if (group == paper_groups.end()) return form_for(t, false);
+  auto key = std::make_tuple(t.file.get(), page, t.turns, path);
+  if (auto it = part_paper_forms.find(key); it != part_paper_forms.end()) return it->second;
+  Template base = t;
+  base.turns = 0;
+  base.page = page;
+  QPDFObjectHandle form = over_paper_form(form_for(base, false), group->second, b, path);
+  if (t.turns) form = turned_form(form, t.turns, b);
+  // Bounded: a job whose every copy has paper of its own keeps the latest, and paper of many
+  // pieces (beneath a line of glyphs) is not kept.
+  constexpr size_t kMostKept = 1024, kLongestKept = 4096;
+  if (part_paper_forms.size() >= kMostKept) part_paper_forms.clear();
+  if (path.size() <= kLongestKept) part_paper_forms.emplace(std::move(key), form);
+  note_job("paper " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
+           std::to_string(form.getObjectID()) + "\n" + path);
+  write_early(form);
   return form;
 }
 
@@ -1032,9 +1255,10 @@ QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFO
 // would be composited over nothing in RGB and laid over the paper in CMYK only then: every
 // translucent area over the paper would print other plate values. Where nothing lies beneath it
 // on the sheet, it is therefore placed inside a group of its space that paints the paper white
-// first, which composes it as on its own; where the job draws beneath it (a fill its empty areas
-// must show), as its own form alone, as before. The sheet needs no page group for it (Ghostscript's
-// plates are the same without one, and a screen then shows the copy as the page alone).
+// first, which composes it as on its own; where the job draws beneath all of it (a fill its empty
+// areas must show), as its own form alone, as before (see part_paper_form for the parts between).
+// The sheet needs no page group for it (Ghostscript's plates are the same without one, and a screen
+// then shows the copy as the page alone).
 QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
   places_pages = true;
   const int page = shared_page(*t.file, t.page);
@@ -1063,18 +1287,9 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
     base.turns = 0;
     base.page = page;
     const PdfRect b = page_info(*t.file, page).visible;
-    double w = b.Width(), h = b.Height();
-    base.w = w;
-    base.h = h;
-    QPDFObjectHandle inner = form_for(base, over_paper);
-    std::string m;
-    double bw = w, bh = h;
-    switch (t.turns) {
-      case 1: m = "0 -1 1 0 0 " + num(w); bw = h; bh = w; break;
-      case 2: m = "-1 0 0 -1 " + num(w) + " " + num(h); break;
-      default: m = "0 1 -1 0 " + num(h) + " 0"; bw = h; bh = w; break;
-    }
-    form = form_around(*out, "q " + m + " cm /P0 Do Q\n", bw, bh, inner);
+    base.w = b.Width();
+    base.h = b.Height();
+    form = turned_form(form_for(base, over_paper), t.turns, b);
   }
   out_forms[key] = form;
   note_job("form " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
@@ -1783,10 +1998,18 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     // Whether the page stands on the bare paper here (nothing the sheet painted beneath it).
     try {
       form = d->form_for(t, false);
-      // A page whose group composites over the paper (see form_for), where nothing lies beneath it.
-      if (!d->paper_groups.empty() && d->paper_groups.count({t.file.get(), d->shared_page(*t.file, t.page)}) &&
-          d->bare_beneath(x, y, x + w, y + h)) {
-        form = d->form_for(t, true);
+      // A page whose group composites over the paper (see form_for), wherever nothing lies beneath it.
+      if (!d->paper_groups.empty() && d->paper_groups.count({t.file.get(), d->shared_page(*t.file, t.page)})) {
+        PdfRect shown;
+        std::vector<PdfRect> under;
+        switch (d->painted_beneath(x, y, x + w, y + h, shown, under)) {
+          case Impl::Beneath::kBare: form = d->form_for(t, true); break;
+          case Impl::Beneath::kPart:
+            form = d->part_paper_form(t, Mat{w / t.w, 0, 0, h / t.h, x, y}.times(d->ctm),
+                                      pdfimpl::uncovered(shown, std::move(under)));
+            break;
+          case Impl::Beneath::kUnknown: break;
+        }
       }
       d->box_painted(x, y, x + w, y + h);
     } catch (const pdfimpl::Refusal& e) {

@@ -242,18 +242,24 @@ void PdfLib::Impl::paint_everywhere() {
     painted_everywhere = true;
 }
 
-bool PdfLib::Impl::bare_beneath(double x0, double y0, double x1, double y1) {
-  if (painted_everywhere || painted_untracked || page_edit) return false;
+PdfLib::Impl::Beneath PdfLib::Impl::painted_beneath(double x0, double y0, double x1, double y1, PdfRect& shown,
+                                                     std::vector<PdfRect>& under) {
+  under.clear();
+  if (painted_everywhere || painted_untracked || page_edit) return Beneath::kUnknown;
   measure_pending();
   // Only what shows of the page within the clip covers anything.
-  PdfRect r = page_space_box(x0, y0, x1, y1);
-  if (clipped) r = within(r, clip_box);
-  // Boxes that only touch the page's edge do not lie beneath it.
-  constexpr double kTouch = 0.01;
+  shown = page_space_box(x0, y0, x1, y1);
+  if (clipped) shown = within(shown, clip_box);
+  // Boxes that only touch the page's edge do not lie beneath it. What does is kept from the paper
+  // by half a point more: a RIP paints every pixel a shape touches, so paper reaching the paint's
+  // edge would cover the pixel the paint shares with it (at 72 dpi, all of a 1 point line half
+  // under the page), and a viewer's smoothing would pale it.
+  constexpr double kTouch = 0.01, kKeepOff = 0.5;
   for (const PdfRect& b : painted)
-    if (b.Left < r.Right - kTouch && b.Right > r.Left + kTouch && b.Bottom < r.Top - kTouch && b.Top > r.Bottom + kTouch)
-      return false;
-  return true;
+    if (b.Left < shown.Right - kTouch && b.Right > shown.Left + kTouch && b.Bottom < shown.Top - kTouch &&
+        b.Top > shown.Bottom + kTouch)
+      under.push_back(within(grown(b, kKeepOff), shown));
+  return under.empty() ? Beneath::kBare : Beneath::kPart;
 }
 
 // ---- Paths -------------------------------------------------------------------------------

@@ -546,6 +546,11 @@ bool raw_strings(std::string_view text, std::vector<std::string>& out);
 // A box of four numbers, normalised, with at most 4 decimals, put as numbers (pdflib.cpp).
 QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2);
 bool markup_may_print(std::string_view subtype, std::string_view flags);
+// Whether markup of that subtype drawn without an appearance blends into what lies under it, as
+// viewers and Ghostscript draw it (a highlight multiplies).
+bool markup_blends(std::string_view subtype);
+// The part of area that none of covers covers, as boxes that do not overlap (pdflib.cpp).
+std::vector<PdfRect> uncovered(const PdfRect& area, std::vector<PdfRect> covers);
 // What the markup of one page draws at most (points of its paths, a zigzag's steps, glyphs of its
 // text, over all its annotations): what lies beyond is left out, whole shapes at a time.
 constexpr size_t kMarkupPoints = size_t(1) << 18;
@@ -942,6 +947,8 @@ struct OutputState {
   // Pages whose form's group blends in RGB (or a calibrated or ICC space): the group's colour
   // space, for the form that composites the page over the white paper (see form_for).
   std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> paper_groups;
+  // The forms of such pages over part of the paper, by file, page, turn and the paper's path.
+  std::map<std::tuple<const ImportFile*, int, int, std::string>, QPDFObjectHandle> part_paper_forms;
   std::vector<QPDFObjectHandle> drawn_in_form;  // appearances the layer drew for the form being made
   std::unordered_map<std::string, QPDFObjectHandle> sheet_contents;  // see page_content
   size_t sheet_content_bytes = 0;
@@ -1344,8 +1351,11 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // Whether the painted area is kept: while some open input may have a page with a group.
   bool track_paint = true;
   void note_tracking();  // track_paint told again from the open inputs
-  // Whether nothing the layer painted on the open page lies beneath the box (user space).
-  bool bare_beneath(double x0, double y0, double x1, double y1);
+  // What the layer painted on the open page beneath the box (user space): nothing (it stands on the
+  // bare paper), in part (under: the painted boxes beneath it, in page space, cut to shown, the part
+  // of it that shows), or what boxes cannot tell (painted everywhere, or not kept).
+  enum class Beneath { kBare, kPart, kUnknown };
+  Beneath painted_beneath(double x0, double y0, double x1, double y1, PdfRect& shown, std::vector<PdfRect>& under);
   enum GsChange : unsigned {
     kGsFill = 1, kGsStroke = 2, kGsLineWidth = 4, kGsDash = 8, kGsExtGState = 16, kGsTextMode = 32
   };
@@ -1362,12 +1372,22 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   QPDFObjectHandle form_for(const Template& t, bool over_paper = false);
   QPDFObjectHandle base_form(ImportFile& f, int page);
   // A page's form over the white paper: a form of box's size in an isolated group of space that
-  // paints the box white and then the page's form.
-  QPDFObjectHandle over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box);
+  // paints the box white (or the paper path given, in the form's space) and then the page's form.
+  QPDFObjectHandle over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box,
+                                   const std::string& paper = {});
+  QPDFObjectHandle turned_form(QPDFObjectHandle inner, int turns, const PdfRect& box);
+  // A page placed over the paper where the sheet painted beneath part of it: the paper painted only
+  // on `paper` (boxes of page space); to_page takes the template's space to page space.
+  QPDFObjectHandle part_paper_form(const Template& t, const pdfimpl::Mat& to_page, const std::vector<PdfRect>& paper);
   // Whether what the roots reach (resource dictionaries, appearance forms) uses transparency, so
   // that a page group matters (pdflib_transparency.cpp); true where that cannot be told. The same
   // for resources given as written in the file's bytes.
   bool uses_transparency(ImportFile& f, const std::vector<QPDFObjectHandle>& roots);
+  // The same of an input page as it prints on its own: its resources and printing annotations.
+  bool page_uses_transparency(ImportFile& f, int index);
+  // The /Resources a page inherits, as written in the file's bytes (empty where it inherits none);
+  // false where they cannot tell.
+  bool inherited_resources(ImportFile& f, int index, std::string& text);
   bool resources_use_transparency(ImportFile& f, std::string_view resources);
   // Type 3 fonts without resources of their own draw their glyphs with the page's (the older rule):
   // res (a page's resources, as the output reads them) as its form carries them, each such font a
@@ -1548,6 +1568,11 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // A stream of what the layer drew over a page: written to the output file at once when it can
   // be (a reserved object of the output stands for it), else held (so always in memory outputs).
   QPDFObjectHandle drawn_stream(const std::string& data);
+  // A form of w x h drawing inner as /P0 by content, in an isolated group of space where space is
+  // given (a null space: the group's own), written to the output file at once from its text; null
+  // where the output is not written as it goes.
+  QPDFObjectHandle form_written_now(const std::string& content, double w, double h, QPDFObjectHandle inner,
+                                    QPDFObjectHandle space = QPDFObjectHandle());
   // Objects that stand for streams already in the output file, by what they stand for (an input
   // stream's also keeps where it came from, for as long as it stands). A finished page refers to
   // such a stream by its number in the file, and its stand-in is used again (give_up_written).

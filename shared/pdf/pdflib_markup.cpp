@@ -849,6 +849,11 @@ bool markup_may_print(std::string_view subtype, std::string_view flags) {
   return (f & an_print) && !(f & an_hidden);
 }
 
+bool markup_blends(std::string_view subtype) {
+  const Kind* k = kind_of(trimmed(subtype));
+  return k && k->multiply;
+}
+
 }  // namespace pdfimpl
 
 namespace {

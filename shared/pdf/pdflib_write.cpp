@@ -167,15 +167,27 @@ public:
   int file_error() const { return file_error_; }  // errno of the first failed write to the file
   int file_handle() const { return file_ ? file_->handle() : -1; }
 
-  // Stream data of the layer's own written now, compressed or as they are; its number.
-  int write_stream_now(const std::string& data, bool flate) {
+  // Stream data of the layer's own written now, compressed or as they are, after the entries of
+  // its dictionary given (text, ending in a space); its number.
+  int write_stream_now(const std::string& data, bool flate, const std::string& entries = std::string()) {
     if (failed_) return 0;
     const int n = allocate();
     mark_written(n);
-    put_stream(n, std::string(flate ? "<</Filter /FlateDecode /Length " : "<</Length ") + std::to_string(data.size()) + ">>",
-               data.data(), data.size());
+    std::string dict = "<<";
+    dict += entries;
+    dict += flate ? "/Filter /FlateDecode /Length " : "/Length ";
+    dict += std::to_string(data.size());
+    dict += ">>";
+    put_stream(n, dict, data.data(), data.size());
     wrote_early_ = true;
     return failed_ ? 0 : n;
+  }
+  // What a value of the output is written as, its references numbered (the objects they lead to
+  // written when the file is finished).
+  std::string text_of(QPDFObjectHandle v) {
+    std::string s;
+    put_value(v, s, [this](QPDFObjectHandle h) { return number_of(h); });
+    return s;
   }
   // An object of the output that stands for what was written as number n.
   void stands_for(QPDFObjectHandle h, int n) { set_own(h.getObjGen(), n, true); }
@@ -191,21 +203,7 @@ public:
     static const std::string_view page_keys[] = {"/Contents", "/Resources", "/Group"};
     std::string v[3];
     if (!raw_values(ix, f.pages[static_cast<size_t>(index)], page_keys, v, 3)) return QPDFObjectHandle();
-    if (v[1].empty() && !f.parents.empty()) {
-      // Inherited along the /Kids that reached the page.
-      QPDFObjGen node = f.parents[static_cast<size_t>(index)];
-      for (int guard = 0; guard < 5000; ++guard) {
-        const Impl::NodeValues& up = d_.inheritable(f, node);
-        if (!up.known) return QPDFObjectHandle();
-        if (!up.value[2].empty()) {
-          v[1] = up.value[2];
-          break;
-        }
-        auto parent = f.node_parent.find(node);
-        if (parent == f.node_parent.end()) break;
-        node = parent->second;
-      }
-    }
+    if (v[1].empty() && !d_.inherited_resources(f, index, v[1])) return QPDFObjectHandle();
     QPDFObjGen contents;
     const char* data = nullptr;
     size_t size = 0;
@@ -1314,6 +1312,25 @@ int PdfLib::Impl::written_content(const std::string& data) {
     written_contents.emplace(data, n);
   }
   return n;
+}
+
+QPDFObjectHandle PdfLib::Impl::form_written_now(const std::string& content, double w, double h, QPDFObjectHandle inner,
+                                                QPDFObjectHandle space) {
+  // An output in memory is a page's colours judged or a preview: what it draws stays readable.
+  OutputWriter* wr = out_path.isEmpty() ? nullptr : early_writer();
+  if (!wr) return QPDFObjectHandle();
+  std::string entries = "/BBox " + wr->text_of(pdfimpl::rect_array(0, 0, w, h));
+  if (space.isInitialized()) {
+    entries += "/Group <</CS ";
+    if (!space.isNull()) entries += wr->text_of(space);
+    entries += "/I true /S /Transparency /Type /Group>> ";
+  }
+  entries += "/Resources <</XObject <</P0 " + wr->text_of(inner) + ">>>> /Subtype /Form /Type /XObject ";
+  std::string packed;
+  const bool flate =
+      content.size() >= pdfimpl::kSmallestCompressed && pdfimpl::deflate_sized(content.data(), content.size(), packed);
+  const int n = wr->write_stream_now(flate ? packed : content, flate, entries);
+  return n ? stand_for_written(n) : QPDFObjectHandle();
 }
 
 QPDFObjectHandle PdfLib::Impl::drawn_stream(const std::string& data) {

@@ -243,16 +243,19 @@ TEST_F(GreyGroupsPrint, TheNeighboursOfAGrayGroupKeepTheirPlates) {
 
 TEST_F(GreyGroupsPrint, AnAnnotationsOwnOpacityCountsAsThePagesTransparency) {
   // Ghostscript composites the whole page in its RGB group where a printing stamp has an opacity or
-  // blend mode of its own (K100 then prints in four inks); the same stamp without one, or at
-  // opacity 1, leaves the page's inks pure. Each placed copy prints as its page alone.
+  // blend mode of its own (K100 then prints in four inks); the same stamp without one, at opacity
+  // 1, or with its blend given as an array (which it heeds not), leaves the page's inks pure. Each
+  // placed copy prints as its page alone.
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"/CA 0.5", true}, {"/ca 0.4", true}, {"/BM /Multiply", true}, {"/CA 7 0 R", true}, {"", false}, {"/CA 1 /BM /Normal", false}};
+      {"/CA 0.5", true},           {"/ca 0.4", true}, {"/BM /Multiply", true},
+      {"/CA 7 0 R", true},         {"", false},       {"/CA 1 /BM /Normal", false},
+      {"/BM [/Multiply]", false}, {"/BM [/Multiply /Normal]", false}, {"/BM 8 0 R", true}};
   QStringList files;
   for (const auto& [own, blends] : cases) {
     files << dir.file(QStringLiteral("in%1.pdf").arg(files.size()));
     const QString in = files.back();
-    // An opacity by reference: in an object of its own.
-    ASSERT_TRUE(write_bytes(in, stamped_page(own, {"0.5"})));
+    // An opacity and a blend by reference: in objects of their own.
+    ASSERT_TRUE(write_bytes(in, stamped_page(own, {"0.5", "/Multiply"})));
     for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
       ReaderSwitch reading(reader);
       files << dir.file(QStringLiteral("sheet%1.pdf").arg(files.size()));

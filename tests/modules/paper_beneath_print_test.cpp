@@ -9,6 +9,7 @@
 #include "support/pdf_probe.h"
 #include "support/placed_pages.h"
 #include "support/reader_switch.h"
+#include "support/separations.h"
 
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/ups/ups.h"
@@ -21,11 +22,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QProcess>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <functional>
 #include <map>
 #include <utility>
@@ -34,18 +33,23 @@ namespace {
 
 using Inks = std::array<int, 4>;
 
-const std::string kCairoContent = "1 0 0 -1 0 200 cm\n"
-                                  "q 0.9 0.6 0.1 rg 10 10 50 50 re f Q\n"
-                                  "q /a0 gs 0 0 0 rg 75 10 50 50 re f Q\n"
-                                  "q /a1 gs 1 0 1 rg 140 10 50 50 re f Q\n"
-                                  "q /a2 gs 0.1 0.6 0.9 rg 15 110 60 60 re f Q\n"
-                                  "q /a3 gs 0.2 0.3 0.8 rg 90 110 40 40 re f Q\n";
+// A page as cairo draws it, in RGB or (gray) in Gray.
+std::string cairo_content(bool gray) {
+  auto colour = [gray](const char* rgb, const char* g) { return std::string(gray ? g : rgb); };
+  return "1 0 0 -1 0 200 cm\n"
+         "q " + colour("0.9 0.6 0.1 rg", "0.3 g") + " 10 10 50 50 re f Q\n"
+         "q /a0 gs " + colour("0 0 0 rg", "0 g") + " 75 10 50 50 re f Q\n"
+         "q /a1 gs " + colour("1 0 1 rg", "0.2 g") + " 140 10 50 50 re f Q\n"
+         "q /a2 gs " + colour("0.1 0.6 0.9 rg", "0.4 g") + " 15 110 60 60 re f Q\n"
+         "q /a3 gs " + colour("0.2 0.3 0.8 rg", "0.6 g") + " 90 110 40 40 re f Q\n";
+}
 
-// n pages of 200 x 200 as cairo writes them: each with its RGB group, its own content and its own
-// resources; over the paper an opaque square, 50 % black, 40 % magenta, a square multiplied at 60 %,
-// one in the Screen blend. A page in `plain` is instead one without a group whose square of blue is
-// laid on red in the Difference blend. blank: pages that paint nothing.
-QByteArray cairo_pages(int n, int plain = -1, bool blank = false) {
+// n pages of 200 x 200 as cairo writes them: each with its group of `space` (RGB or Gray), its own
+// content and its own resources; over the paper an opaque square, 50 % black, 40 % magenta, a
+// square multiplied at 60 %, one in the Screen blend. A page in `plain` (every page where space is
+// empty) is instead one without a group whose square of blue is laid on red in the Difference
+// blend. blank: pages that paint nothing.
+QByteArray cairo_pages(int n, int plain = -1, bool blank = false, const std::string& space = "/DeviceRGB") {
   PdfBytes pdf;
   std::string kids;
   for (int i = 0; i < n; ++i) kids += std::to_string(3 + 3 * i) + " 0 R ";
@@ -53,13 +57,13 @@ QByteArray cairo_pages(int n, int plain = -1, bool blank = false) {
   pdf.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
   for (int i = 0; i < n; ++i) {
     const int p = 3 + 3 * i;
-    const bool grouped = i != plain && !blank;
+    const bool grouped = i != plain && !space.empty() && !blank;
     const std::string content = blank ? std::string()
-                                : grouped ? kCairoContent
+                                : grouped ? cairo_content(space == "/DeviceGray")
                                           : "1 0 0 rg 20 20 160 160 re f /d0 gs 0 0 1 rg 60 60 80 80 re f\n";
     pdf.obj(p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(p + 1) +
                    " 0 R /Resources " + std::to_string(p + 2) + " 0 R" +
-                   (grouped ? " /Group << /Type /Group /S /Transparency /I true /CS /DeviceRGB >>" : "") + " >>");
+                   (grouped ? " /Group << /Type /Group /S /Transparency /I true /CS " + space + " >>" : "") + " >>");
     pdf.obj(p + 1, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
     pdf.obj(p + 2, grouped ? "<< /ExtGState << /a0 << /CA 0.5 /ca 0.5 >> /a1 << /CA 0.4 /ca 0.4 >>"
                              " /a2 << /BM /Multiply /ca 0.6 >> /a3 << /BM /Screen >> >> >>"
@@ -67,6 +71,24 @@ QByteArray cairo_pages(int n, int plain = -1, bool blank = false) {
   }
   pdf.end_section(false);
   return pdf.bytes();
+}
+
+// Pages of the same shapes as cairo_pages' (plain: the page without a group), opaque in a colour no
+// mark prints, without a group: where a job's copies cover its marks.
+QByteArray footprint_pages(int n, bool plain) {
+  const std::string content = plain ? "0.2 0.4 0.6 0.1 k 20 20 160 160 re f\n"
+                                    : "1 0 0 -1 0 200 cm 0.2 0.4 0.6 0.1 k 10 10 50 50 re f 75 10 50 50 re f"
+                                      " 140 10 50 50 re f 15 110 60 60 re f 90 110 40 40 re f\n";
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (int i = 0; i < n; ++i) {
+    kids += std::to_string(3 + 2 * i) + " 0 R ";
+    objs.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(4 + 2 * i) +
+                   " 0 R >>");
+    objs.push_back(stream(content));
+  }
+  objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>";
+  return raw_pdf(objs);
 }
 
 // The N-up sheet: 3 x 4 copies with 50 points between them, every copy at whole points, the
@@ -88,6 +110,7 @@ struct Job {
   // Where the job paints beneath a copy, a point of the sheet in one of the copy's empty areas
   // (none: nothing lies beneath any copy).
   double bx = -1, by = -1;
+  std::string space = "/DeviceRGB";  // the pages' group (none where empty)
 };
 
 }  // namespace
@@ -132,13 +155,32 @@ TEST_F(PaperBeneath, CopiesBesideMarksAndNeighboursPrintAsAloneAndTheMarksKeepTh
   });
 }
 
+TEST_F(PaperBeneath, CopiesOverTheSheetsLinesPrintAsAloneAndTheLinesShowWhereThePagesAreEmpty) {
+  // At the default gutter of 0 the division lines run on the copies' shared edges, half a point
+  // under each, the turn line lies half under the copies either side of it, and a large job
+  // description reaches into the copy beside it: each copy prints as alone, over the paper, and
+  // the lines and glyphs print where the page leaves them showing, in RGB and Gray groups, and on
+  // pages without a group.
+  const auto centre = with<ups>([](ups* u) { u->sheet_centre->setChecked(true); });
+  const auto turn = with<ups>([](ups* u) { u->sheet_centre->setChecked(true); });
+  const auto described = with<ups>([](ups* u) {
+    u->job_desc->setText("Job [filename] [date] [pageof]");
+    u->job_desc_size->setText("30");
+  });
+  std::vector<Job> jobs;
+  for (const char* space : {"/DeviceRGB", "/DeviceGray"}) {
+    jobs.push_back({"ups", centre, 1, "N-up, centre marks across the copies"});
+    jobs.push_back({"ups turn", turn, 2, "work and turn, copies over the turn line"});
+    jobs.push_back({"ups", described, 1, "N-up, a job description reaching a copy"});
+    for (size_t i = jobs.size() - 3; i < jobs.size(); ++i) jobs[i].space = space;
+  }
+  jobs.push_back({"ups", centre, 1, "N-up, centre marks across pages without a group"});
+  jobs.back().space = "";
+  print_as_alone(jobs);
+}
+
 TEST_F(PaperBeneath, PaintBeneathAPageShowsThroughItAndFillBandsBesideItLeaveItOnThePaper) {
   print_as_alone({
-      // Division lines across the copies, a turn line half a point under the copies either side.
-      {"ups", with<ups>([](ups* u) { u->sheet_centre->setChecked(true); }), 1, "N-up, centre marks across the copies",
-       233.3333, 165},
-      {"ups turn", with<ups>([](ups* u) { u->sheet_centre->setChecked(true); }), 2,
-       "work and turn, copies over the turn line", 350, 165},
       // A page laid over another: the background's red shows through the page.
       {"combine merge", nullptr, 1, "over a background page", 65, 115},
       // Fill bands that only touch the page: it stands on the paper.
@@ -162,34 +204,53 @@ TEST_F(PaperBeneath, PaintBeneathAPageShowsThroughItAndFillBandsBesideItLeaveItO
 
 void PaperBeneath::print_as_alone(const std::vector<Job>& jobs) {
   const QString own = dir.file("own.pdf"), helper = dir.file("red.pdf");
-  ASSERT_TRUE(write_bytes(own, cairo_pages(1)));
   ASSERT_TRUE(write_bytes(helper, raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
                                            stream("0 1 1 0 k 0 0 200 200 re f\n")})));
-  const CmykPlates alone = gs_plates(own, 1, 72);
-  ASSERT_TRUE(alone.ok());
-  std::map<Inks, int> areas = ink_counts(alone);
-  areas.erase(Inks{0, 0, 0, 0});
-  ASSERT_EQ(areas.size(), 5u) << "the page alone prints other areas than drawn";
-  const Inks opaque = alone.at(35, 165);
+  // The page alone in each group, on the separations (a Gray group's nested groups print alike
+  // there, as on a RIP).
+  struct Alone {
+    std::map<Inks, int> areas;
+    Inks opaque;
+  };
+  std::map<std::string, Alone> alone_in;
+  for (const Job& job : jobs) {
+    if (alone_in.count(job.space)) continue;
+    ASSERT_TRUE(write_bytes(own, cairo_pages(1, -1, false, job.space)));
+    const CmykPlates alone = gs_separations(own, 1, 72);
+    ASSERT_TRUE(alone.ok());
+    Alone& a = alone_in[job.space];
+    a.areas = ink_counts(alone);
+    a.areas.erase(Inks{0, 0, 0, 0});
+    ASSERT_EQ(a.areas.size(), job.space.empty() ? 2u : 5u) << job.space << ": the page alone prints other areas than drawn";
+    a.opaque = alone.at(35, 165);
+  }
 
   for (const Job& job : jobs) {
-    const QByteArray page = cairo_pages(job.pages), blank = cairo_pages(job.pages, -1, true);
+    const std::map<Inks, int>& areas = alone_in[job.space].areas;
+    const Inks opaque = alone_in[job.space].opaque;
+    const QByteArray page = cairo_pages(job.pages, -1, false, job.space), blank = cairo_pages(job.pages, -1, true);
     ASSERT_TRUE(write_bytes(own, blank));
     auto run = module_run(QString::fromLatin1(job.name), helper, job.extra);
     ASSERT_TRUE(run) << job.what;
     const QStringList around = run_in_folder(*run, prompts, dir.file("blank"), "page.pdf", blank);
     ASSERT_EQ(around.size(), 1) << job.what << ": " << prompts.log.join(" | ").toStdString();
-    const CmykPlates marks = gs_plates(around[0], 1, 72);
+    const CmykPlates marks = gs_separations(around[0], 1, 72);
     ASSERT_TRUE(marks.ok()) << job.what;
+    const QByteArray shapes = footprint_pages(job.pages, job.space.empty());
+    ASSERT_TRUE(write_bytes(own, shapes));
+    const QStringList covered = run_in_folder(*run, prompts, dir.file("shapes"), "page.pdf", shapes);
+    ASSERT_EQ(covered.size(), 1) << job.what;
+    const CmykPlates footprint = gs_separations(covered[0], 1, 72);
+    ASSERT_TRUE(footprint.ok() && footprint.w == marks.w && footprint.h == marks.h) << job.what;
     for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
       ReaderSwitch reading(reader);
-      const std::string how = std::string(job.what) + (reader.isNull() ? "" : ", through QPDF");
+      const std::string how = std::string(job.what) + ", " + job.space + (reader.isNull() ? "" : ", through QPDF");
       ASSERT_TRUE(write_bytes(own, page));
       const QStringList left = run_in_folder(*run, prompts, dir.file("cairo"), "page.pdf", page);
       ASSERT_EQ(left.size(), 1) << how;
       EXPECT_TRUE(qpdf_check(left[0])) << how;
-      const CmykPlates sheet = gs_plates(left[0], 1, 72);
+      const CmykPlates sheet = gs_separations(left[0], 1, 72);
       ASSERT_TRUE(sheet.ok() && sheet.w == marks.w && sheet.h == marks.h) << how;
       if (job.bx >= 0) {
         // What the job painted there still shows through the page.
@@ -201,20 +262,20 @@ void PaperBeneath::print_as_alone(const std::vector<Job>& jobs) {
       // the copies there are, as the opaque square (one copy composited otherwise is off by a whole
       // copy's area).
       std::map<Inks, int> got = ink_counts(sheet);
-      const double copies = double(got[opaque]) / areas[opaque];
+      const double copies = double(got[opaque]) / areas.at(opaque);
       EXPECT_GT(copies, 0.9) << how << ": the opaque square is not on the sheet";
       for (const auto& [inks, n] : areas)
         EXPECT_NEAR(got[inks], copies * n, 0.04 * copies * n)
             << how << ": the area of inks " << inks[0] << " " << inks[1] << " " << inks[2] << " " << inks[3]
             << " prints on " << got[inks] << " pixels, " << n << " alone, " << copies << " copies";
-      // The marks: every inked pixel of the same job around blank pages prints the same, but for
-      // the pixel by which Ghostscript widens a line where it touches a copy (the line's own
-      // pixels beside it still print).
+      // The marks: every inked pixel of the same job around blank pages prints the same wherever
+      // the pages leave it showing, but for the pixel by which Ghostscript widens a line where it
+      // touches a copy (the line's own pixels beside it still print).
       int changed = 0;
       for (int y = 0; y < marks.h; ++y)
         for (int x = 0; x < marks.w; ++x) {
           const Inks m = marks.px(x, y);
-          if (m == Inks{0, 0, 0, 0} || m == sheet.px(x, y)) continue;
+          if (m == Inks{0, 0, 0, 0} || m == sheet.px(x, y) || footprint.px(x, y) != m) continue;
           bool beside = false;
           for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
             beside = beside || (x + dx >= 0 && x + dx < marks.w && y + dy >= 0 && y + dy < marks.h &&
@@ -225,49 +286,6 @@ void PaperBeneath::print_as_alone(const std::vector<Job>& jobs) {
     }
   }
 }
-
-namespace {
-
-// A page's colours as Ghostscript shows them on screen (RGB, rows from the top).
-struct RgbRender {
-  int w = 0, h = 0;
-  QByteArray data;
-  std::array<int, 3> at(double x_pt, double y_pt, double dpi) const {
-    const int x = std::clamp(int(x_pt * dpi / 72), 0, w - 1), y = std::clamp(int(h - y_pt * dpi / 72), 0, h - 1);
-    const qsizetype i = (qsizetype(y) * w + x) * 3;
-    return {uchar(data[i]), uchar(data[i + 1]), uchar(data[i + 2])};
-  }
-};
-
-RgbRender gs_rgb(const QString& pdf, double dpi) {
-  RgbRender r;
-  QProcess gs;
-  gs.start(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ppmraw",
-                                  QStringLiteral("-r%1").arg(dpi), "-dFirstPage=1", "-dLastPage=1", "-sOutputFile=-", pdf});
-  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return r;
-  QByteArray all = gs.readAllStandardOutput();
-  // "P6", then width, height and the largest value, each after white space (and any comment).
-  QList<QByteArray> fields;
-  qsizetype i = 2;
-  while (fields.size() < 3 && i < all.size()) {
-    while (i < all.size() && (std::isspace(uchar(all[i])) || all[i] == '#')) {
-      if (all[i] == '#')
-        while (i < all.size() && all[i] != '\n') ++i;
-      ++i;
-    }
-    const qsizetype start = i;
-    while (i < all.size() && !std::isspace(uchar(all[i]))) ++i;
-    fields << all.mid(start, i - start);
-  }
-  if (fields.size() < 3) return r;
-  r.w = fields[0].toInt();
-  r.h = fields[1].toInt();
-  r.data = all.mid(i + 1);
-  if (r.data.size() < qsizetype(r.w) * r.h * 3) r.w = r.h = 0;
-  return r;
-}
-
-}  // namespace
 
 TEST_F(PaperBeneath, ASheetOfPagesOnThePaperTakesNoPageGroup) {
   // Beside a page in an RGB group placed on the paper, a page without a group blends on screen as
@@ -299,12 +317,14 @@ TEST_F(PaperBeneath, ASheetOfPagesOnThePaperTakesNoPageGroup) {
 TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsClip) {
   // A page placed at (100, 100) on a 400 x 400 sheet after the sheet painted beside it: over the
   // paper, the copy prints as alone; where the paint truly reaches beneath it, that paint shows
-  // through the page's empty area at `at` (sheet points) as before.
+  // through the page's empty area at `at` (sheet points) as before, and the copy prints as alone
+  // beside it (turned a quarter where `turns`).
   struct Case {
     const char* what;
     std::function<void(PdfLib&)> paint;
     bool beneath;
     double ax = 0, ay = 0;
+    int turns = 0;
   };
   auto line = [](double width, std::vector<std::pair<double, double>> points) {
     return [width, points](PdfLib& pdf) {
@@ -338,6 +358,7 @@ TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsCli
   const std::vector<Case> cases = {
       {"a hairline whose width touches the page", line(1, {{99.5, 20}, {99.5, 380}}), false},
       {"a line whose width reaches under the page", line(20, {{95, 20}, {95, 380}}), true, 102, 215},
+      {"a line reaching under a page turned a quarter", line(20, {{95, 20}, {95, 380}}), true, 102, 215, 1},
       {"a rectangle stroked round the page", [](PdfLib& pdf) { pdf.Rectangle(90, 90, 220, 220, PdfLib::kStroke); }, false},
       {"a sharp miter whose tip reaches under the page", line(4, {{40, 190}, {95, 200}, {40, 210}}), true, 102, 200},
       {"text whose glyphs end before the page",
@@ -377,16 +398,16 @@ TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsCli
       pdf.SetFillColor(0, 0, 0, 1);
       pdf.SetStrokeColor(0, 0, 0, 1);
       c.paint(pdf);
-      const int t = pdf.ImportPage(1);
+      int t = pdf.ImportPage(1);
+      if (c.turns) t = pdf.RotateTemplate(t, 90 * c.turns);
       ASSERT_TRUE(pdf.PlaceTemplateEx(t, 100, 100, 200, 200)) << how;
       ASSERT_TRUE(pdf.EndPage());
       ASSERT_TRUE(pdf.CloseFile()) << how;
+      EXPECT_TRUE(qpdf_check(out)) << how;
       const CmykPlates sheet = gs_plates(out, 1, 72);
       ASSERT_TRUE(sheet.ok()) << how;
-      if (c.beneath) {
+      if (c.beneath)
         EXPECT_EQ(sheet.at(c.ax, c.ay), (Inks{0, 0, 0, 255})) << how << ": the paint beneath the page is covered";
-        continue;
-      }
       std::map<Inks, int> got = ink_counts(sheet);
       for (const auto& [inks, n] : areas) EXPECT_EQ(got[inks], n) << how << ": an area prints other inks than alone";
     }

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cctype>
 
 QByteArray stateless_page() {
   return raw_pdf({
@@ -157,4 +158,43 @@ std::map<std::array<int, 4>, int> ink_counts(const CmykPlates& p) {
   for (int y = 0; y < p.h; ++y)
     for (int x = 0; x < p.w; ++x) ++n[p.px(x, y)];
   return n;
+}
+
+std::array<int, 3> RgbRender::px(int x, int y) const {
+  x = std::clamp(x, 0, w - 1);
+  y = std::clamp(y, 0, h - 1);
+  const qsizetype i = (qsizetype(y) * w + x) * 3;
+  return {uchar(data[i]), uchar(data[i + 1]), uchar(data[i + 2])};
+}
+
+std::array<int, 3> RgbRender::at(double x_pt, double y_pt, double dpi) const {
+  return px(int(x_pt * dpi / 72), int(h - y_pt * dpi / 72));
+}
+
+RgbRender gs_rgb(const QString& pdf, double dpi) {
+  RgbRender r;
+  QProcess gs;
+  gs.start(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ppmraw",
+                                  QStringLiteral("-r%1").arg(dpi), "-dFirstPage=1", "-dLastPage=1", "-sOutputFile=-", pdf});
+  if (!gs.waitForFinished(60000) || gs.exitCode() != 0) return r;
+  QByteArray all = gs.readAllStandardOutput();
+  // "P6", then width, height and the largest value, each after white space (and any comment).
+  QList<QByteArray> fields;
+  qsizetype i = 2;
+  while (fields.size() < 3 && i < all.size()) {
+    while (i < all.size() && (std::isspace(uchar(all[i])) || all[i] == '#')) {
+      if (all[i] == '#')
+        while (i < all.size() && all[i] != '\n') ++i;
+      ++i;
+    }
+    const qsizetype start = i;
+    while (i < all.size() && !std::isspace(uchar(all[i]))) ++i;
+    fields << all.mid(start, i - start);
+  }
+  if (fields.size() < 3) return r;
+  r.w = fields[0].toInt();
+  r.h = fields[1].toInt();
+  r.data = all.mid(i + 1);
+  if (r.data.size() < qsizetype(r.w) * r.h * 3) r.w = r.h = 0;
+  return r;
 }

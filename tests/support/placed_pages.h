@@ -53,5 +53,14 @@ struct CmykPlates {
 CmykPlates gs_plates(const QString& pdf, int page, double dpi);
 // The same of every page of the file, from one run of Ghostscript; empty where it fails.
 std::vector<CmykPlates> gs_plates(const QString& pdf, double dpi);
+// A page's colours as Ghostscript shows them on screen (RGB, rows from the top).
+struct RgbRender {
+  int w = 0, h = 0;
+  QByteArray data;
+  std::array<int, 3> px(int x, int y) const;
+  std::array<int, 3> at(double x_pt, double y_pt, double dpi) const;  // points from the lower left
+};
+// The first page of the file; empty where Ghostscript fails.
+RgbRender gs_rgb(const QString& pdf, double dpi);
 // How many pixels print each set of inks.
 std::map<std::array<int, 4>, int> ink_counts(const CmykPlates& p);
