@@ -244,7 +244,7 @@ private:
     if (s) {
       s->owner = this;
       s->number = number;
-      kept() += s->data.capacity();
+      kept() += s->data.size();
       while (kept() > kKeptStreams && !recent().empty()) {
         Stream* old = recent().back();
         old->owner->drop(old->number);
@@ -377,7 +377,7 @@ private:
     return bytes;
   }
   void forget(Stream* s) {
-    kept() -= s->data.capacity();
+    kept() -= s->data.size();
     recent().erase(s->place);
   }
   void drop(int number) {
