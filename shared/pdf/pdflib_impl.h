@@ -632,6 +632,9 @@ bool read_xref(const char* data, size_t size, XrefTable& out);
 int raw_dictionary(ObjectIndex& index, QPDFObjGen og, size_t* length = nullptr);
 // The same over a value's text.
 bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref);
+// Whether a value's text, read whole before, copies as it stands: no reference, string, dictionary
+// or comment in it, and no whole number longer than the layer reads.
+bool raw_plain(std::string_view text);
 // The same, the value of skip_key (in a dictionary at the top) left out and its text given in *skipped.
 bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
                             std::string_view skip_key, std::string_view* skipped);

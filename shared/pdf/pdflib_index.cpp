@@ -6,7 +6,7 @@
 #include <qpdf/QPDFXRefEntry.hh>
 
 #include <sys/mman.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <list>
@@ -478,36 +478,28 @@ int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
 }
 
 bool inflate_data(const char* in, size_t size, std::string& out) {
-  // One state for every stream, reset for each (the layer is used from one thread): setting one up
-  // costs more than inflating a small object stream.
-  static struct Inflater {
-    z_stream z{};
-    bool ready = inflateInit(&z) == Z_OK;
-    ~Inflater() {
-      if (ready) inflateEnd(&z);
+  // libdeflate inflates a whole buffer at once, in some half of zlib's instructions; one state for
+  // every stream (the layer is used from one thread). It needs room for all of the data: object
+  // streams of text inflate to some ten times their size, so that much is given first, then twice
+  // as much until it fits or the bound is reached.
+  static libdeflate_decompressor* const inflater = libdeflate_alloc_decompressor();
+  if (!inflater) return false;
+  size_t room = std::min(std::max<size_t>(size * 16, 64u << 10), kMaxInflated);
+  for (;;) {
+    out.resize(room);
+    size_t used = 0, got = 0;
+    const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater, in, size, out.data(), room, &used, &got);
+    if (r == LIBDEFLATE_SUCCESS) {
+      out.resize(got);
+      // Room given back where it is far more than the data (the buffer is kept for the next stream).
+      if (out.capacity() > 2 * got + (256u << 10)) out.shrink_to_fit();
+      return true;
     }
-  } inflater;
-  if (!inflater.ready || inflateReset(&inflater.z) != Z_OK) return false;
-  z_stream& z = inflater.z;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
-  z.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
-  out.resize(std::max<size_t>(size * 4, 4096));
-  int rc = Z_OK;
-  size_t done = 0;
-  while (rc == Z_OK) {
-    if (done == out.size()) {
-      if (out.size() >= kMaxInflated) break;
-      out.resize(std::min(out.size() * 2, kMaxInflated));
-    }
-    z.next_out = reinterpret_cast<Bytef*>(out.data() + done);
-    z.avail_out = static_cast<uInt>(out.size() - done);
-    rc = inflate(&z, Z_NO_FLUSH);
-    done = out.size() - z.avail_out;
-    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
-    if (rc == Z_BUF_ERROR) rc = Z_OK;
+    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || room >= kMaxInflated) break;
+    room = std::min(room * 2, kMaxInflated);
   }
-  out.resize(done);
-  return rc == Z_STREAM_END;
+  out.clear();
+  return false;
 }
 ReadCounts& read_counts() {
   static ReadCounts counts;

@@ -1018,6 +1018,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
                               const std::function<std::string(uint32_t)>& page_ref) {
   using Entry = TextLink::Entry;
   link.entries.clear();
+  link.entries.reserve(8);  // a link has some seven entries: grown one by one, each growth moved them all
   if (!f.index) return -1;
   const bool read = pdfimpl::raw_entries(*f.index, og, [&](std::string_view key, std::string_view value) {
     if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes

@@ -801,6 +801,16 @@ bool raw_copy_text(std::string_view text, std::string& out, const std::function<
   return copy_value(lx, out, ref, 0);
 }
 
+bool raw_plain(std::string_view text) {
+  size_t digits = 0;
+  for (char c : text) {
+    if (c == 'R' || c == '(' || c == '<' || c == '%') return false;
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+    if (digits > 18) return false;
+  }
+  return true;
+}
+
 bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
                             std::string_view skip_key, std::string_view* skipped) {
   RawLexer lx(text.data(), text.data() + text.size());

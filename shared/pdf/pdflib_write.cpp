@@ -828,6 +828,8 @@ private:
       bool ok = true;
       if (e.kind == Entry::kFinal) {
         s += e.value;
+      } else if (e.kind == Entry::kRaw && pdfimpl::raw_plain(e.value)) {
+        s += e.value;  // a border, a box, a name: nothing to renumber
       } else if (e.kind == Entry::kRaw) {
         ok = pdfimpl::raw_copy_text(e.value, s, ref);
       } else {
