@@ -12,12 +12,14 @@ namespace pdfimpl {
 
 namespace {
 
-// libdeflate codes a whole buffer at once, at level 6 in some two thirds of zlib's instructions to
-// about nine tenths of its bytes on the writer's object streams and page contents. Its state is
-// made once (the layer is used from one thread).
+// libdeflate codes a whole buffer at once. At its first level it codes the writer's object streams
+// (some 16 kB of object text each) in some three tenths of zlib's instructions, within a tenth of
+// zlib's size; its sixth would make them a tenth smaller than zlib does, at twice the work of the
+// first, and whole-document jobs spent a fifth of their time there. Its state is made once (the
+// layer is used from one thread).
 class WholeDeflater {
 public:
-  static constexpr int kLevel = 6;
+  static constexpr int kLevel = 1;
   WholeDeflater() : c_(libdeflate_alloc_compressor(kLevel)) {}
   ~WholeDeflater() {
     if (c_) libdeflate_free_compressor(c_);

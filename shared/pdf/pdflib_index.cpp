@@ -481,26 +481,29 @@ bool inflate_data(const char* in, size_t size, std::string& out) {
   // libdeflate inflates a whole buffer at once, in some half of zlib's instructions; one state for
   // every stream (the layer is used from one thread). It needs room for all of the data: object
   // streams of text inflate to some ten times their size, so that much is given first, then twice
-  // as much until it fits or the bound is reached.
+  // as much until it fits or the bound is reached. The room is one buffer kept for every stream,
+  // and what was inflated is copied out of it: each stream kept holds no more than its data.
   static libdeflate_decompressor* const inflater = libdeflate_alloc_decompressor();
-  if (!inflater) return false;
-  size_t room = std::min(std::max<size_t>(size * 16, 64u << 10), kMaxInflated);
-  for (;;) {
-    out.resize(room);
-    size_t used = 0, got = 0;
-    const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater, in, size, out.data(), room, &used, &got);
-    if (r == LIBDEFLATE_SUCCESS) {
-      out.resize(got);
-      // Room given back where it is far more than the data (the buffer is kept for the next stream).
-      if (out.capacity() > 2 * got + (256u << 10)) out.shrink_to_fit();
-      return true;
-    }
-    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || room >= kMaxInflated) break;
-    room = std::min(room * 2, kMaxInflated);
-  }
+  static std::string room;
   out.clear();
-  return false;
+  if (!inflater) return false;
+  size_t most = std::min(std::max<size_t>(size * 16, 64u << 10), kMaxInflated);
+  for (;;) {
+    if (room.size() < most) room.resize(most);
+    size_t used = 0, got = 0;
+    const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater, in, size, room.data(), most, &used, &got);
+    if (r == LIBDEFLATE_SUCCESS) {
+      out.assign(room.data(), got);
+      break;
+    }
+    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= kMaxInflated) return false;
+    most = std::min(most * 2, kMaxInflated);
+  }
+  // A stream far larger than most is not held twice.
+  if (room.size() > (8u << 20)) std::string().swap(room);
+  return true;
 }
+
 ReadCounts& read_counts() {
   static ReadCounts counts;
   return counts;

@@ -90,8 +90,8 @@ TEST(PdfLibSmallStreams, DecodeToWhatWasGivenAtAboutZlibsSize) {
 }
 
 // Past the fixed codes' sizes the writer's streams (object streams of a hundred objects, page
-// contents, fonts) are coded by libdeflate: zlib inflates them to what was given, at about zlib's
-// own size on text, and incompressible bytes grow by no more than the format's stored blocks.
+// contents, fonts) are coded by libdeflate: zlib inflates them to what was given, within a fifth of
+// zlib's own size on text, and incompressible bytes grow by no more than the format's stored blocks.
 TEST(PdfLibSmallStreams, LargeStreamsInflateWithZlibToWhatWasGiven) {
   std::mt19937 rng(11);
   auto object_text = [&](size_t size) {
@@ -129,7 +129,32 @@ TEST(PdfLibSmallStreams, LargeStreamsInflateWithZlibToWhatWasGiven) {
     EXPECT_EQ(inflated(sized, c.data.size()), c.data);
     EXPECT_EQ(inflated(full, c.data.size()), c.data);
     const std::string zlib = zlib_packed(c.data);
-    if (c.text) EXPECT_LE(full.size(), zlib.size() * 21 / 20 + 64) << full.size() << " against zlib's " << zlib.size();
+    if (c.text) EXPECT_LE(full.size(), zlib.size() * 6 / 5 + 64) << full.size() << " against zlib's " << zlib.size();
     else EXPECT_LE(full.size(), c.data.size() + c.data.size() / 1000 + 64);
   }
+}
+
+// The input's object streams are inflated by libdeflate: what zlib packed comes back whole, however
+// far it packs (past the room first given), with bytes after its end; a stream cut short or with a
+// wrong checksum is refused as zlib refuses it.
+TEST(PdfLibSmallStreams, InflatesWhatZlibPackedAndRefusesWhatZlibRefuses) {
+  std::string text;
+  for (int n = 0; text.size() < 300000; ++n) text += std::to_string(n % 50) + " 0 obj << /Type /Annot >> ";
+  const std::string zeros(3 << 20, '\0');  // packs a thousand to one
+  for (const std::string* data : std::initializer_list<const std::string*>{&text, &zeros}) {
+    const std::string packed = zlib_packed(*data);
+    std::string out;
+    ASSERT_TRUE(pdfimpl::inflate_data(packed.data(), packed.size(), out));
+    EXPECT_EQ(out, *data);
+    const std::string trailing = packed + "\r\nendstream";
+    ASSERT_TRUE(pdfimpl::inflate_data(trailing.data(), trailing.size(), out));
+    EXPECT_EQ(out, *data);
+    EXPECT_FALSE(pdfimpl::inflate_data(packed.data(), packed.size() / 2, out));
+    std::string wrong = packed;
+    wrong.back() = static_cast<char>(wrong.back() ^ 1);
+    EXPECT_FALSE(pdfimpl::inflate_data(wrong.data(), wrong.size(), out));
+  }
+  std::string out;
+  EXPECT_TRUE(pdfimpl::inflate_data(zlib_packed("").data(), zlib_packed("").size(), out));
+  EXPECT_TRUE(out.empty());
 }
