@@ -499,8 +499,8 @@ bool inflate_data(const char* in, size_t size, std::string& out) {
     if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= kMaxInflated) return false;
     most = std::min(most * 2, kMaxInflated);
   }
-  // A stream far larger than most is not held twice.
-  if (room.size() > (8u << 20)) std::string().swap(room);
+  // The room a stream far larger than most took is given back, not held between jobs.
+  if (room.size() > (1u << 20)) std::string().swap(room);
   return true;
 }
 
