@@ -18,7 +18,9 @@
 // --job), and every peer command runs right after it on the same input; the fastest of N runs of
 // each is kept, and the table gives our time and peak memory (resident high-water mark, from
 // /usr/bin/time) as ratios to each peer's, and whether they are within target: time at most the
-// fastest peer's (tiling: 0.8 of it, the poster tool doing the same cutting), memory at most the peer's plus the program's fixed share (a one-page job's peak)
+// fastest peer's (tiling: 0.8 of it, the poster tool doing the same cutting; reverse, rotation and
+// combining: half of `mutool merge`'s, which copies the pages whole and drops their links), memory
+// at most the peer's plus the program's fixed share (a one-page job's peak)
 // and, on the 2,400-page input, at most 120 MB. On the named manual (rows ending in -n) the time
 // is held against the fastest peer whose output keeps the links (nearly every link still leads to a
 // page), and where every output's links lead is read: ours must give every link an explicit
@@ -377,12 +379,18 @@ struct Job {
   std::optional<bench::PageOrder> links{};
   const char* writer = nullptr;  // the job run in the child process, when it is not name
   double time_target = 1;        // our time at most this share of the fastest peer's
+  // The peer the time target is held to, whatever its output keeps (else the fastest peer that
+  // keeps the links).
+  const char* against = nullptr;
 };
 
 // Targets: time at most the fastest peer's (a job's time_target of it); peak memory at most each
 // peer's plus the program's fixed share (Qt, fonts: a one-page job's peak), and at most kBoundMb on
 // the 2,400-page input.
 constexpr double kBoundMb = 120;
+// Whole-page jobs (reverse, rotate, combine) are held to this share of `mutool merge`'s time, the
+// pages copied whole by the fastest tool (its output keeps no link: ours relinks every one).
+constexpr double kWholePageShare = 0.5;
 // A peer keeps the links when this share of the input's links to its pages still leads to a page.
 constexpr double kLinksKept = 0.99;
 
@@ -452,6 +460,8 @@ void run_table(const std::string& self, const std::vector<Job>& jobs, const QStr
       if (keeps[p]) fastest = std::min(fastest, best_peer[p].seconds);
     if (fastest == 1e9)  // no peer keeps them: held against them all
       for (const Run& r : best_peer) fastest = std::min(fastest, r.seconds);
+    for (size_t p = 0; job.against && p < job.peers.size(); ++p)
+      if (job.peers[p].name == job.against) fastest = best_peer[p].seconds;
     for (size_t p = 0; p < job.peers.size(); ++p) {
       const bool time_ok = best_ours.seconds <= fastest * job.time_target;
       const bool memory_ok = best_ours.peak_mb <= best_peer[p].peak_mb + fixed_mb &&
@@ -585,22 +595,26 @@ std::vector<Job> named_jobs(const Tools& t, const QString& input, const QString&
   auto out = [&](const char* n) { return QDir(dir).filePath(QStringLiteral("peer_%1%2.pdf").arg(QLatin1String(n), tag)); };
   const QString rev = out("reverse"), num = out("numbers"), rot = out("rotate");
   const QString unite = out("unite"), merge = out("merge"), cat = out("cat"), cat_kept = out("cat_kept");
+  const QString merge_rev = out("merge_reverse"), merge_copy = out("merge_copy");
   const bench::PageOrder same{pages, false};
   return {
       {"reverse-n", "2,400 pages reversed, links to names", {input},
-       {{"qpdf --pages z-1", {t.qpdf, in, "--pages", in, "z-1", "--", local(rev)}, rev}}, true,
-       bench::PageOrder{pages, true}, "reverse"},
+       {{"qpdf --pages z-1", {t.qpdf, in, "--pages", in, "z-1", "--", local(rev)}, rev},
+        {"mutool merge", {t.mutool, "merge", "-o", local(merge_rev), in, "N-1"}, merge_rev}},
+       true, bench::PageOrder{pages, true}, "reverse", kWholePageShare, "mutool merge"},
       {"numbers-n", "page numbers on 2,400, links to names", {input},
        {{"qpdf --overlay", {t.qpdf, in, "--overlay", local(numbers), "--", local(num)}, num}}, true, same, "numbers"},
       {"rotate-n", "2,400 pages turned 90, links to names", {input},
-       {{"qpdf --rotate=+90", {t.qpdf, "--rotate=+90", in, local(rot)}, rot}}, true, same, "rotate"},
+       {{"qpdf --rotate=+90", {t.qpdf, "--rotate=+90", in, local(rot)}, rot},
+        {"mutool merge", {t.mutool, "merge", "-o", local(merge_copy), in}, merge_copy}},
+       true, same, "rotate", kWholePageShare, "mutool merge"},
       // The file with itself: every name twice, each copy's links to its own pages.
       {"combine-n", "the file twice (4,800 pages)", {input, input},
        {{"pdfunite", {t.pdfunite, in, in, local(unite)}, unite},
         {"mutool merge", {t.mutool, "merge", "-o", local(merge), in, in}, merge},
         {"qpdf --empty --pages", {t.qpdf, "--empty", "--pages", in, in, "--", local(cat)}, cat},
         {"qpdf in --pages in in", {t.qpdf, in, "--pages", in, in, "--", local(cat_kept)}, cat_kept}},
-       true, same, "combine"},
+       true, same, "combine", kWholePageShare, "mutool merge"},
   };
 }
 
@@ -859,7 +873,8 @@ int main(int argc, char** argv) {
 
   std::vector<Job> jobs = {
       {"reverse", "2,400 pages reversed (page window)", {file("manual.pdf")},
-       {{"qpdf --pages z-1", {qpdf, manual, "--pages", manual, "z-1", "--", out("peer_reverse.pdf")}}}},
+       {{"qpdf --pages z-1", {qpdf, manual, "--pages", manual, "z-1", "--", out("peer_reverse.pdf")}},
+        {"mutool merge", {mutool, "merge", "-o", out("peer_merge_reverse.pdf"), manual, "N-1"}}}},
       {"numbers", "page numbers on 2,400 pages (text)", {file("manual.pdf")},
        {{"qpdf --overlay", {qpdf, manual, "--overlay", out("numbers.pdf"), "--", out("peer_numbers.pdf")}}}},
       {"split", "2,400 pages split in two (split)", {file("manual.pdf")},
@@ -871,14 +886,21 @@ int main(int argc, char** argv) {
       {"combine", "100 x 100 pages combined", part_files,
        {{"pdfunite", unite}, {"mutool merge", merge}, {"qpdf --empty --pages", qpdf_cat}}, false},
       {"rotate", "2,400 pages turned 90 (rotation)", {file("manual.pdf")},
-       {{"qpdf --rotate=+90", {qpdf, "--rotate=+90", manual, out("peer_rotate.pdf")}}}},
+       {{"qpdf --rotate=+90", {qpdf, "--rotate=+90", manual, out("peer_rotate.pdf")}},
+        {"mutool merge", {mutool, "merge", "-o", out("peer_merge_copy.pdf"), manual}}}},
       {"blanks", "a blank page at start and end", {file("manual.pdf")},
        {{"qpdf --pages", {qpdf, "--empty", "--pages", out("blank.pdf"), manual, out("blank.pdf"), "--",
                           out("peer_blanks.pdf")}}}},
   };
   // Tiling writes a label and marks on every sheet of a page it places once: held ahead of the peer.
-  for (Job& j : jobs)
+  for (Job& j : jobs) {
     if (std::string(j.name) == "tile") j.time_target = 0.8;
+    const std::string name = j.name;
+    if (name == "reverse" || name == "rotate" || name == "combine") {
+      j.time_target = kWholePageShare;
+      j.against = "mutool merge";
+    }
+  }
   for (Job& j : named_jobs(tools, file("manual_named.pdf"), file("numbers.pdf"), dir, QString(), kManualPages))
     jobs.push_back(std::move(j));
   jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](const Job& j) { return !selected(only, j.name); }),

@@ -1,6 +1,7 @@
 // Compression of the layer's own data: content streams as they are made, and what the writer packs.
 #include "shared/pdf/pdflib_impl.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,31 +12,31 @@ namespace pdfimpl {
 
 namespace {
 
-// zlib's state, made once for each size of tables and reset for each stream: setting it up zeroes
-// tens to hundreds of kilobytes, more than compressing a sheet's few hundred bytes costs. A reset
-// state compresses exactly as a new one.
-struct Deflater {
-  z_stream z{};
-  bool ready = false;
-  Deflater(int window_bits, int mem_level)
-      : ready(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits, mem_level, Z_DEFAULT_STRATEGY) == Z_OK) {}
-  ~Deflater() {
-    if (ready) deflateEnd(&z);
+// libdeflate codes a whole buffer at once. At its first level it codes the writer's object streams
+// (some 16 kB of object text each) in some three tenths of zlib's instructions, within a tenth of
+// zlib's size; its sixth would make them a tenth smaller than zlib does, at twice the work of the
+// first, and whole-document jobs spent a fifth of their time there. Its state is made once (the
+// layer is used from one thread).
+class WholeDeflater {
+public:
+  static constexpr int kLevel = 1;
+  WholeDeflater() : c_(libdeflate_alloc_compressor(kLevel)) {}
+  ~WholeDeflater() {
+    if (c_) libdeflate_free_compressor(c_);
   }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
+  WholeDeflater(const WholeDeflater&) = delete;
+  WholeDeflater& operator=(const WholeDeflater&) = delete;
 
   bool run(const char* data, size_t size, std::string& out) {
-    if (!ready || deflateReset(&z) != Z_OK) return false;
-    out.resize(deflateBound(&z, static_cast<uLong>(size)));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    z.avail_in = static_cast<uInt>(size);
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&z, Z_FINISH);
-    out.resize(out.size() - z.avail_out);
-    return rc == Z_STREAM_END;
+    if (!c_) return false;
+    out.resize(libdeflate_zlib_compress_bound(c_, size));
+    const size_t n = libdeflate_zlib_compress(c_, data, size, out.data(), out.size());
+    out.resize(n);
+    return n > 0;
   }
+
+private:
+  libdeflate_compressor* c_;
 };
 
 // A few hundred bytes compressed with the format's fixed codes: zlib builds code tables for every
@@ -190,19 +191,14 @@ private:
 bool deflate_small(const char* data, size_t size, std::string& out) { return FixedDeflater::run(data, size, out); }
 
 bool deflate_full(const char* data, size_t size, std::string& out) {
-  static Deflater full(15, 8);
-  return full.run(data, size, out);
+  static WholeDeflater whole;
+  return whole.run(data, size, out);
 }
 
-// QPDF compresses an uncompressed stream when writing with zlib's full-size tables, zeroing some
-// 300 kB for every stream: on a sheet's few hundred bytes of content that costs more than the
-// compression itself. Tables sized to the data compress it just as well for a fraction of the
-// cost; a stream that arrives compressed is written as it is.
+// Building code tables costs more than coding a few hundred bytes with the fixed ones; past
+// kSmallestTabled, libdeflate codes the data.
 bool deflate_sized(const char* data, size_t size, std::string& out) {
-  static Deflater small(12, 4), middle(15, 6);
   if (size <= kSmallestTabled) return deflate_small(data, size, out);
-  if (size <= 4096) return small.run(data, size, out);
-  if (size <= 32768) return middle.run(data, size, out);
   return deflate_full(data, size, out);
 }
 

@@ -125,7 +125,7 @@ QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
 // Streams of the layer's own data under this size are written as they are: compressed they would
 // save fewer bytes than naming their filter takes.
 constexpr size_t kSmallestCompressed = 128;
-// Data compressed with zlib's default tables (deflate_full), or with tables sized to it.
+// Data compressed in the zlib format: by libdeflate (deflate_full), or as its size asks.
 bool deflate_full(const char* data, size_t size, std::string& out);
 bool deflate_sized(const char* data, size_t size, std::string& out);
 // Up to kSmallestTabled bytes deflate_sized codes with the format's fixed codes (deflate_small,
@@ -541,6 +541,7 @@ bool raw_value_end(const char*& p, const char* end);
 // An array of whole numbers, or of strings (their bytes), from its text.
 bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out);
 bool raw_strings(std::string_view text, std::vector<std::string>& out);
+bool raw_string(std::string_view text, std::string& out);  // one string's bytes, from its text
 // Whether an annotation without an appearance may print as markup the layer draws (pdflib_markup.cpp),
 // told from its /Subtype and /F as written: true where they do not say plainly.
 // A box of four numbers, normalised, with at most 4 decimals, put as numbers (pdflib.cpp).
@@ -636,6 +637,9 @@ bool read_xref(const char* data, size_t size, XrefTable& out);
 int raw_dictionary(ObjectIndex& index, QPDFObjGen og, size_t* length = nullptr);
 // The same over a value's text.
 bool raw_copy_text(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref);
+// Whether a value's text, read whole before, copies as it stands: no reference, string, dictionary
+// or comment in it, and no whole number longer than the layer reads.
+bool raw_plain(std::string_view text);
 // The same, the value of skip_key (in a dictionary at the top) left out and its text given in *skipped.
 bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
                             std::string_view skip_key, std::string_view* skipped);
@@ -692,6 +696,20 @@ struct RefMarks {
     return m;
   }
 };
+// An explicit destination read from its text as a link keeps it: its first item (a page by
+// reference, a page by its number, or neither) and the view after it, each item followed by a
+// space, numbers, names and booleans as they are written out, a reference made null. False for
+// anything else (a string, a nested value, a name with escapes): the value is then parsed.
+struct RawDest {
+  enum First { kNeither, kPage, kNumber } first = kNeither;
+  QPDFObjGen page;
+  long long number = 0;
+  std::string view;
+};
+bool raw_dest(std::string_view text, RawDest& out);
+// Object og as a named destination's value: such an array, or a dictionary whose /D is one written
+// in place. False for anything else (a value given by reference again, a stream).
+bool raw_object_dest(ObjectIndex& index, QPDFObjGen og, RawDest& out);
 // A value parsed from its text, references made what ref gives.
 bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<QPDFObjectHandle(QPDFObjGen)>& ref);
 // Where stream og's encoded data lie in the bytes: after its "stream" keyword, blanks and one end of
@@ -1613,6 +1631,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // *target and the array holds null for every reference: a long document resolves a name for
   // nearly every link, and nothing of it stays in the output.
   QPDFObjectHandle named_dest(ImportFile& f, QPDFObjectHandle name, bool* from_bytes, QPDFObjGen* target);
+  // f's named destinations in its /Names /Dests tree (in_tree) or its catalog's /Dests, read from
+  // the bytes when first asked for (known -1: QPDF reads them).
+  const ImportFile::NamedDests& named_dests(ImportFile& f, bool in_tree);
   bool read_named_dests(ImportFile& f, bool in_tree, ImportFile::NamedDests& named);
   // ---- Form fields (pdflib_forms.cpp). The form fields of the widgets on whole-page copies,
   // carried into the output's /AcroForm with what draws their values (/DR, /DA); the first file's

@@ -6,7 +6,7 @@
 #include <qpdf/QPDFXRefEntry.hh>
 
 #include <sys/mman.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <list>
@@ -244,7 +244,7 @@ private:
     if (s) {
       s->owner = this;
       s->number = number;
-      kept() += s->data.capacity();
+      kept() += s->data.size();
       while (kept() > kKeptStreams && !recent().empty()) {
         Stream* old = recent().back();
         old->owner->drop(old->number);
@@ -377,7 +377,7 @@ private:
     return bytes;
   }
   void forget(Stream* s) {
-    kept() -= s->data.capacity();
+    kept() -= s->data.size();
     recent().erase(s->place);
   }
   void drop(int number) {
@@ -478,37 +478,32 @@ int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
 }
 
 bool inflate_data(const char* in, size_t size, std::string& out) {
-  // One state for every stream, reset for each (the layer is used from one thread): setting one up
-  // costs more than inflating a small object stream.
-  static struct Inflater {
-    z_stream z{};
-    bool ready = inflateInit(&z) == Z_OK;
-    ~Inflater() {
-      if (ready) inflateEnd(&z);
+  // libdeflate inflates a whole buffer at once, in some half of zlib's instructions; one state for
+  // every stream (the layer is used from one thread). It needs room for all of the data: object
+  // streams of text inflate to some ten times their size, so that much is given first, then twice
+  // as much until it fits or the bound is reached. The room is one buffer kept for every stream,
+  // and what was inflated is copied out of it: each stream kept holds no more than its data.
+  static libdeflate_decompressor* const inflater = libdeflate_alloc_decompressor();
+  static std::string room;
+  out.clear();
+  if (!inflater) return false;
+  size_t most = std::min(std::max<size_t>(size * 16, 64u << 10), kMaxInflated);
+  for (;;) {
+    if (room.size() < most) room.resize(most);
+    size_t used = 0, got = 0;
+    const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater, in, size, room.data(), most, &used, &got);
+    if (r == LIBDEFLATE_SUCCESS) {
+      out.assign(room.data(), got);
+      break;
     }
-  } inflater;
-  if (!inflater.ready || inflateReset(&inflater.z) != Z_OK) return false;
-  z_stream& z = inflater.z;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
-  z.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
-  out.resize(std::max<size_t>(size * 4, 4096));
-  int rc = Z_OK;
-  size_t done = 0;
-  while (rc == Z_OK) {
-    if (done == out.size()) {
-      if (out.size() >= kMaxInflated) break;
-      out.resize(std::min(out.size() * 2, kMaxInflated));
-    }
-    z.next_out = reinterpret_cast<Bytef*>(out.data() + done);
-    z.avail_out = static_cast<uInt>(out.size() - done);
-    rc = inflate(&z, Z_NO_FLUSH);
-    done = out.size() - z.avail_out;
-    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
-    if (rc == Z_BUF_ERROR) rc = Z_OK;
+    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= kMaxInflated) return false;
+    most = std::min(most * 2, kMaxInflated);
   }
-  out.resize(done);
-  return rc == Z_STREAM_END;
+  // The room a stream far larger than most took is given back, not held between jobs.
+  if (room.size() > (1u << 20)) std::string().swap(room);
+  return true;
 }
+
 ReadCounts& read_counts() {
   static ReadCounts counts;
   return counts;

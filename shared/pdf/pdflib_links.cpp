@@ -31,10 +31,10 @@ struct SourceDest {
 
 // A page given by its number, as some producers write local links: viewers take it as the page's
 // 0-based index in the file. -1 when the file has no such page.
-int numbered_page(const PdfLib::Impl::ImportFile& f, QPDFObjectHandle n) {
-  const long long i = n.getIntValue();
+int numbered_page(const PdfLib::Impl::ImportFile& f, long long i) {
   return i >= 0 && i < static_cast<long long>(f.pages.size()) ? static_cast<int>(i) : -1;
 }
+int numbered_page(const PdfLib::Impl::ImportFile& f, QPDFObjectHandle n) { return numbered_page(f, n.getIntValue()); }
 
 // Scalars of the source file rebuilt in the output (a view holds numbers, names and null only).
 QPDFObjectHandle local_scalar(QPDFObjectHandle o) {
@@ -142,20 +142,73 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, PdfLib::Im
 
 using Marks = pdfimpl::RefMarks;
 
+// A destination as a link written as text takes it: the target page (0-based, -1 none) and the
+// view that follows the page, as text (each item followed by a space).
+struct TextDest {
+  int page = -1;
+  std::string view;
+};
+
+TextDest as_text(const SourceDest& d) {
+  TextDest t{d.page, {}};
+  for (QPDFObjectHandle v : d.view) t.view += v.unparse() + " ";
+  return t;
+}
+
+// A name or string destination found in what was kept of the file's named destinations (read once
+// a file, each resolved once to its page and view): no object is made for it. False where that
+// cannot say (the names read through QPDF, a name written with escapes, a value the bytes left to
+// QPDF).
+bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::string_view text, TextDest& out) {
+  using NamedDests = PdfLib::Impl::ImportFile::NamedDests;
+  const bool in_tree = text[0] == '(' || (text[0] == '<' && !(text.size() > 1 && text[1] == '<'));
+  if (!in_tree && text[0] != '/') return false;
+  std::string key;
+  if (in_tree) {
+    if (!pdfimpl::raw_string(text, key)) return false;
+    key = key_text(key);
+  } else {
+    for (size_t k = 1; k < text.size(); ++k)
+      if (!pdfimpl::is_regular(text[k]) || text[k] == '#') return false;
+    key.assign(text.substr(1));
+  }
+  const NamedDests& named = layer.named_dests(f, in_tree);
+  if (named.known < 0) return false;
+  out = TextDest();
+  const NamedDests::Dest* d = named.find(key);
+  if (!d || d->obj == NamedDests::kNone) return true;
+  if (d->obj == NamedDests::kAskQpdf) return false;
+  uint32_t gen = 0;
+  const std::string_view view = named.view_of(*d, gen);
+  if (view.size() < 2) return false;
+  out.view.assign(view.substr(1, view.size() - 2));
+  out.page = d->obj == NamedDests::kNumbered ? numbered_page(f, static_cast<long long>(gen))
+                                             : f.index_of(QPDFObjGen(static_cast<int>(d->obj), static_cast<int>(gen)));
+  return true;
+}
+
 // A destination from its text in a link read from the bytes: a name or string (read as read_dest
 // reads it), or an explicit destination (its page and view). sure is false for anything the
 // reading through QPDF should decide (a destination given by reference).
-SourceDest text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl* layer, bool& sure) {
-  SourceDest out;
+TextDest text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl* layer, bool& sure) {
+  TextDest out;
   sure = true;
   if (text.empty()) return out;
+  // Read straight from the text, as it mostly is: an array of a page and numbers and names, or a name.
+  if (pdfimpl::RawDest raw; pdfimpl::raw_dest(text, raw)) {
+    if (raw.first == pdfimpl::RawDest::kPage) out.page = f.index_of(raw.page);
+    else if (raw.first == pdfimpl::RawDest::kNumber) out.page = numbered_page(f, raw.number);
+    out.view = std::move(raw.view);
+    return out;
+  }
+  if (kept_named_dest(*layer, f, text, out)) return out;
   Marks marks;
   QPDFObjectHandle d;
   if (!pdfimpl::parse_text(text, d, marks.maker()) || marks.of(d)) {
     sure = false;
     return out;
   }
-  if (d.isName() || d.isString()) return read_dest(f, d, layer);
+  if (d.isName() || d.isString()) return as_text(read_dest(f, d, layer));
   if (!d.isArray() || d.getArrayNItems() < 1) return out;
   QPDFObjectHandle first = d.getArrayItem(0);
   if (first.isInteger()) {
@@ -166,7 +219,7 @@ SourceDest text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib:
     out.page = f.index_of(*page);
   }
   // A view keeps numbers, names and null (a reference, read as a marked string, becomes null).
-  for (int i = 1; i < d.getArrayNItems(); ++i) out.view.push_back(local_scalar(d.getArrayItem(i)));
+  for (int i = 1; i < d.getArrayNItems(); ++i) out.view += local_scalar(d.getArrayItem(i)).unparse() + " ";
   return out;
 }
 
@@ -178,12 +231,7 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
   const bool in_tree = name.isString();
   if (!in_tree && !name.isName()) return QPDFObjectHandle::newNull();
   using NamedDests = ImportFile::NamedDests;
-  NamedDests& named = in_tree ? f.named_in_tree : f.named_in_catalog;
-  if (named.known == 0) {
-    named.known = -1;
-    if (read_named_dests(f, in_tree, named)) named.known = 1;
-    else named.clear();
-  }
+  const NamedDests& named = named_dests(f, in_tree);
   if (named.known < 0) {
     ++pdfimpl::read_counts().names_through_qpdf;
     return qpdf_named_dest(f, name);
@@ -202,6 +250,16 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
   if (!numbered) *target = QPDFObjGen(static_cast<int>(d->obj), static_cast<int>(gen));
   *from_bytes = true;
   return QPDFObjectHandle::newArray(items);
+}
+
+const PdfLib::Impl::ImportFile::NamedDests& PdfLib::Impl::named_dests(ImportFile& f, bool in_tree) {
+  ImportFile::NamedDests& named = in_tree ? f.named_in_tree : f.named_in_catalog;
+  if (named.known == 0) {
+    named.known = -1;
+    if (read_named_dests(f, in_tree, named)) named.known = 1;
+    else named.clear();
+  }
+  return named;
 }
 
 // The named destinations of f read from its bytes (never as QPDF's objects: a long document names
@@ -261,6 +319,17 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
     if (first.isInteger()) named.set(i, NamedDests::kNumbered, static_cast<uint32_t>(number), view);
     else named.set(i, static_cast<uint32_t>(page->getObj()), static_cast<uint32_t>(page->getGen()), view);
   };
+  // A destination read straight from its text, as most are (no object made for it).
+  auto settle_raw = [&](size_t i, const pdfimpl::RawDest& d) {
+    const std::string view = "[" + d.view + "]";
+    if (d.first == pdfimpl::RawDest::kNumber && d.number >= 0 && d.number <= INT_MAX)
+      return named.set(i, NamedDests::kNumbered, static_cast<uint32_t>(d.number), view);
+    if (d.first != pdfimpl::RawDest::kPage || d.page.getObj() <= 0 || d.page.getGen() < 0 ||
+        static_cast<unsigned long long>(d.page.getObj()) >= NamedDests::kAskQpdf)
+      return named.set(i, NamedDests::kNone, 0, {});
+    named.set(i, static_cast<uint32_t>(d.page.getObj()), static_cast<uint32_t>(d.page.getGen()), view);
+  };
+  pdfimpl::RawDest raw;
   // Values that are references wait, their object's number held where the destination will be,
   // to be followed in the file's order.
   size_t waiting = 0;
@@ -274,6 +343,7 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
       ++waiting;
       return;
     }
+    if (pdfimpl::raw_dest(value, raw)) return settle_raw(i, raw);
     marks.refs.clear();
     QPDFObjectHandle v;
     if (pdfimpl::parse_text(value, v, ref)) settle(i, v);
@@ -295,8 +365,13 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
   };
   std::sort(order.begin(), order.end());
   for (const auto& [place, i] : order) {
+    const QPDFObjGen og(static_cast<int>(obj_of(i)), 0);
+    if (pdfimpl::raw_object_dest(*f.index, og, raw)) {
+      settle_raw(i, raw);
+      continue;
+    }
     marks.refs.clear();
-    settle(i, ref(QPDFObjGen(static_cast<int>(obj_of(i)), 0)));
+    settle(i, ref(og));
   }
   if (named.full) return false;  // past 4 GB of views: QPDF reads the names
   named.seal();
@@ -943,6 +1018,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
                               const std::function<std::string(uint32_t)>& page_ref) {
   using Entry = TextLink::Entry;
   link.entries.clear();
+  link.entries.reserve(8);  // a link has some seven entries: grown one by one, each growth moved them all
   if (!f.index) return -1;
   const bool read = pdfimpl::raw_entries(*f.index, og, [&](std::string_view key, std::string_view value) {
     if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes
@@ -961,11 +1037,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   };
   const Entry* subtype = find("/Subtype");
   if (!subtype || subtype->value != "/Link") return -1;  // other annotations: through QPDF
-  auto dest_text = [&](uint32_t target, const SourceDest& d) {
-    std::string t = "[" + page_ref(target);
-    for (QPDFObjectHandle v : d.view) t += v.unparse() + " ";
-    return t + "]";
-  };
+  auto dest_text = [&](uint32_t target, const TextDest& d) { return "[" + page_ref(target) + d.view + "]"; };
   if (Entry* p = find("/P")) {
     p->value = page_ref(page);
     p->kind = Entry::kFinal;
@@ -975,7 +1047,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   bool lost = false;
   auto settle = [&](Entry& e, std::string_view text, Entry::Kind kind, std::string& to) {
     bool sure = true;
-    const SourceDest d = text_dest(f, text, this, sure);
+    const TextDest d = text_dest(f, text, this, sure);
     if (!sure) return false;
     const uint32_t target = link_target(o, d.page);
     if (target != kNoSlot) {

@@ -801,6 +801,16 @@ bool raw_copy_text(std::string_view text, std::string& out, const std::function<
   return copy_value(lx, out, ref, 0);
 }
 
+bool raw_plain(std::string_view text) {
+  size_t digits = 0;
+  for (char c : text) {
+    if (c == 'R' || c == '(' || c == '<' || c == '%') return false;
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+    if (digits > 18) return false;
+  }
+  return true;
+}
+
 bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
                             std::string_view skip_key, std::string_view* skipped) {
   RawLexer lx(text.data(), text.data() + text.size());
@@ -853,6 +863,8 @@ bool string_bytes(std::string_view text, std::string& out) {
 }
 
 }  // namespace
+
+bool raw_string(std::string_view text, std::string& out) { return string_bytes(text, out); }
 
 bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
                       const std::function<void(std::string&&, std::string_view)>& entry) {
@@ -966,6 +978,103 @@ bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObj
     if (w == "null") continue;
     if (!unsigned_int(w, n) || !lx.reference_rest(gen) || n > INT_MAX || gen > INT_MAX) return false;
     refs.emplace_back(static_cast<int>(n), static_cast<int>(gen));
+  }
+  if (!top) return true;
+  lx.space();
+  return lx.word() == "endobj";
+}
+
+namespace {
+
+// A whole number of at most 18 digits, as written (a sign, leading zeros).
+long long whole_number(std::string_view t) {
+  size_t k = t[0] == '+' || t[0] == '-' ? 1 : 0;
+  long long v = 0;
+  for (; k < t.size(); ++k) v = v * 10 + (t[k] - '0');
+  return t[0] == '-' ? -v : v;
+}
+
+// An explicit destination at lx (its "["), as raw_dest reads it.
+bool dest_array(RawLexer& lx, RawDest& out) {
+  out = RawDest();
+  lx.space();
+  if (lx.p >= lx.end || *lx.p != '[') return false;
+  ++lx.p;
+  for (bool first = true;; first = false) {
+    lx.space();
+    if (lx.p >= lx.end) return false;
+    const char c = *lx.p;
+    if (c == ']') {
+      ++lx.p;
+      return true;
+    }
+    if (c == '/') {
+      const char* s = lx.p++;
+      while (lx.p < lx.end && regular(*lx.p)) {
+        // Written otherwise once read: the value is parsed.
+        if (*lx.p == '#' || static_cast<unsigned char>(*lx.p) > 126) return false;
+        ++lx.p;
+      }
+      if (!first) {
+        out.view.append(s, static_cast<size_t>(lx.p - s));
+        out.view += ' ';
+      }
+      continue;
+    }
+    if (delimiter(c)) return false;  // a string or a nested value: parsed
+    const std::string_view t = lx.word();
+    if (t.empty()) return false;
+    long long n = 0, gen = 0;
+    if (unsigned_int(t, n) && lx.reference_rest(gen)) {
+      if (gen > INT_MAX || n > INT_MAX) return false;
+      if (first) {
+        out.first = RawDest::kPage;
+        out.page = QPDFObjGen(static_cast<int>(n), static_cast<int>(gen));
+      } else {
+        out.view += "null ";  // a view holds no reference
+      }
+      continue;
+    }
+    const bool number = is_number(t);
+    if (!number && t != "null" && t != "true" && t != "false") return false;
+    if (number && (integer_overflows(t) || (t.find('.') == std::string_view::npos && t.size() > 18))) return false;
+    if (first) {
+      if (number && t.find('.') == std::string_view::npos) {
+        out.first = RawDest::kNumber;
+        out.number = whole_number(t);
+      }
+      continue;
+    }
+    if (number && t.find('.') == std::string_view::npos) {
+      out.view += std::to_string(whole_number(t));  // as a whole number is written out
+    } else {
+      out.view.append(t);
+    }
+    out.view += ' ';
+  }
+}
+
+}  // namespace
+
+bool raw_dest(std::string_view text, RawDest& out) {
+  RawLexer lx(text.data(), text.data() + text.size());
+  return dest_array(lx, out);
+}
+
+bool raw_object_dest(ObjectIndex& index, QPDFObjGen og, RawDest& out) {
+  const char* b = nullptr;
+  const char* e = nullptr;
+  bool top = false;
+  if (!locate_object(index, og, b, e, top)) return false;
+  RawLexer lx(b, e);
+  lx.space();
+  if (lx.end - lx.p >= 2 && lx.p[0] == '<' && lx.p[1] == '<') {
+    // A dictionary whose /D is the destination, written in place.
+    static const std::string_view key[] = {"/D"};
+    std::string d[1];
+    if (!dict_values(lx, key, d, 1) || d[0].empty() || !raw_dest(d[0], out)) return false;
+  } else if (!dest_array(lx, out)) {
+    return false;
   }
   if (!top) return true;
   lx.space();

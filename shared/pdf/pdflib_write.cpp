@@ -29,6 +29,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 
 using Impl = PdfLib::Impl;
@@ -598,8 +599,11 @@ private:
     header.clear();
     for (size_t i = 0; i < batch_numbers_.size(); ++i) {
       char row[48];
-      const int n = std::snprintf(row, sizeof row, "%d %zu ", batch_numbers_[i], batch_offsets_[i]);
-      header.append(row, static_cast<size_t>(n));
+      char* at = std::to_chars(row, row + 20, batch_numbers_[i]).ptr;
+      *at++ = ' ';
+      at = std::to_chars(at, at + 24, batch_offsets_[i]).ptr;
+      *at++ = ' ';
+      header.append(row, static_cast<size_t>(at - row));
       set_entry(batch_numbers_[i], 2, static_cast<unsigned long long>(number), static_cast<unsigned>(i));
     }
     header += '\n';
@@ -826,6 +830,8 @@ private:
       bool ok = true;
       if (e.kind == Entry::kFinal) {
         s += e.value;
+      } else if (e.kind == Entry::kRaw && pdfimpl::raw_plain(e.value)) {
+        s += e.value;  // a border, a box, a name: nothing to renumber
       } else if (e.kind == Entry::kRaw) {
         ok = pdfimpl::raw_copy_text(e.value, s, ref);
       } else {

@@ -3,10 +3,12 @@
 #include "support/pdf_bytes.h"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
 
 #include <QFile>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace {
@@ -194,4 +196,136 @@ ChainRuns expected_chain_runs(const QString& in, const std::vector<int>& job) {
     }
   }
   return runs;
+}
+
+QByteArray hyperref_book_pdf(int pages) {
+  // Numbers: 1 catalog; pages 100 + 2k, their contents 101 + 2k; page tree nodes from 20; the font 3;
+  // links, names' values and the tree's nodes packed after the pages.
+  PdfBytes b("%PDF-1.5\n%\xd0\xd4\xc5\xd8\n");
+  auto page_ref = [](int k) { return ref(100 + 2 * k); };
+  int next = 100 + 2 * pages;
+  std::vector<std::pair<int, std::string>> packed;
+  auto pack = [&](const std::string& body) {
+    packed.emplace_back(next, body);
+    return ref(next++);
+  };
+  // The names: each a destination on some page, given far from where it is used.
+  struct Name {
+    std::string key, written, dest;
+  };
+  std::vector<Name> names;
+  for (int k = 0; k < pages; ++k) {
+    const int to = (k * 5 + 3) % pages;
+    names.push_back({"section." + std::to_string(k + 1), "section." + std::to_string(k + 1),
+                     "[" + page_ref(to) + " /XYZ 72 " + std::to_string(700 - k % 7 * 10) + " null]"});
+    names.push_back({"page." + std::to_string(k + 1), "page." + std::to_string(k + 1),
+                     k % 4 == 0 ? "[" + page_ref(k) + " /Fit]" : "[" + page_ref(k) + " /XYZ 0 792 null]"});
+    names.push_back({"equation." + std::to_string(k % 9 + 1) + "." + std::to_string(k + 1),
+                     "equation." + std::to_string(k % 9 + 1) + "." + std::to_string(k + 1),
+                     "[" + page_ref((k * 7 + 1) % pages) + " /FitH 400.5]"});
+    names.push_back({"cite.Knuth(" + std::to_string(k) + ")", "cite.Knuth\\(" + std::to_string(k) + "\\)",
+                     "[" + page_ref(pages - 1 - k) + " /XYZ 100.25 500 null]"});
+  }
+  std::sort(names.begin(), names.end(), [](const Name& a, const Name& c) { return a.key < c.key; });
+  // Leaves of six, nodes of six leaves, as pdfTeX writes the tree.
+  struct Node {
+    std::string ref, first, last;  // first and last keys as written
+  };
+  std::vector<Node> level;
+  for (size_t i = 0; i < names.size(); i += 6) {
+    const size_t end = std::min(names.size(), i + 6);
+    std::string leaf = "<< /Names [";
+    for (size_t k = i; k < end; ++k) leaf += "(" + names[k].written + ") " + pack("<< /D " + names[k].dest + " >>") + " ";
+    leaf += "] /Limits [(" + names[i].written + ") (" + names[end - 1].written + ")] >>";
+    level.push_back({pack(leaf), names[i].written, names[end - 1].written});
+  }
+  while (level.size() > 1) {
+    std::vector<Node> up;
+    for (size_t i = 0; i < level.size(); i += 6) {
+      const size_t end = std::min(level.size(), i + 6);
+      std::string node = "<< /Kids [";
+      for (size_t k = i; k < end; ++k) node += level[k].ref + " ";
+      node += "] /Limits [(" + level[i].first + ") (" + level[end - 1].last + ")] >>";
+      up.push_back({pack(node), level[i].first, level[end - 1].last});
+    }
+    level = up;
+  }
+  const std::string tree = pack("<< /Kids [" + level[0].ref + "] >>");
+  b.obj(1, "<< /Type /Catalog /Pages 20 0 R /Names << /Dests " + tree + " >> /PageMode /UseOutlines >>");
+  b.obj(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  // The page tree: leaves of six pages under one root.
+  const int leaves = (pages + 5) / 6;
+  std::string root_kids;
+  for (int n = 0; n < leaves; ++n) {
+    std::string kids;
+    const int count = std::min(6, pages - 6 * n);
+    for (int k = 6 * n; k < 6 * n + count; ++k) kids += page_ref(k) + " ";
+    b.obj(21 + n, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " /Parent 20 0 R >>");
+    root_kids += ref(21 + n) + " ";
+  }
+  b.obj(20, "<< /Type /Pages /Kids [" + root_kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int k = 0; k < pages; ++k) {
+    std::string annots;
+    auto link = [&](int left, const std::string& action) {
+      annots += pack("<< /Type /Annot /Subtype /Link /Border [0 0 1] /H /I /C [1 0 0] /Rect [" + std::to_string(left) +
+                     " 600 " + std::to_string(left + 40) + " 612] /A " + action + " >>") + " ";
+    };
+    auto go_to = [](const std::string& written) { return "<< /S /GoTo /D (" + written + ") >>"; };
+    link(72, go_to("section." + std::to_string((k * 3) % pages + 1)));
+    link(122, go_to("page." + std::to_string((k + pages / 2) % pages + 1)));
+    link(172, go_to("equation." + std::to_string(k % 9 + 1) + "." + std::to_string(k + 1)));
+    link(222, go_to("cite.Knuth\\(" + std::to_string((k * 11) % pages) + "\\)"));
+    link(272, "<< /Type /Action /S /URI /URI (https://example.org/" + std::to_string(k) + ") >>");
+    const std::string text = "BT /F1 12 Tf 72 700 Td (Page " + std::to_string(k + 1) + ") Tj ET\n";
+    b.obj(100 + 2 * k, "<< /Type /Page /Contents " + ref(101 + 2 * k) + " /Resources << /Font << /F1 3 0 R >> "
+                       "/ProcSet [/PDF /Text] >> /MediaBox [0 0 612 792] /Parent " + ref(21 + k / 6) +
+                       " /Annots [" + annots + "] >>");
+    b.obj(101 + 2 * k, stream(text));
+  }
+  // Packed a hundred to an object stream, a section each, the last objects first, so that every
+  // stream is numbered after all the packed objects.
+  for (size_t end = packed.size(); end > 0;) {
+    const size_t begin = end > 100 ? end - 100 : 0;
+    for (size_t k = begin; k < end; ++k) b.packed(packed[k].first, packed[k].second);
+    b.end_section(true);
+    end = begin;
+  }
+  return b.bytes();
+}
+
+LinkEnds link_ends_read(const QString& path) {
+  QPDF pdf;
+  pdf.processFile(QFile::encodeName(path).constData());
+  std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+  QPDFObjectHandle names = pdf.getRoot().getKey("/Names");
+  std::unique_ptr<QPDFNameTreeObjectHelper> tree;
+  if (names.isDictionary() && names.getKey("/Dests").isDictionary())
+    tree = std::make_unique<QPDFNameTreeObjectHelper>(names.getKey("/Dests"), pdf);
+  LinkEnds ends;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    QPDFObjectHandle annots = pages[p].getKey("/Annots");
+    if (!annots.isArray()) continue;
+    for (QPDFObjectHandle a : annots.aitems()) {
+      QPDFObjectHandle d = a.getKey("/Dest");
+      QPDFObjectHandle action = a.getKey("/A");
+      if (d.isNull() && action.isDictionary()) {
+        if (!action.getKey("/S").isNameAndEquals("/GoTo")) continue;
+        d = action.getKey("/D");
+      }
+      if (d.isString() && tree) {
+        QPDFObjectHandle value;
+        d = tree->findObject(d.getUTF8Value(), value) ? value : QPDFObjectHandle::newNull();
+      }
+      if (d.isDictionary()) d = d.getKey("/D");
+      int to = 0;
+      std::string view;
+      if (d.isArray() && d.getArrayNItems() > 0) {
+        for (size_t k = 0; k < pages.size(); ++k)
+          if (d.getArrayItem(0).isIndirect() && d.getArrayItem(0).getObjGen() == pages[k].getObjGen()) to = int(k) + 1;
+        for (int i = 1; i < d.getArrayNItems(); ++i) view += (i > 1 ? " " : "") + d.getArrayItem(i).unparse();
+      }
+      ends[{int(p) + 1, int(a.getKey("/Rect").getArrayItem(0).getNumericValue())}] = {to, view};
+    }
+  }
+  return ends;
 }

@@ -60,3 +60,18 @@ struct ChainObjects {
   int deepest = 0;
 };
 ChainObjects chain_objects(const QString& path);
+
+// A book as pdfTeX with hyperref writes it: `pages` letter pages under page tree nodes of six kids,
+// each page with five links (/Border [0 0 1], /H /I, /C [1 0 0]): four GoTo actions to names
+// (section.N, page.N, equation.N.M, cite.KEY — a key written with escaped parentheses) and one to a
+// web address; the names in the catalog's /Names /Dests tree of /Kids and /Limits, six names a leaf,
+// each value a reference to << /D [page /XYZ x y null] >> (a few /Fit and /FitH), names given to
+// pages far from the links that use them; links, names and the tree's nodes in object streams with a
+// cross-reference stream, pages and contents at the top level.
+QByteArray hyperref_book_pdf(int pages);
+
+// Where each link of the file at path leads, as viewers read it (names looked up in the name tree
+// through QPDF's reading): by the page it is on (1-based) and the left edge of its /Rect, the page it
+// leads to (1-based; 0 none) and the view after it ("/XYZ 72 700 null"). Links to web addresses left out.
+using LinkEnds = std::map<std::pair<int, int>, std::pair<int, std::string>>;
+LinkEnds link_ends_read(const QString& path);

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
@@ -405,7 +406,7 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
   for (int i = 0; i < 3; ++i) {
     objs.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(4 + 2 * i) + " 0 R" +
                    (i == 0 ? " /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R 21 0 R"
-                             " 25 0 R 26 0 R]"
+                             " 25 0 R 26 0 R 27 0 R 28 0 R 29 0 R 30 0 R 31 0 R]"
                            : "") +
                    " >>");
     objs.push_back(stream("0 0 1 rg 0 0 50 50 re f"));
@@ -431,6 +432,12 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
   objs.push_back("<< /S /GoTo /D [5 0 R /Fit] >>");                                                   // 24
   objs.push_back(link(120, "/A << /S /GoTo /D [1 /FitH 30] >>"));                                     // 25: a number
   objs.push_back(link(130, "/Dest [3 /Fit]"));                                                        // 26: no page 3
+  // Views as producers write their numbers and names, and what a view cannot hold.
+  objs.push_back(link(140, "/Dest [5 0 R /XYZ +5 007 -0]"));                                          // 27
+  objs.push_back(link(150, "/Dest [5 0 R /XYZ .5 5. null]"));                                         // 28
+  objs.push_back(link(160, "/Dest [5 0 R /XYZ 3 0 R (s) true]"));                                     // 29
+  objs.push_back(link(170, "/Dest [2.0 /Fit]"));                                                      // 30: no page
+  objs.push_back(link(180, "/Dest [5 0 R /Na#6De]"));                                                 // 31
   const QString in = dir.file("links.pdf");
   ASSERT_TRUE(write_raw_pdf(in, objs));
   for (bool stamped : {false, true}) {
@@ -440,8 +447,8 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
     };
     const auto before = pdfimpl::read_counts();
     const auto bytes = run(dir.file("bytes.pdf"), false);
-    // Of each copy's fourteen: the nine links the bytes say all of (not by reference, escaped, twice).
-    EXPECT_EQ(pdfimpl::read_counts().links_as_text - before.links_as_text, 18u);
+    // Of each copy's nineteen: the fourteen links the bytes say all of (not by reference, escaped, twice).
+    EXPECT_EQ(pdfimpl::read_counts().links_as_text - before.links_as_text, 28u);
     const auto qpdf = run(dir.file("qpdf.pdf"), true);
     EXPECT_EQ(bytes, qpdf);
     // Input page 1 is output pages 3 and 4; pages 1 and 2 are input pages 3 and 2.
@@ -467,6 +474,10 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
       EXPECT_EQ(bytes.at({page, 120}), "/Link -> 2 /FitH 30 no /P null null null /GoTo then nothing");
       EXPECT_EQ(bytes.at({page, 40}), "/Link -> 2 /Fit no /P null null null no action");
       EXPECT_EQ(bytes.at({page, 100}).substr(0, 18), "/Text -> ? /P here");
+      EXPECT_EQ(bytes.at({page, 140}), "/Link -> 2 /XYZ 5 7 0 no /P null null null no action");
+      EXPECT_EQ(bytes.at({page, 160}), "/Link -> 2 /XYZ null null true no /P null null null no action");
+      EXPECT_EQ(bytes.count({page, 170}), 0u);
+      EXPECT_EQ(bytes.at({page, 180}), "/Link -> 2 /Name no /P null null null no action");
     }
   }
 }
@@ -657,5 +668,78 @@ TEST(PdfLibLinks, ManyLinksSharingOneLongChainReadItWithinOneBudget) {
     ASSERT_TRUE(kept.isArray());
     EXPECT_EQ(kept.getArrayNItems(), 1000);
     for (QPDFObjectHandle a : kept.aitems()) EXPECT_TRUE(a.getKey("/A").getKey("/S").isNameAndEquals("/URI"));
+  }
+}
+
+// A book as pdfTeX with hyperref links it through the whole-page jobs as their writers run them:
+// reversed, every page turned a quarter, combined with itself (opened twice). Every link leads where
+// viewers take it to lead in the input (its name looked up in the name tree), on its target page's
+// new place (for the combined file, within its own copy), with the same view, in both readings; the
+// output is clean. Read from the bytes, every link is written as its text and the names are read
+// once for each file.
+TEST(PdfLibLinks, HyperrefBookLinksLeadWhereTheyLedAfterWholePageJobs) {
+  TestDir dir;
+  constexpr int kPages = 40;
+  const QString in = dir.file("book.pdf");
+  ASSERT_TRUE(write_bytes(in, hyperref_book_pdf(kPages)));
+  const LinkEnds want = link_ends_read(in);
+  ASSERT_EQ(want.size(), size_t(kPages * 4));
+  for (const auto& [at, end] : want) ASSERT_GT(end.first, 0) << "page " << at.first << " at " << at.second;
+  struct Job {
+    const char* name;
+    int copies;
+    std::function<int(int page, int copy)> place;  // an input page's place in the output (1-based)
+    std::function<void(PdfLib&)> run;              // the output made, its input opened
+  };
+  const Job jobs[] = {
+      {"reverse", 1, [](int p, int) { return kPages + 1 - p; },
+       [&](PdfLib& pdf) {
+         ASSERT_GE(pdf.OpenImportFile(in), 0);
+         for (int p = kPages; p >= 1; --p) ASSERT_GT(pdf.ImportPDFPage(p), 0);
+       }},
+      {"rotate", 1, [](int p, int) { return p; },
+       [&](PdfLib& pdf) {
+         ASSERT_GE(pdf.OpenImportFile(in), 0);
+         ASSERT_EQ(pdf.ImportPDFFile(1), kPages);
+         for (int p = 1; p <= kPages; ++p) {
+           ASSERT_TRUE(pdf.EditPage(p));
+           ASSERT_TRUE(pdf.SetOrientation(90));
+           ASSERT_TRUE(pdf.EndPage());
+         }
+       }},
+      {"combine", 2, [](int p, int copy) { return copy * kPages + p; },
+       [&](PdfLib& pdf) {
+         const int first = pdf.OpenImportFile(in), second = pdf.OpenImportFile(in);
+         ASSERT_GE(first, 0);
+         ASSERT_GE(second, 0);
+         ASSERT_TRUE(pdf.ReOpenImportFile(first));
+         ASSERT_EQ(pdf.ImportPDFFile(1), kPages);
+         ASSERT_TRUE(pdf.ReOpenImportFile(second));
+         ASSERT_EQ(pdf.ImportPDFFile(kPages + 1), kPages);
+       }},
+  };
+  for (const Job& job : jobs) {
+    LinkEnds expected;
+    for (int c = 0; c < job.copies; ++c)
+      for (const auto& [at, end] : want) expected[{job.place(at.first, c), at.second}] = {job.place(end.first, c), end.second};
+    for (bool through_qpdf : {false, true}) {
+      SCOPED_TRACE(std::string(job.name) + ", " + reading_name(through_qpdf));
+      const QString out = dir.file(QStringLiteral("%1_%2.pdf").arg(QLatin1String(job.name)).arg(through_qpdf));
+      PdfLib pdf;
+      const auto before = pdfimpl::read_counts();
+      {
+        ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+        ASSERT_TRUE(pdf.CreateNewPDF(out));
+        job.run(pdf);
+      }
+      ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+      if (!through_qpdf) {
+        // Every link written as its text, every name read once for each file opened.
+        EXPECT_EQ(pdfimpl::read_counts().links_as_text - before.links_as_text, size_t(kPages * 5 * job.copies));
+        EXPECT_EQ(pdfimpl::read_counts().names_from_bytes - before.names_from_bytes, size_t(kPages * 4 * job.copies));
+      }
+      EXPECT_TRUE(qpdf_check(out));
+      EXPECT_EQ(link_ends_read(out), expected);
+    }
   }
 }

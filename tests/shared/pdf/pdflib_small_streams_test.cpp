@@ -1,5 +1,6 @@
-// Streams of a few hundred bytes (a sheet's content) coded with fixed codes: they decode to exactly
-// what was given, about as small as zlib's tables make them, whatever the bytes.
+// Streams of a few hundred bytes (a sheet's content) coded with fixed codes, and larger ones coded
+// by libdeflate: they decode with zlib to exactly what was given, about as small as zlib makes them,
+// whatever the bytes.
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib_impl.h"
@@ -17,6 +18,17 @@ std::string inflated(const std::string& packed, size_t size) {
   if (uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(packed.data()),
                  static_cast<uLong>(packed.size())) != Z_OK)
     return "<not a zlib stream>";
+  out.resize(n);
+  return out;
+}
+
+// What zlib itself makes of data at its default level: the size the coders are held to.
+std::string zlib_packed(const std::string& data) {
+  uLongf n = compressBound(static_cast<uLong>(data.size()));
+  std::string out(n, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()),
+                static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    return {};
   out.resize(n);
   return out;
 }
@@ -49,10 +61,10 @@ TEST(PdfLibSmallStreams, DecodeToWhatWasGivenAtAboutZlibsSize) {
   cases.push_back({"the largest it takes, matches far back", periodic});
   for (const auto& [name, data] : cases) {
     SCOPED_TRACE(name);
-    std::string fixed, zlib;
+    std::string fixed;
     ASSERT_TRUE(pdfimpl::deflate_small(data.data(), data.size(), fixed));
     EXPECT_EQ(inflated(fixed, data.size()), data);
-    ASSERT_TRUE(pdfimpl::deflate_full(data.data(), data.size(), zlib));
+    const std::string zlib = zlib_packed(data);
     // Random bytes grow by their ninth bit; content of the sizes deflate_sized gives it stays
     // within a fifth of zlib's size.
     if (name.rfind("random", 0) == 0) {
@@ -72,9 +84,77 @@ TEST(PdfLibSmallStreams, DecodeToWhatWasGivenAtAboutZlibsSize) {
     ASSERT_TRUE(pdfimpl::deflate_small(data.data(), data.size(), fixed));
     ASSERT_EQ(inflated(fixed, size), data) << size << " bytes of " << alphabet << " values";
   }
-  // Past its bound it refuses, and deflate_sized gives such data to zlib.
+  // Past its bound it refuses.
   std::string big(4097, 'x'), packed;
   EXPECT_FALSE(pdfimpl::deflate_small(big.data(), big.size(), packed));
-  ASSERT_TRUE(pdfimpl::deflate_sized(big.data(), big.size(), packed));
-  EXPECT_EQ(inflated(packed, big.size()), big);
+}
+
+// Past the fixed codes' sizes the writer's streams (object streams of a hundred objects, page
+// contents, fonts) are coded by libdeflate: zlib inflates them to what was given, within a fifth of
+// zlib's own size on text, and incompressible bytes grow by no more than the format's stored blocks.
+TEST(PdfLibSmallStreams, LargeStreamsInflateWithZlibToWhatWasGiven) {
+  std::mt19937 rng(11);
+  auto object_text = [&](size_t size) {
+    std::string t;
+    for (int n = 1; t.size() < size; ++n)
+      t += std::to_string(n) + " 0 obj <</Type /Annot /Subtype /Link /Rect [56 " + std::to_string(700 - n % 600) +
+           " 300 " + std::to_string(712 - n % 600) + "] /A <</S /GoTo /D (section." + std::to_string(rng() % 90) +
+           "." + std::to_string(rng() % 9) + ")>>>>\n";
+    t.resize(size);
+    return t;
+  };
+  auto noise = [&](size_t size) {
+    std::string t(size, '\0');
+    for (char& c : t) c = static_cast<char>(rng() & 0xFF);
+    return t;
+  };
+  const struct {
+    const char* name;
+    std::string data;
+    bool text;
+  } cases[] = {
+      {"text, just past the fixed codes", object_text(pdfimpl::kSmallestTabled + 1), true},
+      {"text, past the fixed codes' bound", object_text(4097), true},
+      {"an object stream's text", object_text(20000), true},
+      {"a batch at its bound", object_text(256 << 10), true},
+      {"text past the format's 32 kB window, many times", object_text(3 << 20), true},
+      {"random bytes past the window", noise(200000), false},
+      {"one byte over and over", std::string(1 << 20, 'Q'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string sized, full;
+    ASSERT_TRUE(pdfimpl::deflate_sized(c.data.data(), c.data.size(), sized));
+    ASSERT_TRUE(pdfimpl::deflate_full(c.data.data(), c.data.size(), full));
+    EXPECT_EQ(inflated(sized, c.data.size()), c.data);
+    EXPECT_EQ(inflated(full, c.data.size()), c.data);
+    const std::string zlib = zlib_packed(c.data);
+    if (c.text) EXPECT_LE(full.size(), zlib.size() * 6 / 5 + 64) << full.size() << " against zlib's " << zlib.size();
+    else EXPECT_LE(full.size(), c.data.size() + c.data.size() / 1000 + 64);
+  }
+}
+
+// The input's object streams are inflated by libdeflate: what zlib packed comes back whole, however
+// far it packs (past the room first given), with bytes after its end; a stream cut short or with a
+// wrong checksum is refused as zlib refuses it.
+TEST(PdfLibSmallStreams, InflatesWhatZlibPackedAndRefusesWhatZlibRefuses) {
+  std::string text;
+  for (int n = 0; text.size() < 300000; ++n) text += std::to_string(n % 50) + " 0 obj << /Type /Annot >> ";
+  const std::string zeros(3 << 20, '\0');  // packs a thousand to one
+  for (const std::string* data : std::initializer_list<const std::string*>{&text, &zeros}) {
+    const std::string packed = zlib_packed(*data);
+    std::string out;
+    ASSERT_TRUE(pdfimpl::inflate_data(packed.data(), packed.size(), out));
+    EXPECT_EQ(out, *data);
+    const std::string trailing = packed + "\r\nendstream";
+    ASSERT_TRUE(pdfimpl::inflate_data(trailing.data(), trailing.size(), out));
+    EXPECT_EQ(out, *data);
+    EXPECT_FALSE(pdfimpl::inflate_data(packed.data(), packed.size() / 2, out));
+    std::string wrong = packed;
+    wrong.back() = static_cast<char>(wrong.back() ^ 1);
+    EXPECT_FALSE(pdfimpl::inflate_data(wrong.data(), wrong.size(), out));
+  }
+  std::string out;
+  EXPECT_TRUE(pdfimpl::inflate_data(zlib_packed("").data(), zlib_packed("").size(), out));
+  EXPECT_TRUE(out.empty());
 }
