@@ -32,11 +32,13 @@
 // the largest size is at most twice that at the smallest and time per page flat (within 0.8-1.25
 // of the smallest size's; the time a one-page job takes, starting the program, taken off first).
 // bench/install_peers.sh installs the peers.
+#include "modules/imposition/single_copy/single_copy.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/imposition/ss_perfect/ss_perfect.h"
 #include "modules/imposition/tile/tile.h"
 #include "modules/pages/blank_page/blank_page.h"
 #include "modules/pages/combine/combine.h"
+#include "modules/pages/join/join.h"
 #include "modules/pages/page/page.h"
 #include "modules/pages/rotate/rotate.h"
 #include "modules/pages/split/split.h"
@@ -341,6 +343,26 @@ int run_job(const QString& job, const QStringList& in) {
     // Four A4 pages a sheet with cut marks: every page placed as a form (the placing path).
     ups* w = open_window<ups>();
     bench::four_a4_up(w);
+    Module1::files = in;
+    w->do_action();
+    out = w->pdf_out;
+    ok = QFileInfo::exists(out);
+  } else if (job == QLatin1String("single")) {
+    // Runs of pages filling sheets as large as the N-up job's, with cut marks.
+    single_copy* w = open_window<single_copy>();
+    w->duplex->setChecked(false);
+    w->auto_rotate->setChecked(false);
+    for (measure* e : {w->sh_wd, w->prt_wd}) e->setText(QStringLiteral("450"));
+    for (measure* e : {w->sh_ht, w->prt_ht}) e->setText(QStringLiteral("640"));
+    w->cut_marks->setChecked(true);
+    Module1::files = in;
+    w->do_action();
+    out = w->pdf_out;
+    ok = QFileInfo::exists(out);
+  } else if (job == QLatin1String("join")) {
+    // Pages joined two by two, side by side.
+    join* w = open_window<join>();
+    w->jpages->setText(QStringLiteral("2"));
     Module1::files = in;
     w->do_action();
     out = w->pdf_out;
