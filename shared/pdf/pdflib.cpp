@@ -830,10 +830,6 @@ static bool annotation_may_print(ImportFile& f, QPDFObjGen og) {
          pdfimpl::trimmed(value[1]) == "/Widget" || pdfimpl::markup_may_print(value[1], value[2]);
 }
 
-// Whether an input page itself uses transparency where it prints on its own: its resources, and
-// the annotations that print over it (an appearance's, their own opacity or blend, markup that a
-// RIP draws blended, a highlight), as the transparency walk tells them; true where that cannot be
-// told. Asked of a page copied whole that the job draws over translucently.
 bool PdfLib::Impl::inherited_resources(ImportFile& f, int index, std::string& text) {
   text.clear();
   if (f.parents.empty()) return true;
@@ -853,6 +849,10 @@ bool PdfLib::Impl::inherited_resources(ImportFile& f, int index, std::string& te
   return true;
 }
 
+// Whether an input page itself uses transparency where it prints on its own: its resources, and
+// the annotations that print over it (an appearance's, their own opacity or blend, markup that a
+// RIP draws blended, a highlight), as the transparency walk tells them; true where that cannot be
+// told. Asked of a page copied whole that the job draws over translucently.
 bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index) {
   if (f.index) {
     // From the bytes, as the placing jobs tell it, where no annotation may print over the page: its

@@ -1327,8 +1327,8 @@ QPDFObjectHandle PdfLib::Impl::form_written_now(const std::string& content, doub
   if (!wr) return QPDFObjectHandle();
   std::string entries = "/BBox " + wr->text_of(pdfimpl::rect_array(0, 0, w, h));
   if (space.isInitialized()) {
-    entries += "/Group <</CS ";
-    if (!space.isNull()) entries += wr->text_of(space);
+    entries += "/Group <<";
+    if (!space.isNull()) entries += "/CS " + wr->text_of(space);
     entries += "/I true /S /Transparency /Type /Group>> ";
   }
   entries += "/Resources <</XObject <</P0 " + wr->text_of(inner) + ">>>> /Subtype /Form /Type /XObject ";

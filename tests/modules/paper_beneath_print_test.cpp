@@ -406,8 +406,9 @@ TEST_F(PaperBeneath, WhatTheLayerPaintsCountsByItsLineItsMiterItsGlyphsAndItsCli
       EXPECT_TRUE(qpdf_check(out)) << how;
       const CmykPlates sheet = gs_plates(out, 1, 72);
       ASSERT_TRUE(sheet.ok()) << how;
-      if (c.beneath)
+      if (c.beneath) {
         EXPECT_EQ(sheet.at(c.ax, c.ay), (Inks{0, 0, 0, 255})) << how << ": the paint beneath the page is covered";
+      }
       std::map<Inks, int> got = ink_counts(sheet);
       for (const auto& [inks, n] : areas) EXPECT_EQ(got[inks], n) << how << ": an area prints other inks than alone";
     }

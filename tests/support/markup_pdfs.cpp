@@ -212,7 +212,8 @@ QByteArray line_endings_pdf() {
                       " /L [60 " + y + " 240 " + y + "] /Rect [60 " + y + " 60 " + y + "] >>");
     refs += std::to_string(10 + i) + " 0 R ";
   }
-  b.obj(30, "[/Slash /Slash]");
+  // Its start is the array itself (an object that refers to itself): no ending there, as viewers take it.
+  b.obj(30, "[30 0 R /Slash]");
   // pdfcomment's polyline comment: filled circle where it starts, its arrow where it ends.
   b.obj(20, "<</Type/Annot/Subtype/PolyLine/Vertices[20 45 100 85 180 50 270 80]/LE[/Circle/OpenArrow]/IC[1 1 0]"
             "/BS<</W 1.5/S/S>>/C[0 0.6 0]/T(Reviewer)/Contents(Path)/F 4\n/Rect [20 45 20 45]>>");

@@ -102,6 +102,49 @@ TEST(PlacedPageState, StartsInTheInitialStateWhateverTheSheetSet) {
   }
 }
 
+TEST(PlacedPageState, AGroupedPageOverPartOfThePaperStartsInTheInitialState) {
+  // The same page as a producer that leaves its q open writes it, in an RGB group with a
+  // translucent square after what relies on the initial state (a fill and a stroke with no colour,
+  // the default line width, text in the default mode): it composites over the paper. Placed after
+  // each setter, and after a wide line that lies half under its left edge (the paper is then left
+  // out beneath the line alone), it prints its black as alone.
+  TestDir dir;
+  const QString in = dir.file("in.pdf");
+  ASSERT_TRUE(write_raw_pdf(
+      in, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+           " /Group << /S /Transparency /CS /DeviceRGB >>"
+           " /Resources << /Font << /F1 5 0 R >> /ExtGState << /GS0 << /ca 0.5 >> >> >> >>",
+           stream("q\n0 0 100 100 re f\n110 20 m 190 90 l S\nBT /F1 40 Tf 110 140 Td (HI) Tj ET\n"
+                  "/GS0 gs 0 0 1 rg 160 100 30 25 re f\n"),
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  const PageRender own = render_pdf_page_poppler(in, 1, 72);
+  ASSERT_TRUE(own.ok());
+  std::vector<Setter> before = setters();
+  before.push_back({"a wide red line half under the page", [](PdfLib& p) {
+                      setters().back().draw(p);
+                      p.SetLineDashPattern(QString(), 0);
+                      p.MoveTo(100, 20), p.LineTo(100, 380), p.StrokePath();
+                    }});
+  for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+    ReaderSwitch reading(reader);
+    for (const Setter& s : before) {
+      const std::string where = std::string("after ") + s.name + (reader.isNull() ? "" : ", through QPDF");
+      const QString out = dir.file(QStringLiteral("out.pdf"));
+      ASSERT_TRUE(place_after(in, out, s.draw)) << where;
+      EXPECT_TRUE(qpdf_check(out)) << where;
+      const PageRender sheet = render_pdf_page_poppler(out, 1, 72);
+      ASSERT_TRUE(sheet.ok()) << where;
+      for (const Region& g : kRegions) {
+        const int want = dark_in(own, g, 0, 0), got = dark_in(sheet, g, 100, 100);
+        EXPECT_GT(want, 20) << g.what;
+        EXPECT_NEAR(got, want, want / 20 + 3) << where << ": " << g.what << " prints " << got << " dark pixels, "
+                                              << want << " on its own";
+      }
+    }
+  }
+}
+
 TEST(PlacedPageState, NothingSetLeavesThePlacementAsItWas) {
   // What the sheet set and gave back (inside q ... Q) needs no reset: the placement is the plain one.
   TestDir dir;
