@@ -151,7 +151,8 @@ TEST_F(DocumentIdentity, JobsThatKeepTheDocumentKeepItsInfoAndXmpAndNewDocuments
   // numbered; a concatenation takes the first file's).
   // Splitting by orientation places each page as it is shown, on a page of that size: new pages.
   const QStringList keeping = {"rotate",      "page select", "split into files", "page bw",  "page reverse",
-                               "page delete", "blank_page",  "add_text",         "combine"};
+                               "page delete", "blank_page",  "add_text",         "add_text translucent",
+                               "combine"};
   const QStringList names = module_run_names() << "split into files";
   for (const QString& name : names) {
     if (name == "pdf_info" || name == "list_pdf") continue;

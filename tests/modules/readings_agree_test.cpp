@@ -5,6 +5,10 @@
 // the damaged files of the damaged-inputs test, through the page reverse, N-up and text stamp writers;
 // and the files of other producers through the layer's calls, stamping pages in several orders and
 // placing pages on a sheet, each output judged against its input as well.
+#include "support/deck_pdfs.h"
+#include "support/group_pages.h"
+#include "support/link_chains.h"
+#include "support/markup_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_mutants.h"
 #include "support/pdf_probe.h"
@@ -251,7 +255,7 @@ QStringList differences(const QString& bytes_out, const QString& qpdf_out) {
   return out;
 }
 
-const char* const kJobs[] = {"page reverse", "ups", "add_text"};
+const char* const kJobs[] = {"page reverse", "ups", "add_text", "add_text translucent"};
 
 class ReadingsAgree : public ModuleRunsTest, public ::testing::WithParamInterface<std::tuple<const char*, int>> {
  protected:
@@ -261,6 +265,20 @@ class ReadingsAgree : public ModuleRunsTest, public ::testing::WithParamInterfac
     if (set >= 0) return mutant_inputs(set);
     std::vector<Input> v = layer_fixtures();
     for (Input& w : wild_inputs()) v.push_back(std::move(w));
+    // As other producers write them: hyperref's names tree, a deck naming one resource dictionary
+    // (with a Type 3 logo that draws with the slide's), line endings and marks inside /Annots,
+    // pdfTeX's group on opaque pages, a translucent stamp annotation over a grouped page.
+    DeckOptions deck;
+    deck.slides = 6;
+    v.push_back({"hyperref book", "hyperref.pdf", hyperref_book_pdf(12)});
+    v.push_back({"presentation deck", "deck.pdf", presentation_deck(deck)});
+    deck.type3 = true;
+    v.push_back({"presentation deck with a Type 3 logo", "deck3.pdf", presentation_deck(deck)});
+    v.push_back({"line endings", "endings.pdf", line_endings_pdf()});
+    v.push_back({"marks inside /Annots", "inline.pdf", inline_markup_pdf()});
+    v.push_back({"pdfTeX's group on opaque pages", "grouped.pdf",
+                 colour_pages(Producer::kPdfLatex, "<< /S /Transparency /I true /CS /DeviceRGB >>", false)});
+    v.push_back({"a stamp at half opacity over a grouped page", "stamped.pdf", stamped_page("/CA 0.5")});
     return v;
   }
 };

@@ -197,6 +197,9 @@ const std::map<QString, Maker>& makers() {
       {"duplicate", [](const QString&) { return usual<duplicate>([](duplicate*) {}); }},
       {"blank_page", [](const QString&) { return usual<blank_page>([](blank_page*) {}); }},
       {"add_text", [](const QString&) { return usual<add_text>([](add_text*) {}); }},
+      // Stamped at half opacity: whether a page's group stays is told from the page itself.
+      {"add_text translucent",
+       [](const QString&) { return usual<add_text>([](add_text* w) { w->fill_opacity->setText("50"); }); }},
       {"combine", [](const QString& helper) { return combined(helper, nullptr); }},
       {"combine merge", [](const QString& helper) { return combined(helper, &combine::back_ground); }},
       {"combine attach", [](const QString& helper) { return combined(helper, &combine::join_hor); }},
