@@ -141,9 +141,18 @@ TEST_F(GreyGroupsPrint, ColourInAGrayGroupPrintsInGreyAsAloneInEveryPlacingJob) 
   ASSERT_FALSE(icc.isEmpty()) << "Ghostscript's grey profile is not installed";
   cases[std::size(cases) - 1].more = {"<< /N 1 /Length " + std::to_string(icc.size()) + " >>\nstream\n" +
                                       icc.toStdString() + "\nendstream"};
-  const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> jobs = {
-      {"ups", with<ups>([](ups* w) { w->cut_marks->setChecked(true); })},
-      {"single_copy", with<single_copy>([](single_copy* w) { w->cut_marks->setChecked(true); })},
+  // The sheet's centre lines at the gutter of 0 lie half under the copies on their shared edges.
+  struct Job {
+    const char *run, *what;
+    std::function<void(QWidget*)> extra;
+  };
+  const std::vector<Job> jobs = {
+      {"ups", "ups", with<ups>([](ups* w) { w->cut_marks->setChecked(true); })},
+      {"ups", "ups with centre lines on the copies' edges", with<ups>([](ups* w) {
+         w->cut_marks->setChecked(true);
+         w->sheet_centre->setChecked(true);
+       })},
+      {"single_copy", "single_copy", with<single_copy>([](single_copy* w) { w->cut_marks->setChecked(true); })},
   };
   // Every page alone and every sheet, judged at the end from one run of Ghostscript.
   QStringList files;
@@ -162,11 +171,11 @@ TEST_F(GreyGroupsPrint, ColourInAGrayGroupPrintsInGreyAsAloneInEveryPlacingJob) 
     ASSERT_TRUE(write_bytes(files.back(), page));
     for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
       ReaderSwitch reading(reader);
-      for (const auto& [name, extra] : jobs) {
-        const std::string how = std::string(c.what) + ", " + name + (reader.isNull() ? "" : ", through QPDF");
+      for (const Job& job : jobs) {
+        const std::string how = std::string(c.what) + ", " + job.what + (reader.isNull() ? "" : ", through QPDF");
         ASSERT_TRUE(write_bytes(own, page));
-        auto run = module_run(QString::fromLatin1(name), own, extra);
-        ASSERT_TRUE(run) << name;
+        auto run = module_run(QString::fromLatin1(job.run), own, job.extra);
+        ASSERT_TRUE(run) << job.what;
         const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "page.pdf", page);
         ASSERT_EQ(left.size(), 1) << how;
         EXPECT_TRUE(qpdf_check(left[0])) << how;
