@@ -66,14 +66,16 @@ TEST(PdfLibPaintJobs, APageStandsOnThePaperWhateverTheJobBeforePaintedBeneathIt)
       ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
       const CmykPlates sheet = gs_plates(out, 1, 36);
       ASSERT_TRUE(sheet.ok());
+      if (job == 0) continue;  // the compositing over a neighbour's paint: judged elsewhere
       if (job == 2) {
         EXPECT_EQ(sheet.at(10, 20), (std::array<int, 4>{0, 0, 0, 255})) << "the line beneath shows through";
-        continue;
       }
-      if (job == 0) continue;  // the old compositing over a neighbour's paint: judged elsewhere
+      // Beside the line (up to 14.5 points, 7.25 pixels at 36 dpi, with the paper kept off it)
+      // the copy stands on the paper.
+      const int from = job == 2 ? 9 : 0;
       int differ = 0;
       for (int y = 0; y < alone.h; ++y)
-        for (int x = 0; x < alone.w; ++x) differ += sheet.px(x, y) != alone.px(x, y) ? 1 : 0;
+        for (int x = from; x < alone.w; ++x) differ += sheet.px(x, y) != alone.px(x, y) ? 1 : 0;
       EXPECT_EQ(differ, 0) << "the copy prints other plates than the page alone";
     }
   }
