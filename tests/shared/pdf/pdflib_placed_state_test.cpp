@@ -75,17 +75,14 @@ bool place_after(const QString& in, const QString& out, const std::function<void
   return t >= 0 && pdf.PlaceTemplateEx(t, 100, 100, 200, 200) && pdf.EndPage() && pdf.CloseFile();
 }
 
-}  // namespace
-
-TEST(PlacedPageState, StartsInTheInitialStateWhateverTheSheetSet) {
-  TestDir dir;
-  const QString in = dir.file("in.pdf");
-  ASSERT_TRUE(write_bytes(in, stateless_page()));
+// The page of `in` placed after each of `before` prints the square, the line and the text of
+// kRegions as dark as alone, in both readings.
+void prints_as_alone_after(const QString& in, const std::vector<Setter>& before, TestDir& dir) {
   const PageRender own = render_pdf_page_poppler(in, 1, 72);
   ASSERT_TRUE(own.ok());
   for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
     ReaderSwitch reading(reader);
-    for (const Setter& s : setters()) {
+    for (const Setter& s : before) {
       const std::string where = std::string("after ") + s.name + (reader.isNull() ? "" : ", through QPDF");
       const QString out = dir.file(QStringLiteral("out.pdf"));
       ASSERT_TRUE(place_after(in, out, s.draw)) << where;
@@ -100,6 +97,15 @@ TEST(PlacedPageState, StartsInTheInitialStateWhateverTheSheetSet) {
       }
     }
   }
+}
+
+}  // namespace
+
+TEST(PlacedPageState, StartsInTheInitialStateWhateverTheSheetSet) {
+  TestDir dir;
+  const QString in = dir.file("in.pdf");
+  ASSERT_TRUE(write_bytes(in, stateless_page()));
+  prints_as_alone_after(in, setters(), dir);
 }
 
 TEST(PlacedPageState, AGroupedPageOverPartOfThePaperStartsInTheInitialState) {
@@ -118,31 +124,13 @@ TEST(PlacedPageState, AGroupedPageOverPartOfThePaperStartsInTheInitialState) {
            stream("q\n0 0 100 100 re f\n110 20 m 190 90 l S\nBT /F1 40 Tf 110 140 Td (HI) Tj ET\n"
                   "/GS0 gs 0 0 1 rg 160 100 30 25 re f\n"),
            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
-  const PageRender own = render_pdf_page_poppler(in, 1, 72);
-  ASSERT_TRUE(own.ok());
   std::vector<Setter> before = setters();
   before.push_back({"a wide red line half under the page", [](PdfLib& p) {
                       setters().back().draw(p);
                       p.SetLineDashPattern(QString(), 0);
                       p.MoveTo(100, 20), p.LineTo(100, 380), p.StrokePath();
                     }});
-  for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
-    ReaderSwitch reading(reader);
-    for (const Setter& s : before) {
-      const std::string where = std::string("after ") + s.name + (reader.isNull() ? "" : ", through QPDF");
-      const QString out = dir.file(QStringLiteral("out.pdf"));
-      ASSERT_TRUE(place_after(in, out, s.draw)) << where;
-      EXPECT_TRUE(qpdf_check(out)) << where;
-      const PageRender sheet = render_pdf_page_poppler(out, 1, 72);
-      ASSERT_TRUE(sheet.ok()) << where;
-      for (const Region& g : kRegions) {
-        const int want = dark_in(own, g, 0, 0), got = dark_in(sheet, g, 100, 100);
-        EXPECT_GT(want, 20) << g.what;
-        EXPECT_NEAR(got, want, want / 20 + 3) << where << ": " << g.what << " prints " << got << " dark pixels, "
-                                              << want << " on its own";
-      }
-    }
-  }
+  prints_as_alone_after(in, before, dir);
 }
 
 TEST(PlacedPageState, NothingSetLeavesThePlacementAsItWas) {
