@@ -29,6 +29,17 @@ QString failure_reason(const std::exception& e) {
   return out_of_memory(e) ? out_of_memory_reason() : QString::fromLocal8Bit(e.what());
 }
 
+void rethrow_out_of_memory() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    if (out_of_memory(e)) throw;
+  } catch (...) {
+  }
+}
+
+void note_memory_failure() { failures.fetch_add(1, std::memory_order_relaxed); }
+
 unsigned long long memory_failures() {
   static const bool counting = [] {
     before_counting = std::set_new_handler(count_failure);

@@ -420,12 +420,24 @@ const PdfLib::Impl::ImportFile* PdfLib::Impl::changed_input() const {
   return nullptr;
 }
 
-QString PdfLib::Impl::reason_for(const QString& why) const {
-  const ImportFile* f = changed_input();
-  return f ? pdfimpl::changed_under_job(f->path) : why;
+bool PdfLib::Impl::short_of_memory() const {
+  // Each input since its opening (a failure that QPDF met while it read one may stand in what it
+  // keeps of the file), the output since it was started.
+  unsigned long long since = out ? memory_at_start : memory_failures();
+  if (current) since = std::min(since, current->memory_at_open);
+  for (const auto& f : used_files) since = std::min(since, f->memory_at_open);
+  return memory_failures() != since;
 }
 
-QString PdfLib::Impl::reason_for(const std::exception& e) const { return reason_for(plain_reason(e)); }
+QString PdfLib::Impl::reason_for(const QString& why) const {
+  if (const ImportFile* f = changed_input()) return pdfimpl::changed_under_job(f->path);
+  return short_of_memory() ? out_of_memory_reason() : why;
+}
+
+QString PdfLib::Impl::reason_for(const std::exception& e) const {
+  if (out_of_memory(e)) note_memory_failure();
+  return reason_for(plain_reason(e));
+}
 
 QString plain_reason(const std::exception& e) {
   if (out_of_memory(e)) return out_of_memory_reason();
@@ -1465,7 +1477,7 @@ bool PdfLib::CloseFile() {
         ok = d->write_output(&why, false, nullptr);
       }
       d->writing_final = false;
-      if (!ok) d->error = why;
+      if (!ok) d->error = d->reason_for(why);
     } catch (const std::exception& e) {
       d->error = d->reason_for(e);
       ok = false;
@@ -1546,6 +1558,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     }
     auto f = std::make_shared<Impl::ImportFile>();
     f->path = fi.absoluteFilePath();
+    f->memory_at_open = failures;
     opening = f;
     // QPDF reads a file object by object, with a seek before each: a file of many small objects
     // spends much of its opening and copying in system calls. The file is mapped and parsed where
@@ -1739,6 +1752,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
   } catch (const pdfimpl::Refusal& e) {
     d->error = QString::fromStdString(e.what());
   } catch (const std::exception& e) {
+    if (out_of_memory(e)) note_memory_failure();
     d->error = out_of_memory(e) ? out_of_memory_reason() : QStringLiteral("The file is damaged and cannot be repaired.");
   } catch (...) {
     d->error = QStringLiteral("The file is damaged and cannot be repaired.");
@@ -2018,7 +2032,7 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     } catch (const std::exception& e) {
       // Whatever the library says names the input's full path; the user is told which page (or
       // that memory ran out, which is not the page's fault).
-      d->error = d->unplaceable = d->reason_for(out_of_memory(e) ? out_of_memory_reason() : unreadable_page(t.page + 1));
+      d->error = d->unplaceable = out_of_memory(e) ? d->reason_for(e) : d->reason_for(unreadable_page(t.page + 1));
       return false;
     }
     std::string name = "/Vt" + std::to_string(form.getObjectID());

@@ -178,7 +178,10 @@ private:
 class OwnBytes : public QPDFObjectHandle::StreamDataProvider {
 public:
   explicit OwnBytes(QPDFObjectHandle src) : src_(src) {}
-  void provideStreamData(QPDFObjGen const&, Pipeline* p) override { src_.pipeStreamData(p, 0, qpdf_dl_none); }
+  void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
+    // Never what was read before the reading failed, as if it were all.
+    if (!Impl::pipe_raw(src_, p)) throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+  }
 
 private:
   QPDFObjectHandle src_;
@@ -264,10 +267,15 @@ namespace {
 // that break off, which otherwise pass as far as they decode, as a viewer draws them).
 bool piped(QPDFObjectHandle s, Pipeline* p, bool whole) {
   bool filtered = false;
+  // What memory running out cut short is no stream that breaks off.
+  const unsigned long long failures = memory_failures();
   try {
     const bool ok = s.pipeStreamData(p, &filtered, 0, qpdf_dl_specialized, true);
+    if (memory_failures() != failures) throw std::bad_alloc();
     return whole ? ok && (filtered || s.getDict().getKey("/Filter").isNull()) : filtered;
   } catch (const std::exception&) {
+    rethrow_out_of_memory();
+    if (memory_failures() != failures) throw std::bad_alloc();
     return false;
   }
 }
@@ -386,6 +394,7 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
       if (!v[0].empty()) filter = QPDFObjectHandle::parse(v[0]);
       if (!v[1].empty()) parms = QPDFObjectHandle::parse(v[1]);
     } catch (const std::exception&) {
+      rethrow_out_of_memory();
       return false;
     }
     if (filter.isIndirect() || parms.isIndirect() || v[0].find(" R") != std::string::npos ||

@@ -20,7 +20,7 @@ namespace {
 class WholeDeflater {
 public:
   static constexpr int kLevel = 1;
-  WholeDeflater() : c_(libdeflate_alloc_compressor(kLevel)) {}
+  WholeDeflater() = default;
   ~WholeDeflater() {
     if (c_) libdeflate_free_compressor(c_);
   }
@@ -28,7 +28,9 @@ public:
   WholeDeflater& operator=(const WholeDeflater&) = delete;
 
   bool run(const char* data, size_t size, std::string& out) {
-    if (!c_) return false;
+    // Made when first needed; where there is no memory for it, the job has none to go on with.
+    if (!c_) c_ = libdeflate_alloc_compressor(kLevel);
+    if (!c_) throw std::bad_alloc();
     out.resize(libdeflate_zlib_compress_bound(c_, size));
     const size_t n = libdeflate_zlib_compress(c_, data, size, out.data(), out.size());
     out.resize(n);
@@ -36,7 +38,7 @@ public:
   }
 
 private:
-  libdeflate_compressor* c_;
+  libdeflate_compressor* c_ = nullptr;
 };
 
 // A few hundred bytes compressed with the format's fixed codes: zlib builds code tables for every

@@ -5,6 +5,8 @@
 // the glyph list; for a Type0 font what /ToUnicode says, for the codes whose glyphs the font holds.
 #include "shared/pdf/pdflib_formfont.h"
 
+#include "shared/failure_reason.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -900,6 +902,7 @@ std::unique_ptr<Program> load_program(QPDFObjectHandle stream) {
     if (!buf || buf->getSize() == 0) return nullptr;
     p->data.assign(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
   } catch (...) {
+    rethrow_out_of_memory();
     return nullptr;
   }
   if (FT_Init_FreeType(&p->lib) != 0) {
@@ -1219,6 +1222,7 @@ std::vector<CMap::Uni> to_unicode(QPDFObjectHandle font, size_t len) {
     std::shared_ptr<Buffer> buf = tu.getStreamData(qpdf_dl_generalized);
     if (buf) data.assign(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
   } catch (...) {
+    rethrow_out_of_memory();
     return {};
   }
   std::vector<CMap::Uni> uni = parse_cmap(data).uni;
@@ -1363,6 +1367,7 @@ void FormFont::Data::read_type0(QPDFObjectHandle font) {
       std::shared_ptr<Buffer> buf = enc.getStreamData(qpdf_dl_generalized);
       if (buf) data.assign(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
     } catch (...) {
+      rethrow_out_of_memory();
       return;
     }
     CMap m = parse_cmap(data);
@@ -1402,6 +1407,7 @@ void FormFont::Data::read_type0(QPDFObjectHandle font) {
         if (buf) cid_to_gid.assign(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
         cid_is_glyph = false;
       } catch (...) {
+        rethrow_out_of_memory();
         program.reset();  // glyphs cannot be told: trust /ToUnicode
       }
     }
@@ -1487,6 +1493,7 @@ FormFont::FormFont(QPDFObjectHandle font) : d_(std::make_shared<Data>()) {
     if (st == "/Type1" || st == "/MMType1" || st == "/TrueType" || st == "/Type3") d_->read_simple(font, st);
     else if (st == "/Type0") d_->read_type0(font);
   } catch (...) {
+    rethrow_out_of_memory();
     // A font that cannot be read shows nothing.
     auto family = d_->family;
     d_ = std::make_shared<Data>();

@@ -201,6 +201,7 @@ std::u32string shown_text(QPDFObjectHandle ap, std::map<QPDFObjGen, pdfimpl::For
   try {
     QPDFObjectHandle::parseContentStream(ap, &shows);
   } catch (const std::exception&) {
+    rethrow_out_of_memory();
   }
   return shows.text;
 }

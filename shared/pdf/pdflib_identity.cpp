@@ -406,6 +406,7 @@ void PdfLib::Impl::carry_identity(bool intents_agree) {
   } catch (const pdfimpl::Refusal&) {
     throw;
   } catch (const std::exception&) {
+    rethrow_out_of_memory();
     doc.info_dict = QPDFObjectHandle();
   }
   try {
@@ -414,6 +415,7 @@ void PdfLib::Impl::carry_identity(bool intents_agree) {
   } catch (const pdfimpl::Refusal&) {
     throw;
   } catch (const std::exception&) {
+    rethrow_out_of_memory();
     // What was found stands (has_xmp, packet_read are set last).
   }
   read_claims(*this, doc);
@@ -434,6 +436,7 @@ void PdfLib::Impl::carry_identity(bool intents_agree) {
       } catch (const pdfimpl::Refusal&) {
         throw;
       } catch (const std::exception&) {
+        rethrow_out_of_memory();
         // What cannot be read makes no claim that can be shown the same.
         pdfx = pdfa = false;
         continue;
@@ -467,6 +470,7 @@ void PdfLib::Impl::carry_identity(bool intents_agree) {
   } catch (const pdfimpl::Refusal&) {
     throw;
   } catch (const std::exception&) {
+    rethrow_out_of_memory();
   }
   try {
     if (doc.has_xmp && drop == 0) {
@@ -487,6 +491,7 @@ void PdfLib::Impl::carry_identity(bool intents_agree) {
   } catch (const pdfimpl::Refusal&) {
     throw;
   } catch (const std::exception&) {
+    rethrow_out_of_memory();
   }
   // The claim kept: the pages the job added are given the trim box PDF/X asks of every page. Only
   // once, as the file is finished (a render mid-job writes the output as it stands).

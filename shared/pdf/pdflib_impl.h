@@ -1,6 +1,7 @@
 // Private state of PdfLib, shared by its implementation files (not for use outside shared/pdf/).
 #pragma once
 
+#include "shared/failure_reason.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_walk.h"
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <stdexcept>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -726,8 +728,8 @@ bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& s
 bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, size_t& size, long long length = -1,
                              bool* by_length = nullptr);
 // Whether a stream's data as long as `length` (-1: no whole number) end at its "endstream"; b as
-// above. True when the bytes give nothing to go by.
-bool raw_length_ends_data(const char* b, const char* e, long long length);
+// above: 1 they do, 0 they do not, -1 the bytes give nothing to go by.
+int raw_length_told(const char* b, const char* e, long long length);
 // Just past object og's "N G obj" at offset of a file's bytes (within the header look), or null.
 const char* raw_object_at(const char* data, size_t size, unsigned long long offset, QPDFObjGen og);
 // The same from just past the "stream" keyword of a dictionary already read, its /Length as written.
@@ -806,6 +808,9 @@ struct Inputs {
     std::vector<QPDFObjGen> pages;  // QPDF reads a page object only when it is used
     QPDFObjectHandle page(size_t i) { return qpdf().getObject(pages[i]); }
     QString path;
+    // The allocator's failures when its opening began: what a job reads of the file from then on
+    // may be what a library made of memory running out (see short_of_memory).
+    unsigned long long memory_at_open = 0;
     pdfimpl::PageInfos info;               // by page index, read when first asked (see page_info)
     std::vector<char> known;
     // Whether a page may have a group (pages QPDF reads are not told): sheets with such a page on
@@ -951,6 +956,7 @@ struct OutputState {
   explicit OutputState(PdfLib::Impl& d) : pages(d) {}
   // ---- Output document
   std::set<std::shared_ptr<ImportFile>> used_files;   // kept alive until the output is written
+  unsigned long long memory_at_start = memory_failures();  // the allocator's failures when it began
   std::shared_ptr<QPDF> out;
   QString out_path;
   std::set<const ImportFile*> layers_carried;          // files whose layers the output has
@@ -1436,8 +1442,13 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   void fail(const QString& why) { error = why; }
   // An input another program changed (rewrote, cut short, replaced) since the job opened it, or null.
   const ImportFile* changed_input() const;
+  // Whether memory ran out anywhere since the job began: since the output was started or the
+  // earliest of its inputs (and the current one) was opened, whoever was told (a library that reads
+  // what it had no memory for as null or as shorter than it is, included). Such a job writes nothing.
+  bool short_of_memory() const;
   // What the user is told of a failure: that an input was changed under the job when one was, else
-  // the plain reason (pdflib.cpp).
+  // that memory ran out when it did, else the plain reason (pdflib.cpp). An exception of memory
+  // running out is counted there: it goes no further, and the job that goes on writes nothing.
   QString reason_for(const std::exception& e) const;
   QString reason_for(const QString& why) const;
 
@@ -1455,6 +1466,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
     size_t size = 0;
     QPDFObjectHandle qpdf;                        // QPDF's reading, when set
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // keeps the bytes
+    // What QPDF's reading must give where the file's bytes show how long the data are (-1: they
+    // do not): anything else is not the stream, and is never written as it.
+    long long expected = -1;
     bool from_qpdf() const { return qpdf.isInitialized(); }
   };
   // A page copy the layer changed (turned, drew on): no longer rendered from its input.
@@ -1482,6 +1496,10 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   static std::shared_ptr<QPDFObjectHandle::StreamDataProvider> input_bytes(StreamBytes bytes);
   // The bytes of out, read (QPDF's reading into held); false with nothing read when QPDF cannot.
   static bool read_bytes(const StreamBytes& b, std::string& held, const char*& data, size_t& size);
+  // Stream s's data as they are encoded, into p (finished), through QPDF: false when it could not
+  // give them all. QPDF gives what it read before a failure as if it were all, and tells it only by
+  // its result; where memory ran out on the way (the allocator's count moved), std::bad_alloc.
+  static bool pipe_raw(QPDFObjectHandle s, Pipeline* p);
   // A new stream of the output whose data are input stream og's encoded data as they are, with its
   // dictionary (keep_dict) or only its filters; uninitialized when og is no stream.
   QPDFObjectHandle raw_stream(ImportFile& f, QPDFObjGen og, bool keep_dict);

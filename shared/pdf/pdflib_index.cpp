@@ -483,10 +483,13 @@ bool inflate_data(const char* in, size_t size, std::string& out) {
   // streams of text inflate to some ten times their size, so that much is given first, then twice
   // as much until it fits or the bound is reached. The room is one buffer kept for every stream,
   // and what was inflated is copied out of it: each stream kept holds no more than its data.
-  static libdeflate_decompressor* const inflater = libdeflate_alloc_decompressor();
+  static libdeflate_decompressor* inflater = nullptr;
   static std::string room;
   out.clear();
-  if (!inflater) return false;
+  // Made when first needed; where there is no memory for it, the job has none to go on with (never
+  // a stream taken for one that cannot be read).
+  if (!inflater) inflater = libdeflate_alloc_decompressor();
+  if (!inflater) throw std::bad_alloc();
   size_t most = std::min(std::max<size_t>(size * 16, 64u << 10), kMaxInflated);
   for (;;) {
     if (room.size() < most) room.resize(most);

@@ -11,6 +11,8 @@
 #include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Count.hh>
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFXRefEntry.hh>
 
@@ -206,16 +208,22 @@ bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) 
     const char* data = nullptr;
     size_t size = 0;
     bool by_length = false;
-    if (object_bytes(f, og, b, e) && !pdfimpl::raw_length_ends_data(b, e, length) &&
-        pdfimpl::raw_stream_to_endstream(b, e, data, size, length, &by_length)) {
+    const int told = object_bytes(f, og, b, e) ? pdfimpl::raw_length_told(b, e, length) : -1;
+    if (told > 0) {
+      out.expected = length;  // what QPDF's reading must give
+    } else if (told == 0 && pdfimpl::raw_stream_to_endstream(b, e, data, size, length, &by_length)) {
       if (by_length) {
         out = StreamBytes{data, size, {}, f.index};
         return true;
       }
+      // Counted as QPDF reads them, not held.
       size_t qpdf_size = 0;
       try {
-        qpdf_size = s.getRawStreamData()->getSize();
+        Pl_Discard none;
+        Pl_Count count("stream length", &none);
+        if (pipe_raw(s, &count)) qpdf_size = static_cast<size_t>(count.getCount());
       } catch (const std::exception&) {
+        rethrow_out_of_memory();
       }
       if (qpdf_size < size) out = StreamBytes{data, size, {}, f.index};
     }
@@ -243,8 +251,12 @@ bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, co
       const long long frame = pdfimpl::offsets_frame(f.data, f.size);
       for (const auto& [at, entry] : f.qpdf().getXRefTable())
         if (entry.getType() == 1) f.qpdf_offsets.emplace(at, entry.getOffset() + frame);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       f.qpdf_offsets.clear();
+      if (out_of_memory(e)) {
+        f.qpdf_offsets_read = false;  // read again by a job with the room
+        throw;
+      }
     }
   }
   auto it = f.qpdf_offsets.find(og);
@@ -254,6 +266,14 @@ bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, co
   return b != nullptr;
 }
 
+bool PdfLib::Impl::pipe_raw(QPDFObjectHandle s, Pipeline* p) {
+  const unsigned long long failures = memory_failures();
+  bool filtered = false;
+  const bool whole = s.pipeStreamData(p, &filtered, 0, qpdf_dl_none);
+  if (memory_failures() != failures) throw std::bad_alloc();
+  return whole;
+}
+
 bool PdfLib::Impl::read_bytes(const StreamBytes& b, std::string& held, const char*& data, size_t& size) {
   if (!b.from_qpdf()) {
     data = b.data;
@@ -261,11 +281,18 @@ bool PdfLib::Impl::read_bytes(const StreamBytes& b, std::string& held, const cha
     return true;
   }
   held.clear();
+  bool whole = false;
   try {
     Pl_String sink("input stream", nullptr, held);
-    QPDFObjectHandle stream = b.qpdf;
-    stream.pipeStreamData(&sink, 0, qpdf_dl_none);
+    whole = pipe_raw(b.qpdf, &sink);
   } catch (const std::exception&) {
+    rethrow_out_of_memory();
+  }
+  // As long as the file's bytes show the stream is, or it is not the stream.
+  if (whole && b.expected >= 0 && held.size() != static_cast<unsigned long long>(b.expected)) whole = false;
+  if (!whole) {
+    // Never the part read before the reading failed.
+    std::string().swap(held);
     return false;
   }
   data = held.data();
@@ -515,7 +542,8 @@ void PdfLib::Impl::page_changed(QPDFObjectHandle page) {
 std::string PdfLib::Impl::stream_text(QPDFObjectHandle stream) {
   std::string s;
   Pl_String p("stream", nullptr, s);
-  stream.pipeStreamData(&p, 0, qpdf_dl_none);
+  // Never what was read before the reading failed, written as if it were all.
+  if (!pipe_raw(stream, &p)) throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
   return s;
 }
 

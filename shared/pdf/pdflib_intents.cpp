@@ -92,8 +92,10 @@ IntentsRead intents_signature(QPDFObjectHandle intents) {
         QCryptographicHash hash(QCryptographicHash::Sha256);
         DigestSink sink(hash, left);
         bool filtered = false;  // data it cannot decode cannot be compared
-        if (!v.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, true, false) || !filtered || sink.over())
-          return r;
+        const unsigned long long failures = memory_failures();
+        const bool read = v.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, true, false);
+        if (memory_failures() != failures) throw std::bad_alloc();  // not a profile that differs
+        if (!read || !filtered || sink.over()) return r;
         sig += "stream " + std::to_string(sink.size()) + ":" + hash.result().toHex().toStdString();
       } else if (v.isDictionary()) {
         // Taken last in, first out: the closing bracket first, the keys from the last.
@@ -116,6 +118,7 @@ IntentsRead intents_signature(QPDFObjectHandle intents) {
   } catch (const pdfimpl::Refusal&) {
     throw;
   } catch (const std::exception&) {
+    rethrow_out_of_memory();
     return r;
   }
   if (walk.cut()) return r;
@@ -158,6 +161,7 @@ bool PdfLib::Impl::carry_output_intents() {
     root.replaceKey("/OutputIntents", copy);
   } catch (...) {
     // An intent that cannot be copied is left out rather than spoiling the output.
+    rethrow_out_of_memory();
   }
   return true;
 }

@@ -286,6 +286,7 @@ void PdfLib::Impl::build_layers() {
     } catch (const pdfimpl::Refusal&) {
       throw;  // the file changed under the job, or cannot be read at all: the job stops with why
     } catch (const std::exception&) {
+      rethrow_out_of_memory();
       // A configuration that cannot be read leaves that file's layers as they are by default.
       if (c.ocgs.empty()) continue;
       c.d = Config();
@@ -298,6 +299,7 @@ void PdfLib::Impl::build_layers() {
     } catch (const pdfimpl::Refusal&) {
       throw;
     } catch (const std::exception&) {
+      rethrow_out_of_memory();
       // Those read stand; the one that could not be, and those after it, are left out.
     }
     layer_reading.items += reader.taken();

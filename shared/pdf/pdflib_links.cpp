@@ -77,6 +77,7 @@ void qpdf_names(PdfLib::Impl::ImportFile& f, bool in_tree, PdfLib::Impl::ImportF
         if (items[k].isString()) names.values.emplace(items[k].getUTF8Value(), items[k + 1]);
     }
   } catch (const std::exception&) {
+    rethrow_out_of_memory();
     // What was read stands; a name past a node QPDF cannot read is not found.
   }
 }

@@ -774,13 +774,13 @@ bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, si
   return true;
 }
 
-bool raw_length_ends_data(const char* b, const char* e, long long length) {
+int raw_length_told(const char* b, const char* e, long long length) {
   const char* start = data_after_dictionary(b, e);
-  if (!start) return true;  // nothing to go by
-  if (length < 0 || length > e - start) return false;
+  if (!start) return -1;
+  if (length < 0 || length > e - start) return 0;
   RawLexer lx(start + length, e);
   lx.space();
-  return lx.word() == "endstream";
+  return lx.word() == "endstream" ? 1 : 0;
 }
 
 const char* raw_object_at(const char* data, size_t size, unsigned long long offset, QPDFObjGen og) {

@@ -318,6 +318,7 @@ bool too_much_content(QPDFObjectHandle contents) {
     try {
       size = stream.getStreamData(qpdf_dl_specialized)->getSize();
     } catch (const std::exception&) {
+      rethrow_out_of_memory();
       continue;  // what cannot be decoded draws nothing
     }
     total += static_cast<unsigned long long>(size) * static_cast<unsigned long long>(n);
@@ -427,15 +428,19 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
       current_page.replaceKey("/Contents", arr);
     }
     bool written = false;
+    bool memory_ran_out = false;
     try {
       written = d->write_output(&why, true, &bytes);
+    } catch (const std::exception& e) {
+      memory_ran_out = out_of_memory(e);
     } catch (...) {
-      written = false;
     }
     if (current_page.isDictionary() && !d->content.empty()) {
       if (had_contents) current_page.replaceKey("/Contents", saved_contents);
       else current_page.removeKey("/Contents");
     }
+    // That fails the job (told at the layer's boundary), not only the render.
+    if (memory_ran_out) throw std::bad_alloc();
     if (!written) return {};
     QBuffer buf(&bytes);
     buf.open(QIODevice::ReadOnly);

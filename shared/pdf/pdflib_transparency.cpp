@@ -594,6 +594,7 @@ bool walk(Impl& d, Impl::ImportFile& f, const std::vector<QPDFObjectHandle>& roo
   } catch (const pdfimpl::Refusal&) {
     throw;
   } catch (const std::exception&) {
+    rethrow_out_of_memory();
     // What cannot be read cannot be told: the group is carried, as it always was.
     return true;
   }

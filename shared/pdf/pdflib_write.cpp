@@ -1184,7 +1184,9 @@ private:
     std::string rows;
     std::string packed;
     z_stream z{};
-    bool zok = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK;
+    const int init = deflateInit(&z, Z_DEFAULT_COMPRESSION);
+    if (init == Z_MEM_ERROR) throw std::bad_alloc();
+    bool zok = init == Z_OK;
     auto compress = [&](bool last) {
       z.next_in = reinterpret_cast<Bytef*>(rows.data());
       z.avail_in = static_cast<uInt>(rows.size());
@@ -1493,6 +1495,12 @@ bool PdfLib::Impl::write_to_memory(const std::string& id, QByteArray* bytes, QSt
     if (ok) *bytes = w->memory();
   }
   if (!writing_final) pages.restore_numbers(numbers);
+  // As a file's output: what memory running out may have spoiled is not given.
+  if (ok && short_of_memory()) {
+    ok = false;
+    bytes->clear();
+    if (why) *why = out_of_memory_reason();
+  }
   return ok;
 }
 
@@ -1537,6 +1545,14 @@ bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
     }
   }
   writer.reset();  // closes the file
+  // Memory that ran out anywhere in the job, up to here: what a library met short of memory it may
+  // have taken for damage, or given as it stood (a stream cut where its reading failed, an object
+  // read as null), and told nobody. Nothing is written.
+  if (short_of_memory()) {
+    drop_writer();
+    if (why) *why = out_of_memory_reason();
+    return false;
+  }
   if (std::rename(QFile::encodeName(writer_path).constData(), target.constData()) != 0) {
     const int rename_err = errno;
     drop_writer();
