@@ -1,17 +1,22 @@
-// Memory that runs out while a file is opened: sound files that need more memory to read than the
+// Memory that runs out in a job: sound files that need more memory to open, or to copy, than the
 // job is given (an address-space limit set in a child process, the job run there as a drop runs
 // it), in both readings. The job ends with the plain reason and leaves nothing written, wherever
-// memory ran out, QPDF's own reading included (it reads an object it had no memory for as null);
-// or, where the reading needs less, the job is done and prints as the input does.
+// memory ran out, QPDF's own reading included (it reads an object it had no memory for as null,
+// and gives what it read of a stream before memory ran out as if it were all); or, where there is
+// room, the job is done and prints as the input does.
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
+
+#include <QDateTime>
+#include <QFileInfo>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -33,6 +38,12 @@ unsigned long long mapped_now() {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
   return 0;
+}
+
+// The file's size and last change, to tell that a job left it as it was.
+std::pair<qint64, QDateTime> stamp(const QString& path) {
+  const QFileInfo fi(path);
+  return {fi.size(), fi.lastModified()};
 }
 
 // One page, its page tree listing it 300,000 times (some 1.8 MB): QPDF lays out a copy of the page
@@ -66,6 +77,10 @@ protected:
   // The job run on `bytes` in a child process given `room` bytes of address space beyond what it
   // has mapped: what it said and what it left.
   Run run_limited(const QString& job, const QByteArray& bytes, unsigned long long room) {
+    return run_limited([&](QString* said) { return run_job(job, bytes, said); }, room);
+  }
+  // The same for a job that run gives what it left and said.
+  Run run_limited(const std::function<QStringList(QString*)>& run, unsigned long long room) {
     int fds[2];
     Run r;
     if (pipe(fds) != 0) return r;
@@ -76,7 +91,7 @@ protected:
       const rlimit limit{rlim_t(now + room), rlim_t(now + room)};
       if (now == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
       QString said;
-      const QStringList left = run_job(job, bytes, &said);
+      const QStringList left = run(&said);
       const QByteArray told = (QStringList{said} + left).join(kApart).toUtf8();
       const bool sent = write(fds[1], told.constData(), size_t(told.size())) == told.size();
       _exit(sent ? 0 : 4);
@@ -131,6 +146,51 @@ TEST_F(OpeningShortOfMemory, TheJobSaysSoAndLeavesNothingOrIsDone) {
           << where << ": " << r.said.toStdString();
       EXPECT_EQ(r.left, QStringList()) << where;
     }
+}
+
+// A sound file whose first page draws an unfiltered 10,000 x 10,000 RGB image (300 MB of data): it
+// opens in little memory, but what copies the image may need more than is left. Whatever the job,
+// the reading and the room, the image is copied whole or the job fails for memory with nothing
+// written; never a stream cut short with its /Length set to match.
+TEST_F(OpeningShortOfMemory, AStreamLargerThanTheRoomLeftIsCopiedWholeOrTheJobSaysSo) {
+#ifdef SHADOW_MEMORY
+  GTEST_SKIP() << "a sanitizer's shadow memory leaves an address-space limit no meaning";
+#endif
+  constexpr int kSide = 10000;
+  const QString big = dir.file(QStringLiteral("large_image.pdf"));
+  ASSERT_TRUE(write_large_image_pdf(big, kSide));
+  const auto before = stamp(big);
+  constexpr unsigned long long kMiB = 1ull << 20;
+  // Rooms where the image is read from the file (its mapping does not fit), where the byte reader
+  // copies it from the mapping and QPDF's reading has no room to hold it, where QPDF's reading fails
+  // late (holding some 256 MB of it), and where every job is done.
+  const struct {
+    unsigned long long room;
+    bool must_be_done;
+  } rooms[] = {{40 * kMiB, false},  {250 * kMiB, false}, {320 * kMiB, false},
+               {400 * kMiB, false}, {700 * kMiB, false}, {1200 * kMiB, true}};
+  const char* jobs[] = {"page reverse", "ups", "rotate", "single_copy"};
+  for (const auto& room : rooms)
+    for (const char* job : jobs)
+      for (bool through_qpdf : {false, true}) {
+        ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+        const std::string where = std::string(job) + " in " + std::to_string(room.room / kMiB) + " MiB, " +
+                                  reading_name(through_qpdf);
+        const Run r = run_limited([&](QString* said) { return run_job_on_file(QString::fromLatin1(job), big, said); },
+                                  room.room);
+        ASSERT_TRUE(r.ended) << where << ": " << r.said.toStdString();
+        EXPECT_EQ(stamp(big), before) << where << ": the input was changed";
+        const bool done = r.left.size() == 1 && !r.said.contains(kMemory);
+        if (done) {
+          EXPECT_GE(whole_large_images(r.left.first(), kSide), 1) << where << ": " << r.said.toStdString();
+          QFile::remove(r.left.first());
+          continue;
+        }
+        EXPECT_FALSE(room.must_be_done) << where << ": " << r.said.toStdString();
+        EXPECT_TRUE(r.said.contains(kMemory)) << where << ": " << r.said.toStdString();
+        EXPECT_EQ(r.left, QStringList()) << where;
+        for (const QString& f : r.left) QFile::remove(f);
+      }
 }
 
 }  // namespace

@@ -35,6 +35,8 @@
 #include <map>
 #include <type_traits>
 
+#include <unistd.h>
+
 namespace {
 
 // What module_run's caller adds to the usual settings of the window it opens.
@@ -271,12 +273,31 @@ QStringList HelperRunsTest::run_job(const QString& job, const QByteArray& bytes,
   return left;
 }
 
+QStringList HelperRunsTest::run_job_on_file(const QString& job, const QString& source, QString* said) {
+  std::unique_ptr<ModuleRun> r = module_run(job, helper);
+  if (!r) {
+    ADD_FAILURE() << "no run " << job.toStdString();
+    return {};
+  }
+  auto place = [&](const QString& in) {
+    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(in).constData()) == 0 || QFile::copy(source, in);
+  };
+  const QStringList left = run_in_folder(*r, prompts, dir.file(QStringLiteral("run%1").arg(runs++)), "input.pdf", place);
+  *said = prompts.messages().join(" | ").replace('\r', " / ");
+  return left;
+}
+
 QStringList run_in_folder(ModuleRun& run, ScriptedPrompter& prompts, const QString& folder, const QString& name,
                           const QByteArray& bytes) {
+  return run_in_folder(run, prompts, folder, name, [&](const QString& in) { return write_bytes(in, bytes); });
+}
+
+QStringList run_in_folder(ModuleRun& run, ScriptedPrompter& prompts, const QString& folder, const QString& name,
+                          const std::function<bool(const QString&)>& place) {
   QDir(folder).removeRecursively();
   if (!QDir().mkpath(folder)) return {};
   const QString in = QDir(folder).filePath(name);
-  if (!write_bytes(in, bytes)) return {};
+  if (!place(in)) return {};
   prompts.log.clear();
   prompts.yes_no_answers = {true, true};
   run.run(in);

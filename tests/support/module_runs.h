@@ -46,6 +46,9 @@ protected:
   // Runs `job` on `bytes`, written as input.pdf into a folder of its own (run0, run1 ...): what the
   // job left beside the input; its messages in `said`, line breaks shown as " / ".
   QStringList run_job(const QString& job, const QByteArray& bytes, QString* said);
+  // The same on the file at `source`, linked into the folder as input.pdf (a large input is written
+  // once for many runs).
+  QStringList run_job_on_file(const QString& job, const QString& source, QString* said);
   QString helper;
   int runs = 0;  // the folders used so far
 };
@@ -55,6 +58,9 @@ protected:
 // folders, absolute paths, sorted.
 QStringList run_in_folder(ModuleRun& run, ScriptedPrompter& prompts, const QString& folder, const QString& name,
                           const QByteArray& bytes);
+// The same with the input placed by `place` (given its path), not written from bytes.
+QStringList run_in_folder(ModuleRun& run, ScriptedPrompter& prompts, const QString& folder, const QString& name,
+                          const std::function<bool(const QString&)>& place);
 
 // The one PDF `job` writes of `bytes` beside them (written as `name` into `folder`, made anew, with
 // `helper` beside the job); for the job "layer", each of their pages placed by the layer on a sheet

@@ -1,5 +1,6 @@
 #include "support/pdf_fixtures.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFJob.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <charconv>
 
 namespace {
@@ -276,4 +278,120 @@ std::vector<std::string> word_page_objects(const std::string& word) {
           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
           ">> >>",
           stream("BT /F1 24 Tf 40 200 Td (" + word + ") Tj ET"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+}
+
+namespace {
+
+// A row of the large image: red above the middle, blue below it.
+std::string image_row(int side, bool top) {
+  std::string row(static_cast<size_t>(side) * 3, '\0');
+  for (size_t i = 0; i < row.size(); i += 3) row[i + (top ? 0 : 2)] = '\xff';
+  return row;
+}
+
+// Compares the data piped through it with the large image, row by row, without keeping them.
+class ImageCheck : public Pipeline {
+public:
+  explicit ImageCheck(int side)
+      : Pipeline("image check", nullptr), side_(side), top_(image_row(side, true)), bottom_(image_row(side, false)) {}
+  void write(unsigned char const* data, size_t len) override {
+    const size_t row = top_.size();
+    while (len > 0 && same_) {
+      const size_t r = static_cast<size_t>(seen_ / row), at = static_cast<size_t>(seen_ % row);
+      if (r >= static_cast<size_t>(side_)) {
+        same_ = false;  // more than the image
+        break;
+      }
+      const std::string& want = r < static_cast<size_t>(side_) / 2 ? top_ : bottom_;
+      const size_t n = std::min(len, row - at);
+      if (std::memcmp(data, want.data() + at, n) != 0) same_ = false;
+      data += n;
+      len -= n;
+      seen_ += n;
+    }
+  }
+  void finish() override {}
+  bool whole() const { return same_ && seen_ == static_cast<unsigned long long>(top_.size()) * static_cast<unsigned>(side_); }
+
+private:
+  int side_;
+  std::string top_, bottom_;
+  unsigned long long seen_ = 0;
+  bool same_ = true;
+};
+
+}  // namespace
+
+bool write_large_image_pdf(const QString& path, int side) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  std::string head = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+  std::vector<qint64> offsets;
+  auto object = [&](const std::string& body) {
+    offsets.push_back(static_cast<qint64>(head.size()));
+    head += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  const unsigned long long length = 3ull * static_cast<unsigned>(side) * static_cast<unsigned>(side);
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  object("<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>");
+  object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /XObject << /Im1 5 0 R >> >> >>");
+  object(stream("q 300 0 0 300 0 120 cm /Im1 Do Q"));
+  offsets.push_back(static_cast<qint64>(head.size()));
+  head += "5 0 obj\n<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " + std::to_string(side) +
+          " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + std::to_string(length) + " >>\nstream\n";
+  if (f.write(head.data(), static_cast<qint64>(head.size())) != static_cast<qint64>(head.size())) return false;
+  qint64 at = static_cast<qint64>(head.size());
+  // Some megabytes at a time.
+  for (bool top : {true, false}) {
+    const std::string row = image_row(side, top);
+    std::string block;
+    const int rows = top ? side / 2 : side - side / 2;
+    const int per_block = std::max(1, static_cast<int>((4u << 20) / row.size()));
+    for (int r = 0; r < rows;) {
+      block.clear();
+      for (int k = 0; k < per_block && r < rows; ++k, ++r) block += row;
+      if (f.write(block.data(), static_cast<qint64>(block.size())) != static_cast<qint64>(block.size())) return false;
+      at += static_cast<qint64>(block.size());
+    }
+  }
+  std::string tail = "\nendstream\nendobj\n";
+  auto tail_object = [&](const std::string& body) {
+    offsets.push_back(at + static_cast<qint64>(tail.size()));
+    tail += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  tail_object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 7 0 R /Resources << /Font << /F1 8 0 R >> >> >>");
+  tail_object(stream("BT /F1 24 Tf 40 200 Td (Two) Tj ET"));
+  tail_object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const qint64 xref = at + static_cast<qint64>(tail.size());
+  tail += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (qint64 off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(off));
+    tail += line;
+  }
+  tail += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) +
+          "\n%%EOF\n";
+  return f.write(tail.data(), static_cast<qint64>(tail.size())) == static_cast<qint64>(tail.size()) && f.flush();
+}
+
+int whole_large_images(const QString& path, int side) {
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(QFile::encodeName(path).constData());
+    int whole = 0;
+    for (QPDFObjectHandle o : pdf.getAllObjects()) {
+      if (!o.isStream()) continue;
+      QPDFObjectHandle d = o.getDict();
+      if (!d.getKey("/Width").isInteger() || d.getKey("/Width").getIntValue() != side) continue;
+      ImageCheck check(side);
+      bool filtered = false;
+      const bool piped = o.pipeStreamData(&check, &filtered, 0, qpdf_dl_none);
+      if (!piped || !check.whole()) return -1;
+      ++whole;
+    }
+    return whole;
+  } catch (const std::exception&) {
+    return -1;
+  }
 }

@@ -74,3 +74,12 @@ bool write_bytes(const QString& path, const QByteArray& bytes);
 QByteArray read_bytes(const QString& path);
 // A stream object body holding `data`; `extra` adds dictionary entries.
 std::string stream(const std::string& data, const std::string& extra = "");
+
+// Two 300 x 420 pages, the first drawing one unfiltered RGB image of side x side pixels over its
+// upper 300 x 300 points (the image's top half red, its bottom half blue: 3 * side^2 bytes, written
+// to the file as they are made, never held whole), the second showing "Two". False when it cannot
+// be written.
+bool write_large_image_pdf(const QString& path, int side);
+// The image streams of that side in the PDF at path whose data are the whole image, red above blue,
+// as their /Length gives them; -1 when the file cannot be read or one such stream is not whole.
+int whole_large_images(const QString& path, int side);

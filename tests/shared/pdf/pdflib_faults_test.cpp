@@ -4,6 +4,7 @@
 // nothing left beside the target, the program alive.
 #include <gtest/gtest.h>
 
+#include "shared/failure_reason.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "support/pdf_fixtures.h"
@@ -90,6 +91,60 @@ TEST(PdfLibFaults, AnInputChangedWhileReadRefusesTheOutput) {
       EXPECT_EQ(left_besides(dir, {"in.pdf"}), QStringList());
     }
   }
+}
+
+// Memory that ran out where a library kept it to itself (QPDF reads an object it had no memory for
+// as null, and gives what it read of a stream before memory ran out as if it were all): the
+// allocator's count moved at any moment from the input's opening to the output's writing fails the
+// output with the reason, nothing written, on a file or in memory. A count that moved before the job
+// began spoils nothing, and the next job of the same PdfLib is done.
+TEST(PdfLibFaults, MemoryThatRanOutAnywhereInTheJobRefusesTheOutput) {
+  TestDir dir;
+  const QString in = dir.file("in.pdf");
+  ASSERT_TRUE(write_fixture(in, heavy_pages(3)));
+  enum When { kBeforeTheJob, kAfterOpening, kAfterStarting, kAfterPlacing, kNever };
+  for (bool forms : {false, true})
+    for (bool in_memory : {false, true}) {
+      PdfLib pdf;
+      for (When when : {kAfterOpening, kBeforeTheJob, kAfterStarting, kAfterPlacing, kNever}) {
+        SCOPED_TRACE(std::string(forms ? "forms" : "copies") + (in_memory ? ", in memory" : ", to a file") +
+                     ", failed at " + std::to_string(when));
+        auto fail_at = [&](When w) {
+          if (when == w) note_memory_failure();
+        };
+        fail_at(kBeforeTheJob);
+        ASSERT_GE(pdf.OpenImportFile(in), 0);
+        fail_at(kAfterOpening);
+        const QString out = in_memory ? QString() : dir.file("out.pdf");
+        ASSERT_TRUE(pdf.CreateNewPDF(out));
+        fail_at(kAfterStarting);
+        if (forms) {
+          for (int i = 1; i <= 3; ++i) {
+            ASSERT_TRUE(pdf.Append());
+            ASSERT_TRUE(pdf.PlaceTemplateEx(pdf.ImportPage(i), 0, 0, 100, 100));
+          }
+        } else {
+          ASSERT_EQ(pdf.ImportPDFFile(1), 3);
+        }
+        fail_at(kAfterPlacing);
+        const bool written = pdf.CloseFile();
+        pdf.CloseImportFile();
+        if (when == kBeforeTheJob || when == kNever) {
+          EXPECT_TRUE(written) << pdf.last_error().toStdString();
+          const QString written_to = in_memory ? dir.file("memory.pdf") : out;
+          if (in_memory) {
+            ASSERT_TRUE(write_bytes(written_to, pdf.OutputBytes()));
+          }
+          EXPECT_EQ(pdf_page_count(written_to), 3);
+          QFile::remove(written_to);
+          continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(pdf.last_error(), "There is not enough memory to finish the job.");
+        EXPECT_TRUE(pdf.OutputBytes().isEmpty());
+        EXPECT_EQ(left_besides(dir, {"in.pdf"}), QStringList());
+      }
+    }
 }
 
 // Combining takes any number of files: with three hundred open, one cut short under the job is
