@@ -1477,7 +1477,7 @@ bool PdfLib::CloseFile() {
         ok = d->write_output(&why, false, nullptr);
       }
       d->writing_final = false;
-      if (!ok) d->error = d->reason_for(why);
+      if (!ok) d->error = d->short_of_memory() ? out_of_memory_reason() : why;
     } catch (const std::exception& e) {
       d->error = d->reason_for(e);
       ok = false;
