@@ -697,7 +697,19 @@ void PdfLib::Impl::light_to_object() {
   light.resources.clear();
 }
 
-std::string PdfLib::Impl::light_text() const {
+const std::string& PdfLib::Impl::light_text() {
+  LightText& last = last_light_text;
+  bool same = last.resources.size() == light.resources.size();
+  for (int b = 0; same && b < 5; ++b) same = last.box[b] == light.box[b];
+  for (size_t i = 0; same && i < light.resources.size(); ++i) {
+    const auto& [category, name, og] = last.resources[i];
+    const LightPage::Resource& r = light.resources[i];
+    same = category == r.category && name == r.name && og == r.obj.getObjGen();
+  }
+  if (same && !last.text.empty()) return last.text;
+  for (int b = 0; b < 5; ++b) last.box[b] = light.box[b];
+  last.resources.clear();
+  for (const LightPage::Resource& r : light.resources) last.resources.emplace_back(r.category, r.name, r.obj.getObjGen());
   // Keys and values in the order a dictionary gives them (by the keys' bytes), each as
   // put_object_text writes it.
   std::vector<std::pair<std::string, std::string>> entries;
@@ -727,7 +739,8 @@ std::string PdfLib::Impl::light_text() const {
   entries.emplace_back("/Resources", std::move(r));
   entries.emplace_back("/Type", "/Page ");
   std::sort(entries.begin(), entries.end());
-  std::string text = "<<";
+  std::string& text = last.text;
+  text = "<<";
   for (const auto& [key, value] : entries) {
     pdfimpl::put_name(text, key);
     text += value;

@@ -1217,6 +1217,14 @@ struct OutputState {
     std::vector<Resource> resources;  // in the order added, each name once a category
   };
   LightPage light;
+  // The text light_text gave last, with what it was made of: the tiles of a page, and runs of sheets
+  // alike, are finished with the same.
+  struct LightText {
+    std::shared_ptr<const BoxText> box[5];  // held: a box's address tells it only while it lives
+    std::vector<std::tuple<const char*, std::string, QPDFObjGen>> resources;
+    std::string text;
+  };
+  LightText last_light_text;
   size_t open_place = 0;         // where it stood in the list when it was opened
 
   // Stand-ins made while a page is parsed that the page no longer refers to once it is read (its
@@ -1424,7 +1432,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   void light_to_object();
   // The dictionary of the open page held as a LightPage, as PageList::pack writes it (all but
   // /Contents), and its entries as the job's journal notes them.
-  std::string light_text() const;
+  const std::string& light_text();
   void note_light_boxes();
   QPDFObjectHandle page_content(const std::string& data);
   // over_paper: nothing lies beneath where it is placed.

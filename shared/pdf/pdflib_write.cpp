@@ -975,7 +975,17 @@ private:
   // from what it refers to.
   std::string packed_dict(const Impl::PackedText& p) {
     std::string s;
-    raw_copy_text(d_.pages.packed_rest(p), s, [this](QPDFObjGen r) { return ref_text(number_of(d_.out->getObject(r))); });
+    // A shared text's references get their numbers the first time: the pages after it that share
+    // it (a page's tiles, a run of sheets alike) take the same text again.
+    if (p.rest != Impl::kNoSlot && p.rest == last_rest_) {
+      s = last_rest_text_;
+    } else {
+      raw_copy_text(d_.pages.packed_rest(p), s, [this](QPDFObjGen r) { return ref_text(number_of(d_.out->getObject(r))); });
+      if (p.rest != Impl::kNoSlot) {
+        last_rest_ = p.rest;
+        last_rest_text_ = s;
+      }
+    }
     if (p.contents_kind == Impl::PackedText::kNoContents || s.size() < 4) return s;
     auto item = [this](const Impl::ContentRef& r) {
       if (r.written) return ref_text(r.written);
@@ -1259,6 +1269,8 @@ private:
   std::vector<size_t> batch_offsets_;
   std::string batch_;
   std::string batch_header_, batch_all_, batch_packed_;  // flush_batch's buffers, kept
+  uint32_t last_rest_ = Impl::kNoSlot;  // the shared text of the page written last, renumbered
+  std::string last_rest_text_;
 };
 
 template <typename Ref>
