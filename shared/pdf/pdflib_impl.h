@@ -775,6 +775,9 @@ struct FontUse {
   std::shared_ptr<FontFace> face;
   QPDFObjectHandle font;   // indirect Type0 dictionary, filled when the document is written
   std::map<unsigned, unsigned> gid_to_unicode;
+  // Glyphs text written with this font has put in gid_to_unicode already (by glyph id; one that
+  // others put there may read 0): a label on every sheet would look each of its glyphs up again.
+  std::vector<unsigned char> mapped;
   std::string name;        // resource name
 };
 

@@ -53,6 +53,13 @@ struct FontFace {
     return v;
   }
   unsigned glyph_id(char32_t cp) const {
+    if (cp < kLatin) {
+      if (latin[cp] == kUnknown) latin[cp] = lookup_glyph(cp);
+      return latin[cp];
+    }
+    return lookup_glyph(cp);
+  }
+  unsigned lookup_glyph(char32_t cp) const {
     auto it = glyph_ids.find(cp);
     if (it != glyph_ids.end()) return it->second;
     const auto gid = static_cast<unsigned>(FT_Get_Char_Index(ft, cp));
@@ -61,6 +68,14 @@ struct FontFace {
   }
   mutable std::unordered_map<unsigned, double> advances;
   mutable std::unordered_map<char32_t, unsigned> glyph_ids;
+  // The first characters' glyphs at hand, without a lookup.
+  static constexpr char32_t kLatin = 256;
+  static constexpr unsigned kUnknown = ~0u;
+  mutable std::array<unsigned, kLatin> latin = [] {
+    std::array<unsigned, kLatin> a;
+    a.fill(kUnknown);
+    return a;
+  }();
   // The glyph's outline box from its origin, in font units (the face's box where the glyph cannot
   // be read); false for a glyph that draws nothing. Kept by glyph, as marks repeat their digits.
   bool box(unsigned gid, std::array<double, 4>& b) const {
@@ -420,6 +435,71 @@ pdfimpl::FontUse& use_of(PdfLib::Impl& d, const std::shared_ptr<FontFace>& face)
   return use;
 }
 
+// Text every character of which the chosen font has (or skips: control characters), written as
+// WriteText writes it without building its glyphs: labels and page numbers on every sheet. False
+// (nothing written) for any other text, which WriteText writes glyph by glyph.
+bool write_plain_text(PdfLib::Impl& d, double x, double y, const QString& text) {
+  const FontFace& face = *d.font;
+  // Two-byte codes in hex, four digits a glyph.
+  char stack[256];
+  std::string heap;
+  char* hex = stack;
+  const size_t room = 4 * static_cast<size_t>(text.size());
+  if (room > sizeof stack) {
+    heap.resize(room);
+    hex = heap.data();
+  }
+  static const char digits[] = "0123456789ABCDEF";
+  size_t n = 0;
+  for (QChar c : text) {
+    const char16_t cp = c.unicode();
+    if (c.isSurrogate()) return false;
+    if (cp < 0x20 || cp == 0x7F) continue;  // draws nothing
+    const unsigned gid = face.glyph_id(cp);
+    if (gid == 0 && cp > 0x20) return false;  // another font, or none, has it
+    for (int k = 3; k >= 0; --k) hex[n + static_cast<size_t>(3 - k)] = digits[(gid >> (4 * k)) & 0xF];
+    n += 4;
+  }
+  if (!d.text_open) {
+    d.put("BT\n");
+    d.text_open = true;
+    d.text_font = nullptr;
+  }
+  std::string& c = d.content;
+  c += "1 0 0 1 ";
+  pdfimpl::append_num(c, x);
+  c += ' ';
+  pdfimpl::append_num(c, y);
+  c += " Tm\n";
+  if (n == 0) return true;
+  d.box_painted(0, 0, 0, 0);  // tells that something was painted
+  auto& use = use_of(d, d.font);
+  d.add_resource("/Font", use.name, use.font);
+  if (d.text_font != &face || d.text_size != d.font_size) {
+    c += use.name;
+    c += ' ';
+    pdfimpl::append_num(c, d.font_size);
+    c += " Tf\n";
+    d.text_font = &face;
+    d.text_size = d.font_size;
+  }
+  c += '<';
+  c.append(hex, n);
+  c += "> Tj\n";
+  // The characters the glyphs stand for, the first one each (for copying text out).
+  for (QChar ch : text) {
+    const char16_t cp = ch.unicode();
+    if (cp < 0x20 || cp == 0x7F) continue;
+    const unsigned gid = face.glyph_id(cp);
+    if (gid == 0) continue;
+    if (use.mapped.size() <= gid) use.mapped.resize(gid + 1);
+    if (use.mapped[gid]) continue;
+    use.mapped[gid] = 1;
+    if (!use.gid_to_unicode.count(gid)) use.gid_to_unicode[gid] = cp;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PdfLib::Impl::installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g, int64_t style) {
@@ -481,6 +561,7 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
     }
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     d->drop_path("WriteText");
+    if (!d->track_paint && write_plain_text(*d, x, y, text)) return true;
     std::vector<Glyph> glyphs = glyphs_of(d->font, text);
     for (const Glyph& g : glyphs)
       if (g.missing && d->missing_chars.find(g.cp) == std::u32string::npos) d->missing_chars += g.cp;
