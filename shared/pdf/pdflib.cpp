@@ -65,6 +65,15 @@ bool fast_units(double v, int decimals, long long& units) {
 // Writing numbers is a large share of building a sheet: the common case is done with integer
 // arithmetic, giving exactly what the exact conversion below gives.
 void append_num(std::string& out, double v, int decimals) {
+  // The numbers sheets write most.
+  if (v == 0) {
+    out += '0';
+    return;
+  }
+  if (v == 1) {
+    out += '1';
+    return;
+  }
   long long units = 0;
   if (!std::isfinite(v)) {
     out += '0';
@@ -78,24 +87,28 @@ void append_num(std::string& out, double v, int decimals) {
     out += '0';
     return;
   }
+  static constexpr long long kScale[kMaxFast + 1] = {1,      10,      100,      1000,      10000,
+                                                      100000, 1000000, 10000000, 100000000, 1000000000};
+  long long whole = units / kScale[decimals];
+  long long part = units % kScale[decimals];
+  int places = decimals;
+  // Trailing zeros of the decimals are dropped.
+  while (part != 0 && part % 10 == 0) {
+    part /= 10;
+    --places;
+  }
   // Written right to left into a buffer, then appended at once.
   char buf[48];
   char* end = buf + sizeof buf;
   char* p = end;
-  long long u = units;
-  int place = 0;
-  bool any = false;  // a significant decimal written: the point goes in
-  for (; place < decimals; ++place, u /= 10) {
-    const char digit = static_cast<char>('0' + u % 10);
-    if (!any && digit == '0') continue;  // trailing zeros of the decimals are dropped
-    any = true;
-    *--p = digit;
+  if (part != 0) {
+    for (int k = 0; k < places; ++k, part /= 10) *--p = static_cast<char>('0' + part % 10);
+    *--p = '.';
   }
-  if (any) *--p = '.';
   do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u > 0);
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
   if (v < 0) *--p = '-';
   out.append(p, static_cast<size_t>(end - p));
 }

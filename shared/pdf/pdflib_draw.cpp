@@ -427,15 +427,27 @@ bool PdfLib::SetStrokeColor(uint32_t cmyk) {
   return SetStrokeColor(c, m, y, k);
 }
 
+// The colour operator op with the four values, as cmyk_ops writes them.
+static void put_cmyk(PdfLib::Impl& d, double c, double m, double y, double k, const char* op, unsigned change) {
+  std::string& s = d.content;
+  for (double v : {c, m, y}) {
+    pdfimpl::append_num(s, clamp01(v));
+    s += ' ';
+  }
+  pdfimpl::append_num(s, clamp01(k));
+  s += op;
+  d.gs_changed |= change;
+}
+
 bool PdfLib::SetFillColor(double c, double m, double y, double k) {
   if (!d->need_page("SetFillColor")) return false;
-  d->put_state(cmyk_ops(c, m, y, k) + " k\n", Impl::kGsFill);
+  put_cmyk(*d, c, m, y, k, " k\n", Impl::kGsFill);
   return true;
 }
 
 bool PdfLib::SetStrokeColor(double c, double m, double y, double k) {
   if (!d->need_page("SetStrokeColor")) return false;
-  d->put_state(cmyk_ops(c, m, y, k) + " K\n", Impl::kGsStroke);
+  put_cmyk(*d, c, m, y, k, " K\n", Impl::kGsStroke);
   return true;
 }
 

@@ -221,12 +221,21 @@ std::shared_ptr<FontFace> resolve(const QString& family, int64_t style, QStringL
 
 // Resolved fonts by (family, style), so a writer that sets the font per character pays once.
 std::shared_ptr<FontFace> resolve_cached(const QString& family, int64_t style) {
+  // The one asked for last, at once: writers set the font of each sheet's label again.
+  static QString last_family;
+  static int64_t last_style = 0;
+  static std::shared_ptr<FontFace> last;
+  if (last && style == last_style && family == last_family) return last;
   static std::map<std::pair<QString, int64_t>, std::shared_ptr<FontFace>> cache;
   auto key = std::make_pair(family.toLower(), style);
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  auto f = resolve(family, style);
-  if (f) cache[key] = f;
+  std::shared_ptr<FontFace> f = it != cache.end() ? it->second : resolve(family, style);
+  if (f) {
+    cache[key] = f;
+    last_family = family;
+    last_style = style;
+    last = f;
+  }
   return f;
 }
 

@@ -26,6 +26,32 @@ void draw_label(PdfLib& pdf, const QString& text, double x, double pbm) {
   sheet_marks::draw_job_description(pdf, text, Module1::default_font, 10, x, pbm, 0);
 }
 
+// A label "PAGE : <page>     ROW : <row>     COLUMN : <column>" and its side, built in one buffer
+// kept from sheet to sheet: its fixed parts are the same on every sheet, only the numbers change.
+void put_number(QString& s, qint64 v) {
+  char16_t digits[24];
+  int n = 0;
+  const bool negative = v < 0;
+  unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + u % 10);
+    u /= 10;
+  } while (u > 0);
+  if (negative) s += QLatin1Char('-');
+  while (n > 0) s += QChar(digits[--n]);
+}
+const QString& tile_label(QString& s, int page, int row, int column, const QString& side) {
+  s.clear();
+  s += QLatin1String("PAGE : ");
+  put_number(s, page);
+  s += QLatin1String("     ROW : ");
+  put_number(s, row);
+  s += QLatin1String("     COLUMN : ");
+  put_number(s, column);
+  s += side;
+  return s;
+}
+
 }  // namespace
 
 bool tile::write_pdf() {
@@ -96,6 +122,8 @@ bool tile::write_pdf() {
 
   TileOrientation orientation = tile_start_orientation(s);
   int sheets = 0;
+  QString label;
+  const QString front_side = QStringLiteral("     FRONT"), back_side = QStringLiteral("     BACK");
   for (int k = 1; k <= n; k += two_sided ? 2 : 1) {
     const double w = p_w[k], h = p_h[k];
     const TilePageLayout L = tile_page_layout(w, h, s, orientation);
@@ -128,8 +156,6 @@ bool tile::write_pdf() {
       const TileSheet t = tile_sheet(L, int(i / L.cols) + 1, int(i % L.cols) + 1);
       orow = t.row;
       ocol = t.col;
-      const QString where = QStringLiteral("     ROW : ") + QString::number(orow) + QStringLiteral("     COLUMN : ") +
-                            QString::number(ocol);
       sheet(front, 0, t.x, t.y);
       // Outline and left edge in the sheet's initial stroke; dashed lines where the next tiles begin.
       pdf.Rectangle(0, 0, L.tile_w, opy, PdfLib::kStroke);
@@ -150,16 +176,12 @@ bool tile::write_pdf() {
       if (t.dash_col || t.dash_row) pdf.StrokePath();
       pdf.SetStrokeColor(0, 0, 0, 1);
       pdf.RestoreGraphicState();
-      draw_label(pdf,
-                 QStringLiteral("PAGE : ") + QString::number(k) + where +
-                     (two_sided ? QStringLiteral("     FRONT") : QString()),
-                 L.label_x, pbm);
+      draw_label(pdf, tile_label(label, k, orow, ocol, two_sided ? front_side : QString()), L.label_x, pbm);
       ++sheets;
       if (two_sided) {
         sheet(back, L.back_left, t.bx, t.y);
         pdf.RestoreGraphicState();
-        draw_label(pdf, QStringLiteral("PAGE : ") + QString::number(k + 1) + where + QStringLiteral("     BACK"),
-                   L.back_label_x, pbm);
+        draw_label(pdf, tile_label(label, k + 1, orow, ocol, back_side), L.back_label_x, pbm);
         ++sheets;
       }
     }
