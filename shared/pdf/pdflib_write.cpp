@@ -1190,11 +1190,13 @@ private:
     // Rows of type, offset (or object stream) and index, each given as its difference from the row
     // above (the PNG "Up" predictor), which compresses to a fraction.
     const size_t width = static_cast<size_t>(1 + offset_bytes + index_bytes);
-    // The rows compressed as they are made, a block at a time: never all of them at once.
+    // The rows compressed as they are made, a block at a time: never all of them at once. The
+    // predictor leaves mostly zeros: the fastest level codes them within a few per cent of the
+    // default's size, at a fraction of its work.
     std::string rows;
     std::string packed;
     z_stream z{};
-    bool zok = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK;
+    bool zok = deflateInit(&z, Z_BEST_SPEED) == Z_OK;
     auto compress = [&](bool last) {
       z.next_in = reinterpret_cast<Bytef*>(rows.data());
       z.avail_in = static_cast<uInt>(rows.size());
@@ -1212,7 +1214,9 @@ private:
       } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
       rows.clear();
     };
-    std::string row(width, '\0'), previous(width, '\0');
+    char row[16] = {}, previous[16] = {};
+    constexpr size_t kBlock = 1u << 16;
+    rows.reserve(kBlock + 32);
     for (size_t i = 0; i < size && zok; ++i) {
       const Entry& en = xref_[i];
       const unsigned long long a = i == 0 ? 0 : en.a();
@@ -1221,10 +1225,12 @@ private:
       row[k++] = static_cast<char>(i == 0 ? 0 : en.type());
       for (int j = offset_bytes - 1; j >= 0; --j) row[k++] = static_cast<char>((a >> (8 * j)) & 0xff);
       for (int j = index_bytes - 1; j >= 0; --j) row[k++] = static_cast<char>((b >> (8 * j)) & 0xff);
-      rows += '\2';
-      for (size_t c = 0; c < width; ++c) rows += static_cast<char>(row[c] - previous[c]);
-      previous.swap(row);
-      if (rows.size() >= (1u << 16)) compress(false);
+      char line[17];
+      line[0] = '\2';
+      for (size_t c = 0; c < width; ++c) line[c + 1] = static_cast<char>(row[c] - previous[c]);
+      rows.append(line, width + 1);
+      std::memcpy(previous, row, width);
+      if (rows.size() >= kBlock) compress(false);
     }
     if (zok) compress(true);
     deflateEnd(&z);
