@@ -298,13 +298,15 @@ static bool paint(PdfLib::Impl& d, int mode) {
   switch (mode) {
     case PdfLib::kFill:
       d.close_text();
-      d.put(d.path + "f\n");
+      d.content += d.path;
+      d.content += "f\n";
       d.path.clear();
       d.path_painted(false);
       return true;
     case PdfLib::kStroke:
       d.close_text();
-      d.put(d.path + "S\n");
+      d.content += d.path;
+      d.content += "S\n";
       d.path.clear();
       d.path_painted(true);
       return true;
@@ -353,7 +355,8 @@ bool PdfLib::DrawCircle(double x, double y, double r, int mode) {
 bool PdfLib::ClipPath(int clip_mode, int fill_mode) {
   if (!d->need_page("ClipPath") || d->path.empty()) return false;
   d->close_text();
-  d->put(d->path + (clip_mode == 0 ? "W* n\n" : "W n\n"));
+  d->content += d->path;
+  d->content += clip_mode == 0 ? "W* n\n" : "W n\n";
   d->path.clear();
   d->path_clips();
   d->path_started = false;
