@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -28,26 +30,25 @@ void draw_label(PdfLib& pdf, const QString& text, double x, double pbm) {
 
 // A label "PAGE : <page>     ROW : <row>     COLUMN : <column>" and its side, built in one buffer
 // kept from sheet to sheet: its fixed parts are the same on every sheet, only the numbers change.
-void put_number(QString& s, qint64 v) {
-  char16_t digits[24];
-  int n = 0;
-  const bool negative = v < 0;
-  unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  do {
-    digits[n++] = static_cast<char16_t>(u'0' + u % 10);
-    u /= 10;
-  } while (u > 0);
-  if (negative) s += QLatin1Char('-');
-  while (n > 0) s += QChar(digits[--n]);
-}
 const QString& tile_label(QString& s, int page, int row, int column, const QString& side) {
-  s.clear();
-  s += QLatin1String("PAGE : ");
-  put_number(s, page);
-  s += QLatin1String("     ROW : ");
-  put_number(s, row);
-  s += QLatin1String("     COLUMN : ");
-  put_number(s, column);
+  char16_t buf[128];
+  size_t n = 0;
+  auto text = [&](const char* t) {
+    while (*t) buf[n++] = static_cast<char16_t>(*t++);
+  };
+  auto number = [&](int v) {
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    for (const char* d = digits; d < end; ++d) buf[n++] = static_cast<char16_t>(*d);
+  };
+  text("PAGE : ");
+  number(page);
+  text("     ROW : ");
+  number(row);
+  text("     COLUMN : ");
+  number(column);
+  s.resize(static_cast<qsizetype>(n));
+  std::copy(buf, buf + n, reinterpret_cast<char16_t*>(s.data()));
   s += side;
   return s;
 }
