@@ -1228,6 +1228,16 @@ struct OutputState {
     std::string text;
   };
   LightText last_light_text;
+  // The text written straight from its glyph codes last (see WriteText): a label written again with
+  // other numbers, or a job's description on every sheet, takes what it has in common with it as
+  // it was encoded. `after` counts the code bytes of each of its first characters.
+  struct PlainText {
+    const void* face = nullptr;
+    QString text;
+    std::string hex;
+    std::vector<uint32_t> after;
+  };
+  PlainText last_plain_text, next_plain_text;
   size_t open_place = 0;         // where it stood in the list when it was opened
 
   // Stand-ins made while a page is parsed that the page no longer refers to once it is read (its

@@ -449,26 +449,37 @@ pdfimpl::FontUse& use_of(PdfLib::Impl& d, const std::shared_ptr<FontFace>& face)
 // (nothing written) for any other text, which WriteText writes glyph by glyph.
 bool write_plain_text(PdfLib::Impl& d, double x, double y, const QString& text) {
   const FontFace& face = *d.font;
-  // Two-byte codes in hex, four digits a glyph.
-  char stack[256];
-  std::string heap;
-  char* hex = stack;
-  const size_t room = 4 * static_cast<size_t>(text.size());
-  if (room > sizeof stack) {
-    heap.resize(room);
-    hex = heap.data();
+  // Two-byte codes in hex, four digits a glyph; what the text has in common with the one before
+  // taken as it was.
+  auto& last = d.last_plain_text;
+  auto& next = d.next_plain_text;
+  qsizetype same = 0;
+  if (last.face == &face) {
+    const qsizetype most = std::min(text.size(), last.text.size());
+    while (same < most && text[same] == last.text[same]) ++same;
   }
+  const size_t kept = same > 0 ? last.after[static_cast<size_t>(same - 1)] : 0;
+  next.hex.assign(last.hex, 0, kept);
+  next.after.assign(last.after.begin(), last.after.begin() + same);
   static const char digits[] = "0123456789ABCDEF";
-  size_t n = 0;
-  for (QChar c : text) {
+  for (qsizetype i = same; i < text.size(); ++i) {
+    const QChar c = text[i];
     const char16_t cp = c.unicode();
     if (c.isSurrogate()) return false;
-    if (cp < 0x20 || cp == 0x7F) continue;  // draws nothing
-    const unsigned gid = face.glyph_id(cp);
-    if (gid == 0 && cp > 0x20) return false;  // another font, or none, has it
-    for (int k = 3; k >= 0; --k) hex[n + static_cast<size_t>(3 - k)] = digits[(gid >> (4 * k)) & 0xF];
-    n += 4;
+    if (cp >= 0x20 && cp != 0x7F) {  // control characters draw nothing
+      const unsigned gid = face.glyph_id(cp);
+      if (gid == 0 && cp > 0x20) return false;  // another font, or none, has it
+      char code[4];
+      for (int k = 0; k < 4; ++k) code[k] = digits[(gid >> (4 * (3 - k))) & 0xF];
+      next.hex.append(code, 4);
+    }
+    next.after.push_back(static_cast<uint32_t>(next.hex.size()));
   }
+  next.face = &face;
+  next.text = text;
+  std::swap(last, next);
+  const std::string& hex = last.hex;
+  const size_t n = hex.size();
   if (!d.text_open) {
     d.put("BT\n");
     d.text_open = true;
@@ -493,11 +504,12 @@ bool write_plain_text(PdfLib::Impl& d, double x, double y, const QString& text) 
     d.text_size = d.font_size;
   }
   c += '<';
-  c.append(hex, n);
+  c += hex;
   c += "> Tj\n";
-  // The characters the glyphs stand for, the first one each (for copying text out).
-  for (QChar ch : text) {
-    const char16_t cp = ch.unicode();
+  // The characters the glyphs stand for, the first one each (for copying text out); those in
+  // common with the text before are known since it was written.
+  for (qsizetype i = same; i < text.size(); ++i) {
+    const char16_t cp = text[i].unicode();
     if (cp < 0x20 || cp == 0x7F) continue;
     const unsigned gid = face.glyph_id(cp);
     if (gid == 0) continue;

@@ -151,30 +151,44 @@ TEST(SheetPages, ASheetHeldAsItsBoxesAndResourcesWritesWhatItsDictionaryWould) {
 }
 
 TEST(SheetPages, TextStraightFromItsCodesIsTheTextWrittenGlyphByGlyph) {
-  // Glyph by glyph where the layer tracks what the sheet paints (a page with a group is open).
+  // Glyph by glyph where the layer tracks what the sheet paints (a page with a group is open);
+  // straight from the codes beside a page without one.
   TestDir dir;
-  const QString grouped = dir.file("grouped.pdf");
+  const QString plain = dir.file("plain.pdf"), grouped = dir.file("grouped.pdf");
+  write_art(plain);
   ASSERT_TRUE(write_raw_pdf(grouped, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R"
                                       " /Group << /S /Transparency /CS /DeviceRGB >> >>",
                                       stream("0 0 1 rg 10 10 20 20 re f\n")}));
-  // Labels and page numbers, a control character, a missing space, and text another font draws
-  // (that one glyph by glyph either way).
-  const std::vector<QString> texts = {QStringLiteral("PAGE : 12     ROW : 3     COLUMN : 4"),
-                                      QStringLiteral("Page 1 of 2\tend"), QStringLiteral("  "), QString(),
-                                      QStringLiteral("\u00c5ngstr\u00f6m \u2014 \u4e2d")};
+  // Labels that differ in their numbers, one written again, the same in another font, page
+  // numbers, a control character, spaces alone, nothing, and text another font draws part of (that
+  // glyph by glyph either way, after a label it shares its start with).
+  struct Line {
+    const char* font;
+    QString text;
+  };
+  const std::vector<Line> texts = {
+      {"Helvetica", QStringLiteral("PAGE : 12     ROW : 3     COLUMN : 4")},
+      {"Helvetica", QStringLiteral("PAGE : 12     ROW : 3     COLUMN : 5")},
+      {"Helvetica", QStringLiteral("PAGE : 12     ROW : 3     COLUMN : 5")},
+      {"Courier", QStringLiteral("PAGE : 12     ROW : 3     COLUMN : 5")},
+      {"Helvetica", QStringLiteral("PAGE : 12 \u4e2d")},
+      {"Helvetica", QStringLiteral("PAGE : 12     ROW : 4")},
+      {"Helvetica", QStringLiteral("Page 1 of 2\tend")},
+      {"Helvetica", QStringLiteral("  ")},
+      {"Helvetica", QString()},
+      {"Helvetica", QStringLiteral("\u00c5ngstr\u00f6m \u2014 \u4e2d")},
+  };
   QByteArray written[2];
   for (int tracked = 0; tracked < 2; ++tracked) {
     PdfLib pdf;
-    if (tracked) {
-      ASSERT_GE(pdf.OpenImportFile(grouped), 0);
-    }
+    ASSERT_GE(pdf.OpenImportFile(tracked ? grouped : plain), 0);
     ASSERT_TRUE(pdf.CreateNewPDF(QString()));
     ASSERT_TRUE(pdf.Append());
     double y = 700;
-    for (const QString& t : texts) {
-      ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 10));
-      ASSERT_TRUE(pdf.WriteText(20, y -= 20, t));
+    for (const Line& t : texts) {
+      ASSERT_TRUE(pdf.SetFont(QString::fromLatin1(t.font), PdfLib::kStyleNormal, 10));
+      ASSERT_TRUE(pdf.WriteText(20, y -= 20, t.text));
     }
     ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
     written[tracked] = pdf.OutputBytes();
