@@ -47,6 +47,7 @@
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/prompter.h"
+#include "bench/bench_inputs.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_run.h"
 #include "bench/named_manual.h"
@@ -92,7 +93,7 @@ using bench::open_window;
 using bench::Run;
 using bench::spawn;
 
-constexpr int kManualPages = 2400;
+using bench::kManualPages;
 constexpr int kSpreads = 576;
 constexpr int kParts = 100;
 
@@ -105,122 +106,6 @@ void write_qpdf(QPDF& pdf, const QString& path, bool object_streams) {
 }
 
 // ---- Inputs ---------------------------------------------------------------------------------
-
-const char* const kWords[] = {
-    "the", "page", "sheet", "bleed", "trim", "of", "and", "a", "to", "printer", "plate", "colour", "separation",
-    "imposition", "signature", "fold", "gutter", "creep", "register", "mark", "in", "is", "for", "with", "each",
-    "section", "binding", "overprint", "knockout", "trapping", "screen", "halftone", "profile", "proof", "ink",
-    "coverage", "paper", "grain", "stock", "press", "sheetwise", "work-and-turn", "tumble", "gripper", "margin"};
-
-std::string sentence(std::mt19937& rng, int words) {
-  std::string s;
-  for (int i = 0; i < words; ++i) {
-    if (i) s += ' ';
-    s += kWords[rng() % (sizeof kWords / sizeof kWords[0])];
-  }
-  return s;
-}
-
-// The manual's pages, drawn through the layer: text in four embedded subset fonts and a figure of
-// a few hundred path points on each page.
-bool draw_manual(const QString& path) {
-  PdfLib pdf;
-  if (!pdf.CreateNewPDF(path)) return false;
-  std::mt19937 rng(40);
-  for (int p = 1; p <= kManualPages; ++p) {
-    pdf.Append();
-    pdf.SetColorSpace(1);
-    pdf.SetPageWidth(595.28);
-    pdf.SetPageHeight(841.89);
-    pdf.SetFillColor(0.0, 0.0, 0.0, 1.0);
-    pdf.SetFont(QStringLiteral("DejaVu Sans"), PdfLib::kStyleBold, 15, true);
-    pdf.WriteText(56, 790, QStringLiteral("%1.%2 ").arg((p - 1) / 24 + 1).arg(((p - 1) % 24) / 4 + 1) +
-                               QString::fromStdString(sentence(rng, 4)));
-    double y = 760;
-    for (int line = 0; line < 38; ++line, y -= 13) {
-      if (line % 9 == 8) {
-        pdf.SetFont(QStringLiteral("DejaVu Sans Mono"), PdfLib::kStyleNormal, 8.5, true);
-        pdf.WriteText(70, y, QStringLiteral("$ vorante --job %1 --page %2 --out sheet_%3.pdf").arg(line).arg(p).arg(rng() % 1000));
-      } else if (line % 13 == 5) {
-        pdf.SetFont(QStringLiteral("Liberation Serif"), PdfLib::kStyleItalic, 10, true);
-        pdf.WriteText(56, y, QString::fromStdString(sentence(rng, 11)));
-      } else {
-        pdf.SetFont(QStringLiteral("DejaVu Serif"), PdfLib::kStyleNormal, 10, true);
-        pdf.WriteText(56, y, QString::fromStdString(sentence(rng, 12)));
-      }
-    }
-    // A figure: a measured curve in a frame.
-    pdf.SetLineWidth(0.4);
-    pdf.SetStrokeColor(0.8, 0.2, 0.0, 0.1);
-    pdf.Rectangle(56, 80, 480, 150, PdfLib::kStroke);
-    for (int curve = 0; curve < 3; ++curve) {
-      pdf.MoveTo(56, 155);
-      for (int k = 1; k <= 240; ++k)
-        pdf.LineTo(56 + k * 2.0, 155 + (60 - curve * 15) * std::sin(k * 0.07 + p + curve) + (rng() % 1000) / 100.0);
-      pdf.StrokePath();
-    }
-    pdf.SetFont(QStringLiteral("DejaVu Sans"), PdfLib::kStyleNormal, 8, true);
-    pdf.WriteText(297 - 12, 40, QString::number(p));
-  }
-  return pdf.CloseFile();
-}
-
-// Links, outlines and object streams, added as a document preparation program would.
-void finish_manual(const QString& drawn, const QString& path) {
-  QPDF pdf;
-  pdf.processFile(local(drawn).c_str());
-  std::vector<QPDFObjectHandle> pages;
-  for (auto& ph : QPDFPageDocumentHelper(pdf).getAllPages()) pages.push_back(ph.getObjectHandle());
-  const int n = static_cast<int>(pages.size());
-  for (int i = 0; i < n; ++i) {
-    QPDFObjectHandle annots = QPDFObjectHandle::newArray();
-    for (int a = 0; a < 10; ++a) {
-      const int y = 760 - a * 52;
-      QPDFObjectHandle link = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [56 " +
-                                                      std::to_string(y - 2) + " 300 " + std::to_string(y + 10) + "] >>");
-      link.replaceKey("/P", pages[i]);
-      if (a % 3 == 2) {
-        link.replaceKey("/A", QPDFObjectHandle::parse("<< /S /URI /URI (https://example.invalid/manual/" +
-                                                      std::to_string(i + 1) + "#" + std::to_string(a) + ") >>"));
-      } else {
-        QPDFObjectHandle dest = QPDFObjectHandle::parse("[null /XYZ 56 800 0]");
-        dest.setArrayItem(0, pages[(i * 7 + a * 131 + 1) % n]);
-        link.replaceKey("/Dest", dest);
-      }
-      annots.appendItem(pdf.makeIndirectObject(link));
-    }
-    pages[i].replaceKey("/Annots", annots);
-  }
-  // Outlines: a chapter every 24 pages, a section every 4.
-  QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
-  std::vector<QPDFObjectHandle> chapters;
-  for (int c = 0; c * 24 < n; ++c) {
-    QPDFObjectHandle ch = pdf.makeIndirectObject(
-        QPDFObjectHandle::parse("<< /Title (Chapter " + std::to_string(c + 1) + ") /Dest [null /Fit] >>"));
-    ch.getKey("/Dest").setArrayItem(0, pages[c * 24]);
-    ch.replaceKey("/Parent", outlines);
-    std::vector<QPDFObjectHandle> secs;
-    for (int s = 0; s < 6 && c * 24 + s * 4 < n; ++s) {
-      QPDFObjectHandle sec = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-          "<< /Title (Section " + std::to_string(c + 1) + "." + std::to_string(s + 1) + ") /Dest [null /XYZ 56 800 0] >>"));
-      sec.getKey("/Dest").setArrayItem(0, pages[c * 24 + s * 4]);
-      sec.replaceKey("/Parent", ch);
-      secs.push_back(sec);
-    }
-    bench::chain_siblings(secs);
-    ch.replaceKey("/First", secs.front());
-    ch.replaceKey("/Last", secs.back());
-    ch.replaceKey("/Count", QPDFObjectHandle::newInteger(-static_cast<int>(secs.size())));
-    chapters.push_back(ch);
-  }
-  bench::chain_siblings(chapters);
-  outlines.replaceKey("/First", chapters.front());
-  outlines.replaceKey("/Last", chapters.back());
-  outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<int>(chapters.size())));
-  pdf.getRoot().replaceKey("/Outlines", outlines);
-  pdf.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
-  write_qpdf(pdf, path, true);
-}
 
 bool make_numbers(const QString& path, int pages = kManualPages) {
   PdfLib pdf;
@@ -842,13 +727,9 @@ int main(int argc, char** argv) {
 
   QElapsedTimer t;
   t.start();
-  if (!QFileInfo::exists(file("manual.pdf"))) {
-    if (!draw_manual(file("manual_drawn.pdf"))) {
-      std::printf("could not draw the manual\n");
-      return 1;
-    }
-    finish_manual(file("manual_drawn.pdf"), file("manual.pdf"));
-    QFile::remove(file("manual_drawn.pdf"));
+  if (!QFileInfo::exists(file("manual.pdf")) && !bench::make_manual(file("manual.pdf"))) {
+    std::printf("could not draw the manual\n");
+    return 1;
   }
   if (!QFileInfo::exists(file("numbers.pdf"))) make_numbers(file("numbers.pdf"));
   if (!QFileInfo::exists(file("blank.pdf"))) make_blank(file("blank.pdf"));

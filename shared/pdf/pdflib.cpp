@@ -65,6 +65,15 @@ bool fast_units(double v, int decimals, long long& units) {
 // Writing numbers is a large share of building a sheet: the common case is done with integer
 // arithmetic, giving exactly what the exact conversion below gives.
 void append_num(std::string& out, double v, int decimals) {
+  // The numbers sheets write most.
+  if (v == 0) {
+    out += '0';
+    return;
+  }
+  if (v == 1) {
+    out += '1';
+    return;
+  }
   long long units = 0;
   if (!std::isfinite(v)) {
     out += '0';
@@ -78,24 +87,28 @@ void append_num(std::string& out, double v, int decimals) {
     out += '0';
     return;
   }
+  static constexpr long long kScale[kMaxFast + 1] = {1,      10,      100,      1000,      10000,
+                                                      100000, 1000000, 10000000, 100000000, 1000000000};
+  long long whole = units / kScale[decimals];
+  long long part = units % kScale[decimals];
+  int places = decimals;
+  // Trailing zeros of the decimals are dropped.
+  while (part != 0 && part % 10 == 0) {
+    part /= 10;
+    --places;
+  }
   // Written right to left into a buffer, then appended at once.
   char buf[48];
   char* end = buf + sizeof buf;
   char* p = end;
-  long long u = units;
-  int place = 0;
-  bool any = false;  // a significant decimal written: the point goes in
-  for (; place < decimals; ++place, u /= 10) {
-    const char digit = static_cast<char>('0' + u % 10);
-    if (!any && digit == '0') continue;  // trailing zeros of the decimals are dropped
-    any = true;
-    *--p = digit;
+  if (part != 0) {
+    for (int k = 0; k < places; ++k, part /= 10) *--p = static_cast<char>('0' + part % 10);
+    *--p = '.';
   }
-  if (any) *--p = '.';
   do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u > 0);
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
   if (v < 0) *--p = '-';
   out.append(p, static_cast<size_t>(end - p));
 }
@@ -477,6 +490,9 @@ void PdfLib::Impl::reset_page() {
   clear_subpaths();
   clipped = false;
   clip_stack.clear();
+  light.on = false;
+  for (auto& b : light.box) b.reset();
+  light.resources.clear();
 }
 
 void PdfLib::Impl::reset_output() {
@@ -488,6 +504,13 @@ void PdfLib::Impl::reset_output() {
 }
 
 PdfRect PdfLib::Impl::shown_box(uint32_t slot) {
+  if (light.on && slot == open_slot) {
+    // As effective_box reads the dictionary it would have.
+    auto rect = [](const std::shared_ptr<const BoxText>& b) {
+      return b ? PdfRect{b->v[0], b->v[1], b->v[2], b->v[3]} : PdfRect{};
+    };
+    return pdfimpl::visible_rect(rect(light.box[PdfLib::kMediaBox]), rect(light.box[PdfLib::kCropBox]));
+  }
   const Source* s = pages.source(slot);
   // A record's boxes are its input page's (the layer sets none on one: it is made whole first).
   if (s && s->kind == Source::kShell) return page_info(*s->file, s->page).visible;
@@ -625,6 +648,13 @@ void PdfLib::Impl::drop_path(const char* why) {
 }
 
 void PdfLib::Impl::add_resource(const char* category, const std::string& name, QPDFObjectHandle obj) {
+  if (light.on && obj.isIndirect()) {
+    for (const LightPage::Resource& r : light.resources)
+      if (r.name == name && std::strcmp(r.category, category) == 0) return;  // the first one stays
+    light.resources.push_back({category, name, obj});
+    return;
+  }
+  light_to_object();
   QPDFObjectHandle res = page.getKey("/Resources");
   if (!res.isDictionary()) {
     // An edited page may inherit its resources: give it its own copy before adding to them.
@@ -646,8 +676,128 @@ void PdfLib::Impl::add_resource(const char* category, const std::string& name, Q
   if (!cat.hasKey(name)) cat.replaceKey(name, obj);
 }
 
+std::shared_ptr<const pdfimpl::OutputState::BoxText> pdfimpl::OutputState::box_text(double x1, double y1, double x2,
+                                                                                  double y2) {
+  const double key[4] = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  for (size_t i = box_texts.size(); i-- > 0;)
+    if (std::equal(key, key + 4, box_texts[i]->key)) return box_texts[i];
+  auto b = std::make_shared<BoxText>();
+  std::copy(key, key + 4, b->key);
+  b->array = rect_array(key[0], key[1], key[2], key[3]);
+  std::vector<QPDFObjectHandle> items = b->array.getArrayAsVector();
+  for (size_t i = 0; i < 4; ++i) b->v[i] = items[i].getNumericValue();
+  b->unparsed = b->array.unparse();
+  put_object_text(b->array, b->text);
+  constexpr size_t kKept = 8;
+  if (box_texts.size() == kKept) box_texts.erase(box_texts.begin());
+  box_texts.push_back(b);
+  return b;
+}
+
+namespace {
+
+// The dictionary keys of the boxes, in the order the job's journal notes them.
+constexpr int kJournalBoxes[] = {PdfLib::kMediaBox, PdfLib::kCropBox, PdfLib::kBleedBox, PdfLib::kTrimBox,
+                                 PdfLib::kArtBox};
+
+}  // namespace
+
+void PdfLib::Impl::light_to_object() {
+  if (!light.on) return;
+  light.on = false;
+  page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  for (int b : kJournalBoxes)
+    if (light.box[b]) page.replaceKey(box_key(b), light.box[b]->array);
+  QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+  for (const LightPage::Resource& r : light.resources) {
+    QPDFObjectHandle cat = res.getKey(r.category);
+    if (!cat.isDictionary()) {
+      cat = QPDFObjectHandle::newDictionary();
+      res.replaceKey(r.category, cat);
+    }
+    cat.replaceKey(r.name, r.obj);
+  }
+  page.replaceKey("/Resources", res);
+  for (auto& b : light.box) b.reset();
+  light.resources.clear();
+}
+
+const std::string& PdfLib::Impl::light_text() {
+  LightText& last = last_light_text;
+  bool same = last.resources.size() == light.resources.size();
+  for (int b = 0; same && b < 5; ++b) same = last.box[b] == light.box[b];
+  for (size_t i = 0; same && i < light.resources.size(); ++i) {
+    const auto& [category, name, og] = last.resources[i];
+    const LightPage::Resource& r = light.resources[i];
+    same = category == r.category && name == r.name && og == r.obj.getObjGen();
+  }
+  if (same && !last.text.empty()) return last.text;
+  for (int b = 0; b < 5; ++b) last.box[b] = light.box[b];
+  last.resources.clear();
+  for (const LightPage::Resource& r : light.resources) last.resources.emplace_back(r.category, r.name, r.obj.getObjGen());
+  // Keys and values in the order a dictionary gives them (by the keys' bytes), each as
+  // put_object_text writes it.
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int b : kJournalBoxes)
+    if (light.box[b]) entries.emplace_back(box_key(b), light.box[b]->text);
+  std::vector<const LightPage::Resource*> res;
+  for (const LightPage::Resource& r : light.resources) res.push_back(&r);
+  std::sort(res.begin(), res.end(), [](const LightPage::Resource* a, const LightPage::Resource* b) {
+    const int c = std::strcmp(a->category, b->category);
+    return c != 0 ? c < 0 : a->name < b->name;
+  });
+  std::string r = "<<";
+  for (size_t i = 0; i < res.size();) {
+    const char* category = res[i]->category;
+    pdfimpl::put_name(r, category);
+    r += "<<";
+    for (; i < res.size() && std::strcmp(res[i]->category, category) == 0; ++i) {
+      pdfimpl::put_name(r, res[i]->name);
+      r += std::to_string(res[i]->obj.getObjectID());
+      r += ' ';
+      r += std::to_string(res[i]->obj.getGeneration());
+      r += " R ";
+    }
+    r += ">>";
+  }
+  r += ">>";
+  entries.emplace_back("/Resources", std::move(r));
+  entries.emplace_back("/Type", "/Page ");
+  std::sort(entries.begin(), entries.end());
+  std::string& text = last.text;
+  text = "<<";
+  for (const auto& [key, value] : entries) {
+    pdfimpl::put_name(text, key);
+    text += value;
+  }
+  text += ">>";
+  return text;
+}
+
+void PdfLib::Impl::note_light_boxes() {
+  for (int b : kJournalBoxes)
+    if (light.box[b]) note_job(box_key(b) + light.box[b]->unparsed);
+}
+
 void PdfLib::Impl::finish_page() {
   if (!page_open) return;
+  // What the job drew translucently gives the page a group: its dictionary then takes it.
+  if (light.on && page_transparency) light_to_object();
+  if (light.on) {
+    close_text();
+    drop_path("the end of the page");
+    while (q_depth > 0) {
+      content += "Q\n";
+      --q_depth;
+    }
+    note_job(content);
+    note_light_boxes();
+    note_job("page\n");
+    const int written = written_content(content);
+    pages.pack_light(open_slot, light_text(), written, written ? QPDFObjectHandle() : page_content(content));
+    reset_page();
+    return;
+  }
   if (!page.isInitialized()) {
     // A copy without an object: only its turn was read or set (anything drawn made it one).
     note_job(content);
@@ -1387,15 +1537,14 @@ bool PdfLib::Append() {
       return false;
     }
     d->finish_page();
-    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-    dict.replaceKey("/MediaBox", rect_array(0, 0, 595.28, 841.89));
-    dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
-    d->open_slot = d->pages.add_new(dict);
+    d->open_slot = d->pages.add_light();
     d->pages.push_back(d->open_slot);
     d->open_place = d->pages.size() - 1;
     d->page = d->pages.object(d->open_slot);
     d->page_open = true;
+    // A4 until sized, resources empty.
+    d->light.on = true;
+    d->light.box[kMediaBox] = d->box_text(0, 0, 595.28, 841.89);
     return true;
   });
 }
@@ -1414,19 +1563,18 @@ static bool set_media_side(PdfLib::Impl& d, double v, bool width) {
     d.error = QStringLiteral("page size must be positive");
     return false;
   }
-  // A new page's own box at the origin: the one side changed where it stands.
-  QPDFObjectHandle box = d.page.getKey("/MediaBox");
-  if (!d.page_edit && box.isArray() && !box.isIndirect()) {
-    std::vector<QPDFObjectHandle> items = box.getArrayAsVector();
-    auto at = [&](size_t i) { return items[i].isNumber() ? items[i].getNumericValue() : -1.0; };
-    if (items.size() == 4 && at(0) == 0 && at(1) == 0 && at(2) > 0 && at(3) > 0) {
-      box.setArrayItem(width ? 2 : 3, QPDFObjectHandle::newReal(num(v, 4)));
-      return true;
-    }
+  // The box at the origin, the one side changed (a box elsewhere keeps its size). Arrays of boxes
+  // are shared by the pages that have them: a new one, never one changed in place.
+  PdfRect m;
+  if (d.light.on) {
+    const auto& b = d.light.box[PdfLib::kMediaBox];
+    if (b) m = PdfRect{b->v[0], b->v[1], b->v[2], b->v[3]};
+  } else {
+    m = page_box(d.page, PdfLib::kMediaBox);
   }
-  PdfRect m = page_box(d.page, PdfLib::kMediaBox);
-  double w = width ? v : m.Width(), h = width ? m.Height() : v;
-  d.page.replaceKey("/MediaBox", rect_array(0, 0, w, h));
+  const double w = width ? v : m.Width(), h = width ? m.Height() : v;
+  if (d.light.on) d.light.box[PdfLib::kMediaBox] = d.box_text(0, 0, w, h);
+  else d.page.replaceKey("/MediaBox", d.box_text(0, 0, w, h)->array);
   return true;
 }
 
@@ -1449,7 +1597,8 @@ bool PdfLib::SetBBox(int box, double x1, double y1, double x2, double y2) {
       d->error = QStringLiteral("SetBBox: the box has no area");
       return false;
     }
-    d->page.replaceKey(key, rect_array(x1, y1, x2, y2));
+    if (d->light.on) d->light.box[box] = d->box_text(x1, y1, x2, y2);
+    else d->page.replaceKey(key, d->box_text(x1, y1, x2, y2)->array);
     return true;
   });
 }
@@ -1905,6 +2054,7 @@ bool PdfLib::EditPage(int page) {
 int PdfLib::GetOrientation() const {
   return pdf_guard(*d, 0, [&] {
     if (!d->page_open) return 0;
+    d->light_to_object();
     const Impl::Source* s = d->pages.source(d->open_slot);
     if (s && s->kind == Impl::Source::kShell) {
       if (s->turned) return static_cast<int>(s->turn);
@@ -1918,6 +2068,7 @@ bool PdfLib::SetOrientation(int degrees) {
   return pdf_guard(*d, false, [&] {
     const bool fits = degrees >= SHRT_MIN && degrees <= SHRT_MAX;
     if (!d->need_page("SetOrientation", false)) return false;
+    d->light_to_object();
     if (!fits) d->page_made_object();  // a turn beyond a short integer goes into the key
     Impl::Source* s = d->pages.source(d->open_slot);
     if (s && s->kind == Impl::Source::kShell && fits) {

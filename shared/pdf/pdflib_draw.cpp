@@ -298,13 +298,15 @@ static bool paint(PdfLib::Impl& d, int mode) {
   switch (mode) {
     case PdfLib::kFill:
       d.close_text();
-      d.put(d.path + "f\n");
+      d.content += d.path;
+      d.content += "f\n";
       d.path.clear();
       d.path_painted(false);
       return true;
     case PdfLib::kStroke:
       d.close_text();
-      d.put(d.path + "S\n");
+      d.content += d.path;
+      d.content += "S\n";
       d.path.clear();
       d.path_painted(true);
       return true;
@@ -353,7 +355,8 @@ bool PdfLib::DrawCircle(double x, double y, double r, int mode) {
 bool PdfLib::ClipPath(int clip_mode, int fill_mode) {
   if (!d->need_page("ClipPath") || d->path.empty()) return false;
   d->close_text();
-  d->put(d->path + (clip_mode == 0 ? "W* n\n" : "W n\n"));
+  d->content += d->path;
+  d->content += clip_mode == 0 ? "W* n\n" : "W n\n";
   d->path.clear();
   d->path_clips();
   d->path_started = false;
@@ -427,15 +430,27 @@ bool PdfLib::SetStrokeColor(uint32_t cmyk) {
   return SetStrokeColor(c, m, y, k);
 }
 
+// The colour operator op with the four values, as cmyk_ops writes them.
+static void put_cmyk(PdfLib::Impl& d, double c, double m, double y, double k, const char* op, unsigned change) {
+  std::string& s = d.content;
+  for (double v : {c, m, y}) {
+    pdfimpl::append_num(s, clamp01(v));
+    s += ' ';
+  }
+  pdfimpl::append_num(s, clamp01(k));
+  s += op;
+  d.gs_changed |= change;
+}
+
 bool PdfLib::SetFillColor(double c, double m, double y, double k) {
   if (!d->need_page("SetFillColor")) return false;
-  d->put_state(cmyk_ops(c, m, y, k) + " k\n", Impl::kGsFill);
+  put_cmyk(*d, c, m, y, k, " k\n", Impl::kGsFill);
   return true;
 }
 
 bool PdfLib::SetStrokeColor(double c, double m, double y, double k) {
   if (!d->need_page("SetStrokeColor")) return false;
-  d->put_state(cmyk_ops(c, m, y, k) + " K\n", Impl::kGsStroke);
+  put_cmyk(*d, c, m, y, k, " K\n", Impl::kGsStroke);
   return true;
 }
 

@@ -2,7 +2,6 @@
 #include "shared/pdf/pdflib_impl.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -45,7 +44,7 @@ private:
 // block, and on a sheet's 450 bytes of content that and its search cost some 100,000 instructions
 // (a third of a tiling job); fixed codes cost nothing to set up and code such data within a fifth
 // of zlib's size, for a quarter of the work. Matches are found through a short chain of earlier
-// places with the same three bytes.
+// places with the same three bytes, compared eight bytes at a time.
 class FixedDeflater {
 public:
   static constexpr size_t kLargest = 4096;  // positions fit the tables below
@@ -65,31 +64,49 @@ public:
     int16_t head[kHashSize];
     int16_t prev[kLargest];
     std::memset(head, 0xFF, sizeof head);  // -1: no earlier place
-    auto hash = [&](size_t i) { return ((in[i] << 8) ^ (in[i + 1] << 4) ^ in[i + 2]) & (kHashSize - 1); };
+    auto load4 = [&](size_t i) { uint32_t v; std::memcpy(&v, in + i, 4); return v; };
+    auto hash = [&](size_t i) { return ((load4(i) & 0xFFFFFFu) * 2654435761u) >> (32 - kHashBits); };
+    // The last place before i whose first three bytes hash alike (-1: none), i noted as the latest.
+    // Three bytes read as part of four: a place needs four bytes left to be looked for.
     auto insert = [&](size_t i) {
-      const unsigned h = hash(i);
-      prev[i] = head[h];
-      head[h] = static_cast<int16_t>(i);
+      int16_t& h = head[hash(i)];
+      const int before = h;
+      prev[i] = h;
+      h = static_cast<int16_t>(i);
+      return before;
     };
     size_t i = 0;
     while (i < size) {
       size_t best = 0, best_dist = 0;
-      if (i + 3 <= size) {
+      if (i + 4 <= size) {
         const size_t limit = std::min<size_t>(258, size - i);
-        int cand = head[hash(i)];
+        const auto* b = in + i;
+        const uint32_t first = load4(i);
+        int cand = insert(i);
         for (int depth = 0; cand >= 0 && depth < kChain; ++depth, cand = prev[cand]) {
           const auto* a = in + cand;
-          const auto* b = in + i;
-          if (a[best] != b[best] || a[0] != b[0]) continue;
-          size_t n = 0;
+          uint32_t head4;
+          std::memcpy(&head4, a, 4);
+          if (((head4 ^ first) & 0xFFFFFFu) != 0 || a[best] != b[best]) continue;
+          size_t n = 3;
+          while (n + 8 <= limit) {
+            uint64_t x, y;
+            std::memcpy(&x, a + n, 8);
+            std::memcpy(&y, b + n, 8);
+            if (x != y) {
+              n += static_cast<size_t>(__builtin_ctzll(x ^ y) >> 3);
+              goto measured;
+            }
+            n += 8;
+          }
           while (n < limit && a[n] == b[n]) ++n;
+        measured:
           if (n > best) {
             best = n;
             best_dist = i - static_cast<size_t>(cand);
             if (n == limit) break;
           }
         }
-        insert(i);
       }
       if (best >= 3) {
         const Code& lc = t.length[best];
@@ -98,8 +115,8 @@ public:
         const unsigned dc = t.dist_code[best_dist];
         bits.put(t.dist[dc].code, 5);
         bits.put(static_cast<uint32_t>(best_dist - kDistBase[dc]), kDistExtra[dc]);
-        for (size_t k = i + 1; k < i + best; ++k)
-          if (k + 3 <= size) insert(k);
+        const size_t end = std::min(i + std::min<size_t>(best, 258), size - 3);
+        for (size_t k = i + 1; k < end; ++k) insert(k);
         i += best;
       } else {
         bits.put(t.lit[in[i]].code, t.lit[in[i]].bits);
@@ -108,14 +125,15 @@ public:
     }
     bits.put(t.lit[256].code, t.lit[256].bits);  // end of block
     bits.flush();
-    const uLong sum = adler32(adler32(0, nullptr, 0), in, static_cast<uInt>(size));
+    const uint32_t sum = libdeflate_adler32(1, in, size);
     for (int shift = 24; shift >= 0; shift -= 8) *bits.at++ = static_cast<unsigned char>((sum >> shift) & 0xFF);
     out.resize(static_cast<size_t>(bits.at - o));
     return true;
   }
 
 private:
-  static constexpr unsigned kHashSize = 1u << 12;
+  static constexpr unsigned kHashBits = 10;
+  static constexpr unsigned kHashSize = 1u << kHashBits;
   static constexpr int kChain = 8;
   static constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};

@@ -777,6 +777,9 @@ struct FontUse {
   std::shared_ptr<FontFace> face;
   QPDFObjectHandle font;   // indirect Type0 dictionary, filled when the document is written
   std::map<unsigned, unsigned> gid_to_unicode;
+  // Glyphs text written with this font has put in gid_to_unicode already (by glyph id; one that
+  // others put there may read 0): a label on every sheet would look each of its glyphs up again.
+  std::vector<unsigned char> mapped;
   std::string name;        // resource name
 };
 
@@ -1147,6 +1150,12 @@ struct OutputState {
     // Finished: its dictionary held as text and its object given up, for the next page that needs
     // one. written_contents: what it draws is that stream already in the output file.
     void pack(uint32_t i, int written_contents);
+    // A page the layer made (Append): its object, kept empty while the page is held as its boxes
+    // and resources (see LightPage).
+    uint32_t add_light();
+    // Such a page finished from its text (rest: all but /Contents, as pack writes it), drawn by
+    // the stream already in the file numbered written_contents, else by contents.
+    void pack_light(uint32_t i, std::string rest, int written_contents, QPDFObjectHandle contents);
     // The page at place taken out of the list; references to its input page lead to another copy.
     void erase(size_t place);
     // A slot made but never listed (a file one of whose pages could not be read).
@@ -1172,6 +1181,8 @@ struct OutputState {
   private:
     QPDFObjectHandle take_object(uint32_t i);
     void give_object(uint32_t i, QPDFObjectHandle dict);  // slot i an object holding dict's entries
+    // Slot i finished as its text, its (emptied) object given up.
+    void keep_packed(uint32_t i, std::string text, PackedText p);
     void unlink_copy(uint32_t i);
     PdfLib::Impl* d_;
     std::deque<PageSlot> slots_;  // by what the page is known by; never moved
@@ -1188,6 +1199,51 @@ struct OutputState {
   };
   PageList pages;
   uint32_t open_slot = kNoSlot;  // the open page
+  // A box as the output's pages hold it: an array of four numbers of at most 4 decimals, made once
+  // for the pages that have it (a job's sheets are mostly of one size), with what its numbers read
+  // back as, its text in the job's journal (QPDF's) and as the writer writes it. Never changed in
+  // place: a page given another box gets another array.
+  struct BoxText {
+    double key[4] = {};  // as asked for, lower left first
+    double v[4] = {};    // as its text reads
+    QPDFObjectHandle array;
+    std::string unparsed, text;
+  };
+  std::vector<std::shared_ptr<const BoxText>> box_texts;  // the latest few
+  std::shared_ptr<const BoxText> box_text(double x1, double y1, double x2, double y2);
+  // A page made by Append, held as its boxes and resources while only they are set: sheets are made
+  // by the thousand, and its dictionary was built, changed and read back for each. Its object (the
+  // page's number among the output's objects) stays empty until anything else asks for it
+  // (light_to_object), or its text is written as its dictionary's would be when it is finished.
+  struct LightPage {
+    bool on = false;
+    std::shared_ptr<const BoxText> box[5];  // by PdfLib::Box
+    struct Resource {
+      const char* category;
+      std::string name;
+      QPDFObjectHandle obj;  // an object of the output
+    };
+    std::vector<Resource> resources;  // in the order added, each name once a category
+  };
+  LightPage light;
+  // The text light_text gave last, with what it was made of: the tiles of a page, and runs of sheets
+  // alike, are finished with the same.
+  struct LightText {
+    std::shared_ptr<const BoxText> box[5];  // held: a box's address tells it only while it lives
+    std::vector<std::tuple<const char*, std::string, QPDFObjGen>> resources;
+    std::string text;
+  };
+  LightText last_light_text;
+  // The text written straight from its glyph codes last (see WriteText): a label written again with
+  // other numbers, or a job's description on every sheet, takes what it has in common with it as
+  // it was encoded. `after` counts the code bytes of each of its first characters.
+  struct PlainText {
+    const void* face = nullptr;
+    QString text;
+    std::string hex;
+    std::vector<uint32_t> after;
+  };
+  PlainText last_plain_text, next_plain_text;
   size_t open_place = 0;         // where it stood in the list when it was opened
 
   // Stand-ins made while a page is parsed that the page no longer refers to once it is read (its
@@ -1391,6 +1447,12 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // changed nothing of it).
   std::string initial_state();
   void add_resource(const char* category, const std::string& name, QPDFObjectHandle obj);
+  // The open page made by Append given its dictionary from what was held of it (see LightPage).
+  void light_to_object();
+  // The dictionary of the open page held as a LightPage, as PageList::pack writes it (all but
+  // /Contents), and its entries as the job's journal notes them.
+  const std::string& light_text();
+  void note_light_boxes();
   QPDFObjectHandle page_content(const std::string& data);
   // over_paper: nothing lies beneath where it is placed.
   QPDFObjectHandle form_for(const Template& t, bool over_paper = false);

@@ -60,6 +60,14 @@ uint32_t Impl::PageList::add_new(QPDFObjectHandle dict) {
   return i;
 }
 
+uint32_t Impl::PageList::add_light() {
+  const uint32_t i = next_index(slots_.size());
+  slots_.emplace_back();
+  slots_.back().form = Form::kObject;
+  slots_.back().object = take_object(i);
+  return i;
+}
+
 uint32_t Impl::PageList::add_copy(Source s, QPDFObjectHandle dict) {
   const uint32_t i = next_index(slots_.size());
   const size_t pages = s.file->pages.size();
@@ -83,6 +91,8 @@ uint32_t Impl::PageList::add_copy(Source s, QPDFObjectHandle dict) {
 
 QPDFObjectHandle Impl::PageList::object(uint32_t i) {
   PageSlot& s = slots_[i];
+  // The open page held as its boxes and resources: asked for, it gets its dictionary.
+  if (d_->light.on && i == d_->open_slot) d_->light_to_object();
   switch (s.form) {
     case Form::kObject:
       return s.object;
@@ -116,6 +126,25 @@ QPDFObjectHandle Impl::PageList::object(uint32_t i) {
   return page;
 }
 
+namespace {
+
+// What a finished page refers to its content by: a stream already in the file by its number there
+// (what stood for it given up, to serve the next page), else its object.
+Impl::ContentRef content_ref(Impl& d, QPDFObjectHandle h, std::vector<QPDFObjectHandle>& given_up) {
+  Impl::ContentRef r;
+  if (!h.isIndirect()) return r;  // anything but a reference draws nothing: null
+  auto written = d.written_stand_ins.find(h.getObjGen());
+  if (written != d.written_stand_ins.end()) {
+    r.written = written->second;
+    given_up.push_back(h);
+  } else {
+    r.object = h.getObjectID();
+  }
+  return r;
+}
+
+}  // namespace
+
 void Impl::PageList::pack(uint32_t i, int written_contents) {
   PageSlot& s = slots_[i];
   if (s.form != Form::kObject) return;
@@ -125,18 +154,7 @@ void Impl::PageList::pack(uint32_t i, int written_contents) {
   // /Contents apart: a stream already in the file is referred to by its number there, and what
   // stood for it serves the next page.
   std::vector<QPDFObjectHandle> given_up;
-  auto ref = [&](QPDFObjectHandle h) {
-    ContentRef r;
-    if (!h.isIndirect()) return r;  // anything but a reference draws nothing: null
-    auto written = d_->written_stand_ins.find(h.getObjGen());
-    if (written != d_->written_stand_ins.end()) {
-      r.written = written->second;
-      given_up.push_back(h);
-    } else {
-      r.object = h.getObjectID();
-    }
-    return r;
-  };
+  auto ref = [&](QPDFObjectHandle h) { return content_ref(*d_, h, given_up); };
   bool contents_apart = true;
   if (written_contents) {
     p.contents.push_back(ContentRef{written_contents, 0});
@@ -161,6 +179,25 @@ void Impl::PageList::pack(uint32_t i, int written_contents) {
     pdfimpl::put_object_text(value, text);
   }
   text += ">>";
+  for (QPDFObjectHandle h : given_up) d_->give_up_written(h);
+  // Nothing of the page stays in its object, which the next page that needs one takes.
+  for (auto& [key, value] : items) page.removeKey(key);
+  keep_packed(i, std::move(text), std::move(p));
+}
+
+void Impl::PageList::pack_light(uint32_t i, std::string rest, int written_contents, QPDFObjectHandle contents) {
+  PageSlot& s = slots_[i];
+  if (s.form != Form::kObject) return;
+  PackedText p;
+  std::vector<QPDFObjectHandle> given_up;
+  p.contents.push_back(written_contents ? ContentRef{written_contents, 0} : content_ref(*d_, contents, given_up));
+  p.contents_kind = PackedText::kOneStream;
+  for (QPDFObjectHandle h : given_up) d_->give_up_written(h);
+  keep_packed(i, std::move(rest), std::move(p));
+}
+
+void Impl::PageList::keep_packed(uint32_t i, std::string text, PackedText p) {
+  PageSlot& s = slots_[i];
   // The rest is mostly that of the page before (the same boxes and resources): held once.
   auto known = rest_index_.find(text);
   if (known == rest_index_.end() && rest_index_.size() < 4096) {
@@ -170,9 +207,7 @@ void Impl::PageList::pack(uint32_t i, int written_contents) {
   if (known != rest_index_.end()) p.rest = known->second;
   else p.text = std::move(text);
   p.contents.shrink_to_fit();
-  for (QPDFObjectHandle h : given_up) d_->give_up_written(h);
-  // Nothing of the page stays in its object, which the next page that needs one takes.
-  for (auto& [key, value] : items) page.removeKey(key);
+  QPDFObjectHandle page = s.object;
   by_object_.erase(page.getObjGen());
   spare_.push_back(page);
   s.object = QPDFObjectHandle();

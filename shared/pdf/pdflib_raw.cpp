@@ -100,10 +100,11 @@ struct NullRef {
 // An integer beyond 64 bits: QPDF reads the object holding it as null, where viewers read it as a
 // real number (as the layer does while it is one: up to 308 digits).
 bool integer_overflows(std::string_view t) {
+  static constexpr std::string_view kMost = "9223372036854775807";
+  if (t.size() < kMost.size()) return false;  // most numbers: too few digits to overflow
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
   if (t.find('.') != std::string_view::npos) return false;
   while (t.size() > 1 && t[0] == '0') t.remove_prefix(1);
-  static constexpr std::string_view kMost = "9223372036854775807";
   return t.size() > kMost.size() || (t.size() == kMost.size() && t > kMost);
 }
 

@@ -389,6 +389,7 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
   return pdf_guard(*d, QImage(), [&]() -> QImage {
     if (!d->out || !(dpi > 0)) return {};
     if (page < 1 || page > static_cast<int>(d->pages.size())) return {};
+    d->light_to_object();  // the page being drawn is written with the rest
     const uint32_t pg = d->pages.at(static_cast<size_t>(page - 1));
     bool drawn_now = d->page_open && d->open_slot == pg && !d->content.empty();
     const PdfLib::Impl::Source* origin = d->pages.source(pg);

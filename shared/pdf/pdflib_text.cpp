@@ -53,6 +53,13 @@ struct FontFace {
     return v;
   }
   unsigned glyph_id(char32_t cp) const {
+    if (cp < kLatin) {
+      if (latin[cp] == kUnknown) latin[cp] = lookup_glyph(cp);
+      return latin[cp];
+    }
+    return lookup_glyph(cp);
+  }
+  unsigned lookup_glyph(char32_t cp) const {
     auto it = glyph_ids.find(cp);
     if (it != glyph_ids.end()) return it->second;
     const auto gid = static_cast<unsigned>(FT_Get_Char_Index(ft, cp));
@@ -61,6 +68,14 @@ struct FontFace {
   }
   mutable std::unordered_map<unsigned, double> advances;
   mutable std::unordered_map<char32_t, unsigned> glyph_ids;
+  // The first characters' glyphs at hand, without a lookup.
+  static constexpr char32_t kLatin = 256;
+  static constexpr unsigned kUnknown = ~0u;
+  mutable std::array<unsigned, kLatin> latin = [] {
+    std::array<unsigned, kLatin> a;
+    a.fill(kUnknown);
+    return a;
+  }();
   // The glyph's outline box from its origin, in font units (the face's box where the glyph cannot
   // be read); false for a glyph that draws nothing. Kept by glyph, as marks repeat their digits.
   bool box(unsigned gid, std::array<double, 4>& b) const {
@@ -206,12 +221,21 @@ std::shared_ptr<FontFace> resolve(const QString& family, int64_t style, QStringL
 
 // Resolved fonts by (family, style), so a writer that sets the font per character pays once.
 std::shared_ptr<FontFace> resolve_cached(const QString& family, int64_t style) {
+  // The one asked for last, at once: writers set the font of each sheet's label again.
+  static QString last_family;
+  static int64_t last_style = 0;
+  static std::shared_ptr<FontFace> last;
+  if (last && style == last_style && family == last_family) return last;
   static std::map<std::pair<QString, int64_t>, std::shared_ptr<FontFace>> cache;
   auto key = std::make_pair(family.toLower(), style);
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  auto f = resolve(family, style);
-  if (f) cache[key] = f;
+  std::shared_ptr<FontFace> f = it != cache.end() ? it->second : resolve(family, style);
+  if (f) {
+    cache[key] = f;
+    last_family = family;
+    last_style = style;
+    last = f;
+  }
   return f;
 }
 
@@ -420,6 +444,83 @@ pdfimpl::FontUse& use_of(PdfLib::Impl& d, const std::shared_ptr<FontFace>& face)
   return use;
 }
 
+// Text every character of which the chosen font has (or skips: control characters), written as
+// WriteText writes it without building its glyphs: labels and page numbers on every sheet. False
+// (nothing written) for any other text, which WriteText writes glyph by glyph.
+bool write_plain_text(PdfLib::Impl& d, double x, double y, const QString& text) {
+  const FontFace& face = *d.font;
+  // Two-byte codes in hex, four digits a glyph; what the text has in common with the one before
+  // taken as it was.
+  auto& last = d.last_plain_text;
+  auto& next = d.next_plain_text;
+  qsizetype same = 0;
+  if (last.face == &face) {
+    const qsizetype most = std::min(text.size(), last.text.size());
+    while (same < most && text[same] == last.text[same]) ++same;
+  }
+  const size_t kept = same > 0 ? last.after[static_cast<size_t>(same - 1)] : 0;
+  next.hex.assign(last.hex, 0, kept);
+  next.after.assign(last.after.begin(), last.after.begin() + same);
+  static const char digits[] = "0123456789ABCDEF";
+  for (qsizetype i = same; i < text.size(); ++i) {
+    const QChar c = text[i];
+    const char16_t cp = c.unicode();
+    if (c.isSurrogate()) return false;
+    if (cp >= 0x20 && cp != 0x7F) {  // control characters draw nothing
+      const unsigned gid = face.glyph_id(cp);
+      if (gid == 0 && cp > 0x20) return false;  // another font, or none, has it
+      char code[4];
+      for (int k = 0; k < 4; ++k) code[k] = digits[(gid >> (4 * (3 - k))) & 0xF];
+      next.hex.append(code, 4);
+    }
+    next.after.push_back(static_cast<uint32_t>(next.hex.size()));
+  }
+  next.face = &face;
+  next.text = text;
+  std::swap(last, next);
+  const std::string& hex = last.hex;
+  const size_t n = hex.size();
+  if (!d.text_open) {
+    d.put("BT\n");
+    d.text_open = true;
+    d.text_font = nullptr;
+  }
+  std::string& c = d.content;
+  c += "1 0 0 1 ";
+  pdfimpl::append_num(c, x);
+  c += ' ';
+  pdfimpl::append_num(c, y);
+  c += " Tm\n";
+  if (n == 0) return true;
+  d.box_painted(0, 0, 0, 0);  // tells that something was painted
+  auto& use = use_of(d, d.font);
+  d.add_resource("/Font", use.name, use.font);
+  if (d.text_font != &face || d.text_size != d.font_size) {
+    c += use.name;
+    c += ' ';
+    pdfimpl::append_num(c, d.font_size);
+    c += " Tf\n";
+    d.text_font = &face;
+    d.text_size = d.font_size;
+  }
+  c += '<';
+  c += hex;
+  c += "> Tj\n";
+  // The characters the glyphs stand for, the first one each (for copying text out); those in
+  // common with the text before are known since it was written.
+  for (qsizetype i = same; i < text.size(); ++i) {
+    const char16_t cp = text[i].unicode();
+    if (cp < 0x20 || cp == 0x7F) continue;
+    const unsigned gid = face.glyph_id(cp);
+    if (gid == 0) continue;
+    if (use.mapped.size() <= gid) use.mapped.resize(gid + 1);
+    if (use.mapped[gid]) continue;
+    use.mapped[gid] = 1;
+    if (!use.gid_to_unicode.count(gid)) use.gid_to_unicode[gid] = cp;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PdfLib::Impl::installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g, int64_t style) {
@@ -481,6 +582,7 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
     }
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     d->drop_path("WriteText");
+    if (!d->track_paint && write_plain_text(*d, x, y, text)) return true;
     std::vector<Glyph> glyphs = glyphs_of(d->font, text);
     for (const Glyph& g : glyphs)
       if (g.missing && d->missing_chars.find(g.cp) == std::u32string::npos) d->missing_chars += g.cp;

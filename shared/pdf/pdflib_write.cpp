@@ -975,7 +975,17 @@ private:
   // from what it refers to.
   std::string packed_dict(const Impl::PackedText& p) {
     std::string s;
-    raw_copy_text(d_.pages.packed_rest(p), s, [this](QPDFObjGen r) { return ref_text(number_of(d_.out->getObject(r))); });
+    // A shared text's references get their numbers the first time: the pages after it that share
+    // it (a page's tiles, a run of sheets alike) take the same text again.
+    if (p.rest != Impl::kNoSlot && p.rest == last_rest_) {
+      s = last_rest_text_;
+    } else {
+      raw_copy_text(d_.pages.packed_rest(p), s, [this](QPDFObjGen r) { return ref_text(number_of(d_.out->getObject(r))); });
+      if (p.rest != Impl::kNoSlot) {
+        last_rest_ = p.rest;
+        last_rest_text_ = s;
+      }
+    }
     if (p.contents_kind == Impl::PackedText::kNoContents || s.size() < 4) return s;
     auto item = [this](const Impl::ContentRef& r) {
       if (r.written) return ref_text(r.written);
@@ -1180,11 +1190,13 @@ private:
     // Rows of type, offset (or object stream) and index, each given as its difference from the row
     // above (the PNG "Up" predictor), which compresses to a fraction.
     const size_t width = static_cast<size_t>(1 + offset_bytes + index_bytes);
-    // The rows compressed as they are made, a block at a time: never all of them at once.
+    // The rows compressed as they are made, a block at a time: never all of them at once. The
+    // predictor leaves mostly zeros: the fastest level codes them within a few per cent of the
+    // default's size, at a fraction of its work.
     std::string rows;
     std::string packed;
     z_stream z{};
-    const int init = deflateInit(&z, Z_DEFAULT_COMPRESSION);
+    const int init = deflateInit(&z, Z_BEST_SPEED);
     if (init == Z_MEM_ERROR) throw std::bad_alloc();
     bool zok = init == Z_OK;
     auto compress = [&](bool last) {
@@ -1204,7 +1216,9 @@ private:
       } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
       rows.clear();
     };
-    std::string row(width, '\0'), previous(width, '\0');
+    char row[16] = {}, previous[16] = {};
+    constexpr size_t kBlock = 1u << 16;
+    rows.reserve(kBlock + 32);
     for (size_t i = 0; i < size && zok; ++i) {
       const Entry& en = xref_[i];
       const unsigned long long a = i == 0 ? 0 : en.a();
@@ -1213,10 +1227,12 @@ private:
       row[k++] = static_cast<char>(i == 0 ? 0 : en.type());
       for (int j = offset_bytes - 1; j >= 0; --j) row[k++] = static_cast<char>((a >> (8 * j)) & 0xff);
       for (int j = index_bytes - 1; j >= 0; --j) row[k++] = static_cast<char>((b >> (8 * j)) & 0xff);
-      rows += '\2';
-      for (size_t c = 0; c < width; ++c) rows += static_cast<char>(row[c] - previous[c]);
-      previous.swap(row);
-      if (rows.size() >= (1u << 16)) compress(false);
+      char line[17];
+      line[0] = '\2';
+      for (size_t c = 0; c < width; ++c) line[c + 1] = static_cast<char>(row[c] - previous[c]);
+      rows.append(line, width + 1);
+      std::memcpy(previous, row, width);
+      if (rows.size() >= kBlock) compress(false);
     }
     if (zok) compress(true);
     deflateEnd(&z);
@@ -1261,6 +1277,8 @@ private:
   std::vector<size_t> batch_offsets_;
   std::string batch_;
   std::string batch_header_, batch_all_, batch_packed_;  // flush_batch's buffers, kept
+  uint32_t last_rest_ = Impl::kNoSlot;  // the shared text of the page written last, renumbered
+  std::string last_rest_text_;
 };
 
 template <typename Ref>

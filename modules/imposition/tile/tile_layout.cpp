@@ -10,6 +10,15 @@ namespace {
 
 // Fixed label offsets in points, rounded as every fixed length of the sheet writers is.
 double mm(double millimetres) { return Module1::leading_number(Module1::mm(millimetres)); }
+// The two the layout uses, worked out once.
+double label_gap() {
+  static const double v = mm(4);
+  return v;
+}
+double label_rise() {
+  static const double v = mm(5);
+  return v;
+}
 
 // Counts beyond this are refused long before; it keeps products of two counts within 64 bits.
 constexpr int kCountCap = 1000000000;
@@ -91,9 +100,9 @@ TilePageLayout tile_page_layout(double w, double h, const TileSettings& s, TileO
   // Turned over, the sheet shows the front's tile area mirrored: on the back it begins where the
   // front's info strip ends, and the back's label stands in that strip.
   L.back_left = o.opx - L.tile_w;
-  L.label_x = L.plm + L.tile_w + mm(4);
-  L.label_y = mm(5) + L.pbm;
-  L.back_label_x = s.info > 0 ? L.plm + L.back_left - mm(4) : L.label_x;
+  L.label_x = L.plm + L.tile_w + label_gap();
+  L.label_y = label_rise() + L.pbm;
+  L.back_label_x = s.info > 0 ? L.plm + L.back_left - label_gap() : L.label_x;
   L.page_w = w;
   L.step_x = L.tile_w - s.overlap;
   L.step_y = o.opy - s.overlap;

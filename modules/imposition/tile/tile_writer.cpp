@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -24,6 +26,31 @@ double length_of(const measure* field) { return std::fabs(script_step::length_po
 // The label runs upward from x on the sheet, 5 mm above the print area.
 void draw_label(PdfLib& pdf, const QString& text, double x, double pbm) {
   sheet_marks::draw_job_description(pdf, text, Module1::default_font, 10, x, pbm, 0);
+}
+
+// A label "PAGE : <page>     ROW : <row>     COLUMN : <column>" and its side, built in one buffer
+// kept from sheet to sheet: its fixed parts are the same on every sheet, only the numbers change.
+const QString& tile_label(QString& s, int page, int row, int column, const QString& side) {
+  char16_t buf[128];
+  size_t n = 0;
+  auto text = [&](const char* t) {
+    while (*t) buf[n++] = static_cast<char16_t>(*t++);
+  };
+  auto number = [&](int v) {
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    for (const char* d = digits; d < end; ++d) buf[n++] = static_cast<char16_t>(*d);
+  };
+  text("PAGE : ");
+  number(page);
+  text("     ROW : ");
+  number(row);
+  text("     COLUMN : ");
+  number(column);
+  s.resize(static_cast<qsizetype>(n));
+  std::copy(buf, buf + n, reinterpret_cast<char16_t*>(s.data()));
+  s += side;
+  return s;
 }
 
 }  // namespace
@@ -96,6 +123,8 @@ bool tile::write_pdf() {
 
   TileOrientation orientation = tile_start_orientation(s);
   int sheets = 0;
+  QString label;
+  const QString front_side = QStringLiteral("     FRONT"), back_side = QStringLiteral("     BACK");
   for (int k = 1; k <= n; k += two_sided ? 2 : 1) {
     const double w = p_w[k], h = p_h[k];
     const TilePageLayout L = tile_page_layout(w, h, s, orientation);
@@ -128,8 +157,6 @@ bool tile::write_pdf() {
       const TileSheet t = tile_sheet(L, int(i / L.cols) + 1, int(i % L.cols) + 1);
       orow = t.row;
       ocol = t.col;
-      const QString where = QStringLiteral("     ROW : ") + QString::number(orow) + QStringLiteral("     COLUMN : ") +
-                            QString::number(ocol);
       sheet(front, 0, t.x, t.y);
       // Outline and left edge in the sheet's initial stroke; dashed lines where the next tiles begin.
       pdf.Rectangle(0, 0, L.tile_w, opy, PdfLib::kStroke);
@@ -150,16 +177,12 @@ bool tile::write_pdf() {
       if (t.dash_col || t.dash_row) pdf.StrokePath();
       pdf.SetStrokeColor(0, 0, 0, 1);
       pdf.RestoreGraphicState();
-      draw_label(pdf,
-                 QStringLiteral("PAGE : ") + QString::number(k) + where +
-                     (two_sided ? QStringLiteral("     FRONT") : QString()),
-                 L.label_x, pbm);
+      draw_label(pdf, tile_label(label, k, orow, ocol, two_sided ? front_side : QString()), L.label_x, pbm);
       ++sheets;
       if (two_sided) {
         sheet(back, L.back_left, t.bx, t.y);
         pdf.RestoreGraphicState();
-        draw_label(pdf, QStringLiteral("PAGE : ") + QString::number(k + 1) + where + QStringLiteral("     BACK"),
-                   L.back_label_x, pbm);
+        draw_label(pdf, tile_label(label, k + 1, orow, ocol, back_side), L.back_label_x, pbm);
         ++sheets;
       }
     }

@@ -1,0 +1,233 @@
+// Inputs the benchmarks share, generated as their producers write them.
+#include "bench/bench_inputs.h"
+
+#include "bench/bench_run.h"
+#include "shared/pdf/pdflib.h"
+
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QFile>
+
+#include <cmath>
+#include <random>
+
+namespace bench {
+
+namespace {
+
+const char* const kWords[] = {
+    "the", "page", "sheet", "bleed", "trim", "of", "and", "a", "to", "printer", "plate", "colour", "separation",
+    "imposition", "signature", "fold", "gutter", "creep", "register", "mark", "in", "is", "for", "with", "each",
+    "section", "binding", "overprint", "knockout", "trapping", "screen", "halftone", "profile", "proof", "ink",
+    "coverage", "paper", "grain", "stock", "press", "sheetwise", "work-and-turn", "tumble", "gripper", "margin"};
+
+std::string sentence(std::mt19937& rng, int words) {
+  std::string s;
+  for (int i = 0; i < words; ++i) {
+    if (i) s += ' ';
+    s += kWords[rng() % (sizeof kWords / sizeof kWords[0])];
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string widths(int n, int seed) {
+  std::string w = "[";
+  for (int i = 0; i < n; ++i) w += std::to_string(250 + (i * 37 + seed * 11) % 700) + (i + 1 < n ? " " : "");
+  return w + "]";
+}
+
+void write_pages(const QString& path, int pages, bool object_streams,
+                 const std::function<QPDFObjectHandle(QPDF&, int)>& page) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+  QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+  for (int i = 0; i < pages; ++i) {
+    QPDFObjectHandle p = page(pdf, i);
+    p.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    p.replaceKey("/Parent", root);
+    p.replaceKey("/MediaBox", dict("[0 0 595.28 841.89]"));
+    kids.appendItem(pdf.makeIndirectObject(p));
+  }
+  root.replaceKey("/Kids", kids);
+  root.replaceKey("/Count", QPDFObjectHandle::newInteger(pages));
+  const QByteArray name = QFile::encodeName(path);
+  QPDFWriter w(pdf, name.constData());
+  w.setStreamDataMode(qpdf_s_compress);
+  w.setObjectStreamMode(object_streams ? qpdf_o_generate : qpdf_o_disable);
+  w.write();
+}
+
+std::string text_content(const std::vector<std::string>& fonts, int page, int lines) {
+  std::string c = "BT\n";
+  for (int l = 0; l < lines; ++l) {
+    c += fonts[static_cast<size_t>(l % static_cast<int>(fonts.size()))] + " 9.96 Tf 72 " + std::to_string(760 - l * 14) +
+         " Td [(Page " + std::to_string(page) + " line " + std::to_string(l) +
+         " of the book, set as it is)-333(set)]TJ\n";
+    c += "-72 -" + std::to_string(760 - l * 14) + " Td\n";
+  }
+  return c + "ET\n";
+}
+
+void make_book(const QString& path, bool groups) {
+  constexpr int kPages = kBookPages;
+  QPDF* owner = nullptr;
+  std::vector<QPDFObjectHandle> fonts;
+  QPDFObjectHandle figure;
+  write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
+    if (owner != &pdf) {
+      owner = &pdf;
+      const char* names[] = {"CMR10", "CMBX12", "CMTI10", "CMTT10"};
+      for (int f = 0; f < 4; ++f) {
+        QPDFObjectHandle fd = pdf.makeIndirectObject(dict(
+            std::string("<< /Type /FontDescriptor /FontName /ABCDEF+") + names[f] +
+            " /Flags 4 /FontBBox [-40 -250 1009 750] /ItalicAngle 0 /Ascent 694 /Descent -194 /CapHeight 683"
+            " /StemV 69 /CharSet (/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p) >>"));
+        QPDFObjectHandle font = dict(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+") + names[f] +
+                                     " /FirstChar 11 /LastChar 127 /Widths " + widths(117, f) + " >>");
+        font.replaceKey("/FontDescriptor", fd);
+        fonts.push_back(pdf.makeIndirectObject(font));
+      }
+      figure = pdf.newStream("q 0.4 w 0 0 m 200 100 l 400 0 l S Q\n");
+      figure.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+      figure.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+      figure.getDict().replaceKey("/BBox", dict("[0 0 400 100]"));
+      figure.getDict().replaceKey("/Resources", dict("<< /ProcSet [/PDF] >>"));
+    }
+    QPDFObjectHandle font_dict = QPDFObjectHandle::newDictionary();
+    const char* keys[] = {"/F8", "/F11", "/F14", "/F7"};
+    for (int f = 0; f < 4; ++f) font_dict.replaceKey(keys[f], fonts[static_cast<size_t>(f)]);
+    QPDFObjectHandle res = dict("<< /ProcSet [/PDF /Text] >>");
+    res.replaceKey("/Font", font_dict);
+    std::string content = text_content({"/F8", "/F11", "/F14", "/F7"}, i + 1, 40);
+    if (i % 5 == 0) {
+      QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
+      xo.replaceKey("/Fm1", figure);
+      res.replaceKey("/XObject", xo);
+      content += "q 1 0 0 1 97 100 cm /Fm1 Do Q\n";
+    }
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    p.replaceKey("/Resources", pdf.makeIndirectObject(res));  // one a page, as pdfTeX writes it
+    p.replaceKey("/Contents", pdf.newStream(content));
+    if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    return p;
+  });
+}
+
+namespace {
+
+// The manual's pages, drawn through the layer: text in four embedded subset fonts and a figure of
+// a few hundred path points on each page.
+bool draw_manual(const QString& path) {
+  PdfLib pdf;
+  if (!pdf.CreateNewPDF(path)) return false;
+  std::mt19937 rng(40);
+  for (int p = 1; p <= kManualPages; ++p) {
+    pdf.Append();
+    pdf.SetColorSpace(1);
+    pdf.SetPageWidth(595.28);
+    pdf.SetPageHeight(841.89);
+    pdf.SetFillColor(0.0, 0.0, 0.0, 1.0);
+    pdf.SetFont(QStringLiteral("DejaVu Sans"), PdfLib::kStyleBold, 15, true);
+    pdf.WriteText(56, 790, QStringLiteral("%1.%2 ").arg((p - 1) / 24 + 1).arg(((p - 1) % 24) / 4 + 1) +
+                               QString::fromStdString(sentence(rng, 4)));
+    double y = 760;
+    for (int line = 0; line < 38; ++line, y -= 13) {
+      if (line % 9 == 8) {
+        pdf.SetFont(QStringLiteral("DejaVu Sans Mono"), PdfLib::kStyleNormal, 8.5, true);
+        pdf.WriteText(70, y, QStringLiteral("$ vorante --job %1 --page %2 --out sheet_%3.pdf").arg(line).arg(p).arg(rng() % 1000));
+      } else if (line % 13 == 5) {
+        pdf.SetFont(QStringLiteral("Liberation Serif"), PdfLib::kStyleItalic, 10, true);
+        pdf.WriteText(56, y, QString::fromStdString(sentence(rng, 11)));
+      } else {
+        pdf.SetFont(QStringLiteral("DejaVu Serif"), PdfLib::kStyleNormal, 10, true);
+        pdf.WriteText(56, y, QString::fromStdString(sentence(rng, 12)));
+      }
+    }
+    // A figure: a measured curve in a frame.
+    pdf.SetLineWidth(0.4);
+    pdf.SetStrokeColor(0.8, 0.2, 0.0, 0.1);
+    pdf.Rectangle(56, 80, 480, 150, PdfLib::kStroke);
+    for (int curve = 0; curve < 3; ++curve) {
+      pdf.MoveTo(56, 155);
+      for (int k = 1; k <= 240; ++k)
+        pdf.LineTo(56 + k * 2.0, 155 + (60 - curve * 15) * std::sin(k * 0.07 + p + curve) + (rng() % 1000) / 100.0);
+      pdf.StrokePath();
+    }
+    pdf.SetFont(QStringLiteral("DejaVu Sans"), PdfLib::kStyleNormal, 8, true);
+    pdf.WriteText(297 - 12, 40, QString::number(p));
+  }
+  return pdf.CloseFile();
+}
+
+// Links, outlines and object streams, added as a document preparation program would.
+void finish_manual(const QString& drawn, const QString& path) {
+  QPDF pdf;
+  pdf.processFile(local(drawn).c_str());
+  std::vector<QPDFObjectHandle> pages;
+  for (auto& ph : QPDFPageDocumentHelper(pdf).getAllPages()) pages.push_back(ph.getObjectHandle());
+  const int n = static_cast<int>(pages.size());
+  for (int i = 0; i < n; ++i) {
+    QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+    for (int a = 0; a < 10; ++a) {
+      const int y = 760 - a * 52;
+      QPDFObjectHandle link = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [56 " +
+                                                      std::to_string(y - 2) + " 300 " + std::to_string(y + 10) + "] >>");
+      link.replaceKey("/P", pages[i]);
+      if (a % 3 == 2) {
+        link.replaceKey("/A", QPDFObjectHandle::parse("<< /S /URI /URI (https://example.invalid/manual/" +
+                                                      std::to_string(i + 1) + "#" + std::to_string(a) + ") >>"));
+      } else {
+        QPDFObjectHandle dest = QPDFObjectHandle::parse("[null /XYZ 56 800 0]");
+        dest.setArrayItem(0, pages[(i * 7 + a * 131 + 1) % n]);
+        link.replaceKey("/Dest", dest);
+      }
+      annots.appendItem(pdf.makeIndirectObject(link));
+    }
+    pages[i].replaceKey("/Annots", annots);
+  }
+  // Outlines: a chapter every 24 pages, a section every 4.
+  QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
+  std::vector<QPDFObjectHandle> chapters;
+  for (int c = 0; c * 24 < n; ++c) {
+    QPDFObjectHandle ch = pdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Title (Chapter " + std::to_string(c + 1) + ") /Dest [null /Fit] >>"));
+    ch.getKey("/Dest").setArrayItem(0, pages[c * 24]);
+    ch.replaceKey("/Parent", outlines);
+    std::vector<QPDFObjectHandle> secs;
+    for (int s = 0; s < 6 && c * 24 + s * 4 < n; ++s) {
+      QPDFObjectHandle sec = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+          "<< /Title (Section " + std::to_string(c + 1) + "." + std::to_string(s + 1) + ") /Dest [null /XYZ 56 800 0] >>"));
+      sec.getKey("/Dest").setArrayItem(0, pages[c * 24 + s * 4]);
+      sec.replaceKey("/Parent", ch);
+      secs.push_back(sec);
+    }
+    chain_siblings(secs);
+    ch.replaceKey("/First", secs.front());
+    ch.replaceKey("/Last", secs.back());
+    ch.replaceKey("/Count", QPDFObjectHandle::newInteger(-static_cast<int>(secs.size())));
+    chapters.push_back(ch);
+  }
+  chain_siblings(chapters);
+  outlines.replaceKey("/First", chapters.front());
+  outlines.replaceKey("/Last", chapters.back());
+  outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<int>(chapters.size())));
+  pdf.getRoot().replaceKey("/Outlines", outlines);
+  pdf.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+  write_compressed(pdf, path);
+}
+
+}  // namespace
+
+bool make_manual(const QString& path) {
+  const QString drawn = path + QStringLiteral(".drawn");
+  if (!draw_manual(drawn)) return false;
+  finish_manual(drawn, path);
+  QFile::remove(drawn);
+  return true;
+}
+
+}  // namespace bench

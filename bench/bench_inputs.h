@@ -1,0 +1,45 @@
+// Inputs the benchmarks share, generated as their producers write them: a book as pdfTeX writes
+// it and a manual drawn through the layer with links and outlines added as a document preparation
+// program adds them.
+#pragma once
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The page group pdfTeX, office suites and cairo give their pages: RGB, isolated.
+inline constexpr const char* kRgbGroup = "<< /Type /Group /S /Transparency /I true /CS /DeviceRGB >>";
+
+inline QPDFObjectHandle dict(const std::string& text) { return QPDFObjectHandle::parse(text); }
+
+// A font's /Widths of n glyphs, varied by seed.
+std::string widths(int n, int seed);
+
+// A file of A4 pages, the pages listed flat under one node; page(i) gives each page's dictionary
+// (without /Type, /Parent, /MediaBox).
+void write_pages(const QString& path, int pages, bool object_streams,
+                 const std::function<QPDFObjectHandle(QPDF&, int)>& page);
+
+// Lines of text in the fonts named, as a typesetter shows them.
+std::string text_content(const std::vector<std::string>& fonts, int page, int lines);
+
+// kBookPages pages as pdfTeX writes a book: a resource dictionary a page naming four shared Type 1
+// fonts (and a shared figure every fifth page), 40 lines of text a page, objects in object
+// streams; with groups, an RGB /Group in the page attributes, nothing transparent.
+inline constexpr int kBookPages = 2407;
+void make_book(const QString& path, bool groups);
+
+// kManualPages A4 pages set like a reference manual: four embedded subset fonts, a figure on
+// every page, ten links a page (to pages and to web addresses), outlines for 100 chapters and 600
+// sections, objects in object streams (~18 MB). False when it cannot be drawn.
+inline constexpr int kManualPages = 2400;
+bool make_manual(const QString& path);
+
+}  // namespace bench
