@@ -376,18 +376,15 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     QPDFObjectHandle v = page.getKey(key);
     if (is_stand_in(v)) page.replaceKey(key, resolved(v));
   }
-  QPDFObjectHandle res = own_resources ? resolved(page.getKey("/Resources")) : QPDFObjectHandle();
-  if (res.isDictionary()) {
-    for (const std::string& cat : res.getKeys()) {
-      QPDFObjectHandle c = res.getKey(cat);
-      if (is_stand_in(c)) {
-        QPDFObjectHandle d = resolved(c);
-        if (d.isDictionary()) res.replaceKey(cat, d);
-      }
-    }
-    page.replaceKey("/Resources", res);
+  // Its resources stay as the file gives them (pages may share one dictionary): what is drawn over
+  // the page is put beside them when it is finished (see edited_resources).
+  if (own_resources) {
+    // A page whose group composites apart may be drawn over outside that group, its content then
+    // drawn by a form (see draw_outside_group): it is not written as the page's content yet.
+    QPDFObjectHandle group = page.getKey("/Group");
+    const bool apart = !group.isNull() && group_composites_apart(resolved(group));
+    page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents"), !apart));
   }
-  if (own_resources) page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents"), true));
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (is_stand_in(annots)) page.replaceKey("/Annots", resolved(annots));
   retire_stand_ins(fresh, page);
