@@ -13,6 +13,9 @@
 #include "modules/text/add_text/add_text.h"
 #include "shared/controls/color_picker.h"
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 #include <QFile>
 #include <QComboBox>
 #include <QImage>
@@ -214,6 +217,7 @@ TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePre
       {"an RGB group, a soft mask in a form", {"RGB", OwnTransparency::kSoftMaskInForm}},
       {"an RGB group, an annotation at 50 %", {"RGB", OwnTransparency::kAnnotationOpacity}},
       {"an RGB group that knocks out, an ExtGState at 50 %", {"RGB", OwnTransparency::kExtGState, true}},
+      {"an RGB group, an ExtGState at 50 %, a clip left open", {"RGB", OwnTransparency::kExtGState, false, true}},
       {"a CMYK group that knocks out, an ExtGState at 50 %", {"CMYK", OwnTransparency::kExtGState, true}},
       {"a Gray group, opaque", {"Gray", OwnTransparency::kNone}},
       {"a Gray group, an ExtGState at 50 %", {"Gray", OwnTransparency::kExtGState}},
@@ -266,9 +270,38 @@ TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePre
       files << dir.file(QStringLiteral("f%1.pdf").arg(files.size()));
       ASSERT_TRUE(QFile::copy(left[0], files.back()));
       EXPECT_TRUE(qpdf_check(files.back())) << s.what;
+      // The pages' boxes, turns and annotations as they came; a translucent stamp leaves no page a
+      // group (the page's own content keeps its group inside the page), an opaque one every group.
+      QPDF in, out;
+      in.processFile(QFile::encodeName(files[0]).constData());
+      out.processFile(QFile::encodeName(files.back()).constData());
+      std::vector<QPDFPageObjectHelper> before = QPDFPageDocumentHelper(in).getAllPages();
+      std::vector<QPDFPageObjectHelper> after = QPDFPageDocumentHelper(out).getAllPages();
+      ASSERT_EQ(after.size(), before.size());
+      for (size_t k = 0; k < before.size(); ++k) {
+        QPDFObjectHandle a = before[k].getObjectHandle(), b = after[k].getObjectHandle();
+        EXPECT_EQ(b.getKey("/MediaBox").unparse(), a.getKey("/MediaBox").unparse()) << s.what << ", page " << k + 1;
+        EXPECT_EQ(b.getKey("/Rotate").unparse(), a.getKey("/Rotate").unparse()) << s.what << ", page " << k + 1;
+        EXPECT_EQ(after[k].getAnnotations().size(), before[k].getAnnotations().size()) << s.what << ", page " << k + 1;
+        EXPECT_EQ(b.hasKey("/Group"), s.opacity == std::string("100") && a.hasKey("/Group")) << s.what << ", page " << k + 1;
+      }
     }
+  // The pages stamped in black at 50 % placed by the layer afterwards, each on a sheet of its own:
+  // as they print alone.
+  const int placed = int(files.size());
+  for (int reading = 0; reading < 2; ++reading)
+    files << placed_on_sheets(files[1 + reading], dir.file(QStringLiteral("placed%1.pdf").arg(reading)), 20, 30);
   const std::vector<CmykPlates> plates = gs_separations(files, 72);
   ASSERT_EQ(plates.size(), size_t(files.size()) * (n + 1)) << "Ghostscript did not print every page";
+  for (int reading = 0; reading < 2; ++reading)
+    for (size_t k = 0; k <= n; ++k) {
+      std::string first;
+      EXPECT_EQ(plates_differ(plates[size_t(1 + reading) * (n + 1) + k], plates[size_t(placed + reading) * (n + 1) + k],
+                              20, 270, 3, &first),
+                0)
+          << (k < n ? kinds[k].what : "the blank page") << ", " << reading_name(reading == 1)
+          << ": the stamped page placed on a sheet prints otherwise than alone " << first;
+    }
   auto interior = [](const CmykPlates& mask, int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)

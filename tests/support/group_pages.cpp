@@ -123,6 +123,7 @@ QByteArray stamp_ink_pages(const std::vector<InkPage>& pages) {
         pdf.obj(n + 3, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 70 40]", "0 1 0 0 k 0 0 70 40 re f\n"));
         break;
     }
+    if (p.open_clip) content += "q 0 0 1 1 re W n\n";
     const std::string group = std::string(p.group).empty()
                                   ? std::string()
                                   : " /Group << /Type /Group /S /Transparency /I true /CS /Device" + std::string(p.group) +
