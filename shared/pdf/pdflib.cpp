@@ -456,6 +456,7 @@ void PdfLib::Impl::reset_page() {
   gs_stack.clear();
   page_transparency = false;
   page_added = QPDFObjectHandle();
+  told_page = {nullptr, -1};
   painted.clear();
   drop_pending_paint();
   painted_everywhere = false;
@@ -678,7 +679,8 @@ void PdfLib::Impl::finish_page() {
     QPDFObjectHandle group = resolved(page.getKey("/Group"));
     if (s && s->is_page() && s->file && group.isDictionary() &&
         resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) {
-      if (!page_uses_transparency(*s->file, s->page)) {
+      const bool told = told_page == std::pair<const ImportFile*, int>{s->file, s->page};
+      if (!(told ? told_uses : page_uses_transparency(*s->file, s->page))) {
         page.removeKey("/Group");
       } else if (group_composites_apart(group)) {
         apart = group;
@@ -830,8 +832,10 @@ static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
 
 bool PdfLib::Impl::group_composites_apart(QPDFObjectHandle group) {
   if (!group.isDictionary() || !resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) return false;
-  QPDFObjectHandle k = resolved(group.getKey("/K"));
-  return blends_off_press(*this, group) || (k.isBool() && k.getBoolValue());
+  if (blends_off_press(*this, group)) return true;
+  // Asked only where given (QPDF makes a described null for a key absent).
+  QPDFObjectHandle k = group.hasKey("/K") ? resolved(group.getKey("/K")) : QPDFObjectHandle();
+  return k.isBool() && k.getBoolValue();
 }
 
 // Whether an annotation's own opacity or blend mode (beside its appearance) is translucent:

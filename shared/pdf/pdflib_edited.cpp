@@ -35,7 +35,8 @@ void bound(Map& m) {
 
 }  // namespace
 
-// Whether the resource dictionary og of page index is one its neighbours in the file name as well.
+// Whether the resource dictionary og of page index is one its neighbours in the file name as well
+// (their own, or inherited from the page tree).
 static bool neighbours_name(Impl& d, ImportFile& f, int index, QPDFObjGen og) {
   static const std::string_view keys[] = {"/Resources"};
   for (const int i : {index - 1, index + 1}) {
@@ -43,15 +44,17 @@ static bool neighbours_name(Impl& d, ImportFile& f, int index, QPDFObjGen og) {
     if (f.index) {
       std::string v[1];
       QPDFObjGen r;
-      if (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(i)], keys, v, 1) && pdfimpl::raw_reference(v[0], r)) {
-        if (r == og) return true;
+      if (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(i)], keys, v, 1) &&
+          (!v[0].empty() || d.inherited_resources(f, i, v[0]))) {
+        if (pdfimpl::raw_reference(v[0], r) && r == og) return true;
         continue;
       }
     }
     try {
       d.check_cut(f);
       QPDFObjectHandle pg = f.qpdf().getObject(f.pages[static_cast<size_t>(i)]);
-      QPDFObjectHandle res = pg.isDictionary() ? pg.getKey("/Resources") : QPDFObjectHandle();
+      QPDFObjectHandle res =
+          pg.isDictionary() ? QPDFPageObjectHelper(pg).getAttribute("/Resources", false) : QPDFObjectHandle();
       if (res.isIndirect() && res.getObjGen() == og) return true;
     } catch (const pdfimpl::Refusal&) {
       throw;

@@ -1015,6 +1015,10 @@ struct OutputState {
   // An edited page: what the job's drawing names, by category, apart from the page's own resources
   // (which stay as they are until the page is finished, see edited_resources).
   QPDFObjectHandle page_added;
+  // Whether the open page's input page uses transparency, where it was asked as the page was made
+  // whole (by file and index).
+  std::pair<const ImportFile*, int> told_page{nullptr, -1};
+  bool told_uses = false;
   // Where the layer has painted on the open page so far (fills, strokes, glyphs, placed pages), in
   // the page's own space, within the clip: a page placed where nothing lies beneath it stands on
   // the bare paper (see PlaceTemplateEx). The path being built, the line width and the clip's
