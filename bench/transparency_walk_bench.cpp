@@ -7,7 +7,7 @@
 //            Type 1 fonts (and a shared figure every fifth page), objects in object streams; the
 //            group an RGB /Group in the page attributes, nothing transparent. N-up: instructions
 //            with groups at most 1.03 x those without; page numbers at 50 % opacity (the page's
-//            group told and taken out of the page): at most 1.10 x.
+//            group told and taken out of the page): at most 1.05 x.
 //   office   2,000 pages as an office suite exports them: resources written in each page, six
 //            shared TrueType fonts with 224 /Widths each, no object streams, an RGB group on every
 //            page, nothing transparent. N-up and page numbers at 50 %: at most 1.10 x.
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
 
   const std::vector<Case> cases = {
       {"book", "2,407 pdfTeX pages, RGB group, opaque", make_book, {"nup", "numbers-50"}, Case::kInstructions, 1.03, 2407,
-       1.10},
+       1.05},
       {"office", "2,000 office pages, resources in each page", make_office, {"nup", "numbers-50"}, Case::kInstructions,
        1.10, 2000},
       {"cairo", "500 cairo pages with /ca 0.5", make_cairo, {"nup", "tile", "nup-centre", "numbers-50"},
