@@ -1133,7 +1133,8 @@ QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFO
   const std::string white = paper.empty() ? "0 0 " + num(w) + " " + num(h) + " re" : paper;
   const std::string content = "q 1 g " + white + " f Q 0 0 0 rg /P0 Do\n";
   // A job whose copies stand over the sheet's lines makes one a copy: written at once, from its text.
-  QPDFObjectHandle form = form_written_now(content, w, h, page_form, space.isInitialized() ? space : QPDFObjectHandle::newNull());
+  QPDFObjectHandle form = form_written_now(content, PdfRect{0, 0, w, h}, page_form,
+                                           space.isInitialized() ? space : QPDFObjectHandle::newNull());
   if (form.isInitialized()) return form;
   form = form_around(*out, content, w, h, page_form);
   form.getDict().replaceKey("/Group", new_isolated_group(space));
@@ -1162,7 +1163,7 @@ QPDFObjectHandle PdfLib::Impl::turned_form(QPDFObjectHandle inner, int turns, co
   for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) cm += num(v) + " ";
   const std::string content = "q " + cm + "cm /P0 Do Q\n";
   const double tw = turns % 2 ? h : w, th = turns % 2 ? w : h;
-  QPDFObjectHandle form = form_written_now(content, tw, th, inner);
+  QPDFObjectHandle form = form_written_now(content, PdfRect{0, 0, tw, th}, inner);
   return form.isInitialized() ? form : form_around(*out, content, tw, th, inner);
 }
 

@@ -35,34 +35,31 @@ void bound(Map& m) {
 
 }  // namespace
 
-// Whether the resource dictionary og of page index is one its neighbours in the file name as well
-// (their own, or inherited from the page tree).
-static bool neighbours_name(Impl& d, ImportFile& f, int index, QPDFObjGen og) {
+// Whether the resource dictionary og of page index is one its neighbour in the file (the page
+// before it, the first page's after it) names as well, as its own or inherited from the page tree.
+// Decks name one dictionary from every slide; a page sharing it with pages farther off only misses
+// the one copy they would share.
+static bool neighbour_names(Impl& d, ImportFile& f, int index, QPDFObjGen og) {
   static const std::string_view keys[] = {"/Resources"};
-  for (const int i : {index - 1, index + 1}) {
-    if (i < 0 || static_cast<size_t>(i) >= f.pages.size()) continue;
-    if (f.index) {
-      std::string v[1];
-      QPDFObjGen r;
-      if (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(i)], keys, v, 1) &&
-          (!v[0].empty() || d.inherited_resources(f, i, v[0]))) {
-        if (pdfimpl::raw_reference(v[0], r) && r == og) return true;
-        continue;
-      }
-    }
-    try {
-      d.check_cut(f);
-      QPDFObjectHandle pg = f.qpdf().getObject(f.pages[static_cast<size_t>(i)]);
-      QPDFObjectHandle res =
-          pg.isDictionary() ? QPDFPageObjectHelper(pg).getAttribute("/Resources", false) : QPDFObjectHandle();
-      if (res.isIndirect() && res.getObjGen() == og) return true;
-    } catch (const pdfimpl::Refusal&) {
-      throw;
-    } catch (const std::exception&) {
-      // A neighbour that cannot be read names nothing.
-    }
+  const int i = index > 0 ? index - 1 : index + 1;
+  if (i < 0 || static_cast<size_t>(i) >= f.pages.size()) return false;
+  if (f.index) {
+    std::string v[1];
+    QPDFObjGen r;
+    if (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(i)], keys, v, 1) &&
+        (!v[0].empty() || d.inherited_resources(f, i, v[0])))
+      return pdfimpl::raw_reference(v[0], r) && r == og;
   }
-  return false;
+  try {
+    d.check_cut(f);
+    QPDFObjectHandle pg = f.qpdf().getObject(f.pages[static_cast<size_t>(i)]);
+    QPDFObjectHandle res = pg.isDictionary() ? QPDFPageObjectHelper(pg).getAttribute("/Resources", false) : QPDFObjectHandle();
+    return res.isIndirect() && res.getObjGen() == og;
+  } catch (const pdfimpl::Refusal&) {
+    throw;
+  } catch (const std::exception&) {
+    return false;  // a neighbour that cannot be read names nothing
+  }
 }
 
 QPDFObjectHandle PdfLib::Impl::edited_resources(ImportFile* f, int index, QPDFObjectHandle own, bool& clash) {
@@ -77,7 +74,7 @@ QPDFObjectHandle PdfLib::Impl::edited_resources(ImportFile* f, int index, QPDFOb
   if (by_ref && f && s->file == f && index >= 0) {
     bound(resources_shared);
     auto [known, added] = resources_shared.try_emplace({f, s->og}, false);
-    if (added) known->second = neighbours_name(*this, *f, index, s->og);
+    if (added) known->second = neighbour_names(*this, *f, index, s->og);
     if (known->second) {
       key = std::to_string(reinterpret_cast<uintptr_t>(f)) + " " + std::to_string(s->og.getObj()) + " " +
             std::to_string(s->og.getGen()) + " " + page_added.unparse();
@@ -102,12 +99,15 @@ QPDFObjectHandle PdfLib::Impl::edited_resources(ImportFile* f, int index, QPDFOb
       base = shared->second;
     }
   }
+  // What is read for this page alone (its own dictionary, or the file's object read again) is the
+  // page's to change; a dictionary others name (the output's, shared) is changed in a copy.
+  const bool fresh = !base.isInitialized() && (by_ref || !own.isIndirect());
   if (!base.isInitialized()) base = by_ref ? resolved(own) : own;
   QPDFObjectHandle both;
   if (!base.isDictionary()) {
     both = page_added;
   } else {
-    both = base.shallowCopy();
+    both = fresh ? base : base.shallowCopy();
     for (const std::string& cat : page_added.getKeys()) {
       QPDFObjectHandle mine = page_added.getKey(cat);
       QPDFObjectHandle theirs = both.getKey(cat);
@@ -126,7 +126,8 @@ QPDFObjectHandle PdfLib::Impl::edited_resources(ImportFile* f, int index, QPDFOb
           continue;
         }
       }
-      QPDFObjectHandle merged = listed.shallowCopy();
+      // Read for this page where written in its dictionary or given by reference to the file's.
+      QPDFObjectHandle merged = theirs.isIndirect() && !is_stand_in(theirs) ? listed.shallowCopy() : listed;
       bool here = false;
       for (const std::string& name : mine.getKeys()) {
         QPDFObjectHandle obj = mine.getKey(name);
@@ -155,11 +156,14 @@ QPDFObjectHandle PdfLib::Impl::edited_resources(ImportFile* f, int index, QPDFOb
 }
 
 QPDFObjectHandle PdfLib::Impl::added_with_form(const std::string& name, QPDFObjectHandle form) {
-  QPDFObjectHandle res = page_added.isInitialized() ? page_added.shallowCopy() : QPDFObjectHandle::newDictionary();
+  // What the page drew with is its own: the form is named beside it.
+  QPDFObjectHandle res = page_added.isInitialized() ? page_added : QPDFObjectHandle::newDictionary();
   QPDFObjectHandle xo = res.getKey("/XObject");
-  xo = xo.isDictionary() ? xo.shallowCopy() : QPDFObjectHandle::newDictionary();
+  if (!xo.isDictionary()) {
+    xo = QPDFObjectHandle::newDictionary();
+    res.replaceKey("/XObject", xo);
+  }
   xo.replaceKey(name, form);
-  res.replaceKey("/XObject", xo);
   return res;
 }
 
@@ -187,24 +191,22 @@ void PdfLib::Impl::draw_outside_group(QPDFObjectHandle group) {
   const std::string key = "apart " + contents.unparse() + " " + res.unparse() + " " + media.unparse() + " " +
                           space.unparse() + (knockout ? " K" : "");
   QPDFObjectHandle& outer = content_forms[key];
-  if (!outer.isStream()) {
+  if (!outer.isInitialized()) {
     const int number = from && from->page >= 0 ? from->page + 1 : page_number_of(page);
     QPDFObjectHandle inner = contents_form(contents, QStringLiteral("Page %1 cannot be read.").arg(number));
-    QPDFObjectHandle box = pdfimpl::rect_array(x0, y0, x1, y1);
     QPDFObjectHandle dict = inner.getDict();
-    dict.replaceKey("/BBox", box);
+    dict.replaceKey("/BBox", pdfimpl::rect_array(x0, y0, x1, y1));
     if (res.isDictionary() || is_stand_in(res))
       dict.replaceKey("/Resources", from && from->file ? with_glyph_resources(*from->file, res) : res);
-    auto new_group = [&](bool isolated) {
+    if (knockout) {
       QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
       if (!space.isNull()) g.replaceKey("/CS", space);
-      if (isolated) g.replaceKey("/I", QPDFObjectHandle::newBool(true));
-      else g.replaceKey("/K", QPDFObjectHandle::newBool(true));
+      g.replaceKey("/K", QPDFObjectHandle::newBool(true));
       g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
       g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
-      return g;
-    };
-    if (knockout) dict.replaceKey("/Group", new_group(false));
+      dict.replaceKey("/Group", g);
+    }
+    const PdfRect box{x0, y0, x1, y1};
     std::string paper = "q 1 g ";
     for (double v : {x0, y0, x1 - x0, y1 - y0}) {
       pdfimpl::append_num(paper, v);
@@ -212,23 +214,33 @@ void PdfLib::Impl::draw_outside_group(QPDFObjectHandle group) {
     }
     // The initial black given back in the group's terms, as for a page placed over the paper.
     paper += "re f Q 0 0 0 rg /P0 Do\n";
-    outer = pdfimpl::content_stream(*out, paper);
-    QPDFObjectHandle od = outer.getDict();
-    od.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    od.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    od.replaceKey("/BBox", box);
-    od.replaceKey("/Group", new_group(true));
-    QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
-    xo.replaceKey("/P0", inner);
-    QPDFObjectHandle outer_res = QPDFObjectHandle::newDictionary();
-    outer_res.replaceKey("/XObject", xo);
-    od.replaceKey("/Resources", outer_res);
+    // Written at once from its text where the output is written as it goes (a deck stamps every
+    // slide: nothing of it is held); the page's content with it.
+    outer = form_written_now(paper, box, inner, space);
+    if (outer.isInitialized()) {
+      write_early(inner);
+    } else {
+      outer = pdfimpl::content_stream(*out, paper);
+      QPDFObjectHandle od = outer.getDict();
+      od.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+      od.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+      od.replaceKey("/BBox", pdfimpl::rect_array(x0, y0, x1, y1));
+      QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
+      if (!space.isNull()) g.replaceKey("/CS", space);
+      g.replaceKey("/I", QPDFObjectHandle::newBool(true));
+      g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
+      g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
+      od.replaceKey("/Group", g);
+      QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
+      xo.replaceKey("/P0", inner);
+      QPDFObjectHandle outer_res = QPDFObjectHandle::newDictionary();
+      outer_res.replaceKey("/XObject", xo);
+      od.replaceKey("/Resources", outer_res);
+    }
   }
   const std::string name = "/Vc" + std::to_string(outer.getObjectID());
   page.replaceKey("/Resources", added_with_form(name, outer));
   page.replaceKey("/Contents", drawn_stream("q " + name + " Do Q\n" + content));
-  // Final like the page: written now, so that nothing of it is held (a deck stamps every slide).
-  write_early(outer);
   page_changed(page);
   if (from) from->drawn_over = true;
 }

@@ -1618,10 +1618,10 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // A stream of what the layer drew over a page: written to the output file at once when it can
   // be (a reserved object of the output stands for it), else held (so always in memory outputs).
   QPDFObjectHandle drawn_stream(const std::string& data);
-  // A form of w x h drawing inner as /P0 by content, in an isolated group of space where space is
-  // given (a null space: the group's own), written to the output file at once from its text; null
-  // where the output is not written as it goes.
-  QPDFObjectHandle form_written_now(const std::string& content, double w, double h, QPDFObjectHandle inner,
+  // A form of box (w x h at the origin) drawing inner as /P0 by content, in an isolated group of
+  // space where space is given (a null space: the group's own), written to the output file at once
+  // from its text; null where the output is not written as it goes.
+  QPDFObjectHandle form_written_now(const std::string& content, const PdfRect& box, QPDFObjectHandle inner,
                                     QPDFObjectHandle space = QPDFObjectHandle());
   // Objects that stand for streams already in the output file, by what they stand for (an input
   // stream's also keeps where it came from, for as long as it stands). A finished page refers to
