@@ -682,7 +682,9 @@ void PdfLib::Impl::finish_page() {
       const bool told = told_page == std::pair<const ImportFile*, int>{s->file, s->page};
       if (!(told ? told_uses : page_uses_transparency(*s->file, s->page))) {
         page.removeKey("/Group");
-      } else if (group_composites_apart(group)) {
+      } else if (!s->drawn_over && group_composites_apart(group)) {
+        // (A page drawn over before, opened again, keeps what was drawn in its group: part of its
+        // content may be only in the file by now.)
         apart = group;
         page.removeKey("/Group");
       }

@@ -184,7 +184,7 @@ void PdfLib::Impl::draw_outside_group(QPDFObjectHandle group) {
   const double x0 = std::min(r.llx, r.urx), y0 = std::min(r.lly, r.ury);
   const double x1 = std::max(r.llx, r.urx), y1 = std::max(r.lly, r.ury);
   QPDFObjectHandle space = group.getKey("/CS");
-  QPDFObjectHandle k = resolved(group.getKey("/K"));
+  QPDFObjectHandle k = group.hasKey("/K") ? resolved(group.getKey("/K")) : QPDFObjectHandle();
   const bool knockout = k.isBool() && k.getBoolValue();
   Source* from = source_of(page);
   // Copies of a page share their content streams: they share its forms as well.

@@ -168,3 +168,48 @@ TEST(PdfLibDeck, NumberedSlidesPrintAsAloneBesideTheirNumbersAndShareTheDecksOne
     }
   }
 }
+
+TEST(PdfLibDeck, ASlideDrawnOverAgainKeepsBothStamps) {
+  // A slide stamped opaque (its group stays), finished, opened again and stamped at half opacity:
+  // what was drawn first may be in the file by then, so the slide keeps its group for both, and
+  // both print; in both readings.
+  TestDir dir;
+  const QString in = dir.file("deck.pdf");
+  ASSERT_TRUE(write_bytes(in, presentation_deck({2, false, 0.5, 0})));
+  for (const char* reading : {"", "qpdf"}) {
+    SCOPED_TRACE(reading);
+    const ReaderSwitch sw{QByteArray(reading)};
+    const QString out = dir.file(QStringLiteral("twice%1.pdf").arg(*reading ? 1 : 0));
+    PdfLib pdf;
+    ASSERT_GE(pdf.OpenImportFile(in), 0);
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    const int copy = pdf.ImportPDFPage(1);
+    ASSERT_GT(copy, 0);
+    PdfExtGState half;
+    half.FillAlpha = 0.5;
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_TRUE(pdf.EditPage(copy));
+      if (pass == 0) ASSERT_TRUE(pdf.UseShownPageSpace());
+      ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 24));
+      if (pass == 1) ASSERT_TRUE(pdf.SetExtGState(pdf.CreateExtGState(half)));
+      ASSERT_TRUE(pdf.SetFillColor(0, 0, 0, 1));
+      ASSERT_TRUE(pdf.WriteText(400, pass ? 20 : 200, QStringLiteral("Pass %1").arg(pass + 1)));
+      ASSERT_TRUE(pdf.EndPage());
+    }
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_TRUE(qpdf_check(out));
+    const CmykPlates p = gs_separations(out, 1, 36);
+    ASSERT_TRUE(p.ok());
+    int first = 0, second = 0;
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) {
+        const double xp = x * 72.0 / 36, yp = (p.h - y) * 72.0 / 36;
+        if (xp < 395 || xp > 520) continue;
+        const bool inked = p.px(x, y)[3] > 60 || p.px(x, y)[0] > 60;
+        first += inked && yp > 195 && yp < 230;
+        second += inked && yp > 15 && yp < 50;
+      }
+    EXPECT_GT(first, 10);
+    EXPECT_GT(second, 10);
+  }
+}
