@@ -187,10 +187,13 @@ void PdfLib::Impl::draw_outside_group(QPDFObjectHandle group) {
   QPDFObjectHandle k = group.hasKey("/K") ? resolved(group.getKey("/K")) : QPDFObjectHandle();
   const bool knockout = k.isBool() && k.getBoolValue();
   Source* from = source_of(page);
-  // Copies of a page share their content streams: they share its forms as well.
-  const std::string key = "apart " + contents.unparse() + " " + res.unparse() + " " + media.unparse() + " " +
-                          space.unparse() + (knockout ? " K" : "");
-  QPDFObjectHandle& outer = content_forms[key];
+  // Copies of a page share their content streams: they share its forms as well. They come one
+  // after another, so the last forms made are kept (a long document drawn over page by page holds
+  // nothing for each).
+  std::string key = contents.unparse() + " " + res.unparse() + " " + media.unparse() + " " + space.unparse() +
+                    (knockout ? " K" : "");
+  if (last_apart_form.first != key) last_apart_form = {std::move(key), QPDFObjectHandle()};
+  QPDFObjectHandle& outer = last_apart_form.second;
   if (!outer.isInitialized()) {
     const int number = from && from->page >= 0 ? from->page + 1 : page_number_of(page);
     QPDFObjectHandle inner = contents_form(contents, QStringLiteral("Page %1 cannot be read.").arg(number));

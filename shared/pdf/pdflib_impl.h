@@ -994,6 +994,9 @@ struct OutputState {
   std::map<std::string, std::pair<QPDFObjectHandle, bool>> merged_resources;
   std::map<std::string, std::pair<QPDFObjectHandle, bool>> merged_categories;
   std::map<std::pair<const ImportFile*, QPDFObjGen>, bool> resources_shared;
+  // The form drawn outside its group for the last page drawn over so (see draw_outside_group), by
+  // what it draws.
+  std::pair<std::string, QPDFObjectHandle> last_apart_form;
 
   // ---- Current page
   bool page_open = false;
