@@ -230,4 +230,66 @@ bool make_manual(const QString& path) {
   return true;
 }
 
+void make_office(const QString& path, bool groups) {
+  constexpr int kPages = 2000;
+  QPDF* owner = nullptr;
+  std::vector<QPDFObjectHandle> fonts;
+  write_pages(path, kPages, false, [&](QPDF& pdf, int i) {
+    if (owner != &pdf) {
+      owner = &pdf;
+      for (int f = 0; f < 6; ++f) {
+        const std::string name = "/" + std::string(1, char('A' + f)) + "AAAAA+LiberationSerif" + std::to_string(f);
+        QPDFObjectHandle fd = pdf.makeIndirectObject(dict(
+            "<< /Type /FontDescriptor /FontName " + name +
+            " /Flags 6 /FontBBox [-543 -303 1277 981] /ItalicAngle 0 /Ascent 891 /Descent -216 /CapHeight 981"
+            " /StemV 80 >>"));
+        QPDFObjectHandle tounicode = pdf.newStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                                   "1 begincodespacerange <00> <FF> endcodespacerange\nendcmap\n");
+        QPDFObjectHandle font =
+            dict("<< /Type /Font /Subtype /TrueType /BaseFont " + name + " /FirstChar 0 /LastChar 223 /Widths " +
+                 widths(224, f) + " >>");
+        font.replaceKey("/FontDescriptor", fd);
+        font.replaceKey("/ToUnicode", tounicode);
+        fonts.push_back(pdf.makeIndirectObject(font));
+      }
+    }
+    QPDFObjectHandle font_dict = QPDFObjectHandle::newDictionary();
+    std::vector<std::string> names;
+    for (int f = 0; f < 6; ++f) {
+      names.push_back("/F" + std::to_string(f + 1));
+      font_dict.replaceKey(names.back(), fonts[static_cast<size_t>(f)]);
+    }
+    QPDFObjectHandle res = dict("<< /ProcSet [/PDF /Text] >>");
+    res.replaceKey("/Font", font_dict);
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    p.replaceKey("/Resources", res);  // written in the page
+    p.replaceKey("/Contents", pdf.newStream(text_content(names, i + 1, 45)));
+    if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    return p;
+  });
+}
+
+void make_cairo(const QString& path, bool groups) {
+  constexpr int kPages = 500;
+  QPDF* owner = nullptr;
+  QPDFObjectHandle font;
+  write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
+    if (owner != &pdf) {
+      owner = &pdf;
+      font = pdf.makeIndirectObject(dict("<< /Type /Font /Subtype /TrueType /BaseFont /CAIROF+DejaVuSans"
+                                         " /FirstChar 32 /LastChar 126 /Widths " + widths(95, 3) + " >>"));
+    }
+    QPDFObjectHandle res = dict("<< /ExtGState << /a0 << /CA 1 /ca 1 >> /a1 << /CA 0.5 /ca 0.5 >> >> >>");
+    res.replaceKey("/Font", QPDFObjectHandle::newDictionary());
+    res.getKey("/Font").replaceKey("/f-0-0", font);
+    const std::string c = "1 0 0 -1 0 841.89 cm q 0.9 0.4 0.1 rg 50 50 250 250 re f Q q /a1 gs 0 0 0 rg 150 150 250 250 re f Q"
+                          " BT 0 0 1 rg /f-0-0 12 Tf 1 0 0 -1 72 500 Tm (page " + std::to_string(i + 1) + ") Tj ET\n";
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    p.replaceKey("/Resources", pdf.makeIndirectObject(res));
+    p.replaceKey("/Contents", pdf.newStream(c));
+    if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    return p;
+  });
+}
+
 }  // namespace bench

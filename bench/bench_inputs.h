@@ -42,4 +42,12 @@ void make_book(const QString& path, bool groups);
 inline constexpr int kManualPages = 2400;
 bool make_manual(const QString& path);
 
+// 2,000 pages as office suites write them: resources written in each page naming six shared
+// TrueType fonts, 45 lines of text a page; with groups, an RGB /Group on every page.
+void make_office(const QString& path, bool groups);
+
+// 500 pages as cairo writes them: a resource dictionary object a page with an ExtGState at /ca 0.5,
+// a translucent box over an opaque one and a line of text; with groups, an RGB /Group on every page.
+void make_cairo(const QString& path, bool groups);
+
 }  // namespace bench

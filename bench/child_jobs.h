@@ -1,5 +1,5 @@
 // The N-up, reverse and tile jobs the benchmarks run as whole programs: the benchmark starts itself
-// again with "--job nup|nup-centre|numbers-50|reverse|tile FILE", and the child runs the window's
+// again with "--job nup|nup-centre|numbers|numbers-50|reverse|tile FILE", and the child runs the window's
 // writer once and exits.
 #pragma once
 
@@ -45,13 +45,13 @@ namespace bench {
     Module1::files = {in};
     w->do_action();
     out = w->pdf_out;
-  } else if (job == QLatin1String("numbers-50")) {
-    // Page numbers at half opacity on every page.
+  } else if (job == QLatin1String("numbers-50") || job == QLatin1String("numbers")) {
+    // Page numbers on every page, at half opacity or opaque.
     add_text* w = open_window<add_text>();
     w->pdf_in = in;
     w->prefix_text->setText(QStringLiteral("Page "));
     w->text_size->setText(QStringLiteral("9"));
-    w->fill_opacity->setText(QStringLiteral("50"));
+    w->fill_opacity->setText(job == QLatin1String("numbers") ? QStringLiteral("100") : QStringLiteral("50"));
     w->write_text();
     out = w->pdf_out;
   } else if (job == QLatin1String("reverse")) {

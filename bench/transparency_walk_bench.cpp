@@ -7,7 +7,7 @@
 //            Type 1 fonts (and a shared figure every fifth page), objects in object streams; the
 //            group an RGB /Group in the page attributes, nothing transparent. N-up: instructions
 //            with groups at most 1.03 x those without; page numbers at 50 % opacity (the page's
-//            group told and taken out of the page): at most 1.10 x.
+//            group told and taken out of the page): at most 1.05 x.
 //   office   2,000 pages as an office suite exports them: resources written in each page, six
 //            shared TrueType fonts with 224 /Widths each, no object streams, an RGB group on every
 //            page, nothing transparent. N-up and page numbers at 50 %: at most 1.10 x.
@@ -53,71 +53,9 @@ using bench::local;
 using bench::dict;
 using bench::kRgbGroup;
 using bench::make_book;
-using bench::text_content;
-using bench::widths;
+using bench::make_cairo;
+using bench::make_office;
 using bench::write_pages;
-
-void make_office(const QString& path, bool groups) {
-  constexpr int kPages = 2000;
-  QPDF* owner = nullptr;
-  std::vector<QPDFObjectHandle> fonts;
-  write_pages(path, kPages, false, [&](QPDF& pdf, int i) {
-    if (owner != &pdf) {
-      owner = &pdf;
-      for (int f = 0; f < 6; ++f) {
-        const std::string name = "/" + std::string(1, char('A' + f)) + "AAAAA+LiberationSerif" + std::to_string(f);
-        QPDFObjectHandle fd = pdf.makeIndirectObject(dict(
-            "<< /Type /FontDescriptor /FontName " + name +
-            " /Flags 6 /FontBBox [-543 -303 1277 981] /ItalicAngle 0 /Ascent 891 /Descent -216 /CapHeight 981"
-            " /StemV 80 >>"));
-        QPDFObjectHandle tounicode = pdf.newStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-                                                   "1 begincodespacerange <00> <FF> endcodespacerange\nendcmap\n");
-        QPDFObjectHandle font =
-            dict("<< /Type /Font /Subtype /TrueType /BaseFont " + name + " /FirstChar 0 /LastChar 223 /Widths " +
-                 widths(224, f) + " >>");
-        font.replaceKey("/FontDescriptor", fd);
-        font.replaceKey("/ToUnicode", tounicode);
-        fonts.push_back(pdf.makeIndirectObject(font));
-      }
-    }
-    QPDFObjectHandle font_dict = QPDFObjectHandle::newDictionary();
-    std::vector<std::string> names;
-    for (int f = 0; f < 6; ++f) {
-      names.push_back("/F" + std::to_string(f + 1));
-      font_dict.replaceKey(names.back(), fonts[static_cast<size_t>(f)]);
-    }
-    QPDFObjectHandle res = dict("<< /ProcSet [/PDF /Text] >>");
-    res.replaceKey("/Font", font_dict);
-    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
-    p.replaceKey("/Resources", res);  // written in the page
-    p.replaceKey("/Contents", pdf.newStream(text_content(names, i + 1, 45)));
-    if (groups) p.replaceKey("/Group", dict(kRgbGroup));
-    return p;
-  });
-}
-
-void make_cairo(const QString& path, bool groups) {
-  constexpr int kPages = 500;
-  QPDF* owner = nullptr;
-  QPDFObjectHandle font;
-  write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
-    if (owner != &pdf) {
-      owner = &pdf;
-      font = pdf.makeIndirectObject(dict("<< /Type /Font /Subtype /TrueType /BaseFont /CAIROF+DejaVuSans"
-                                         " /FirstChar 32 /LastChar 126 /Widths " + widths(95, 3) + " >>"));
-    }
-    QPDFObjectHandle res = dict("<< /ExtGState << /a0 << /CA 1 /ca 1 >> /a1 << /CA 0.5 /ca 0.5 >> >> >>");
-    res.replaceKey("/Font", QPDFObjectHandle::newDictionary());
-    res.getKey("/Font").replaceKey("/f-0-0", font);
-    const std::string c = "1 0 0 -1 0 841.89 cm q 0.9 0.4 0.1 rg 50 50 250 250 re f Q q /a1 gs 0 0 0 rg 150 150 250 250 re f Q"
-                          " BT 0 0 1 rg /f-0-0 12 Tf 1 0 0 -1 72 500 Tm (page " + std::to_string(i + 1) + ") Tj ET\n";
-    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
-    p.replaceKey("/Resources", pdf.makeIndirectObject(res));
-    p.replaceKey("/Contents", pdf.newStream(c));
-    if (groups) p.replaceKey("/Group", dict(kRgbGroup));
-    return p;
-  });
-}
 
 // pages pages whose resources, written in each page, name one dictionary of `shared` objects made
 // by member(pdf, k) under key category.
@@ -230,7 +168,7 @@ int main(int argc, char** argv) {
 
   const std::vector<Case> cases = {
       {"book", "2,407 pdfTeX pages, RGB group, opaque", make_book, {"nup", "numbers-50"}, Case::kInstructions, 1.03, 2407,
-       1.10},
+       1.05},
       {"office", "2,000 office pages, resources in each page", make_office, {"nup", "numbers-50"}, Case::kInstructions,
        1.10, 2000},
       {"cairo", "500 cairo pages with /ca 0.5", make_cairo, {"nup", "tile", "nup-centre", "numbers-50"},

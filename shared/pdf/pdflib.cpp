@@ -480,6 +480,8 @@ void PdfLib::Impl::reset_page() {
   gs_changed = 0;
   gs_stack.clear();
   page_transparency = false;
+  page_added = QPDFObjectHandle();
+  told_page = {nullptr, -1};
   painted.clear();
   drop_pending_paint();
   painted_everywhere = false;
@@ -655,6 +657,19 @@ void PdfLib::Impl::add_resource(const char* category, const std::string& name, Q
     return;
   }
   light_to_object();
+  if (page_edit) {
+    // An edited page's own resources stay as they are while it is drawn on (pages may share them,
+    // a deck names one dictionary from every slide): what the job draws with is put beside them
+    // when the page is finished.
+    if (!page_added.isInitialized()) page_added = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle cat = page_added.getKey(category);
+    if (!cat.isDictionary()) {
+      cat = QPDFObjectHandle::newDictionary();
+      page_added.replaceKey(category, cat);
+    }
+    if (!cat.hasKey(name)) cat.replaceKey(name, obj);
+    return;
+  }
   QPDFObjectHandle res = page.getKey("/Resources");
   if (!res.isDictionary()) {
     // An edited page may inherit its resources: give it its own copy before adding to them.
@@ -812,18 +827,30 @@ void PdfLib::Impl::finish_page() {
     content += "Q\n";
     --q_depth;
   }
+  QPDFObjectHandle apart;  // the group of an edited page drawn over outside it
   if (page_transparency && page_edit) {
     // What the job drew translucently over a page copied whole must not bring the page's own group
     // to life: where the page uses no transparency itself (pdfTeX and PyMuPDF give an RGB or Gray
     // group to opaque pages), its group goes, as the placing jobs leave it out, and its K100 and
     // C100 stay single inks under the stamp. A page without a group gains none: a RIP blends it in
     // its own process colours all the same (the plates are those of a CMYK group), while a CMYK
-    // group would shift its RGB art on screen.
+    // group would shift its RGB art on screen. Where the page does use transparency and its group
+    // composites apart from the press's inks, the page keeps it for its own content alone, and
+    // what the job drew composites with the printed page outside it (see draw_outside_group).
     const Source* s = source_of(page);
     QPDFObjectHandle group = resolved(page.getKey("/Group"));
     if (s && s->is_page() && s->file && group.isDictionary() &&
-        resolved(group.getKey("/S")).isNameAndEquals("/Transparency") && !page_uses_transparency(*s->file, s->page))
-      page.removeKey("/Group");
+        resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) {
+      const bool told = told_page == std::pair<const ImportFile*, int>{s->file, s->page};
+      if (!(told ? told_uses : page_uses_transparency(*s->file, s->page))) {
+        page.removeKey("/Group");
+      } else if (!s->drawn_over && group_composites_apart(group)) {
+        // (A page drawn over before, opened again, keeps what was drawn in its group: part of its
+        // content may be only in the file by now.)
+        apart = group;
+        page.removeKey("/Group");
+      }
+    }
   } else if (page_transparency && !page.hasKey("/Group")) {
     page.replaceKey("/Group", QPDFObjectHandle::parse("<< /Type /Group /S /Transparency /CS /DeviceCMYK >>"));
   }
@@ -841,7 +868,10 @@ void PdfLib::Impl::finish_page() {
   if (const Source* s = source_of(page); s && s->turned) note_job("/Rotate" + std::to_string(s->turn));
   note_job(page_edit ? "edited\n" : "page\n");
   if (page_edit) {
-    if (!content.empty()) append_to_edited_page();
+    if (!content.empty()) {
+      if (apart.isInitialized()) draw_outside_group(apart);
+      else append_to_edited_page();
+    }
     // A whole copy is final until it is opened again: held as its text, as a sheet is (a copy whose
     // annotations are objects of the output keeps them, to be relinked when written).
     const Source* s = source_of(page);
@@ -962,6 +992,14 @@ static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
   if (profile.isStream()) profile = profile.getDict();
   QPDFObjectHandle n = profile.isDictionary() ? d.resolved(profile.getKey("/N")) : QPDFObjectHandle();
   return n.isInteger() && (n.getIntValue() == 1 || n.getIntValue() == 3);
+}
+
+bool PdfLib::Impl::group_composites_apart(QPDFObjectHandle group) {
+  if (!group.isDictionary() || !resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) return false;
+  if (blends_off_press(*this, group)) return true;
+  // Asked only where given (QPDF makes a described null for a key absent).
+  QPDFObjectHandle k = group.hasKey("/K") ? resolved(group.getKey("/K")) : QPDFObjectHandle();
+  return k.isBool() && k.getBoolValue();
 }
 
 // Whether an annotation's own opacity or blend mode (beside its appearance) is translucent:
@@ -1259,7 +1297,8 @@ QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFO
   const std::string white = paper.empty() ? "0 0 " + num(w) + " " + num(h) + " re" : paper;
   const std::string content = "q 1 g " + white + " f Q 0 0 0 rg /P0 Do\n";
   // A job whose copies stand over the sheet's lines makes one a copy: written at once, from its text.
-  QPDFObjectHandle form = form_written_now(content, w, h, page_form, space.isInitialized() ? space : QPDFObjectHandle::newNull());
+  QPDFObjectHandle form = form_written_now(content, PdfRect{0, 0, w, h}, page_form,
+                                           space.isInitialized() ? space : QPDFObjectHandle::newNull());
   if (form.isInitialized()) return form;
   form = form_around(*out, content, w, h, page_form);
   form.getDict().replaceKey("/Group", new_isolated_group(space));
@@ -1288,7 +1327,7 @@ QPDFObjectHandle PdfLib::Impl::turned_form(QPDFObjectHandle inner, int turns, co
   for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) cm += num(v) + " ";
   const std::string content = "q " + cm + "cm /P0 Do Q\n";
   const double tw = turns % 2 ? h : w, th = turns % 2 ? w : h;
-  QPDFObjectHandle form = form_written_now(content, tw, th, inner);
+  QPDFObjectHandle form = form_written_now(content, PdfRect{0, 0, tw, th}, inner);
   return form.isInitialized() ? form : form_around(*out, content, tw, th, inner);
 }
 

@@ -509,21 +509,21 @@ void PdfLib::Impl::append_to_edited_page() {
     if (decoded.capacity() > (1u << 20)) std::string().swap(decoded);
   }
   QPDFPageObjectHelper ph(page);
-  if (b.lowest < 0 || b.in_text || b.depth > kMostClosed) {
-    QPDFObjectHandle res = ph.getAttribute("/Resources", false);
-    if (!res.isDictionary()) res = QPDFObjectHandle::newDictionary();
+  QPDFObjectHandle res = ph.getAttribute("/Resources", false);
+  const Source* from = source_of(page);
+  bool clash = false;
+  QPDFObjectHandle both = edited_resources(from ? from->file : nullptr, from ? from->page : -1, res, clash);
+  // A name the job drew with that the page's resources give another object (a page stamped by an
+  // earlier run of the program) draws the page's content through a form as well.
+  if (b.lowest < 0 || b.in_text || b.depth > kMostClosed || clash) {
+    if (!res.isDictionary() && !is_stand_in(res)) res = QPDFObjectHandle::newDictionary();
     QPDFObjectHandle media = ph.getAttribute("/MediaBox", false);
     // Copies of a page share their content streams: they share its form as well.
     const std::string form_key = contents.unparse() + " " + res.unparse() + " " + media.unparse();
     QPDFObjectHandle& form = content_forms[form_key];
     if (!form.isStream()) {
-      // The form draws with the resources the page has; what is added to the page from here on
-      // goes into a copy of them (see add_resource).
-      if (!res.isIndirect()) {
-        res = out->makeIndirectObject(res);
-        page.replaceKey("/Resources", res);
-      }
-      const Source* from = source_of(page);
+      // The form draws with the resources the page has; the page's own name the form and what the
+      // job drew with.
       const int number = from && from->page >= 0 ? from->page + 1 : page_number_of(page);
       form = contents_form(contents, QStringLiteral("Page %1 cannot be read.").arg(number));
       QPDFObjectHandle dict = form.getDict();
@@ -532,9 +532,10 @@ void PdfLib::Impl::append_to_edited_page() {
       dict.replaceKey("/Resources", res);
     }
     const std::string name = "/Vc" + std::to_string(form.getObjectID());
-    add_resource("/XObject", name, form);
+    page.replaceKey("/Resources", added_with_form(name, form));
     page.replaceKey("/Contents", drawn_stream("q " + name + " Do Q\n" + content));
   } else {
+    if (both.isInitialized() && !both.isNull()) page.replaceKey("/Resources", both);
     if (!save_stream.isStream()) save_stream = pdfimpl::content_stream(*out, "q\n");
     std::string closing;
     for (int i = 0; i <= b.depth; ++i) closing += "Q\n";

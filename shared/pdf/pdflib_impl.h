@@ -994,6 +994,18 @@ struct OutputState {
   // The resources a page's form draws with where its Type 3 fonts take the page's (see
   // with_glyph_resources), by file and the page's resource dictionary; null: as they are.
   std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> glyph_resources;
+  // Edited pages (pdflib_edited.cpp). A resource dictionary pages share (a deck's one dictionary):
+  // its categories written in it made objects of the output, by file and object; and the
+  // dictionaries of those pages with what the job drew with beside them, by that and by what was
+  // added. Large categories with additions, by the category and what was added. Whether a page's
+  // resource dictionary is one its neighbours name too, by file and object.
+  std::map<std::pair<const ImportFile*, QPDFObjGen>, QPDFObjectHandle> shared_resources;
+  std::map<std::string, std::pair<QPDFObjectHandle, bool>> merged_resources;
+  std::map<std::string, std::pair<QPDFObjectHandle, bool>> merged_categories;
+  std::map<std::pair<const ImportFile*, QPDFObjGen>, bool> resources_shared;
+  // The form drawn outside its group for the last page drawn over so (see draw_outside_group), by
+  // what it draws.
+  std::pair<std::string, QPDFObjectHandle> last_apart_form;
 
   // ---- Current page
   bool page_open = false;
@@ -1012,6 +1024,13 @@ struct OutputState {
   unsigned gs_changed = 0;
   std::vector<unsigned> gs_stack;
   bool page_transparency = false;
+  // An edited page: what the job's drawing names, by category, apart from the page's own resources
+  // (which stay as they are until the page is finished, see edited_resources).
+  QPDFObjectHandle page_added;
+  // Whether the open page's input page uses transparency, where it was asked as the page was made
+  // whole (by file and index).
+  std::pair<const ImportFile*, int> told_page{nullptr, -1};
+  bool told_uses = false;
   // Where the layer has painted on the open page so far (fills, strokes, glyphs, placed pages), in
   // the page's own space, within the clip: a page placed where nothing lies beneath it stands on
   // the bare paper (see PlaceTemplateEx). The path being built, the line width and the clip's
@@ -1377,6 +1396,22 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   void page_made_object();  // the open page given its object, when it has none
   void finish_page();
   void append_to_edited_page();  // content drawn over an edited page, after the page's own (pdflib_balance.cpp)
+  // Edited pages (pdflib_edited.cpp). The page's resources own with what the job drew with beside
+  // them (own itself where it drew with nothing); clash: a name the job used stands for another
+  // object in own (the page's content is then drawn through a form of its own resources).
+  QPDFObjectHandle edited_resources(ImportFile* f, int index, QPDFObjectHandle own, bool& clash);
+  // What the job drew with, and name for form in /XObject: the resources of a page whose own
+  // content a form draws.
+  QPDFObjectHandle added_with_form(const std::string& name, QPDFObjectHandle form);
+  // Whether a page's transparency group composites its content apart from what prints beside it in
+  // the press's inks: in a space converted to them only once composited (RGB, Gray), or knocking
+  // out (pdflib.cpp).
+  bool group_composites_apart(QPDFObjectHandle group);
+  // Content drawn translucently over an edited page whose group composites apart (and that uses
+  // transparency itself): the page's content drawn by a form in that group over the white paper,
+  // as the page composites alone, and what the job drew over it outside, in the press's inks; the
+  // page then has no group.
+  void draw_outside_group(QPDFObjectHandle group);
   std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents);
   int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
   void close_text();
@@ -1610,7 +1645,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // one resource dictionary would be copied for every page placed): known once a file.
   bool resolves_to_dictionary(QPDFObjectHandle v);
   // A page dictionary of the output from the page's object: what it inherits made its own, its
-  // resources its own (own_resources: to be drawn on; else left as they are), its content streams
+  // resources as the file gives them, and (own_resources: to be drawn on) its content streams
   // streams of the output. Throws "Page N cannot be read." when no reading gives the page.
   QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true, bool own_resources = true);
   // A whole page copied: as a record (boxes and turn) until it is drawn on or written, or whole;
@@ -1666,10 +1701,10 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // A stream of what the layer drew over a page: written to the output file at once when it can
   // be (a reserved object of the output stands for it), else held (so always in memory outputs).
   QPDFObjectHandle drawn_stream(const std::string& data);
-  // A form of w x h drawing inner as /P0 by content, in an isolated group of space where space is
-  // given (a null space: the group's own), written to the output file at once from its text; null
-  // where the output is not written as it goes.
-  QPDFObjectHandle form_written_now(const std::string& content, double w, double h, QPDFObjectHandle inner,
+  // A form of box (w x h at the origin) drawing inner as /P0 by content, in an isolated group of
+  // space where space is given (a null space: the group's own), written to the output file at once
+  // from its text; null where the output is not written as it goes.
+  QPDFObjectHandle form_written_now(const std::string& content, const PdfRect& box, QPDFObjectHandle inner,
                                     QPDFObjectHandle space = QPDFObjectHandle());
   // Objects that stand for streams already in the output file, by what they stand for (an input
   // stream's also keeps where it came from, for as long as it stands). A finished page refers to

@@ -126,18 +126,22 @@ QPDFObjectHandle PdfLib::Impl::stand_in(ImportFile& f, QPDFObjGen og) {
 void PdfLib::Impl::retire_stand_ins(const std::vector<QPDFObjectHandle>& fresh, QPDFObjectHandle page) {
   if (fresh.empty()) return;
   std::unordered_set<QPDFObjGen, pdfimpl::ObjGenHash> used;
-  std::vector<QPDFObjectHandle> todo{page};
+  std::vector<QPDFObjectHandle> todo;
+  // A reference is used (what it leads to was not made by the page's parse); a dictionary or array
+  // written in place is looked into; anything else holds none.
+  auto take = [&](QPDFObjectHandle v) {
+    if (v.isIndirect()) used.insert(v.getObjGen());
+    else if (v.isDictionary() || v.isArray()) todo.push_back(v);
+  };
+  take(page);
   while (!todo.empty()) {
     QPDFObjectHandle o = todo.back();
     todo.pop_back();
-    if (o.isIndirect()) {
-      used.insert(o.getObjGen());
-      continue;  // what it leads to was not made by the page's parse
-    }
     if (o.isDictionary()) {
-      for (auto& [key, v] : o.ditems()) todo.push_back(v);
-    } else if (o.isArray()) {
-      for (QPDFObjectHandle v : o.aitems()) todo.push_back(v);
+      for (auto& [key, v] : o.getDictAsMap()) take(v);
+    } else {
+      const int n = o.getArrayNItems();
+      for (int i = 0; i < n; ++i) take(o.getArrayItem(i));
     }
   }
   for (QPDFObjectHandle h : fresh) {
@@ -403,18 +407,21 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     QPDFObjectHandle v = page.getKey(key);
     if (is_stand_in(v)) page.replaceKey(key, resolved(v));
   }
-  QPDFObjectHandle res = own_resources ? resolved(page.getKey("/Resources")) : QPDFObjectHandle();
-  if (res.isDictionary()) {
-    for (const std::string& cat : res.getKeys()) {
-      QPDFObjectHandle c = res.getKey(cat);
-      if (is_stand_in(c)) {
-        QPDFObjectHandle d = resolved(c);
-        if (d.isDictionary()) res.replaceKey(cat, d);
-      }
+  // Its resources stay as the file gives them (pages may share one dictionary): what is drawn over
+  // the page is put beside them when it is finished (see edited_resources).
+  if (own_resources) {
+    // A page whose group composites apart and that uses transparency itself is drawn over outside
+    // that group, its content then drawn by a form (see draw_outside_group): it is not written as
+    // the page's content yet. (Asked of the input page once for the page: see finish_page.)
+    QPDFObjectHandle group = page.getKey("/Group");
+    bool apart = !group.isNull() && group_composites_apart(resolved(group));
+    if (apart) {
+      told_page = {&f, index};
+      told_uses = page_uses_transparency(f, index);
+      apart = told_uses;
     }
-    page.replaceKey("/Resources", res);
+    page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents"), !apart));
   }
-  if (own_resources) page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents"), true));
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (is_stand_in(annots)) page.replaceKey("/Annots", resolved(annots));
   retire_stand_ins(fresh, page);

@@ -592,7 +592,9 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
       d->text_font = nullptr;
     }
     d->put("1 0 0 1 " + num(x) + " " + num(y) + " Tm\n");
-    if (d->track_paint) {
+    // (An edited page's own content lies beneath whatever is drawn on it: nothing there stands on
+    // the bare paper, and the glyphs' boxes would not be asked for.)
+    if (d->track_paint && !d->page_edit) {
       // Each glyph's own box, by half the line beyond it for a text mode that strokes.
       double pen = x;
       const double half = std::max(d->line_width, 0.0) / 2;

@@ -1340,12 +1340,17 @@ int PdfLib::Impl::written_content(const std::string& data) {
   return n;
 }
 
-QPDFObjectHandle PdfLib::Impl::form_written_now(const std::string& content, double w, double h, QPDFObjectHandle inner,
+QPDFObjectHandle PdfLib::Impl::form_written_now(const std::string& content, const PdfRect& box, QPDFObjectHandle inner,
                                                 QPDFObjectHandle space) {
   // An output in memory is a page's colours judged or a preview: what it draws stays readable.
   OutputWriter* wr = out_path.isEmpty() ? nullptr : early_writer();
   if (!wr) return QPDFObjectHandle();
-  std::string entries = "/BBox " + wr->text_of(pdfimpl::rect_array(0, 0, w, h));
+  std::string entries = "/BBox [";
+  for (double v : {box.Left, box.Bottom, box.Right, box.Top}) {
+    pdfimpl::append_num(entries, v);
+    entries += ' ';
+  }
+  entries.back() = ']';
   if (space.isInitialized()) {
     entries += "/Group <<";
     if (!space.isNull()) entries += "/CS " + wr->text_of(space);

@@ -11,11 +11,21 @@
 #include "support/separations.h"
 
 #include "modules/text/add_text/add_text.h"
+#include "shared/controls/color_picker.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <QFile>
+#include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPoint>
+#include <QRect>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -27,22 +37,35 @@ using Inks = std::array<int, 4>;
 
 class StampedGroupsPrint : public ModuleRunsTest {};
 
-// Pixels of `got` that differ from `want` by more than 2 on any channel, away from where `stamp`
-// (the same job over blank pages) inks, or a pixel beside it, and from the edges of what the page
-// paints (Ghostscript rasterises a glyph's edge a pixel otherwise once a page has transparency).
+// What differ_beside leaves out beyond the stamp: an area of pixels (from the top left), and on
+// screen the pixels beside an edge corner to corner too (anti-aliasing differs there by a few
+// levels once a page is drawn inside a group).
+struct Beside {
+  QRect left_out;
+  bool on_screen = false;
+};
+
+// Pixels of `got` that differ from `want` by more than 2 on any channel (4 on screen), away from
+// where `stamp` (the same job over blank pages) inks, or a pixel beside it, and from the edges of
+// what the page paints (Ghostscript rasterises a glyph's edge a pixel otherwise once a page has
+// transparency).
 template <class Render>
-int differ_beside(const Render& want, const Render& got, const CmykPlates& stamp, std::string* first) {
+int differ_beside(const Render& want, const Render& got, const CmykPlates& stamp, std::string* first,
+                  const Beside& beside = {}) {
   int n = 0;
+  const int tolerance = beside.on_screen ? 4 : 2;
   for (int y = 0; y < want.h; ++y)
     for (int x = 0; x < want.w; ++x) {
-      bool under = false;
+      bool under = beside.left_out.contains(x, y);
       for (int dy = -1; dy <= 1 && !under; ++dy)
         for (int dx = -1; dx <= 1 && !under; ++dx) under = stamp.px(x + dx, y + dy) != Inks{0, 0, 0, 0};
       const auto a = want.px(x, y), b = got.px(x, y);
       for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) under = under || want.px(x + dx, y + dy) != a;
+      if (beside.on_screen)
+        for (auto [dx, dy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) under = under || want.px(x + dx, y + dy) != a;
       if (under) continue;
       bool same = true;
-      for (size_t i = 0; i < a.size(); ++i) same = same && std::abs(a[i] - b[i]) <= 2;
+      for (size_t i = 0; i < a.size(); ++i) same = same && std::abs(a[i] - b[i]) <= tolerance;
       if (same) continue;
       if (n++ == 0 && first) {
         *first = "at " + std::to_string(x) + "," + std::to_string(y) + ":";
@@ -73,6 +96,10 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
     const char* what;
     QByteArray bytes;
     bool opaque;  // K100 prints K alone on the page alone
+    // Where an annotation with an opacity of its own prints: a translucent stamp composites
+    // outside the page's group, and the annotation, drawn over both, composites with the page in
+    // the press's inks as well (judged against the page without a group in the test below).
+    QRect translucent_annotation = QRect();
   } cases[] = {
       {"pdfTeX's RGB group on every page",
        colour_pages(Producer::kPdfLatex, "<< /S /Transparency /I true /CS /DeviceRGB >>", false), true},
@@ -85,7 +112,7 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
       // The page's annotations print with it: an opaque stamp leaves it opaque, one at half
       // opacity is transparency of the page's own.
       {"an RGB group under an opaque stamp", stamped_page(""), true},
-      {"an RGB group under a stamp at half opacity", stamped_page("/CA 0.5"), false},
+      {"an RGB group under a stamp at half opacity", stamped_page("/CA 0.5"), false, QRect(49, 49, 102, 102)},
       {"an RGB group under a highlight", highlighted, false},
   };
   const QByteArray blank = raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
@@ -142,7 +169,8 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
         for (int p = 0; p < page_count; ++p) {
           std::string first;
           EXPECT_EQ(differ_beside(pages[first_of[i] + size_t(p)], pages[first_of[file] + size_t(p)],
-                                  pages[first_of[stamp_file] + size_t(p)], &first),
+                                  pages[first_of[stamp_file] + size_t(p)], &first,
+                                  Beside{o ? QRect() : c.translucent_annotation}),
                     0)
               << how << ", page " << p + 1 << ": the plates beside the stamp differ from the page alone " << first;
         }
@@ -153,6 +181,198 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
                                 &first),
                   0)
             << how << ": the colours on screen beside the stamp differ from the page alone " << first;
+      }
+    }
+  }
+}
+
+namespace {
+
+// A render on screen as differ_beside reads it.
+struct Screen {
+  int w = 0, h = 0;
+  QImage image;
+  explicit Screen(const PageRender& r) : w(r.image.width()), h(r.image.height()), image(r.image) {}
+  std::array<int, 3> px(int x, int y) const {
+    const QColor c = image.pixelColor(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
+    return {c.red(), c.green(), c.blue()};
+  }
+};
+
+}  // namespace
+
+TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePressInks) {
+  // Pages in an RGB or a Gray group, and without one, with and without transparency of their own,
+  // under a stamp of full blocks that crosses the paper and a C100 box, filled in black or
+  // outlined in magenta, at 50 % and at 100 %. The stamp's own pixels print as its ink at its
+  // opacity composited in the press's inks with what the page prints alone there (black at 50 %
+  // over the paper K 50 alone); beside the stamp, the page prints and shows as it does alone (a
+  // page that keeps its group composites its own art in that group as before).
+  struct Kind {
+    const char* what;
+    InkPage page;
+  } kinds[] = {
+      {"an RGB group, opaque", {"RGB", OwnTransparency::kNone}},
+      {"an RGB group, an ExtGState at 50 %", {"RGB", OwnTransparency::kExtGState}},
+      {"an RGB group, a soft mask in a form", {"RGB", OwnTransparency::kSoftMaskInForm}},
+      {"an RGB group, an annotation at 50 %", {"RGB", OwnTransparency::kAnnotationOpacity}},
+      {"an RGB group that knocks out, an ExtGState at 50 %", {"RGB", OwnTransparency::kExtGState, true}},
+      {"an RGB group, an ExtGState at 50 %, a clip left open", {"RGB", OwnTransparency::kExtGState, false, true}},
+      {"a CMYK group that knocks out, an ExtGState at 50 %", {"CMYK", OwnTransparency::kExtGState, true}},
+      {"a Gray group, opaque", {"Gray", OwnTransparency::kNone}},
+      {"a Gray group, an ExtGState at 50 %", {"Gray", OwnTransparency::kExtGState}},
+      {"a Gray group, a soft mask in a form", {"Gray", OwnTransparency::kSoftMaskInForm}},
+      {"a Gray group, an annotation at 50 %", {"Gray", OwnTransparency::kAnnotationOpacity}},
+      {"no group, opaque", {"", OwnTransparency::kNone}},
+      {"no group, an ExtGState at 50 %", {"", OwnTransparency::kExtGState}},
+      {"no group, a soft mask in a form", {"", OwnTransparency::kSoftMaskInForm}},
+      {"no group, an annotation at 50 %", {"", OwnTransparency::kAnnotationOpacity}},
+  };
+  struct Stamp {
+    const char* what;
+    bool outline;
+    const char* opacity;
+    Inks ink;
+    QPoint art;  // a pixel of the page's own art in the stamp's ink, away from the stamp
+  } stamps[] = {
+      {"filled in black at 50 %", false, "50", {0, 0, 0, 255}, {150, 30}},
+      {"filled in black at 100 %", false, "100", {0, 0, 0, 255}, {150, 30}},
+      {"outlined in cyan at 50 %", true, "50", {255, 0, 0, 0}, {50, 75}},
+      {"outlined in cyan at 100 %", true, "100", {255, 0, 0, 0}, {50, 75}},
+  };
+  std::vector<InkPage> pages;
+  for (const Kind& k : kinds) pages.push_back(k.page);
+  const size_t n = pages.size();  // then the blank page
+  QStringList files{dir.file("alone.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], stamp_ink_pages(pages)));
+  for (const Stamp& s : stamps)
+    for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+      ReaderSwitch reading(reader);
+      auto run = module_run(QStringLiteral("add_text"), QString(), with<add_text>([&s](add_text* w) {
+                              w->prefix_text->setText(QString(6, QChar(0x2588)));  // full blocks
+                              w->num_start->setText("");
+                              w->text_size->setText("36");
+                              w->p_x->setText("12");
+                              w->p_y->setText("85");
+                              w->text_align->setCurrentText("Left");
+                              if (s.outline) {
+                                w->text_color_picker->set_color("None");
+                                w->stroke_color_picker->set_color("Black");
+                                w->stroke_col->setText("1 0 0 0");
+                                w->stroke_width->setText("3");
+                                w->stroke_opacity->setText(s.opacity);
+                              } else {
+                                w->fill_opacity->setText(s.opacity);
+                              }
+                            }));
+      const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "pages.pdf", read_bytes(files[0]));
+      ASSERT_EQ(left.size(), 1) << prompts.log.join(" | ").toStdString();
+      files << dir.file(QStringLiteral("f%1.pdf").arg(files.size()));
+      ASSERT_TRUE(QFile::copy(left[0], files.back()));
+      EXPECT_TRUE(qpdf_check(files.back())) << s.what;
+      // The pages' boxes, turns and annotations as they came; a translucent stamp leaves no page a
+      // group (the page's own content keeps its group inside the page), an opaque one every group.
+      QPDF in, out;
+      in.processFile(QFile::encodeName(files[0]).constData());
+      out.processFile(QFile::encodeName(files.back()).constData());
+      std::vector<QPDFPageObjectHelper> before = QPDFPageDocumentHelper(in).getAllPages();
+      std::vector<QPDFPageObjectHelper> after = QPDFPageDocumentHelper(out).getAllPages();
+      ASSERT_EQ(after.size(), before.size());
+      for (size_t k = 0; k < before.size(); ++k) {
+        QPDFObjectHandle a = before[k].getObjectHandle(), b = after[k].getObjectHandle();
+        EXPECT_EQ(b.getKey("/MediaBox").unparse(), a.getKey("/MediaBox").unparse()) << s.what << ", page " << k + 1;
+        EXPECT_EQ(b.getKey("/Rotate").unparse(), a.getKey("/Rotate").unparse()) << s.what << ", page " << k + 1;
+        EXPECT_EQ(after[k].getAnnotations().size(), before[k].getAnnotations().size()) << s.what << ", page " << k + 1;
+        EXPECT_EQ(b.hasKey("/Group"), s.opacity == std::string("100") && a.hasKey("/Group")) << s.what << ", page " << k + 1;
+      }
+    }
+  // The pages stamped in black at 50 % placed by the layer afterwards, each on a sheet of its own:
+  // as they print alone.
+  const int placed = int(files.size());
+  for (int reading = 0; reading < 2; ++reading)
+    files << placed_on_sheets(files[1 + reading], dir.file(QStringLiteral("placed%1.pdf").arg(reading)), 20, 30);
+  const std::vector<CmykPlates> plates = gs_separations(files, 72);
+  ASSERT_EQ(plates.size(), size_t(files.size()) * (n + 1)) << "Ghostscript did not print every page";
+  for (int reading = 0; reading < 2; ++reading)
+    for (size_t k = 0; k <= n; ++k) {
+      std::string first;
+      EXPECT_EQ(plates_differ(plates[size_t(1 + reading) * (n + 1) + k], plates[size_t(placed + reading) * (n + 1) + k],
+                              20, 270, 3, &first),
+                0)
+          << (k < n ? kinds[k].what : "the blank page") << ", " << reading_name(reading == 1)
+          << ": the stamped page placed on a sheet prints otherwise than alone " << first;
+    }
+  auto interior = [](const CmykPlates& mask, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (mask.px(x + dx, y + dy) == Inks{0, 0, 0, 0}) return false;
+    return true;
+  };
+  for (size_t si = 0; si < std::size(stamps); ++si) {
+    const Stamp& s = stamps[si];
+    const double a = QString(s.opacity).toDouble() / 100;
+    for (size_t reading = 0; reading < 2; ++reading) {
+      const size_t file = 1 + 2 * si + reading;
+      const CmykPlates& mask = plates[file * (n + 1) + n];  // the stamp over the blank page
+      for (size_t k = 0; k <= n; ++k) {
+        const std::string how = std::string(k < n ? kinds[k].what : "the blank page") + ", " + s.what + ", " +
+                                reading_name(reading == 1);
+        const CmykPlates& alone = plates[k];
+        const CmykPlates& got = plates[file * (n + 1) + k];
+        // An opaque stamp changes nothing of the page: over a page that keeps its group it prints
+        // as the page's own art in its ink does.
+        const bool kept = k < n && *kinds[k].page.group && kinds[k].page.own != OwnTransparency::kNone &&
+                          std::string(kinds[k].page.group) != "CMYK";
+        const Inks opaque_in_group = alone.px(s.art.x(), s.art.y());
+        int over_paper = 0, over_art = 0, wrong = 0;
+        std::string first;
+        for (int y = 0; y < got.h; ++y)
+          for (int x = 0; x < got.w; ++x) {
+            if (!interior(mask, x, y)) continue;
+            const Inks below = alone.px(x, y), is = got.px(x, y);
+            over_paper += below == Inks{0, 0, 0, 0};
+            over_art += below[0] > 0;
+            bool same = true;
+            Inks want;
+            for (size_t i = 0; i < 4; ++i) {
+              want[i] = a == 1 && kept ? opaque_in_group[i] : int(std::lround(below[i] * (1 - a) + s.ink[i] * a));
+              same = same && std::abs(want[i] - is[i]) <= 3;
+            }
+            if (same || wrong++) continue;
+            first = "at " + std::to_string(x) + "," + std::to_string(y) + ":";
+            for (size_t i = 0; i < 4; ++i) first += " " + std::to_string(is[i]) + " for " + std::to_string(want[i]);
+          }
+        EXPECT_GT(over_paper, 100) << how << ": the stamp crosses the paper";
+        if (k < n) {
+          EXPECT_GT(over_art, 100) << how << ": the stamp crosses the C100 box";
+        }
+        EXPECT_EQ(wrong, 0) << how << ": the stamp's pixels are not its ink composited with the page " << first;
+        // A translucent stamp composites outside the page's group: an annotation with an opacity of
+        // its own, drawn over both, composites with the page in the press's inks too, as it prints
+        // over the same page without a group.
+        const bool annotation = k < n && kinds[k].page.own == OwnTransparency::kAnnotationOpacity;
+        const QRect left_out = annotation && a < 1 ? QRect(119, 149, 72, 42) : QRect();
+        if (!left_out.isEmpty()) {
+          const CmykPlates& ungrouped = plates[n - 1];
+          int apart = 0;
+          for (int y = 155; y < 185; ++y)
+            for (int x = 125; x < 185; ++x) apart += got.px(x, y) != ungrouped.px(x, y);
+          EXPECT_EQ(apart, 0) << how << ": the annotation prints as over the page without a group";
+        }
+        std::string beside;
+        EXPECT_EQ(differ_beside(alone, got, mask, &beside, Beside{left_out}), 0)
+            << how << ": the plates beside the stamp differ from the page alone " << beside;
+        // On screen, as Qt PDF and poppler show it, beside the stamp as alone.
+        if (s.opacity != std::string("50") || k == n) continue;
+        for (bool poppler : {false, true}) {
+          const auto render = [poppler](const QString& f, int page) {
+            return Screen(poppler ? render_pdf_page_poppler(f, page, 72) : render_pdf_page(f, page, 72));
+          };
+          EXPECT_EQ(differ_beside(render(files[0], int(k) + 1), render(files[int(file)], int(k) + 1), mask, &beside,
+                                  Beside{QRect(), true}),
+                    0)
+              << how << (poppler ? ", poppler" : ", Qt PDF") << ": the page on screen beside the stamp differs " << beside;
+        }
       }
     }
   }

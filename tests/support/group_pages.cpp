@@ -84,3 +84,57 @@ QByteArray stamped_page(const std::string& own, const std::vector<std::string>& 
   objs.insert(objs.end(), more.begin(), more.end());
   return raw_pdf(objs);
 }
+
+QByteArray stamp_ink_pages(const std::vector<InkPage>& pages) {
+  PdfBytes pdf;
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  auto first = [](size_t k) { return 10 + 10 * int(k); };
+  std::string kids;
+  for (size_t k = 0; k <= pages.size(); ++k) kids += std::to_string(first(k)) + " 0 R ";
+  pdf.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size() + 1) + " >>");
+  for (size_t k = 0; k < pages.size(); ++k) {
+    const InkPage& p = pages[k];
+    const int n = first(k);
+    auto ref = [&](int i) { return std::to_string(n + i) + " 0 R"; };
+    std::string content = "1 0 0 0 k 10 70 100 60 re f\n0 0 0 1 k 130 150 60 40 re f\n";
+    std::string resources, extra;
+    switch (p.own) {
+      case OwnTransparency::kNone:
+        content += "0 0 1 0 k 120 10 70 40 re f\n";
+        break;
+      case OwnTransparency::kExtGState:
+        content += "q /Ha gs 0 0 1 0 k 120 10 70 40 re f Q\n";
+        resources = "/ExtGState << /Ha << /Type /ExtGState /ca 0.5 /CA 0.5 >> >>";
+        break;
+      case OwnTransparency::kSoftMaskInForm:
+        content += "/Fm Do\n";
+        resources = "/XObject << /Fm " + ref(2) + " >>";
+        pdf.obj(n + 2, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /ExtGState << /Sm"
+                                     " << /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G " + ref(3) + " >> >> >> >>",
+                                     "/Sm gs 0 1 0 0 k 120 10 70 40 re f\n"));
+        pdf.obj(n + 3, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 200 200]"
+                                     " /Group << /S /Transparency /CS /DeviceGray >>",
+                                     "0.5 g 120 10 70 40 re f\n"));
+        break;
+      case OwnTransparency::kAnnotationOpacity:
+        content += "0 0 1 0 k 120 10 70 40 re f\n";
+        extra = " /Annots [" + ref(2) + "]";
+        pdf.obj(n + 2, "<< /Type /Annot /Subtype /Stamp /Rect [120 10 190 50] /F 4 /CA 0.5 /AP << /N " + ref(3) + " >> >>");
+        pdf.obj(n + 3, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 70 40]", "0 1 0 0 k 0 0 70 40 re f\n"));
+        break;
+    }
+    if (p.open_clip) content += "q 0 0 1 1 re W n\n";
+    const std::string group = std::string(p.group).empty()
+                                  ? std::string()
+                                  : " /Group << /Type /Group /S /Transparency /I true /CS /Device" + std::string(p.group) +
+                                        (p.knockout ? " /K true" : "") + " >>";
+    pdf.obj(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(1) + " /Resources << " +
+                   resources + " >>" + group + extra + " >>");
+    pdf.obj(n + 1, stream_object("", content));
+  }
+  const int blank = first(pages.size());
+  pdf.obj(blank, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(blank + 1) + " 0 R >>");
+  pdf.obj(blank + 1, stream_object("", ""));
+  pdf.end_section(false);
+  return pdf.bytes();
+}

@@ -26,3 +26,19 @@ QByteArray colour_pages(Producer producer, const std::string& group, bool transl
 // appearance is an M100 square; `own` is added to the stamp's dictionary (its /CA, /ca or /BM),
 // `more` written as objects 7, 8, ... for it to refer to.
 QByteArray stamped_page(const std::string& own, const std::vector<std::string>& more = {});
+
+// The transparency a page of stamp_ink_pages uses of its own, over its lower right corner.
+enum class OwnTransparency { kNone, kExtGState, kSoftMaskInForm, kAnnotationOpacity };
+struct InkPage {
+  const char* group;  // "RGB", "Gray", "CMYK" or "" (no group)
+  OwnTransparency own;
+  bool knockout = false;  // the group knocks out
+  bool open_clip = false;  // the content ends inside a q that clipped to a point
+};
+// 200 x 200 pages as in `pages`, then a blank page without a group, each page's resources written
+// in it. Each draws a C100 box at (10, 70) 100 x 60, a K100 square at (130, 150) 60 x 40 and a Y100
+// box at (120, 10) 70 x 40, which is 50 % opaque where the page uses an ExtGState of its own; with
+// a soft mask in a form a form draws it M100 under a luminosity mask of 50 % grey instead; with
+// annotation opacity a stamp annotation at /CA 0.5 prints an M100 box over it. Nothing else uses
+// transparency. With open_clip, the content leaves a q open that clips to a point.
+QByteArray stamp_ink_pages(const std::vector<InkPage>& pages);

@@ -555,3 +555,38 @@ TEST_F(AddTextWriter, LinesLeadingKernStepsAndGrowth) {
   for (const char* size : {" 10 Tf", " 12 Tf", " 14 Tf"}) EXPECT_TRUE(content.contains(size)) << size;
   EXPECT_TRUE(qpdf_check(out(in)));
 }
+
+TEST_F(AddTextWriter, AStampDrawsWithItsOwnFontWhereThePageNamesAnotherByTheSameName) {
+  // A page stamped by an earlier run names its fonts as a stamp does (/Vf and a number): where a
+  // name the stamp draws with stands for another font on the page, the stamp still draws with its
+  // own, at half opacity and opaque, as it draws over a page that names none of them.
+  std::string fonts;
+  for (int n = 1; n <= 400; ++n) fonts += "/Vf" + std::to_string(n) + " 5 0 R ";
+  auto page = [](const std::string& resources) {
+    return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources " + resources +
+                        " >>",
+                    stream("BT /Vf1 12 Tf 20 150 Td (Earlier) Tj ET\n"),
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"});
+  };
+  const QString named = dir.file("named.pdf"), plain = dir.file("plain.pdf");
+  ASSERT_TRUE(write_bytes(named, page("<< /Font << " + fonts + ">> >>")));
+  ASSERT_TRUE(write_bytes(plain, page("<< /Font << /Vf1 5 0 R >> >>")));
+  for (const char* opacity : {"50", "100"}) {
+    for (const QString& in : {named, plain})
+      run({in}, [opacity](add_text* w) {
+        w->prefix_text->setText("Stamped 123");
+        w->num_start->setText("");
+        w->text_size->setText("40");
+        w->p_x->setText("20");
+        w->p_y->setText("20");
+        w->text_align->setCurrentText("Left");
+        w->fill_opacity->setText(opacity);
+      });
+    EXPECT_TRUE(qpdf_check(out(named)));
+    const PageRender a = render_pdf_page(out(named), 1, 72), b = render_pdf_page(out(plain), 1, 72);
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_EQ(pixels_apart(a, b, 8), 0) << opacity << " %: the stamp over the page naming its fonts";
+    EXPECT_TRUE(render_contains(a, QColor(0, 0, 0), 100)) << opacity << " %";
+  }
+}

@@ -1,0 +1,249 @@
+// What a job draws over a page copied whole (a stamp, page numbers): the resources it draws with
+// put beside the page's own, and, over a page whose transparency group composites apart from the
+// press's inks, the page's content kept in that group while the stamp composites with the printed
+// page outside it.
+//
+// Presentation suites name one resource dictionary, listing every slide's pictures, from every
+// slide: a stamped page's resources are therefore never a copy of its own dictionary made for the
+// page. Where neighbouring pages name the same dictionary, it goes into the output once: its
+// categories become objects of their own, and the stamped pages share one dictionary that names
+// them beside what the job drew with.
+#include "shared/pdf/pdflib_impl.h"
+
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using Impl = PdfLib::Impl;
+using pdfimpl::ImportFile;
+
+namespace {
+
+// Memos of one output past this many entries start again (a job stamping a book of a page's own
+// dictionaries asks each once).
+constexpr size_t kMostKept = 4096;
+// A category of the page's resources with more entries than this, given by reference, is merged
+// with what the job drew with once for every page naming it.
+constexpr size_t kLargeCategory = 64;
+
+template <class Map>
+void bound(Map& m) {
+  if (m.size() >= kMostKept) m.clear();
+}
+
+}  // namespace
+
+// Whether the resource dictionary og of page index is one its neighbour in the file (the page
+// before it, the first page's after it) names as well, as its own or inherited from the page tree.
+// Decks name one dictionary from every slide; a page sharing it with pages farther off only misses
+// the one copy they would share.
+static bool neighbour_names(Impl& d, ImportFile& f, int index, QPDFObjGen og) {
+  static const std::string_view keys[] = {"/Resources"};
+  const int i = index > 0 ? index - 1 : index + 1;
+  if (i < 0 || static_cast<size_t>(i) >= f.pages.size()) return false;
+  if (f.index) {
+    std::string v[1];
+    QPDFObjGen r;
+    if (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(i)], keys, v, 1) &&
+        (!v[0].empty() || d.inherited_resources(f, i, v[0])))
+      return pdfimpl::raw_reference(v[0], r) && r == og;
+  }
+  try {
+    d.check_cut(f);
+    QPDFObjectHandle pg = f.qpdf().getObject(f.pages[static_cast<size_t>(i)]);
+    QPDFObjectHandle res = pg.isDictionary() ? QPDFPageObjectHelper(pg).getAttribute("/Resources", false) : QPDFObjectHandle();
+    return res.isIndirect() && res.getObjGen() == og;
+  } catch (const pdfimpl::Refusal&) {
+    throw;
+  } catch (const std::exception&) {
+    return false;  // a neighbour that cannot be read names nothing
+  }
+}
+
+QPDFObjectHandle PdfLib::Impl::edited_resources(ImportFile* f, int index, QPDFObjectHandle own, bool& clash) {
+  clash = false;
+  if (!page_added.isInitialized()) return own;
+  const Source* s = nullptr;
+  const bool by_ref = is_stand_in(own, &s);
+  if (!by_ref && !own.isDictionary()) return page_added;  // none of its own a viewer reads
+  // Pages that name one dictionary share its copy with what the job drew with beside it.
+  std::string key;
+  QPDFObjectHandle base;
+  if (by_ref && f && s->file == f && index >= 0) {
+    bound(resources_shared);
+    auto [known, added] = resources_shared.try_emplace({f, s->og}, false);
+    if (added) known->second = neighbour_names(*this, *f, index, s->og);
+    if (known->second) {
+      key = std::to_string(reinterpret_cast<uintptr_t>(f)) + " " + std::to_string(s->og.getObj()) + " " +
+            std::to_string(s->og.getGen()) + " " + page_added.unparse();
+      if (auto it = merged_resources.find(key); it != merged_resources.end()) {
+        clash = it->second.second;
+        return it->second.first;
+      }
+      bound(shared_resources);
+      auto [shared, first] = shared_resources.try_emplace({f, s->og});
+      if (first) {
+        // Its categories written in it become objects of the output, written once whatever the
+        // pages' dictionaries that name them.
+        QPDFObjectHandle d = resolved(own);
+        if (d.isDictionary()) {
+          for (const std::string& cat : d.getKeys()) {
+            QPDFObjectHandle v = d.getKey(cat);
+            if (v.isDictionary() && !v.isIndirect()) d.replaceKey(cat, out->makeIndirectObject(v));
+          }
+        }
+        shared->second = d;
+      }
+      base = shared->second;
+    }
+  }
+  // What is read for this page alone (its own dictionary, or the file's object read again) is the
+  // page's to change; a dictionary others name (the output's, shared) is changed in a copy.
+  const bool fresh = !base.isInitialized() && (by_ref || !own.isIndirect());
+  if (!base.isInitialized()) base = by_ref ? resolved(own) : own;
+  QPDFObjectHandle both;
+  if (!base.isDictionary()) {
+    both = page_added;
+  } else {
+    both = fresh ? base : base.shallowCopy();
+    for (const std::string& cat : page_added.getKeys()) {
+      QPDFObjectHandle mine = page_added.getKey(cat);
+      QPDFObjectHandle theirs = both.getKey(cat);
+      QPDFObjectHandle listed = theirs.isNull() ? theirs : resolved(theirs);
+      if (!listed.isDictionary()) {
+        both.replaceKey(cat, mine);
+        continue;
+      }
+      // A large category given by reference (a dictionary of the document's fonts), merged once.
+      std::string cat_key;
+      if (theirs.isIndirect()) {
+        cat_key = std::to_string(theirs.getObjectID()) + " " + std::to_string(theirs.getGeneration()) + " " + mine.unparse();
+        if (auto it = merged_categories.find(cat_key); it != merged_categories.end()) {
+          both.replaceKey(cat, it->second.first);
+          clash = clash || it->second.second;
+          continue;
+        }
+      }
+      // Read for this page where written in its dictionary or given by reference to the file's.
+      QPDFObjectHandle merged = theirs.isIndirect() && !is_stand_in(theirs) ? listed.shallowCopy() : listed;
+      bool here = false;
+      for (const std::string& name : mine.getKeys()) {
+        QPDFObjectHandle obj = mine.getKey(name);
+        if (merged.hasKey(name)) {
+          QPDFObjectHandle there = merged.getKey(name);
+          here = here || !there.isIndirect() || there.getObjGen() != obj.getObjGen();
+          continue;
+        }
+        merged.replaceKey(name, obj);
+      }
+      clash = clash || here;
+      if (!cat_key.empty() && merged.getDictAsMap().size() > kLargeCategory) {
+        merged = out->makeIndirectObject(merged);
+        bound(merged_categories);
+        merged_categories.emplace(cat_key, std::make_pair(merged, here));
+      }
+      both.replaceKey(cat, merged);
+    }
+  }
+  if (!key.empty()) {
+    both = out->makeIndirectObject(both);
+    bound(merged_resources);
+    merged_resources.emplace(key, std::make_pair(both, clash));
+  }
+  return both;
+}
+
+QPDFObjectHandle PdfLib::Impl::added_with_form(const std::string& name, QPDFObjectHandle form) {
+  // What the page drew with is its own: the form is named beside it.
+  QPDFObjectHandle res = page_added.isInitialized() ? page_added : QPDFObjectHandle::newDictionary();
+  QPDFObjectHandle xo = res.getKey("/XObject");
+  if (!xo.isDictionary()) {
+    xo = QPDFObjectHandle::newDictionary();
+    res.replaceKey("/XObject", xo);
+  }
+  xo.replaceKey(name, form);
+  return res;
+}
+
+// Ghostscript composites a page's group over the white paper in the group's space and converts the
+// result to the press's inks; a form in an isolated group of that space that paints the paper
+// white first composes its content the same, and leaves everything after it to composite with the
+// printed result in the inks (a black stamp at 50 % prints K 50 over the paper). A knocking-out
+// group is drawn inside that one, not isolated, so that each of its objects still knocks out to
+// the paper. The page's resources stay the form's; its annotations, boxes and turn stay the page's.
+void PdfLib::Impl::draw_outside_group(QPDFObjectHandle group) {
+  full_page(page);
+  QPDFPageObjectHelper ph(page);
+  QPDFObjectHandle contents = page.getKey("/Contents");
+  QPDFObjectHandle res = ph.getAttribute("/Resources", false);
+  QPDFObjectHandle media = ph.getAttribute("/MediaBox", false);
+  if (!media.isRectangle()) media = QPDFObjectHandle::parse("[0 0 612 792]");
+  const QPDFObjectHandle::Rectangle r = media.getArrayAsRectangle();
+  const double x0 = std::min(r.llx, r.urx), y0 = std::min(r.lly, r.ury);
+  const double x1 = std::max(r.llx, r.urx), y1 = std::max(r.lly, r.ury);
+  QPDFObjectHandle space = group.getKey("/CS");
+  QPDFObjectHandle k = group.hasKey("/K") ? resolved(group.getKey("/K")) : QPDFObjectHandle();
+  const bool knockout = k.isBool() && k.getBoolValue();
+  Source* from = source_of(page);
+  // Copies of a page share their content streams: they share its forms as well. They come one
+  // after another, so the last forms made are kept (a long document drawn over page by page holds
+  // nothing for each).
+  std::string key = contents.unparse() + " " + res.unparse() + " " + media.unparse() + " " + space.unparse() +
+                    (knockout ? " K" : "");
+  if (last_apart_form.first != key) last_apart_form = {std::move(key), QPDFObjectHandle()};
+  QPDFObjectHandle& outer = last_apart_form.second;
+  if (!outer.isInitialized()) {
+    const int number = from && from->page >= 0 ? from->page + 1 : page_number_of(page);
+    QPDFObjectHandle inner = contents_form(contents, QStringLiteral("Page %1 cannot be read.").arg(number));
+    QPDFObjectHandle dict = inner.getDict();
+    dict.replaceKey("/BBox", pdfimpl::rect_array(x0, y0, x1, y1));
+    if (res.isDictionary() || is_stand_in(res))
+      dict.replaceKey("/Resources", from && from->file ? with_glyph_resources(*from->file, res) : res);
+    if (knockout) {
+      QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
+      if (!space.isNull()) g.replaceKey("/CS", space);
+      g.replaceKey("/K", QPDFObjectHandle::newBool(true));
+      g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
+      g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
+      dict.replaceKey("/Group", g);
+    }
+    const PdfRect box{x0, y0, x1, y1};
+    std::string paper = "q 1 g ";
+    for (double v : {x0, y0, x1 - x0, y1 - y0}) {
+      pdfimpl::append_num(paper, v);
+      paper += ' ';
+    }
+    // The initial black given back in the group's terms, as for a page placed over the paper.
+    paper += "re f Q 0 0 0 rg /P0 Do\n";
+    // Written at once from its text where the output is written as it goes (a deck stamps every
+    // slide: nothing of it is held); the page's content with it.
+    outer = form_written_now(paper, box, inner, space);
+    if (outer.isInitialized()) {
+      write_early(inner);
+    } else {
+      outer = pdfimpl::content_stream(*out, paper);
+      QPDFObjectHandle od = outer.getDict();
+      od.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+      od.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+      od.replaceKey("/BBox", pdfimpl::rect_array(x0, y0, x1, y1));
+      QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
+      if (!space.isNull()) g.replaceKey("/CS", space);
+      g.replaceKey("/I", QPDFObjectHandle::newBool(true));
+      g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
+      g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
+      od.replaceKey("/Group", g);
+      QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
+      xo.replaceKey("/P0", inner);
+      QPDFObjectHandle outer_res = QPDFObjectHandle::newDictionary();
+      outer_res.replaceKey("/XObject", xo);
+      od.replaceKey("/Resources", outer_res);
+    }
+  }
+  const std::string name = "/Vc" + std::to_string(outer.getObjectID());
+  page.replaceKey("/Resources", added_with_form(name, outer));
+  page.replaceKey("/Contents", drawn_stream("q " + name + " Do Q\n" + content));
+  page_changed(page);
+  if (from) from->drawn_over = true;
+}
