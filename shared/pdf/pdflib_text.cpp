@@ -582,7 +582,8 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
     }
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     d->drop_path("WriteText");
-    if (!d->track_paint && write_plain_text(*d, x, y, text)) return true;
+    // Glyph by glyph only where a sheet's painted area is kept: an edited page asks no glyph's box.
+    if ((!d->track_paint || d->page_edit) && write_plain_text(*d, x, y, text)) return true;
     std::vector<Glyph> glyphs = glyphs_of(d->font, text);
     for (const Glyph& g : glyphs)
       if (g.missing && d->missing_chars.find(g.cp) == std::u32string::npos) d->missing_chars += g.cp;
