@@ -40,8 +40,8 @@ int rotate_of(QPDFObjectHandle page);
 
 // What viewers read of files PDF does not allow (pdflib_recover.cpp): whether the bytes hold an
 // object header "N G obj" anywhere; the last object that says /Type /Catalog (outside streams'
-// data, in one pass over the bytes); the file with a trailer naming that catalog after it, for QPDF
-// to find when it reconstructs.
+// data, strings and comments, in one pass over the bytes); the file with a trailer naming that
+// catalog after it, for QPDF to find when it reconstructs.
 bool finds_object(const char* data, size_t size);
 // What the file holds that the trailer naming its catalog may name with it, found in the same pass:
 // the last object that is an encryption dictionary, the last /Encrypt and /ID written whole in a

@@ -216,7 +216,8 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
   // came last, unless an "endobj" ended it; a stream's data are passed over whole (an embedded
   // PDF kept uncompressed holds a catalog of its own), by a /Length given as a number that ends
   // at "endstream", else up to the first "endstream", as readers recover such a stream. A length
-  // given by reference is not followed: its object may come later.
+  // given by reference is not followed: its object may come later. Strings and comments in objects
+  // and trailers are passed over too: what they hold is text.
   const std::string_view s(data, size);
   unsigned long long& looked = read_counts().catalog_bytes;
   bool found = false;
