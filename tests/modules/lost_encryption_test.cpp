@@ -338,8 +338,9 @@ std::vector<Case> cases() {
       {"in the clear, /Encrypt naming a number", encrypt_naming("42"), nullptr},
       {"in the clear, /Encrypt naming a damaged standard dictionary",
        encrypt_naming("<< /Filter /Standard /V 2 /R 3 /O \x8a\x00\xff\x13 >>"), damaged},
-      // Damage on top of encryption: a crypt filter that no longer reads, a key that reads noise,
-      // the dictionary inside the content's data. Viewers show nothing of any.
+      // Damage on top of encryption: a crypt filter that no longer reads and a key that reads noise
+      // (poppler, MuPDF and Ghostscript show no text of either), the key's object standing only
+      // inside the content's data.
       {"AES-256, its crypt filter unreadable", crypt_filter_damaged(aes), damaged},
       {"AES-256, its crypt filter unreadable, trailer cut after /Encrypt", cut_before(crypt_filter_damaged(aes), ">>"),
        damaged},
