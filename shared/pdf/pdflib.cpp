@@ -259,11 +259,7 @@ int raw_rotate(QPDFObjectHandle page) {
 
 QPDF& PdfLib::Impl::ImportFile::qpdf() {
   if (pdf) return *pdf;
-  auto fresh = [&] {
-    auto made = data ? std::shared_ptr<QPDF>(new QPDF, [keep = bytes](QPDF* p) { delete p; }) : std::make_shared<QPDF>();
-    made->setSuppressWarnings(true);
-    return made;
-  };
+  auto fresh = [&] { return fresh_qpdf(); };
   auto read = [&](QPDF& q, const char* with) {
     if (auto headless = data ? pdfimpl::headless_input(name, data, size) : nullptr) q.processInputSource(headless, with);
     else if (auto reheaded = data ? pdfimpl::reheaded_input(name, data, size) : nullptr)
@@ -275,6 +271,7 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   std::shared_ptr<QPDF> made = fresh();
   // The bytes hold an encryption dictionary that the lost trailer named (see below).
   bool needs_key = false;
+  bool decided = false;  // the lost trailer's reading was decided by what the file's streams prove
   pdfimpl::LostTrailer lost;
   try {
     read(*made, pw);
@@ -295,66 +292,14 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
       } else if (QPDFObjGen root; data && pdfimpl::last_catalog(data, size, root, &lost)) {
         // No trailer QPDF can read (cut, or junk in its place): the objects are found by scanning,
         // the catalog is the last one the file holds, as viewers rebuild such a file, with the last
-        // /ID written (RC4's key is made with it). Whether the file is encrypted is what its bytes
-        // prove: an encryption dictionary that what is left of its sections names (a reference to
-        // an object it does not hold is null), else one whose key its streams decode with and not
-        // without. A look-alike nothing proves is passed over (one left from an encrypted save),
-        // and where the streams decode neither way the file is refused rather than read as noise.
-        if (lost.named.isIndirect() && !pdfimpl::holds_object(data, size, lost.named)) lost.named = QPDFObjGen();
-        if (lost.named.isIndirect() && lost.named != lost.encrypt) {
-          // What the scan read of the look-alike is not this dictionary's.
-          lost.encrypt = lost.named;
-          lost.revision = 0;
-          lost.certificate = false;
-        }
-        auto open_with = [&](const pdfimpl::LostTrailer& with) {
-          std::shared_ptr<QPDF> q = fresh();
-          q->processInputSource(pdfimpl::with_trailer_for(name, data, size, root, &with), pw);
-          return q;
-        };
-        std::shared_ptr<QPDF> keyed;
-        std::optional<QPDFExc> password;  // the key needs a password not given
-        if (lost.encrypt.isIndirect()) {
-          try {
-            keyed = open_with(lost);
-          } catch (const QPDFExc& k) {
-            if (k.getErrorCode() == qpdf_e_unsupported)
-              throw pdfimpl::Refusal(pdfimpl::unsupported_encryption(data, size));
-            if (k.getErrorCode() == qpdf_e_password) password = k;
-          }
-        }
-        // The password is what is missing, unless the /ID the key needs is lost with the trailer.
-        auto no_key = [&] {
-          if (password && (!lost.id.empty() || lost.revision >= 5)) throw *password;
-          throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
-        };
-        if (lost.named.isIndirect()) {
-          if (!keyed && password) no_key();
-          needs_key = true;
-          again = keyed;
-        } else {
-          pdfimpl::LostTrailer keyless = lost;
-          keyless.encrypt = QPDFObjGen();
-          std::shared_ptr<QPDF> plain;
-          try {
-            plain = open_with(keyless);
-          } catch (const QPDFExc&) {
-          }
-          const pdfimpl::StreamsTell told =
-              plain ? pdfimpl::streams_tell(*plain, keyed.get(), !lost.encrypt.isIndirect()) : pdfimpl::StreamsTell{};
-          if (told.with > told.without) {
-            needs_key = true;
-            again = keyed;
-          } else if (told.without > told.with) {
-            again = plain;
-          } else if (password) {
-            no_key();
-          } else if (told.with > 0 || told.neither > 0) {
-            throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
-          } else {
-            again = plain;  // nothing tells: nothing names a key
-          }
-        }
+        // /ID written (RC4's and AES-128's key is made with it). Whether the file is encrypted is
+        // what its bytes prove. With no sign of encryption anywhere (no /Encrypt entry, no
+        // dictionary or words of one, damaged or not) it is plain and nothing is asked of its
+        // streams. Otherwise it is read with the key or as plain only where its streams prove that
+        // reading and not the other (see decide_lost_trailer), and refused where they prove
+        // neither or both.
+        again = decide_lost_trailer(root, lost, needs_key);
+        decided = true;
         if (again) rebuilt = true;
       }
     } catch (const pdfimpl::Refusal&) {
@@ -369,7 +314,9 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     if (!again) throw;
     made = std::move(again);
   }
-  if (data && !made->isEncrypted()) {
+  if (made->isEncrypted()) {
+    if (!decided) check_key_reading(*made);
+  } else if (data) {
     if (!encrypt_named) {
       pdfimpl::XrefTable t;
       pdfimpl::read_xref(data, size, t);
@@ -377,16 +324,20 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     }
     // QPDF takes a file whose /Encrypt it cannot read (a damaged object) or whose newest update
     // leaves it out (an older section names it) as one in the clear: its ciphertext would be read
-    // as plain. Refused, as viewers refuse it; a name of an object the file does not hold is null,
-    // as QPDF and viewers read it.
+    // as plain. Refused, as viewers refuse it. A name of an object the file does not hold (where an
+    // object begins, not in a string or a stream's data), or holds as a null, a number or a
+    // boolean, is none, as QPDF and viewers read it; but it is a sign of encryption all the same,
+    // and the file is read as plain only where its streams prove it so.
     std::vector<QPDFObjGen> named = *encrypt_named;
     // The trailer QPDF read (one it found, where the table is lost).
     if (QPDFObjectHandle own = made->getTrailer().getKey("/Encrypt"); own.isIndirect()) named.push_back(own.getObjGen());
     else if (!own.isNull()) named.push_back(QPDFObjGen());
     const bool held = std::any_of(named.begin(), named.end(), [&](QPDFObjGen og) {
-      return !og.isIndirect() || pdfimpl::holds_object(data, size, og);
+      return !og.isIndirect() || pdfimpl::held_value(data, size, og) == pdfimpl::Held::kOther;
     });
     if (needs_key || held) throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+    if (!named.empty() && !decided && pdfimpl::streams_tell(made.get(), nullptr, pdfimpl::Cipher::kNone).without == 0)
+      throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
   }
   pdf = std::move(made);
   ++pdfimpl::read_counts().qpdf_readings;
@@ -398,6 +349,128 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     if (out_of_memory(e)) throw;
   }
   return *pdf;
+}
+
+std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::fresh_qpdf() {
+  // Over the file's bytes in memory: they stay alive as long as QPDF reads them.
+  auto made = data ? std::shared_ptr<QPDF>(new QPDF, [keep = bytes](QPDF* p) { delete p; }) : std::make_shared<QPDF>();
+  made->setSuppressWarnings(true);
+  return made;
+}
+
+namespace {
+
+const QString& damaged_file() {
+  static const QString why = QStringLiteral("The file is damaged and cannot be repaired.");
+  return why;
+}
+
+// The handler's crypt filters for streams and strings are ones it defines, by a method QPDF knows
+// (a /V 4 or 5 handler: before that, RC4 covers everything). A name the handler does not define, or
+// an entry damaged out of reading, would have QPDF read the data as they stand.
+bool crypt_filters_sound(QPDF& q) {
+  int r = 0, p = 0, v = 0;
+  QPDF::encryption_method_e streams{}, strings{}, files{};
+  if (!q.isEncrypted(r, p, v, streams, strings, files) || v < 4) return true;
+  if (streams == QPDF::e_unknown || strings == QPDF::e_unknown) return false;
+  QPDFObjectHandle encrypt = q.getTrailer().getKey("/Encrypt");
+  if (!encrypt.isDictionary()) return false;
+  for (const char* key : {"/StmF", "/StrF"}) {
+    QPDFObjectHandle name = encrypt.getKey(key);
+    if (name.isNull() || name.isNameAndEquals("/Identity")) continue;
+    if (!name.isName()) return false;
+    QPDFObjectHandle cf = encrypt.getKey("/CF");
+    QPDFObjectHandle filter = cf.isDictionary() ? cf.getKey(name.getName()) : QPDFObjectHandle::newNull();
+    if (!filter.isDictionary()) return false;
+    QPDFObjectHandle method = filter.getKey("/CFM");
+    if (!method.isNull() && !method.isNameAndEquals("/None") && !method.isNameAndEquals("/V2") &&
+        !method.isNameAndEquals("/AESV2") && !method.isNameAndEquals("/AESV3"))
+      return false;
+  }
+  return true;
+}
+
+// The cipher QPDF decrypts the file's streams with (none: streams in the clear).
+pdfimpl::Cipher stream_cipher(QPDF& q) {
+  int r = 0, p = 0, v = 0;
+  QPDF::encryption_method_e streams{}, strings{}, files{};
+  if (!q.isEncrypted(r, p, v, streams, strings, files)) return pdfimpl::Cipher::kNone;
+  if (v < 4) return pdfimpl::Cipher::kRc4;
+  if (streams == QPDF::e_aes || streams == QPDF::e_aesv3) return pdfimpl::Cipher::kAes;
+  return streams == QPDF::e_rc4 ? pdfimpl::Cipher::kRc4 : pdfimpl::Cipher::kNone;
+}
+
+}  // namespace
+
+std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::decide_lost_trailer(QPDFObjGen root, pdfimpl::LostTrailer& lost,
+                                                                   bool& keyed_read) {
+  const char* pw = password.empty() ? nullptr : password.c_str();
+  // What a surviving section names is the key's dictionary where the file holds one there (a null,
+  // a number or nothing there is none: what the scan read of a look-alike is not it).
+  if (lost.named.isIndirect()) {
+    if (pdfimpl::held_value(data, size, lost.named) != pdfimpl::Held::kOther) {
+      lost.named = QPDFObjGen();
+    } else if (lost.named != lost.encrypt) {
+      lost.encrypt = lost.named;
+      lost.certificate = false;
+      lost.revision = 0;
+      for (const auto& [og, revision] : lost.dictionaries)
+        if (og == lost.named) lost.revision = revision;
+    }
+  }
+  // Any sign of encryption: an /Encrypt entry in what is left of the sections, a dictionary read as
+  // one, or the words of one anywhere (a dictionary damaged, or standing in a stream's data).
+  const bool sign = lost.encrypt_entry || lost.encrypt.isIndirect() || pdfimpl::encryption_words(data, size);
+  auto open_with = [&](const pdfimpl::LostTrailer& with, const std::vector<std::pair<size_t, size_t>>* blank) {
+    std::shared_ptr<QPDF> q = fresh_qpdf();
+    q->processInputSource(pdfimpl::with_trailer_for(name, data, size, root, &with, blank), pw);
+    return q;
+  };
+  // Without the key: the sections' /Encrypt entries read as white space, so that QPDF reads no key.
+  pdfimpl::LostTrailer keyless = lost;
+  keyless.encrypt = QPDFObjGen();
+  std::shared_ptr<QPDF> plain;
+  try {
+    plain = open_with(keyless, &lost.entries);
+  } catch (const QPDFExc&) {
+  }
+  if (!sign) return plain;  // none read: the error QPDF gave stands
+  // A key counts only where the file still holds what makes it: RC4's and AES-128's are made with
+  // the first /ID string; without it there is no key to try. AES-256's needs none.
+  std::shared_ptr<QPDF> keyed;
+  std::optional<QPDFExc> password_missing;
+  if (lost.encrypt.isIndirect() && (lost.revision >= 5 || !lost.id.empty())) {
+    try {
+      keyed = open_with(lost, nullptr);
+    } catch (const QPDFExc& k) {
+      if (k.getErrorCode() == qpdf_e_unsupported) throw pdfimpl::Refusal(pdfimpl::unsupported_encryption(data, size));
+      if (k.getErrorCode() == qpdf_e_password) password_missing = k;
+    }
+  }
+  // A dictionary QPDF does not read as a key, or whose filters it cannot apply, gives none.
+  if (keyed && (!keyed->isEncrypted() || !crypt_filters_sound(*keyed))) keyed.reset();
+  const pdfimpl::StreamsTell told =
+      pdfimpl::streams_tell(plain.get(), keyed.get(), keyed ? stream_cipher(*keyed) : pdfimpl::Cipher::kNone);
+  if (keyed && told.with > 0 && told.without == 0) {
+    keyed_read = true;
+    return keyed;
+  }
+  if (plain && told.without > 0 && told.with == 0) return plain;
+  if (password_missing) throw *password_missing;
+  throw pdfimpl::Refusal(damaged_file());
+}
+
+void PdfLib::Impl::ImportFile::check_key_reading(QPDF& q) {
+  if (!crypt_filters_sound(q)) throw pdfimpl::Refusal(damaged_file());
+  // A key made from a dictionary whose entries were damaged reads every stream as noise: then
+  // every stream that tells breaks (a flate stream does, AES's padding does), none proves. Where
+  // the handler leaves streams in the clear (/StmF /Identity, or no /StmF: a damaged dictionary
+  // reads so too), they are read as plain against the file's own dictionary: only where they
+  // prove it.
+  const pdfimpl::Cipher cipher = stream_cipher(q);
+  const pdfimpl::StreamsTell told = pdfimpl::streams_tell(nullptr, &q, cipher);
+  if (cipher == pdfimpl::Cipher::kNone ? told.keyed_yes == 0 : told.keyed_no > 0 && told.keyed_yes == 0)
+    throw pdfimpl::Refusal(damaged_file());
 }
 
 bool PdfLib::Impl::ImportFile::rebuilt_from_objects() {

@@ -42,8 +42,8 @@ int rotate_of(QPDFObjectHandle page);
 
 // What viewers read of files PDF does not allow (pdflib_recover.cpp): whether the bytes hold an
 // object header "N G obj" anywhere; the last object that says /Type /Catalog (outside streams'
-// data, in one pass over the bytes); the file with a trailer naming that catalog after it, for QPDF
-// to find when it reconstructs.
+// data, strings and comments, in one pass over the bytes); the file with a trailer naming that
+// catalog after it, for QPDF to find when it reconstructs.
 bool finds_object(const char* data, size_t size);
 // What the file holds that the trailer naming its catalog may name with it, found in the same pass:
 // the last object that is an encryption dictionary, the last /Encrypt and /ID written whole in a
@@ -53,28 +53,67 @@ struct LostTrailer {
   int revision = 0;          // its /R
   bool certificate = false;  // a public-key handler's
   QPDFObjGen named;          // what a surviving section names as /Encrypt
+  bool encrypt_entry = false;  // a surviving section has an /Encrypt entry, whatever its value
+  // Where the sections' /Encrypt entries are written (offset, length), to be read without them.
+  std::vector<std::pair<size_t, size_t>> entries;
+  // Each encryption dictionary read whole: the object and its /R.
+  std::vector<std::pair<QPDFObjGen, int>> dictionaries;
   std::string id;
+  QPDFObjGen find;                      // an object looked for (none: 0 0)
+  size_t found_at = std::string::npos;  // just past the last header of it that begins an object
 };
-// Whether the bytes hold object og under its own header "N G obj" (a reference to an object they
-// do not hold is null).
-bool holds_object(const char* data, size_t size, QPDFObjGen og);
-// What a file's streams say of a key: how many decode only without it, only with it, neither way.
-// `plain` is the file read without the key, `keyed` (or null) with it. A stream decodes when its
-// filters undo it (an unfiltered content stream: when it reads as text); streams that cannot
-// tell (images in no filter QPDF undoes, an unfiltered font) and those a key never covers (the
-// cross-reference, metadata, attachments, a crypt filter of their own) are passed over. At most
-// kStreamsTold streams are asked; `first_plain` stops at the first that decodes without the key.
+// What object og is written as, where an object begins under its header "N G obj" (not inside a
+// string or a stream's data): not held, a null, number or boolean (no dictionary of any kind: as
+// poppler, MuPDF and QPDF read /Encrypt naming it, none), or anything else (a dictionary, damaged
+// or not).
+enum class Held { kNone, kSimple, kOther };
+Held held_value(const char* data, size_t size, QPDFObjGen og);
+inline bool holds_object(const char* data, size_t size, QPDFObjGen og) {
+  return held_value(data, size, og) != Held::kNone;
+}
+// Whether the bytes, stream data included, hold words only encryption dictionaries and the
+// trailers naming them write (/Encrypt, /Filter /Standard, /Adobe.PubSec, /StmF, /StrF, /CFM): a
+// sign of encryption, damaged or not, where no trailer is left to say.
+bool encryption_words(const char* data, size_t size);
+// What a stream's data prove of the reading they came from (pdflib_evidence.cpp): yes where they
+// decode to the end with the check their filter carries (Flate's Adler-32; LZW, ASCII85 and
+// ASCIIHex to their end mark over a few dozen bytes), where they read as content syntax with at
+// least kContentProves bytes of operators and numbers and two operators, or (read with an AES key) where a stream
+// that cannot tell otherwise has AES's structure (whole blocks after the vector, valid padding);
+// no where a filter's data break, or AES's structure does not hold; unknown otherwise. Streams of
+// a few bytes, images and fonts in the clear, and filters not undone here tell nothing.
+enum class Proof { kUnknown, kNo, kYes };
+enum class Cipher { kNone, kRc4, kAes };
+inline constexpr size_t kContentProves = 16;
+Proof stream_proof(QPDFObjectHandle stream, Cipher cipher, unsigned long long* piped = nullptr);
+// Whether data read as content: every token well formed, every operator known (unknown ones between
+// BX and EX, where nothing counts), kContentProves bytes of operators and numbers (a string, name or
+// bracket counting one) and two operators at least. `whole`: the data are the
+// stream's whole (else a first part, which may end inside a token).
+bool content_syntax(std::string_view data, bool whole = true);
+// Streams no key covers or that name a crypt filter of their own: the cross-reference, metadata,
+// attachments' data; and empty ones.
+bool passed_over(QPDFObjectHandle dict);
+// What a file's streams prove: how many only without the key, only with it, neither way, and what
+// the reading with the key proves on its own. `plain` is the file read without the key, `keyed`
+// (or null) with it, its cipher `cipher`; either may be null. At most kStreamsTold streams that
+// tell are asked.
 struct StreamsTell {
   int without = 0, with = 0, neither = 0;
+  int keyed_yes = 0, keyed_no = 0;
+  int asked = 0;
 };
 inline constexpr int kStreamsTold = 8;
-StreamsTell streams_tell(QPDF& plain, QPDF* keyed, bool first_plain = false);
+StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher);
 // Why a file QPDF has no handler for is refused: encrypted for a certificate, or so that it cannot
 // be opened; damaged where the bytes hold no encryption dictionary.
 QString unsupported_encryption(const char* data, size_t size);
 bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTrailer* lost = nullptr);
+// The file with a trailer naming root (and lost's key) after it; the ranges in `blank` read as
+// white space (the sections' /Encrypt entries, for reading the file without them).
 std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root,
-                                              const LostTrailer* lost = nullptr);
+                                              const LostTrailer* lost = nullptr,
+                                              const std::vector<std::pair<size_t, size_t>>* blank = nullptr);
 // Where the header QPDF takes lies: the first "%PDF-" with a version (digits, a point, a digit)
 // that starts in the first kilobyte, or -1. The file's offsets count from there.
 long long header_at(const char* data, size_t size);
@@ -506,6 +545,7 @@ struct ReadCounts {
   unsigned long long markup_items = 0;       // numbers and characters read for markup drawn without an appearance
   unsigned long long transparency_reads = 0; // objects the transparency walk read (either reading)
   unsigned long long kinds_read = 0;         // objects pages name read through to tell whether they are dictionaries
+  unsigned long long evidence_streams = 0;   // streams read for what they prove of a key
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -808,6 +848,13 @@ struct Inputs {
     bool rebuilt = false;
     bool rebuilt_from_objects();
     QPDF& qpdf();
+    // The reading of a file whose trailer is lost (root: the catalog the scan found), by what its
+    // streams prove; *keyed set where it is read with its key. Throws the refusal otherwise.
+    std::shared_ptr<QPDF> decide_lost_trailer(QPDFObjGen root, pdfimpl::LostTrailer& lost, bool& keyed);
+    // A file QPDF opened with a key: refused where its handler names a crypt filter it does not
+    // define or no one knows, or where the streams that tell all break under the key.
+    void check_key_reading(QPDF& q);
+    std::shared_ptr<QPDF> fresh_qpdf();
     std::vector<QPDFObjGen> pages;  // QPDF reads a page object only when it is used
     QPDFObjectHandle page(size_t i) { return qpdf().getObject(pages[i]); }
     QString path;

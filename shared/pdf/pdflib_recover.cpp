@@ -216,7 +216,8 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
   // came last, unless an "endobj" ended it; a stream's data are passed over whole (an embedded
   // PDF kept uncompressed holds a catalog of its own), by a /Length given as a number that ends
   // at "endstream", else up to the first "endstream", as readers recover such a stream. A length
-  // given by reference is not followed: its object may come later.
+  // given by reference is not followed: its object may come later. Strings and comments in objects
+  // and trailers are passed over too: what they hold is text.
   const std::string_view s(data, size);
   unsigned long long& looked = read_counts().catalog_bytes;
   bool found = false;
@@ -227,7 +228,14 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
   QPDFObjGen current;
   std::string object_id;  // an /ID in the current object's dictionary (a cross-reference stream's)
   QPDFObjGen object_encrypt;  // and its /Encrypt
-  if (lost) *lost = LostTrailer{};
+  bool object_entry = false;  // it has an /Encrypt entry
+  std::vector<std::pair<size_t, size_t>> object_entries;
+  bool strings_close = true;  // no string has been found left open
+  if (lost) {
+    const QPDFObjGen find = lost->find;
+    *lost = LostTrailer{};
+    lost->find = find;
+  }
   looked += size;  // each byte passed once, by the loop or a search for the end of a stream's data
   for (size_t at = 0; at < size;) {
     const char c = s[at];
@@ -238,6 +246,7 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
       if (ends) {
         in_object = false;
       } else if (header_before(s, at, og, &from)) {
+        if (lost && og == lost->find) lost->found_at = at + 3;
         current = og;
         in_object = true;
         in_trailer = false;
@@ -245,9 +254,41 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
         dict_from = at + 3;
         object_id.clear();
         object_encrypt = QPDFObjGen();
+        object_entry = false;
+        object_entries.clear();
       }
       looked += at - from;
       at += 3;
+      continue;
+    }
+    // A string or a comment in an object or a trailer holds no header, key or keyword: "99 0 obj" in
+    // a title begins no object. A string is passed over only where it closes before the next
+    // "endobj" (one left open by damage does not swallow the objects after it); once one does not,
+    // none is looked through again (each byte is then looked at once more at most).
+    if ((c == '(' || c == '%') && ((in_object && !data_passed) || in_trailer)) {
+      size_t p = at + 1;
+      if (c == '%') {
+        while (p < size && s[p] != '\n' && s[p] != '\r') ++p;
+        at = p;
+        continue;
+      }
+      if (strings_close) {
+        int open = 1;
+        for (; p < size && open > 0; ++p) {
+          const char d = s[p];
+          if (d == '\\') ++p;
+          else if (d == '(') ++open;
+          else if (d == ')') --open;
+          else if (d == 'e' && s.compare(p, 6, "endobj") == 0) break;
+        }
+        if (open == 0) {
+          at = p;
+          continue;
+        }
+        strings_close = false;
+        looked += p - at;
+      }
+      ++at;
       continue;
     }
     if (c == 's' && in_object && !data_passed && s.compare(at, 6, "stream") == 0 && at + 6 < size &&
@@ -258,6 +299,8 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
       if (lost && dict.find("/XRef") != std::string_view::npos) {
         if (!object_id.empty()) lost->id = object_id;
         if (object_encrypt.isIndirect()) lost->named = object_encrypt;
+        lost->encrypt_entry = lost->encrypt_entry || object_entry;
+        lost->entries.insert(lost->entries.end(), object_entries.begin(), object_entries.end());
       }
       static const std::string_view keys[] = {"/Length"};
       std::string length;
@@ -306,6 +349,11 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
       while (p < size && blank(s[p])) ++p;
       looked += p - at;
       if (QPDFObjGen og; reference_at(s, p, og)) (in_trailer ? lost->named : object_encrypt) = og;
+      // The entry's place, its value as far as one is written.
+      const char* q = data + p;
+      const size_t to = raw_value_end(q, data + size) ? size_t(q - data) : p;
+      (in_trailer ? lost->encrypt_entry : object_entry) = true;
+      (in_trailer ? lost->entries : object_entries).emplace_back(at, to - at);
       at += 8;
       continue;
     }
@@ -326,6 +374,7 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
           lost->encrypt = current;
           lost->certificate = pubsec;
           lost->revision = v[5].size() == 1 && digit(v[5][0]) ? v[5][0] - '0' : 0;
+          lost->dictionaries.emplace_back(current, lost->revision);
         }
       }
       at += 7;
@@ -347,117 +396,70 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
   return found;
 }
 
-bool holds_object(const char* data, size_t size, QPDFObjGen og) {
+Held held_value(const char* data, size_t size, QPDFObjGen og) {
+  LostTrailer found;
+  found.find = og;
+  QPDFObjGen catalog;
+  last_catalog(data, size, catalog, &found);
+  if (found.found_at == std::string::npos) return Held::kNone;
+  // A null, a number or a boolean, then the object's end.
+  const char* p = skip_space(data + found.found_at, data + size);
+  const char* from = p;
+  while (p < data + size && is_regular(*p)) ++p;
+  const std::string_view word(from, size_t(p - from));
+  bool number = std::any_of(word.begin(), word.end(), digit);
+  for (size_t i = 0; i < word.size(); ++i)
+    number = number && (digit(word[i]) || word[i] == '.' || (i == 0 && (word[i] == '-' || word[i] == '+')));
+  if (!number && word != "null" && word != "true" && word != "false") return Held::kOther;
+  p = skip_space(p, data + size);
+  return size_t(data + size - p) >= 6 && std::string_view(p, 6) == "endobj" ? Held::kSimple : Held::kOther;
+}
+
+bool encryption_words(const char* data, size_t size) {
   const std::string_view s(data, size);
-  QPDFObjGen found;
-  for (size_t at = s.find("obj"); at != std::string_view::npos; at = s.find("obj", at + 3))
-    if (header_before(s, at, found) && found == og) return true;
+  for (size_t at = s.find('/'); at != std::string_view::npos; at = s.find('/', at + 1)) {
+    const std::string_view w = s.substr(at + 1, 16);
+    auto is = [&](std::string_view word) {
+      const size_t end = at + 1 + word.size();
+      return w.substr(0, word.size()) == word && (end >= size || !is_regular(s[end]));
+    };
+    if (w.substr(0, 7) == "Encrypt" || is("Adobe.PubSec") || is("StmF") || is("StrF") || is("CFM")) return true;
+    if (is("Standard")) {
+      size_t p = at;
+      while (p > 0 && blank(s[p - 1])) --p;
+      if (p >= 7 && s.compare(p - 7, 7, "/Filter") == 0) return true;
+    }
+  }
   return false;
 }
 
-namespace {
-
-// A stream's decoded data, counted: what is read past a bound (a few hundred kilobytes tell as
-// much as the whole) is not asked for, the first bytes kept.
-class DecodedHead : public Pipeline {
-public:
-  DecodedHead() : Pipeline("decoded", nullptr) {}
-  void write(unsigned char const* data, size_t n) override {
-    head.append(reinterpret_cast<const char*>(data), std::min(n, kHead - std::min(kHead, head.size())));
-    got += n;
-    if (got > kEnough) {
-      enough = true;
-      throw std::runtime_error("decoded far enough");
-    }
-  }
-  void finish() override {}
-  static constexpr size_t kHead = 4096, kEnough = size_t(256) << 10;
-  std::string head;
-  size_t got = 0;
-  bool enough = false;
-};
-
-// Whether the bytes read as text (content operators, a CMap): ciphertext and what a wrong key makes
-// of text are spread over all 256 byte values, some 40 % of them printable.
-bool reads_as_text(std::string_view b) {
-  size_t printable = 0;
-  for (char c : b) printable += (c >= 0x20 && c < 0x7f) || c == '\n' || c == '\r' || c == '\t' || c == '\f';
-  return printable * 4 >= b.size() * 3;
-}
-
-// Whether a stream decodes: 1 yes, 0 no, -1 it cannot tell (see streams_tell).
-int decodes(QPDFObjectHandle stream) {
-  QPDFObjectHandle dict = stream.getDict();
-  QPDFObjectHandle type = dict.getKey("/Type"), subtype = dict.getKey("/Subtype"), filter = dict.getKey("/Filter");
-  if (type.isNameAndEquals("/XRef") || type.isNameAndEquals("/Metadata") || type.isNameAndEquals("/EmbeddedFile"))
-    return -1;
-  if (QPDFObjectHandle length = dict.getKey("/Length"); length.isInteger() && length.getIntValue() <= 0) return -1;
-  std::vector<QPDFObjectHandle> filters = filter.isArray()  ? filter.getArrayAsVector()
-                                          : filter.isNull() ? std::vector<QPDFObjectHandle>()
-                                                            : std::vector{filter};
-  static const std::set<std::string> undone = {"/FlateDecode",    "/Fl",  "/LZWDecode",      "/LZW",
-                                               "/ASCII85Decode",  "/A85", "/ASCIIHexDecode", "/AHx",
-                                               "/RunLengthDecode", "/RL"};
-  for (QPDFObjectHandle f : filters)
-    if (!f.isName() || !undone.count(f.getName())) return -1;  // a crypt filter of its own among them
-  // Unfiltered, only what is written as text tells: content streams and forms, not images or fonts.
-  if (filters.empty() && ((!subtype.isNull() && !subtype.isNameAndEquals("/Form")) || dict.hasKey("/Length1")))
-    return -1;
-  DecodedHead sink;
-  bool attempted = false, ok = false;
-  try {
-    ok = stream.pipeStreamData(&sink, &attempted, 0, filters.empty() ? qpdf_dl_none : qpdf_dl_specialized, true);
-  } catch (const std::exception& e) {
-    if (out_of_memory(e)) throw;
-    ok = false;
-  }
-  if (filters.empty()) return sink.head.empty() ? -1 : reads_as_text(sink.head) ? 1 : 0;
-  if (sink.enough) return 1;
-  // QPDF says it filtered only where it did so to the end; data it passes on as they are (a
-  // predictor it does not know) tell nothing.
-  return !ok ? 0 : attempted ? 1 : -1;
-}
-
-}  // namespace
-
-StreamsTell streams_tell(QPDF& plain, QPDF* keyed, bool first_plain) {
-  StreamsTell told;
-  // Objects looked at, streams or not: the table of a large file is not read through for them.
-  constexpr int kObjectsLooked = 4096;
-  int asked = 0, looked = 0;
-  for (const auto& [og, entry] : plain.getXRefTable()) {
-    if (asked >= kStreamsTold || ++looked > kObjectsLooked) break;
-    if (entry.getType() == 0) continue;
-    QPDFObjectHandle bare = plain.getObject(og);
-    if (!bare.isStream()) continue;
-    const int without = decodes(bare);
-    if (without < 0) continue;
-    int with = 0;
-    if (keyed) {
-      QPDFObjectHandle decrypted = keyed->getObject(og);
-      with = decrypted.isStream() ? decodes(decrypted) : 0;
-      if (with < 0) continue;
-    }
-    ++asked;
-    if (without && !with) ++told.without;
-    else if (with && !without) ++told.with;
-    else if (!with && !without) ++told.neither;
-    if (first_plain && without) break;
-  }
-  return told;
-}
-
 std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root,
-                                              const LostTrailer* lost) {
-  std::vector<JoinedInput::Part> parts{{}, {data, size}, {}};
+                                              const LostTrailer* lost,
+                                              const std::vector<std::pair<size_t, size_t>>* blank) {
+  std::vector<JoinedInput::Part> parts{{}};
+  std::vector<std::string> texts;
   // Without a header, an object at byte 0 is read as null: a header in front moves it on (QPDF
   // finds the objects where they lie, as it reconstructs anyway).
-  std::string head = object_at_start(data, size) ? "%PDF-1.7\n" : "";
+  texts.push_back(object_at_start(data, size) ? "%PDF-1.7\n" : "");
+  // The file, each range to blank as as many spaces (every offset stays where it was).
+  std::vector<std::pair<size_t, size_t>> ranges = blank ? *blank : std::vector<std::pair<size_t, size_t>>();
+  std::sort(ranges.begin(), ranges.end());
+  size_t from = 0;
+  for (auto [at, n] : ranges) {
+    if (at < from || at + n > size || n == 0) continue;
+    parts.push_back({data + from, at - from});
+    parts.push_back({});
+    texts.push_back(std::string(n, ' '));
+    from = at + n;
+  }
+  parts.push_back({data + from, size - from});
+  parts.push_back({});
   std::string trailer = "\ntrailer\n<< /Root " + ref(root);
   // The file's key, where it holds what makes it.
   if (lost && lost->encrypt.isIndirect()) trailer += " /Encrypt " + ref(lost->encrypt);
   if (lost && !lost->id.empty()) trailer += " /ID " + lost->id;
-  return std::make_shared<JoinedInput>(name, parts, std::vector<std::string>{head, trailer + " >>\n"});
+  texts.push_back(trailer + " >>\n");
+  return std::make_shared<JoinedInput>(name, parts, texts);
 }
 
 std::shared_ptr<InputSource> headless_input(const std::string& name, const char* data, size_t size) {

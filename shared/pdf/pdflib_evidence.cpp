@@ -1,0 +1,566 @@
+// What a stream's data prove of the reading they came from: decoded to the end with the check their
+// filter carries, the structure AES gives its ciphertext, or content syntax long enough that chance
+// does not make it. Whether a file with a sign of encryption is read with a key, as plain, or
+// refused is decided by these proofs alone (see ImportFile::qpdf); what chance gives as often as one
+// time in a few thousand (a few printable bytes, a run-length end mark, a short hex string) proves
+// nothing.
+#include "shared/pdf/pdflib_impl.h"
+#include "shared/failure_reason.h"
+
+#include <qpdf/Pipeline.hh>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pdfimpl {
+namespace {
+
+// What is read of one stream: the stored data whole where a filter is to be undone (past that, the
+// stream is not asked), the first part of unfiltered content (its syntax is read that far), and of
+// each stage of a chain of filters at most kStageMost bytes.
+constexpr size_t kRawMost = size_t(16) << 20, kContentMost = size_t(1) << 20, kStageMost = size_t(64) << 20;
+// What a file's streams are asked for at most, all together: a few streams tell as much as all.
+constexpr unsigned long long kPipedMost = 64ull << 20;
+
+// Bytes piped from a stream: counted, the first `keep` kept.
+class Collect : public Pipeline {
+public:
+  explicit Collect(size_t keep) : Pipeline("evidence", nullptr), keep_(keep) {}
+  void write(unsigned char const* data, size_t n) override {
+    if (bytes.size() < keep_) bytes.append(reinterpret_cast<const char*>(data), std::min(n, keep_ - bytes.size()));
+    got += n;
+  }
+  void finish() override {}
+  bool whole() const { return got <= keep_; }
+  std::string bytes;
+  size_t got = 0;
+
+private:
+  size_t keep_;
+};
+
+// A stage's output: counted, the first `keep` bytes kept.
+struct Sink {
+  explicit Sink(size_t k) : keep(k) {}
+  void put(const char* p, size_t n) {
+    if (out.size() < keep) out.append(p, std::min(n, keep - out.size()));
+    total += n;
+  }
+  bool whole() const { return total <= keep; }
+  std::string out;
+  size_t keep;
+  size_t total = 0;
+};
+
+// How a filter's data end: at their end-of-data mark with nothing but white space after it, cut
+// before it (or too long to follow), or broken where the filter's syntax does not allow them.
+enum class Ended { kBroken, kCut, kEnded };
+
+bool only_space(std::string_view rest) {
+  return std::all_of(rest.begin(), rest.end(), [](char c) { return is_space(c); });
+}
+
+// Flate: zlib's own stream, to its end, where zlib checks the Adler-32 of the data. A wrong check is
+// told apart from a broken stream (a producer's mistake over data that decoded to their end); data
+// that end before the stream's end (cut, or the check left out) or run past `most` say nothing.
+Ended inflate_to_end(std::string_view in, Sink& s, size_t most) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw std::bad_alloc();
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = static_cast<uInt>(in.size());
+  char buf[16384];
+  Ended r = Ended::kCut;
+  for (;;) {
+    z.next_out = reinterpret_cast<Bytef*>(buf);
+    z.avail_out = sizeof buf;
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    s.put(buf, sizeof buf - z.avail_out);
+    if (rc == Z_STREAM_END) {
+      r = Ended::kEnded;
+      break;
+    }
+    if (rc == Z_MEM_ERROR) {
+      inflateEnd(&z);
+      throw std::bad_alloc();
+    }
+    if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_STREAM_ERROR) {
+      const bool check = rc == Z_DATA_ERROR && z.msg && std::strcmp(z.msg, "incorrect data check") == 0;
+      r = check ? Ended::kCut : Ended::kBroken;
+      break;
+    }
+    // The input used up before the end (Z_BUF_ERROR: nothing more to do with what is left).
+    if (rc == Z_BUF_ERROR || (z.avail_in == 0 && z.avail_out != 0) || s.total > most) break;
+  }
+  inflateEnd(&z);
+  return r;
+}
+
+// LZW as PDF writes it (codes of 9 to 12 bits, 256 clear, 257 end of data), to its end-of-data code.
+// A code the table does not hold yet breaks it.
+Ended lzw_to_end(std::string_view in, Sink& s, int early, size_t most) {
+  struct Entry {
+    int prefix;
+    unsigned char last, first;
+    int length;
+  };
+  std::vector<Entry> table(4096);
+  for (int i = 0; i < 256; ++i) table[size_t(i)] = {-1, static_cast<unsigned char>(i), static_cast<unsigned char>(i), 1};
+  int next = 258, bits = 9, previous = -1;
+  const size_t all_bits = in.size() * 8;
+  size_t at = 0;
+  std::string word;
+  auto put_word = [&](int code) {
+    word.resize(size_t(table[size_t(code)].length));
+    for (int c = code, k = table[size_t(code)].length; c >= 0; c = table[size_t(c)].prefix)
+      word[size_t(--k)] = static_cast<char>(table[size_t(c)].last);
+    s.put(word.data(), word.size());
+  };
+  for (;;) {
+    if (at + size_t(bits) > all_bits) return Ended::kCut;
+    int code = 0;
+    for (int b = 0; b < bits; ++b, ++at)
+      code = code << 1 | ((static_cast<unsigned char>(in[at / 8]) >> (7 - at % 8)) & 1);
+    if (code == 256) {
+      next = 258;
+      bits = 9;
+      previous = -1;
+      continue;
+    }
+    if (code == 257) return only_space(in.substr((at + 7) / 8)) ? Ended::kEnded : Ended::kBroken;
+    if (previous < 0) {
+      if (code > 255) return Ended::kBroken;
+      put_word(code);
+      previous = code;
+      continue;
+    }
+    if (code > next || (code == next && next >= 4096)) return Ended::kBroken;
+    unsigned char first = 0;
+    if (code < next) {
+      put_word(code);
+      first = table[size_t(code)].first;
+    } else {
+      first = table[size_t(previous)].first;
+    }
+    if (next < 4096) {
+      table[size_t(next)] = {previous, first, table[size_t(previous)].first, table[size_t(previous)].length + 1};
+      if (code == next) put_word(next);
+      ++next;
+    }
+    previous = code;
+    if (next + early >= (1 << bits) && bits < 12) ++bits;
+    if (s.total > most) return Ended::kCut;
+  }
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// ASCIIHex, to its '>'; *digits: the hex digits before it.
+Ended hex_to_end(std::string_view in, Sink& s, size_t* digits) {
+  int high = -1;
+  *digits = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (is_space(c)) continue;
+    if (c == '>') {
+      if (high >= 0) {
+        const char b = static_cast<char>(high << 4);
+        s.put(&b, 1);
+      }
+      return only_space(in.substr(i + 1)) ? Ended::kEnded : Ended::kBroken;
+    }
+    const int v = hex_value(c);
+    if (v < 0) return Ended::kBroken;
+    ++*digits;
+    if (high < 0) {
+      high = v;
+    } else {
+      const char b = static_cast<char>(high << 4 | v);
+      s.put(&b, 1);
+      high = -1;
+    }
+  }
+  return Ended::kCut;
+}
+
+// ASCII85, to its "~>"; *chars: the characters of data before it.
+Ended a85_to_end(std::string_view in, Sink& s, size_t* chars) {
+  size_t i = 0;
+  *chars = 0;
+  while (i < in.size() && is_space(in[i])) ++i;
+  if (in.compare(i, 2, "<~") == 0) i += 2;
+  unsigned long long group = 0;
+  int n = 0;
+  for (; i < in.size(); ++i) {
+    const char c = in[i];
+    if (is_space(c)) continue;
+    if (c == '~') {
+      if (i + 1 >= in.size() || in[i + 1] != '>' || n == 1) return i + 1 >= in.size() ? Ended::kCut : Ended::kBroken;
+      if (n > 0) {
+        for (int k = n; k < 5; ++k) group = group * 85 + 84;
+        if (group > 0xffffffffull) return Ended::kBroken;
+        char b[4] = {char(group >> 24), char(group >> 16), char(group >> 8), char(group)};
+        s.put(b, size_t(n - 1));
+      }
+      return only_space(in.substr(i + 2)) ? Ended::kEnded : Ended::kBroken;
+    }
+    ++*chars;
+    if (c == 'z' && n == 0) {
+      const char zero[4] = {};
+      s.put(zero, 4);
+      continue;
+    }
+    if (c < '!' || c > 'u') return Ended::kBroken;
+    group = group * 85 + static_cast<unsigned>(c - '!');
+    if (++n == 5) {
+      if (group > 0xffffffffull) return Ended::kBroken;
+      char b[4] = {char(group >> 24), char(group >> 16), char(group >> 8), char(group)};
+      s.put(b, 4);
+      group = 0;
+      n = 0;
+    }
+  }
+  return Ended::kCut;
+}
+
+// RunLength, to its 128. Any bytes before it parse as runs, so its mark alone proves nothing.
+Ended rl_to_end(std::string_view in, Sink& s, size_t most) {
+  for (size_t i = 0; i < in.size();) {
+    const unsigned char n = static_cast<unsigned char>(in[i++]);
+    if (n == 128) return only_space(in.substr(i)) ? Ended::kEnded : Ended::kBroken;
+    if (n < 128) {
+      if (in.size() - i < size_t(n) + 1) return Ended::kCut;
+      s.put(in.data() + i, size_t(n) + 1);
+      i += size_t(n) + 1;
+    } else {
+      if (i >= in.size()) return Ended::kCut;
+      for (int k = 0; k < 257 - n; ++k) s.put(&in[i], 1);
+      ++i;
+    }
+    if (s.total > most) return Ended::kCut;
+  }
+  return Ended::kCut;
+}
+
+// How much each filter must end on for its end to prove the data are its: an Adler-32 over them
+// proves at any length; an LZW end code closes a run of codes each of which the table must hold;
+// hex and ASCII85 digits are a fraction of the byte values, so a few dozen of them, then the mark.
+constexpr size_t kLzwProves = 32, kDigitsProve = 16;
+
+struct Chain {
+  Ended ended = Ended::kEnded;
+  bool proves = false;  // a filter whose end chance does not give
+  std::string head;     // the first of what the last filter gives
+  bool whole = true;    // head is all of it
+};
+
+// The stored data through each filter in turn, each to its end.
+Chain decode_chain(std::string data, const std::vector<std::string>& filters, const std::vector<int>& early) {
+  Chain c;
+  for (size_t f = 0; f < filters.size(); ++f) {
+    const bool last = f + 1 == filters.size();
+    Sink s(last ? kContentMost : kStageMost);
+    const std::string& name = filters[f];
+    Ended e = Ended::kCut;
+    size_t digits = 0;
+    if (name == "/FlateDecode" || name == "/Fl") {
+      e = inflate_to_end(data, s, kStageMost);
+      c.proves = c.proves || e == Ended::kEnded;
+    } else if (name == "/LZWDecode" || name == "/LZW") {
+      e = lzw_to_end(data, s, early[f], kStageMost);
+      c.proves = c.proves || (e == Ended::kEnded && data.size() >= kLzwProves);
+    } else if (name == "/ASCIIHexDecode" || name == "/AHx") {
+      e = hex_to_end(data, s, &digits);
+      c.proves = c.proves || (e == Ended::kEnded && digits >= kDigitsProve);
+    } else if (name == "/ASCII85Decode" || name == "/A85") {
+      e = a85_to_end(data, s, &digits);
+      c.proves = c.proves || (e == Ended::kEnded && digits >= kDigitsProve);
+    } else {
+      e = rl_to_end(data, s, kStageMost);
+    }
+    if (e != Ended::kEnded) {
+      c.ended = e;
+      return c;
+    }
+    if (!s.whole() && !last) {
+      c.ended = Ended::kCut;  // too long to follow through the next filter
+      return c;
+    }
+    data = std::move(s.out);
+    if (last) c.whole = s.whole();
+  }
+  c.head = std::move(data);
+  return c;
+}
+
+bool is_number(std::string_view w) {
+  size_t i = 0;
+  if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+  bool digit = false, point = false;
+  for (; i < w.size(); ++i) {
+    if (w[i] >= '0' && w[i] <= '9') digit = true;
+    else if (w[i] == '.' && !point) point = true;
+    else return false;
+  }
+  return digit;
+}
+
+const std::set<std::string_view>& content_operators() {
+  static const std::set<std::string_view> ops = {
+      "b",  "B",  "b*", "B*", "BDC", "BI", "BMC", "BT", "BX", "c",  "cm", "CS", "cs", "d",  "d0", "d1", "Do",
+      "DP", "EI", "EMC", "ET", "EX", "f",  "F",   "f*", "G",  "g",  "gs", "h",  "i",  "ID", "j",  "J",  "K",
+      "k",  "l",  "m",  "M",  "MP", "n",  "q",   "Q",  "re", "RG", "rg", "ri", "s",  "S",  "SC", "sc", "SCN",
+      "scn", "sh", "T*", "Tc", "Td", "TD", "Tf",  "Tj", "TJ", "TL", "Tm", "Tr", "Ts", "Tw", "Tz", "v",  "w",
+      "W",  "W*", "y",  "'",  "\""};
+  return ops;
+}
+
+// Past an inline image's data (p just past ID): one white space, then the data up to an EI standing
+// between white space and white space (or the end), as viewers find it; null when there is none.
+const char* past_inline_data(const char* p, const char* end) {
+  if (p < end && is_space(*p)) ++p;
+  for (const char* at = p; end - at >= 2;) {
+    const char* e = static_cast<const char*>(std::memchr(at, 'E', static_cast<size_t>(end - at - 1)));
+    if (!e) break;
+    if (e[1] == 'I' && e > p && is_space(e[-1]) && (e + 2 == end || !is_regular(e[2]))) return e + 2;
+    at = e + 1;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool content_syntax(std::string_view data, bool whole) {
+  const char* p = data.data();
+  const char* const end = p + data.size();
+  // What chance does not give: bytes of operators and numbers, which only a few byte values make
+  // up; a string, a name, a hex string or a bracket counts one (any bytes make up a string or a name,
+  // and a long one would count for what it swallowed), comments, white space and image data none.
+  size_t syntax = 0;
+  int operators = 0, depth = 0, dicts = 0;
+  bool image_dict = false, compat = false;
+  auto cut = [&] { return !whole; };  // a token the part read ends inside of stands
+  while (p < end) {
+    const char c = *p;
+    if (is_space(c)) {
+      ++p;
+      continue;
+    }
+    const char* from = p;
+    if (c == '%') {
+      while (p < end && *p != '\n' && *p != '\r') ++p;
+      continue;
+    }
+    if (c == '(') {
+      int open = 1;
+      for (++p; p < end && open > 0; ++p) {
+        if (*p == '\\') {
+          if (end - p > 1) ++p;
+        } else if (*p == '(') {
+          ++open;
+        } else if (*p == ')') {
+          --open;
+        }
+      }
+      if (open > 0) return cut() && syntax >= kContentProves && operators >= 2;
+    } else if (c == '<' && end - p >= 2 && p[1] == '<') {
+      ++dicts;
+      p += 2;
+    } else if (c == '>' && end - p >= 2 && p[1] == '>') {
+      if (--dicts < 0) return false;
+      p += 2;
+    } else if (c == '<') {
+      for (++p; p < end && *p != '>'; ++p)
+        if (!is_space(*p) && hex_value(*p) < 0) return false;
+      if (p == end) return cut() && syntax >= kContentProves && operators >= 2;
+      ++p;
+    } else if (c == '[') {
+      if (++depth > 64) return false;
+      ++p;
+    } else if (c == ']') {
+      if (--depth < 0) return false;
+      ++p;
+    } else if (c == '/') {
+      for (++p; p < end && is_regular(*p);) ++p;
+    } else if (is_delimiter(c)) {
+      return false;  // ')', '>', '{', '}' standing alone
+    } else {
+      while (p < end && is_regular(*p)) ++p;
+      const std::string_view w(from, static_cast<size_t>(p - from));
+      if (!is_number(w) && w != "true" && w != "false" && w != "null") {
+        if (p == end && cut()) break;
+        if (image_dict) {
+          if (w != "ID") return false;
+          if (depth || dicts) return false;
+          image_dict = false;
+          ++operators;
+          syntax += w.size();
+          p = past_inline_data(p, end);
+          if (!p) return cut() && syntax >= kContentProves && operators >= 2;
+          syntax += 2;  // its EI
+          ++operators;
+          continue;
+        }
+        // Operators stand outside arrays and dictionaries; unknown ones only between BX and EX,
+        // where nothing counts (any word would do there).
+        if (depth || dicts) return false;
+        if (!content_operators().count(w) && !compat) return false;
+        if (w == "BX") compat = true;
+        else if (w == "EX") compat = false;
+        else if (w == "BI") image_dict = true;
+        else if (w == "ID" || w == "EI") return false;
+        if (!compat) ++operators;
+      }
+    }
+    if (!compat) syntax += is_regular(c) ? static_cast<size_t>(p - from) : 1;
+  }
+  if (whole && (depth || dicts || image_dict || compat)) return false;
+  return syntax >= kContentProves && operators >= 2;
+}
+
+namespace {
+
+// Whether a stream's data are written as content (a page's, a form's, a glyph's, a pattern's), so
+// that their syntax may tell: not images, fonts, profiles, functions, CMaps or object streams.
+bool content_like(QPDFObjectHandle dict) {
+  QPDFObjectHandle type = dict.getKey("/Type"), subtype = dict.getKey("/Subtype");
+  if (!subtype.isNull() && !subtype.isNameAndEquals("/Form")) return false;
+  if (!type.isNull() && !type.isNameAndEquals("/XObject") && !type.isNameAndEquals("/Pattern")) return false;
+  for (const char* key : {"/Length1", "/Length2", "/Length3", "/N", "/FunctionType", "/ShadingType", "/CMapName"})
+    if (dict.hasKey(key)) return false;
+  return true;
+}
+
+// The filters a stream names, and each one's /EarlyChange (LZW); false when they cannot be read.
+bool filters_of(QPDFObjectHandle dict, std::vector<std::string>& names, std::vector<int>& early) {
+  QPDFObjectHandle filter = dict.getKey("/Filter"), parms = dict.getKey("/DecodeParms");
+  std::vector<QPDFObjectHandle> list = filter.isArray()  ? filter.getArrayAsVector()
+                                       : filter.isNull() ? std::vector<QPDFObjectHandle>()
+                                                         : std::vector{filter};
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!list[i].isName()) return false;
+    names.push_back(list[i].getName());
+    QPDFObjectHandle p = parms.isArray() ? parms.getArrayItem(static_cast<int>(i)) : parms;
+    QPDFObjectHandle e = p.isDictionary() ? p.getKey("/EarlyChange") : QPDFObjectHandle::newNull();
+    early.push_back(e.isInteger() && e.getIntValue() == 0 ? 0 : 1);
+  }
+  return true;
+}
+
+bool undone_here(const std::string& f) {
+  static const std::set<std::string> undone = {"/FlateDecode",   "/Fl",  "/LZWDecode",      "/LZW",
+                                               "/ASCII85Decode", "/A85", "/ASCIIHexDecode", "/AHx",
+                                               "/RunLengthDecode", "/RL"};
+  return undone.count(f) > 0;
+}
+
+}  // namespace
+
+bool passed_over(QPDFObjectHandle dict) {
+  QPDFObjectHandle type = dict.getKey("/Type");
+  if (type.isNameAndEquals("/XRef") || type.isNameAndEquals("/Metadata") || type.isNameAndEquals("/EmbeddedFile"))
+    return true;
+  if (QPDFObjectHandle length = dict.getKey("/Length"); length.isInteger() && length.getIntValue() <= 0) return true;
+  std::vector<std::string> names;
+  std::vector<int> early;
+  if (!filters_of(dict, names, early)) return true;
+  return std::find(names.begin(), names.end(), "/Crypt") != names.end();
+}
+
+Proof stream_proof(QPDFObjectHandle stream, Cipher cipher, unsigned long long* piped) {
+  QPDFObjectHandle dict = stream.getDict();
+  std::vector<std::string> filters;
+  std::vector<int> early;
+  if (!filters_of(dict, filters, early)) return Proof::kUnknown;
+  const bool undone = std::all_of(filters.begin(), filters.end(), undone_here);
+  const bool content = content_like(dict);
+  long long stored = -1;
+  if (QPDFObjectHandle length = dict.getKey("/Length"); length.isInteger()) stored = length.getIntValue();
+  // Nothing to read where nothing can tell: without AES's structure, a stream in filters not undone
+  // here, or unfiltered and not content.
+  const size_t keep = !filters.empty() ? (undone ? kRawMost : 0) : (content ? kContentMost : 0);
+  if (keep == 0 && cipher != Cipher::kAes) return Proof::kUnknown;
+  ++read_counts().evidence_streams;
+  Collect data(keep);
+  bool ok = false;
+  try {
+    bool filtered = false;
+    ok = stream.pipeStreamData(&data, &filtered, 0, qpdf_dl_none, true, false);
+  } catch (const std::exception& e) {
+    if (out_of_memory(e)) throw;
+    ok = false;
+  }
+  if (piped) *piped += data.got;
+  if (!ok) return Proof::kUnknown;
+  // AES: the stored data are an initialization vector and whole blocks, the last padded, so that
+  // what is decrypted is as long as they less the vector and 1 to 16 bytes of padding. QPDF keeps
+  // padding that is not valid: then it gives all but the vector, and the data were not encrypted
+  // with this key (a plain stream holds whole blocks and valid padding by chance once in some four
+  // thousand times). A stored length that is no whole number of blocks is not AES ciphertext; where
+  // QPDF gives more or less than the stored length allows, it read other data than /Length says
+  // (their end keyword damaged, say): they tell nothing of the key.
+  Proof aes = Proof::kUnknown;
+  if (cipher == Cipher::kAes && stored >= 0) {
+    const unsigned long long d = data.got, s = static_cast<unsigned long long>(stored);
+    const unsigned long long blocks = (s + 15) / 16 * 16;  // as QPDF decrypts them, the last filled out
+    if (s < 32 || s % 16 != 0) aes = d + 16 <= blocks ? Proof::kNo : Proof::kUnknown;
+    else if (d + 17 <= s && d + 32 >= s) aes = Proof::kYes;
+    else if (d + 16 == s) aes = Proof::kNo;
+  }
+  // Content proves by its syntax alone (a few bytes of it, or AES's structure over it, prove
+  // nothing); AES's structure may still show that the key is not the stream's.
+  const Proof content_otherwise = aes == Proof::kNo ? Proof::kNo : Proof::kUnknown;
+  if (!filters.empty()) {
+    if (!undone || !data.whole()) return content ? content_otherwise : aes;
+    const Chain c = decode_chain(std::move(data.bytes), filters, early);
+    if (c.ended == Ended::kBroken) return Proof::kNo;
+    if (c.ended == Ended::kEnded && c.proves) return Proof::kYes;
+    if (c.ended == Ended::kEnded && content && content_syntax(c.head, c.whole)) return Proof::kYes;
+    return content ? content_otherwise : aes;
+  }
+  if (content) return content_syntax(data.bytes, data.whole()) ? Proof::kYes : content_otherwise;
+  return aes;
+}
+
+StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher) {
+  StreamsTell told;
+  QPDF* table = plain ? plain : keyed;
+  if (!table) return told;
+  // Objects looked at, streams or not: the table of a large file is not read through for them.
+  constexpr int kObjectsLooked = 4096;
+  int looked = 0;
+  unsigned long long piped = 0;
+  for (const auto& [og, entry] : table->getXRefTable()) {
+    if (told.asked >= kStreamsTold || ++looked > kObjectsLooked || piped > kPipedMost) break;
+    if (entry.getType() == 0) continue;
+    QPDFObjectHandle first = table->getObject(og);
+    if (!first.isStream() || passed_over(first.getDict())) continue;
+    const Proof p = plain ? stream_proof(first, Cipher::kNone, &piped) : Proof::kUnknown;
+    Proof k = Proof::kUnknown;
+    if (keyed) {
+      QPDFObjectHandle decrypted = plain ? keyed->getObject(og) : first;
+      k = decrypted.isStream() ? stream_proof(decrypted, cipher, &piped) : Proof::kNo;
+    }
+    if (p == Proof::kUnknown && k == Proof::kUnknown) continue;
+    ++told.asked;
+    told.keyed_yes += k == Proof::kYes;
+    told.keyed_no += k == Proof::kNo;
+    if (p == Proof::kYes && k != Proof::kYes) ++told.without;
+    else if (k == Proof::kYes && p != Proof::kYes) ++told.with;
+    else if (p == Proof::kNo && k == Proof::kNo) ++told.neither;
+  }
+  return told;
+}
+
+}  // namespace pdfimpl
