@@ -390,6 +390,15 @@ bool crypt_filters_sound(QPDF& q) {
   return true;
 }
 
+// A /V 4 or 5 handler that names /Identity as its stream filter in so many words.
+bool streams_declared_clear(QPDF& q) {
+  int r = 0, p = 0, v = 0;
+  QPDF::encryption_method_e streams{}, strings{}, files{};
+  if (!q.isEncrypted(r, p, v, streams, strings, files) || v < 4) return false;
+  QPDFObjectHandle encrypt = q.getTrailer().getKey("/Encrypt");
+  return encrypt.isDictionary() && encrypt.getKey("/StmF").isNameAndEquals("/Identity");
+}
+
 // The cipher QPDF decrypts the file's streams with (none: streams in the clear).
 pdfimpl::Cipher stream_cipher(QPDF& q) {
   int r = 0, p = 0, v = 0;
@@ -468,6 +477,10 @@ void PdfLib::Impl::ImportFile::check_key_reading(QPDF& q) {
   // reads so too), they are read as plain against the file's own dictionary: only where they
   // prove it.
   const pdfimpl::Cipher cipher = stream_cipher(q);
+  // A sound dictionary that writes /StmF /Identity itself (attachments alone encrypted) says its
+  // streams are in the clear: that is the file's word, not chance, and pages of images alone prove
+  // nothing else. Only a /StmF left out (the default a damaged entry falls back to) needs the proof.
+  if (cipher == pdfimpl::Cipher::kNone && streams_declared_clear(q)) return;
   const pdfimpl::StreamsTell told = pdfimpl::streams_tell(nullptr, &q, cipher);
   if (cipher == pdfimpl::Cipher::kNone ? told.keyed_yes == 0 : told.keyed_no > 0 && told.keyed_yes == 0)
     throw pdfimpl::Refusal(damaged_file());

@@ -509,6 +509,56 @@ TEST_F(ViewerReads, FilesBehindAUserPasswordAreRefusedByEveryWriter) {
   }
 }
 
+// A page of a black image drawn through a form whose matrix sizes it (the page's content and the
+// form's a few bytes each, nothing that reads as content syntax), under a /V 4 handler for a user
+// password with only its attachments to guard. Where the handler writes /StmF /Identity itself, its
+// streams are in the clear by its own word and the page is read without the password; where /StmF
+// is left out (the default a damaged entry falls back to), nothing proves the streams plain and the
+// file is refused as damaged.
+TEST_F(ViewerReads, AnImagePageInTheClearIsReadByItsHandlersWordOnly) {
+  const Rc4V4 k = rc4_v4("secret");
+  auto file = [&](bool declared) {
+    std::vector<std::string> objs = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /XObject << /Fm 5 0 R >> >> >>",
+        stream("/Fm Do"),
+        stream("/Im Do", " /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [200 0 0 200 50 110]"
+                         " /Resources << /XObject << /Im 6 0 R >> >>"),
+        stream(std::string(4, '\0'),
+               " /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8"),
+        "<< /Filter /Standard /V 4 /R 4 /Length 128 " + k.entries +
+            " /CF << /StdCF << /CFM /V2 /AuthEvent /DocOpen /Length 16 >> >>" +
+            (declared ? " /StmF /Identity /StrF /Identity" : " /StrF /Identity") + " >>",
+    };
+    return with_trailer(raw_pdf(objs), "/Encrypt 7 0 R " + kId);
+  };
+  int n = 0;
+  for (bool declared : {true, false}) {
+    const QByteArray bytes = file(declared);
+    const QString input = dir.file(QStringLiteral("image%1.pdf").arg(n));
+    ASSERT_TRUE(write_bytes(input, bytes));
+    const PageRender shown = render_pdf_page_poppler(input, 1, 36);
+    ASSERT_TRUE(shown.ok() && render_contains(shown, Qt::black, 100)) << "poppler";
+    for (int way = 0; way < 2; ++way) {
+      ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+      const std::string where = std::string(declared ? "/StmF /Identity" : "no /StmF") +
+                                (way ? ", through QPDF" : ", from the bytes");
+      QString said;
+      const QString out = run("page reverse", dir.file(QStringLiteral("image-%1-%2").arg(n).arg(way)), bytes, &said);
+      if (declared) {
+        ASSERT_FALSE(out.isEmpty()) << where << ": " << said.toStdString();
+        EXPECT_EQ(pixels_apart(render_pdf_page_poppler(out, 1, 36), shown), 0) << where;
+      } else {
+        EXPECT_TRUE(out.isEmpty()) << where;
+        EXPECT_TRUE(said.contains(QLatin1String("The file is damaged and cannot be repaired."))) << where << ": "
+                                                                                               << said.toStdString();
+      }
+    }
+    ++n;
+  }
+}
+
 }  // namespace
 
 TEST(ViewerReadsTree, NodesListedTwiceOnEveryLevelAreReadAsFarAsTheCountSays) {
