@@ -335,9 +335,9 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     const bool held = std::any_of(named.begin(), named.end(), [&](QPDFObjGen og) {
       return !og.isIndirect() || pdfimpl::held_value(data, size, og) == pdfimpl::Held::kOther;
     });
-    if (needs_key || held) throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+    if (needs_key || held) throw pdfimpl::Refusal(pdfimpl::damaged_file());
     if (!named.empty() && !decided && pdfimpl::streams_tell(made.get(), nullptr, pdfimpl::Cipher::kNone).without == 0)
-      throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+      throw pdfimpl::Refusal(pdfimpl::damaged_file());
   }
   pdf = std::move(made);
   ++pdfimpl::read_counts().qpdf_readings;
@@ -358,22 +358,37 @@ std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::fresh_qpdf() {
   return made;
 }
 
-namespace {
-
-const QString& damaged_file() {
+const QString& pdfimpl::damaged_file() {
   static const QString why = QStringLiteral("The file is damaged and cannot be repaired.");
   return why;
+}
+
+namespace {
+
+// What QPDF read of a file's security handler.
+struct Handler {
+  bool encrypted = false;
+  int v = 0;
+  QPDF::encryption_method_e streams{}, strings{};
+  QPDFObjectHandle dict;  // the trailer's /Encrypt
+};
+
+Handler handler_of(QPDF& q) {
+  Handler h;
+  int r = 0, p = 0;
+  QPDF::encryption_method_e files{};
+  h.encrypted = q.isEncrypted(r, p, h.v, h.streams, h.strings, files);
+  if (h.encrypted) h.dict = q.getTrailer().getKey("/Encrypt");
+  return h;
 }
 
 // The handler's crypt filters for streams and strings are ones it defines, by a method QPDF knows
 // (a /V 4 or 5 handler: before that, RC4 covers everything). A name the handler does not define, or
 // an entry damaged out of reading, would have QPDF read the data as they stand.
-bool crypt_filters_sound(QPDF& q) {
-  int r = 0, p = 0, v = 0;
-  QPDF::encryption_method_e streams{}, strings{}, files{};
-  if (!q.isEncrypted(r, p, v, streams, strings, files) || v < 4) return true;
-  if (streams == QPDF::e_unknown || strings == QPDF::e_unknown) return false;
-  QPDFObjectHandle encrypt = q.getTrailer().getKey("/Encrypt");
+bool crypt_filters_sound(const Handler& h) {
+  if (!h.encrypted || h.v < 4) return true;
+  if (h.streams == QPDF::e_unknown || h.strings == QPDF::e_unknown) return false;
+  QPDFObjectHandle encrypt = h.dict;
   if (!encrypt.isDictionary()) return false;
   for (const char* key : {"/StmF", "/StrF"}) {
     QPDFObjectHandle name = encrypt.getKey(key);
@@ -391,22 +406,17 @@ bool crypt_filters_sound(QPDF& q) {
 }
 
 // A /V 4 or 5 handler that names /Identity as its stream filter in so many words.
-bool streams_declared_clear(QPDF& q) {
-  int r = 0, p = 0, v = 0;
-  QPDF::encryption_method_e streams{}, strings{}, files{};
-  if (!q.isEncrypted(r, p, v, streams, strings, files) || v < 4) return false;
-  QPDFObjectHandle encrypt = q.getTrailer().getKey("/Encrypt");
-  return encrypt.isDictionary() && encrypt.getKey("/StmF").isNameAndEquals("/Identity");
+bool streams_declared_clear(const Handler& h) {
+  QPDFObjectHandle encrypt = h.dict;
+  return h.encrypted && h.v >= 4 && encrypt.isDictionary() && encrypt.getKey("/StmF").isNameAndEquals("/Identity");
 }
 
 // The cipher QPDF decrypts the file's streams with (none: streams in the clear).
-pdfimpl::Cipher stream_cipher(QPDF& q) {
-  int r = 0, p = 0, v = 0;
-  QPDF::encryption_method_e streams{}, strings{}, files{};
-  if (!q.isEncrypted(r, p, v, streams, strings, files)) return pdfimpl::Cipher::kNone;
-  if (v < 4) return pdfimpl::Cipher::kRc4;
-  if (streams == QPDF::e_aes || streams == QPDF::e_aesv3) return pdfimpl::Cipher::kAes;
-  return streams == QPDF::e_rc4 ? pdfimpl::Cipher::kRc4 : pdfimpl::Cipher::kNone;
+pdfimpl::Cipher stream_cipher(const Handler& h) {
+  if (!h.encrypted) return pdfimpl::Cipher::kNone;
+  if (h.v < 4) return pdfimpl::Cipher::kRc4;
+  if (h.streams == QPDF::e_aes || h.streams == QPDF::e_aesv3) return pdfimpl::Cipher::kAes;
+  return h.streams == QPDF::e_rc4 ? pdfimpl::Cipher::kRc4 : pdfimpl::Cipher::kNone;
 }
 
 }  // namespace
@@ -457,33 +467,35 @@ std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::decide_lost_trailer(QPDFObjGen r
     }
   }
   // A dictionary QPDF does not read as a key, or whose filters it cannot apply, gives none.
-  if (keyed && (!keyed->isEncrypted() || !crypt_filters_sound(*keyed))) keyed.reset();
+  const Handler handler = keyed ? handler_of(*keyed) : Handler();
+  if (keyed && (!handler.encrypted || !crypt_filters_sound(handler))) keyed.reset();
   const pdfimpl::StreamsTell told =
-      pdfimpl::streams_tell(plain.get(), keyed.get(), keyed ? stream_cipher(*keyed) : pdfimpl::Cipher::kNone);
+      pdfimpl::streams_tell(plain.get(), keyed.get(), keyed ? stream_cipher(handler) : pdfimpl::Cipher::kNone);
   if (keyed && told.with > 0 && told.without == 0) {
     keyed_read = true;
     return keyed;
   }
   if (plain && told.without > 0 && told.with == 0) return plain;
   if (password_missing) throw *password_missing;
-  throw pdfimpl::Refusal(damaged_file());
+  throw pdfimpl::Refusal(pdfimpl::damaged_file());
 }
 
 void PdfLib::Impl::ImportFile::check_key_reading(QPDF& q) {
-  if (!crypt_filters_sound(q)) throw pdfimpl::Refusal(damaged_file());
+  const Handler handler = handler_of(q);
+  if (!crypt_filters_sound(handler)) throw pdfimpl::Refusal(pdfimpl::damaged_file());
   // A key made from a dictionary whose entries were damaged reads every stream as noise: then
   // every stream that tells breaks (a flate stream does, AES's padding does), none proves. Where
   // the handler leaves streams in the clear (/StmF /Identity, or no /StmF: a damaged dictionary
   // reads so too), they are read as plain against the file's own dictionary: only where they
   // prove it.
-  const pdfimpl::Cipher cipher = stream_cipher(q);
+  const pdfimpl::Cipher cipher = stream_cipher(handler);
   // A sound dictionary that writes /StmF /Identity itself (attachments alone encrypted) says its
   // streams are in the clear: that is the file's word, not chance, and pages of images alone prove
   // nothing else. Only a /StmF left out (the default a damaged entry falls back to) needs the proof.
-  if (cipher == pdfimpl::Cipher::kNone && streams_declared_clear(q)) return;
+  if (cipher == pdfimpl::Cipher::kNone && streams_declared_clear(handler)) return;
   const pdfimpl::StreamsTell told = pdfimpl::streams_tell(nullptr, &q, cipher);
   if (cipher == pdfimpl::Cipher::kNone ? told.keyed_yes == 0 : told.keyed_no > 0 && told.keyed_yes == 0)
-    throw pdfimpl::Refusal(damaged_file());
+    throw pdfimpl::Refusal(pdfimpl::damaged_file());
 }
 
 bool PdfLib::Impl::ImportFile::rebuilt_from_objects() {
@@ -543,7 +555,7 @@ QString plain_reason(const std::exception& e) {
   const auto* q = dynamic_cast<const QPDFExc*>(&e);
   if (!q) return QString::fromUtf8(e.what());
   if (q->getErrorCode() == qpdf_e_password) return QStringLiteral("The file needs a password to open.");
-  return QStringLiteral("The file is damaged and cannot be repaired.");
+  return pdfimpl::damaged_file();
 }
 
 // ======================================================================================
@@ -594,9 +606,7 @@ void PdfLib::Impl::reset_output() {
 PdfRect PdfLib::Impl::shown_box(uint32_t slot) {
   if (light.on && slot == open_slot) {
     // As effective_box reads the dictionary it would have.
-    auto rect = [](const std::shared_ptr<const BoxText>& b) {
-      return b ? PdfRect{b->v[0], b->v[1], b->v[2], b->v[3]} : PdfRect{};
-    };
+    auto rect = [](const std::shared_ptr<const BoxText>& b) { return b ? b->rect() : PdfRect{}; };
     return pdfimpl::visible_rect(rect(light.box[PdfLib::kMediaBox]), rect(light.box[PdfLib::kCropBox]));
   }
   const Source* s = pages.source(slot);
@@ -1042,11 +1052,11 @@ int PdfLib::Impl::shared_page(ImportFile& f, int index) {
   return known = f.same_pages.emplace(key, index).first->second;
 }
 
-// An isolated transparency group blending in space (none given: the space it is drawn in).
-static QPDFObjectHandle new_isolated_group(QPDFObjectHandle space) {
+QPDFObjectHandle pdfimpl::new_group(QPDFObjectHandle space, bool isolated, bool knockout) {
   QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
   if (space.isInitialized() && !space.isNull()) g.replaceKey("/CS", space);
-  g.replaceKey("/I", QPDFObjectHandle::newBool(true));
+  if (isolated) g.replaceKey("/I", QPDFObjectHandle::newBool(true));
+  if (knockout) g.replaceKey("/K", QPDFObjectHandle::newBool(true));
   g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
   g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
   return g;
@@ -1058,7 +1068,7 @@ static QPDFObjectHandle new_isolated_group(QPDFObjectHandle space) {
 // be given by reference.
 static QPDFObjectHandle isolated_group(PdfLib::Impl& d, QPDFObjectHandle group) {
   if (!d.resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) return group;
-  QPDFObjectHandle g = new_isolated_group(group.getKey("/CS"));
+  QPDFObjectHandle g = pdfimpl::new_group(group.getKey("/CS"));
   if (group.hasKey("/K") && !group.getKey("/K").isNull()) g.replaceKey("/K", group.getKey("/K"));
   return g;
 }
@@ -1082,7 +1092,10 @@ static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
 
 bool PdfLib::Impl::group_composites_apart(QPDFObjectHandle group) {
   if (!group.isDictionary() || !resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) return false;
-  if (blends_off_press(*this, group)) return true;
+  return blends_off_press(*this, group) || knocks_out(group);
+}
+
+bool PdfLib::Impl::knocks_out(QPDFObjectHandle group) {
   // Asked only where given (QPDF makes a described null for a key absent).
   QPDFObjectHandle k = group.hasKey("/K") ? resolved(group.getKey("/K")) : QPDFObjectHandle();
   return k.isBool() && k.getBoolValue();
@@ -1359,13 +1372,13 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   return form;
 }
 
-// A form of w x h whose content draws inner (as /P0).
-static QPDFObjectHandle form_around(QPDF& out, const std::string& content, double w, double h, QPDFObjectHandle inner) {
+// A form of box whose content draws inner (as /P0).
+static QPDFObjectHandle form_around(QPDF& out, const std::string& content, const PdfRect& box, QPDFObjectHandle inner) {
   QPDFObjectHandle form = pdfimpl::content_stream(out, content);
   QPDFObjectHandle dict = form.getDict();
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-  dict.replaceKey("/BBox", pdfimpl::rect_array(0, 0, w, h));
+  dict.replaceKey("/BBox", pdfimpl::rect_array(box.Left, box.Bottom, box.Right, box.Top));
   QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
   xo.replaceKey("/P0", inner);
   QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
@@ -1376,18 +1389,19 @@ static QPDFObjectHandle form_around(QPDF& out, const std::string& content, doubl
 
 QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box,
                                                const std::string& paper) {
-  const double w = box.Width(), h = box.Height();
   // The initial black given back in RGB before the page: Ghostscript takes a luminosity soft mask
   // of the page through the Gray fill the sheet may have set before it (the same black in a group
   // of this space).
-  const std::string white = paper.empty() ? "0 0 " + num(w) + " " + num(h) + " re" : paper;
+  const std::string white = paper.empty() ? num(box.Left) + " " + num(box.Bottom) + " " + num(box.Width()) + " " +
+                                                num(box.Height()) + " re"
+                                          : paper;
   const std::string content = "q 1 g " + white + " f Q 0 0 0 rg /P0 Do\n";
   // A job whose copies stand over the sheet's lines makes one a copy: written at once, from its text.
-  QPDFObjectHandle form = form_written_now(content, PdfRect{0, 0, w, h}, page_form,
-                                           space.isInitialized() ? space : QPDFObjectHandle::newNull());
+  QPDFObjectHandle form =
+      form_written_now(content, box, page_form, space.isInitialized() ? space : QPDFObjectHandle::newNull());
   if (form.isInitialized()) return form;
-  form = form_around(*out, content, w, h, page_form);
-  form.getDict().replaceKey("/Group", new_isolated_group(space));
+  form = form_around(*out, content, box, page_form);
+  form.getDict().replaceKey("/Group", pdfimpl::new_group(space));
   return form;
 }
 
@@ -1413,8 +1427,9 @@ QPDFObjectHandle PdfLib::Impl::turned_form(QPDFObjectHandle inner, int turns, co
   for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) cm += num(v) + " ";
   const std::string content = "q " + cm + "cm /P0 Do Q\n";
   const double tw = turns % 2 ? h : w, th = turns % 2 ? w : h;
-  QPDFObjectHandle form = form_written_now(content, PdfRect{0, 0, tw, th}, inner);
-  return form.isInitialized() ? form : form_around(*out, content, tw, th, inner);
+  const PdfRect turned{0, 0, tw, th};
+  QPDFObjectHandle form = form_written_now(content, turned, inner);
+  return form.isInitialized() ? form : form_around(*out, content, turned, inner);
 }
 
 namespace pdfimpl {
@@ -1524,7 +1539,7 @@ QPDFObjectHandle PdfLib::Impl::part_paper_form(const Template& t, const Mat& to_
   Template base = t;
   base.turns = 0;
   base.page = page;
-  QPDFObjectHandle form = over_paper_form(form_for(base, false), group->second, b, path);
+  QPDFObjectHandle form = over_paper_form(form_for(base, false), group->second, PdfRect{0, 0, b.Width(), b.Height()}, path);
   if (t.turns) form = turned_form(form, t.turns, b);
   // Bounded: a job whose every copy has paper of its own keeps the latest, and paper of many
   // pieces (beneath a line of glyphs) is not kept.
@@ -1568,7 +1583,8 @@ QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
   } else if (t.turns == 0) {
     Template base = t;
     base.page = page;
-    form = over_paper_form(form_for(base, false), paper_groups.at({t.file.get(), page}), page_info(*t.file, page).visible);
+    const PdfRect b = page_info(*t.file, page).visible;
+    form = over_paper_form(form_for(base, false), paper_groups.at({t.file.get(), page}), PdfRect{0, 0, b.Width(), b.Height()});
   } else {
     Template base = t;
     base.turns = 0;
@@ -1693,7 +1709,7 @@ static bool set_media_side(PdfLib::Impl& d, double v, bool width) {
   PdfRect m;
   if (d.light.on) {
     const auto& b = d.light.box[PdfLib::kMediaBox];
-    if (b) m = PdfRect{b->v[0], b->v[1], b->v[2], b->v[3]};
+    if (b) m = b->rect();
   } else {
     m = page_box(d.page, PdfLib::kMediaBox);
   }
@@ -1941,7 +1957,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
           d->error = QStringLiteral("The file is damaged and cannot be repaired. (Its page tree nests too deeply.)");
           return -1;
         case pdfimpl::PageTreeRead::kTooLarge:
-          d->error = QStringLiteral("The file is damaged and cannot be repaired.");
+          d->error = pdfimpl::damaged_file();
           return -1;
       }
       // What pages inherit, made their own along the /Kids that reach them, as the page scan reads it.
@@ -1968,7 +1984,7 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     if (f->pages.empty() && f->pdf && f->rebuilt_from_objects()) {
       QPDFObjectHandle tree = f->pdf->getTrailer().getKey("/Root").getKey("/Pages");
       if (!tree.isDictionary()) {
-        d->error = QStringLiteral("The file is damaged and cannot be repaired.");
+        d->error = pdfimpl::damaged_file();
         return -1;
       }
     }
@@ -2027,9 +2043,9 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     d->error = QString::fromStdString(e.what());
   } catch (const std::exception& e) {
     if (out_of_memory(e)) note_memory_failure();
-    d->error = out_of_memory(e) ? out_of_memory_reason() : QStringLiteral("The file is damaged and cannot be repaired.");
+    d->error = out_of_memory(e) ? out_of_memory_reason() : pdfimpl::damaged_file();
   } catch (...) {
-    d->error = QStringLiteral("The file is damaged and cannot be repaired.");
+    d->error = pdfimpl::damaged_file();
   }
   if (short_of_memory()) d->error = out_of_memory_reason();
   if (changed()) d->error = pdfimpl::changed_under_job(path);

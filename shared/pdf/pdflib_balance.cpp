@@ -30,9 +30,8 @@ const char* past_string(const char* p, const char* end) {
   return p;
 }
 
-// Past an inline image's data (p just after its ID operator): the data starts after one white
-// space and ends at an EI that stands alone between white space and white space (or the end), as
-// viewers find it.
+}  // namespace
+
 const char* past_image_data(const char* p, const char* end) {
   if (p < end && is_space(*p)) ++p;
   for (const char* at = p; end - at >= 2;) {
@@ -41,10 +40,8 @@ const char* past_image_data(const char* p, const char* end) {
     if (e[1] == 'I' && (e == p || is_space(e[-1])) && (e + 2 == end || !is_regular(e[2]))) return e + 2;
     at = e + 1;
   }
-  return end;
+  return nullptr;
 }
-
-}  // namespace
 
 void scan_content(std::string_view data, ContentBalance& b) {
   const char* p = data.data();
@@ -100,6 +97,7 @@ void scan_content(std::string_view data, ContentBalance& b) {
       else if (start[0] == 'I' && start[1] == 'D' && image_dict) {
         image_dict = false;
         p = past_image_data(p, end);
+        if (!p) p = end;  // the image runs to the end
       }
     }
   }
@@ -180,7 +178,7 @@ public:
   explicit OwnBytes(QPDFObjectHandle src) : src_(src) {}
   void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
     // Never what was read before the reading failed, as if it were all.
-    if (!Impl::pipe_raw(src_, p)) throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+    if (!Impl::pipe_raw(src_, p)) throw pdfimpl::Refusal(pdfimpl::damaged_file());
   }
 
 private:
@@ -267,15 +265,12 @@ namespace {
 // that break off, which otherwise pass as far as they decode, as a viewer draws them).
 bool piped(QPDFObjectHandle s, Pipeline* p, bool whole) {
   bool filtered = false;
-  // What memory running out cut short is no stream that breaks off.
-  const unsigned long long failures = memory_failures();
+  // What memory running out cut short is no stream that breaks off (pipe_stream tells it).
   try {
-    const bool ok = s.pipeStreamData(p, &filtered, 0, qpdf_dl_specialized, true);
-    if (memory_failures() != failures) throw std::bad_alloc();
+    const bool ok = pdfimpl::pipe_stream(s, p, &filtered, qpdf_dl_specialized, true);
     return whole ? ok && (filtered || s.getDict().getKey("/Filter").isNull()) : filtered;
   } catch (const std::exception&) {
     rethrow_out_of_memory();
-    if (memory_failures() != failures) throw std::bad_alloc();
     return false;
   }
 }

@@ -38,8 +38,19 @@ void cos_sin(double degrees, double& c, double& s) {
   }
 }
 
+// The four values of a colour, each within 0 and 1, as the content writes them.
+void append_cmyk(std::string& s, double c, double m, double y, double k) {
+  for (double v : {c, m, y}) {
+    pdfimpl::append_num(s, clamp01(v));
+    s += ' ';
+  }
+  pdfimpl::append_num(s, clamp01(k));
+}
+
 std::string cmyk_ops(double c, double m, double y, double k) {
-  return num(clamp01(c)) + " " + num(clamp01(m)) + " " + num(clamp01(y)) + " " + num(clamp01(k));
+  std::string s;
+  append_cmyk(s, c, m, y, k);
+  return s;
 }
 
 void unpack(uint32_t v, double& c, double& m, double& y, double& k) {
@@ -430,15 +441,10 @@ bool PdfLib::SetStrokeColor(uint32_t cmyk) {
   return SetStrokeColor(c, m, y, k);
 }
 
-// The colour operator op with the four values, as cmyk_ops writes them.
+// The colour operator op with the four values, written straight into the content.
 static void put_cmyk(PdfLib::Impl& d, double c, double m, double y, double k, const char* op, unsigned change) {
-  std::string& s = d.content;
-  for (double v : {c, m, y}) {
-    pdfimpl::append_num(s, clamp01(v));
-    s += ' ';
-  }
-  pdfimpl::append_num(s, clamp01(k));
-  s += op;
+  append_cmyk(d.content, c, m, y, k);
+  d.content += op;
   d.gs_changed |= change;
 }
 

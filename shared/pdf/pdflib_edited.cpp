@@ -184,8 +184,7 @@ void PdfLib::Impl::draw_outside_group(QPDFObjectHandle group) {
   const double x0 = std::min(r.llx, r.urx), y0 = std::min(r.lly, r.ury);
   const double x1 = std::max(r.llx, r.urx), y1 = std::max(r.lly, r.ury);
   QPDFObjectHandle space = group.getKey("/CS");
-  QPDFObjectHandle k = group.hasKey("/K") ? resolved(group.getKey("/K")) : QPDFObjectHandle();
-  const bool knockout = k.isBool() && k.getBoolValue();
+  const bool knockout = knocks_out(group);
   Source* from = source_of(page);
   // Copies of a page share their content streams: they share its forms as well. They come one
   // after another, so the last forms made are kept (a long document drawn over page by page holds
@@ -201,45 +200,17 @@ void PdfLib::Impl::draw_outside_group(QPDFObjectHandle group) {
     dict.replaceKey("/BBox", pdfimpl::rect_array(x0, y0, x1, y1));
     if (res.isDictionary() || is_stand_in(res))
       dict.replaceKey("/Resources", from && from->file ? with_glyph_resources(*from->file, res) : res);
-    if (knockout) {
-      QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
-      if (!space.isNull()) g.replaceKey("/CS", space);
-      g.replaceKey("/K", QPDFObjectHandle::newBool(true));
-      g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
-      g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
-      dict.replaceKey("/Group", g);
-    }
-    const PdfRect box{x0, y0, x1, y1};
-    std::string paper = "q 1 g ";
+    if (knockout) dict.replaceKey("/Group", pdfimpl::new_group(space, false, true));
+    std::string paper;
     for (double v : {x0, y0, x1 - x0, y1 - y0}) {
       pdfimpl::append_num(paper, v);
       paper += ' ';
     }
-    // The initial black given back in the group's terms, as for a page placed over the paper.
-    paper += "re f Q 0 0 0 rg /P0 Do\n";
+    paper += "re";
     // Written at once from its text where the output is written as it goes (a deck stamps every
     // slide: nothing of it is held); the page's content with it.
-    outer = form_written_now(paper, box, inner, space);
-    if (outer.isInitialized()) {
-      write_early(inner);
-    } else {
-      outer = pdfimpl::content_stream(*out, paper);
-      QPDFObjectHandle od = outer.getDict();
-      od.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-      od.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-      od.replaceKey("/BBox", pdfimpl::rect_array(x0, y0, x1, y1));
-      QPDFObjectHandle g = QPDFObjectHandle::newDictionary();
-      if (!space.isNull()) g.replaceKey("/CS", space);
-      g.replaceKey("/I", QPDFObjectHandle::newBool(true));
-      g.replaceKey("/S", QPDFObjectHandle::newName("/Transparency"));
-      g.replaceKey("/Type", QPDFObjectHandle::newName("/Group"));
-      od.replaceKey("/Group", g);
-      QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
-      xo.replaceKey("/P0", inner);
-      QPDFObjectHandle outer_res = QPDFObjectHandle::newDictionary();
-      outer_res.replaceKey("/XObject", xo);
-      od.replaceKey("/Resources", outer_res);
-    }
+    outer = over_paper_form(inner, space, PdfRect{x0, y0, x1, y1}, paper);
+    if (!out_path.isEmpty()) write_early(inner);
   }
   const std::string name = "/Vc" + std::to_string(outer.getObjectID());
   page.replaceKey("/Resources", added_with_form(name, outer));

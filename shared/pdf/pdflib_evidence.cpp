@@ -304,18 +304,6 @@ Chain decode_chain(std::string data, const std::vector<std::string>& filters, co
   return c;
 }
 
-bool is_number(std::string_view w) {
-  size_t i = 0;
-  if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
-  bool digit = false, point = false;
-  for (; i < w.size(); ++i) {
-    if (w[i] >= '0' && w[i] <= '9') digit = true;
-    else if (w[i] == '.' && !point) point = true;
-    else return false;
-  }
-  return digit;
-}
-
 const std::set<std::string_view>& content_operators() {
   static const std::set<std::string_view> ops = {
       "b",  "B",  "b*", "B*", "BDC", "BI", "BMC", "BT", "BX", "c",  "cm", "CS", "cs", "d",  "d0", "d1", "Do",
@@ -324,19 +312,6 @@ const std::set<std::string_view>& content_operators() {
       "scn", "sh", "T*", "Tc", "Td", "TD", "Tf",  "Tj", "TJ", "TL", "Tm", "Tr", "Ts", "Tw", "Tz", "v",  "w",
       "W",  "W*", "y",  "'",  "\""};
   return ops;
-}
-
-// Past an inline image's data (p just past ID): one white space, then the data up to an EI standing
-// between white space and white space (or the end), as viewers find it; null when there is none.
-const char* past_inline_data(const char* p, const char* end) {
-  if (p < end && is_space(*p)) ++p;
-  for (const char* at = p; end - at >= 2;) {
-    const char* e = static_cast<const char*>(std::memchr(at, 'E', static_cast<size_t>(end - at - 1)));
-    if (!e) break;
-    if (e[1] == 'I' && e > p && is_space(e[-1]) && (e + 2 == end || !is_regular(e[2]))) return e + 2;
-    at = e + 1;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -406,7 +381,7 @@ bool content_syntax(std::string_view data, bool whole) {
           image_dict = false;
           ++operators;
           syntax += w.size();
-          p = past_inline_data(p, end);
+          p = past_image_data(p, end);
           if (!p) return cut() && syntax >= kContentProves && operators >= 2;
           syntax += 2;  // its EI
           ++operators;
@@ -496,7 +471,7 @@ Proof stream_proof(QPDFObjectHandle stream, Cipher cipher, unsigned long long* p
   bool ok = false;
   try {
     bool filtered = false;
-    ok = stream.pipeStreamData(&data, &filtered, 0, qpdf_dl_none, true, false);
+    ok = pipe_stream(stream, &data, &filtered, qpdf_dl_none, true);
   } catch (const std::exception& e) {
     if (out_of_memory(e)) throw;
     ok = false;

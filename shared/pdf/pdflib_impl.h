@@ -210,6 +210,21 @@ inline std::string_view trimmed(std::string_view v) {
   while (!v.empty() && is_space(v.back())) v.remove_suffix(1);
   return v;
 }
+// A number as PDF writes it: sign, digits, at most one point (pdflib_raw.cpp).
+bool is_number(std::string_view t);
+// Past an inline image's data (p just after its ID operator): the data start after one white
+// space and end at an EI that stands alone between white space and white space (or the end), as
+// viewers find it; null where no EI ends them (pdflib_balance.cpp).
+const char* past_image_data(const char* p, const char* end);
+// The reason a file that cannot be read is refused with.
+const QString& damaged_file();
+// Stream s's data into p, as QPDF's pipeStreamData gives them (true where it gave them all). QPDF
+// gives what it read before a failure as if it were all, and tells it only by its result: where
+// memory ran out on the way (the allocator's count moved), std::bad_alloc instead.
+bool pipe_stream(QPDFObjectHandle s, Pipeline* p, bool* filtered, qpdf_stream_decode_level_e level,
+                 bool suppress_warnings = false);
+// A transparency group blending in space (none given, or null: the space it is drawn in).
+QPDFObjectHandle new_group(QPDFObjectHandle space, bool isolated = true, bool knockout = false);
 
 // Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
 // dictionaries passed over as the syntax has them); null when it does not end before e. Equal bytes
@@ -1274,6 +1289,7 @@ struct OutputState {
     double v[4] = {};    // as its text reads
     QPDFObjectHandle array;
     std::string unparsed, text;
+    PdfRect rect() const { return PdfRect{v[0], v[1], v[2], v[3]}; }
   };
   std::vector<std::shared_ptr<const BoxText>> box_texts;  // the latest few
   std::shared_ptr<const BoxText> box_text(double x1, double y1, double x2, double y2);
@@ -1454,6 +1470,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // the press's inks: in a space converted to them only once composited (RGB, Gray), or knocking
   // out (pdflib.cpp).
   bool group_composites_apart(QPDFObjectHandle group);
+  bool knocks_out(QPDFObjectHandle group);  // a group given /K true
   // Content drawn translucently over an edited page whose group composites apart (and that uses
   // transparency itself): the page's content drawn by a form in that group over the white paper,
   // as the page composites alone, and what the job drew over it outside, in the press's inks; the
@@ -1539,8 +1556,8 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // over_paper: nothing lies beneath where it is placed.
   QPDFObjectHandle form_for(const Template& t, bool over_paper = false);
   QPDFObjectHandle base_form(ImportFile& f, int page);
-  // A page's form over the white paper: a form of box's size in an isolated group of space that
-  // paints the box white (or the paper path given, in the form's space) and then the page's form.
+  // A page's form over the white paper: a form of box in an isolated group of space that paints
+  // the box white (or the paper path given, in the form's space) and then the page's form.
   QPDFObjectHandle over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box,
                                    const std::string& paper = {});
   QPDFObjectHandle turned_form(QPDFObjectHandle inner, int turns, const PdfRect& box);

@@ -58,7 +58,7 @@ public:
     const char* data = nullptr;
     size_t size = 0;
     if (!Impl::read_bytes(bytes_, held, data, size))
-      throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+      throw pdfimpl::Refusal(pdfimpl::damaged_file());
     p->write(reinterpret_cast<const unsigned char*>(data), size);
     p->finish();
     // Read from the mapping (a page's content scanned as it is drawn on): counted, so that its
@@ -83,7 +83,7 @@ void PdfLib::Impl::check_cut(const ImportFile& f) {
 void PdfLib::Impl::unreadable(const ImportFile* f) const {
   if (f) check_cut(*f);
   if (reading_page >= 0) throw pdfimpl::Refusal(QStringLiteral("Page %1 cannot be read.").arg(reading_page + 1));
-  throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+  throw pdfimpl::Refusal(pdfimpl::damaged_file());
 }
 
 const Impl::Source* PdfLib::Impl::source_of(QPDFObjectHandle o) const {
@@ -270,12 +270,23 @@ bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, co
   return b != nullptr;
 }
 
-bool PdfLib::Impl::pipe_raw(QPDFObjectHandle s, Pipeline* p) {
+bool pdfimpl::pipe_stream(QPDFObjectHandle s, Pipeline* p, bool* filtered, qpdf_stream_decode_level_e level,
+                          bool suppress_warnings) {
   const unsigned long long failures = memory_failures();
+  try {
+    const bool whole = s.pipeStreamData(p, filtered, 0, level, suppress_warnings, false);
+    if (memory_failures() != failures) throw std::bad_alloc();
+    return whole;
+  } catch (const std::exception& e) {
+    // Whatever QPDF made of memory running out (damage, say) is memory running out.
+    if (!out_of_memory(e) && memory_failures() != failures) throw std::bad_alloc();
+    throw;
+  }
+}
+
+bool PdfLib::Impl::pipe_raw(QPDFObjectHandle s, Pipeline* p) {
   bool filtered = false;
-  const bool whole = s.pipeStreamData(p, &filtered, 0, qpdf_dl_none);
-  if (memory_failures() != failures) throw std::bad_alloc();
-  return whole;
+  return pdfimpl::pipe_stream(s, p, &filtered, qpdf_dl_none);
 }
 
 bool PdfLib::Impl::read_bytes(const StreamBytes& b, std::string& held, const char*& data, size_t& size) {
@@ -550,7 +561,7 @@ std::string PdfLib::Impl::stream_text(QPDFObjectHandle stream) {
   std::string s;
   Pl_String p("stream", nullptr, s);
   // Never what was read before the reading failed, written as if it were all.
-  if (!pipe_raw(stream, &p)) throw pdfimpl::Refusal(QStringLiteral("The file is damaged and cannot be repaired."));
+  if (!pipe_raw(stream, &p)) throw pdfimpl::Refusal(pdfimpl::damaged_file());
   return s;
 }
 

@@ -92,9 +92,8 @@ IntentsRead intents_signature(QPDFObjectHandle intents) {
         QCryptographicHash hash(QCryptographicHash::Sha256);
         DigestSink sink(hash, left);
         bool filtered = false;  // data it cannot decode cannot be compared
-        const unsigned long long failures = memory_failures();
-        const bool read = v.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized, true, false);
-        if (memory_failures() != failures) throw std::bad_alloc();  // not a profile that differs
+        // Memory running out is not a profile that differs: pipe_stream throws it.
+        const bool read = pdfimpl::pipe_stream(v, &sink, &filtered, qpdf_dl_generalized, true);
         if (!read || !filtered || sink.over()) return r;
         sig += "stream " + std::to_string(sink.size()) + ":" + hash.result().toHex().toStdString();
       } else if (v.isDictionary()) {

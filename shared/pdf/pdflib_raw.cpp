@@ -88,6 +88,18 @@ public:
   }
 };
 
+bool is_number(std::string_view t) {
+  size_t k = 0;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+  size_t digits = 0, dots = 0;
+  for (; k < t.size(); ++k) {
+    if (t[k] == '.') ++dots;
+    else if (t[k] >= '0' && t[k] <= '9') ++digits;
+    else return false;
+  }
+  return digits > 0 && dots <= 1;
+}
+
 namespace {
 
 constexpr int kMaxDepth = 100;
@@ -115,18 +127,6 @@ bool integer_as_real(std::string_view t) {
   return t.size() <= 308;
 }
 
-// A number as PDF writes it: sign, digits, at most one point.
-bool is_number(std::string_view t) {
-  size_t k = 0;
-  if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
-  size_t digits = 0, dots = 0;
-  for (; k < t.size(); ++k) {
-    if (t[k] == '.') ++dots;
-    else if (t[k] >= '0' && t[k] <= '9') ++digits;
-    else return false;
-  }
-  return digits > 0 && dots <= 1;
-}
 
 // A name as readers take it: #xx escapes read as the bytes they stand for.
 std::string name_bytes(std::string_view n) {

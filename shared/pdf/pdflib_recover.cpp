@@ -497,7 +497,7 @@ QString unsupported_encryption(const char* data, size_t size) {
   LostTrailer lost;
   QPDFObjGen root;
   if (data) last_catalog(data, size, root, &lost);
-  if (!lost.encrypt.isIndirect()) return QStringLiteral("The file is damaged and cannot be repaired.");
+  if (!lost.encrypt.isIndirect()) return damaged_file();
   if (lost.certificate) return QStringLiteral("The file is encrypted for a certificate and cannot be opened.");
   return QStringLiteral("The file is encrypted in a way that cannot be opened.");
 }

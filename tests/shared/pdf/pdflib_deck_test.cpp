@@ -85,7 +85,9 @@ void numbered_slides(const QString& in, const QString& out, double alpha) {
     ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 24));
     PdfExtGState gs;
     gs.FillAlpha = alpha;
-    if (alpha < 1) ASSERT_TRUE(pdf.SetExtGState(pdf.CreateExtGState(gs)));
+    if (alpha < 1) {
+      ASSERT_TRUE(pdf.SetExtGState(pdf.CreateExtGState(gs)));
+    }
     ASSERT_TRUE(pdf.SetFillColor(0, 0, 0, 1));
     ASSERT_TRUE(pdf.WriteText(400, 20, QStringLiteral("Slide %1").arg(i + 1)));
     ASSERT_TRUE(pdf.EndPage());
@@ -189,9 +191,13 @@ TEST(PdfLibDeck, ASlideDrawnOverAgainKeepsBothStamps) {
     half.FillAlpha = 0.5;
     for (int pass = 0; pass < 2; ++pass) {
       ASSERT_TRUE(pdf.EditPage(copy));
-      if (pass == 0) ASSERT_TRUE(pdf.UseShownPageSpace());
+      if (pass == 0) {
+        ASSERT_TRUE(pdf.UseShownPageSpace());
+      }
       ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 24));
-      if (pass == 1) ASSERT_TRUE(pdf.SetExtGState(pdf.CreateExtGState(half)));
+      if (pass == 1) {
+        ASSERT_TRUE(pdf.SetExtGState(pdf.CreateExtGState(half)));
+      }
       ASSERT_TRUE(pdf.SetFillColor(0, 0, 0, 1));
       ASSERT_TRUE(pdf.WriteText(400, pass ? 20 : 200, QStringLiteral("Pass %1").arg(pass + 1)));
       ASSERT_TRUE(pdf.EndPage());
