@@ -132,12 +132,7 @@ TEST_F(GreyGroupsPrint, ColourInAGrayGroupPrintsInGreyAsAloneInEveryPlacingJob) 
       {"PyMuPDF, a one-component ICC profile", Producer::kPyMuPdf, "<< /S /Transparency /CS [/ICCBased 20 0 R] >>", {}},
   };
   // Ghostscript's own grey profile, as the file's.
-  const QStringList profiles = QDir(QStringLiteral("/usr/share/ghostscript")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  QByteArray icc;
-  for (const QString& version : profiles) {
-    QFile f(QStringLiteral("/usr/share/ghostscript/%1/iccprofiles/default_gray.icc").arg(version));
-    if (icc.isEmpty() && f.open(QIODevice::ReadOnly)) icc = f.readAll();
-  }
+  const QByteArray icc = ghostscript_profile(QStringLiteral("default_gray.icc"));
   ASSERT_FALSE(icc.isEmpty()) << "Ghostscript's grey profile is not installed";
   cases[std::size(cases) - 1].more = {"<< /N 1 /Length " + std::to_string(icc.size()) + " >>\nstream\n" +
                                       icc.toStdString() + "\nendstream"};

@@ -219,6 +219,8 @@ TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePre
       {"an RGB group that knocks out, an ExtGState at 50 %", {"RGB", OwnTransparency::kExtGState, true}},
       {"an RGB group, an ExtGState at 50 %, a clip left open", {"RGB", OwnTransparency::kExtGState, false, true}},
       {"a CMYK group that knocks out, an ExtGState at 50 %", {"CMYK", OwnTransparency::kExtGState, true}},
+      {"an ICC RGB group, an ExtGState at 50 %", {"ICC", OwnTransparency::kExtGState}},
+      {"an ICC RGB group, opaque", {"ICC", OwnTransparency::kNone}},
       {"a Gray group, opaque", {"Gray", OwnTransparency::kNone}},
       {"a Gray group, an ExtGState at 50 %", {"Gray", OwnTransparency::kExtGState}},
       {"a Gray group, a soft mask in a form", {"Gray", OwnTransparency::kSoftMaskInForm}},

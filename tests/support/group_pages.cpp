@@ -3,6 +3,9 @@
 #include "support/pdf_bytes.h"
 #include "support/pdf_fixtures.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 // The content of one page; y measured from the top where the producer flips the page (cairo).
@@ -124,9 +127,15 @@ QByteArray stamp_ink_pages(const std::vector<InkPage>& pages) {
         break;
     }
     if (p.open_clip) content += "q 0 0 1 1 re W n\n";
+    std::string space = "/Device" + std::string(p.group);
+    if (std::string(p.group) == "ICC") {
+      const QByteArray icc = ghostscript_profile(QStringLiteral("default_rgb.icc"));
+      space = "[/ICCBased " + ref(4) + "]";
+      pdf.obj(n + 4, stream_object("/N 3", icc.toStdString()));
+    }
     const std::string group = std::string(p.group).empty()
                                   ? std::string()
-                                  : " /Group << /Type /Group /S /Transparency /I true /CS /Device" + std::string(p.group) +
+                                  : " /Group << /Type /Group /S /Transparency /I true /CS " + space +
                                         (p.knockout ? " /K true" : "") + " >>";
     pdf.obj(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(1) + " /Resources << " +
                    resources + " >>" + group + extra + " >>");
@@ -137,4 +146,13 @@ QByteArray stamp_ink_pages(const std::vector<InkPage>& pages) {
   pdf.obj(blank + 1, stream_object("", ""));
   pdf.end_section(false);
   return pdf.bytes();
+}
+
+QByteArray ghostscript_profile(const QString& name) {
+  const QStringList versions = QDir(QStringLiteral("/usr/share/ghostscript")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& version : versions) {
+    QFile f(QStringLiteral("/usr/share/ghostscript/%1/iccprofiles/%2").arg(version, name));
+    if (f.open(QIODevice::ReadOnly)) return f.readAll();
+  }
+  return {};
 }

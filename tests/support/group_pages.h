@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ QByteArray stamped_page(const std::string& own, const std::vector<std::string>& 
 // The transparency a page of stamp_ink_pages uses of its own, over its lower right corner.
 enum class OwnTransparency { kNone, kExtGState, kSoftMaskInForm, kAnnotationOpacity };
 struct InkPage {
-  const char* group;  // "RGB", "Gray", "CMYK" or "" (no group)
+  const char* group;  // "RGB", "Gray", "CMYK", "ICC" (Ghostscript's RGB profile) or "" (no group)
   OwnTransparency own;
   bool knockout = false;  // the group knocks out
   bool open_clip = false;  // the content ends inside a q that clipped to a point
@@ -42,3 +43,7 @@ struct InkPage {
 // annotation opacity a stamp annotation at /CA 0.5 prints an M100 box over it. Nothing else uses
 // transparency. With open_clip, the content leaves a q open that clips to a point.
 QByteArray stamp_ink_pages(const std::vector<InkPage>& pages);
+
+// One of Ghostscript's own ICC profiles ("default_gray.icc", "default_rgb.icc"), empty where it is
+// not installed.
+QByteArray ghostscript_profile(const QString& name);
