@@ -218,6 +218,8 @@ bool is_number(std::string_view t);
 const char* past_image_data(const char* p, const char* end);
 // The reason a file that cannot be read is refused with.
 const QString& damaged_file();
+// The reason given for an input page whose objects cannot be read or copied.
+QString unreadable_page(int page);
 // Stream s's data into p, as QPDF's pipeStreamData gives them (true where it gave them all). QPDF
 // gives what it read before a failure as if it were all, and tells it only by its result: where
 // memory ran out on the way (the allocator's count moved), std::bad_alloc instead.
