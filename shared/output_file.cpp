@@ -68,8 +68,25 @@ void report_missing_characters(PdfLib& pdf, const QString& path) {
   QStringList named;
   for (qsizetype i = 0; i < missing.size() && i < kNamed; ++i) {
     const char32_t c = missing[i];
-    named << QString::fromUcs4(&c, 1) + QStringLiteral(" (U+") +
-                 QStringLiteral("%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char(')');
+    const QString code = QStringLiteral("U+") + QStringLiteral("%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    // A character that shows nothing by itself (a control or format character, a space, a mark that
+    // would join the text before it, an unassigned or broken code) is named by its code alone.
+    switch (QChar::category(c)) {
+      case QChar::Other_Control:
+      case QChar::Other_Format:
+      case QChar::Other_Surrogate:
+      case QChar::Other_NotAssigned:
+      case QChar::Mark_NonSpacing:
+      case QChar::Mark_SpacingCombining:
+      case QChar::Mark_Enclosing:
+      case QChar::Separator_Space:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        named << code;
+        break;
+      default:
+        named << QString::fromUcs4(&c, 1) + QStringLiteral(" (") + code + QLatin1Char(')');
+    }
   }
   QString list = named.join(QStringLiteral(", "));
   if (missing.size() > kNamed) list += QStringLiteral(" and %1 more").arg(missing.size() - kNamed);

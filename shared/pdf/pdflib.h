@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -151,6 +152,16 @@ public:
   bool HasFont(const QString& family) const;           // the family itself or a metric-compatible alias
   bool WriteText(double x, double y, const QString& text);
   double GetTextWidth(const QString& text) const;
+  // What letter spacing sets apart in a line, from the left as it is drawn: each character of text
+  // that needs no shaping, else each cluster of the shaped line (a letter with its marks, a
+  // ligature), as a range of text's UTF-16 units. A piece is drawn (its left edge at x) and
+  // measured as it stands in the whole line: a joined letter keeps its form.
+  struct TextPiece {
+    int start = 0, length = 0;
+  };
+  QList<TextPiece> GetTextPieces(const QString& text) const;
+  bool WriteTextPiece(double x, double y, const QString& text, int piece);
+  double GetTextPieceWidth(const QString& text, int piece) const;
   double GetAscent() const;
   double GetDescent() const;                           // negative
   bool SetTextDrawMode(int mode);

@@ -838,6 +838,14 @@ struct FontUse {
   // others put there may read 0): a label on every sheet would look each of its glyphs up again.
   std::vector<unsigned char> mapped;
   std::string name;        // resource name
+  // Glyphs shaped text shows (pdflib_text.cpp): those no character of the font reaches (a joining
+  // form, a ligature) take their glyph id as their code with the text they first showed; a glyph
+  // shown for other text than its code's (a letter composed with its mark) takes a code of its own
+  // past the font's glyph ids, and the font then encodes through a CMap of its own.
+  std::map<unsigned, std::u32string> gid_text;
+  std::map<std::pair<unsigned, std::u32string>, unsigned> extra_codes;
+  std::vector<std::pair<unsigned, std::u32string>> extra;  // by code, from first_extra on
+  unsigned first_extra = 0;
 };
 
 // A mapped input watched for reads past an end another program cut it to (pdflib_mapguard.cpp):

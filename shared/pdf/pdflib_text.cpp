@@ -2,7 +2,9 @@
 //
 // Text is drawn glyph by glyph with Identity-H codes (= glyph ids), without shaping or kerning, so
 // the drawn advance is exactly the sum of the glyph advances that GetTextWidth reports.
+#include "shared/pdf/pdflib_fontface.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_shape.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -19,82 +21,13 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 using pdfimpl::FontFace;
 using pdfimpl::num;
 
 namespace pdfimpl {
-
-struct FontFace {
-  std::string file;
-  int index = 0;
-  FT_Face ft = nullptr;
-  hb_face_t* hb = nullptr;
-  bool cff = false;
-  bool italic = false;
-  std::string ps_name;
-  QString family;
-  double upem = 1000;
-  ~FontFace() {
-    if (hb) hb_face_destroy(hb);
-    if (ft) FT_Done_Face(ft);
-  }
-  // A glyph's advance in font units and a character's glyph, each asked of FreeType once and kept
-  // with the face: text on every sheet (labels, page numbers) measures the same few glyphs again
-  // and again.
-  double advance(unsigned gid) const {
-    auto it = advances.find(gid);
-    if (it != advances.end()) return it->second;
-    ++font_advance_lookups;
-    FT_Fixed adv = 0;
-    const double v = FT_Get_Advance(ft, gid, FT_LOAD_NO_SCALE, &adv) == 0 ? static_cast<double>(adv) : 0;
-    advances.emplace(gid, v);
-    return v;
-  }
-  unsigned glyph_id(char32_t cp) const {
-    if (cp < kLatin) {
-      if (latin[cp] == kUnknown) latin[cp] = lookup_glyph(cp);
-      return latin[cp];
-    }
-    return lookup_glyph(cp);
-  }
-  unsigned lookup_glyph(char32_t cp) const {
-    auto it = glyph_ids.find(cp);
-    if (it != glyph_ids.end()) return it->second;
-    const auto gid = static_cast<unsigned>(FT_Get_Char_Index(ft, cp));
-    glyph_ids.emplace(cp, gid);
-    return gid;
-  }
-  mutable std::unordered_map<unsigned, double> advances;
-  mutable std::unordered_map<char32_t, unsigned> glyph_ids;
-  // The first characters' glyphs at hand, without a lookup.
-  static constexpr char32_t kLatin = 256;
-  static constexpr unsigned kUnknown = ~0u;
-  mutable std::array<unsigned, kLatin> latin = [] {
-    std::array<unsigned, kLatin> a;
-    a.fill(kUnknown);
-    return a;
-  }();
-  // The glyph's outline box from its origin, in font units (the face's box where the glyph cannot
-  // be read); false for a glyph that draws nothing. Kept by glyph, as marks repeat their digits.
-  bool box(unsigned gid, std::array<double, 4>& b) const {
-    auto it = boxes.find(gid);
-    if (it == boxes.end()) {
-      std::array<double, 4> v{double(ft->bbox.xMin), double(ft->bbox.yMin), double(ft->bbox.xMax),
-                              double(ft->bbox.yMax)};
-      if (FT_Load_Glyph(ft, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
-        const FT_Glyph_Metrics& m = ft->glyph->metrics;
-        v = {double(m.horiBearingX), double(m.horiBearingY - m.height), double(m.horiBearingX + m.width),
-             double(m.horiBearingY)};
-      }
-      it = boxes.emplace(gid, v).first;
-    }
-    b = it->second;
-    return b[2] > b[0] && b[3] > b[1];
-  }
-  mutable std::unordered_map<unsigned, std::array<double, 4>> boxes;
-};
 
 uint64_t font_advance_lookups = 0;
 
@@ -219,6 +152,10 @@ std::shared_ptr<FontFace> resolve(const QString& family, int64_t style, QStringL
   return found;
 }
 
+}  // namespace
+
+namespace pdfimpl {
+
 // Resolved fonts by (family, style), so a writer that sets the font per character pays once.
 std::shared_ptr<FontFace> resolve_cached(const QString& family, int64_t style) {
   // The one asked for last, at once: writers set the font of each sheet's label again.
@@ -239,10 +176,11 @@ std::shared_ptr<FontFace> resolve_cached(const QString& family, int64_t style) {
   return f;
 }
 
-// A font that has a character the chosen font lacks, near the chosen family.
-std::shared_ptr<FontFace> fallback_for(const FontFace& base, char32_t cp) {
-  static std::map<std::pair<const FontFace*, char32_t>, std::shared_ptr<FontFace>> cache;
-  auto key = std::make_pair(&base, cp);
+// A font that has the characters the chosen font lacks (a character, or a letter with its marks),
+// near the chosen family.
+std::shared_ptr<FontFace> fallback_for(const FontFace& base, const std::u32string& chars) {
+  static std::map<std::pair<const FontFace*, std::u32string>, std::shared_ptr<FontFace>> cache;
+  auto key = std::make_pair(&base, chars);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   std::shared_ptr<FontFace> found;
@@ -250,7 +188,7 @@ std::shared_ptr<FontFace> fallback_for(const FontFace& base, char32_t cp) {
   QByteArray fam = base.family.toUtf8();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
   FcCharSet* cs = FcCharSetCreate();
-  FcCharSetAddChar(cs, cp);
+  for (char32_t cp : chars) FcCharSetAddChar(cs, cp);
   FcPatternAddCharSet(pat, FC_CHARSET, cs);
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
@@ -262,8 +200,10 @@ std::shared_ptr<FontFace> fallback_for(const FontFace& base, char32_t cp) {
       FcChar8* format = nullptr;
       FcChar8* file = nullptr;
       int index = 0;
-      if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &have) != FcResultMatch || !FcCharSetHasChar(have, cp))
-        continue;
+      if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &have) != FcResultMatch) continue;
+      bool all = true;
+      for (char32_t cp : chars) all = all && FcCharSetHasChar(have, cp);
+      if (!all) continue;
       if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
           FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
         continue;
@@ -272,7 +212,9 @@ std::shared_ptr<FontFace> fallback_for(const FontFace& base, char32_t cp) {
       FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
       if ((index >> 16) != 0) continue;  // a named instance of a variable font, as in resolve()
       auto f = load_face(reinterpret_cast<const char*>(file), index);
-      if (f && f->glyph_id(cp) != 0) found = f;
+      if (!f) continue;
+      for (char32_t cp : chars) all = all && f->glyph_id(cp) != 0;
+      if (all) found = f;
     }
     FcFontSetDestroy(set);
   }
@@ -281,6 +223,13 @@ std::shared_ptr<FontFace> fallback_for(const FontFace& base, char32_t cp) {
   cache[key] = found;
   return found;
 }
+
+}  // namespace pdfimpl
+
+namespace {
+
+using pdfimpl::fallback_for;
+using pdfimpl::resolve_cached;
 
 struct Glyph {
   std::shared_ptr<FontFace> face;
@@ -297,7 +246,7 @@ std::vector<Glyph> glyphs_of(const std::shared_ptr<FontFace>& face, const QStrin
     if (cp < 0x20 || cp == 0x7F) continue;  // control characters draw nothing
     unsigned gid = face->glyph_id(cp);
     if (gid == 0 && cp > 0x20) {
-      if (auto fb = fallback_for(*face, cp)) {
+      if (auto fb = fallback_for(*face, std::u32string(1, cp))) {
         out.push_back({fb, fb->glyph_id(cp), cp});
         continue;
       }
@@ -325,30 +274,81 @@ std::string utf16_hex(char32_t cp) {
   return hex4(0xD800 + (cp >> 10)) + hex4(0xDC00 + (cp & 0x3FF));
 }
 
-std::string to_unicode_cmap(const std::map<unsigned, unsigned>& map) {
+// The text of each code the document shows, in order of code.
+std::map<unsigned, std::u32string> code_texts(const pdfimpl::FontUse& use) {
+  std::map<unsigned, std::u32string> texts;
+  for (auto& [gid, cp] : use.gid_to_unicode) texts.emplace(gid, std::u32string(1, char32_t(cp)));
+  for (auto& [gid, text] : use.gid_text) texts.emplace(gid, text);
+  for (size_t i = 0; i < use.extra.size(); ++i) texts.emplace(use.first_extra + unsigned(i), use.extra[i].second);
+  return texts;
+}
+
+std::string to_unicode_cmap(const std::map<unsigned, std::u32string>& map) {
   std::string s =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  std::vector<std::pair<unsigned, unsigned>> items(map.begin(), map.end());
+  // A glyph that shows no text of its own (the second glyph of a cluster) has no entry.
+  std::vector<std::pair<unsigned, const std::u32string*>> items;
+  for (auto& [code, text] : map)
+    if (!text.empty()) items.emplace_back(code, &text);
   for (size_t i = 0; i < items.size(); i += 100) {
     size_t n = std::min<size_t>(100, items.size() - i);
     s += std::to_string(n) + " beginbfchar\n";
-    for (size_t k = i; k < i + n; ++k) s += "<" + hex4(items[k].first) + "> <" + utf16_hex(items[k].second) + ">\n";
+    for (size_t k = i; k < i + n; ++k) {
+      s += "<" + hex4(items[k].first) + "> <";
+      for (char32_t cp : *items[k].second) s += utf16_hex(cp);
+      s += ">\n";
+    }
     s += "endbfchar\n";
   }
   s += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
   return s;
 }
 
-std::string subset_tag(const FontFace& f, const std::map<unsigned, unsigned>& map) {
+// The encoding of a font with codes of its own past its glyph ids: the glyph ids as themselves
+// (as Identity-H has them, in ranges of 256 as it lists them), each further code its glyph.
+std::string encoding_cmap(const pdfimpl::FontUse& use, const std::string& name) {
+  std::string s =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n"
+      "/CMapName /" + name + " def\n/CMapType 1 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  std::vector<std::string> ranges;
+  for (unsigned from = 0; from < use.first_extra; from += 256)
+    ranges.push_back("<" + hex4(from) + "> <" + hex4(std::min(from + 255, use.first_extra - 1)) + "> " +
+                     std::to_string(from) + "\n");
+  for (size_t i = 0; i < ranges.size(); i += 100) {
+    const size_t n = std::min<size_t>(100, ranges.size() - i);
+    s += std::to_string(n) + " begincidrange\n";
+    for (size_t k = i; k < i + n; ++k) s += ranges[k];
+    s += "endcidrange\n";
+  }
+  for (size_t i = 0; i < use.extra.size(); i += 100) {
+    const size_t n = std::min<size_t>(100, use.extra.size() - i);
+    s += std::to_string(n) + " begincidchar\n";
+    for (size_t k = i; k < i + n; ++k)
+      s += "<" + hex4(use.first_extra + unsigned(k)) + "> " + std::to_string(use.extra[k].first) + "\n";
+    s += "endcidchar\n";
+  }
+  s += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return s;
+}
+
+// The glyphs the document shows of the face, by id.
+std::set<unsigned> used_glyphs(const pdfimpl::FontUse& use) {
+  std::set<unsigned> g;
+  for (auto& [gid, cp] : use.gid_to_unicode) g.insert(gid);
+  for (auto& [gid, text] : use.gid_text) g.insert(gid);
+  for (auto& [gid, text] : use.extra) g.insert(gid);
+  return g;
+}
+
+std::string subset_tag(const FontFace& f, const std::set<unsigned>& glyphs) {
   QCryptographicHash h(QCryptographicHash::Md5);
   h.addData(QByteArray::fromStdString(f.ps_name));
-  for (auto& [gid, cp] : map) {
-    unsigned v = gid;
-    h.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
-  }
+  for (unsigned v : glyphs) h.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
   QByteArray d = h.result();
   std::string tag;
   for (int i = 0; i < 6; ++i) tag += static_cast<char>('A' + static_cast<unsigned char>(d[i]) % 26);
@@ -368,7 +368,8 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
   if (!input) throw std::runtime_error("cannot subset font " + f.ps_name);
   hb_set_t* glyphs = hb_subset_input_glyph_set(input);
   hb_set_add(glyphs, 0);
-  for (auto& [gid, cp] : use.gid_to_unicode) hb_set_add(glyphs, gid);
+  const std::set<unsigned> used = used_glyphs(use);
+  for (unsigned gid : used) hb_set_add(glyphs, gid);
   hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
   hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
   for (hb_tag_t t : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
@@ -394,7 +395,7 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
   hb_face_destroy(sub);
 
   const double k = 1000.0 / f.upem;
-  const std::string base = subset ? "/" + subset_tag(f, use.gid_to_unicode) + "+" + f.ps_name : "/" + f.ps_name;
+  const std::string base = subset ? "/" + subset_tag(f, used) + "+" + f.ps_name : "/" + f.ps_name;
   double cap = f.ft->ascender * 0.7;
   if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2)))
     if (os2->version >= 2 && os2->sCapHeight > 0) cap = os2->sCapHeight;
@@ -413,7 +414,7 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
   // Glyphs missing from /W (only .notdef: a character no font has) take /DW, its own advance,
   // as GetTextWidth counts it.
   std::string w = "[";
-  for (auto& [gid, cp] : use.gid_to_unicode) w += std::to_string(gid) + " [" + num(f.advance(gid) * k) + "] ";
+  for (unsigned gid : used) w += std::to_string(gid) + " [" + num(f.advance(gid) * k) + "] ";
   w += "]";
   QPDFObjectHandle cid = QPDFObjectHandle::parse(
       std::string("<< /Type /Font /Subtype ") + (f.cff ? "/CIDFontType0" : "/CIDFontType2") + " /BaseFont " +
@@ -426,10 +427,21 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
   font.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
   font.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type0"));
   font.replaceKey("/BaseFont", QPDFObjectHandle::newName(base));
-  font.replaceKey("/Encoding", QPDFObjectHandle::newName("/Identity-H"));
+  if (use.extra.empty()) {
+    font.replaceKey("/Encoding", QPDFObjectHandle::newName("/Identity-H"));
+  } else {
+    const std::string name = base.substr(1) + "-H";
+    QPDFObjectHandle cmap = pdf.newStream(encoding_cmap(use, name));
+    QPDFObjectHandle dict = cmap.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/CMap"));
+    dict.replaceKey("/CMapName", QPDFObjectHandle::newName("/" + name));
+    dict.replaceKey("/CIDSystemInfo",
+                    QPDFObjectHandle::parse("<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"));
+    font.replaceKey("/Encoding", cmap);
+  }
   font.replaceKey("/DescendantFonts",
                   QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{pdf.makeIndirectObject(cid)}));
-  font.replaceKey("/ToUnicode", pdf.newStream(to_unicode_cmap(use.gid_to_unicode)));
+  font.replaceKey("/ToUnicode", pdf.newStream(to_unicode_cmap(code_texts(use))));
 }
 
 // What the output holds of an installed face: its font dictionary (filled when the document is
@@ -444,9 +456,10 @@ pdfimpl::FontUse& use_of(PdfLib::Impl& d, const std::shared_ptr<FontFace>& face)
   return use;
 }
 
-// Text every character of which the chosen font has (or skips: control characters), written as
-// WriteText writes it without building its glyphs: labels and page numbers on every sheet. False
-// (nothing written) for any other text, which WriteText writes glyph by glyph.
+// Text every character of which the chosen font has (or skips: control characters) and none of
+// which needs shaping, written as WriteText writes it without building its glyphs: labels and page
+// numbers on every sheet. False (nothing written) for any other text, which WriteText writes glyph
+// by glyph, or shaped.
 bool write_plain_text(PdfLib::Impl& d, double x, double y, const QString& text) {
   const FontFace& face = *d.font;
   // Two-byte codes in hex, four digits a glyph; what the text has in common with the one before
@@ -466,6 +479,7 @@ bool write_plain_text(PdfLib::Impl& d, double x, double y, const QString& text) 
     const QChar c = text[i];
     const char16_t cp = c.unicode();
     if (c.isSurrogate()) return false;
+    if (cp >= 0x300 && pdfimpl::shaped_character(cp)) return false;  // laid out by the shaper
     if (cp >= 0x20 && cp != 0x7F) {  // control characters draw nothing
       const unsigned gid = face.glyph_id(cp);
       if (gid == 0 && cp > 0x20) return false;  // another font, or none, has it
@@ -521,6 +535,137 @@ bool write_plain_text(PdfLib::Impl& d, double x, double y, const QString& text) 
   return true;
 }
 
+// The code that shows glyph gid standing for text (see FontUse): its glyph id where that code
+// stands for this text or for nothing yet that a character reaches, else a code of its own.
+unsigned code_of(pdfimpl::FontUse& use, unsigned gid, const std::u32string& text) {
+  const FontFace& f = *use.face;
+  if (gid == 0) return 0;
+  if (text.size() == 1 && f.glyph_id(text[0]) == gid) {
+    if (!use.gid_to_unicode.count(gid)) use.gid_to_unicode[gid] = text[0];
+    return gid;
+  }
+  if (!f.mapped_glyph(gid)) {
+    auto [it, fresh] = use.gid_text.emplace(gid, text);
+    if (fresh || it->second == text) return gid;
+  }
+  auto key = std::make_pair(gid, text);
+  auto it = use.extra_codes.find(key);
+  if (it != use.extra_codes.end()) return it->second;
+  if (use.first_extra == 0) use.first_extra = static_cast<unsigned>(std::max<FT_Long>(f.ft->num_glyphs, 1));
+  const unsigned code = use.first_extra + static_cast<unsigned>(use.extra.size());
+  // Two-byte codes run out only in a font of some 65,000 glyphs: its glyph id then (the marked
+  // run still reads as typed).
+  if (code > 0xFFFF) return gid;
+  use.extra_codes.emplace(key, code);
+  use.extra.push_back(std::move(key));
+  return code;
+}
+
+// A text string of PDF (UTF-16BE with its byte order mark) in hex.
+std::string text_string_hex(const char32_t* s, size_t n) {
+  std::string h = "<FEFF";
+  for (size_t i = 0; i < n; ++i) h += utf16_hex(s[i]);
+  return h + ">";
+}
+
+// Glyphs [first, first + count) of a shaped line drawn with the line's origin at origin (em from its
+// own) placed at (x, y): runs of one font on one baseline in a TJ whose numbers move each glyph
+// from where the font's advance leaves it to where the layout puts it; a glyph raised or lowered
+// (a mark) on a baseline of its own. A piece of several glyphs drawn left to right is marked with
+// its characters as typed (right to left, viewers read the glyphs' own characters in order).
+void write_shaped(PdfLib::Impl& d, double x, double y, const pdfimpl::ShapedLine& line, uint32_t first,
+                  uint32_t count, double origin) {
+  const double size = d.font_size;
+  const uint32_t end = first + count;
+  if (!d.text_open) {
+    d.put("BT\n");
+    d.text_open = true;
+    d.text_font = nullptr;
+  }
+  if (d.track_paint && !d.page_edit) {
+    const double half = std::max(d.line_width, 0.0) / 2;
+    for (uint32_t i = first; i < end; ++i) {
+      const auto& g = line.glyphs[i];
+      const FontFace& face = *line.faces[g.face];
+      const double k = size / face.upem;
+      const double gx = x + (g.x - origin) * size, gy = y + g.y * size;
+      std::array<double, 4> b;
+      if (face.box(g.gid, b)) d.box_painted(gx + b[0] * k - half, gy + b[1] * k - half, gx + b[2] * k + half, gy + b[3] * k + half);
+    }
+  } else if (count > 0) {
+    d.box_painted(0, 0, 0, 0);  // tells that something was painted
+  }
+  std::string& c = d.content;
+  bool in_array = false;
+  bool placed = false;
+  double line_y = 0, cur = 0;
+  auto close = [&] {
+    if (in_array) c += "] TJ\n";
+    in_array = false;
+  };
+  // Pieces in the order drawn: the one that begins at glyph i, if it is marked.
+  auto piece = std::lower_bound(line.pieces.begin(), line.pieces.end(), first,
+                                [](const pdfimpl::ShapedLine::Piece& p, uint32_t g) { return p.first < g; });
+  uint32_t marked_end = 0;
+  for (uint32_t i = first; i < end; ++i) {
+    for (; piece != line.pieces.end() && piece->first <= i; ++piece)
+      if (piece->first == i && piece->count > 1 && !piece->rtl && i + piece->count <= end) {
+        close();
+        c += "/Span <</ActualText " + text_string_hex(line.chars.data() + piece->text_at, piece->text_len) + ">> BDC\n";
+        marked_end = i + piece->count;
+      }
+    const auto& g = line.glyphs[i];
+    const std::shared_ptr<FontFace>& face = line.faces[g.face];
+    auto& use = use_of(d, face);
+    d.add_resource("/Font", use.name, use.font);
+    if (d.text_font != face.get() || d.text_size != size) {
+      close();
+      c += use.name;
+      c += ' ';
+      pdfimpl::append_num(c, size);
+      c += " Tf\n";
+      d.text_font = face.get();
+      d.text_size = size;
+    }
+    const double gx = (g.x - origin) * size, gy = g.y * size;
+    if (!placed) {
+      c += "1 0 0 1 ";
+      pdfimpl::append_num(c, x + gx);
+      c += ' ';
+      pdfimpl::append_num(c, y);
+      c += " Tm\n";
+      placed = true;
+      cur = gx;
+    }
+    if (gy != line_y) {
+      close();
+      pdfimpl::append_num(c, gy);
+      c += " Ts\n";
+      line_y = gy;
+    }
+    if (!in_array) c += '[';
+    in_array = true;
+    const double move = std::round((cur - gx) * 1000 / size * 1000) / 1000;
+    if (move != 0) {
+      pdfimpl::append_num(c, move, 3);
+      c += ' ';
+      cur -= move * size / 1000;
+    }
+    const unsigned code = code_of(use, g.gid, g.text);
+    c += '<';
+    c += hex4(code);
+    c += '>';
+    cur += face->advance(g.gid) / face->upem * size;
+    if (marked_end != 0 && i + 1 == marked_end) {
+      close();
+      c += "EMC\n";
+      marked_end = 0;
+    }
+  }
+  close();
+  if (line_y != 0) c += "0 Ts\n";
+}
+
 }  // namespace
 
 bool PdfLib::Impl::installed_glyph(const QString& family, char32_t cp, InstalledGlyph& g, int64_t style) {
@@ -573,20 +718,40 @@ bool PdfLib::HasFont(const QString& family) const {
   });
 }
 
+namespace {
+
+// What drawing text needs: an open page, a font, a place.
+bool ready_to_write(PdfLib::Impl& d, const char* op, double x, double y) {
+  if (!d.need_page(op)) return false;
+  if (!d.font || !(d.font_size > 0)) {
+    d.error = QStringLiteral("%1: no font set").arg(QLatin1String(op));
+    return false;
+  }
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  d.drop_path(op);
+  return true;
+}
+
+void note_missing(PdfLib::Impl& d, char32_t cp) {
+  if (d.missing_chars.find(cp) == std::u32string::npos) d.missing_chars += cp;
+}
+
+}  // namespace
+
 bool PdfLib::WriteText(double x, double y, const QString& text) {
   return pdf_guard(*d, false, [&] {
-    if (!d->need_page("WriteText")) return false;
-    if (!d->font || !(d->font_size > 0)) {
-      d->error = QStringLiteral("WriteText: no font set");
-      return false;
-    }
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    d->drop_path("WriteText");
+    if (!ready_to_write(*d, "WriteText", x, y)) return false;
     // Glyph by glyph only where a sheet's painted area is kept: an edited page asks no glyph's box.
     if ((!d->track_paint || d->page_edit) && write_plain_text(*d, x, y, text)) return true;
+    if (pdfimpl::needs_shaping(text)) {
+      const auto line = pdfimpl::shape_line(d->font, text);
+      for (char32_t cp : line->missing) note_missing(*d, cp);
+      write_shaped(*d, x, y, *line, 0, static_cast<uint32_t>(line->glyphs.size()), 0);
+      return true;
+    }
     std::vector<Glyph> glyphs = glyphs_of(d->font, text);
     for (const Glyph& g : glyphs)
-      if (g.missing && d->missing_chars.find(g.cp) == std::u32string::npos) d->missing_chars += g.cp;
+      if (g.missing) note_missing(*d, g.cp);
     if (!d->text_open) {
       d->put("BT\n");
       d->text_open = true;
@@ -635,9 +800,56 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
 double PdfLib::GetTextWidth(const QString& text) const {
   return pdf_guard(*d, 0.0, [&] {
     if (!d->font) return 0.0;
+    if (pdfimpl::needs_shaping(text)) return pdfimpl::shape_line(d->font, text)->advance * d->font_size;
     double w = 0;
     for (const Glyph& g : glyphs_of(d->font, text)) w += g.face->advance(g.gid) * d->font_size / g.face->upem;
     return w;
+  });
+}
+
+QList<PdfLib::TextPiece> PdfLib::GetTextPieces(const QString& text) const {
+  return pdf_guard(*d, QList<TextPiece>(), [&] {
+    QList<TextPiece> pieces;
+    if (d->font && pdfimpl::needs_shaping(text)) {
+      for (const auto& p : pdfimpl::shape_line(d->font, text)->pieces) pieces.append({p.start, p.length});
+      return pieces;
+    }
+    for (int i = 0; i < text.size(); ++i) {
+      const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+      pieces.append({i, pair ? 2 : 1});
+      if (pair) ++i;
+    }
+    return pieces;
+  });
+}
+
+double PdfLib::GetTextPieceWidth(const QString& text, int piece) const {
+  return pdf_guard(*d, 0.0, [&] {
+    if (!d->font || !pdfimpl::needs_shaping(text)) {
+      const TextPiece p = GetTextPieces(text).value(piece);
+      return p.length > 0 ? GetTextWidth(text.mid(p.start, p.length)) : 0.0;
+    }
+    const auto line = pdfimpl::shape_line(d->font, text);
+    if (piece < 0 || static_cast<size_t>(piece) >= line->pieces.size()) return 0.0;
+    return line->pieces[static_cast<size_t>(piece)].advance * d->font_size;
+  });
+}
+
+bool PdfLib::WriteTextPiece(double x, double y, const QString& text, int piece) {
+  return pdf_guard(*d, false, [&] {
+    if (!d->font || !pdfimpl::needs_shaping(text)) {
+      const TextPiece p = GetTextPieces(text).value(piece);
+      return p.length > 0 && WriteText(x, y, text.mid(p.start, p.length));
+    }
+    if (!ready_to_write(*d, "WriteTextPiece", x, y)) return false;
+    const auto line = pdfimpl::shape_line(d->font, text);
+    if (piece < 0 || static_cast<size_t>(piece) >= line->pieces.size()) return false;
+    const auto& p = line->pieces[static_cast<size_t>(piece)];
+    const QString shown = text.mid(p.start, p.length);
+    for (char32_t cp : line->missing)
+      if (shown.contains(QString::fromUcs4(&cp, 1))) note_missing(*d, cp);
+    write_shaped(*d, x, y, *line, p.first, p.count, p.x);
+    return true;
   });
 }
 

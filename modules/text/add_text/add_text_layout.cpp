@@ -172,29 +172,21 @@ int64_t style_code(const QString& font_type, int64_t previous) {
   return previous;
 }
 
-QStringList characters(const QString& line) {
-  QStringList out;
-  for (qsizetype i = 0; i < line.size(); ++i) {
-    if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
-      out << line.mid(i, 2);
-      ++i;
-    } else {
-      out << QString(line[i]);
-    }
-  }
-  return out;
+double line_width(int pieces, bool kern, double k, double size, double growth,
+                  const std::function<double(int, double)>& width) {
+  if (kern) return k * double(pieces);
+  if (growth == 0) return width(-1, size);
+  double w = 0;
+  const QList<double> sizes = piece_sizes(pieces, size, growth);
+  for (int i = 0; i < pieces; ++i) w += width(i, sizes[i]);
+  return w;
 }
 
-double line_width(const QString& line, bool kern, double k, double size, double growth,
-                  const std::function<double(const QString&, double)>& width) {
-  if (kern) return k * double(characters(line).size());
-  if (growth == 0) return width(line, size);
-  double w = 0, s = size;
-  for (const QString& c : characters(line)) {
-    w += width(c, s);
-    s += growth;
-  }
-  return w;
+QList<double> piece_sizes(int pieces, double size, double growth) {
+  QList<double> sizes;
+  sizes.reserve(pieces);
+  for (int i = 0; i < pieces; ++i, size += growth) sizes << size;
+  return sizes;
 }
 
 std::array<double, 4> read_cmyk(const QString& text) {

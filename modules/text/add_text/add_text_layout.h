@@ -77,13 +77,14 @@ stamp_place place_stamp(const length_text& px, const length_text& py, const QStr
 // `previous`.
 int64_t style_code(const QString& font_type, int64_t previous);
 
-// The characters of a line (a character outside the BMP stays whole).
-QStringList characters(const QString& line);
-
-// Width of a line: k × n with a kern step, else the sum of the characters' widths at growing sizes
-// (the whole line's width when there is no growth). `width(text, size)` measures.
-double line_width(const QString& line, bool kern, double k, double size, double growth,
-                  const std::function<double(const QString&, double)>& width);
+// Width of a line of `pieces` pieces (its characters, or the clusters of a shaped line: see
+// PdfLib::GetTextPieces): k × pieces with a kern step, else the pieces' widths at sizes growing in
+// typed order (the whole line's width when there is no growth). `width(piece, size)` measures the
+// piece typed at that place, piece -1 the whole line.
+double line_width(int pieces, bool kern, double k, double size, double growth,
+                  const std::function<double(int, double)>& width);
+// The size of each piece in typed order: size, then each one growth larger.
+QList<double> piece_sizes(int pieces, double size, double growth);
 
 // ---- Gradients
 // The CMYK components of a colour text: fields 1 to 4 split at single blanks, missing ones 0.

@@ -59,6 +59,27 @@ struct stamp_job {
       pdf.SetStrokeColor(c[0], c[1], c[2], c[3]);
   }
 
+  // A line's pieces as the layer draws them from the left, and which of them is typed at each place.
+  struct line_pieces {
+    QList<PdfLib::TextPiece> pieces;
+    QList<int> by_typed;
+  };
+  line_pieces pieces_of(const QString& line) const {
+    line_pieces lp;
+    lp.pieces = pdf.GetTextPieces(line);
+    for (int i = 0; i < lp.pieces.size(); ++i) lp.by_typed << i;
+    std::sort(lp.by_typed.begin(), lp.by_typed.end(),
+              [&](int a, int b) { return lp.pieces[a].start < lp.pieces[b].start; });
+    return lp;
+  }
+  // The size of each piece drawn from the left: growing in the order typed.
+  QList<double> drawn_sizes(const line_pieces& lp, double size0, double g) const {
+    const QList<double> typed = piece_sizes(int(lp.pieces.size()), size0, g);
+    QList<double> drawn(typed.size());
+    for (int i = 0; i < typed.size(); ++i) drawn[lp.by_typed[i]] = typed[i];
+    return drawn;
+  }
+
   void stamp(int page_index, int input_page, double W, double H);
   void draw_line(const QString& line, double x, double y, const QString& align, double W, double size0, double g);
   void write_line(const QString& line, double size0, double g);
@@ -96,8 +117,11 @@ void stamp_job::stamp(int page_index, int input_page, double W, double H) {
 
   double y = place.y;
   for (const QString& line : text.split(QLatin1Char('$'))) {
-    const double width = line_width(line, kern, k, size0, g, [this](const QString& t, double s) {
-      return set_size(s) ? pdf.GetTextWidth(t) : 0.0;
+    set_size(size0);
+    const line_pieces lp = pieces_of(line);
+    const double width = line_width(int(lp.pieces.size()), kern, k, size0, g, [&](int piece, double s) {
+      if (!set_size(s)) return 0.0;
+      return piece < 0 ? pdf.GetTextWidth(line) : pdf.GetTextPieceWidth(line, lp.by_typed[piece]);
     });
     set_size(size0);
     pdf.SaveGraphicState();
@@ -200,52 +224,48 @@ void stamp_job::write_line(const QString& line, double size0, double g) {
     if (font_ok) pdf.WriteText(0, 0, line);
     return;
   }
-  double xp = 0, s = size0;
-  for (const QString& c : characters(line)) {
+  // Piece by piece from the left (a shaped line's clusters keep their joined forms), each where the
+  // previous one's advance ends, or a kern step on, each a size larger in the order typed.
+  const line_pieces lp = pieces_of(line);
+  const QList<double> sizes = drawn_sizes(lp, size0, g);
+  double xp = 0;
+  for (int i = 0; i < lp.pieces.size(); ++i) {
+    if (g != 0) set_size(sizes[i]);
     if (!kern) {
-      // Each glyph where the previous one's advance ends, each a size larger.
       if (font_ok) {
-        pdf.WriteText(xp, 0, c);
-        xp += pdf.GetTextWidth(c);
+        pdf.WriteTextPiece(xp, 0, line, i);
+        xp += pdf.GetTextPieceWidth(line, i);
       }
-      s += g;
-      set_size(s);
       continue;
     }
     if (font_ok) {
       const int where = w->kern_align->currentIndex();
-      const double cw = pdf.GetTextWidth(c);
+      const double cw = pdf.GetTextPieceWidth(line, i);
       if (where == 0)
-        pdf.WriteText(xp, 0, c);
+        pdf.WriteTextPiece(xp, 0, line, i);
       else if (where == 1)
-        pdf.WriteText(xp - cw / 2, 0, c);
+        pdf.WriteTextPiece(xp - cw / 2, 0, line, i);
       else if (where == 2)
-        pdf.WriteText(xp - cw, 0, c);
+        pdf.WriteTextPiece(xp - cw, 0, line, i);
     }
     xp += w->length_points(w->p_kern, true);
-    if (g != 0) {
-      s += g;
-      set_size(s);
-    }
   }
 }
 
 void stamp_job::write_random(const QString& line, const QString& fill, const QString& stroke, double size0, double g) {
   const bool kern = !w->p_kern->text().isEmpty();
-  double xp = 0, s = size0;
-  for (const QString& c : characters(line)) {
+  const line_pieces lp = pieces_of(line);
+  const QList<double> sizes = drawn_sizes(lp, size0, g);
+  double xp = 0;
+  for (int i = 0; i < lp.pieces.size(); ++i) {
+    if (!kern && g != 0) set_size(sizes[i]);
     set_color(true, same(fill, "Random") ? random_color() : solid_color(fill));
     set_color(false, same(stroke, "Random") ? random_color() : solid_color(stroke));
-    if (font_ok) pdf.WriteText(xp, 0, c);
-    if (kern) {
+    if (font_ok) pdf.WriteTextPiece(xp, 0, line, i);
+    if (kern)
       xp += w->length_points(w->p_kern, true);
-    } else {
-      if (font_ok) xp += pdf.GetTextWidth(c);
-      if (g != 0) {
-        s += g;
-        set_size(s);
-      }
-    }
+    else if (font_ok)
+      xp += pdf.GetTextPieceWidth(line, i);
   }
 }
 

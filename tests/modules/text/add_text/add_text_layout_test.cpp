@@ -225,17 +225,18 @@ TEST(AddTextLayout, StyleCodes) {
 
 TEST(AddTextLayout, LineWidths) {
   QStringList measured;
-  auto width = [&measured](const QString& t, double s) {
-    measured << QString("%1@%2").arg(t).arg(s);
-    return s * t.size() / 2;
+  const QString line = QStringLiteral("abc");
+  auto width = [&](int piece, double s) {
+    measured << QString("%1@%2").arg(piece < 0 ? line : line.mid(piece, 1)).arg(s);
+    return s * (piece < 0 ? line.size() : 1) / 2;
   };
-  EXPECT_DOUBLE_EQ(line_width("abcde", true, 5.67, 10, 3, width), 28.35);
+  EXPECT_DOUBLE_EQ(line_width(5, true, 5.67, 10, 3, width), 28.35);
   EXPECT_TRUE(measured.isEmpty());
-  EXPECT_DOUBLE_EQ(line_width("abc", false, 0, 10, 0, width), 15);
-  EXPECT_DOUBLE_EQ(line_width("abc", false, 0, 10, 1, width), 5 + 5.5 + 6);
+  EXPECT_DOUBLE_EQ(line_width(3, false, 0, 10, 0, width), 15);
+  EXPECT_DOUBLE_EQ(line_width(3, false, 0, 10, 1, width), 5 + 5.5 + 6);
   EXPECT_EQ(measured, QStringList({"abc@10", "a@10", "b@11", "c@12"}));
-  EXPECT_EQ(characters(QString::fromUtf8("a\xF0\x9F\x98\x80z")).size(), 3);
-  EXPECT_DOUBLE_EQ(line_width("", true, 5, 10, 0, width), 0);
+  EXPECT_DOUBLE_EQ(line_width(0, true, 5, 10, 0, width), 0);
+  EXPECT_EQ(piece_sizes(3, 10, -4), QList<double>({10, 6, 2}));
 }
 
 TEST(AddTextLayout, ColourComponents) {
