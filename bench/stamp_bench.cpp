@@ -2,6 +2,7 @@
 // presentation suites write them (every slide naming the one resource dictionary of the whole
 // deck) and on pages as pdfTeX, office suites and cairo write them, as whole programs.
 //   vorante_bench_stamp [--dir FOLDER] [--runs N] [--only CASE[,CASE...]] [--no-callgrind] [--keep]
+//                       [--peer PROGRAM]
 // Cases (inputs generated in FOLDER, default a new folder under /tmp, kept and reused with --dir):
 //   deck     decks of 400, 1,000 and 1,600 slides, with translucent shadows (each slide keeps its
 //            RGB group: the numbers are drawn outside it) and with opaque ones (the group is taken
@@ -15,6 +16,9 @@
 //            without groups: at most 1.10 x.
 //   cairo    500 pages as cairo writes them (/ca 0.5, an RGB group: the numbers are drawn outside
 //            it), with and without groups: at most 1.3 x.
+//   peer     with --peer PROGRAM (this benchmark as another build made it): Latin page numbers
+//            on the plain 2,407-page book and the 1,600-slide deck, this build's instructions at
+//            most 1.05 x the other's (text that needs no shaping costs what it did).
 // Instruction counts are callgrind's (whole process, the job run as a child of this binary with
 // --job); times the fastest of N runs.
 #include "bench/bench_run.h"
@@ -171,6 +175,25 @@ int main(int argc, char** argv) {
                 "%.3fx (at most %.2fx: %s)\n",
                 c.name, c.what, g, g / c.pages, p, p / c.pages, ratio, c.target, ok ? "yes" : "NO");
     std::fflush(stdout);
+  }
+  const QString peer = bench::option(start.args, QStringLiteral("--peer"), QString());
+  if (selected(only, "peer") && callgrind && !peer.isEmpty()) {
+    const QString book = QDir(start.dir).filePath(QStringLiteral("book_plain.pdf"));
+    if (!QFileInfo::exists(book)) bench::make_book(book, false);
+    const struct {
+      const char* what;
+      QString in;
+    } inputs[] = {{"2,407-page pdfTeX book", book}, {"1,600-slide deck", deck(start.dir, 1600, false)}};
+    for (const auto& in : inputs) {
+      const double ours = bench::instructions(job("numbers-50", in.in));
+      const double theirs = bench::instructions({local(peer), "--job", "numbers-50", local(in.in)});
+      const double ratio = theirs > 0 ? ours / theirs : 0;
+      const bool ok = ours > 0 && theirs > 0 && ratio <= 1.05;
+      within = within && ok;
+      std::printf("peer   %s: numbers at 50 %%, %.0f instructions, the peer's %.0f: %.4fx (at most 1.05x: %s)\n",
+                  in.what, ours, theirs, ratio, ok ? "yes" : "NO");
+      std::fflush(stdout);
+    }
   }
   return within ? 0 : 1;
 }

@@ -607,13 +607,50 @@ void write_shaped(PdfLib::Impl& d, double x, double y, const pdfimpl::ShapedLine
   auto piece = std::lower_bound(line.pieces.begin(), line.pieces.end(), first,
                                 [](const pdfimpl::ShapedLine::Piece& p, uint32_t g) { return p.first < g; });
   uint32_t marked_end = 0;
+  auto mark = [&](const std::u32string& text) { c += "/Span <</ActualText " + text_string_hex(text.data(), text.size()) + ">> BDC\n"; };
+  // What a viewer would read apart is marked with its text. A line drawn whole, left to right, with
+  // a cluster of several glyphs (a vowel drawn before its letter, a mark on a baseline of its own):
+  // the line as typed (viewers order the glyphs of each by where they stand). A right-to-left run
+  // with such a cluster: its text from the left as drawn, as viewers read a right-to-left word
+  // (they reverse it). Elsewhere each such cluster left to right.
+  const bool whole = first == 0 && end == line.glyphs.size() && end > 0 &&
+                     std::none_of(line.pieces.begin(), line.pieces.end(), [](const auto& p) { return p.rtl; }) &&
+                     std::any_of(line.pieces.begin(), line.pieces.end(), [](const auto& p) { return p.count > 1; });
+  if (whole) mark(line.chars);
+  auto place = [&](double gx) {
+    c += "1 0 0 1 ";
+    pdfimpl::append_num(c, x + gx);
+    c += ' ';
+    pdfimpl::append_num(c, y);
+    c += " Tm\n";
+    cur = gx;
+  };
   for (uint32_t i = first; i < end; ++i) {
-    for (; piece != line.pieces.end() && piece->first <= i; ++piece)
-      if (piece->first == i && piece->count > 1 && !piece->rtl && i + piece->count <= end) {
-        close();
-        c += "/Span <</ActualText " + text_string_hex(line.chars.data() + piece->text_at, piece->text_len) + ">> BDC\n";
-        marked_end = i + piece->count;
+    for (; piece != line.pieces.end() && piece->first <= i; ++piece) {
+      if (whole || marked_end != 0 || piece->first != i || piece->first + piece->count > end) continue;
+      if (!piece->rtl) {
+        if (piece->count > 1) {
+          close();
+          mark(std::u32string(line.chars, piece->text_at, piece->text_len));
+          marked_end = i + piece->count;
+        }
+        continue;
       }
+      auto run_end = piece;
+      bool clustered = false;
+      uint32_t lo = piece->text_at, hi = piece->text_at + piece->text_len;
+      for (; run_end != line.pieces.end() && run_end->rtl && run_end->first + run_end->count <= end; ++run_end) {
+        clustered = clustered || run_end->count > 1;
+        lo = std::min(lo, run_end->text_at);
+        hi = std::max(hi, run_end->text_at + run_end->text_len);
+      }
+      if (!clustered) continue;
+      close();
+      std::u32string drawn(line.chars, lo, hi - lo);
+      std::reverse(drawn.begin(), drawn.end());
+      mark(drawn);
+      marked_end = std::prev(run_end)->first + std::prev(run_end)->count;
+    }
     const auto& g = line.glyphs[i];
     const std::shared_ptr<FontFace>& face = line.faces[g.face];
     auto& use = use_of(d, face);
@@ -628,32 +665,29 @@ void write_shaped(PdfLib::Impl& d, double x, double y, const pdfimpl::ShapedLine
       d.text_size = size;
     }
     const double gx = (g.x - origin) * size, gy = g.y * size;
-    if (!placed) {
-      c += "1 0 0 1 ";
-      pdfimpl::append_num(c, x + gx);
-      c += ' ';
-      pdfimpl::append_num(c, y);
-      c += " Tm\n";
-      placed = true;
-      cur = gx;
-    }
     if (gy != line_y) {
       close();
       pdfimpl::append_num(c, gy);
       c += " Ts\n";
       line_y = gy;
     }
-    if (!in_array) c += '[';
-    in_array = true;
+    if (!in_array) {
+      // Each text operator starts where its first glyph stands: a viewer that orders a line's text
+      // by where its operators start (PDFium) would otherwise read a mark on a baseline of its own
+      // after the letter that follows it.
+      if (!placed || std::abs(cur - gx) > 1e-9) place(gx);
+      placed = true;
+      c += '[';
+      in_array = true;
+    }
     const double move = std::round((cur - gx) * 1000 / size * 1000) / 1000;
     if (move != 0) {
       pdfimpl::append_num(c, move, 3);
       c += ' ';
       cur -= move * size / 1000;
     }
-    const unsigned code = code_of(use, g.gid, g.text);
     c += '<';
-    c += hex4(code);
+    c += hex4(code_of(use, g.gid, g.text));
     c += '>';
     cur += face->advance(g.gid) / face->upem * size;
     if (marked_end != 0 && i + 1 == marked_end) {
@@ -664,6 +698,7 @@ void write_shaped(PdfLib::Impl& d, double x, double y, const pdfimpl::ShapedLine
   }
   close();
   if (line_y != 0) c += "0 Ts\n";
+  if (whole) c += "EMC\n";
 }
 
 }  // namespace

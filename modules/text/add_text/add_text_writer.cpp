@@ -118,7 +118,8 @@ void stamp_job::stamp(int page_index, int input_page, double W, double H) {
   double y = place.y;
   for (const QString& line : text.split(QLatin1Char('$'))) {
     set_size(size0);
-    const line_pieces lp = pieces_of(line);
+    // A line drawn whole is measured whole: its pieces only where they are set apart or grow.
+    const line_pieces lp = kern || g != 0 ? pieces_of(line) : line_pieces();
     const double width = line_width(int(lp.pieces.size()), kern, k, size0, g, [&](int piece, double s) {
       if (!set_size(s)) return 0.0;
       return piece < 0 ? pdf.GetTextWidth(line) : pdf.GetTextPieceWidth(line, lp.by_typed[piece]);

@@ -167,5 +167,13 @@ TEST_F(FallbackWriters, EveryWriterThatDrawsTextNamesTheCharactersNoFontHas) {
     EXPECT_TRUE(prompts.messages().contains("Some characters could not be shown in " + QFileInfo(out).fileName() +
                                             "\rNo installed font has " + ucs(kNoFont) + " (U+10FFFD)."))
         << prompts.messages().join("|").toStdString();
+    // A control character no font has is named by its code alone, never put raw into the message.
+    if (!some_font_has(0x96)) {
+      prompts.log.clear();
+      wr.run(in, QStringLiteral("Ok\u0096!"));
+      EXPECT_TRUE(prompts.messages().contains("Some characters could not be shown in " + QFileInfo(out).fileName() +
+                                              "\rNo installed font has U+0096."))
+          << prompts.messages().join("|").toStdString();
+    }
   }
 }

@@ -1,0 +1,349 @@
+// Text laid out as a text engine lays it out: each script drawn as Qt's own text layout (HarfBuzz
+// shaping, the bidirectional algorithm) draws the same text in the same font file, rendered by
+// poppler; in every writer that draws text, aligned and turned; read back by pdftotext as typed.
+#include "modules/imposition/ups/ups.h"
+#include "modules/pages/resize/resize.h"
+#include "modules/pages/split/split.h"
+#include "modules/text/add_text/add_text.h"
+#include "shared/controls/measure.h"
+#include "shared/controls/measure_n.h"
+#include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_fontface.h"
+#include "support/module_test.h"
+#include "support/pdf_probe.h"
+#include "support/temp_dir.h"
+#include "support/text_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+QString font_file(const QString& family) {
+  return QString::fromStdString(pdfimpl::resolve_cached(family, PdfLib::kStyleNormal)->file);
+}
+
+// The font the layer takes a text from when `family` lacks it (each text here is in one script).
+QString fallback_file(const QString& family, const QString& text) {
+  std::u32string chars;
+  for (char32_t c : text.toUcs4())
+    if (c != U' ') chars += c;
+  const auto base = pdfimpl::resolve_cached(family, PdfLib::kStyleNormal);
+  if (base->glyph_id(chars[0]) != 0) return QString::fromStdString(base->file);
+  const auto fb = pdfimpl::fallback_for(*base, chars);
+  return fb ? QString::fromStdString(fb->file) : QString();
+}
+
+// Text without its blanks, and without the embedding marks pdftotext puts about each run of the
+// other direction: the characters in the order read.
+QString read_order(QString t) {
+  static const QRegularExpression marks(QStringLiteral("[\\s\u202A-\u202E]"));
+  return t.remove(marks);
+}
+// The page's text as pdftotext reads it (in reading order, as a user copies it), in read order.
+QString extracted(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+  p.waitForFinished(-1);
+  return read_order(QString::fromUtf8(p.readAllStandardOutput()));
+}
+
+// How far the same text drawn twice by Qt agrees, less a margin: what a drawing must reach. Text
+// drawn glyph by glyph in the order typed (isolated letters, left to right) stays well below.
+constexpr double kAgrees = 0.95;
+
+struct Line {
+  const char* name;
+  const char* family;
+  const char* text;
+};
+const Line kLines[] = {
+    {"Arabic words", "DejaVu Sans", "مرحبا بالعالم"},
+    {"Arabic sentence with lam-alef", "DejaVu Sans", "لا إله إلا الله والسلام عليكم"},
+    {"Arabic with Latin and digits", "DejaVu Sans", "العدد 2024 من مجلة VORANTE"},
+    {"Hebrew with points", "DejaVu Sans", "שָׁלוֹם עֲלֵיכֶם"},
+    {"Devanagari", "Lohit Devanagari", "नमस्ते दुनिया क्षत्रिय"},
+    {"Thai", "Garuda", "สวัสดีครับ น้ำ"},
+    {"decomposed Latin in a font without the marks", "Helvetica", "man\u0303ana A\u030Angstro\u0308m"},
+};
+
+}  // namespace
+
+TEST(PdfLibShaping, EachScriptIsDrawnAsATextEngineDrawsItAndExtractsAsTyped) {
+  TestDir dir;
+  for (const Line& l : kLines) {
+    SCOPED_TRACE(l.name);
+    const QString text = QString::fromUtf8(l.text);
+    const QString out = dir.file("line.pdf");
+    PdfLib pdf;
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    ASSERT_TRUE(pdf.Append());
+    pdf.SetPageWidth(500);
+    pdf.SetPageHeight(100);
+    ASSERT_TRUE(pdf.SetFont(QString::fromUtf8(l.family), PdfLib::kStyleNormal, 24));
+    ASSERT_TRUE(pdf.WriteText(20, 40, text));
+    EXPECT_TRUE(pdf.MissingCharacters().isEmpty());
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_TRUE(qpdf_check(out));
+    for (const FontInfo& f : pdf_fonts(out)) EXPECT_TRUE(f.embedded && f.subset) << f.name.toStdString();
+
+    const PageRender r = render_pdf_page_poppler(out, 1, 144);
+    ASSERT_TRUE(r.ok());
+    const Ink ours = ink_of(r.image);
+    const QString file = font_file(QString::fromUtf8(l.family));
+    const Ink engine = engine_ink(file, 48, text);
+    EXPECT_GT(ink_agreement(ours, engine), kAgrees);
+    EXPECT_EQ(extracted(out), read_order(text));
+    EXPECT_EQ(read_order(pdf_text_qt(out, 1)), read_order(text)) << "as Qt PDF reads it";
+  }
+  // The agreement tells a shaped line from one drawn glyph by glyph in the order typed.
+  const QString arabic = QString::fromUtf8(kLines[0].text);
+  const QString dejavu = font_file(QStringLiteral("DejaVu Sans"));
+  EXPECT_LT(ink_agreement(engine_ink(dejavu, 48, arabic, 0, true), engine_ink(dejavu, 48, arabic)), kAgrees);
+}
+
+namespace {
+
+// The size of the last font set on the page.
+double last_font_size(const QString& path) {
+  const QString content = QString::fromLatin1(pdf_page_content(path, 1));
+  double size = 0;
+  for (const auto& m : QRegularExpression(QStringLiteral("([0-9.]+) Tf")).globalMatch(content)) size = m.captured(1).toDouble();
+  return size;
+}
+
+// One script each, in a font the writers' own (Helvetica) lacks: drawn from the font the layer falls back to.
+const char* const kScripts[] = {"مرحبا بالعالم", "שָׁלוֹם עֲלֵיכֶם", "नमस्ते दुनिया", "สวัสดีครับ"};
+
+using ShapedWriters = ModulesTest<add_text, resize, split, ups>;
+
+}  // namespace
+
+TEST_F(ShapedWriters, EveryWriterDrawsEachScriptShapedAndItExtractsAsTyped) {
+  Module1::size_tol = 1.0;
+  Module1::fonts = {QStringLiteral("Helvetica")};
+  Module1::font_types = {QStringLiteral("Normal")};
+  Module1::unit_array = {"mm", "in", "cm", "pt"};
+  struct Writer {
+    const char* name;
+    double degrees;  // how the writer turns its line
+    // Each writer given the text (none: the same job without it) gives its output and the line it
+    // drew.
+    std::function<QString(const QString& text, QString& drawn)> run;
+    // The file name's extension is drawn from the writer's own font, Qt's layout draws it from the
+    // fallback font too: a little less ink in common.
+    double agrees = kAgrees;
+  };
+  auto input = [&](const QString& name) { return plain_pages(name, 1, 300, 200); };
+  const Writer writers[] = {
+      {"stamp", 0,
+       [&](const QString& text, QString& drawn) {
+         const QString in = input("in.pdf");
+         add_text* w = open<add_text>();
+         w->prefix_text->setText(text);
+         w->num_start->setText("");
+         w->text_size->setText("16");
+         Module1::files = QStringList{in};
+         w->do_action();
+         drawn = text;
+         return in.chopped(4) + "_text.pdf";
+       }},
+      {"data-file field", 0,
+       [&](const QString& text, QString& drawn) {
+         const QString in = input("in.pdf");
+         QFile data(dir.file("d.txt"));
+         EXPECT_TRUE(data.open(QIODevice::WriteOnly));
+         data.write(("x\t" + text + "\t1\n").toUtf8());
+         data.close();
+         add_text* w = open<add_text>();
+         w->d_page->setText("3");
+         EXPECT_TRUE(w->load_data_file(dir.file("d.txt")));
+         w->field->setText("2");
+         w->prefix_text->setText("");
+         w->num_start->setText("");
+         w->text_size->setText("16");
+         Module1::files = QStringList{in};
+         w->do_action();
+         w->PushButton4_Action();
+         drawn = text;
+         return in.chopped(4) + "_text.pdf";
+       }},
+      {"split stamp", 0,
+       [&](const QString& text, QString& drawn) {
+         const QString in = input("in.pdf");
+         split* w = open<split>();
+         w->margin->setText("10");
+         w->desc->setText(text);
+         w->action_button_DropObject({in});
+         drawn = text;
+         return in.chopped(4) + "_split.pdf";
+       }},
+      {"resize caption", 0,
+       [&](const QString& text, QString& drawn) {
+         const QString in = input("in.pdf");
+         resize* w = open<resize>();
+         w->bottomm->setText("10");
+         w->desc->setText(text);
+         w->action_button_DropObject({in});
+         drawn = text;
+         return in.chopped(4) + "_resized.pdf";
+       }},
+      {"file name in a caption", 0,
+       [&](const QString& text, QString& drawn) {
+         const QString in = input((text.isEmpty() ? QStringLiteral("in") : text) + ".pdf");
+         resize* w = open<resize>();
+         w->bottomm->setText("10");
+         w->desc->setText(text.isEmpty() ? QString() : QStringLiteral("[filename]"));
+         w->action_button_DropObject({in});
+         drawn = text + ".pdf";
+         return in.chopped(4) + "_resized.pdf";
+       },
+       0.9},
+      {"sheet description", 90,
+       [&](const QString& text, QString& drawn) {
+         const QString in = input("in.pdf");
+         ups* w = open<ups>();
+         w->job_desc->setText(text);
+         w->action_button_DropObject({in});
+         drawn = text;
+         return in.chopped(4) + "_ups.pdf";
+       }},
+  };
+  for (const Writer& wr : writers) {
+    SCOPED_TRACE(wr.name);
+    QString none;
+    const QString plain = wr.run(QString(), none);
+    const PageRender without = render_pdf_page_poppler(plain, 1, 144);
+    ASSERT_TRUE(without.ok()) << prompts.messages().join("|").toStdString();
+    QFile::rename(plain, dir.file("without.pdf"));
+    for (const char* script : kScripts) {
+      const QString text = QString::fromUtf8(script);
+      SCOPED_TRACE(script);
+      prompts.log.clear();
+      QString drawn;
+      const QString out = wr.run(text, drawn);
+      ASSERT_TRUE(QFile::exists(out)) << prompts.messages().join("|").toStdString();
+      EXPECT_TRUE(prompts.messages().filter("Some characters").isEmpty()) << prompts.messages().join("|").toStdString();
+      EXPECT_TRUE(qpdf_check(out));
+      // Where viewers put the dot of an extension beside a right-to-left name is theirs to choose.
+      EXPECT_TRUE(extracted(out).contains(read_order(text))) << extracted(out).toStdString();
+      const PageRender with = render_pdf_page_poppler(out, 1, 144);
+      ASSERT_TRUE(with.ok());
+      const double size = last_font_size(out);
+      const Ink engine = engine_ink(fallback_file(QStringLiteral("Helvetica"), drawn), qRound(size * 2), drawn, wr.degrees);
+      EXPECT_GT(ink_agreement(added_ink(with.image, without.image), engine), wr.agrees) << size;
+      QFile::remove(out);
+    }
+  }
+}
+
+namespace {
+
+class ShapedStamps : public ModuleTest<add_text> {
+protected:
+  void SetUp() override {
+    ModuleTest<add_text>::SetUp();
+    Module1::fonts = {QStringLiteral("DejaVu Sans"), QStringLiteral("Helvetica")};
+    Module1::font_types = {QStringLiteral("Normal")};
+    Module1::cmyk.clear();
+  }
+  // A stamp of text on a blank 400 x 300 page, the window set by setup.
+  QString stamp(const QString& text, const std::function<void(add_text*)>& setup) {
+    const QString in = dir.file("in.pdf");
+    if (!QFile::exists(in)) {
+      FixturePage p;
+      p.w = 400;
+      p.h = 300;
+      p.markers = false;
+      EXPECT_TRUE(write_fixture(in, {p}));
+    }
+    if (add_text* old = add_text::existing()) delete old;
+    add_text* w = open();
+    w->font_name->setCurrentText(QStringLiteral("DejaVu Sans"));
+    w->prefix_text->setText(text);
+    w->num_start->setText("");
+    w->text_size->setText("20");
+    setup(w);
+    Module1::files = QStringList{in};
+    w->do_action();
+    return in.chopped(4) + "_text.pdf";
+  }
+  // The codes a page's text shows, in the order drawn.
+  static QStringList shown_codes(const QString& path) {
+    QStringList codes;
+    const QString content = QString::fromLatin1(pdf_page_content(path, 1));
+    for (const auto& m : QRegularExpression(QStringLiteral("<([0-9A-F]{4})>")).globalMatch(content)) codes << m.captured(1);
+    return codes;
+  }
+};
+
+// Arabic and Latin with digits: its paragraph right to left.
+const char kMixed[] = "العدد 2024 من مجلة VORANTE";
+
+}  // namespace
+
+TEST_F(ShapedStamps, AlignedAndTurnedLinesStandWhereLatinOnesWouldAndKeepTheirShapes) {
+  const QString text = QString::fromUtf8(kMixed);
+  const QString dejavu = font_file(QStringLiteral("DejaVu Sans"));
+  struct Case {
+    const char* align;
+    const char* x;
+    const char* rot;
+  };
+  // 10 mm from the left, from the right, about the centre, and turned about the centre.
+  const Case cases[] = {{"Left", "10", ""}, {"Right", "-10", ""}, {"Centre", "", ""}, {"Centre", "", "90"}, {"Left", "10", "30"}};
+  const double mm10 = 28.35;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.align) + " " + c.rot);
+    const QString out = stamp(text, [&](add_text* w) {
+      w->text_align->setCurrentText(c.align);
+      w->p_x->setText(c.x);
+      w->p_y->setText(*c.x ? "10" : "");
+      w->rot->setText(c.rot);
+    });
+    ASSERT_TRUE(QFile::exists(out)) << prompts.messages().join("|").toStdString();
+    const PageRender r = render_pdf_page_poppler(out, 1, 144);
+    ASSERT_TRUE(r.ok());
+    const Ink ours = ink_of(r.image);
+    EXPECT_GT(ink_agreement(ours, engine_ink(dejavu, 40, text, QString(c.rot).toDouble())), kAgrees);
+    // pdftotext reads lines turned by a quarter, not others.
+    if (QString(c.rot).toInt() % 90 == 0) EXPECT_EQ(extracted(out), read_order(text));
+    if (*c.rot) continue;
+    const QRectF box = ink_box(r, 0, 0, 400, 300, QColor());
+    ASSERT_FALSE(box.isEmpty());
+    // Within the glyphs' side bearings.
+    if (QString(c.align) == "Left") EXPECT_NEAR(box.left(), mm10, 2.5);
+    if (QString(c.align) == "Right") EXPECT_NEAR(box.right(), 400 - mm10, 2.5);
+    if (QString(c.align) == "Centre") EXPECT_NEAR(box.center().x(), 200, 1.5);
+  }
+}
+
+TEST_F(ShapedStamps, LetterSpacingAndGrowingSizesSetClustersApartInTheirJoinedForms) {
+  const QString text = QString::fromUtf8("مرحبا");
+  const QString whole = stamp(text, [](add_text*) {});
+  const QStringList joined = shown_codes(whole);
+  ASSERT_EQ(joined.size(), 5);
+  struct Case {
+    const char* name;
+    const char* kern;
+    const char* growth;
+  };
+  const Case cases[] = {{"letter spacing", "5", ""}, {"growing sizes", "", "2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString out = stamp(text, [&](add_text* w) {
+      w->p_kern->setText(c.kern);
+      w->increase_by->setText(c.growth);
+    });
+    ASSERT_TRUE(QFile::exists(out));
+    EXPECT_EQ(shown_codes(out), joined) << "each letter in the form it takes in the whole word, from the left as drawn";
+    EXPECT_EQ(extracted(out), read_order(text));
+  }
+}
