@@ -103,6 +103,39 @@ TEST(PdfLibShaping, EachScriptIsDrawnAsATextEngineDrawsItAndExtractsAsTyped) {
     EXPECT_EQ(extracted(out), read_order(text));
     EXPECT_EQ(read_order(pdf_text_qt(out, 1)), read_order(text)) << "as Qt PDF reads it";
   }
+  // Text that needs no shaping is drawn glyph for glyph as it always was: one glyph a character,
+  // its own, no pair kerning or ligature of the font (DejaVu Sans has both for these).
+  {
+    const QString out = dir.file("latin.pdf");
+    PdfLib pdf;
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    ASSERT_TRUE(pdf.Append());
+    ASSERT_TRUE(pdf.SetFont(QStringLiteral("DejaVu Sans"), PdfLib::kStyleNormal, 24));
+    ASSERT_TRUE(pdf.WriteText(20, 40, QStringLiteral("AVAV fi Ωж")));
+    ASSERT_TRUE(pdf.CloseFile());
+    const auto face = pdfimpl::resolve_cached(QStringLiteral("DejaVu Sans"), PdfLib::kStyleNormal);
+    QString codes;
+    for (char32_t c : QStringLiteral("AVAV fi Ωж").toUcs4()) codes += QStringLiteral("%1").arg(face->glyph_id(c), 4, 16, QLatin1Char('0')).toUpper();
+    const QString content = QString::fromLatin1(pdf_page_content(out, 1));
+    EXPECT_TRUE(content.contains("<" + codes + "> Tj")) << content.toStdString();
+    EXPECT_FALSE(content.contains("TJ") || content.contains("ActualText")) << content.toStdString();
+  }
+  // A mark no letter of the font composes with, and that the font lacks: the letter and its mark
+  // are drawn from one fallback font, the mark placed by that font on its letter.
+  {
+    const QString out = dir.file("marks.pdf");
+    PdfLib pdf;
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    ASSERT_TRUE(pdf.Append());
+    ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 24));
+    const QString text = QStringLiteral("aq\u0303");
+    ASSERT_TRUE(pdf.WriteText(20, 40, text));
+    ASSERT_TRUE(pdf.CloseFile());
+    const QString content = QString::fromLatin1(pdf_page_content(out, 1));
+    EXPECT_EQ(content.count(QStringLiteral(" Tf")), 2) << "the a in Helvetica, q with its mark in one other font: " << content.toStdString();
+    EXPECT_EQ(pdf_fonts(out).size(), 2);
+    EXPECT_EQ(extracted(out), text);
+  }
   // The agreement tells a shaped line from one drawn glyph by glyph in the order typed.
   const QString arabic = QString::fromUtf8(kLines[0].text);
   const QString dejavu = font_file(QStringLiteral("DejaVu Sans"));
