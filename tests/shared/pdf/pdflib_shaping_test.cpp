@@ -5,6 +5,7 @@
 #include "modules/pages/resize/resize.h"
 #include "modules/pages/split/split.h"
 #include "modules/text/add_text/add_text.h"
+#include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
 #include "shared/pdf/pdflib.h"
@@ -16,11 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -329,9 +332,25 @@ TEST_F(ShapedStamps, AlignedAndTurnedLinesStandWhereLatinOnesWouldAndKeepTheirSh
     const char* align;
     const char* x;
     const char* rot;
+    std::function<void(add_text*)> paint = {};
+    double agrees = kAgrees;  // an outline's stroke widens each glyph by a pixel
   };
-  // 10 mm from the left, from the right, about the centre, and turned about the centre.
-  const Case cases[] = {{"Left", "10", ""}, {"Right", "-10", ""}, {"Centre", "", ""}, {"Centre", "", "90"}, {"Left", "10", "30"}};
+  auto gradient = [](add_text* w) {  // black to a dark blue, along the line
+    w->text_color_picker->set_color("Gradient");
+    w->stroke_color_picker->set_color("None");
+    new QTreeWidgetItem(w->gradient_box, {"0 0 0 1", "0"});
+    new QTreeWidgetItem(w->gradient_box, {"1 1 0 0.4", "1"});
+    w->linear->setChecked(true);
+  };
+  auto outline = [](add_text* w) {
+    w->text_color_picker->set_color("None");
+    w->stroke_color_picker->set_color("Black");
+    w->stroke_width->setText("1");
+  };
+  // 10 mm from the left, from the right, about the centre, turned, and as a gradient and an outline.
+  const Case cases[] = {{"Left", "10", ""},       {"Right", "-10", ""},          {"Centre", "", ""},
+                        {"Centre", "", "90"},     {"Left", "10", "30"},          {"Right", "-10", "", gradient},
+                        {"Centre", "", "", outline, 0.9}};
   const double mm10 = 28.35;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.align) + " " + c.rot);
@@ -340,12 +359,13 @@ TEST_F(ShapedStamps, AlignedAndTurnedLinesStandWhereLatinOnesWouldAndKeepTheirSh
       w->p_x->setText(c.x);
       w->p_y->setText(*c.x ? "10" : "");
       w->rot->setText(c.rot);
+      if (c.paint) c.paint(w);
     });
     ASSERT_TRUE(QFile::exists(out)) << prompts.messages().join("|").toStdString();
     const PageRender r = render_pdf_page_poppler(out, 1, 144);
     ASSERT_TRUE(r.ok());
     const Ink ours = ink_of(r.image);
-    EXPECT_GT(ink_agreement(ours, engine_ink(dejavu, 40, text, QString(c.rot).toDouble())), kAgrees);
+    EXPECT_GT(ink_agreement(ours, engine_ink(dejavu, 40, text, QString(c.rot).toDouble())), c.agrees);
     // pdftotext reads lines turned by a quarter, not others.
     if (QString(c.rot).toInt() % 90 == 0) EXPECT_EQ(extracted(out), read_order(text));
     if (*c.rot) continue;
