@@ -18,7 +18,8 @@
 //            it), with and without groups: at most 1.3 x.
 //   peer     with --peer PROGRAM (this benchmark as another build made it): Latin page numbers
 //            on the plain 2,407-page book and the 1,600-slide deck, this build's instructions at
-//            most 1.05 x the other's (text that needs no shaping costs what it did).
+//            most 1.05 x the other's, and the outputs byte for byte the same (text that needs no
+//            shaping is drawn and costs as it was).
 // Instruction counts are callgrind's (whole process, the job run as a child of this binary with
 // --job); times the fastest of N runs.
 #include "bench/bench_run.h"
@@ -188,10 +189,19 @@ int main(int argc, char** argv) {
       const double ours = bench::instructions(job("numbers-50", in.in));
       const double theirs = bench::instructions({local(peer), "--job", "numbers-50", local(in.in)});
       const double ratio = theirs > 0 ? ours / theirs : 0;
-      const bool ok = ours > 0 && theirs > 0 && ratio <= 1.05;
+      // The output itself, byte for byte: the same glyphs, codes and fonts as the peer writes.
+      auto output = [&](const std::vector<std::string>& command) {
+        bench::spawn(command, log);
+        QFile f(answer(log));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+      };
+      const QByteArray mine = output(job("numbers-50", in.in));
+      const bool same = !mine.isEmpty() && mine == output({local(peer), "--job", "numbers-50", local(in.in)});
+      const bool ok = ours > 0 && theirs > 0 && ratio <= 1.05 && same;
       within = within && ok;
-      std::printf("peer   %s: numbers at 50 %%, %.0f instructions, the peer's %.0f: %.4fx (at most 1.05x: %s)\n",
-                  in.what, ours, theirs, ratio, ok ? "yes" : "NO");
+      std::printf("peer   %s: numbers at 50 %%, %.0f instructions, the peer's %.0f: %.4fx (at most 1.05x: %s); "
+                  "the output byte for byte the peer's: %s\n",
+                  in.what, ours, theirs, ratio, ratio <= 1.05 ? "yes" : "NO", same ? "yes" : "NO");
       std::fflush(stdout);
     }
   }
