@@ -11,6 +11,8 @@
 //   joined  the pdfTeX book of vorante_bench_stamp joined 1, 4 and 16 times (2,407, 9,628 and
 //           38,512 pages): page numbers at 50 %, time and peak memory; with --before, at most the
 //           build before's peak at every size.
+//   plain   (with --before) the ordinary pages beside the build before, under callgrind: 2,000
+//           office pages, 500 cairo pages and the 2,407-page pdfTeX book, page numbers at 50 %.
 // --before PROGRAM: a benchmark binary of the build before that runs "--job numbers-50 FILE" (its
 // vorante_bench_stamp): its figures beside ours, in the same run, run by run in turn.
 // Times are the fastest of N runs (default 3), memory the highest peak (from /usr/bin/time).
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,27 @@ int main(int argc, char** argv) {
         std::printf("; the build before %.3f s, %.1f MB (peak at most the build before's: %s)", was.run.seconds,
                     was.run.peak_mb, ok ? "yes" : "NO");
       std::printf("\n");
+      std::fflush(stdout);
+    }
+  }
+  if (selected(only, "plain") && !before.empty()) {
+    // What the heavy pages are spared must cost the ordinary ones nothing.
+    struct Plain {
+      const char* name;
+      std::function<void(const QString&)> make;
+    };
+    const Plain plain[] = {
+        {"office", [](const QString& p) { bench::make_office(p, false); }},
+        {"cairo", [](const QString& p) { bench::make_cairo(p, true); }},
+        {"book", [](const QString& p) { bench::make_book(p, false); }},
+    };
+    for (const Plain& p : plain) {
+      const QString in = file(QStringLiteral("plain_%1.pdf").arg(QLatin1String(p.name)));
+      if (!QFileInfo::exists(in)) p.make(in);
+      const double now = bench::instructions(job(start.self, "numbers-50", in));
+      const double was = bench::instructions(job(before, "numbers-50", in));
+      std::printf("plain %-6s: numbers at 50 %% %.0f M instructions, the build before %.0f M: %.3fx\n", p.name,
+                  now / 1e6, was / 1e6, was > 0 ? now / was : 0);
       std::fflush(stdout);
     }
   }

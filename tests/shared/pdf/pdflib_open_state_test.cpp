@@ -210,8 +210,8 @@ TEST(PdfLibOpenState, DrawingOverAPageStartsFromItsInitialState) {
 
 TEST(PdfLibOpenState, HeavyContentIsDrawnOverUnread) {
   // A page whose one content stream is large is drawn through a form of it, never decoded: the
-  // stamp lands as on the tidy page and the page shows as alone, whatever its content leaves open;
-  // its data are in the output once. A page of several streams still has them read, once each.
+  // stamp lands as on the tidy page and the page shows as alone, whatever its content leaves open,
+  // as the same page read through draws; its data are in the output once. A page of several streams still has them read, once each.
   TestDir dir;
   const std::vector<Untidy> pages = untidy_pages();
   const QString tidy_out = dir.file("tidy_out.pdf");
@@ -243,6 +243,12 @@ TEST(PdfLibOpenState, HeavyContentIsDrawnOverUnread) {
     const PageRender r = render_pdf_page(out, 1, 144);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(differing_pixels(r, tidy_render, words), 0);
+    // And as the same page's content read for what it leaves open draws, stamp and all.
+    const QString small_out = dir.file("small_out.pdf");
+    stamp_page(write_untidy(dir, small), small_out);
+    const PageRender read_render = render_pdf_page(small_out, 1, 144);
+    ASSERT_TRUE(read_render.ok());
+    EXPECT_EQ(differing_pixels(r, read_render, InspectRect{1e9, 1e9, -1e9, -1e9}), 0);
   }
 }
 
