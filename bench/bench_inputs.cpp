@@ -9,7 +9,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace bench {
@@ -49,7 +51,7 @@ void write_pages(const QString& path, int pages, bool object_streams,
     QPDFObjectHandle p = page(pdf, i);
     p.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     p.replaceKey("/Parent", root);
-    p.replaceKey("/MediaBox", dict("[0 0 595.28 841.89]"));
+    if (!p.hasKey("/MediaBox")) p.replaceKey("/MediaBox", dict("[0 0 595.28 841.89]"));
     kids.appendItem(pdf.makeIndirectObject(p));
   }
   root.replaceKey("/Kids", kids);
@@ -288,6 +290,66 @@ void make_cairo(const QString& path, bool groups) {
     p.replaceKey("/Resources", pdf.makeIndirectObject(res));
     p.replaceKey("/Contents", pdf.newStream(c));
     if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    return p;
+  });
+}
+
+void make_cad(const QString& path) {
+  QPDF* owner = nullptr;
+  QPDFObjectHandle states, font;
+  std::mt19937 rng(91);
+  auto coord = [&](std::string& c, double v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%.2f ", v);
+    c += b;
+  };
+  write_pages(path, kCadPages, true, [&](QPDF& pdf, int i) {
+    if (owner != &pdf) {
+      owner = &pdf;
+      states = pdf.makeIndirectObject(dict("<< /GS0 << /Type /ExtGState /CA 1 /ca 1 >>"
+                                           " /GS1 << /Type /ExtGState /CA 1 /ca 0.4 >> >>"));
+      font = pdf.makeIndirectObject(dict("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+    }
+    constexpr double kW = 841.89, kH = 1190.55;
+    std::string c = "0.1 w 1 J 1 j\n";
+    c.reserve(1u << 20);
+    for (int k = 0; k < kCadObjects; ++k) {
+      const bool fill = k % 3 == 0;
+      double x = 20 + (rng() % 80000) / 100.0, y = 20 + (rng() % 115000) / 100.0;
+      if (fill) {
+        c += "/GS1 gs ";
+        for (int ch = 0; ch < 3; ++ch) coord(c, (rng() % 100) / 100.0);
+        c += "rg\n";
+      } else if (k % 50 == 1) {
+        coord(c, 0.1 + (rng() % 60) / 100.0);
+        c += "w ";
+        for (int ch = 0; ch < 3; ++ch) coord(c, (rng() % 4) / 4.0);
+        c += "RG\n";
+      }
+      const int points = 4 + static_cast<int>(rng() % 9);
+      for (int p = 0; p < points; ++p) {
+        coord(c, x);
+        coord(c, y);
+        c += p ? "l\n" : "m\n";
+        x = std::clamp(x + static_cast<int>(rng() % 4001 - 2000) / 100.0, 0.0, kW);
+        y = std::clamp(y + static_cast<int>(rng() % 4001 - 2000) / 100.0, 0.0, kH);
+      }
+      c += fill ? "h f /GS0 gs\n" : "S\n";
+      if (k % 400 == 399) {
+        c += "BT /F1 6 Tf 0 0 0 rg ";
+        coord(c, x);
+        coord(c, y);
+        c += "Td (Block " + std::to_string(k / 400) + " sheet " + std::to_string(i + 1) + ") Tj ET\n";
+      }
+    }
+    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+    res.replaceKey("/ExtGState", states);
+    res.replaceKey("/Font", dict("<< >>"));
+    res.getKey("/Font").replaceKey("/F1", font);
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    p.replaceKey("/MediaBox", dict("[0 0 841.89 1190.55]"));
+    p.replaceKey("/Resources", pdf.makeIndirectObject(res));
+    p.replaceKey("/Contents", pdf.newStream(c));
     return p;
   });
 }

@@ -23,7 +23,7 @@ inline QPDFObjectHandle dict(const std::string& text) { return QPDFObjectHandle:
 std::string widths(int n, int seed);
 
 // A file of A4 pages, the pages listed flat under one node; page(i) gives each page's dictionary
-// (without /Type, /Parent, /MediaBox).
+// (without /Type, /Parent; A4 where it gives no /MediaBox).
 void write_pages(const QString& path, int pages, bool object_streams,
                  const std::function<QPDFObjectHandle(QPDF&, int)>& page);
 
@@ -49,5 +49,13 @@ void make_office(const QString& path, bool groups);
 // 500 pages as cairo writes them: a resource dictionary object a page with an ExtGState at /ca 0.5,
 // a translucent box over an opaque one and a line of text; with groups, an RGB /Group on every page.
 void make_cairo(const QString& path, bool groups);
+
+// kCadPages A3 pages as CAD and map programs export drawings: one content stream a page of
+// kCadObjects path objects (outlines stroked, area fills at 40 % through an ExtGState /ca), some
+// labels, ~320 KB of Flate data a page; a resource dictionary a page naming shared states and a
+// font; no page group.
+inline constexpr int kCadPages = 200;
+inline constexpr int kCadObjects = 6000;
+void make_cad(const QString& path);
 
 }  // namespace bench

@@ -377,12 +377,27 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
   // An output in memory keeps what its pages draw readable (their colours are judged from it).
   if (out_path.isEmpty() || !early_writer() || !f.index || ogs.size() > 4096) return false;
   static const std::string_view keys[] = {"/Filter", "/DecodeParms"};
+  std::vector<InputKey> key;
+  for (QPDFObjGen og : ogs) key.push_back(InputKey{&f, og});
+  // Copies of a page come one after another: what its streams leave open is read once.
+  const bool known = key == last_balanced.first;
   std::vector<pdfimpl::ContentBalance> each;
   pdfimpl::ContentBalance page;
-  for (QPDFObjGen og : ogs) {
+  for (size_t i = 0; i < ogs.size(); ++i) {
+    const QPDFObjGen og = ogs[i];
     StreamBytes bytes;
     std::string v[2];
-    if (!stream_bytes(f, og, bytes) || bytes.from_qpdf() || !pdfimpl::raw_values(*f.index, og, keys, v, 2)) return false;
+    if (!stream_bytes(f, og, bytes) || bytes.from_qpdf()) return false;
+    if (ogs.size() == 1 && bytes.size > pdfimpl::kLargestRead) {
+      // Not read, nor written now: the form that draws it will hold its data. What stands for it
+      // stays the page's content until then.
+      pdfimpl::ContentBalance unread;
+      unread.unread = true;
+      handles.push_back(stand_in(f, og));
+      last_balanced = {std::move(key), unread};
+      return true;
+    }
+    if (!pdfimpl::raw_values(*f.index, og, keys, v, 2)) return false;
     QPDFObjectHandle filter = QPDFObjectHandle::newNull(), parms = QPDFObjectHandle::newNull();
     try {
       // Filters given by reference (rare) are left to the copy QPDF reads.
@@ -395,18 +410,29 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
     if (filter.isIndirect() || parms.isIndirect() || v[0].find(" R") != std::string::npos ||
         v[1].find(" R") != std::string::npos)
       return false;
-    decoded.clear();
-    Pl_String sink("page content", nullptr, decoded);
-    if (!decode_bytes(bytes, filter, parms, &sink, true)) return false;
     pdfimpl::ContentBalance b;
-    pdfimpl::scan_content(decoded, b);
+    if (known) {
+      if (auto open = open_inputs.find(key[i]); open != open_inputs.end()) b = open->second;
+    } else {
+      decoded.clear();
+      Pl_String sink("page content", nullptr, decoded);
+      ++pdfimpl::read_counts().contents_read;
+      if (!decode_bytes(bytes, filter, parms, &sink, true)) return false;
+      pdfimpl::scan_content(decoded, b);
+    }
     page.then(b);
     each.push_back(b);
   }
   if (decoded.capacity() > (1u << 20)) std::string().swap(decoded);
+  // What they leave open is known from now on, whoever draws them.
+  for (size_t i = 0; i < ogs.size(); ++i) {
+    const pdfimpl::ContentBalance& b = each[i];
+    if (b.depth != 0 || b.lowest != 0 || b.in_text) open_inputs[key[i]] = b;
+  }
+  // The page is drawn on next.
+  last_balanced = {key, page};
   // Drawn over through a form of its content: that reads the streams.
   if (page.lowest < 0 || page.in_text || page.depth > kMostClosed) return false;
-  std::vector<InputKey> key;
   for (size_t i = 0; i < ogs.size(); ++i) {
     const int n = write_input_now(f, ogs[i]);
     if (n == 0) {
@@ -414,15 +440,9 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
       return false;
     }
     const pdfimpl::ContentBalance& b = each[i];
-    if (b.depth != 0 || b.lowest != 0 || b.in_text) {
-      open_inputs[InputKey{&f, ogs[i]}] = b;
-      open_written[n] = b;
-    }
+    if (b.depth != 0 || b.lowest != 0 || b.in_text) open_written[n] = b;
     handles.push_back(stand_for_written(n, &f, ogs[i]));
-    key.push_back(InputKey{&f, ogs[i]});
   }
-  // The page is drawn on next: what its content leaves open is known.
-  last_balanced = {std::move(key), page};
   return true;
 }
 
@@ -449,6 +469,7 @@ bool PdfLib::Impl::balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b)
   }
   decoded.clear();
   Pl_String sink("page content", nullptr, decoded);
+  ++pdfimpl::read_counts().contents_read;
   const int read = decode_stream(o, &sink);
   if (read < 0) return false;
   pdfimpl::scan_content(decoded, b);
@@ -456,12 +477,38 @@ bool PdfLib::Impl::balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b)
   return true;
 }
 
+bool PdfLib::Impl::worth_reading(const StreamOrigin& o) {
+  if (!o.file) return true;  // the layer's own: what it drew
+  StreamBytes bytes;
+  if (!stream_bytes(*o.file, o.og, bytes)) return true;  // no stream: nothing to read
+  size_t size = bytes.size;
+  if (bytes.from_qpdf()) {
+    QPDFObjectHandle length = bytes.qpdf.getDict().getKey("/Length");
+    size = length.isInteger() && length.getIntValue() > 0 ? static_cast<size_t>(length.getIntValue()) : 0;
+  }
+  return size <= pdfimpl::kLargestRead;
+}
+
+namespace {
+
+// What the memo of a page's form knows an object by: an input object by its file and number (what
+// stands for it in the output may stand for another object later), else the object's own text.
+std::string identity(Impl& d, QPDFObjectHandle h) {
+  const Impl::Source* s = h.isIndirect() ? d.source_of(h) : nullptr;
+  if (s && s->file && (s->kind == Impl::Source::kStandIn || s->kind == Impl::Source::kStream))
+    return std::to_string(reinterpret_cast<uintptr_t>(s->file)) + ":" + std::to_string(s->og.getObj()) + ":" +
+           std::to_string(s->og.getGen());
+  return h.unparse();
+}
+
+}  // namespace
+
 // What is drawn over an edited page must start from the page's own initial graphics state, whatever
 // the page's content leaves open. Content that closes what it opens (most) is saved and restored
 // around, as always; content that leaves states open is closed by as many Q more; content that
 // closes states it never opened (a viewer passes over such a Q), or ends inside a text object,
-// becomes a form that the page draws, which a viewer reads on its own. The page's content bytes stay
-// as they are in every case.
+// becomes a form that the page draws, which a viewer reads on its own; so does one content stream
+// too large to be worth reading. The page's content bytes stay as they are in every case.
 void PdfLib::Impl::append_to_edited_page() {
   full_page(page);
   QPDFObjectHandle contents = page.getKey("/Contents");
@@ -486,6 +533,9 @@ void PdfLib::Impl::append_to_edited_page() {
     // already only in the file.
   } else if (!key.empty() && key == last_balanced.first) {
     b = last_balanced.second;
+  } else if (StreamOrigin o; streams.size() == 1 && stream_origin(streams.front(), o) > 0 && !worth_reading(o)) {
+    b.unread = true;
+    last_balanced = {key, b};
   } else {
     // Streams of one page are read as one (a token never spans two of them): each stream is read
     // once for what it leaves open, and the page's streams, repeated ones too, taken in order.
@@ -510,13 +560,24 @@ void PdfLib::Impl::append_to_edited_page() {
   QPDFObjectHandle both = edited_resources(from ? from->file : nullptr, from ? from->page : -1, res, clash);
   // A name the job drew with that the page's resources give another object (a page stamped by an
   // earlier run of the program) draws the page's content through a form as well.
-  if (b.lowest < 0 || b.in_text || b.depth > kMostClosed || clash) {
+  if (b.unread || b.lowest < 0 || b.in_text || b.depth > kMostClosed || clash) {
     if (!res.isDictionary() && !is_stand_in(res)) res = QPDFObjectHandle::newDictionary();
     QPDFObjectHandle media = ph.getAttribute("/MediaBox", false);
-    // Copies of a page share their content streams: they share its form as well.
-    const std::string form_key = contents.unparse() + " " + res.unparse() + " " + media.unparse();
+    // Copies of a page share their content streams: they share its form as well. (Bounded: a long
+    // job of heavy pages holds a few.)
+    std::string form_key;
+    if (key.empty()) {
+      form_key = contents.unparse();
+    } else {
+      for (const InputKey& k : key)
+        form_key += std::to_string(reinterpret_cast<uintptr_t>(k.file)) + ":" + std::to_string(k.og.getObj()) + ":" +
+                    std::to_string(k.og.getGen()) + " ";
+    }
+    form_key += " " + identity(*this, res) + " " + media.unparse();
+    if (content_forms.size() >= 4096 && !content_forms.count(form_key)) content_forms.clear();
     QPDFObjectHandle& form = content_forms[form_key];
-    if (!form.isStream()) {
+    const bool made_now = !form.isStream();
+    if (made_now) {
       // The form draws with the resources the page has; the page's own name the form and what the
       // job drew with.
       const int number = from && from->page >= 0 ? from->page + 1 : page_number_of(page);
@@ -529,8 +590,19 @@ void PdfLib::Impl::append_to_edited_page() {
     const std::string name = "/Vc" + std::to_string(form.getObjectID());
     page.replaceKey("/Resources", added_with_form(name, form));
     page.replaceKey("/Contents", drawn_stream("q " + name + " Do Q\n" + content));
+    // What stood for its one content stream stands for nothing now (its resources, for the form's).
+    retire_single_use(page, contents);
+    // Written at once where the output is written as it goes: nothing of it is held.
+    if (made_now && !out_path.isEmpty()) write_early(form);
   } else {
-    if (both.isInitialized() && !both.isNull()) page.replaceKey("/Resources", both);
+    if (both.isInitialized() && !both.isNull()) {
+      // Its own dictionary, named by what stands for it and nothing added beside (the job drew with
+      // no resources): the page takes the dictionary in, rather than keep the stand-in to the end.
+      if (both.isIndirect() && both.getObjGen() == res.getObjGen() && single_use_of(page, res)) both = resolved(res);
+      page.replaceKey("/Resources", both);
+      // What stood for the resources the page named stands for nothing now.
+      if (!both.isIndirect() || both.getObjGen() != res.getObjGen()) retire_single_use(page, res);
+    }
     if (!save_stream.isStream()) save_stream = pdfimpl::content_stream(*out, "q\n");
     std::string closing;
     for (int i = 0; i <= b.depth; ++i) closing += "Q\n";

@@ -373,14 +373,23 @@ struct ContentBalance {
   int lowest = 0;        // below 0: a Q closed a state the content did not open
   bool in_text = false;  // ends inside BT ... ET
   bool text_seen = false;  // a BT or ET was read (in_text says which came last)
+  // Not read: one stream whose reading costs more than a form of it (see kLargestRead).
+  bool unread = false;
   // b read after this content: the two as one.
   void then(const ContentBalance& b) {
     lowest = std::min(lowest, depth + b.lowest);
     depth += b.depth;
     if (b.text_seen) in_text = b.in_text, text_seen = true;
+    unread = unread || b.unread;
   }
 };
 void scan_content(std::string_view data, ContentBalance& b);
+// A page's one content stream with more encoded data than this is not read for what it leaves
+// open when something is drawn over the page: a form of it, which needs nothing of its content (a
+// viewer restores the state a form's content leaves, and passes over a Q that closes more than it
+// opened), costs the page less than inflating and scanning it, and adds little to its bytes. A
+// smaller one is read, once, and the page keeps its own content.
+inline constexpr size_t kLargestRead = size_t(16) << 10;
 
 // The media box of a page that has none in its tree (no /MediaBox on it or above it): viewers show
 // it on US Letter, and so is it read, placed and copied.
@@ -563,6 +572,7 @@ struct ReadCounts {
   unsigned long long transparency_reads = 0; // objects the transparency walk read (either reading)
   unsigned long long kinds_read = 0;         // objects pages name read through to tell whether they are dictionaries
   unsigned long long evidence_streams = 0;   // streams read for what they prove of a key
+  unsigned long long contents_read = 0;      // content streams decoded for what they leave open
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -1343,6 +1353,13 @@ struct OutputState {
   // not keep two objects of the output for every page it reads.
   std::vector<QPDFObjectHandle>* fresh_stand_ins = nullptr;
   std::vector<QPDFObjectHandle> spare_stand_ins;
+  // Those the page read last still refers to, each named once only since (by that page alone):
+  // what is drawn over the page takes the place of its resources (and of a content stream drawn
+  // through a form), and then those go too, rather than one be kept for every page of a long job.
+  // By the object of the page made whole last (single_use_page).
+  std::vector<QPDFObjectHandle> single_use;
+  QPDFObjGen single_use_page;
+  std::vector<QPDFObjGen> named_again;  // stand-ins named again while a page is read for its own
 
   QPDFObjectHandle decoder;  // the stream through which input streams written at once are decoded
 
@@ -1653,6 +1670,10 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // What stands in for input object og (or what the output already holds for it).
   QPDFObjectHandle stand_in(ImportFile& f, QPDFObjGen og);
   void retire_stand_ins(const std::vector<QPDFObjectHandle>& fresh, QPDFObjectHandle page);
+  // Stand-in h used again where page, the page made whole last, was its one user (see single_use)
+  // and refers to it no more.
+  void retire_single_use(QPDFObjectHandle page, QPDFObjectHandle h);
+  bool single_use_of(QPDFObjectHandle page, QPDFObjectHandle h) const;
   // The value of input object og as a direct object of the output, what it leads to stood in for;
   // a stream gives its dictionary (*stream set). From the bytes when the byte reader is sure of
   // them, else QPDF's reading; uninitialized when QPDF reads the object as null.
@@ -1713,6 +1734,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   QPDFObjectHandle contents_form(QPDFObjectHandle contents, const QString& why);
   // What content item `item` leaves open; false when it cannot be read.
   bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b);
+  // Whether content stream o is worth reading for what it leaves open, alone on its page: its
+  // encoded data no larger than kLargestRead (else the page's content is drawn through a form of it).
+  bool worth_reading(const StreamOrigin& o);
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
   // Whether resolved(v) is a dictionary, without the output's copy of what v stands for (a deck's

@@ -108,7 +108,20 @@ QPDFObjectHandle PdfLib::Impl::made_of(const ImportFile& f, QPDFObjGen og) const
 
 QPDFObjectHandle PdfLib::Impl::stand_in(ImportFile& f, QPDFObjGen og) {
   auto [it, added] = made.try_emplace(InputKey{&f, og});
-  if (!added) return it->second;
+  if (!added) {
+    // Named again: no longer named once only (see single_use), nor fresh for the page being read
+    // if it was made for it (the page names it twice).
+    auto again = [&](std::vector<QPDFObjectHandle>& v) {
+      for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].getObjGen() == it->second.getObjGen()) {
+          v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+          return;
+        }
+    };
+    if (!single_use.empty()) again(single_use);
+    if (fresh_stand_ins) named_again.push_back(it->second.getObjGen());
+    return it->second;
+  }
   if (spare_stand_ins.empty()) {
     it->second = QPDFObjectHandle::newReserved(out.get());
   } else {
@@ -121,6 +134,22 @@ QPDFObjectHandle PdfLib::Impl::stand_in(ImportFile& f, QPDFObjGen og) {
   sources.emplace(it->second.getObjGen(), s);
   if (fresh_stand_ins) fresh_stand_ins->push_back(it->second);
   return it->second;
+}
+
+bool PdfLib::Impl::single_use_of(QPDFObjectHandle page, QPDFObjectHandle h) const {
+  return single_use_page == page.getObjGen() && h.isIndirect() &&
+         std::any_of(single_use.begin(), single_use.end(),
+                     [&](const QPDFObjectHandle& u) { return u.getObjGen() == h.getObjGen(); });
+}
+
+void PdfLib::Impl::retire_single_use(QPDFObjectHandle page, QPDFObjectHandle h) {
+  if (!single_use_of(page, h)) return;
+  for (size_t i = 0; i < single_use.size(); ++i) {
+    if (single_use[i].getObjGen() != h.getObjGen()) continue;
+    single_use.erase(single_use.begin() + static_cast<std::ptrdiff_t>(i));
+    retire_stand_ins({h}, QPDFObjectHandle::newNull());
+    return;
+  }
 }
 
 void PdfLib::Impl::retire_stand_ins(const std::vector<QPDFObjectHandle>& fresh, QPDFObjectHandle page) {
@@ -404,7 +433,10 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
       std::vector<QPDFObjectHandle>*& at;
       ~Noting() { at = nullptr; }
     } noting{fresh_stand_ins};
-    if (own_resources) fresh_stand_ins = &fresh;
+    if (own_resources) {
+      fresh_stand_ins = &fresh;
+      named_again.clear();
+    }
     page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots");
   }
   if (!page.isDictionary()) unreadable(&f);
@@ -436,6 +468,12 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
   QPDFObjectHandle annots = page.getKey("/Annots");
   if (is_stand_in(annots)) page.replaceKey("/Annots", resolved(annots));
   retire_stand_ins(fresh, page);
+  if (own_resources) {
+    single_use.clear();
+    for (QPDFObjectHandle h : fresh)
+      if (is_stand_in(h) && std::find(named_again.begin(), named_again.end(), h.getObjGen()) == named_again.end())
+        single_use.push_back(h);
+  }
   reading_page = was;
   return page;
 }
@@ -502,6 +540,7 @@ bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* ann
       list && file->index && pdfimpl::refs_of(*file->index, file->pages[static_cast<size_t>(index)], "/Annots", *list);
   if (listed && !annots) src->annots_in_bytes = !refs.empty();
   QPDFObjectHandle whole = raw_page(*file, index, !listed);
+  single_use_page = page.getObjGen();
   whole.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
   for (auto& [key, value] : whole.getDictAsMap())
     if (!page.hasKey(key)) page.replaceKey(key, value);

@@ -324,7 +324,8 @@ TEST(PdfLibBytes, AnInputCutShortUnderTheJobStopsItsOutputNotTheProgram) {
 
 // A long job drawing on every page keeps one object a page of the output in memory beside the page
 // itself: what the page's content was copied into is in the file once the page is finished, and
-// what stood in for the page's resources and contents while it was read serves the next page. The
+// what stood in for the page's resources and contents while it was read serves the next page, a
+// resource dictionary of the page's own by reference too (nothing drawn beside it names it). The
 // pages still draw as they should: copies of a page whose content leaves a state open (its content
 // already written when the second copy is drawn on) get the stamp where it belongs, and a page
 // opened again keeps both stamps.
@@ -337,10 +338,24 @@ TEST(PdfLibBytes, PagesDrawnOnHoldNoInputObjectsOnceFinished) {
     p.h = 100;
     p.label = QStringLiteral("Page%1").arg(i + 1);
     p.content = "q 1 0 0 1 60 0 cm";  // left open, as some producers do
-    p.direct_resources = i % 2 == 1;   // and half of them with their resources in the page
+    p.direct_resources = i % 3 != 0;   // resources shared, in the page, or (below) an object of its own
   }
   const QString in = dir.file("in.pdf"), out = dir.file("out.pdf");
-  ASSERT_TRUE(write_fixture(in, pages, true));
+  {
+    // As pdfTeX writes a book: each page names a resource dictionary of its own by reference.
+    const QString flat = dir.file("flat.pdf");
+    ASSERT_TRUE(write_fixture(flat, pages, true));
+    QPDF q;
+    q.processFile(QFile::encodeName(flat).constData());
+    std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(q).getAllPages();
+    for (size_t i = 2; i < all.size(); i += 3) {
+      QPDFObjectHandle page = all[i].getObjectHandle();
+      page.replaceKey("/Resources", q.makeIndirectObject(page.getKey("/Resources")));
+    }
+    const QByteArray name = QFile::encodeName(in);
+    QPDFWriter w(q, name.constData());
+    w.write();
+  }
 
   PdfLib pdf;
   ASSERT_GE(pdf.OpenImportFile(in), 0);

@@ -20,9 +20,11 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <functional>
+#include <random>
 #include <set>
 
 namespace {
@@ -53,14 +55,31 @@ std::vector<Untidy> untidy_pages() {
   };
 }
 
-QString write_untidy(TestDir& dir, const Untidy& u) {
+// The page made heavy, as a map or a drawing is: comment lines of text that compresses poorly before
+// its content, so that its first stream holds twice the data a stream read for what it leaves open
+// may have (it draws the same).
+Untidy heavy(const Untidy& u) {
+  std::mt19937 rng(7);
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
+  std::string padding;
+  while (padding.size() < 4 * pdfimpl::kLargestRead) {
+    padding += "% ";
+    for (int i = 0; i < 78; ++i) padding += kChars[rng() % 64];
+    padding += '\n';
+  }
+  Untidy h = u;
+  h.content = padding + u.content;
+  return h;
+}
+
+QString write_untidy(TestDir& dir, const Untidy& u, bool is_heavy = false) {
   FixturePage p;
   p.w = 300;
   p.h = 200;
   p.markers = false;
   p.content = u.content;
   p.more_contents = u.more;
-  const QString path = dir.file(QString(u.name).replace(' ', '_') + ".pdf");
+  const QString path = dir.file(QString(u.name).replace(' ', '_') + (is_heavy ? "_heavy.pdf" : ".pdf"));
   EXPECT_TRUE(write_fixture(path, {p}, true));
   return path;
 }
@@ -91,16 +110,32 @@ int differing_pixels(const PageRender& a, const PageRender& b, const InspectRect
   return n;
 }
 
-// A stream of the file whose decoded data is exactly `data`.
-bool has_stream_with(const QString& path, const std::string& data) {
+// The streams of the file whose decoded data are exactly `data`.
+int streams_with(const QString& path, const std::string& data) {
   QPDF q;
   q.processFile(QFile::encodeName(path).constData());
+  int n = 0;
   for (QPDFObjectHandle o : q.getAllObjects())
     if (o.isStream() && o.getStreamData(qpdf_dl_generalized)->getSize() == data.size() &&
         std::string(reinterpret_cast<const char*>(o.getStreamData(qpdf_dl_generalized)->getBuffer()), data.size()) ==
             data)
-      return true;
-  return false;
+      ++n;
+  return n;
+}
+bool has_stream_with(const QString& path, const std::string& data) { return streams_with(path, data) > 0; }
+
+// "HXH" in Helvetica 20 at (120, 28.35) over the one page of in, into out.
+void stamp_page(const QString& in, const QString& out) {
+  PdfLib pdf;
+  ASSERT_GE(pdf.OpenImportFile(in), 0);
+  ASSERT_TRUE(pdf.CreateNewPDF(out));
+  ASSERT_EQ(pdf.ImportPDFPage(1), 1);
+  ASSERT_TRUE(pdf.EditPage(1));
+  ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 20));
+  pdf.SetFillColor(0, 0, 0, 1);
+  ASSERT_TRUE(pdf.WriteText(120, 28.35, QStringLiteral("HXH")));
+  ASSERT_TRUE(pdf.EndPage());
+  ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
 }
 
 }  // namespace
@@ -146,16 +181,7 @@ TEST(PdfLibOpenState, DrawingOverAPageStartsFromItsInitialState) {
   for (const Untidy& u : pages) {
     SCOPED_TRACE(u.name);
     const QString in = write_untidy(dir, u), out = dir.file(QString("out_%1.pdf").arg(&u - &pages[0]));
-    PdfLib pdf;
-    ASSERT_GE(pdf.OpenImportFile(in), 0);
-    ASSERT_TRUE(pdf.CreateNewPDF(out));
-    ASSERT_EQ(pdf.ImportPDFPage(1), 1);
-    ASSERT_TRUE(pdf.EditPage(1));
-    ASSERT_TRUE(pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 20));
-    pdf.SetFillColor(0, 0, 0, 1);
-    ASSERT_TRUE(pdf.WriteText(120, 28.35, QStringLiteral("HXH")));
-    ASSERT_TRUE(pdf.EndPage());
-    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    stamp_page(in, out);
     EXPECT_TRUE(qpdf_check(out));
     const InspectRect words = words_box(out, 1);
     const PageRender r = render_pdf_page(out, 1, 144);
@@ -182,13 +208,61 @@ TEST(PdfLibOpenState, DrawingOverAPageStartsFromItsInitialState) {
   }
 }
 
-TEST(PdfLibOpenState, CopiesOfAPageShareWhatIsReadOfIt) {
-  // Three copies of each page, stamped one after another: every stamp where it belongs, and the
-  // copies of a page that closes too much draw its content through one form.
+TEST(PdfLibOpenState, HeavyContentIsDrawnOverUnread) {
+  // A page whose one content stream is large is drawn through a form of it, never decoded: the
+  // stamp lands as on the tidy page and the page shows as alone, whatever its content leaves open,
+  // as the same page read through draws; its data are in the output once. A page of several streams still has them read, once each.
   TestDir dir;
-  for (const Untidy& u : untidy_pages()) {
-    SCOPED_TRACE(u.name);
-    const QString in = write_untidy(dir, u), out = dir.file("copies.pdf");
+  const std::vector<Untidy> pages = untidy_pages();
+  const QString tidy_out = dir.file("tidy_out.pdf");
+  stamp_page(write_untidy(dir, pages[0]), tidy_out);
+  const InspectRect tidy_words = words_box(tidy_out, 1);
+  const PageRender tidy_render = render_pdf_page(tidy_out, 1, 144);
+  ASSERT_TRUE(tidy_render.ok());
+  for (const Untidy& small : pages) {
+    SCOPED_TRACE(small.name);
+    const Untidy u = heavy(small);
+    const QString in = write_untidy(dir, u, true), out = dir.file("heavy_out.pdf");
+    ASSERT_GT(QFileInfo(in).size(), static_cast<qint64>(2 * pdfimpl::kLargestRead));
+    const unsigned long long read_before = pdfimpl::read_counts().contents_read;
+    stamp_page(in, out);
+    const unsigned long long read = pdfimpl::read_counts().contents_read - read_before;
+    EXPECT_TRUE(qpdf_check(out));
+    EXPECT_EQ(streams_with(out, u.content + "\n"), 1);
+    if (u.more.empty()) {
+      EXPECT_EQ(read, 0u);
+      EXPECT_TRUE(pdf_page_content(out, 1).startsWith("q /Vc"));
+    } else {
+      EXPECT_EQ(read, 1 + u.more.size());
+    }
+    const InspectRect words = words_box(out, 1);
+    EXPECT_NEAR(words.llx, tidy_words.llx, 0.5);
+    EXPECT_NEAR(words.urx, tidy_words.urx, 0.5);
+    EXPECT_NEAR(words.lly, tidy_words.lly, 0.5);
+    EXPECT_NEAR(words.ury, tidy_words.ury, 0.5);
+    const PageRender r = render_pdf_page(out, 1, 144);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(differing_pixels(r, tidy_render, words), 0);
+    // And as the same page's content read for what it leaves open draws, stamp and all.
+    const QString small_out = dir.file("small_out.pdf");
+    stamp_page(write_untidy(dir, small), small_out);
+    const PageRender read_render = render_pdf_page(small_out, 1, 144);
+    ASSERT_TRUE(read_render.ok());
+    EXPECT_EQ(differing_pixels(r, read_render, InspectRect{1e9, 1e9, -1e9, -1e9}), 0);
+  }
+}
+
+TEST(PdfLibOpenState, CopiesOfAPageShareWhatIsReadOfIt) {
+  // Three copies of each page, stamped one after another: every stamp where it belongs, each
+  // stream read once, and the copies of a page that closes too much (or of a heavy page) draw its
+  // content through one form.
+  TestDir dir;
+  for (const bool is_heavy : {false, true})
+  for (const Untidy& small : untidy_pages()) {
+    const Untidy u = is_heavy ? heavy(small) : small;
+    SCOPED_TRACE(std::string(u.name) + (is_heavy ? ", heavy" : ""));
+    const QString in = write_untidy(dir, u, is_heavy), out = dir.file("copies.pdf");
+    const unsigned long long read_before = pdfimpl::read_counts().contents_read;
     PdfLib pdf;
     ASSERT_GE(pdf.OpenImportFile(in), 0);
     ASSERT_TRUE(pdf.CreateNewPDF(out));
@@ -209,7 +283,9 @@ TEST(PdfLibOpenState, CopiesOfAPageShareWhatIsReadOfIt) {
         for (auto& [name, form] : xo.getDictAsMap()) forms.insert(form.getObjGen());
     }
     const bool closes_too_much = std::string(u.name) == "extra Q" || std::string(u.name) == "ends in a text object";
-    EXPECT_EQ(forms.size(), closes_too_much ? 1u : 0u);
+    const bool unread = is_heavy && u.more.empty();
+    EXPECT_EQ(forms.size(), closes_too_much || unread ? 1u : 0u);
+    EXPECT_EQ(pdfimpl::read_counts().contents_read - read_before, unread ? 0u : 1 + u.more.size());
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(words_box(out, k).llx, 120, 2) << k;
   }
 }
