@@ -50,4 +50,8 @@ void make_office(const QString& path, bool groups);
 // a translucent box over an opaque one and a line of text; with groups, an RGB /Group on every page.
 void make_cairo(const QString& path, bool groups);
 
+// `pages` A4 pages holding only "Page N of `pages`" at the foot (what the overlay and stamping tools
+// stamp with); false when it cannot be written.
+bool make_numbers(const QString& path, int pages);
+
 }  // namespace bench
