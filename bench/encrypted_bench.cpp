@@ -279,11 +279,21 @@ int main(int argc, char** argv) {
         }
       const Output want = read_output(qpdf, outputs[0]);
       for (size_t f = 0; f < forms.size(); ++f) {
-        size_t fastest = 0;
-        for (size_t p = 1; p < peers[f].size(); ++p)
-          if (median(peers[f][p].seconds) < median(peers[f][fastest].seconds)) fastest = p;
+        // The fastest peer that read the file; where none did (podofoimpose refuses RC4 and AES-128
+        // files), the fastest on the file in the clear, as a user would have to unlock it first.
+        auto fastest_of = [&](size_t form) {
+          int best = -1;
+          for (size_t p = 0; p < peers[form].size(); ++p)
+            if (peers[form][p].ok && (best < 0 || median(peers[form][p].seconds) < median(peers[form][size_t(best)].seconds)))
+              best = int(p);
+          return best;
+        };
+        const bool refused = fastest_of(f) < 0;
+        const size_t peer_form = refused ? 0 : f;
+        const size_t fastest = size_t(std::max(0, fastest_of(peer_form)));
+        const Side& peer = peers[peer_form][fastest];
         const double t = median(ours[f].seconds), plain_t = median(ours[0].seconds);
-        const double peer_t = median(peers[f][fastest].seconds), peer_mb = peers[f][fastest].peak;
+        const double peer_t = median(peer.seconds), peer_mb = peer.peak;
         const double own = ours[f].peak - fixed_mb;
         const bool locked_ok = f == 0 || (t <= kLockedShare * plain_t && ours[f].peak <= kLockedShare * ours[0].peak);
         const bool peer_ok = t <= kPeerShare * peer_t && own <= peer_mb;
@@ -295,12 +305,13 @@ int main(int argc, char** argv) {
         }
         std::printf("%-8s %-8s | %7.3f %7.1f | %5.2fx %5.2fx | %7s %7s | %-22s %7.3f %7.1f | %5.2fx %5.2fx | %9.0f %9s | %s%s%s\n",
                     job, kForms[f].name, t, ours[f].peak, t / plain_t, ours[f].peak / ours[0].peak, before_s, before_mb,
-                    peer_list[f][fastest].name.c_str(), peer_t, peer_mb, t / peer_t, own / peer_mb,
+                    peer_list[peer_form][fastest].name.c_str(), peer_t, peer_mb, t / peer_t, own / peer_mb,
                     ours[f].instructions / 1e6, before_m, f == 0 ? "" : locked_ok ? "x plain yes, " : "x plain NO, ",
                     peer_ok ? "beside the peer yes" : "beside the peer NO",
-                    ours[f].ok && peers[f][fastest].ok ? "" : "  (a run FAILED)");
+                    !ours[f].ok ? "  (a run of ours FAILED)" : !peer.ok ? "  (a peer's run FAILED)"
+                    : refused ? "  (every peer refused this file: their figures on the plain file)" : "");
         for (size_t p = 0; p < peers[f].size(); ++p)
-          if (p != fastest)
+          if (refused || p != fastest)
             std::printf("%-17s   also %-22s %7.3f s %7.1f MB%s\n", "", peer_list[f][p].name.c_str(),
                         median(peers[f][p].seconds), peers[f][p].peak, peers[f][p].ok ? "" : " (FAILED)");
         const Output o = read_output(qpdf, outputs[f]);

@@ -33,6 +33,10 @@ struct Ciphers {
   EVP_CIPHER* aes128 = nullptr;
   EVP_CIPHER* aes256 = nullptr;
   EVP_CIPHER_CTX* state = nullptr;
+  // The AES cipher and key state was last set up with: a key's schedule is made once for the
+  // many calls of one object (its padding told, then its data) and of AES-256's one file key.
+  const EVP_CIPHER* keyed = nullptr;
+  std::string key;
   Ciphers() {
     context = OSSL_LIB_CTX_new();
     if (!context) return;
@@ -76,10 +80,14 @@ bool aes_blocks(const DataKey& k, const unsigned char* iv, const unsigned char* 
   EVP_CIPHER* aes = c.aes(k.key.size());
   if (!aes || !c.state || size % 16 != 0 || size > static_cast<size_t>(INT_MAX)) return false;
   int n = 0;
+  const bool same = c.keyed == aes && c.key == k.key;
   const auto* key = reinterpret_cast<const unsigned char*>(k.key.data());
-  if (EVP_DecryptInit_ex2(c.state, aes, key, iv, nullptr) != 1 || EVP_CIPHER_CTX_set_padding(c.state, 0) != 1 ||
-      EVP_DecryptUpdate(c.state, out, &n, in, static_cast<int>(size)) != 1)
+  c.keyed = nullptr;
+  if (EVP_DecryptInit_ex2(c.state, same ? nullptr : aes, same ? nullptr : key, iv, nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(c.state, 0) != 1 || EVP_DecryptUpdate(c.state, out, &n, in, static_cast<int>(size)) != 1)
     return false;
+  c.keyed = aes;
+  c.key = k.key;
   return static_cast<size_t>(n) == size;
 }
 
@@ -156,6 +164,7 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
     out.resize(size);
     int n = 0;
     const auto* key = reinterpret_cast<const unsigned char*>(k.key.data());
+    c.keyed = nullptr;  // the state is RC4's now
     // RC4's keys here are 5 to 16 bytes: the length is set before the key.
     if (EVP_DecryptInit_ex2(c.state, c.rc4, nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_set_key_length(c.state, static_cast<int>(k.key.size())) != 1 ||

@@ -10,6 +10,7 @@
 #include "support/encrypted_pdfs.h"
 #include "support/link_chains.h"
 #include "support/module_runs.h"
+#include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
 
@@ -185,6 +186,87 @@ TEST_F(EncryptedReading, CryptFiltersAndMetadataInTheClearAreReadAsTheHandlerSay
       {"AES-256, /EncryptMetadata false", encrypted_by_writer(plain, Lock::kAes256, "", false, false), true, true},
   };
   for (const auto& c : cases) judge(c.what, c.bytes, plain, c.strings, c.streams);
+}
+
+// The decoded data of the forms page `page` of path draws and of the forms they draw, in the order
+// of their names.
+std::vector<std::string> placed_data(const QString& path, int page) {
+  std::vector<std::string> v;
+  QPDF q;
+  q.processFile(QFile::encodeName(path).constData());
+  std::vector<QPDFObjectHandle> drawing = {q.getAllPages().at(size_t(page - 1))};
+  for (size_t i = 0; i < drawing.size() && i < 16; ++i) {
+    QPDFObjectHandle resources = drawing[i].isStream() ? drawing[i].getDict().getKey("/Resources")
+                                                       : drawing[i].getKey("/Resources");
+    QPDFObjectHandle xobjects = resources.isDictionary() ? resources.getKey("/XObject") : QPDFObjectHandle();
+    if (!xobjects.isDictionary()) continue;
+    for (auto& [name, form] : xobjects.ditems())
+      if (form.isStream()) {
+        std::shared_ptr<Buffer> b = form.getStreamData(qpdf_dl_generalized);
+        v.emplace_back(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+        drawing.push_back(form);
+      }
+  }
+  return v;
+}
+
+// A file with a user password, opened with it (user or owner), is read from its bytes with the key
+// that password made: both pages placed on sheets of their own are what the file in the clear
+// gives, in both readings; a wrong password is refused, nothing written.
+TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
+  const QByteArray plain = strings_and_links();
+  const QString clear = dir.file("clear.pdf");
+  ASSERT_TRUE(write_bytes(clear, plain));
+  // Both pages, each placed on a sheet of its own.
+  auto placed = [&](const QString& in, const QString& password, const QString& out, QString* error) {
+    PdfLib pdf;
+    if (pdf.OpenImportFile(in, password.isEmpty() ? 0 : 1, password) < 0 || !pdf.CreateNewPDF(out)) {
+      *error = pdf.last_error();
+      return false;
+    }
+    for (int p = 1; p <= 2; ++p) {
+      const int t = pdf.ImportPage(p);
+      if (t < 0 || !pdf.Append() || !pdf.SetPageWidth(300) || !pdf.SetPageHeight(420) ||
+          !pdf.PlaceTemplateEx(t, 0, 0, 300, 420) || !pdf.EndPage())
+        return false;
+    }
+    return pdf.CloseFile();
+  };
+  QString error;
+  const QString want = dir.file("want.pdf");
+  ASSERT_TRUE(placed(clear, QString(), want, &error)) << error.toStdString();
+  const struct {
+    const char* what;
+    Lock lock;
+    bool packed;
+    const char* password;
+  } cases[] = {
+      {"RC4 128-bit, the user's", Lock::kRc4_128, false, "secret"},
+      {"AES-128 in object streams, the user's", Lock::kAes128, true, "secret"},
+      {"AES-256, the user's", Lock::kAes256, false, "secret"},
+      {"AES-256, the owner's", Lock::kAes256, false, "owner"},
+  };
+  for (const auto& c : cases) {
+    const QString in = dir.file("locked.pdf");
+    ASSERT_TRUE(write_bytes(in, encrypted_by_writer(c.packed ? packed_in_object_streams(plain) : plain, c.lock, "secret",
+                                                    c.packed)));
+    for (int way = 0; way < 2; ++way) {
+      ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+      const std::string where = std::string(c.what) + ", " + reading_name(way);
+      const pdfimpl::ReadCounts before = pdfimpl::read_counts();
+      const QString out = dir.file("out.pdf");
+      ASSERT_TRUE(placed(in, QString::fromLatin1(c.password), out, &error)) << where << ": " << error.toStdString();
+      if (way == 0) EXPECT_GT(pdfimpl::read_counts().streams_decrypted, before.streams_decrypted) << where;
+      for (int p = 1; p <= 2; ++p) {
+        EXPECT_EQ(placed_data(out, p), placed_data(want, p)) << where << ", page " << p;
+        EXPECT_EQ(pixels_apart(render_pdf_page(out, p, 36), render_pdf_page(want, p, 36)), 0) << where << ", page " << p;
+      }
+      EXPECT_TRUE(read_bytes(out).contains(QByteArray("(") + kFirstWords + ") Tj")) << where;
+      QFile::remove(out);
+      EXPECT_FALSE(placed(in, QStringLiteral("wrong"), out, &error)) << where;
+      EXPECT_FALSE(QFileInfo::exists(out)) << where;
+    }
+  }
 }
 
 }  // namespace
