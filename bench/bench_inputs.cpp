@@ -354,4 +354,18 @@ void make_cad(const QString& path) {
   });
 }
 
+bool make_numbers(const QString& path, int pages) {
+  PdfLib pdf;
+  if (!pdf.CreateNewPDF(path)) return false;
+  for (int p = 1; p <= pages; ++p) {
+    pdf.Append();
+    pdf.SetPageWidth(595.28);
+    pdf.SetPageHeight(841.89);
+    pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 9, true);
+    const QString text = QStringLiteral("Page %1 of %2").arg(p).arg(pages);
+    pdf.WriteText((595.28 - pdf.GetTextWidth(text)) / 2, 20, text);
+  }
+  return pdf.CloseFile();
+}
+
 }  // namespace bench

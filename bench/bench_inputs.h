@@ -57,5 +57,8 @@ void make_cairo(const QString& path, bool groups);
 inline constexpr int kCadPages = 200;
 inline constexpr int kCadObjects = 6000;
 void make_cad(const QString& path);
+// `pages` A4 pages holding only "Page N of `pages`" at the foot (what the overlay and stamping tools
+// stamp with); false when it cannot be written.
+bool make_numbers(const QString& path, int pages);
 
 }  // namespace bench

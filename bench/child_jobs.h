@@ -1,6 +1,6 @@
-// The N-up, reverse and tile jobs the benchmarks run as whole programs: the benchmark starts itself
-// again with "--job nup|nup-centre|numbers|numbers-50|reverse|tile FILE", and the child runs the window's
-// writer once and exits.
+// The N-up, reverse, tile and combine jobs the benchmarks run as whole programs: the benchmark starts
+// itself again with "--job nup|nup-centre|numbers|numbers-50|reverse|tile|combine FILE", and the child
+// runs the window's writer once and exits (combine: the file with itself).
 #pragma once
 
 #include "bench/bench_jobs.h"
@@ -8,6 +8,7 @@
 
 #include "modules/imposition/tile/tile.h"
 #include "modules/imposition/ups/ups.h"
+#include "modules/pages/combine/combine.h"
 #include "modules/pages/page/page.h"
 #include "modules/text/add_text/add_text.h"
 #include "shared/module1.h"
@@ -64,6 +65,13 @@ namespace bench {
     w->pdf_in = in;
     four_a4_tiles(w);
     w->write_pdf();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("combine")) {
+    // The file combined with itself (one input opened twice).
+    combine* w = open_window<combine>();
+    w->add_file_row(in);
+    w->add_file_row(in);
+    w->do_combine();
     out = w->pdf_out;
   }
   const bool made = !out.isEmpty() && QFileInfo::exists(out);

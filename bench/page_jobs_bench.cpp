@@ -107,19 +107,7 @@ void write_qpdf(QPDF& pdf, const QString& path, bool object_streams) {
 
 // ---- Inputs ---------------------------------------------------------------------------------
 
-bool make_numbers(const QString& path, int pages = kManualPages) {
-  PdfLib pdf;
-  if (!pdf.CreateNewPDF(path)) return false;
-  for (int p = 1; p <= pages; ++p) {
-    pdf.Append();
-    pdf.SetPageWidth(595.28);
-    pdf.SetPageHeight(841.89);
-    pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 9, true);
-    const QString text = QStringLiteral("Page %1 of %2").arg(p).arg(pages);
-    pdf.WriteText((595.28 - pdf.GetTextWidth(text)) / 2, 20, text);
-  }
-  return pdf.CloseFile();
-}
+bool make_numbers(const QString& path, int pages = kManualPages) { return bench::make_numbers(path, pages); }
 
 // Spreads as an imposition program leaves them: two pages side by side, each drawn through a form.
 bool make_spreads(const QString& manual, const QString& path) {

@@ -286,7 +286,7 @@ bool PdfLib::Impl::decode_bytes(const StreamBytes& bytes, QPDFObjectHandle filte
   if (!read_bytes(bytes, held, data, size)) return false;
   if (!decoder.isInitialized()) decoder = out->newStream();
   decoder.replaceStreamData(std::string(data, size), filter, parms);
-  if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
+  if (bytes.index) pdfimpl::done_with(*bytes.index, bytes.data, bytes.size);
   const bool got = piped(decoder, p, whole);
   decoder.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
   return got;

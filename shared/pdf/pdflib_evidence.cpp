@@ -517,8 +517,11 @@ StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher) {
   int looked = 0;
   unsigned long long piped = 0;
   for (const auto& [og, entry] : table->getXRefTable()) {
-    if (told.asked >= kStreamsTold || ++looked > kObjectsLooked || piped > kPipedMost) break;
-    if (entry.getType() == 0) continue;
+    if (told.asked >= kStreamsTold || piped > kPipedMost) break;
+    // A stream lies at an offset: an object in an object stream is never one, and asking QPDF for
+    // it would have it parse that whole object stream.
+    if (entry.getType() != 1) continue;
+    if (++looked > kObjectsLooked) break;
     QPDFObjectHandle first = table->getObject(og);
     if (!first.isStream() || passed_over(first.getDict())) continue;
     const Proof p = plain ? stream_proof(first, Cipher::kNone, &piped) : Proof::kUnknown;

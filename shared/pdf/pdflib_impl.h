@@ -527,10 +527,45 @@ struct Refusal : std::runtime_error {
 };
 // That the input at path was changed by another program while the job read it.
 QString changed_under_job(const QString& path);
-// An index of the file's objects over data (kept alive by bytes, when given); null for an
-// encrypted file, whose objects only QPDF can read.
+// How the byte reader decrypts an encrypted file (pdflib_decrypt.cpp): with the key QPDF proved when
+// it opened the file, each object's strings and each stream's data by the key made for that object
+// (RC4, AES-128, AES-256 as the handler's /StmF and /StrF say; /Identity in the clear), with the
+// ciphers of the platform's libcrypto. What the byte reader is not sure of is left to QPDF: a stream
+// naming a crypt filter of its own, attachments under another filter than the streams', a
+// signature's dictionary, data that are no whole AES blocks with valid padding.
+struct FileKey;
+// The cipher and key of one object's strings or one stream's data; no cipher: in the clear.
+struct DataKey {
+  Cipher cipher = Cipher::kNone;
+  std::string key;
+  bool clear() const { return cipher == Cipher::kNone; }
+};
+// The key of a file QPDF opened with its password proved (user or owner); null where the byte reader
+// cannot read it so (a handler method it does not know, a key QPDF was given rather than made).
+std::shared_ptr<const FileKey> file_key(QPDF& pdf);
+bool is_encryption_dictionary(const FileKey& k, QPDFObjGen og);
+DataKey string_key(const FileKey& k, QPDFObjGen og);
+// The key of stream og whose /Type is `type` (empty: none given): the cross-reference stream and,
+// where the handler leaves metadata in the clear, metadata streams are not encrypted.
+DataKey stream_key(const FileKey& k, QPDFObjGen og, std::string_view type);
+// Data decrypted: false where they are not what the cipher makes (AES: not a vector and whole
+// blocks, or padding QPDF would not take off), nothing then given. decrypts: whether they would
+// be (only AES's last block is decrypted to tell).
+bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out);
+bool decrypts(const DataKey& k, const char* data, size_t size);
+// A stream's /Filter and /DecodeParms as direct values without its crypt filter (/Crypt: undone
+// wherever its data are read, and no filter of an output that is not encrypted); false, nothing
+// changed, where it names none.
+bool without_crypt_filter(QPDFObjectHandle& filter, QPDFObjectHandle& parms);
+
+// An index of the file's objects over data (kept alive by bytes, when given) by the table QPDF
+// read; null for an encrypted file unless keyed and file_key gives its key (its objects are then
+// decrypted as they are read, see locate_object and stream_data).
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
-                                           size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr);
+                                           size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr,
+                                           bool keyed = false);
+// Whether the index reads an encrypted file (with its key).
+bool index_keyed(const ObjectIndex& index);
 // The same over a table read from the bytes (read_xref), which it takes: QPDF has not read the file.
 std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<const void> bytes, const char* data,
                                            size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr);
@@ -539,7 +574,11 @@ std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<cons
 void done_with(ObjectIndex& index, const char* data, size_t size);
 void give_back(ObjectIndex& index);
 // Where object og's value lies in the bytes: from just after "N G obj" in the file (top_level), or
-// from its place in its decompressed object stream, to the end of the bytes holding it.
+// from its place in its decompressed object stream, to the end of the bytes holding it. In an
+// encrypted file, a top-level object whose value holds strings is given as its value with the
+// strings decrypted (as hex strings) and "endobj" after it, valid while the objects located after it
+// have not filled the room kept for such values; one that is a stream holding strings, the
+// encryption dictionary and a signature's are not located (QPDF reads them).
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level);
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out);  // an object that is a whole number
 bool object_listed(ObjectIndex& index, QPDFObjGen og);                   // in use in the file's table
@@ -573,6 +612,8 @@ struct ReadCounts {
   unsigned long long kinds_read = 0;         // objects pages name read through to tell whether they are dictionaries
   unsigned long long evidence_streams = 0;   // streams read for what they prove of a key
   unsigned long long contents_read = 0;      // content streams decoded for what they leave open
+  unsigned long long strings_decrypted = 0;  // strings of encrypted files the byte reader decrypted
+  unsigned long long streams_decrypted = 0;  // stream data (object streams included) it decrypted
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
@@ -607,6 +648,12 @@ bool raw_reference(std::string_view text, QPDFObjGen& og);  // the text is one r
 bool raw_text_values(std::string_view dict, const std::string_view* keys, std::string* values, int count);
 // Past one value (p moved); false when there is none.
 bool raw_value_end(const char*& p, const char* end);
+// The value at b (bytes up to e) as written, each string's bytes made what `each` makes them (false:
+// the value is not read) and written as a hex string, into out; after: just past the value. strings:
+// whether it holds any (out is written only then); signature: whether it names /Sig (a signature's
+// /Contents are stored as they are). False where the value cannot be read here.
+bool raw_decrypted_value(const char* b, const char* e, const std::function<bool(std::string&)>& each,
+                         std::string& out, const char*& after, bool& strings, bool& signature);
 // An array of whole numbers, or of strings (their bytes), from its text.
 bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out);
 bool raw_strings(std::string_view text, std::vector<std::string>& out);
@@ -784,8 +831,9 @@ bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<
 // Where stream og's encoded data lie in the bytes: after its "stream" keyword, blanks and one end of
 // line (as QPDF starts them), as long as its /Length says (a whole number, or a reference to one),
 // "endstream" right after. False when any of that does not hold: QPDF then reads the stream, and
-// finds where its data end.
-bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size);
+// finds where its data end. In an encrypted file the data are as stored, *key what decrypts them;
+// false where no key is asked for, or the stream is not one the byte reader decrypts.
+bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size, DataKey* key = nullptr);
 // Where a stream's data end when its /Length cannot say (wrong, a reference to the stream itself, a
 // loop, no number): at the "endstream" that ends the object ("endobj" after it), not at the word
 // within the data, the end of line before it left out, as viewers read such a stream; the word is
@@ -799,9 +847,10 @@ bool raw_stream_to_endstream(const char* b, const char* e, const char*& data, si
 int raw_length_told(const char* b, const char* e, long long length);
 // Just past object og's "N G obj" at offset of a file's bytes (within the header look), or null.
 const char* raw_object_at(const char* data, size_t size, unsigned long long offset, QPDFObjGen og);
-// The same from just past the "stream" keyword of a dictionary already read, its /Length as written.
-bool stream_extent(ObjectIndex& index, const char* after_keyword, const char* end, std::string_view length_text,
-                   const char*& data, size_t& size);
+// The same from just past the "stream" keyword of stream og's dictionary already read, its /Length
+// as written (key as for stream_data).
+bool stream_extent(ObjectIndex& index, QPDFObjGen og, const char* after_keyword, const char* end,
+                   std::string_view length_text, const char*& data, size_t& size, DataKey* key = nullptr);
 // Just past a "stream" keyword: where the data start.
 inline const char* stream_data_start(const char* p, const char* end) {
   while (p < end && (*p == ' ' || *p == '\t' || *p == '\f' || *p == '\v')) ++p;
@@ -1657,6 +1706,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
     // What QPDF's reading must give where the file's bytes show how long the data are (-1: they
     // do not): anything else is not the stream, and is never written as it.
     long long expected = -1;
+    pdfimpl::DataKey key;  // what decrypts data of an encrypted file (none: as they stand)
     bool from_qpdf() const { return qpdf.isInitialized(); }
   };
   // A page copy the layer changed (turned, drew on): no longer rendered from its input.
@@ -1686,7 +1736,8 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   bool object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, const char*& e);
   // Stream data of the output that are those bytes, read when they are written.
   static std::shared_ptr<QPDFObjectHandle::StreamDataProvider> input_bytes(StreamBytes bytes);
-  // The bytes of out, read (QPDF's reading into held); false with nothing read when QPDF cannot.
+  // The bytes of out, read (QPDF's reading, or the file's decrypted, into held); false with nothing
+  // read when QPDF cannot.
   static bool read_bytes(const StreamBytes& b, std::string& held, const char*& data, size_t& size);
   // Stream s's data as they are encoded, into p (finished), through QPDF: false when it could not
   // give them all. QPDF gives what it read before a failure as if it were all, and tells it only by

@@ -1,6 +1,9 @@
 // Where a file's objects lie in its bytes: the cross-reference table QPDF read, the object at each
 // offset checked against its header, and object streams decompressed as they are needed. The layer
-// reads an object from here only when it is sure of it; anything else is read through QPDF.
+// reads an object from here only when it is sure of it; anything else is read through QPDF. An
+// encrypted file is read so with the key QPDF proved (pdflib_decrypt.cpp): object streams are
+// decrypted whole (the objects in them are stored as they are), a top-level object's strings as it
+// is located, and a stream's data wherever they are read (stream_data gives what decrypts them).
 #include "shared/pdf/pdflib_syntax.h"
 
 #include <qpdf/QPDFXRefEntry.hh>
@@ -21,8 +24,9 @@ class Objects {
 public:
   // The table QPDF read, or the one read from the bytes. Their offsets count from the file's
   // header where something stands before it, as QPDF reads them.
-  Objects(QPDF* pdf, XrefTable* read, const char* data, size_t size, bool mapped, const std::atomic<bool>* cut)
-      : data_(data), size_(size), mapped_(mapped), cut_(cut) {
+  Objects(QPDF* pdf, XrefTable* read, const char* data, size_t size, bool mapped, const std::atomic<bool>* cut,
+          std::shared_ptr<const FileKey> key)
+      : data_(data), size_(size), mapped_(mapped), cut_(cut), key_(std::move(key)) {
     if (!pdf) {
       if (read) {
         xref_ = std::move(read->entries);
@@ -74,7 +78,7 @@ public:
       top_level = true;
       // A dictionary read where it lies: its memory page (and the next) is counted as read.
       note_read(from, 4096);
-      return true;
+      return !key_ || decrypted_text(og, begin, end);
     }
     if (e->type() == 2) {
       if (og.getGen() != 0 || e->where() > INT_MAX) return false;
@@ -150,17 +154,23 @@ public:
   }
 
   // Where stream og's data lie (see stream_data).
-  bool stream(QPDFObjGen og, const char*& data, size_t& size) {
+  bool stream(QPDFObjGen og, const char*& data, size_t& size, DataKey* key) {
+    if (key) *key = DataKey();
+    if (key_ && !key) return false;  // data that would be taken as they stand
     const char* b = nullptr;
     const char* e = nullptr;
     bool top = false;
     if (!locate(og, b, e, top) || !top) return false;
     Reader r(b, e);
-    static const std::string_view names[] = {"/Length"};
-    Val v[1];
-    if (!r.dict(Keys{names, 1}, v) || !r.at_word("stream")) return false;
-    return extent(r.pos(), e, present(v[0]), data, size);
+    static const std::string_view names[] = {"/Length", "/Filter", "/Type"};
+    Val v[3];
+    if (!r.dict(Keys{names, key_ ? 3 : 2}, v) || !r.at_word("stream")) return false;
+    // A crypt filter of its own: QPDF reads such a stream (and its copy is written without it).
+    if (crypt_filter(v[1]) || !extent(r.pos(), e, present(v[0]), data, size)) return false;
+    return !key_ || data_key(og, v[2], data, size, *key);
   }
+
+  bool keyed() const { return key_ != nullptr; }
 
   // The one rule for where a stream's data lie, from just past its "stream" keyword (p): after
   // blanks and one end of line, as long as /Length says (a whole number, or a reference to an
@@ -197,6 +207,96 @@ public:
   }
 
 private:
+  // Whether a stream's /Filter as read may name a crypt filter (in an encrypted file, one given by
+  // reference too: the bytes cannot tell).
+  bool crypt_filter(const Val& filter) const {
+    const Val* v = present(filter);
+    if (!v) return false;
+    if (v->kind == Val::Name) return v->name == "/Crypt";
+    if (v->kind != Val::Array) return key_ && v->kind == Val::Ref;
+    for (const Val& item : v->items)
+      if ((key_ && item.kind == Val::Ref) || (item.kind == Val::Name && item.name == "/Crypt")) return true;
+    return false;
+  }
+
+  // What decrypts stream og's data (its /Type as read): false where QPDF reads the stream (a type the
+  // bytes cannot say, data AES did not make).
+  bool data_key(QPDFObjGen og, const Val& type, const char* data, size_t size, DataKey& out) const {
+    std::string_view t;
+    if (const Val* v = present(type)) {
+      if (v->kind != Val::Name) return false;
+      t = v->name;
+    }
+    out = stream_key(*key_, og, t);
+    return decrypts(out, data, size);
+  }
+
+  // A top-level object of an encrypted file from begin (just past its header): as it lies where its
+  // value holds no string (or strings are stored in the clear), else its value with its strings
+  // decrypted, kept among the last few; false where QPDF reads it (see locate_object).
+  bool decrypted_text(QPDFObjGen og, const char*& begin, const char*& end) {
+    if (is_encryption_dictionary(*key_, og)) return false;
+    const size_t n = static_cast<size_t>(og.getObj());
+    if (text_state_.size() < xref_.size()) text_state_.resize(xref_.size(), kUnread);
+    unsigned char& state = text_state_[n];
+    if (state == kInFile) return true;
+    if (state == kNotHere) return false;
+    if (state == kDecrypted) {
+      auto at = rendition_at_.find(og.getObj());
+      if (at != rendition_at_.end()) {
+        renditions_.splice(renditions_.begin(), renditions_, at->second);
+        begin = at->second->text.data();
+        end = begin + at->second->text.size();
+        return true;
+      }
+    }
+    const DataKey k = string_key(*key_, og);
+    if (k.clear()) {
+      state = kInFile;
+      return true;
+    }
+    std::string text, plain;
+    const char* after = nullptr;
+    bool strings = false, signature = false;
+    unsigned long long count = 0;
+    auto each = [&](std::string& s) {
+      if (!decrypt(k, s.data(), s.size(), plain)) return false;
+      s.swap(plain);
+      ++count;
+      return true;
+    };
+    if (!raw_decrypted_value(begin, end, each, text, after, strings, signature)) {
+      state = kNotHere;
+      return false;
+    }
+    if (!strings) {
+      state = kInFile;
+      return true;
+    }
+    // A stream whose dictionary holds strings, and a value "endobj" does not end, are QPDF's; so is
+    // a signature's dictionary, whose /Contents QPDF reads as stored.
+    Reader r(after, end);
+    if (signature || !r.at_word("endobj")) {
+      state = kNotHere;
+      return false;
+    }
+    text += "\nendobj\n";
+    read_counts().strings_decrypted += count;
+    state = kDecrypted;
+    rendition_bytes_ += text.size();
+    renditions_.push_front(Rendition{og, std::move(text)});
+    rendition_at_[og.getObj()] = renditions_.begin();
+    while (rendition_bytes_ > kKeptRenditions && renditions_.size() > 1) {
+      const Rendition& old = renditions_.back();
+      rendition_bytes_ -= old.text.size();
+      rendition_at_.erase(old.og.getObj());
+      renditions_.pop_back();
+    }
+    begin = renditions_.front().text.data();
+    end = begin + renditions_.front().text.size();
+    return true;
+  }
+
   struct Stream {
     Objects* owner = nullptr;
     int number = 0;
@@ -309,6 +409,16 @@ private:
     }
     note_read(p, static_cast<size_t>(len));
     ++read_counts().streams_inflated;
+    if (key_) {
+      // Decrypted whole: the objects in it are stored as they are.
+      const DataKey k = stream_key(*key_, og, "/ObjStm");
+      if (!k.clear()) {
+        if (!decrypt(k, p, len, decrypted())) return nullptr;
+        ++read_counts().streams_decrypted;
+        p = decrypted().data();
+        len = decrypted().size();
+      }
+    }
     if (flate) {
       if (!inflate_data(p, static_cast<size_t>(len), s->data)) return nullptr;
     } else {
@@ -337,6 +447,25 @@ private:
   bool at_zero_ = false;  // an object may lie at offset 0
   bool mapped_;
   const std::atomic<bool>* cut_;
+  // An encrypted file's key; what each top-level object was found to be by decrypted_text (by
+  // number), and the values given with their strings decrypted, most recently used first, up to
+  // kKeptRenditions bytes.
+  std::shared_ptr<const FileKey> key_;
+  enum : unsigned char { kUnread, kInFile, kDecrypted, kNotHere };
+  std::vector<unsigned char> text_state_;
+  struct Rendition {
+    QPDFObjGen og;
+    std::string text;
+  };
+  std::list<Rendition> renditions_;
+  std::unordered_map<int, std::list<Rendition>::iterator> rendition_at_;
+  size_t rendition_bytes_ = 0;
+  static constexpr size_t kKeptRenditions = 16u << 20;
+  // An object stream's data decrypted before they are inflated (the layer is used from one thread).
+  static std::string& decrypted() {
+    static std::string data;
+    return data;
+  }
   size_t read_ = 0;  // bytes read from the mapping since its pages were last given back (see note_read)
   const char* lo_ = nullptr;  // and where they lie
   const char* hi_ = nullptr;
@@ -402,8 +531,8 @@ private:
 class ObjectIndex {
 public:
   ObjectIndex(QPDF* pdf, XrefTable* read, std::shared_ptr<const void> bytes, const char* data, size_t size,
-              bool mapped, const std::atomic<bool>* cut)
-      : bytes_(std::move(bytes)), data_(data), size_(size), objects(pdf, read, data, size, mapped, cut) {}
+              bool mapped, const std::atomic<bool>* cut, std::shared_ptr<const FileKey> key = nullptr)
+      : bytes_(std::move(bytes)), data_(data), size_(size), objects(pdf, read, data, size, mapped, cut, std::move(key)) {}
 
 private:
   std::shared_ptr<const void> bytes_;
@@ -415,10 +544,14 @@ public:
 };
 
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
-                                           size_t size, bool mapped, const std::atomic<bool>* cut) {
-  if (!data || size == 0 || pdf.isEncrypted()) return nullptr;
-  return std::make_shared<ObjectIndex>(&pdf, nullptr, std::move(bytes), data, size, mapped, cut);
+                                           size_t size, bool mapped, const std::atomic<bool>* cut, bool keyed) {
+  if (!data || size == 0) return nullptr;
+  std::shared_ptr<const FileKey> key;
+  if (pdf.isEncrypted() && (!keyed || !(key = file_key(pdf)))) return nullptr;
+  return std::make_shared<ObjectIndex>(&pdf, nullptr, std::move(bytes), data, size, mapped, cut, std::move(key));
 }
+
+bool index_keyed(const ObjectIndex& index) { return index.objects.keyed(); }
 
 std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<const void> bytes, const char* data,
                                            size_t size, bool mapped, const std::atomic<bool>* cut) {
@@ -430,11 +563,14 @@ bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const 
   return index.objects.locate(og, begin, end, top_level);
 }
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out) { return index.objects.integer(og, out); }
-bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size) {
-  return index.objects.stream(og, data, size);
+bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size, DataKey* key) {
+  return index.objects.stream(og, data, size, key);
 }
-bool stream_extent(ObjectIndex& index, const char* after_keyword, const char* end, std::string_view length_text,
-                   const char*& data, size_t& size) {
+bool stream_extent(ObjectIndex& index, QPDFObjGen og, const char* after_keyword, const char* end,
+                   std::string_view length_text, const char*& data, size_t& size, DataKey* key) {
+  // An encrypted file's stream as stream_data reads it, with what decrypts it.
+  if (index.objects.keyed()) return key && index.objects.stream(og, data, size, key);
+  if (key) *key = DataKey();
   Reader r(length_text.data(), length_text.data() + length_text.size());
   Val v;
   if (!r.value_of(v)) return false;

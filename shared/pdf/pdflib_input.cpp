@@ -63,7 +63,7 @@ public:
     p->finish();
     // Read from the mapping (a page's content scanned as it is drawn on): counted, so that its
     // pages are given back as the job goes.
-    if (bytes_.index) pdfimpl::done_with(*bytes_.index, data, size);
+    if (bytes_.index) pdfimpl::done_with(*bytes_.index, bytes_.data, bytes_.size);
   }
 
 private:
@@ -222,7 +222,7 @@ QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* s
 bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) {
   check_cut(f);
   out = StreamBytes{};
-  if (f.index && pdfimpl::stream_data(*f.index, og, out.data, out.size)) {
+  if (f.index && pdfimpl::stream_data(*f.index, og, out.data, out.size, &out.key)) {
     out.index = f.index;
     return true;
   }
@@ -246,7 +246,7 @@ bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) 
       out.expected = length;  // what QPDF's reading must give
     } else if (told == 0 && pdfimpl::raw_stream_to_endstream(b, e, data, size, length, &by_length)) {
       if (by_length) {
-        out = StreamBytes{data, size, {}, f.index};
+        out = StreamBytes{data, size, {}, f.index, -1, {}};
         return true;
       }
       // Counted as QPDF reads them, not held.
@@ -258,7 +258,7 @@ bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) 
       } catch (const std::exception&) {
         rethrow_out_of_memory();
       }
-      if (qpdf_size < size) out = StreamBytes{data, size, {}, f.index};
+      if (qpdf_size < size) out = StreamBytes{data, size, {}, f.index, -1, {}};
     }
     return true;
   }
@@ -271,6 +271,9 @@ bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) 
 
 bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, const char*& e) {
   check_cut(f);
+  // An encrypted file's bytes are no stream's data as they stand (and its objects are read as
+  // QPDF reads them where the byte reader declined them).
+  if (f.index && pdfimpl::index_keyed(*f.index)) return false;
   if (f.index) {
     bool top = false;
     return pdfimpl::locate_object(*f.index, og, b, e, top) && top;
@@ -319,9 +322,20 @@ bool PdfLib::Impl::pipe_raw(QPDFObjectHandle s, Pipeline* p) {
 }
 
 bool PdfLib::Impl::read_bytes(const StreamBytes& b, std::string& held, const char*& data, size_t& size) {
-  if (!b.from_qpdf()) {
+  if (!b.from_qpdf() && b.key.clear()) {
     data = b.data;
     size = b.size;
+    return true;
+  }
+  if (!b.from_qpdf()) {
+    // Data of an encrypted file, decrypted (stream_data found them to decrypt whole).
+    if (!pdfimpl::decrypt(b.key, b.data, b.size, held)) {
+      std::string().swap(held);
+      return false;
+    }
+    ++pdfimpl::read_counts().streams_decrypted;
+    data = held.data();
+    size = held.size();
     return true;
   }
   held.clear();

@@ -426,7 +426,10 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         if (own_table) {
           f->index = pdfimpl::index_objects(xref, keep, data, size, mapped, f->cut_flag);
         } else {
-          f->index = pdfimpl::index_objects(f->qpdf(), keep, data, size, mapped, f->cut_flag);
+          // An encrypted file with the key QPDF proved, as a plain one; one rebuilt from its objects
+          // (its table or trailer lost) through QPDF alone.
+          const bool keyed = f->qpdf().isEncrypted() && !f->rebuilt_from_objects();
+          f->index = pdfimpl::index_objects(f->qpdf(), keep, data, size, mapped, f->cut_flag, keyed);
           root = f->qpdf().getTrailer().getKey("/Root").getObjGen();
         }
         plain = f->index && pdfimpl::scan_page_tree(root, *f->index, scanned);

@@ -601,6 +601,54 @@ bool raw_value_end(const char*& p, const char* end) {
   return true;
 }
 
+bool raw_decrypted_value(const char* b, const char* e, const std::function<bool(std::string&)>& each,
+                         std::string& out, const char*& after, bool& strings, bool& signature) {
+  strings = signature = false;
+  out.clear();
+  // Where the value ends, its syntax checked as every reader of the bytes checks it; then its
+  // strings, tokens being whole within it.
+  RawLexer lx(b, e);
+  lx.space();
+  if (!pass_value(lx, 0)) return false;
+  after = lx.p;
+  const char* copied = b;  // what is in out already (once a string was met)
+  std::string bytes;
+  for (const char* p = b;;) {
+    p = skip_space(p, after);
+    if (p >= after) break;
+    const char c = *p;
+    if (c == '(' || (c == '<' && !(after - p >= 2 && p[1] == '<'))) {
+      RawLexer s(p, after);
+      const char* from = nullptr;
+      if (!(c == '(' ? s.literal(from) : s.hex(from))) return false;
+      bytes = c == '(' ? literal_bytes(from, s.p) : hex_bytes(from, s.p);
+      if (!each(bytes)) return false;
+      out.append(copied, static_cast<size_t>(p - copied));
+      static const char* hex = "0123456789abcdef";
+      out += '<';
+      for (const char ch : bytes) {
+        out += hex[static_cast<unsigned char>(ch) >> 4];
+        out += hex[static_cast<unsigned char>(ch) & 15];
+      }
+      out += '>';
+      copied = p = s.p;
+      strings = true;
+    } else if (c == '<') {
+      p += 2;
+    } else if (c == '/') {
+      const char* s = p++;
+      while (p < after && regular(*p)) ++p;
+      if (name_text(s, p) == "/Sig") signature = true;
+    } else if (delimiter(c)) {
+      ++p;
+    } else {
+      while (p < after && regular(*p)) ++p;
+    }
+  }
+  if (strings) out.append(copied, static_cast<size_t>(after - copied));
+  return true;
+}
+
 bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out) {
   out.clear();
   RawLexer lx(text.data(), text.data() + text.size());

@@ -208,9 +208,10 @@ public:
     QPDFObjGen contents;
     const char* data = nullptr;
     size_t size = 0;
+    DataKey key;
     static const std::string_view stream_keys[] = {"/Filter", "/DecodeParms"};
     std::string filter[2];
-    if (!raw_reference(v[0], contents) || !stream_data(ix, contents, data, size) ||
+    if (!raw_reference(v[0], contents) || !stream_data(ix, contents, data, size, &key) ||
         !raw_values(ix, contents, stream_keys, filter, 2))
       return QPDFObjectHandle();
     // Resources and group only when they are dictionaries (the value itself, or what it refers to);
@@ -301,12 +302,18 @@ public:
     dict += group_entry;
     dict += "/Matrix [1 0 0 1 " + num(-box.Left) + " " + num(-box.Bottom) + "] ";
     if (resources > 0) put_copy(dict, "/Resources", v[1]);
-    dict += "/Subtype /Form /Type /XObject /Length " + std::to_string(size) + ">>";
+    // An encrypted file's content decrypted (stream_data found it decrypts whole).
+    std::string plain;
+    if (!key.clear() && !decrypt(key, data, size, plain)) return QPDFObjectHandle();
+    if (!key.clear()) ++read_counts().streams_decrypted;
+    const char* body = key.clear() ? data : plain.data();
+    const size_t body_size = key.clear() ? size : plain.size();
+    dict += "/Subtype /Form /Type /XObject /Length " + std::to_string(body_size) + ">>";
     QPDFObjectHandle form = d_.out->newStream();
     const int n = allocate();
     set_own(form.getObjGen(), n, false);
     mark_written(n);
-    put_stream(n, dict, data, size);
+    put_stream(n, dict, body, body_size);
     done_with(ix, data, size);
     drain(true);
     wrote_early_ = true;
@@ -564,11 +571,22 @@ private:
   template <typename Ref>
   std::string stream_dict(QPDFObjectHandle dict, const Ref& ref, bool compressed_here, size_t length) {
     std::string s = "<<";
+    // The data written are decrypted: a crypt filter the input names is no filter of theirs here.
+    QPDFObjectHandle filter = dict.getKey("/Filter"), parms = dict.getKey("/DecodeParms");
+    const bool crypt = !compressed_here && without_crypt_filter(filter, parms);
     for (auto& [key, value] : dict.ditems()) {
       if (key == "/Length" || value.isDirectNull()) continue;
-      if (compressed_here && (key == "/Filter" || key == "/DecodeParms")) continue;
+      if ((compressed_here || crypt) && (key == "/Filter" || key == "/DecodeParms")) continue;
       put_name(s, key);
       put_value(value, s, ref);
+    }
+    if (crypt && !filter.isNull()) {
+      put_name(s, "/Filter");
+      put_value(filter, s, ref);
+    }
+    if (crypt && !parms.isNull()) {
+      put_name(s, "/DecodeParms");
+      put_value(parms, s, ref);
     }
     if (compressed_here) s += "/Filter /FlateDecode ";
     s += "/Length " + std::to_string(length) + ">>";
@@ -636,7 +654,7 @@ private:
         if (!d_.stream_bytes(*src->file, src->og, bytes) || !Impl::read_bytes(bytes, held, data, size))
           d_.unreadable(src->file);
         put_stream(number, stream_dict(dict, own_ref, false, size), data, size);
-        if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
+        if (bytes.index) pdfimpl::done_with(*bytes.index, bytes.data, bytes.size);
       } else {
         const std::string data = Impl::stream_text(obj);
         std::string packed;
@@ -1108,7 +1126,9 @@ private:
       std::string text;
       std::string_view length_text;
       const char* after = nullptr;
-      if (copy_from_bytes(f, b, e, top, text, length_text, after, ref)) {
+      // A stream naming a crypt filter of its own is QPDF's to read, and written without it.
+      if (copy_from_bytes(f, b, e, top, text, length_text, after, ref) &&
+          !(stream_follows_ && text.find("/Crypt") != std::string::npos)) {
         if (!stream_follows_) {
           add_to_batch(number, std::move(text));
           return;
@@ -1119,14 +1139,15 @@ private:
         std::string held;
         const char* data = nullptr;
         size_t size = 0;
-        if (pdfimpl::stream_extent(*f.index, after, e, length_text, bytes.data, bytes.size)) bytes.index = f.index;
+        if (pdfimpl::stream_extent(*f.index, og, after, e, length_text, bytes.data, bytes.size, &bytes.key))
+          bytes.index = f.index;
         if (bytes.index || d_.stream_bytes(f, og, bytes)) {
           if (!Impl::read_bytes(bytes, held, data, size)) d_.unreadable(&f);
           text.pop_back();  // ">>"
           text.pop_back();
           text += "/Length " + std::to_string(size) + ">>";
           put_stream(number, text, data, size);
-          if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
+          if (bytes.index) pdfimpl::done_with(*bytes.index, bytes.data, bytes.size);
           return;
         }
       }
@@ -1164,7 +1185,7 @@ private:
       if (!d_.stream_bytes(f, og, bytes) || !Impl::read_bytes(bytes, held, data, size))
         d_.unreadable(&f);  // never written as an empty stream
       put_stream(number, stream_dict(o.getDict(), input_ref, false, size), data, size);
-      if (bytes.index) pdfimpl::done_with(*bytes.index, data, size);
+      if (bytes.index) pdfimpl::done_with(*bytes.index, bytes.data, bytes.size);
       return;
     }
     std::string s;

@@ -1,11 +1,13 @@
 // The layer reads input objects from the file's bytes where it can and through QPDF elsewhere;
 // VORANTE_PDF_READER=qpdf makes it read every object through QPDF alone. Whatever the input, a job
 // must give the same result both ways: the same messages and, when it writes, outputs with the same
-// pages, boxes, text and look. Run on the fixture builder's files, the files of other producers and
-// the damaged files of the damaged-inputs test, through the page reverse, N-up and text stamp writers;
+// pages, boxes, text and look. Run on the fixture builder's files, the files of other producers,
+// encrypted files of every cipher (which the byte reader decrypts) and the damaged files of the
+// damaged-inputs test, plain and encrypted, through the page reverse, N-up and text stamp writers;
 // and the files of other producers through the layer's calls, stamping pages in several orders and
 // placing pages on a sheet, each output judged against its input as well.
 #include "support/deck_pdfs.h"
+#include "support/encrypted_pdfs.h"
 #include "support/group_pages.h"
 #include "support/link_chains.h"
 #include "support/markup_pdfs.h"
@@ -125,9 +127,11 @@ std::vector<Input> wild_inputs() {
 constexpr int kMutantShards = 4;
 
 // A run of the damaged-inputs test's set, the shard-th of kMutantShards (the kinds of damage come
-// in turn, so every shard holds each kind).
+// in turn, so every shard holds each kind); past those, of the same damage to encrypted files.
 std::vector<Input> mutant_inputs(int shard) {
-  static const std::vector<PdfMutant> all = pdf_mutants(41, 240);
+  static const std::vector<PdfMutant> plain = pdf_mutants(41, 240), encrypted = encrypted_mutants(43, 240);
+  const std::vector<PdfMutant>& all = shard < kMutantShards ? plain : encrypted;
+  shard %= kMutantShards;
   std::vector<Input> v;
   const size_t from = all.size() * size_t(shard) / kMutantShards, to = all.size() * size_t(shard + 1) / kMutantShards;
   for (size_t i = from; i < to; ++i)
@@ -279,6 +283,24 @@ class ReadingsAgree : public ModuleRunsTest, public ::testing::WithParamInterfac
     v.push_back({"pdfTeX's group on opaque pages", "grouped.pdf",
                  colour_pages(Producer::kPdfLatex, "<< /S /Transparency /I true /CS /DeviceRGB >>", false)});
     v.push_back({"a stamp at half opacity over a grouped page", "stamped.pdf", stamped_page("/CA 0.5")});
+    // Encrypted (an owner password only): every cipher, objects at the top level and in object
+    // streams, the handler's crypt filters apart and a stream's own, metadata in the clear.
+    const QByteArray locked = strings_and_links(), book = hyperref_book_pdf(12);
+    const struct {
+      const char* what;
+      Lock lock;
+    } locks[] = {{"RC4 40-bit", Lock::kRc4_40},
+                 {"RC4 128-bit", Lock::kRc4_128},
+                 {"AES-128", Lock::kAes128},
+                 {"AES-256", Lock::kAes256}};
+    for (const auto& l : locks) {
+      v.push_back({QStringLiteral("strings and links, %1").arg(l.what), "locked.pdf", encrypted_by_writer(locked, l.lock)});
+      v.push_back({QStringLiteral("hyperref book, %1").arg(l.what), "locked.pdf", encrypted_by_writer(book, l.lock, "", true)});
+    }
+    v.push_back({"strings and links, /V 4 streams in the clear", "locked.pdf",
+                 crypt_filters_v4("/Identity", "/StdCF", "", false)});
+    v.push_back({"strings and links, /V 4 a stream's own crypt filter", "locked.pdf",
+                 crypt_filters_v4("/StdCF", "/StdCF", "/Identity", true)});
     return v;
   }
 };
@@ -326,12 +348,14 @@ TEST_P(ReadingsAgree, JobGivesTheSameResultFromTheBytesAsThroughQpdf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReadingsAgree,
-                         ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::Range(-1, kMutantShards)),
+                         ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::Range(-1, 2 * kMutantShards)),
                          [](const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
                            std::string name = std::get<0>(info.param);
                            std::replace(name.begin(), name.end(), ' ', '_');
                            const int set = std::get<1>(info.param);
-                           return name + (set < 0 ? "_fixtures" : "_mutants" + std::to_string(set));
+                           if (set < 0) return name + "_fixtures";
+                           if (set >= kMutantShards) return name + "_encrypted_mutants" + std::to_string(set - kMutantShards);
+                           return name + "_mutants" + std::to_string(set);
                          });
 
 // The layer's own calls as modules make them, on every file of other producers: every page stamped

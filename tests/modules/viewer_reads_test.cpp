@@ -5,6 +5,7 @@
 // its pages printing as poppler prints the input; files viewers refuse keep their refusal. A file
 // whose pages need its user password is refused by every writer, whatever its handler, and leaves
 // nothing behind.
+#include "support/encrypted_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
@@ -12,7 +13,6 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFCryptoProvider.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
@@ -110,32 +110,8 @@ QByteArray attachment_only(const std::string& user) {
   return with_trailer(raw_pdf(objs), "/Encrypt 7 0 R " + kId);
 }
 
-// What a /V 4 /R 4 handler (RC4 crypt filters) holds for `user` and "owner" under kId's first
-// string, and the file key the user password gives.
-struct Rc4V4 {
-  std::string entries;
-  std::string key;
-};
-Rc4V4 rc4_v4(const std::string& user) {
-  const std::string id1 = QByteArray::fromHex("5f2a1c0d9e8b7a6f5e4d3c2b1a099887").toStdString();
-  std::string o, u;
-  QPDF::compute_encryption_O_U(user.c_str(), "owner", 4, 4, 16, -4, true, id1, o, u);
-  Rc4V4 k;
-  k.key = QPDF::compute_encryption_key(user, QPDF::EncryptionData(4, 4, 16, -4, o, u, "", "", "", id1, true));
-  k.entries = "/P -4 /O <" + QUtil::hex_encode(o) + "> /U <" + QUtil::hex_encode(u) + ">";
-  return k;
-}
-// `data` as the handler encrypts it in object `object` (generation 0).
-std::string rc4(const Rc4V4& k, int object, const std::string& data) {
-  const std::string key = QPDF::compute_data_key(k.key, object, 0, false, 4, 4);
-  auto rc4 = QPDFCryptoProvider::getImpl();
-  rc4->RC4_init(reinterpret_cast<const unsigned char*>(key.data()), int(key.size()));
-  std::string out(data.size(), '\0');
-  rc4->RC4_process(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                   reinterpret_cast<unsigned char*>(out.data()));
-  rc4->RC4_finalize();
-  return out;
-}
+// kId's first string, with which RC4 keys are made.
+const std::string kId1 = QByteArray::fromHex("5f2a1c0d9e8b7a6f5e4d3c2b1a099887").toStdString();
 
 // The stream of a /V 4 file that is encrypted beside its attachment: one with a crypt filter of its
 // own, as writers make it that leave the rest in the clear, or the image that is the attachment's
@@ -148,7 +124,7 @@ enum class Encrypted { kNone, kContent, kImage, kAppearance, kAttachment, kImage
 // the clear too unless `eff` encrypts it with /EFF /StdCF (RC4). `which` gives one stream its own
 // /Crypt /StdCF filter, its data encrypted so, or draws the attachment as the image.
 QByteArray identity_v4(const std::string& user, bool eff, Encrypted which) {
-  const Rc4V4 k = rc4_v4(user);
+  const Rc4V4 k = rc4_v4(user, kId1);
   auto body = [&](int object, Encrypted own, const std::string& data, const std::string& dict) {
     if (which != own) return stream(data, dict);
     // The image's parameters as QPDF reads them too, in an array, the others as often written.
@@ -355,7 +331,7 @@ struct LockedFile {
   QByteArray bytes;
 };
 std::vector<LockedFile> locked_files() {
-  const std::string rc4_r3 = "<< /Filter /Standard /V 2 /R 3 /Length 128 " + rc4_v4("secret").entries + " >>";
+  const std::string rc4_r3 = "<< /Filter /Standard /V 2 /R 3 /Length 128 " + rc4_v4("secret", kId1).entries + " >>";
   return {
       {"RC4 40-bit (R2)", qpdf_encrypted("Locked", {"secret", "owner", "40"})},
       {"RC4 128-bit (R3)", qpdf_encrypted("Locked", {"secret", "owner", "128", "--use-aes=n"})},
@@ -516,7 +492,7 @@ TEST_F(ViewerReads, FilesBehindAUserPasswordAreRefusedByEveryWriter) {
 // is left out (the default a damaged entry falls back to), nothing proves the streams plain and the
 // file is refused as damaged.
 TEST_F(ViewerReads, AnImagePageInTheClearIsReadByItsHandlersWordOnly) {
-  const Rc4V4 k = rc4_v4("secret");
+  const Rc4V4 k = rc4_v4("secret", kId1);
   auto file = [&](bool declared) {
     std::vector<std::string> objs = {
         "<< /Type /Catalog /Pages 2 0 R >>",

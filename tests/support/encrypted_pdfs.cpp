@@ -5,6 +5,7 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFCryptoProvider.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
@@ -14,7 +15,9 @@
 
 #include <zlib.h>
 
-QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::string& user, bool packed) {
+#include <functional>
+
+QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::string& user, bool packed, bool metadata) {
   QPDF q;
   q.processMemoryFile("plain", plain.constData(), size_t(plain.size()));
   QPDFWriter w(q);
@@ -35,16 +38,30 @@ QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::st
       w.setR3EncryptionParametersInsecure(user.c_str(), o, true, true, true, true, true, true, qpdf_r3p_full);
       break;
     case Lock::kAes128:
-      w.setR4EncryptionParametersInsecure(user.c_str(), o, true, true, true, true, true, true, qpdf_r3p_full, true,
-                                          true);
+      w.setR4EncryptionParametersInsecure(user.c_str(), o, true, true, true, true, true, true, qpdf_r3p_full,
+                                          metadata, true);
       break;
     case Lock::kAes256:
-      w.setR6EncryptionParameters(user.c_str(), o, true, true, true, true, true, true, qpdf_r3p_full, true);
+      w.setR6EncryptionParameters(user.c_str(), o, true, true, true, true, true, true, qpdf_r3p_full, metadata);
       break;
     case Lock::kAes256R5:
-      w.setR5EncryptionParameters(user.c_str(), o, true, true, true, true, true, true, qpdf_r3p_full, true);
+      w.setR5EncryptionParameters(user.c_str(), o, true, true, true, true, true, true, qpdf_r3p_full, metadata);
       break;
   }
+  w.write();
+  std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+  return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
+}
+
+QByteArray packed_in_object_streams(const QByteArray& plain) {
+  QPDF q;
+  q.processMemoryFile("plain", plain.constData(), size_t(plain.size()));
+  QPDFWriter w(q);
+  w.setOutputMemory();
+  w.setStaticID(true);
+  w.setCompressStreams(false);
+  w.setDecodeLevel(qpdf_dl_none);
+  w.setObjectStreamMode(qpdf_o_generate);
   w.write();
   std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
   return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
@@ -108,4 +125,125 @@ QByteArray inline_image_page() {
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /Font << /F1 5 "
                   "0 R >> >> >>",
                   stream(content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+Rc4V4 rc4_v4(const std::string& user, const std::string& id1, bool metadata) {
+  std::string o, u;
+  QPDF::compute_encryption_O_U(user.c_str(), "owner", 4, 4, 16, -4, metadata, id1, o, u);
+  Rc4V4 k;
+  k.key = QPDF::compute_encryption_key(user, QPDF::EncryptionData(4, 4, 16, -4, o, u, "", "", "", id1, metadata));
+  k.entries = "/P -4 /O <" + QUtil::hex_encode(o) + "> /U <" + QUtil::hex_encode(u) + ">";
+  return k;
+}
+
+std::string rc4(const Rc4V4& k, int object, const std::string& data) {
+  const std::string key = QPDF::compute_data_key(k.key, object, 0, false, 4, 4);
+  auto rc4 = QPDFCryptoProvider::getImpl();
+  rc4->RC4_init(reinterpret_cast<const unsigned char*>(key.data()), int(key.size()));
+  std::string out(data.size(), '\0');
+  rc4->RC4_process(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                   reinterpret_cast<unsigned char*>(out.data()));
+  rc4->RC4_finalize();
+  return out;
+}
+
+std::string xmp_packet() {
+  return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">The locked "
+         "book</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+}
+
+namespace {
+
+const char* const kLockedId = "9b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5e";
+
+std::string flated(const std::string& text) {
+  uLongf n = compressBound(uLong(text.size()));
+  std::string out(n, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()));
+  out.resize(n);
+  return out;
+}
+
+// The objects of strings_and_links(), each string as `string` writes it in its object and each
+// stream's data as `data` writes them (the object's number, the stream's dictionary entries and
+// data given; it gives the entries to write).
+QByteArray locked_book(const std::function<std::string(int, const std::string&)>& string,
+                       const std::function<std::string(int, std::string&, const std::string&)>& data,
+                       const std::string& handler = "") {
+  auto body = [&](int object, const std::string& plain, const std::string& entries) {
+    std::string d = plain;
+    const std::string e = data(object, d, entries);
+    return stream(d, e);
+  };
+  const std::string first = std::string("0 0 1 rg 30 150 240 120 re f 0 0 0.5 rg BT /F1 24 Tf 40 200 Td (") +
+                            kFirstWords + ") Tj ET";
+  const std::string second = std::string("1 0 0 rg 30 150 240 120 re f 0 g BT /F1 24 Tf 40 200 Td (") + kSecondWords +
+                             ") Tj ET";
+  std::vector<std::string> objs = {
+      "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 9 0 R >> /Outlines 10 0 R /Metadata 13 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 5 0 R /Resources << /Font << /F1 7 0 R >> >> "
+      "/Annots [8 0 R 14 0 R 15 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 6 0 R /Resources << /Font << /F1 7 0 R >> >> >>",
+      body(5, first, ""),
+      body(6, flated(second), " /Filter /FlateDecode"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Annot /Subtype /Link /Rect [20 300 120 340] /Border [0 0 0] /Dest " + string(8, "chapter.two") + " >>",
+      "<< /Names [" + string(9, "chapter.two") + " 11 0 R] >>",
+      "<< /Type /Outlines /First 12 0 R /Last 12 0 R /Count 1 >>",
+      "<< /D [4 0 R /XYZ 0 420 null] >>",
+      "<< /Title " + string(12, "Chapter two") + " /Parent 10 0 R /Dest " + string(12, "chapter.two") + " >>",
+      body(13, xmp_packet(), " /Type /Metadata /Subtype /XML"),
+      "<< /Type /Annot /Subtype /Link /Rect [150 300 250 340] /Border [0 0 0] /A << /S /URI /URI " +
+          string(14, kWebAddress) + " >> >>",
+      "<< /Type /Annot /Subtype /Square /Rect [200 20 280 100] /F 4 /Contents " + string(15, kNote) +
+          " /AP << /N 16 0 R >> >>",
+      body(16, "0 1 0 rg 0 0 80 80 re f", " /Type /XObject /Subtype /Form /BBox [0 0 80 80]"),
+      "<< /Title " + string(17, kTitle) + " /Producer " + string(17, "a hand-written tool") + " >>",
+  };
+  if (!handler.empty()) objs.push_back(handler);
+  return raw_pdf(objs).replace(
+      "/Root 1 0 R >>", QByteArray::fromStdString("/Root 1 0 R /Info 17 0 R /ID [<" + std::string(kLockedId) + "> <" +
+                                                  kLockedId + ">]" + (handler.empty() ? "" : " /Encrypt 18 0 R") + " >>"));
+}
+
+// A string as PDF writes it in the clear.
+std::string literal(const std::string& s) {
+  std::string out = "(";
+  for (char c : s) {
+    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + ")";
+}
+
+}  // namespace
+
+QByteArray strings_and_links() {
+  return locked_book([](int, const std::string& s) { return literal(s); },
+                     [](int, std::string&, const std::string& entries) { return entries; }, "");
+}
+
+QByteArray crypt_filters_v4(const std::string& stmf, const std::string& strf, const std::string& own,
+                            bool metadata_clear) {
+  const Rc4V4 k = rc4_v4("", QByteArray::fromHex(kLockedId).toStdString(), !metadata_clear);
+  auto string = [&](int object, const std::string& s) {
+    return strf == "/Identity" ? literal(s) : "<" + QUtil::hex_encode(rc4(k, object, s)) + ">";
+  };
+  auto data = [&](int object, std::string& d, const std::string& entries) {
+    if (object == 6 && !own.empty()) {
+      if (own != "/Identity") d = rc4(k, object, d);
+      return " /Filter [/Crypt /FlateDecode] /DecodeParms [<< /Type /CryptFilterDecodeParms /Name " + own +
+             " >> null]";
+    }
+    if (stmf != "/Identity" && !(object == 13 && metadata_clear)) d = rc4(k, object, d);
+    return entries;
+  };
+  // The handler is the object after the book's.
+  return locked_book(string, data,
+                     "<< /Filter /Standard /V 4 /R 4 /Length 128 " + k.entries +
+                         " /CF << /StdCF << /CFM /V2 /AuthEvent /DocOpen /Length 16 >> >> /StmF " + stmf + " /StrF " +
+                         strf + (metadata_clear ? " /EncryptMetadata false" : "") + " >>");
 }

@@ -14,8 +14,13 @@ enum class Lock { kNone, kRc4_40, kRc4_128, kAes128, kAes256, kAes256R5 };
 // objects and streams as they stand (nothing recompressed), object streams kept where `packed`, else
 // none; the first /ID string the file's own where it has one (the second new, as qpdf makes it; a
 // fixed one where it has none), AES's vectors fixed so that the bytes are the same each run. kNone
-// writes the file again without a key.
-QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::string& user = "", bool packed = false);
+// writes the file again without a key. metadata: false leaves metadata streams in the clear
+// (/EncryptMetadata false; AES-128 and AES-256 only).
+QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::string& user = "", bool packed = false,
+                               bool metadata = true);
+// `plain` written again with its objects packed in object streams (a cross-reference stream), its
+// streams as they stand.
+QByteArray packed_in_object_streams(const QByteArray& plain);
 // The same through the qpdf program itself: `qpdf --encrypt <args> -- <more> in out` with fixed /ID
 // and vectors; empty where it fails.
 QByteArray encrypted_by_qpdf(const QByteArray& plain, const QStringList& args, const QStringList& more = {});
@@ -27,6 +32,41 @@ QByteArray cut_at_table(const QByteArray& pdf);
 // Four 300 x 420 pages with their own /ID (made of `seed`): three drawing "Page 1" to "Page 3" in
 // Flate-compressed content, one whose content is `short_content`, unfiltered.
 QByteArray four_pages(const std::string& short_content, int seed);
+
+// What a /V 4 /R 4 handler (RC4 crypt filters) holds for `user` and "owner" under the first /ID
+// string `id1`: its /P /O /U entries, and the file key the user password gives (metadata: false
+// for /EncryptMetadata false, which the key is made with).
+struct Rc4V4 {
+  std::string entries;
+  std::string key;
+};
+Rc4V4 rc4_v4(const std::string& user, const std::string& id1, bool metadata = true);
+// `data` as that handler encrypts it in object `object` (generation 0), by QPDF's own cipher.
+std::string rc4(const Rc4V4& k, int object, const std::string& data);
+
+// The words the pages of strings_and_links() and crypt_filters_v4() show, their link's web address
+// and their annotation's /Contents, the title of their /Info, and their XMP packet.
+inline constexpr const char* kFirstWords = "Known words";
+inline constexpr const char* kSecondWords = "Second page";
+inline constexpr const char* kWebAddress = "https://example.org/locked?page=1&(two)";
+inline constexpr const char* kNote = "A note \\ kept (with brackets)";
+inline constexpr const char* kTitle = "The locked book";
+std::string xmp_packet();
+
+// Two 300 x 420 pages whose strings and streams a job that copies them carries: the first draws
+// kFirstWords in blue over a blue square (unfiltered content), the second kSecondWords over a red
+// square (compressed); on the first, a link to the second by a named destination (the catalog's
+// /Names /Dests tree), a link to kWebAddress, and a green square annotation with /Contents kNote
+// and an appearance; an outline item titled, /Info with /Title kTitle, and the XMP packet as the
+// catalog's /Metadata. In the clear: for the encrypted_by_writer locks.
+QByteArray strings_and_links();
+// The same as a hand-written tool encrypts it under a /V 4 handler of RC4 crypt filters without a
+// user password: streams under `stmf` and strings under `strf` ("/StdCF" or "/Identity"), the
+// second page's content naming a crypt filter of its own (`own`: "/Identity", its data in the
+// clear, or "/StdCF", encrypted; empty: none), and metadata in the clear under /EncryptMetadata
+// false where `metadata_clear`.
+QByteArray crypt_filters_v4(const std::string& stmf, const std::string& strf, const std::string& own,
+                            bool metadata_clear);
 
 // One 300 x 420 page as a scanner or a hand-written tool writes one: unfiltered content holding a
 // 32 x 32 RGB inline image (3 KB of binary data) and a label drawn under it.

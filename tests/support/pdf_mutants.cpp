@@ -1,5 +1,6 @@
 #include "support/pdf_mutants.h"
 
+#include "support/encrypted_pdfs.h"
 #include "support/page_trees.h"
 #include "support/pdf_fixtures.h"
 
@@ -165,8 +166,10 @@ std::vector<PdfMutant> structural() {
 
 }  // namespace
 
-std::vector<PdfMutant> pdf_mutants(uint32_t seed, int count) {
-  const std::vector<QByteArray> bases = plain_files();
+namespace {
+
+// `count` mutants of the files `bases` (each kind of damage in turn).
+std::vector<PdfMutant> mutated(const std::vector<QByteArray>& bases, uint32_t seed, int count) {
   // The engine's raw output only: its sequence is fixed by the standard, where distributions are not.
   std::mt19937 rng(seed);
   auto below = [&](qsizetype n) { return n > 0 ? qsizetype(rng() % uint32_t(n)) : qsizetype(0); };
@@ -210,6 +213,35 @@ std::vector<PdfMutant> pdf_mutants(uint32_t seed, int count) {
     }
     v.push_back({QStringLiteral("file %1, ").arg(b) + what, bytes});
   }
+  return v;
+}
+
+}  // namespace
+
+std::vector<PdfMutant> pdf_mutants(uint32_t seed, int count) {
+  std::vector<PdfMutant> v = mutated(plain_files(), seed, count);
   for (PdfMutant& m : structural()) v.push_back(std::move(m));
+  return v;
+}
+
+std::vector<PdfMutant> encrypted_mutants(uint32_t seed, int count) {
+  // Each plain file under each cipher, with its objects at the top level and packed in object
+  // streams; the structural ones under the ciphers in turn (where QPDF's writer can write them).
+  const Lock locks[] = {Lock::kRc4_40, Lock::kRc4_128, Lock::kAes128, Lock::kAes256};
+  std::vector<QByteArray> bases;
+  for (const QByteArray& plain : plain_files())
+    for (size_t k = 0; k < std::size(locks); ++k)
+      bases.push_back(encrypted_by_writer(k % 2 ? packed_in_object_streams(plain) : plain, locks[k], "", k % 2 == 1));
+  std::vector<PdfMutant> v = mutated(bases, seed, count);
+  size_t k = 0;
+  for (PdfMutant& m : structural()) {
+    QByteArray locked;
+    try {
+      locked = encrypted_by_writer(m.bytes, locks[k++ % std::size(locks)]);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (!locked.isEmpty()) v.push_back({m.what + QStringLiteral(", encrypted"), locked});
+  }
   return v;
 }

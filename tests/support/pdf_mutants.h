@@ -16,3 +16,7 @@ struct PdfMutant {
 
 // `count` mutants of the plain files (each kind in turn), then every structural one.
 std::vector<PdfMutant> pdf_mutants(uint32_t seed, int count);
+// The same of the plain files encrypted as `qpdf --encrypt` locks them (an owner password only:
+// RC4 40 and 128 bits, AES-128 and AES-256, object streams kept or not), then every structural one
+// encrypted: damage to encrypted files, which the byte reader decrypts.
+std::vector<PdfMutant> encrypted_mutants(uint32_t seed, int count);

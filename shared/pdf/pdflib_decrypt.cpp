@@ -1,0 +1,219 @@
+// What the byte reader decrypts an encrypted file with: the file's key as QPDF made it when it opened
+// the file and proved its password, the key of each object made from it as QPDF makes it
+// (QPDF::compute_data_key), and the ciphers of the platform's libcrypto, which decrypts a stream at
+// once where QPDF's own provider takes a call for each 16 bytes. Which data are encrypted follows
+// QPDF's reading: strings under the handler's /StrF, streams under its /StmF, the cross-reference
+// stream and (where the handler says so) metadata in the clear; what it cannot be sure of is QPDF's.
+#include "shared/pdf/pdflib_impl.h"
+
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace pdfimpl {
+
+struct FileKey {
+  std::string key;  // the file's key
+  int v = 0, r = 0;
+  Cipher streams = Cipher::kNone, strings = Cipher::kNone;
+  bool encrypt_metadata = true;
+  QPDFObjGen dictionary;  // the /Encrypt dictionary's object, whose strings are stored as they are
+};
+
+namespace {
+
+// The ciphers, fetched once into a library context of the layer's own: RC4 is in libcrypto's
+// legacy provider, which the program's other users of libcrypto should not find loaded. Null
+// where libcrypto lacks one (its files are then read by QPDF).
+struct Ciphers {
+  OSSL_LIB_CTX* context = nullptr;
+  EVP_CIPHER* rc4 = nullptr;
+  EVP_CIPHER* aes128 = nullptr;
+  EVP_CIPHER* aes256 = nullptr;
+  EVP_CIPHER_CTX* state = nullptr;
+  // The AES cipher and key state was last set up with: a key's schedule is made once for the
+  // many calls of one object (its padding told, then its data) and of AES-256's one file key.
+  const EVP_CIPHER* keyed = nullptr;
+  std::string key;
+  Ciphers() {
+    context = OSSL_LIB_CTX_new();
+    if (!context) return;
+    OSSL_PROVIDER_load(context, "default");
+    OSSL_PROVIDER_load(context, "legacy");
+    rc4 = EVP_CIPHER_fetch(context, "RC4", nullptr);
+    aes128 = EVP_CIPHER_fetch(context, "AES-128-CBC", nullptr);
+    aes256 = EVP_CIPHER_fetch(context, "AES-256-CBC", nullptr);
+    state = EVP_CIPHER_CTX_new();
+  }
+  EVP_CIPHER* aes(size_t key_size) const { return key_size == 16 ? aes128 : key_size == 32 ? aes256 : nullptr; }
+};
+
+Ciphers& ciphers() {
+  static Ciphers c;
+  return c;
+}
+
+// The cipher a handler method stands for; false for one QPDF does not know.
+bool cipher_of(QPDF::encryption_method_e m, Cipher& c) {
+  switch (m) {
+    case QPDF::e_none: c = Cipher::kNone; return true;
+    case QPDF::e_rc4: c = Cipher::kRc4; return true;
+    case QPDF::e_aes:
+    case QPDF::e_aesv3: c = Cipher::kAes; return true;
+    default: return false;
+  }
+}
+
+DataKey key_for(const FileKey& k, QPDFObjGen og, Cipher c) {
+  DataKey d;
+  if (c == Cipher::kNone) return d;
+  d.cipher = c;
+  d.key = QPDF::compute_data_key(k.key, og.getObj(), og.getGen(), c == Cipher::kAes, k.v, k.r);
+  return d;
+}
+
+// `size` bytes of AES-CBC ciphertext at in decrypted with the vector iv into out (no padding taken off).
+bool aes_blocks(const DataKey& k, const unsigned char* iv, const unsigned char* in, size_t size, unsigned char* out) {
+  Ciphers& c = ciphers();
+  EVP_CIPHER* aes = c.aes(k.key.size());
+  if (!aes || !c.state || size % 16 != 0 || size > static_cast<size_t>(INT_MAX)) return false;
+  int n = 0;
+  const bool same = c.keyed == aes && c.key == k.key;
+  const auto* key = reinterpret_cast<const unsigned char*>(k.key.data());
+  c.keyed = nullptr;
+  if (EVP_DecryptInit_ex2(c.state, same ? nullptr : aes, same ? nullptr : key, iv, nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(c.state, 0) != 1 || EVP_DecryptUpdate(c.state, out, &n, in, static_cast<int>(size)) != 1)
+    return false;
+  c.keyed = aes;
+  c.key = k.key;
+  return static_cast<size_t>(n) == size;
+}
+
+// What QPDF takes off the end of decrypted AES data: the last byte's count of bytes, 1 to 16, where
+// they all hold it (QPDF also takes a 0 as nothing to take off: not sure of it, the byte reader leaves
+// such data to QPDF); -1 for anything else.
+int padding(const unsigned char* last_block) {
+  const int n = last_block[15];
+  if (n < 1 || n > 16) return -1;
+  for (int i = 16 - n; i < 16; ++i)
+    if (last_block[i] != n) return -1;
+  return n;
+}
+
+}  // namespace
+
+std::shared_ptr<const FileKey> file_key(QPDF& pdf) {
+  int r = 0, p = 0, v = 0;
+  QPDF::encryption_method_e streams{}, strings{}, files{};
+  if (!pdf.isEncrypted(r, p, v, streams, strings, files)) return nullptr;
+  // A key QPDF was handed (a file whose pages and strings are in the clear) proves nothing here.
+  if (!pdf.userPasswordMatched() && !pdf.ownerPasswordMatched()) return nullptr;
+  QPDFObjectHandle encrypt = pdf.getTrailer().getKey("/Encrypt");
+  auto k = std::make_shared<FileKey>();
+  k->key = pdf.getEncryptionKey();
+  k->v = v;
+  k->r = r;
+  if (k->key.empty() || !encrypt.isDictionary()) return nullptr;
+  if (v < 4) {
+    k->streams = k->strings = Cipher::kRc4;
+  } else {
+    Cipher attachments = Cipher::kNone;
+    if (!cipher_of(streams, k->streams) || !cipher_of(strings, k->strings) || !cipher_of(files, attachments))
+      return nullptr;
+    // Attachments under a filter of their own: QPDF tells them by where they are reached from.
+    if (attachments != k->streams) return nullptr;
+    QPDFObjectHandle metadata = encrypt.getKey("/EncryptMetadata");
+    k->encrypt_metadata = metadata.isBool() ? metadata.getBoolValue() : true;
+  }
+  if (encrypt.isIndirect()) k->dictionary = encrypt.getObjGen();
+  const Ciphers& c = ciphers();
+  for (Cipher used : {k->streams, k->strings}) {
+    if (used == Cipher::kRc4 && !c.rc4) return nullptr;
+    if (used == Cipher::kAes && !c.aes(key_for(*k, QPDFObjGen(1, 0), Cipher::kAes).key.size())) return nullptr;
+  }
+  return k;
+}
+
+bool is_encryption_dictionary(const FileKey& k, QPDFObjGen og) { return og == k.dictionary; }
+
+DataKey string_key(const FileKey& k, QPDFObjGen og) { return key_for(k, og, k.strings); }
+
+DataKey stream_key(const FileKey& k, QPDFObjGen og, std::string_view type) {
+  if (type == "/XRef" || (k.v >= 4 && !k.encrypt_metadata && type == "/Metadata")) return DataKey();
+  return key_for(k, og, k.streams);
+}
+
+bool decrypts(const DataKey& k, const char* data, size_t size) {
+  if (k.cipher != Cipher::kAes || size == 0) return true;
+  // A vector and whole blocks, the last padded: its last block decrypted alone tells.
+  if (size < 32 || size % 16 != 0) return false;
+  const auto* in = reinterpret_cast<const unsigned char*>(data);
+  unsigned char last[16];
+  return aes_blocks(k, in + size - 32, in + size - 16, 16, last) && padding(last) > 0;
+}
+
+bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) {
+  out.clear();
+  if (size == 0) return true;  // as QPDF reads nothing encrypted
+  const auto* in = reinterpret_cast<const unsigned char*>(data);
+  if (k.cipher == Cipher::kRc4) {
+    Ciphers& c = ciphers();
+    if (!c.rc4 || !c.state || size > static_cast<size_t>(INT_MAX)) return false;
+    out.resize(size);
+    int n = 0;
+    const auto* key = reinterpret_cast<const unsigned char*>(k.key.data());
+    c.keyed = nullptr;  // the state is RC4's now
+    // RC4's keys here are 5 to 16 bytes: the length is set before the key.
+    if (EVP_DecryptInit_ex2(c.state, c.rc4, nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_key_length(c.state, static_cast<int>(k.key.size())) != 1 ||
+        EVP_DecryptInit_ex2(c.state, nullptr, key, nullptr, nullptr) != 1 ||
+        EVP_DecryptUpdate(c.state, reinterpret_cast<unsigned char*>(out.data()), &n, in, static_cast<int>(size)) != 1 ||
+        static_cast<size_t>(n) != size) {
+      out.clear();
+      return false;
+    }
+    return true;
+  }
+  if (k.cipher != Cipher::kAes) {
+    out.assign(data, size);
+    return true;
+  }
+  if (size < 32 || size % 16 != 0) return false;
+  out.resize(size - 16);
+  auto* plain = reinterpret_cast<unsigned char*>(out.data());
+  const int pad = aes_blocks(k, in, in + 16, size - 16, plain) ? padding(plain + out.size() - 16) : -1;
+  if (pad < 0) {
+    out.clear();
+    return false;
+  }
+  out.resize(out.size() - static_cast<size_t>(pad));
+  return true;
+}
+
+bool without_crypt_filter(QPDFObjectHandle& filter, QPDFObjectHandle& parms) {
+  if (filter.isNameAndEquals("/Crypt")) {
+    filter = parms = QPDFObjectHandle::newNull();
+    return true;
+  }
+  if (!filter.isArray()) return false;
+  std::vector<QPDFObjectHandle> names = filter.getArrayAsVector(), kept_names, kept_parms;
+  if (std::none_of(names.begin(), names.end(), [](QPDFObjectHandle n) { return n.isNameAndEquals("/Crypt"); }))
+    return false;
+  const bool each = parms.isArray();
+  bool any_parms = false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i].isNameAndEquals("/Crypt")) continue;
+    kept_names.push_back(names[i]);
+    QPDFObjectHandle p = each && static_cast<int>(i) < parms.getArrayNItems() ? parms.getArrayItem(static_cast<int>(i))
+                                                                             : QPDFObjectHandle::newNull();
+    any_parms = any_parms || !p.isNull();
+    kept_parms.push_back(p);
+  }
+  filter = kept_names.empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newArray(kept_names);
+  parms = any_parms ? QPDFObjectHandle::newArray(kept_parms) : QPDFObjectHandle::newNull();
+  return true;
+}
+
+}  // namespace pdfimpl

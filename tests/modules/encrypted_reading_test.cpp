@@ -1,0 +1,272 @@
+// Encrypted files that open without a password (an owner password only, as publishers ship them)
+// are read from their bytes as plain files are, with the key QPDF proved: every cipher (RC4 40 and
+// 128 bits, AES-128, AES-256), objects at the top level (each object's strings decrypted) and in
+// object streams (decrypted whole), crypt filters per handler and per stream (/Identity in the
+// clear), metadata left in the clear. Through page reverse, N-up and page numbers each output is what
+// the same job writes of the file in the clear (its pages' content, where its links lead, the web
+// address, the annotation's /Contents, /Info and XMP), never encrypted, with no ciphertext in it; the
+// byte reader did the reading (counted), and QPDF's reading of the same file gives the same.
+#include "shared/pdf/pdflib_impl.h"
+#include "support/encrypted_pdfs.h"
+#include "support/link_chains.h"
+#include "support/module_runs.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_probe.h"
+#include "support/reader_switch.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <QRegularExpression>
+
+#include <map>
+
+namespace {
+
+// What a job's output holds that the input's strings and streams make: every page's content
+// decoded, the web address and annotation /Contents of its annotations, where its links lead,
+// /Info's title and the XMP packet; whether it is encrypted.
+struct Carried {
+  std::vector<std::string> contents;
+  std::vector<std::string> uris, notes;
+  LinkEnds links;
+  std::string title, xmp;
+  bool encrypted = true;
+};
+
+Carried carried(const QString& path) {
+  Carried c;
+  QPDF q;
+  try {
+    q.processFile(QFile::encodeName(path).constData());
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << path.toStdString() << ": " << e.what();
+    return c;
+  }
+  c.encrypted = q.isEncrypted();
+  std::vector<QPDFObjectHandle> pages = q.getAllPages();
+  for (size_t p = 0; p < pages.size(); ++p) {
+    // The layer's own resource names count the output's objects, which the readings number apart.
+    c.contents.push_back(QString::fromLatin1(pdf_page_content(path, int(p) + 1))
+                             .replace(QRegularExpression("/(V[a-z]+)[0-9]+"), "/\\1")
+                             .toStdString());
+    QPDFObjectHandle annots = pages[p].getKey("/Annots");
+    for (QPDFObjectHandle a : annots.isArray() ? annots.getArrayAsVector() : std::vector<QPDFObjectHandle>()) {
+      if (QPDFObjectHandle uri = a.getKey("/A").isDictionary() ? a.getKey("/A").getKey("/URI") : a.getKey("/URI");
+          uri.isString())
+        c.uris.push_back(uri.getStringValue());
+      if (a.getKey("/Contents").isString()) c.notes.push_back(a.getKey("/Contents").getStringValue());
+    }
+  }
+  c.links = link_ends_read(path);
+  if (QPDFObjectHandle info = q.getTrailer().getKey("/Info"); info.isDictionary() && info.getKey("/Title").isString())
+    c.title = info.getKey("/Title").getStringValue();
+  if (QPDFObjectHandle m = q.getRoot().getKey("/Metadata"); m.isStream()) {
+    std::shared_ptr<Buffer> b = m.getStreamData(qpdf_dl_generalized);
+    c.xmp.assign(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+  }
+  return c;
+}
+
+// The first page's content as the file stores it (its ciphertext), found by its object's header.
+QByteArray stored_content(const QByteArray& pdf) {
+  QPDF q;
+  q.processMemoryFile("locked", pdf.constData(), size_t(pdf.size()));
+  QPDFObjectHandle first = q.getAllPages().front();
+  const int object = first.getKey("/Contents").getObjGen().getObj();
+  const qsizetype at = pdf.indexOf("\n" + QByteArray::number(object) + " 0 obj");
+  const qsizetype data = pdf.indexOf("stream", at);
+  if (at < 0 || data < 0) return {};
+  const qsizetype from = data + (pdf.mid(data + 6, 2) == "\r\n" ? 8 : 7);
+  return pdf.mid(from, pdf.indexOf("endstream", from) - from);
+}
+
+constexpr const char* kJobs[] = {"page reverse", "ups", "add_text"};
+
+class EncryptedReading : public HelperRunsTest {
+protected:
+  // The file through page reverse, N-up and page numbers in both readings: each output as the job
+  // writes `plain` (its pages' content, strings, links and pixels); the bytes read by the byte
+  // reader, which decrypted strings and streams where the file stores them encrypted (`strings`:
+  // at the top level, `streams`: by the handler's filter).
+  void judge(const std::string& what, const QByteArray& locked, const QByteArray& plain, bool strings, bool streams) {
+    ASSERT_FALSE(locked.isEmpty()) << what;
+    for (const char* job : kJobs) {
+      QString said;
+      const QStringList want_left = run_job(job, plain, &said);
+      ASSERT_EQ(want_left.size(), 1) << what << ", " << job << " of the plain file: " << said.toStdString();
+      const Carried want = carried(want_left.first());
+      std::vector<PageRender> want_pages;
+      for (int p = 1; p <= int(want.contents.size()); ++p) want_pages.push_back(render_pdf_page(want_left.first(), p, 36));
+      for (int way = 0; way < 2; ++way) {
+        ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+        const std::string where = what + " through " + job + ", " + reading_name(way);
+        const pdfimpl::ReadCounts before = pdfimpl::read_counts();
+        const QStringList left = run_job(job, locked, &said);
+        const pdfimpl::ReadCounts& after = pdfimpl::read_counts();
+        if (left.size() != 1) {
+          ADD_FAILURE() << where << ": " << said.toStdString();
+          continue;
+        }
+        if (way == 0) {
+          // QPDF opened it (to prove its key); its objects came from the bytes.
+          EXPECT_EQ(after.qpdf_readings - before.qpdf_readings, 1u) << where;
+          EXPECT_GT(after.located - before.located, 10u) << where;
+          EXPECT_EQ(after.streams_decrypted > before.streams_decrypted, streams) << where;
+          EXPECT_EQ(after.strings_decrypted > before.strings_decrypted, strings) << where;
+        }
+        QString check;
+        EXPECT_TRUE(qpdf_check(left.first(), &check)) << where << ": " << check.toStdString();
+        const Carried got = carried(left.first());
+        EXPECT_FALSE(got.encrypted) << where;
+        EXPECT_EQ(got.contents, want.contents) << where;
+        EXPECT_EQ(got.uris, want.uris) << where;
+        EXPECT_EQ(got.notes, want.notes) << where;
+        EXPECT_EQ(got.links, want.links) << where;
+        EXPECT_EQ(got.title, want.title) << where;
+        EXPECT_EQ(got.xmp, want.xmp) << where;
+        ASSERT_EQ(got.contents.size(), want_pages.size()) << where;
+        for (int p = 1; p <= int(want_pages.size()); ++p)
+          EXPECT_EQ(pixels_apart(render_pdf_page(left.first(), p, 36), want_pages[size_t(p - 1)]), 0)
+              << where << ", page " << p;
+        // The first page's content is stored unfiltered: its words are in the output as written,
+        // its ciphertext (where the handler encrypts streams) nowhere.
+        const QByteArray out = read_bytes(left.first());
+        EXPECT_TRUE(out.contains(QByteArray("(") + kFirstWords + ") Tj")) << where;
+        const QByteArray cipher = stored_content(locked).left(24);
+        EXPECT_EQ(cipher.size(), 24) << where;
+        if (streams) {
+          EXPECT_FALSE(out.contains(cipher)) << where;
+        }
+      }
+    }
+  }
+};
+
+TEST_F(EncryptedReading, EveryCipherIsReadFromTheBytesAsItsPlainSelfIs) {
+  const QByteArray plain = strings_and_links(), packed = packed_in_object_streams(plain);
+  ASSERT_FALSE(packed.isEmpty());
+  const struct {
+    const char* what;
+    Lock lock;
+    bool packed;
+  } cases[] = {
+      {"RC4 40-bit", Lock::kRc4_40, false},
+      {"RC4 128-bit", Lock::kRc4_128, false},
+      {"AES-128", Lock::kAes128, false},
+      {"AES-256", Lock::kAes256, false},
+      {"AES-256 (R5)", Lock::kAes256R5, false},
+      {"RC4 128-bit, object streams", Lock::kRc4_128, true},
+      {"AES-128, object streams", Lock::kAes128, true},
+      {"AES-256, object streams", Lock::kAes256, true},
+  };
+  for (const auto& c : cases)
+    judge(c.what, encrypted_by_writer(c.packed ? packed : plain, c.lock, "", c.packed), plain, !c.packed, true);
+}
+
+// Crypt filters: the handler's for streams and strings apart (one of them /Identity), a stream's own
+// (/Identity, in the clear; or the handler's, encrypted; QPDF reads such a stream), metadata in the
+// clear under /EncryptMetadata false.
+TEST_F(EncryptedReading, CryptFiltersAndMetadataInTheClearAreReadAsTheHandlerSays) {
+  const QByteArray plain = strings_and_links();
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool strings, streams;
+  } cases[] = {
+      {"/V 4, streams and strings /StdCF", crypt_filters_v4("/StdCF", "/StdCF", "", false), true, true},
+      {"/V 4, streams /Identity, strings /StdCF", crypt_filters_v4("/Identity", "/StdCF", "", false), true, false},
+      {"/V 4, streams /StdCF, strings /Identity", crypt_filters_v4("/StdCF", "/Identity", "", false), false, true},
+      {"/V 4, a stream's own /Identity filter", crypt_filters_v4("/StdCF", "/StdCF", "/Identity", false), true, true},
+      {"/V 4 /Identity, a stream's own /StdCF filter", crypt_filters_v4("/Identity", "/StdCF", "/StdCF", false), true,
+       false},
+      {"/V 4, /EncryptMetadata false", crypt_filters_v4("/StdCF", "/StdCF", "", true), true, true},
+      {"AES-128, /EncryptMetadata false", encrypted_by_writer(plain, Lock::kAes128, "", false, false), true, true},
+      {"AES-256, /EncryptMetadata false", encrypted_by_writer(plain, Lock::kAes256, "", false, false), true, true},
+  };
+  for (const auto& c : cases) judge(c.what, c.bytes, plain, c.strings, c.streams);
+}
+
+// The decoded data of the forms page `page` of path draws and of the forms they draw, in the order
+// of their names.
+std::vector<std::string> placed_data(const QString& path, int page) {
+  std::vector<std::string> v;
+  QPDF q;
+  q.processFile(QFile::encodeName(path).constData());
+  std::vector<QPDFObjectHandle> drawing = {q.getAllPages().at(size_t(page - 1))};
+  for (size_t i = 0; i < drawing.size() && i < 16; ++i) {
+    QPDFObjectHandle resources = drawing[i].isStream() ? drawing[i].getDict().getKey("/Resources")
+                                                       : drawing[i].getKey("/Resources");
+    QPDFObjectHandle xobjects = resources.isDictionary() ? resources.getKey("/XObject") : QPDFObjectHandle();
+    if (!xobjects.isDictionary()) continue;
+    for (auto& [name, form] : xobjects.ditems())
+      if (form.isStream()) {
+        std::shared_ptr<Buffer> b = form.getStreamData(qpdf_dl_generalized);
+        v.emplace_back(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+        drawing.push_back(form);
+      }
+  }
+  return v;
+}
+
+// A file with a user password, opened with it (user or owner), is read from its bytes with the key
+// that password made: both pages placed on sheets of their own are what the file in the clear
+// gives, in both readings; a wrong password is refused, nothing written.
+TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
+  const QByteArray plain = strings_and_links();
+  const QString clear = dir.file("clear.pdf");
+  ASSERT_TRUE(write_bytes(clear, plain));
+  // Both pages, each placed on a sheet of its own.
+  auto placed = [&](const QString& in, const QString& password, const QString& out, QString* error) {
+    PdfLib pdf;
+    if (pdf.OpenImportFile(in, password.isEmpty() ? 0 : 1, password) < 0 || !pdf.CreateNewPDF(out)) {
+      *error = pdf.last_error();
+      return false;
+    }
+    for (int p = 1; p <= 2; ++p) {
+      const int t = pdf.ImportPage(p);
+      if (t < 0 || !pdf.Append() || !pdf.SetPageWidth(300) || !pdf.SetPageHeight(420) ||
+          !pdf.PlaceTemplateEx(t, 0, 0, 300, 420) || !pdf.EndPage())
+        return false;
+    }
+    return pdf.CloseFile();
+  };
+  QString error;
+  const QString want = dir.file("want.pdf");
+  ASSERT_TRUE(placed(clear, QString(), want, &error)) << error.toStdString();
+  const struct {
+    const char* what;
+    Lock lock;
+    bool packed;
+    const char* password;
+  } cases[] = {
+      {"RC4 128-bit, the user's", Lock::kRc4_128, false, "secret"},
+      {"AES-128 in object streams, the user's", Lock::kAes128, true, "secret"},
+      {"AES-256, the user's", Lock::kAes256, false, "secret"},
+      {"AES-256, the owner's", Lock::kAes256, false, "owner"},
+  };
+  for (const auto& c : cases) {
+    const QString in = dir.file("locked.pdf");
+    ASSERT_TRUE(write_bytes(in, encrypted_by_writer(c.packed ? packed_in_object_streams(plain) : plain, c.lock, "secret",
+                                                    c.packed)));
+    for (int way = 0; way < 2; ++way) {
+      ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+      const std::string where = std::string(c.what) + ", " + reading_name(way);
+      const pdfimpl::ReadCounts before = pdfimpl::read_counts();
+      const QString out = dir.file("out.pdf");
+      ASSERT_TRUE(placed(in, QString::fromLatin1(c.password), out, &error)) << where << ": " << error.toStdString();
+      if (way == 0) EXPECT_GT(pdfimpl::read_counts().streams_decrypted, before.streams_decrypted) << where;
+      for (int p = 1; p <= 2; ++p) {
+        EXPECT_EQ(placed_data(out, p), placed_data(want, p)) << where << ", page " << p;
+        EXPECT_EQ(pixels_apart(render_pdf_page(out, p, 36), render_pdf_page(want, p, 36)), 0) << where << ", page " << p;
+      }
+      EXPECT_TRUE(read_bytes(out).contains(QByteArray("(") + kFirstWords + ") Tj")) << where;
+      QFile::remove(out);
+      EXPECT_FALSE(placed(in, QStringLiteral("wrong"), out, &error)) << where;
+      EXPECT_FALSE(QFileInfo::exists(out)) << where;
+    }
+  }
+}
+
+}  // namespace
