@@ -27,6 +27,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +36,14 @@ namespace {
 
 using Inks = std::array<int, 4>;
 
-class StampedGroupsPrint : public ModuleRunsTest {};
+enum class GroupAfter;
+
+class StampedGroupsPrint : public ModuleRunsTest {
+ protected:
+  void stamp_every_way(QStringList& files, const std::function<GroupAfter(size_t, bool)>& groups);
+  void expect_stamped_as_alone(const std::vector<CmykPlates>& plates, const QStringList& files,
+                               const std::vector<std::string>& names, const std::vector<QRect>& left_out);
+};
 
 // What differ_beside leaves out beyond the stamp: an area of pixels (from the top left), and on
 // screen the pixels beside an edge corner to corner too (anti-aliasing differs there by a few
@@ -96,9 +104,9 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
     const char* what;
     QByteArray bytes;
     bool opaque;  // K100 prints K alone on the page alone
-    // Where an annotation with an opacity of its own prints: a translucent stamp composites
-    // outside the page's group, and the annotation, drawn over both, composites with the page in
-    // the press's inks as well (judged against the page without a group in the test below).
+    // Where an annotation with an opacity of its own prints: a stamp composites outside the page's
+    // group, and the annotation, drawn over both, composites with the page in the press's inks as
+    // well (judged against the page without a group in the test below).
     QRect translucent_annotation = QRect();
   } cases[] = {
       {"pdfTeX's RGB group on every page",
@@ -170,12 +178,11 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
           std::string first;
           EXPECT_EQ(differ_beside(pages[first_of[i] + size_t(p)], pages[first_of[file] + size_t(p)],
                                   pages[first_of[stamp_file] + size_t(p)], &first,
-                                  Beside{o ? QRect() : c.translucent_annotation}),
+                                  Beside{c.translucent_annotation}),
                     0)
               << how << ", page " << p + 1 << ": the plates beside the stamp differ from the page alone " << first;
         }
-        // On screen (an opaque stamp changes no group).
-        if (o) continue;
+        // On screen.
         std::string first;
         EXPECT_EQ(differ_beside(gs_rgb(files[int(i)], 72), gs_rgb(files[int(file)], 72), pages[first_of[stamp_file]],
                                 &first),
@@ -199,55 +206,34 @@ struct Screen {
   }
 };
 
+// The stamps every page is judged under: full blocks across the page, filled in black or outlined
+// in cyan, at 50 % and at 100 %.
+struct Stamp {
+  const char* what;
+  bool outline;
+  const char* opacity;
+  Inks ink;
+} const kStamps[] = {
+    {"filled in black at 50 %", false, "50", {0, 0, 0, 255}},
+    {"filled in black at 100 %", false, "100", {0, 0, 0, 255}},
+    {"outlined in cyan at 50 %", true, "50", {255, 0, 0, 0}},
+    {"outlined in cyan at 100 %", true, "100", {255, 0, 0, 0}},
+};
+
+// What becomes of a page's group once stamped.
+enum class GroupAfter {
+  kNone,      // none (it had none, or a translucent stamp took out one the page did not use)
+  kAsBefore,  // the page's own
+  kPress,     // one without a space of its own: the page's content is drawn in its group outside
+};
+
 }  // namespace
 
-TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePressInks) {
-  // Pages in an RGB or a Gray group, and without one, with and without transparency of their own,
-  // under a stamp of full blocks that crosses the paper and a C100 box, filled in black or
-  // outlined in magenta, at 50 % and at 100 %. The stamp's own pixels print as its ink at its
-  // opacity composited in the press's inks with what the page prints alone there (black at 50 %
-  // over the paper K 50 alone); beside the stamp, the page prints and shows as it does alone (a
-  // page that keeps its group composites its own art in that group as before).
-  struct Kind {
-    const char* what;
-    InkPage page;
-  } kinds[] = {
-      {"an RGB group, opaque", {"RGB", OwnTransparency::kNone}},
-      {"an RGB group, an ExtGState at 50 %", {"RGB", OwnTransparency::kExtGState}},
-      {"an RGB group, a soft mask in a form", {"RGB", OwnTransparency::kSoftMaskInForm}},
-      {"an RGB group, an annotation at 50 %", {"RGB", OwnTransparency::kAnnotationOpacity}},
-      {"an RGB group that knocks out, an ExtGState at 50 %", {"RGB", OwnTransparency::kExtGState, true}},
-      {"an RGB group, an ExtGState at 50 %, a clip left open", {"RGB", OwnTransparency::kExtGState, false, true}},
-      {"a CMYK group that knocks out, an ExtGState at 50 %", {"CMYK", OwnTransparency::kExtGState, true}},
-      {"an ICC RGB group, an ExtGState at 50 %", {"ICC", OwnTransparency::kExtGState}},
-      {"an ICC RGB group, opaque", {"ICC", OwnTransparency::kNone}},
-      {"a Gray group, opaque", {"Gray", OwnTransparency::kNone}},
-      {"a Gray group, an ExtGState at 50 %", {"Gray", OwnTransparency::kExtGState}},
-      {"a Gray group, a soft mask in a form", {"Gray", OwnTransparency::kSoftMaskInForm}},
-      {"a Gray group, an annotation at 50 %", {"Gray", OwnTransparency::kAnnotationOpacity}},
-      {"no group, opaque", {"", OwnTransparency::kNone}},
-      {"no group, an ExtGState at 50 %", {"", OwnTransparency::kExtGState}},
-      {"no group, a soft mask in a form", {"", OwnTransparency::kSoftMaskInForm}},
-      {"no group, an annotation at 50 %", {"", OwnTransparency::kAnnotationOpacity}},
-  };
-  struct Stamp {
-    const char* what;
-    bool outline;
-    const char* opacity;
-    Inks ink;
-    QPoint art;  // a pixel of the page's own art in the stamp's ink, away from the stamp
-  } stamps[] = {
-      {"filled in black at 50 %", false, "50", {0, 0, 0, 255}, {150, 30}},
-      {"filled in black at 100 %", false, "100", {0, 0, 0, 255}, {150, 30}},
-      {"outlined in cyan at 50 %", true, "50", {255, 0, 0, 0}, {50, 75}},
-      {"outlined in cyan at 100 %", true, "100", {255, 0, 0, 0}, {50, 75}},
-  };
-  std::vector<InkPage> pages;
-  for (const Kind& k : kinds) pages.push_back(k.page);
-  const size_t n = pages.size();  // then the blank page
-  QStringList files{dir.file("alone.pdf")};
-  ASSERT_TRUE(write_bytes(files[0], stamp_ink_pages(pages)));
-  for (const Stamp& s : stamps)
+// Each stamp of kStamps over every page of files[0], in both readings, appended to files in that
+// order. The pages keep their boxes, turns and annotations; their groups become what `groups`
+// gives at 50 % and at 100 %.
+void StampedGroupsPrint::stamp_every_way(QStringList& files, const std::function<GroupAfter(size_t, bool)>& groups) {
+  for (const Stamp& s : kStamps)
     for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
       ReaderSwitch reading(reader);
       auto run = module_run(QStringLiteral("add_text"), QString(), with<add_text>([&s](add_text* w) {
@@ -272,8 +258,6 @@ TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePre
       files << dir.file(QStringLiteral("f%1.pdf").arg(files.size()));
       ASSERT_TRUE(QFile::copy(left[0], files.back()));
       EXPECT_TRUE(qpdf_check(files.back())) << s.what;
-      // The pages' boxes, turns and annotations as they came; a translucent stamp leaves no page a
-      // group (the page's own content keeps its group inside the page), an opaque one every group.
       QPDF in, out;
       in.processFile(QFile::encodeName(files[0]).constData());
       out.processFile(QFile::encodeName(files.back()).constData());
@@ -282,50 +266,55 @@ TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePre
       ASSERT_EQ(after.size(), before.size());
       for (size_t k = 0; k < before.size(); ++k) {
         QPDFObjectHandle a = before[k].getObjectHandle(), b = after[k].getObjectHandle();
-        EXPECT_EQ(b.getKey("/MediaBox").unparse(), a.getKey("/MediaBox").unparse()) << s.what << ", page " << k + 1;
-        EXPECT_EQ(b.getKey("/Rotate").unparse(), a.getKey("/Rotate").unparse()) << s.what << ", page " << k + 1;
-        EXPECT_EQ(after[k].getAnnotations().size(), before[k].getAnnotations().size()) << s.what << ", page " << k + 1;
-        EXPECT_EQ(b.hasKey("/Group"), s.opacity == std::string("100") && a.hasKey("/Group")) << s.what << ", page " << k + 1;
+        const std::string how = std::string(s.what) + ", page " + std::to_string(k + 1);
+        EXPECT_EQ(b.getKey("/MediaBox").unparse(), a.getKey("/MediaBox").unparse()) << how;
+        EXPECT_EQ(b.getKey("/Rotate").unparse(), a.getKey("/Rotate").unparse()) << how;
+        EXPECT_EQ(after[k].getAnnotations().size(), before[k].getAnnotations().size()) << how;
+        switch (groups(k, s.opacity == std::string("100"))) {
+          case GroupAfter::kNone: EXPECT_FALSE(b.hasKey("/Group")) << how; break;
+          case GroupAfter::kAsBefore: {
+            // The same space (an ICC profile by the output's number for it).
+            auto kind = [](QPDFObjectHandle g) {
+              QPDFObjectHandle cs = g.getKey("/CS");
+              return cs.isArray() ? cs.getArrayItem(0).unparse() : cs.unparse();
+            };
+            EXPECT_EQ(kind(b.getKey("/Group")), kind(a.getKey("/Group"))) << how;
+            break;
+          }
+          case GroupAfter::kPress:
+            EXPECT_TRUE(b.getKey("/Group").isDictionary() && !b.getKey("/Group").hasKey("/CS")) << how;
+            break;
+        }
       }
     }
-  // The pages stamped in black at 50 % placed by the layer afterwards, each on a sheet of its own:
-  // as they print alone.
-  const int placed = int(files.size());
-  for (int reading = 0; reading < 2; ++reading)
-    files << placed_on_sheets(files[1 + reading], dir.file(QStringLiteral("placed%1.pdf").arg(reading)), 20, 30);
-  const std::vector<CmykPlates> plates = gs_separations(files, 72);
+}
+
+// The pages of files[0] (names, then a blank page) under each stamp of stamp_every_way's files,
+// given their plates: the stamp's own pixels print as its ink at its opacity composited in the
+// press's inks with what the page prints alone there (black at 50 % over the paper K 50 alone),
+// across the paper and (for every page but the blank one) across art; beside the stamp, the page
+// prints as alone (left_out: an area each page may differ, by page) and at 50 % shows so on
+// screen, as Qt PDF and poppler show it.
+void StampedGroupsPrint::expect_stamped_as_alone(const std::vector<CmykPlates>& plates, const QStringList& files,
+                                                 const std::vector<std::string>& names, const std::vector<QRect>& left_out) {
+  const size_t n = names.size();
   ASSERT_EQ(plates.size(), size_t(files.size()) * (n + 1)) << "Ghostscript did not print every page";
-  for (int reading = 0; reading < 2; ++reading)
-    for (size_t k = 0; k <= n; ++k) {
-      std::string first;
-      EXPECT_EQ(plates_differ(plates[size_t(1 + reading) * (n + 1) + k], plates[size_t(placed + reading) * (n + 1) + k],
-                              20, 270, 3, &first),
-                0)
-          << (k < n ? kinds[k].what : "the blank page") << ", " << reading_name(reading == 1)
-          << ": the stamped page placed on a sheet prints otherwise than alone " << first;
-    }
   auto interior = [](const CmykPlates& mask, int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)
         if (mask.px(x + dx, y + dy) == Inks{0, 0, 0, 0}) return false;
     return true;
   };
-  for (size_t si = 0; si < std::size(stamps); ++si) {
-    const Stamp& s = stamps[si];
+  for (size_t si = 0; si < std::size(kStamps); ++si) {
+    const Stamp& s = kStamps[si];
     const double a = QString(s.opacity).toDouble() / 100;
     for (size_t reading = 0; reading < 2; ++reading) {
       const size_t file = 1 + 2 * si + reading;
       const CmykPlates& mask = plates[file * (n + 1) + n];  // the stamp over the blank page
       for (size_t k = 0; k <= n; ++k) {
-        const std::string how = std::string(k < n ? kinds[k].what : "the blank page") + ", " + s.what + ", " +
-                                reading_name(reading == 1);
+        const std::string how = (k < n ? names[k] : "the blank page") + ", " + s.what + ", " + reading_name(reading == 1);
         const CmykPlates& alone = plates[k];
         const CmykPlates& got = plates[file * (n + 1) + k];
-        // An opaque stamp changes nothing of the page: over a page that keeps its group it prints
-        // as the page's own art in its ink does.
-        const bool kept = k < n && *kinds[k].page.group && kinds[k].page.own != OwnTransparency::kNone &&
-                          std::string(kinds[k].page.group) != "CMYK";
-        const Inks opaque_in_group = alone.px(s.art.x(), s.art.y());
         int over_paper = 0, over_art = 0, wrong = 0;
         std::string first;
         for (int y = 0; y < got.h; ++y)
@@ -333,11 +322,11 @@ TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePre
             if (!interior(mask, x, y)) continue;
             const Inks below = alone.px(x, y), is = got.px(x, y);
             over_paper += below == Inks{0, 0, 0, 0};
-            over_art += below[0] > 0;
+            over_art += below != Inks{0, 0, 0, 0};
             bool same = true;
             Inks want;
             for (size_t i = 0; i < 4; ++i) {
-              want[i] = a == 1 && kept ? opaque_in_group[i] : int(std::lround(below[i] * (1 - a) + s.ink[i] * a));
+              want[i] = int(std::lround(below[i] * (1 - a) + s.ink[i] * a));
               same = same && std::abs(want[i] - is[i]) <= 3;
             }
             if (same || wrong++) continue;
@@ -346,25 +335,13 @@ TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePre
           }
         EXPECT_GT(over_paper, 100) << how << ": the stamp crosses the paper";
         if (k < n) {
-          EXPECT_GT(over_art, 100) << how << ": the stamp crosses the C100 box";
+          EXPECT_GT(over_art, 100) << how << ": the stamp crosses the page's art";
         }
         EXPECT_EQ(wrong, 0) << how << ": the stamp's pixels are not its ink composited with the page " << first;
-        // A translucent stamp composites outside the page's group: an annotation with an opacity of
-        // its own, drawn over both, composites with the page in the press's inks too, as it prints
-        // over the same page without a group.
-        const bool annotation = k < n && kinds[k].page.own == OwnTransparency::kAnnotationOpacity;
-        const QRect left_out = annotation && a < 1 ? QRect(119, 149, 72, 42) : QRect();
-        if (!left_out.isEmpty()) {
-          const CmykPlates& ungrouped = plates[n - 1];
-          int apart = 0;
-          for (int y = 155; y < 185; ++y)
-            for (int x = 125; x < 185; ++x) apart += got.px(x, y) != ungrouped.px(x, y);
-          EXPECT_EQ(apart, 0) << how << ": the annotation prints as over the page without a group";
-        }
+        const QRect out = k < n ? left_out[k] : QRect();
         std::string beside;
-        EXPECT_EQ(differ_beside(alone, got, mask, &beside, Beside{left_out}), 0)
+        EXPECT_EQ(differ_beside(alone, got, mask, &beside, Beside{out}), 0)
             << how << ": the plates beside the stamp differ from the page alone " << beside;
-        // On screen, as Qt PDF and poppler show it, beside the stamp as alone.
         if (s.opacity != std::string("50") || k == n) continue;
         for (bool poppler : {false, true}) {
           const auto render = [poppler](const QString& f, int page) {
@@ -378,4 +355,115 @@ TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePre
       }
     }
   }
+}
+
+TEST_F(StampedGroupsPrint, AStampCompositesWithThePrintedPageInThePressInks) {
+  // Pages in an RGB, ICC or Gray group, and without one, with and without transparency of their
+  // own, under a stamp that crosses the paper and a C100 box (see expect_stamped_as_alone). A page
+  // that keeps its group (it uses transparency itself and its group composites apart) has its
+  // content drawn in that group and every stamp, opaque too, composites with the printed page
+  // outside it; an opaque page loses its group under a translucent stamp; a page without a group is
+  // given none (a CMYK group would shift its RGB image on screen).
+  struct Kind {
+    const char* what;
+    InkPage page;
+  } kinds[] = {
+      {"an RGB group, opaque", {"RGB", OwnTransparency::kNone}},
+      {"an RGB group, an ExtGState at 50 %", {"RGB", OwnTransparency::kExtGState}},
+      {"an RGB group, a soft mask in a form", {"RGB", OwnTransparency::kSoftMaskInForm}},
+      {"an RGB group, an annotation at 50 %", {"RGB", OwnTransparency::kAnnotationOpacity}},
+      {"an RGB group that knocks out, an ExtGState at 50 %", {"RGB", OwnTransparency::kExtGState, true}},
+      {"an RGB group, an ExtGState at 50 %, a clip left open", {"RGB", OwnTransparency::kExtGState, false, true}},
+      {"a CMYK group that knocks out, an ExtGState at 50 %", {"CMYK", OwnTransparency::kExtGState, true}},
+      {"an ICC RGB group, an ExtGState at 50 %", {"ICC", OwnTransparency::kExtGState}},
+      {"an ICC RGB group, opaque", {"ICC", OwnTransparency::kNone}},
+      {"a Gray group, opaque", {"Gray", OwnTransparency::kNone}},
+      {"a Gray group, an ExtGState at 50 %", {"Gray", OwnTransparency::kExtGState}},
+      {"a Gray group, a soft mask in a form", {"Gray", OwnTransparency::kSoftMaskInForm}},
+      {"a Gray group, an annotation at 50 %", {"Gray", OwnTransparency::kAnnotationOpacity}},
+      {"no group, opaque", {"", OwnTransparency::kNone}},
+      {"no group, an ExtGState at 50 %", {"", OwnTransparency::kExtGState}},
+      {"no group, a soft mask in a form", {"", OwnTransparency::kSoftMaskInForm}},
+      {"no group, an annotation at 50 %", {"", OwnTransparency::kAnnotationOpacity}},
+  };
+  std::vector<InkPage> pages;
+  std::vector<std::string> names;
+  std::vector<QRect> left_out;
+  for (const Kind& k : kinds) {
+    pages.push_back(k.page);
+    names.push_back(k.what);
+    // An annotation with an opacity of its own, drawn over both, composites with the page in the
+    // press's inks (judged against the page without a group below).
+    const bool annotation = *k.page.group && k.page.own == OwnTransparency::kAnnotationOpacity;
+    left_out.push_back(annotation ? QRect(119, 149, 72, 42) : QRect());
+  }
+  const size_t n = pages.size();  // then the blank page
+  QStringList files{dir.file("alone.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], stamp_ink_pages(pages)));
+  stamp_every_way(files, [&](size_t k, bool opaque) {
+    if (k >= n || !*kinds[k].page.group) return GroupAfter::kNone;
+    const InkPage& p = kinds[k].page;
+    if (p.own == OwnTransparency::kNone) return opaque ? GroupAfter::kAsBefore : GroupAfter::kNone;
+    return GroupAfter::kPress;
+  });
+  // The pages stamped in black at 50 % and at 100 % placed by the layer afterwards, each on a sheet
+  // of its own: as they print alone.
+  const int placed = int(files.size());
+  for (int f = 1; f <= 4; ++f)
+    files << placed_on_sheets(files[f], dir.file(QStringLiteral("placed%1.pdf").arg(f)), 20, 30);
+  std::vector<CmykPlates> plates = gs_separations(files, 72);
+  ASSERT_EQ(plates.size(), size_t(files.size()) * (n + 1)) << "Ghostscript did not print every page";
+  for (int f = 1; f <= 4; ++f)
+    for (size_t k = 0; k <= n; ++k) {
+      std::string first;
+      EXPECT_EQ(plates_differ(plates[size_t(f) * (n + 1) + k], plates[size_t(placed + f - 1) * (n + 1) + k], 20, 270, 3,
+                              &first),
+                0)
+          << (k < n ? kinds[k].what : "the blank page") << ", " << kStamps[(f - 1) / 2].what << ", "
+          << reading_name(f % 2 == 0) << ": the stamped page placed on a sheet prints otherwise than alone " << first;
+    }
+  plates.resize(size_t(placed) * (n + 1));
+  files = files.mid(0, placed);
+  // The annotation with an opacity of its own prints as over the page without a group.
+  for (size_t file = 1; file < size_t(files.size()); ++file)
+    for (size_t k = 0; k < n; ++k) {
+      if (left_out[k].isEmpty()) continue;
+      const CmykPlates& got = plates[file * (n + 1) + k];
+      const CmykPlates& ungrouped = plates[file * (n + 1) + n - 1];
+      int apart = 0;
+      for (int y = 155; y < 185; ++y)
+        for (int x = 125; x < 185; ++x) apart += got.px(x, y) != ungrouped.px(x, y);
+      EXPECT_EQ(apart, 0) << kinds[k].what << ", " << kStamps[(file - 1) / 2].what
+                          << ": the annotation prints as over the page without a group";
+    }
+  expect_stamped_as_alone(plates, files, names, left_out);
+}
+
+TEST_F(StampedGroupsPrint, EveryBlendModeOfAGroupedPagePrintsAsAloneUnderEveryStamp) {
+  // The sixteen blend modes over the paper and over the page's art, in RGB, Gray and ICC groups,
+  // isolated and not, knocking out and not, written as TikZ, cairo and Ghostscript write them,
+  // under each stamp (see expect_stamped_as_alone): the page keeps its content in its group, which
+  // composites on its own empty backdrop and then over the paper, as alone (a Screen bar over the
+  // paper stays magenta, a Difference one is not turned green), and the stamp composites outside.
+  std::vector<BlendPage> pages;
+  std::vector<std::string> names;
+  const char* writers[] = {"TikZ", "cairo", "Ghostscript"};
+  for (const char* group : {"RGB", "Gray", "ICC"})
+    for (bool isolated : {true, false})
+      for (bool knockout : {false, true}) {
+        const size_t k = pages.size();
+        pages.push_back({group, isolated, knockout, BlendWriter(k % 3)});
+        names.push_back(std::string(writers[k % 3]) + ", " + group + (isolated ? ", isolated" : ", not isolated") +
+                        (knockout ? ", knocking out" : ""));
+      }
+  QStringList files{dir.file("alone.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], blend_pages(pages)));
+  stamp_every_way(files, [&](size_t k, bool) { return k < pages.size() ? GroupAfter::kPress : GroupAfter::kNone; });
+  const std::vector<CmykPlates> plates = gs_separations(files, 72);
+  ASSERT_EQ(plates.size(), size_t(files.size()) * (pages.size() + 1)) << "Ghostscript did not print every page";
+  // Alone, the bars over the paper in Screen and Difference print as the bar, not as the paper.
+  for (size_t k = 0; k < pages.size(); ++k)
+    for (int mode : {2, 10})
+      EXPECT_NE(plates[k].at(9 + 12 * mode, 40), (Inks{0, 0, 0, 0})) << names[k] << ", " << kBlendModes[mode];
+  expect_stamped_as_alone(plates, files, names, std::vector<QRect>(pages.size()));
 }

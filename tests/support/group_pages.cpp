@@ -148,6 +148,80 @@ QByteArray stamp_ink_pages(const std::vector<InkPage>& pages) {
   return pdf.bytes();
 }
 
+const char* const kBlendModes[16] = {"Normal",   "Multiply",   "Screen",    "Overlay",   "Darken",     "Lighten",
+                                     "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion",
+                                     "Hue",      "Saturation", "Color",     "Luminosity"};
+
+QByteArray blend_pages(const std::vector<BlendPage>& pages) {
+  PdfBytes pdf;
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  auto first = [](size_t k) { return 10 + 30 * int(k); };
+  std::string kids;
+  for (size_t k = 0; k <= pages.size(); ++k) kids += std::to_string(first(k)) + " 0 R ";
+  pdf.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size() + 1) + " >>");
+  for (size_t k = 0; k < pages.size(); ++k) {
+    const BlendPage& p = pages[k];
+    const int n = first(k);
+    auto ref = [&](int i) { return std::to_string(n + i) + " 0 R"; };
+    const bool gray = std::string(p.group) == "Gray";
+    const bool flipped = p.writer == BlendWriter::kCairo;
+    const int scale = p.writer == BlendWriter::kGhostscript ? 10 : 1;
+    auto rect = [&](int x, int y, int w, int h) {
+      const int bottom = flipped ? 200 - y - h : y;
+      return std::to_string(x * scale) + " " + std::to_string(bottom * scale) + " " + std::to_string(w * scale) + " " +
+             std::to_string(h * scale) + " re f\n";
+    };
+    // cairo writes a Gray page's colours in grey; pdfTeX and Ghostscript as the document gave them.
+    const bool grey_ops = gray && p.writer == BlendWriter::kCairo;
+    const std::string art = grey_ops ? "0.45 g" : "0.2 0.5 0.9 rg";
+    const std::string bar = grey_ops ? "0.7 g" : "0.9 0.2 0.6 rg";
+    auto gs_name = [&](int i) {
+      switch (p.writer) {
+        case BlendWriter::kTikz: return "/pgf@BM" + std::string(kBlendModes[i]);
+        case BlendWriter::kCairo: return "/a" + std::to_string(i);
+        case BlendWriter::kGhostscript: return "/R" + std::to_string(n + 4 + i);
+      }
+      return std::string();
+    };
+    std::string content = flipped ? "1 0 0 -1 0 200 cm\n" : scale > 1 ? "q 0.1 0 0 0.1 0 0 cm\n" : "q\n";
+    content += art + " " + rect(0, 100, 200, 100);
+    std::string gstates;
+    for (int i = 0; i < 16; ++i) {
+      content += "q " + gs_name(i) + " gs " + bar + " " + rect(4 + 12 * i, 20, 10, 75) + rect(4 + 12 * i, 105, 10, 75) + "Q\n";
+      const std::string bm = "<< /Type /ExtGState /BM /" + std::string(kBlendModes[i]) + " >>";
+      if (p.writer == BlendWriter::kGhostscript) {
+        pdf.obj(n + 4 + i, bm);
+        gstates += gs_name(i) + " " + ref(4 + i) + " ";
+      } else {
+        gstates += gs_name(i) + " " + bm + " ";
+      }
+    }
+    if (!flipped) content += "Q\n";
+    std::string space = "/Device" + std::string(p.group);
+    if (std::string(p.group) == "ICC") {
+      space = "[/ICCBased " + ref(3) + "]";
+      pdf.obj(n + 3, stream_object("/N 3", ghostscript_profile(QStringLiteral("default_rgb.icc")).toStdString()));
+    }
+    const std::string group = "<< /Type /Group /S /Transparency" + std::string(p.isolated ? " /I true" : "") +
+                              (p.knockout ? " /K true" : "") + " /CS " + space + " >>";
+    const std::string resources = "<< /ExtGState << " + gstates + ">> >>";
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(1) +
+                             " /Resources " + (p.writer == BlendWriter::kTikz ? resources : ref(2)) + " /Group " + group + " >>";
+    if (p.writer == BlendWriter::kTikz) {
+      pdf.packed(n, page);
+    } else {
+      pdf.obj(n, page);
+      pdf.obj(n + 2, resources);
+    }
+    pdf.obj(n + 1, stream_object("", content));
+  }
+  const int blank = first(pages.size());
+  pdf.obj(blank, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(blank + 1) + " 0 R >>");
+  pdf.obj(blank + 1, stream_object("", ""));
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
 QByteArray ghostscript_profile(const QString& name) {
   const QStringList versions = QDir(QStringLiteral("/usr/share/ghostscript")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& version : versions) {
