@@ -2,6 +2,7 @@
 // presentation suites write them (every slide naming the one resource dictionary of the whole
 // deck) and on pages as pdfTeX, office suites and cairo write them, as whole programs.
 //   vorante_bench_stamp [--dir FOLDER] [--runs N] [--only CASE[,CASE...]] [--no-callgrind] [--keep]
+//                       [--vs BENCH]
 // Cases (inputs generated in FOLDER, default a new folder under /tmp, kept and reused with --dir):
 //   deck     decks of 400, 1,000 and 1,600 slides, with translucent shadows (each slide keeps its
 //            RGB group: the numbers are drawn outside it) and with opaque ones (the group is taken
@@ -171,6 +172,45 @@ int main(int argc, char** argv) {
                 "%.3fx (at most %.2fx: %s)\n",
                 c.name, c.what, g, g / c.pages, p, p / c.pages, ratio, c.target, ok ? "yes" : "NO");
     std::fflush(stdout);
+  }
+
+  // Books with links: whether a grouped page uses transparency asks each of its links whether it
+  // may print; the book without groups asks nothing.
+  struct Linked {
+    const char* what;
+    bench::Writer writer;
+    int pages;
+  } linked[] = {
+      {"600 pdfTeX pages, hyperref links", bench::Writer::kPdfTeX, 600},
+      {"2,407 pdfTeX pages, hyperref links", bench::Writer::kPdfTeX, bench::kBookPages},
+      {"2,000 office pages, links", bench::Writer::kOffice, 2000},
+      {"600 cairo pages, links", bench::Writer::kCairo, 600},
+  };
+  const QString peer = bench::option(start.args, QStringLiteral("--vs"), QString());
+  for (const Linked& c : linked) {
+    if (!selected(only, "links") || !callgrind) continue;
+    const QString stem = QDir(start.dir).filePath(QStringLiteral("linked_%1_%2").arg(int(c.writer)).arg(c.pages));
+    const QString with = stem + QStringLiteral("_groups.pdf"), without = stem + QStringLiteral("_plain.pdf");
+    if (!QFileInfo::exists(with)) bench::make_linked_book(with, true, c.writer, c.pages);
+    if (!QFileInfo::exists(without)) bench::make_linked_book(without, false, c.writer, c.pages);
+    for (const char* numbers : {"numbers-50", "numbers"}) {
+      const double g = bench::instructions(job(numbers, with));
+      const double p = bench::instructions(job(numbers, without));
+      const double ratio = p > 0 ? g / p : 0;
+      const bool ok = g > 0 && p > 0 && ratio <= 1.05;
+      within = within && ok;
+      std::printf("links  %s, numbers %s: with groups %.0f instructions (%.0f a page), without %.0f: %.3fx (at most "
+                  "1.05x: %s)\n",
+                  c.what, numbers[7] ? "at 50 %" : "opaque", g, g / c.pages, p, ratio, ok ? "yes" : "NO");
+      if (!peer.isEmpty()) {
+        const std::string other = local(peer);
+        const double pg = bench::instructions({other, "--job", numbers, local(with)});
+        const double pp = bench::instructions({other, "--job", numbers, local(without)});
+        std::printf("       the other build: with groups %.0f (ours %.3fx of it), without %.0f (ours %.3fx)\n", pg,
+                    pg > 0 ? g / pg : 0, pp, pp > 0 ? p / pp : 0);
+      }
+      std::fflush(stdout);
+    }
   }
   return within ? 0 : 1;
 }
