@@ -313,19 +313,35 @@ void write_office(const QString& path, bool groups, int links) {
 
 void make_office(const QString& path, bool groups) { write_office(path, groups, 0); }
 
-void make_cairo(const QString& path, bool groups) {
-  constexpr int kPages = 500;
+namespace {
+
+// The resources of a page as cairo writes them: its ExtGStates (their dictionary's text) and the
+// file's one font, made for its first page.
+struct CairoFont {
+  const char* name;
+  int seed;
   QPDF* owner = nullptr;
   QPDFObjectHandle font;
-  write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
+  QPDFObjectHandle resources(QPDF& pdf, const std::string& gstates) {
     if (owner != &pdf) {
       owner = &pdf;
-      font = pdf.makeIndirectObject(dict("<< /Type /Font /Subtype /TrueType /BaseFont /CAIROF+DejaVuSans"
-                                         " /FirstChar 32 /LastChar 126 /Widths " + widths(95, 3) + " >>"));
+      font = pdf.makeIndirectObject(dict(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /CAIROF+") + name +
+                                         " /FirstChar 32 /LastChar 126 /Widths " + widths(95, seed) + " >>"));
     }
-    QPDFObjectHandle res = dict("<< /ExtGState << /a0 << /CA 1 /ca 1 >> /a1 << /CA 0.5 /ca 0.5 >> >> >>");
+    QPDFObjectHandle res = dict("<< /ExtGState " + gstates + " >>");
     res.replaceKey("/Font", QPDFObjectHandle::newDictionary());
     res.getKey("/Font").replaceKey("/f-0-0", font);
+    return res;
+  }
+};
+
+}  // namespace
+
+void make_cairo(const QString& path, bool groups) {
+  constexpr int kPages = 500;
+  CairoFont font{"DejaVuSans", 3};
+  write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
+    QPDFObjectHandle res = font.resources(pdf, "<< /a0 << /CA 1 /ca 1 >> /a1 << /CA 0.5 /ca 0.5 >> >>");
     const std::string c = "1 0 0 -1 0 841.89 cm q 0.9 0.4 0.1 rg 50 50 250 250 re f Q q /a1 gs 0 0 0 rg 150 150 250 250 re f Q"
                           " BT 0 0 1 rg /f-0-0 12 Tf 1 0 0 -1 72 500 Tm (page " + std::to_string(i + 1) + ") Tj ET\n";
     QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
@@ -340,17 +356,9 @@ namespace {
 
 // A document of text as cairo writes it, with `links` links a page to named destinations.
 void write_cairo_book(const QString& path, bool groups, int pages, int links) {
-  QPDF* owner = nullptr;
-  QPDFObjectHandle font;
+  CairoFont font{"DejaVuSerif", 5};
   write_pages(path, pages, true, [&](QPDF& pdf, int i) {
-    if (owner != &pdf) {
-      owner = &pdf;
-      font = pdf.makeIndirectObject(dict("<< /Type /Font /Subtype /TrueType /BaseFont /CAIROF+DejaVuSerif"
-                                         " /FirstChar 32 /LastChar 126 /Widths " + widths(95, 5) + " >>"));
-    }
-    QPDFObjectHandle res = dict("<< /ExtGState << /a0 << /CA 1 /ca 1 >> >> >>");
-    res.replaceKey("/Font", QPDFObjectHandle::newDictionary());
-    res.getKey("/Font").replaceKey("/f-0-0", font);
+    QPDFObjectHandle res = font.resources(pdf, "<< /a0 << /CA 1 /ca 1 >> >>");
     std::string c = "1 0 0 -1 0 841.89 cm q /a0 gs 0 0 0 rg BT /f-0-0 10 Tf\n";
     for (int l = 0; l < 40; ++l)
       c += "1 0 0 -1 72 " + std::to_string(80 + l * 14) + " Tm (Line " + std::to_string(l) + " of page " +

@@ -808,10 +808,85 @@ static bool annotation_blends(PdfLib::Impl& d, PdfLib::Impl::ImportFile& f, QPDF
   return bm.isName() && bm.getName() != "/Normal" && bm.getName() != "/Compatible";
 }
 
+// Where in bytes a glance last finds what may make an annotation print: a name beginning /AP, a
+// /Widget, a name spelled with escapes, a /Subtype given otherwise than as a name or naming markup
+// the layer draws; npos where nothing. Only what begins before `starts` is looked for (a name and
+// the value after /Subtype are read to the end of bytes). Names are looked at wherever they stand,
+// in strings too: what a glance finds there only has the annotation read.
+static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::string_view::npos) {
+  const char* const b = bytes.data();
+  const char* const e = b + bytes.size();
+  const char* const stop = b + std::min(starts, bytes.size());
+  size_t last = std::string_view::npos;
+  if (stop > b)
+    if (const void* hash = memrchr(b, '#', static_cast<size_t>(stop - b)))
+      last = static_cast<size_t>(static_cast<const char*>(hash) - b);
+  auto name_end = [e](const char* n) {
+    while (++n < e && pdfimpl::is_regular(*n)) {
+    }
+    return n;
+  };
+  for (const char* p = b; p < stop && (p = static_cast<const char*>(std::memchr(p, '/', static_cast<size_t>(stop - p))));) {
+    const char* n = name_end(p);
+    const std::string_view name(p, static_cast<size_t>(n - p));
+    bool sign = name.substr(0, 3) == "/AP" || name == "/Widget";
+    if (name == "/Subtype") {
+      const char* v = n;
+      while (v < e && pdfimpl::is_space(*v)) ++v;
+      sign = v == e || *v != '/' ||
+             pdfimpl::markup_may_print(std::string_view(v, static_cast<size_t>(name_end(v) - v)), "4");
+    }
+    if (sign && (last == std::string_view::npos || static_cast<size_t>(p - b) > last)) last = static_cast<size_t>(p - b);
+    p = n;
+  }
+  return last;
+}
+
+// Whether the bytes of annotation og show at a glance that it never prints: no sign of print (see
+// last_sign_of_print) in its dictionary. Books put links on their pages, twenty a page; reading
+// each as a dictionary cost as much as the rest of numbering the page. What a glance finds of an
+// object stream holds for every object in it: it is looked over once, from the first object asked
+// to its end, and what lies before that when an object there is asked; past the last sign found,
+// an object never prints. False where a glance cannot tell (the annotation's dictionary is then
+// read).
+static bool never_prints(ImportFile& f, QPDFObjGen og) {
+  const char* p = nullptr;
+  const char* e = nullptr;
+  bool top = false;
+  if (!pdfimpl::locate_object(*f.index, og, p, e, top)) return false;
+  p = pdfimpl::skip_space(p, e);
+  if (e - p < 2 || p[0] != '<' || p[1] != '<') return false;  // a dictionary, as written
+  if (!top) {
+    // In an object stream: the bytes from the object to the stream's end are the same whenever the
+    // stream is read, so a place there is told by its distance from the end.
+    const unsigned long long place = pdfimpl::object_place(*f.index, og);
+    ImportFile::StreamGlance& g = f.stream_glances[(place & ~(1ULL << 63)) >> 31];
+    const size_t tail = static_cast<size_t>(e - p);
+    if (tail > g.looked) {
+      // What lies before the part looked over (once a sign is found, the last one stays the last).
+      if (g.last == 0) {
+        const size_t at = last_sign_of_print(std::string_view(p, tail), tail - g.looked);
+        if (at != std::string_view::npos) g.last = tail - at;
+      }
+      g.looked = tail;
+    }
+    if (g.last == 0 || tail < g.last) return true;
+  }
+  const char* end = pdfimpl::dictionary_end(p, e);
+  if (!end) return false;
+  if (top) {
+    // An object of the file's body is that dictionary alone.
+    const char* after = pdfimpl::skip_space(end, e);
+    if (std::string_view(after, static_cast<size_t>(e - after)).substr(0, 6) != "endobj") return false;
+  }
+  return last_sign_of_print(std::string_view(p, static_cast<size_t>(end - p))) == std::string_view::npos;
+}
+
 // Whether an annotation may print, told from the bytes: it has an appearance, it is a widget
 // (whose value the layer may draw: its form asks viewers to draw it, or it has no appearance), or
 // it is printing markup the layer draws; true when they cannot tell.
 static bool annotation_may_print(ImportFile& f, QPDFObjGen og) {
+  if (never_prints(f, og)) return false;
   static const std::string_view keys[] = {"/AP", "/Subtype", "/F"};
   std::string value[3];
   return !pdfimpl::raw_values(*f.index, og, keys, value, 3) || !value[0].empty() ||
@@ -845,14 +920,17 @@ bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index) {
   if (f.index) {
     // From the bytes, as the placing jobs tell it, where no annotation may print over the page: its
     // resources told by their text, once for pages that write them alike.
+    // Resources that use transparency tell it whatever prints over them; asked first.
     static const std::string_view keys[] = {"/Resources", "/Annots"};
     std::string v[2];
     std::vector<QPDFObjGen> annots;
     if (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(index)], keys, v, 2) &&
-        (!v[0].empty() || inherited_resources(f, index, v[0])) &&
-        (v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&
-        std::none_of(annots.begin(), annots.end(), [&](QPDFObjGen a) { return annotation_may_print(f, a); }))
-      return resources_use_transparency(f, v[0]);
+        (!v[0].empty() || inherited_resources(f, index, v[0]))) {
+      if (resources_use_transparency(f, v[0])) return true;
+      if ((v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&
+          std::none_of(annots.begin(), annots.end(), [&](QPDFObjGen a) { return annotation_may_print(f, a); }))
+        return false;
+    }
   }
   QPDFObjectHandle pg = raw_page(f, index, true, false);
   std::vector<QPDFObjectHandle> roots;

@@ -914,6 +914,13 @@ struct Inputs {
     // The same for resource dictionaries by their text as written (pages whose resources are
     // written alike reach the same objects): whether they reach transparency.
     std::unordered_map<std::string, bool> transparency_of_text;
+    // What a glance over an object stream's bytes found of annotations that may print (see
+    // annotation_may_print), by the stream's number: how far from its end it has looked, and how
+    // far from its end lies the last thing that may make one print (0: nothing).
+    struct StreamGlance {
+      size_t looked = 0, last = 0;
+    };
+    std::unordered_map<unsigned long long, StreamGlance> stream_glances;
     // Whether a Type 3 font draws its glyphs with the resources of the page it is used on (it has
     // none of its own), by the font's object; for a resource dictionary, whether it may name one.
     std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> glyphs_of_page;

@@ -240,12 +240,7 @@ QByteArray PaperBeneath::stamped(const Job& job, const QByteArray& pages) {
   if (!job.stamp) return pages;
   const char* opacity = job.stamp;
   auto run = module_run(QStringLiteral("add_text"), QString(), with<add_text>([opacity](add_text* w) {
-                          w->prefix_text->setText(QString(2, QChar(0x2588)));  // full blocks
-                          w->num_start->setText("");
-                          w->text_size->setText("36");
-                          w->p_x->setText("70");
-                          w->p_y->setText("40");
-                          w->text_align->setCurrentText("Left");
+                          block_stamp(w, 2, "70", "40");
                           w->fill_opacity->setText(opacity);
                           if (opacity == std::string("100")) w->text_col->setText("0 1 0 0");
                         }));

@@ -237,12 +237,7 @@ void StampedGroupsPrint::stamp_every_way(QStringList& files, const std::function
     for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
       ReaderSwitch reading(reader);
       auto run = module_run(QStringLiteral("add_text"), QString(), with<add_text>([&s](add_text* w) {
-                              w->prefix_text->setText(QString(6, QChar(0x2588)));  // full blocks
-                              w->num_start->setText("");
-                              w->text_size->setText("36");
-                              w->p_x->setText("12");
-                              w->p_y->setText("85");
-                              w->text_align->setCurrentText("Left");
+                              block_stamp(w, 6, "12", "85");
                               if (s.outline) {
                                 w->text_color_picker->set_color("None");
                                 w->stroke_color_picker->set_color("Black");
@@ -466,4 +461,43 @@ TEST_F(StampedGroupsPrint, EveryBlendModeOfAGroupedPagePrintsAsAloneUnderEverySt
     for (int mode : {2, 10})
       EXPECT_NE(plates[k].at(9 + 12 * mode, 40), (Inks{0, 0, 0, 0})) << names[k] << ", " << kBlendModes[mode];
   expect_stamped_as_alone(plates, files, names, std::vector<QRect>(pages.size()));
+}
+
+TEST_F(StampedGroupsPrint, APagesLinksNeverMakeItKeepItsGroupWhatPrintsOverItDoes) {
+  // Pages in an RGB group with nothing transparent in their content, with hyperref links, as pdfTeX
+  // writes them (in an object stream, asked of in another order than they lie there) and as office
+  // suites do: links alone, even links whose addresses read like what prints, leave the page
+  // without transparency of its own (it loses its group under a translucent stamp, keeps it under
+  // an opaque one); a stamp at 50 % or a highlight beside them, wherever it lies, keeps the page's
+  // content in its group, the stamp outside. Judged on the plates as stamped pages are.
+  struct Kind {
+    const char* what;
+    LinkedPage page;
+    bool prints;
+  } kinds[] = {
+      {"links alone", LinkedPage::kLinksOnly, false},
+      {"links and a stamp at 50 % after them", LinkedPage::kStamp, true},
+      {"links and a highlight", LinkedPage::kHighlight, true},
+      {"links whose addresses read /AP and #Widget", LinkedPage::kLinksNamingPrint, false},
+      {"links and a stamp whose /AP is written with escapes", LinkedPage::kEscapedKey, true},
+      {"links and a stamp at 50 %, in the file's body", LinkedPage::kStampInBody, true},
+      {"links alone, in the file's body", LinkedPage::kLinksInBody, false},
+      {"links alone again, after the rest", LinkedPage::kLinksOnly, false},
+  };
+  std::vector<LinkedPage> pages;
+  std::vector<std::string> names;
+  std::vector<QRect> left_out;
+  for (const Kind& k : kinds) {
+    pages.push_back(k.page);
+    names.push_back(k.what);
+    left_out.push_back(k.prints ? QRect(119, 149, 72, 42) : QRect());
+  }
+  QStringList files{dir.file("alone.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], linked_pages(pages)));
+  stamp_every_way(files, [&](size_t k, bool opaque) {
+    if (k >= pages.size()) return GroupAfter::kNone;
+    if (kinds[k].prints) return GroupAfter::kPress;
+    return opaque ? GroupAfter::kAsBefore : GroupAfter::kNone;
+  });
+  expect_stamped_as_alone(gs_separations(files, 72), files, names, left_out);
 }

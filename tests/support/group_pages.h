@@ -65,6 +65,24 @@ struct BlendPage {
 // paper from y 20 to 95, over the art from y 105 to 180. Nothing else uses transparency.
 QByteArray blend_pages(const std::vector<BlendPage>& pages);
 
+// What a page of linked_pages has beside its four links.
+enum class LinkedPage {
+  kLinksOnly,         // nothing
+  kStamp,             // a stamp at /CA 0.5
+  kHighlight,         // a printing highlight without an appearance
+  kLinksNamingPrint,  // nothing, its links' web addresses reading /AP, /Subtype /Stamp and #Widget
+  kEscapedKey,        // a stamp at /CA 0.5 whose appearance key is written /#41P
+  kStampInBody,       // a stamp at /CA 0.5, it and the links in the file's body (office suites)
+  kLinksInBody,       // nothing, the links in the file's body
+};
+// 200 x 200 pages as stamp_ink_pages draws them without transparency of their own, each in an RGB
+// group written in the page, with four hyperref links first in its /Annots, then a blank page
+// without a group. A stamp prints an M100 box, a highlight yellow, over the Y100 box at (120, 10)
+// 70 x 40. As pdfTeX writes them, the annotations are packed into one object stream, the last
+// page's first, each page's links before its other annotation: a page's links are asked of before
+// what follows them there.
+QByteArray linked_pages(const std::vector<LinkedPage>& pages);
+
 // One of Ghostscript's own ICC profiles ("default_gray.icc", "default_rgb.icc"), empty where it is
 // not installed.
 QByteArray ghostscript_profile(const QString& name);
