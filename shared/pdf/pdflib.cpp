@@ -821,20 +821,32 @@ static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::st
   if (stop > b)
     if (const void* hash = memrchr(b, '#', static_cast<size_t>(stop - b)))
       last = static_cast<size_t>(static_cast<const char*>(hash) - b);
-  auto name_end = [e](const char* n) {
-    while (++n < e && pdfimpl::is_regular(*n)) {
-    }
-    return n;
+  // Whether the name at n (past its slash) is word, whole.
+  auto is = [e](const char* n, std::string_view word) {
+    return static_cast<size_t>(e - n) >= word.size() && std::memcmp(n, word.data(), word.size()) == 0 &&
+           (n + word.size() == e || !pdfimpl::is_regular(n[word.size()]));
   };
+  // Names are told by their first letters: most a glance passes (/Type, /Rect, /Border, /D) at once.
   for (const char* p = b; p < stop && (p = static_cast<const char*>(std::memchr(p, '/', static_cast<size_t>(stop - p))));) {
-    const char* n = name_end(p);
-    const std::string_view name(p, static_cast<size_t>(n - p));
-    bool sign = name.substr(0, 3) == "/AP" || name == "/Widget";
-    if (name == "/Subtype") {
-      const char* v = n;
-      while (v < e && pdfimpl::is_space(*v)) ++v;
-      sign = v == e || *v != '/' ||
-             pdfimpl::markup_may_print(std::string_view(v, static_cast<size_t>(name_end(v) - v)), "4");
+    const char* n = p + 1;
+    bool sign = false;
+    if (n < e) {
+      if (*n == 'A') {
+        sign = n + 1 < e && n[1] == 'P';
+      } else if (*n == 'W') {
+        sign = is(n, "Widget");
+      } else if (*n == 'S' && is(n, "Subtype")) {
+        const char* v = n + 7;
+        while (v < e && pdfimpl::is_space(*v)) ++v;
+        if (v == e || *v != '/') {
+          sign = true;
+        } else if (!is(v + 1, "Link")) {
+          const char* ve = v;
+          while (++ve < e && pdfimpl::is_regular(*ve)) {
+          }
+          sign = pdfimpl::markup_may_print(std::string_view(v, static_cast<size_t>(ve - v)), "4");
+        }
+      }
     }
     if (sign && (last == std::string_view::npos || static_cast<size_t>(p - b) > last)) last = static_cast<size_t>(p - b);
     p = n;

@@ -1054,6 +1054,9 @@ struct OutputState {
   // Pages whose form's group blends in RGB (or a calibrated or ICC space): the group's colour
   // space, for the form that composites the page over the white paper (see form_for).
   std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> paper_groups;
+  // The isolated groups made for pages' forms (see isolated_group), one object for each space and
+  // knockout named alike: cairo gives every page the same group.
+  std::map<std::string, QPDFObjectHandle> isolated_groups;
   // The forms of such pages over part of the paper, by file, page, turn and the paper's path.
   std::map<std::tuple<const ImportFile*, int, int, std::string>, QPDFObjectHandle> part_paper_forms;
   // Pages whose form's group blends in the press's own space and may draw its paper itself (a page

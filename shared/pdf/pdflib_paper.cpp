@@ -22,11 +22,38 @@ using pdfimpl::rect_array;
 // A page's transparency group as the group of the form that places it: isolated, so that the page
 // blends in its own colour space as it does on its own medium (a non-isolated group inside a sheet
 // would blend in the sheet's space, its /CS ignored). Other groups as they are. Its /S and /CS may
-// be given by reference.
+// be given by reference. Groups of a space and knockout named alike (by name, or as one object)
+// are one object of the output: every page of a cairo document has the same.
 QPDFObjectHandle PdfLib::Impl::isolated_group(QPDFObjectHandle group) {
   if (!resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) return group;
-  QPDFObjectHandle g = pdfimpl::new_group(group.getKey("/CS"));
-  if (group.hasKey("/K") && !group.getKey("/K").isNull()) g.replaceKey("/K", group.getKey("/K"));
+  QPDFObjectHandle cs = group.getKey("/CS");
+  QPDFObjectHandle k = group.hasKey("/K") ? group.getKey("/K") : QPDFObjectHandle();
+  std::string key;
+  auto named = [&key](QPDFObjectHandle v) {
+    if (!v.isInitialized()) {
+      key += '-';
+    } else if (v.isIndirect()) {
+      key += std::to_string(v.getObjectID()) + "," + std::to_string(v.getGeneration());
+    } else if (v.isNull()) {
+      key += '-';
+    } else if (v.isName()) {
+      key += v.getName();
+    } else if (v.isBool()) {
+      key += v.getBoolValue() ? "true" : "false";
+    } else {
+      return false;
+    }
+    key += ' ';
+    return true;
+  };
+  const bool kept = named(cs) && named(k);
+  if (kept)
+    if (auto it = isolated_groups.find(key); it != isolated_groups.end()) return it->second;
+  QPDFObjectHandle g = pdfimpl::new_group(cs);
+  if (k.isInitialized() && !k.isNull()) g.replaceKey("/K", k);
+  if (!kept) return g;
+  g = out->makeIndirectObject(g);
+  isolated_groups.emplace(std::move(key), g);
   return g;
 }
 
