@@ -74,12 +74,20 @@ std::string text_content(const std::vector<std::string>& fonts, int page, int li
   return c + "ET\n";
 }
 
-void make_book(const QString& path, bool groups) {
-  constexpr int kPages = kBookPages;
+namespace {
+
+// A link's rectangle on line `line` of a page of text.
+std::string link_rect(int line, int k) {
+  const int y = 758 - line * 14, x = 72 + (k % 4) * 110;
+  return "[" + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 48) + " " + std::to_string(y + 11) + "]";
+}
+
+// pdfTeX's book (see make_book), with `links` hyperref links a page.
+void write_book(const QString& path, bool groups, int pages, int links) {
   QPDF* owner = nullptr;
   std::vector<QPDFObjectHandle> fonts;
   QPDFObjectHandle figure;
-  write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
+  write_pages(path, pages, true, [&](QPDF& pdf, int i) {
     if (owner != &pdf) {
       owner = &pdf;
       const char* names[] = {"CMR10", "CMBX12", "CMTI10", "CMTT10"};
@@ -115,9 +123,29 @@ void make_book(const QString& path, bool groups) {
     p.replaceKey("/Resources", pdf.makeIndirectObject(res));  // one a page, as pdfTeX writes it
     p.replaceKey("/Contents", pdf.newStream(content));
     if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    if (links > 0) {
+      // As hyperref has pdfTeX write them: a border, a highlight and a colour of their own, to a
+      // section, a citation or a web address.
+      QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+      for (int k = 0; k < links; ++k) {
+        const std::string target = k % 5 == 4   ? "/C [0 1 1] /A << /S /URI /URI (https://example.invalid/ref/" +
+                                                    std::to_string(i) + "-" + std::to_string(k) + ") >>"
+                                   : k % 2 == 0 ? "/C [1 0 0] /A << /S /GoTo /D (section." + std::to_string(i % 97 + 1) +
+                                                    "." + std::to_string(k) + ") >>"
+                                                : "/C [0 1 0] /A << /S /GoTo /D (cite.key" + std::to_string((i * 7 + k) % 311) +
+                                                    ") >>";
+        annots.appendItem(pdf.makeIndirectObject(
+            dict("<< /Type /Annot /Subtype /Link /Border [0 0 1] /H /I " + target + " /Rect " + link_rect(k, k) + " >>")));
+      }
+      p.replaceKey("/Annots", annots);
+    }
     return p;
   });
 }
+
+}  // namespace
+
+void make_book(const QString& path, bool groups) { write_book(path, groups, kBookPages, 0); }
 
 namespace {
 
@@ -232,7 +260,10 @@ bool make_manual(const QString& path) {
   return true;
 }
 
-void make_office(const QString& path, bool groups) {
+namespace {
+
+// The office suite's pages (see make_office), with `links` links a page.
+void write_office(const QString& path, bool groups, int links) {
   constexpr int kPages = 2000;
   QPDF* owner = nullptr;
   std::vector<QPDFObjectHandle> fonts;
@@ -267,23 +298,52 @@ void make_office(const QString& path, bool groups) {
     p.replaceKey("/Resources", res);  // written in the page
     p.replaceKey("/Contents", pdf.newStream(text_content(names, i + 1, 45)));
     if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    if (links > 0) {
+      QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+      for (int k = 0; k < links; ++k)
+        annots.appendItem(pdf.makeIndirectObject(
+            dict("<< /Type /Annot /Subtype /Link /Border [0 0 0] /F 4 /Rect " + link_rect(k * 4, k) +
+                 " /A << /Type /Action /S /URI /URI (https://example.invalid/doc/" + std::to_string(i) + "/" +
+                 std::to_string(k) + ") >> >>")));
+      p.replaceKey("/Annots", annots);
+    }
     return p;
   });
 }
 
-void make_cairo(const QString& path, bool groups) {
-  constexpr int kPages = 500;
+}  // namespace
+
+void make_office(const QString& path, bool groups) { write_office(path, groups, 0); }
+
+namespace {
+
+// The resources of a page as cairo writes them: its ExtGStates (their dictionary's text) and the
+// file's one font, made for its first page.
+struct CairoFont {
+  const char* name;
+  int seed;
   QPDF* owner = nullptr;
   QPDFObjectHandle font;
-  write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
+  QPDFObjectHandle resources(QPDF& pdf, const std::string& gstates) {
     if (owner != &pdf) {
       owner = &pdf;
-      font = pdf.makeIndirectObject(dict("<< /Type /Font /Subtype /TrueType /BaseFont /CAIROF+DejaVuSans"
-                                         " /FirstChar 32 /LastChar 126 /Widths " + widths(95, 3) + " >>"));
+      font = pdf.makeIndirectObject(dict(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /CAIROF+") + name +
+                                         " /FirstChar 32 /LastChar 126 /Widths " + widths(95, seed) + " >>"));
     }
-    QPDFObjectHandle res = dict("<< /ExtGState << /a0 << /CA 1 /ca 1 >> /a1 << /CA 0.5 /ca 0.5 >> >> >>");
+    QPDFObjectHandle res = dict("<< /ExtGState " + gstates + " >>");
     res.replaceKey("/Font", QPDFObjectHandle::newDictionary());
     res.getKey("/Font").replaceKey("/f-0-0", font);
+    return res;
+  }
+};
+
+}  // namespace
+
+void make_cairo(const QString& path, bool groups) {
+  constexpr int kPages = 500;
+  CairoFont font{"DejaVuSans", 3};
+  write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
+    QPDFObjectHandle res = font.resources(pdf, "<< /a0 << /CA 1 /ca 1 >> /a1 << /CA 0.5 /ca 0.5 >> >>");
     const std::string c = "1 0 0 -1 0 841.89 cm q 0.9 0.4 0.1 rg 50 50 250 250 re f Q q /a1 gs 0 0 0 rg 150 150 250 250 re f Q"
                           " BT 0 0 1 rg /f-0-0 12 Tf 1 0 0 -1 72 500 Tm (page " + std::to_string(i + 1) + ") Tj ET\n";
     QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
@@ -354,6 +414,33 @@ void make_cad(const QString& path) {
   });
 }
 
+namespace {
+
+// A document of text as cairo writes it, with `links` links a page to named destinations.
+void write_cairo_book(const QString& path, bool groups, int pages, int links) {
+  CairoFont font{"DejaVuSerif", 5};
+  write_pages(path, pages, true, [&](QPDF& pdf, int i) {
+    QPDFObjectHandle res = font.resources(pdf, "<< /a0 << /CA 1 /ca 1 >> >>");
+    std::string c = "1 0 0 -1 0 841.89 cm q /a0 gs 0 0 0 rg BT /f-0-0 10 Tf\n";
+    for (int l = 0; l < 40; ++l)
+      c += "1 0 0 -1 72 " + std::to_string(80 + l * 14) + " Tm (Line " + std::to_string(l) + " of page " +
+           std::to_string(i + 1) + ", as cairo sets it) Tj\n";
+    c += "ET Q\n";
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    p.replaceKey("/Resources", pdf.makeIndirectObject(res));
+    p.replaceKey("/Contents", pdf.newStream(c));
+    if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+    for (int k = 0; k < links; ++k)
+      annots.appendItem(pdf.makeIndirectObject(dict("<< /Type /Annot /Subtype /Link /StructParent " +
+                                                    std::to_string(i * links + k) + " /Border [0 0 0] /Rect " +
+                                                    link_rect(k * 3, k) + " /Dest (dest-" + std::to_string((i + k) % 500) +
+                                                    ") >>")));
+    if (links > 0) p.replaceKey("/Annots", annots);
+    return p;
+  });
+}
+
 bool make_numbers(const QString& path, int pages) {
   PdfLib pdf;
   if (!pdf.CreateNewPDF(path)) return false;
@@ -366,6 +453,16 @@ bool make_numbers(const QString& path, int pages) {
     pdf.WriteText((595.28 - pdf.GetTextWidth(text)) / 2, 20, text);
   }
   return pdf.CloseFile();
+}
+
+}  // namespace
+
+void make_linked_book(const QString& path, bool groups, Writer writer, int pages) {
+  switch (writer) {
+    case Writer::kPdfTeX: write_book(path, groups, pages, 20); break;
+    case Writer::kOffice: write_office(path, groups, 10); break;
+    case Writer::kCairo: write_cairo_book(path, groups, pages, 12); break;
+  }
 }
 
 }  // namespace bench

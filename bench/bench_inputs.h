@@ -60,5 +60,15 @@ void make_cad(const QString& path);
 // `pages` A4 pages holding only "Page N of `pages`" at the foot (what the overlay and stamping tools
 // stamp with); false when it cannot be written.
 bool make_numbers(const QString& path, int pages);
+// A book with links on every page as its producer writes one; with groups, an RGB /Group in every
+// page dictionary (pdfTeX's \pdfpageattr, cairo's own), nothing transparent.
+//   kPdfTeX  make_book's pages with 20 hyperref links a page (references, citations, a web
+//            address: /Border, /H, /C and an action), the links in object streams with the pages
+//   kOffice  make_office's pages with 10 links a page written as office suites write them, no
+//            object streams (its 2,000 pages whatever `pages` says)
+//   kCairo   pages of text as cairo writes a document: a resource dictionary object a page whose
+//            ExtGState is opaque, 12 links a page to named destinations, objects in object streams
+enum class Writer { kPdfTeX, kOffice, kCairo };
+void make_linked_book(const QString& path, bool groups, Writer writer, int pages);
 
 }  // namespace bench

@@ -2,7 +2,7 @@
 // presentation suites write them (every slide naming the one resource dictionary of the whole
 // deck) and on pages as pdfTeX, office suites and cairo write them, as whole programs.
 //   vorante_bench_stamp [--dir FOLDER] [--runs N] [--only CASE[,CASE...]] [--no-callgrind] [--keep]
-//                       [--peer PROGRAM]
+//                       [--vs BENCH]
 // Cases (inputs generated in FOLDER, default a new folder under /tmp, kept and reused with --dir):
 //   deck     decks of 400, 1,000 and 1,600 slides, with translucent shadows (each slide keeps its
 //            RGB group: the numbers are drawn outside it) and with opaque ones (the group is taken
@@ -16,10 +16,12 @@
 //            without groups: at most 1.10 x.
 //   cairo    500 pages as cairo writes them (/ca 0.5, an RGB group: the numbers are drawn outside
 //            it), with and without groups: at most 1.3 x.
-//   peer     with --peer PROGRAM (this benchmark as another build made it): Latin page numbers
+//   peer     with --vs BENCH (this benchmark as another build made it): Latin page numbers
 //            on the plain 2,407-page book and the 1,600-slide deck, this build's instructions at
 //            most 1.05 x the other's, and the outputs byte for byte the same (text that needs no
 //            shaping is drawn and costs as it was).
+//   links    books with links as pdfTeX, office suites and cairo write them, with groups and
+//            without, numbered at 50 % and opaque: at most 1.05 x; with --vs, the other build's beside.
 // Instruction counts are callgrind's (whole process, the job run as a child of this binary with
 // --job); times the fastest of N runs.
 #include "bench/bench_run.h"
@@ -177,7 +179,8 @@ int main(int argc, char** argv) {
                 c.name, c.what, g, g / c.pages, p, p / c.pages, ratio, c.target, ok ? "yes" : "NO");
     std::fflush(stdout);
   }
-  const QString peer = bench::option(start.args, QStringLiteral("--peer"), QString());
+  // Another build's benchmark (its job child) beside ours: the same inputs, the same jobs.
+  const QString peer = bench::option(start.args, QStringLiteral("--vs"), QString());
   if (selected(only, "peer") && callgrind && !peer.isEmpty()) {
     const QString book = QDir(start.dir).filePath(QStringLiteral("book_plain.pdf"));
     if (!QFileInfo::exists(book)) bench::make_book(book, false);
@@ -202,6 +205,44 @@ int main(int argc, char** argv) {
       std::printf("peer   %s: numbers at 50 %%, %.0f instructions, the peer's %.0f: %.4fx (at most 1.05x: %s); "
                   "the output byte for byte the peer's: %s\n",
                   in.what, ours, theirs, ratio, ratio <= 1.05 ? "yes" : "NO", same ? "yes" : "NO");
+      std::fflush(stdout);
+    }
+  }
+
+  // Books with links: whether a grouped page uses transparency asks each of its links whether it
+  // may print; the book without groups asks nothing.
+  struct Linked {
+    const char* what;
+    bench::Writer writer;
+    int pages;
+  } linked[] = {
+      {"600 pdfTeX pages, hyperref links", bench::Writer::kPdfTeX, 600},
+      {"2,407 pdfTeX pages, hyperref links", bench::Writer::kPdfTeX, bench::kBookPages},
+      {"2,000 office pages, links", bench::Writer::kOffice, 2000},
+      {"600 cairo pages, links", bench::Writer::kCairo, 600},
+  };
+  for (const Linked& c : linked) {
+    if (!selected(only, "links") || !callgrind) continue;
+    const QString stem = QDir(start.dir).filePath(QStringLiteral("linked_%1_%2").arg(int(c.writer)).arg(c.pages));
+    const QString with = stem + QStringLiteral("_groups.pdf"), without = stem + QStringLiteral("_plain.pdf");
+    if (!QFileInfo::exists(with)) bench::make_linked_book(with, true, c.writer, c.pages);
+    if (!QFileInfo::exists(without)) bench::make_linked_book(without, false, c.writer, c.pages);
+    for (const char* numbers : {"numbers-50", "numbers"}) {
+      const double g = bench::instructions(job(numbers, with));
+      const double p = bench::instructions(job(numbers, without));
+      const double ratio = p > 0 ? g / p : 0;
+      const bool ok = g > 0 && p > 0 && ratio <= 1.05;
+      within = within && ok;
+      std::printf("links  %s, numbers %s: with groups %.0f instructions (%.0f a page), without %.0f: %.3fx (at most "
+                  "1.05x: %s)\n",
+                  c.what, numbers[7] ? "at 50 %" : "opaque", g, g / c.pages, p, ratio, ok ? "yes" : "NO");
+      if (!peer.isEmpty()) {
+        const std::string other = local(peer);
+        const double pg = bench::instructions({other, "--job", numbers, local(with)});
+        const double pp = bench::instructions({other, "--job", numbers, local(without)});
+        std::printf("       the other build: with groups %.0f (ours %.3fx of it), without %.0f (ours %.3fx)\n", pg,
+                    pg > 0 ? g / pg : 0, pp, pp > 0 ? p / pp : 0);
+      }
       std::fflush(stdout);
     }
   }

@@ -649,27 +649,30 @@ void PdfLib::Impl::finish_page() {
     --q_depth;
   }
   QPDFObjectHandle apart;  // the group of an edited page drawn over outside it
-  if (page_transparency && page_edit) {
+  if (page_edit && (page_transparency || !content.empty())) {
     // What the job drew translucently over a page copied whole must not bring the page's own group
     // to life: where the page uses no transparency itself (pdfTeX and PyMuPDF give an RGB or Gray
     // group to opaque pages), its group goes, as the placing jobs leave it out, and its K100 and
     // C100 stay single inks under the stamp. A page without a group gains none: a RIP blends it in
     // its own process colours all the same (the plates are those of a CMYK group), while a CMYK
     // group would shift its RGB art on screen. Where the page does use transparency and its group
-    // composites apart from the press's inks, the page keeps it for its own content alone, and
-    // what the job drew composites with the printed page outside it (see draw_outside_group).
+    // composites apart from the press's inks, whatever the job drew, translucent or opaque,
+    // composites with the printed page outside that group, which keeps the page's own content
+    // alone (see draw_outside_group); an opaque stamp over a page without transparency changes no
+    // group.
     const Source* s = source_of(page);
     QPDFObjectHandle group = resolved(page.getKey("/Group"));
     if (s && s->is_page() && s->file && group.isDictionary() &&
-        resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) {
+        resolved(group.getKey("/S")).isNameAndEquals("/Transparency") &&
+        (page_transparency || group_composites_apart(group))) {
       const bool told = told_page == std::pair<const ImportFile*, int>{s->file, s->page};
       if (!(told ? told_uses : page_uses_transparency(*s->file, s->page))) {
-        page.removeKey("/Group");
-      } else if (!s->drawn_over && group_composites_apart(group)) {
+        if (page_transparency) page.removeKey("/Group");
+      } else if (!s->drawn_over && !content.empty() && group_composites_apart(group)) {
         // (A page drawn over before, opened again, keeps what was drawn in its group: part of its
         // content may be only in the file by now.)
         apart = group;
-        page.removeKey("/Group");
+        page.replaceKey("/Group", pdfimpl::new_group(QPDFObjectHandle(), false));
       }
     }
   } else if (page_transparency && !page.hasKey("/Group")) {
@@ -787,45 +790,6 @@ QPDFObjectHandle pdfimpl::new_group(QPDFObjectHandle space, bool isolated, bool 
   return g;
 }
 
-// A page's transparency group as the group of the form that places it: isolated, so that the page
-// blends in its own colour space as it does on its own medium (a non-isolated group inside a sheet
-// would blend in the sheet's space, its /CS ignored). Other groups as they are. Its /S and /CS may
-// be given by reference.
-static QPDFObjectHandle isolated_group(PdfLib::Impl& d, QPDFObjectHandle group) {
-  if (!d.resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) return group;
-  QPDFObjectHandle g = pdfimpl::new_group(group.getKey("/CS"));
-  if (group.hasKey("/K") && !group.getKey("/K").isNull()) g.replaceKey("/K", group.getKey("/K"));
-  return g;
-}
-
-// Whether a transparency group blends in a space other than the press's that gets converted to
-// CMYK once composited: RGB or Gray, device, calibrated or ICC. Such a page composites over the
-// white paper on its own (a Gray one in grey: its process colours print as neutral grey, and its
-// black alone as the grey profile gives it back, as separations of the page alone show it).
-static bool blends_off_press(PdfLib::Impl& d, QPDFObjectHandle group) {
-  QPDFObjectHandle cs = d.resolved(group.getKey("/CS"));
-  if (cs.isName()) return cs.getName() == "/DeviceRGB" || cs.getName() == "/DeviceGray";
-  if (!cs.isArray() || cs.getArrayNItems() < 1) return false;
-  QPDFObjectHandle family = d.resolved(cs.getArrayItem(0));
-  if (family.isNameAndEquals("/CalRGB") || family.isNameAndEquals("/CalGray")) return true;
-  if (!family.isNameAndEquals("/ICCBased") || cs.getArrayNItems() < 2) return false;
-  QPDFObjectHandle profile = d.resolved(cs.getArrayItem(1));
-  if (profile.isStream()) profile = profile.getDict();
-  QPDFObjectHandle n = profile.isDictionary() ? d.resolved(profile.getKey("/N")) : QPDFObjectHandle();
-  return n.isInteger() && (n.getIntValue() == 1 || n.getIntValue() == 3);
-}
-
-bool PdfLib::Impl::group_composites_apart(QPDFObjectHandle group) {
-  if (!group.isDictionary() || !resolved(group.getKey("/S")).isNameAndEquals("/Transparency")) return false;
-  return blends_off_press(*this, group) || knocks_out(group);
-}
-
-bool PdfLib::Impl::knocks_out(QPDFObjectHandle group) {
-  // Asked only where given (QPDF makes a described null for a key absent).
-  QPDFObjectHandle k = group.hasKey("/K") ? resolved(group.getKey("/K")) : QPDFObjectHandle();
-  return k.isBool() && k.getBoolValue();
-}
-
 // Whether an annotation's own opacity or blend mode (beside its appearance) is translucent:
 // Ghostscript then composites the whole page in its group. Its values may be references, read as
 // the output reads input objects. A blend mode counts as a name other than Normal or Compatible
@@ -844,10 +808,97 @@ static bool annotation_blends(PdfLib::Impl& d, PdfLib::Impl::ImportFile& f, QPDF
   return bm.isName() && bm.getName() != "/Normal" && bm.getName() != "/Compatible";
 }
 
+// Where in bytes a glance last finds what may make an annotation print: a name beginning /AP, a
+// /Widget, a name spelled with escapes, a /Subtype given otherwise than as a name or naming markup
+// the layer draws; npos where nothing. Only what begins before `starts` is looked for (a name and
+// the value after /Subtype are read to the end of bytes). Names are looked at wherever they stand,
+// in strings too: what a glance finds there only has the annotation read.
+static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::string_view::npos) {
+  const char* const b = bytes.data();
+  const char* const e = b + bytes.size();
+  const char* const stop = b + std::min(starts, bytes.size());
+  size_t last = std::string_view::npos;
+  if (stop > b)
+    if (const void* hash = memrchr(b, '#', static_cast<size_t>(stop - b)))
+      last = static_cast<size_t>(static_cast<const char*>(hash) - b);
+  // Whether the name at n (past its slash) is word, whole.
+  auto is = [e](const char* n, std::string_view word) {
+    return static_cast<size_t>(e - n) >= word.size() && std::memcmp(n, word.data(), word.size()) == 0 &&
+           (n + word.size() == e || !pdfimpl::is_regular(n[word.size()]));
+  };
+  // Names are told by their first letters: most a glance passes (/Type, /Rect, /Border, /D) at once.
+  for (const char* p = b; p < stop && (p = static_cast<const char*>(std::memchr(p, '/', static_cast<size_t>(stop - p))));) {
+    const char* n = p + 1;
+    bool sign = false;
+    if (n < e) {
+      if (*n == 'A') {
+        sign = n + 1 < e && n[1] == 'P';
+      } else if (*n == 'W') {
+        sign = is(n, "Widget");
+      } else if (*n == 'S' && is(n, "Subtype")) {
+        const char* v = n + 7;
+        while (v < e && pdfimpl::is_space(*v)) ++v;
+        if (v == e || *v != '/') {
+          sign = true;
+        } else if (!is(v + 1, "Link")) {
+          const char* ve = v;
+          while (++ve < e && pdfimpl::is_regular(*ve)) {
+          }
+          sign = pdfimpl::markup_may_print(std::string_view(v, static_cast<size_t>(ve - v)), "4");
+        }
+      }
+    }
+    if (sign && (last == std::string_view::npos || static_cast<size_t>(p - b) > last)) last = static_cast<size_t>(p - b);
+    p = n;
+  }
+  return last;
+}
+
+// Whether the bytes of annotation og show at a glance that it never prints: no sign of print (see
+// last_sign_of_print) in its dictionary. Books put links on their pages, twenty a page; reading
+// each as a dictionary cost as much as the rest of numbering the page. What a glance finds of an
+// object stream holds for every object in it: it is looked over once, from the first object asked
+// to its end, and what lies before that when an object there is asked; past the last sign found,
+// an object never prints. False where a glance cannot tell (the annotation's dictionary is then
+// read).
+static bool never_prints(ImportFile& f, QPDFObjGen og) {
+  const char* p = nullptr;
+  const char* e = nullptr;
+  bool top = false;
+  if (!pdfimpl::locate_object(*f.index, og, p, e, top)) return false;
+  p = pdfimpl::skip_space(p, e);
+  if (e - p < 2 || p[0] != '<' || p[1] != '<') return false;  // a dictionary, as written
+  if (!top) {
+    // In an object stream: the bytes from the object to the stream's end are the same whenever the
+    // stream is read, so a place there is told by its distance from the end.
+    const unsigned long long place = pdfimpl::object_place(*f.index, og);
+    ImportFile::StreamGlance& g = f.stream_glances[(place & ~(1ULL << 63)) >> 31];
+    const size_t tail = static_cast<size_t>(e - p);
+    if (tail > g.looked) {
+      // What lies before the part looked over (once a sign is found, the last one stays the last).
+      if (g.last == 0) {
+        const size_t at = last_sign_of_print(std::string_view(p, tail), tail - g.looked);
+        if (at != std::string_view::npos) g.last = tail - at;
+      }
+      g.looked = tail;
+    }
+    if (g.last == 0 || tail < g.last) return true;
+  }
+  const char* end = pdfimpl::dictionary_end(p, e);
+  if (!end) return false;
+  if (top) {
+    // An object of the file's body is that dictionary alone.
+    const char* after = pdfimpl::skip_space(end, e);
+    if (std::string_view(after, static_cast<size_t>(e - after)).substr(0, 6) != "endobj") return false;
+  }
+  return last_sign_of_print(std::string_view(p, static_cast<size_t>(end - p))) == std::string_view::npos;
+}
+
 // Whether an annotation may print, told from the bytes: it has an appearance, it is a widget
 // (whose value the layer may draw: its form asks viewers to draw it, or it has no appearance), or
 // it is printing markup the layer draws; true when they cannot tell.
 static bool annotation_may_print(ImportFile& f, QPDFObjGen og) {
+  if (never_prints(f, og)) return false;
   static const std::string_view keys[] = {"/AP", "/Subtype", "/F"};
   std::string value[3];
   return !pdfimpl::raw_values(*f.index, og, keys, value, 3) || !value[0].empty() ||
@@ -881,14 +932,17 @@ bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index) {
   if (f.index) {
     // From the bytes, as the placing jobs tell it, where no annotation may print over the page: its
     // resources told by their text, once for pages that write them alike.
+    // Resources that use transparency tell it whatever prints over them; asked first.
     static const std::string_view keys[] = {"/Resources", "/Annots"};
     std::string v[2];
     std::vector<QPDFObjGen> annots;
     if (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(index)], keys, v, 2) &&
-        (!v[0].empty() || inherited_resources(f, index, v[0])) &&
-        (v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&
-        std::none_of(annots.begin(), annots.end(), [&](QPDFObjGen a) { return annotation_may_print(f, a); }))
-      return resources_use_transparency(f, v[0]);
+        (!v[0].empty() || inherited_resources(f, index, v[0]))) {
+      if (resources_use_transparency(f, v[0])) return true;
+      if ((v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&
+          std::none_of(annots.begin(), annots.end(), [&](QPDFObjGen a) { return annotation_may_print(f, a); }))
+        return false;
+    }
   }
   QPDFObjectHandle pg = raw_page(f, index, true, false);
   std::vector<QPDFObjectHandle> roots;
@@ -921,7 +975,7 @@ bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index) {
 
 // The form a page is drawn by, made in the output from the page's own objects (never by adding
 // objects to the input: QPDF would read every object of the file first).
-QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
+QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index, const FormSwap* swap) {
   // The page's objects as the output reads input objects (pdflib_input.cpp). A form needs only the
   // annotations that print: the others (links, mostly) are not read at all.
   std::vector<QPDFObjGen> annot_refs;
@@ -932,7 +986,7 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
     // Nothing prints over the page: its form is written at once, straight from its bytes.
     bool shown = false;
     for (QPDFObjGen og : annot_refs) shown = shown || may_print(og);
-    if (!shown) {
+    if (!shown && !swap) {
       QPDFObjectHandle form = page_form_from_bytes(f, index);
       if (form.isInitialized()) return form;
     }
@@ -1034,6 +1088,17 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   }
   QPDFObjectHandle dict = form.getDict();
   if (has_resources) dict.replaceKey("/Resources", with_glyph_resources(f, res));
+  if (swap) {
+    // The page's content drawing one of its forms as another (see part_paper_form).
+    QPDFObjectHandle r = resolved(dict.getKey("/Resources"));
+    QPDFObjectHandle x = r.isDictionary() ? resolved(r.getKey("/XObject")) : QPDFObjectHandle();
+    if (!x.isDictionary()) throw pdfimpl::Refusal(pdfimpl::unreadable_page(index + 1));
+    r = r.shallowCopy();
+    x = x.shallowCopy();
+    x.replaceKey(swap->name, swap->form);
+    r.replaceKey("/XObject", x);
+    dict.replaceKey("/Resources", r);
+  }
   const PdfRect b = page_info(f, index).visible;
   dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
   std::string shown;
@@ -1077,8 +1142,9 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
       carried = uses_transparency(f, printed);
     }
     if (carried) {
-      dict.replaceKey("/Group", isolated_group(*this, g));
-      if (transparency && blends_off_press(*this, g)) paper_groups[{&f, index}] = g.getKey("/CS");
+      dict.replaceKey("/Group", isolated_group(g));
+      if (transparency && blends_off_press(g)) paper_groups[{&f, index}] = g.getKey("/CS");
+      else if (transparency) note_own_paper(f, index, g);
     }
   }
   if (!shown.empty()) {
@@ -1096,242 +1162,6 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index) {
   dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[1 0 0 1 " + num(-b.Left) + " " + num(-b.Bottom) + "]"));
   return form;
 }
-
-// A form of box whose content draws inner (as /P0).
-static QPDFObjectHandle form_around(QPDF& out, const std::string& content, const PdfRect& box, QPDFObjectHandle inner) {
-  QPDFObjectHandle form = pdfimpl::content_stream(out, content);
-  QPDFObjectHandle dict = form.getDict();
-  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-  dict.replaceKey("/BBox", pdfimpl::rect_array(box.Left, box.Bottom, box.Right, box.Top));
-  QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
-  xo.replaceKey("/P0", inner);
-  QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
-  res.replaceKey("/XObject", xo);
-  dict.replaceKey("/Resources", res);
-  return form;
-}
-
-QPDFObjectHandle PdfLib::Impl::over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box,
-                                               const std::string& paper) {
-  // The initial black given back in RGB before the page: Ghostscript takes a luminosity soft mask
-  // of the page through the Gray fill the sheet may have set before it (the same black in a group
-  // of this space).
-  const std::string white = paper.empty() ? num(box.Left) + " " + num(box.Bottom) + " " + num(box.Width()) + " " +
-                                                num(box.Height()) + " re"
-                                          : paper;
-  const std::string content = "q 1 g " + white + " f Q 0 0 0 rg /P0 Do\n";
-  // A job whose copies stand over the sheet's lines makes one a copy: written at once, from its text.
-  QPDFObjectHandle form =
-      form_written_now(content, box, page_form, space.isInitialized() ? space : QPDFObjectHandle::newNull());
-  if (form.isInitialized()) return form;
-  form = form_around(*out, content, box, page_form);
-  form.getDict().replaceKey("/Group", pdfimpl::new_group(space));
-  return form;
-}
-
-namespace {
-
-// The matrix that turns a page of w x h by quarter turns clockwise onto its lower left corner.
-Mat quarter_turns(int turns, double w, double h) {
-  switch (turns) {
-    case 1: return Mat{0, -1, 1, 0, 0, w};
-    case 2: return Mat{-1, 0, 0, -1, w, h};
-    case 3: return Mat{0, 1, -1, 0, h, 0};
-    default: return Mat{};
-  }
-}
-
-}  // namespace
-
-// A page's form turned: of the turned size, drawing inner (the page's form as it stands) turned.
-QPDFObjectHandle PdfLib::Impl::turned_form(QPDFObjectHandle inner, int turns, const PdfRect& box) {
-  const double w = box.Width(), h = box.Height();
-  const Mat m = quarter_turns(turns, w, h);
-  std::string cm;
-  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) cm += num(v) + " ";
-  const std::string content = "q " + cm + "cm /P0 Do Q\n";
-  const double tw = turns % 2 ? h : w, th = turns % 2 ? w : h;
-  const PdfRect turned{0, 0, tw, th};
-  QPDFObjectHandle form = form_written_now(content, turned, inner);
-  return form.isInitialized() ? form : form_around(*out, content, turned, inner);
-}
-
-namespace pdfimpl {
-
-std::vector<PdfRect> uncovered(const PdfRect& area, std::vector<PdfRect> covers) {
-  // A sheet's marks beneath one page are a few lines and a line of glyphs. Past a bound (on the
-  // covers, and on the boxes they leave), neighbours in the order drawn share a box: more of the
-  // page then goes without the paper, never paper over paint.
-  constexpr size_t kMostCovers = 512, kMostBoxes = 4096;
-  auto coarser = [&covers] {
-    size_t n = 0;
-    for (size_t i = 0; i < covers.size(); i += 2, ++n)
-      covers[n] = i + 1 < covers.size() ? PdfRect{std::min(covers[i].Left, covers[i + 1].Left),
-                                                   std::min(covers[i].Bottom, covers[i + 1].Bottom),
-                                                   std::max(covers[i].Right, covers[i + 1].Right),
-                                                   std::max(covers[i].Top, covers[i + 1].Top)}
-                                          : covers[i];
-    covers.resize(n);
-  };
-  while (covers.size() > kMostCovers) coarser();
-  for (;;) {
-    // Band by band up the area: the stretches of each band no cover spans, a band's boxes grown
-    // upwards while the next band leaves the same stretches.
-    std::vector<double> ys = {area.Bottom, area.Top};
-    for (const PdfRect& c : covers)
-      for (double y : {c.Bottom, c.Top})
-        if (y > area.Bottom && y < area.Top) ys.push_back(y);
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    std::vector<PdfRect> boxes;
-    size_t open = 0;  // the boxes of the band before begin here
-    std::vector<std::pair<double, double>> spans, gaps, last;
-    for (size_t k = 0; k + 1 < ys.size(); ++k) {
-      const double lo = ys[k], hi = ys[k + 1];
-      spans.clear();
-      for (const PdfRect& c : covers)
-        if (c.Bottom <= lo && c.Top >= hi && c.Right > c.Left) spans.emplace_back(c.Left, c.Right);
-      std::sort(spans.begin(), spans.end());
-      gaps.clear();
-      double x = area.Left;
-      for (auto [l, r] : spans) {
-        if (l > x) gaps.emplace_back(x, std::min(l, area.Right));
-        x = std::max(x, r);
-        if (x >= area.Right) break;
-      }
-      if (x < area.Right) gaps.emplace_back(x, area.Right);
-      if (k > 0 && gaps == last) {
-        for (size_t i = open; i < boxes.size(); ++i) boxes[i].Top = hi;
-        continue;
-      }
-      open = boxes.size();
-      for (auto [l, r] : gaps) boxes.push_back(PdfRect{l, lo, r, hi});
-      last.swap(gaps);
-    }
-    if (boxes.size() <= kMostBoxes || covers.size() <= 1) return boxes;
-    coarser();
-  }
-}
-
-}  // namespace pdfimpl
-
-// A page whose group composites over the paper, placed where the sheet painted beneath part of it
-// (a centre line stroked on the copies' shared edge, the turn line, a job description reaching
-// it): the paper is painted beneath it only where the sheet painted nothing, so that the page
-// composites over the paper there as it does alone, and over the mark as before, which keeps
-// showing wherever the page leaves it showing. paper: those parts, boxes of page space; to_page:
-// from the turned form's space to page space. Forms of the same paper beneath the same page are
-// made once.
-QPDFObjectHandle PdfLib::Impl::part_paper_form(const Template& t, const Mat& to_page, const std::vector<PdfRect>& paper) {
-  const int page = shared_page(*t.file, t.page);
-  const PdfRect b = page_info(*t.file, page).visible;
-  Mat from_page;
-  if (!quarter_turns(t.turns, b.Width(), b.Height()).times(to_page).invert(from_page)) return form_for(t, false);
-  // Each box in the page form's space: a box again where the form stands square to the sheet.
-  const bool square = (from_page.b == 0 && from_page.c == 0) || (from_page.a == 0 && from_page.d == 0);
-  std::string path;
-  for (const PdfRect& r : paper) {
-    double xs[4], ys[4];
-    int i = 0;
-    for (auto [x, y] : {std::pair{r.Left, r.Bottom}, {r.Right, r.Bottom}, {r.Right, r.Top}, {r.Left, r.Top}})
-      from_page.apply(x, y, xs[i], ys[i]), ++i;
-    if (square) {
-      const double x0 = std::min(xs[0], xs[2]), y0 = std::min(ys[0], ys[2]);
-      pdfimpl::append_num(path, x0);
-      path += ' ';
-      pdfimpl::append_num(path, y0);
-      path += ' ';
-      pdfimpl::append_num(path, std::max(xs[0], xs[2]) - x0);
-      path += ' ';
-      pdfimpl::append_num(path, std::max(ys[0], ys[2]) - y0);
-      path += " re\n";
-      continue;
-    }
-    for (int k = 0; k < 4; ++k) {
-      pdfimpl::append_num(path, xs[k]);
-      path += ' ';
-      pdfimpl::append_num(path, ys[k]);
-      path += k ? " l\n" : " m\n";
-    }
-    path += "h\n";
-  }
-  if (path.empty()) return form_for(t, false);  // painted beneath wherever it shows
-  auto group = paper_groups.find({t.file.get(), page});
-  if (group == paper_groups.end()) return form_for(t, false);
-  auto key = std::make_tuple(t.file.get(), page, t.turns, path);
-  if (auto it = part_paper_forms.find(key); it != part_paper_forms.end()) return it->second;
-  Template base = t;
-  base.turns = 0;
-  base.page = page;
-  QPDFObjectHandle form = over_paper_form(form_for(base, false), group->second, PdfRect{0, 0, b.Width(), b.Height()}, path);
-  if (t.turns) form = turned_form(form, t.turns, b);
-  // Bounded: a job whose every copy has paper of its own keeps the latest, and paper of many
-  // pieces (beneath a line of glyphs) is not kept.
-  constexpr size_t kMostKept = 1024, kLongestKept = 4096;
-  if (part_paper_forms.size() >= kMostKept) part_paper_forms.clear();
-  if (path.size() <= kLongestKept) part_paper_forms.emplace(std::move(key), form);
-  note_job("paper " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
-           std::to_string(form.getObjectID()) + "\n" + path);
-  write_early(form);
-  return form;
-}
-
-// A page whose group blends in RGB is composited over the white paper in that space when it prints
-// on its own, and the result converted to the press's inks. Placed as a form on a sheet, its content
-// would be composited over nothing in RGB and laid over the paper in CMYK only then: every
-// translucent area over the paper would print other plate values. Where nothing lies beneath it
-// on the sheet, it is therefore placed inside a group of its space that paints the paper white
-// first, which composes it as on its own; where the job draws beneath all of it (a fill its empty
-// areas must show), as its own form alone, as before (see part_paper_form for the parts between).
-// The sheet needs no page group for it (Ghostscript's plates are the same without one, and a screen
-// then shows the copy as the page alone).
-QPDFObjectHandle PdfLib::Impl::form_for(const Template& t, bool over_paper) {
-  places_pages = true;
-  const int page = shared_page(*t.file, t.page);
-  // The bare paper matters only to a page in such a group (known once its base form is made).
-  if (over_paper) {
-    Template base = t;
-    base.turns = 0;
-    base.page = page;
-    form_for(base, false);
-    over_paper = paper_groups.count({t.file.get(), page}) > 0;
-  }
-  auto key = std::make_tuple(t.file.get(), page, t.turns, over_paper);
-  auto it = out_forms.find(key);
-  if (it != out_forms.end()) return it->second;
-  QPDFObjectHandle form;
-  if (t.turns == 0 && !over_paper) {
-    used_files.insert(t.file);
-    form = base_form(*t.file, page);
-    carry_layers(*t.file);
-  } else if (t.turns == 0) {
-    Template base = t;
-    base.page = page;
-    const PdfRect b = page_info(*t.file, page).visible;
-    form = over_paper_form(form_for(base, false), paper_groups.at({t.file.get(), page}), PdfRect{0, 0, b.Width(), b.Height()});
-  } else {
-    Template base = t;
-    base.turns = 0;
-    base.page = page;
-    const PdfRect b = page_info(*t.file, page).visible;
-    base.w = b.Width();
-    base.h = b.Height();
-    form = turned_form(form_for(base, over_paper), t.turns, b);
-  }
-  out_forms[key] = form;
-  note_job("form " + t.file->identity + " " + std::to_string(page) + " " + std::to_string(t.turns) + " " +
-           std::to_string(form.getObjectID()) + "\n");
-  write_early(form);
-  // What the layer drew for the form's annotations is reached only through the form: once written,
-  // nothing of it is kept (a page of widgets drew a dozen streams, each held until the job ended).
-  for (QPDFObjectHandle& drawn : drawn_in_form)
-    if (in_file(drawn)) out->replaceObject(drawn.getObjGen(), QPDFObjectHandle::newInteger(0));
-  drawn_in_form.clear();
-  return form;
-}
-
-
 
 bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* bytes) {
   // The fields first: values the layer draws for them may take installed fonts, built next.
@@ -1738,8 +1568,10 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     // Whether the page stands on the bare paper here (nothing the sheet painted beneath it).
     try {
       form = d->form_for(t, false);
-      // A page whose group composites over the paper (see form_for), wherever nothing lies beneath it.
-      if (!d->paper_groups.empty() && d->paper_groups.count({t.file.get(), d->shared_page(*t.file, t.page)})) {
+      // A page whose group composites over the paper (see form_for), wherever nothing lies beneath it;
+      // one whose content paints its own paper, without it where something does (part_paper_form).
+      if ((!d->paper_groups.empty() || !d->own_paper_pages.empty()) &&
+          d->stands_on_paper(t.file.get(), d->shared_page(*t.file, t.page))) {
         PdfRect shown;
         std::vector<PdfRect> under;
         switch (d->painted_beneath(x, y, x + w, y + h, shown, under)) {

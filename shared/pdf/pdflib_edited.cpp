@@ -1,7 +1,6 @@
 // What a job draws over a page copied whole (a stamp, page numbers): the resources it draws with
-// put beside the page's own, and, over a page whose transparency group composites apart from the
-// press's inks, the page's content kept in that group while the stamp composites with the printed
-// page outside it.
+// put beside the page's own. (Over a page whose transparency group composites apart from the
+// press's inks, the page is drawn as a placed copy is: see draw_outside_group, pdflib_paper.cpp.)
 //
 // Presentation suites name one resource dictionary, listing every slide's pictures, from every
 // slide: a stamped page's resources are therefore never a copy of its own dictionary made for the
@@ -165,56 +164,4 @@ QPDFObjectHandle PdfLib::Impl::added_with_form(const std::string& name, QPDFObje
   }
   xo.replaceKey(name, form);
   return res;
-}
-
-// Ghostscript composites a page's group over the white paper in the group's space and converts the
-// result to the press's inks; a form in an isolated group of that space that paints the paper
-// white first composes its content the same, and leaves everything after it to composite with the
-// printed result in the inks (a black stamp at 50 % prints K 50 over the paper). A knocking-out
-// group is drawn inside that one, not isolated, so that each of its objects still knocks out to
-// the paper. The page's resources stay the form's; its annotations, boxes and turn stay the page's.
-void PdfLib::Impl::draw_outside_group(QPDFObjectHandle group) {
-  full_page(page);
-  QPDFPageObjectHelper ph(page);
-  QPDFObjectHandle contents = page.getKey("/Contents");
-  QPDFObjectHandle res = ph.getAttribute("/Resources", false);
-  QPDFObjectHandle media = ph.getAttribute("/MediaBox", false);
-  if (!media.isRectangle()) media = QPDFObjectHandle::parse("[0 0 612 792]");
-  const QPDFObjectHandle::Rectangle r = media.getArrayAsRectangle();
-  const double x0 = std::min(r.llx, r.urx), y0 = std::min(r.lly, r.ury);
-  const double x1 = std::max(r.llx, r.urx), y1 = std::max(r.lly, r.ury);
-  QPDFObjectHandle space = group.getKey("/CS");
-  const bool knockout = knocks_out(group);
-  Source* from = source_of(page);
-  // Copies of a page share their content streams: they share its forms as well. They come one
-  // after another, so the last forms made are kept (a long document drawn over page by page holds
-  // nothing for each).
-  std::string key = contents.unparse() + " " + res.unparse() + " " + media.unparse() + " " + space.unparse() +
-                    (knockout ? " K" : "");
-  if (last_apart_form.first != key) last_apart_form = {std::move(key), QPDFObjectHandle()};
-  QPDFObjectHandle& outer = last_apart_form.second;
-  if (!outer.isInitialized()) {
-    const int number = from && from->page >= 0 ? from->page + 1 : page_number_of(page);
-    QPDFObjectHandle inner = contents_form(contents, QStringLiteral("Page %1 cannot be read.").arg(number));
-    QPDFObjectHandle dict = inner.getDict();
-    dict.replaceKey("/BBox", pdfimpl::rect_array(x0, y0, x1, y1));
-    if (res.isDictionary() || is_stand_in(res))
-      dict.replaceKey("/Resources", from && from->file ? with_glyph_resources(*from->file, res) : res);
-    if (knockout) dict.replaceKey("/Group", pdfimpl::new_group(space, false, true));
-    std::string paper;
-    for (double v : {x0, y0, x1 - x0, y1 - y0}) {
-      pdfimpl::append_num(paper, v);
-      paper += ' ';
-    }
-    paper += "re";
-    // Written at once from its text where the output is written as it goes (a deck stamps every
-    // slide: nothing of it is held); the page's content with it.
-    outer = over_paper_form(inner, space, PdfRect{x0, y0, x1, y1}, paper);
-    if (!out_path.isEmpty()) write_early(inner);
-  }
-  const std::string name = "/Vc" + std::to_string(outer.getObjectID());
-  page.replaceKey("/Resources", added_with_form(name, outer));
-  page.replaceKey("/Contents", drawn_stream("q " + name + " Do Q\n" + content));
-  page_changed(page);
-  if (from) from->drawn_over = true;
 }

@@ -981,6 +981,13 @@ struct Inputs {
     // The same for resource dictionaries by their text as written (pages whose resources are
     // written alike reach the same objects): whether they reach transparency.
     std::unordered_map<std::string, bool> transparency_of_text;
+    // What a glance over an object stream's bytes found of annotations that may print (see
+    // annotation_may_print), by the stream's number: how far from its end it has looked, and how
+    // far from its end lies the last thing that may make one print (0: nothing).
+    struct StreamGlance {
+      size_t looked = 0, last = 0;
+    };
+    std::unordered_map<unsigned long long, StreamGlance> stream_glances;
     // Whether a Type 3 font draws its glyphs with the resources of the page it is used on (it has
     // none of its own), by the font's object; for a resource dictionary, whether it may name one.
     std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> glyphs_of_page;
@@ -1082,6 +1089,15 @@ struct Inputs {
 };
 using ImportFile = Inputs::ImportFile;
 
+// A page copied whole that a job drew over outside its group (see draw_outside_group), as a page
+// placed later knows it: the form its content begins with (name) paints box white in an isolated
+// group of space and then draws inner, the page's own content in its group (pdflib_paper.cpp).
+struct OwnPaper {
+  std::string name;
+  QPDFObjectHandle inner, space;
+  PdfRect box;
+};
+
 // Everything the layer makes for one output: replaced whole when the output ends (see
 // reset_output), so that nothing of one job reaches the next in a program that keeps one PdfLib for
 // its whole run. Its members go in the reverse of their order: every handle into the document
@@ -1105,8 +1121,15 @@ struct OutputState {
   // Pages whose form's group blends in RGB (or a calibrated or ICC space): the group's colour
   // space, for the form that composites the page over the white paper (see form_for).
   std::map<std::pair<const ImportFile*, int>, QPDFObjectHandle> paper_groups;
+  // The isolated groups made for pages' forms (see isolated_group), one object for each space and
+  // knockout named alike: cairo gives every page the same group.
+  std::map<std::string, QPDFObjectHandle> isolated_groups;
   // The forms of such pages over part of the paper, by file, page, turn and the paper's path.
   std::map<std::tuple<const ImportFile*, int, int, std::string>, QPDFObjectHandle> part_paper_forms;
+  // Pages whose form's group blends in the press's own space and may draw its paper itself (a page
+  // stamped outside its group: see own_paper), and what was read of those asked.
+  std::set<std::pair<const ImportFile*, int>> own_paper_pages;
+  std::map<std::pair<const ImportFile*, int>, std::optional<OwnPaper>> own_papers;
   std::vector<QPDFObjectHandle> drawn_in_form;  // appearances the layer drew for the form being made
   std::unordered_map<std::string, QPDFObjectHandle> sheet_contents;  // see page_content
   size_t sheet_content_bytes = 0;
@@ -1547,10 +1570,16 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // out (pdflib.cpp).
   bool group_composites_apart(QPDFObjectHandle group);
   bool knocks_out(QPDFObjectHandle group);  // a group given /K true
-  // Content drawn translucently over an edited page whose group composites apart (and that uses
-  // transparency itself): the page's content drawn by a form in that group over the white paper,
-  // as the page composites alone, and what the job drew over it outside, in the press's inks; the
-  // page then has no group.
+  // Whether a group blends in RGB or Gray (device, calibrated or ICC), converted to the press's
+  // inks once composited.
+  bool blends_off_press(QPDFObjectHandle group);
+  // A page's transparency group as the group of the form that draws the page: isolated.
+  QPDFObjectHandle isolated_group(QPDFObjectHandle group);
+  // Content drawn over an edited page whose group composites apart (and that uses transparency
+  // itself): the page's content drawn by a form in that group, made isolated, over the white
+  // paper, as a placed copy is drawn and as the page composites alone, and what the job drew over
+  // it outside, in the press's inks; the page's group then blends in the press's space
+  // (pdflib_paper.cpp).
   void draw_outside_group(QPDFObjectHandle group);
   std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents);
   int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
@@ -1631,7 +1660,28 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   QPDFObjectHandle page_content(const std::string& data);
   // over_paper: nothing lies beneath where it is placed.
   QPDFObjectHandle form_for(const Template& t, bool over_paper = false);
-  QPDFObjectHandle base_form(ImportFile& f, int page);
+  // The page's form; with swap, its content drawing swap's form by swap's name instead of the one
+  // its resources give.
+  struct FormSwap {
+    std::string name;
+    QPDFObjectHandle form;
+  };
+  QPDFObjectHandle base_form(ImportFile& f, int page, const FormSwap* swap = nullptr);
+  // What the layer drew for a form's annotations let go of once the form is written.
+  void let_go_of_drawn();
+  // Whether a page placed stands on the paper its form paints (a group blending off the press, or
+  // content that draws its own paper), so that what lies beneath it on the sheet matters.
+  bool stands_on_paper(const ImportFile* f, int page) const {
+    const std::pair<const ImportFile*, int> at{f, page};
+    return paper_groups.count(at) || own_paper_pages.count(at);
+  }
+  // A page whose form's group (carried, of transparency) blends in the space it is drawn in: a
+  // page that may draw its own paper (see own_paper).
+  void note_own_paper(ImportFile& f, int index, QPDFObjectHandle group);
+  // What the page's content draws its own paper with, where it is a page drawn over outside its
+  // group; null otherwise. Read once a page, and only for a copy the sheet painted beneath.
+  const pdfimpl::OwnPaper* own_paper(ImportFile& f, int index);
+  bool read_own_paper(ImportFile& f, int index, pdfimpl::OwnPaper& out);
   // A page's form over the white paper: a form of box in an isolated group of space that paints
   // the box white (or the paper path given, in the form's space) and then the page's form.
   QPDFObjectHandle over_paper_form(QPDFObjectHandle page_form, QPDFObjectHandle space, const PdfRect& box,

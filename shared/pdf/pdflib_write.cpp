@@ -245,6 +245,7 @@ public:
     // The group first: a page this cannot place goes to the layer's reading before anything of it is
     // numbered for the output.
     std::string paper_space;  // the space of a group composited over the paper, if any
+    bool own_paper = false;   // a group in the space it is drawn in: the page may paint its own paper
     std::string group_entry;
     if (group > 0) {
       // Isolated, so that it blends as it does on its own medium, not in the sheet's space.
@@ -283,6 +284,7 @@ public:
         // Only where the page uses transparency (see uses_transparency). RGB and Gray are placed
         // over the paper they stand on (see isolated_group and form_for).
         if (space == "/DeviceRGB" || space == "/DeviceGray") paper_space = std::string(space);
+        own_paper = space.empty() && trimmed(g[2]) != "true";
         group_entry += "/Group <<";
         if (!space.empty()) put_copy(group_entry, "/CS", g[1]);
         group_entry += "/I true ";
@@ -318,6 +320,7 @@ public:
     drain(true);
     wrote_early_ = true;
     if (!paper_space.empty()) d_.paper_groups[{&f, index}] = QPDFObjectHandle::newName(paper_space);
+    if (own_paper) d_.own_paper_pages.insert({&f, index});
     return form;
   }
 

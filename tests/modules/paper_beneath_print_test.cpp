@@ -12,9 +12,11 @@
 #include "support/separations.h"
 
 #include "modules/imposition/centre_pin/centre_pin.h"
+#include "modules/imposition/tile/tile.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/resize/resize.h"
 #include "modules/pages/scale/scale.h"
+#include "modules/text/add_text/add_text.h"
 #include "shared/controls/color_picker.h"
 #include "shared/controls/measure.h"
 #include "shared/controls/measure_n.h"
@@ -111,6 +113,10 @@ struct Job {
   // (none: nothing lies beneath any copy).
   double bx = -1, by = -1;
   std::string space = "/DeviceRGB";  // the pages' group (none where empty)
+  // The opacity of a stamp drawn over every page before the job (none where null): two full
+  // blocks across the lower squares of the page, black (magenta where opaque: the marks print
+  // black).
+  const char* stamp = nullptr;
 };
 
 }  // namespace
@@ -118,6 +124,8 @@ struct Job {
 class PaperBeneath : public ModuleRunsTest {
  protected:
   void print_as_alone(const std::vector<Job>& jobs);
+  // The pages stamped as job.stamp gives.
+  QByteArray stamped(const Job& job, const QByteArray& pages);
 };
 
 TEST_F(PaperBeneath, CopiesBesideMarksAndNeighboursPrintAsAloneAndTheMarksKeepTheirPlates) {
@@ -202,6 +210,45 @@ TEST_F(PaperBeneath, PaintBeneathAPageShowsThroughItAndFillBandsBesideItLeaveItO
   });
 }
 
+TEST_F(PaperBeneath, StampedPagesPlacedLaterPrintAsStampedAloneAndKeepTheSheetsLines) {
+  // A page whose group composites over the paper is stamped outside that group, its content then
+  // painting the paper itself; placed afterwards where the sheet's lines run beneath it (the
+  // division lines on the copies' shared edges at the gutter of 0, the turn line between copies),
+  // each copy prints as the stamped page alone and every line prints where the page leaves it
+  // showing, as beside the page unstamped; as in the jobs that paint nothing beneath it.
+  const auto centre = with<ups>([](ups* u) { u->sheet_centre->setChecked(true); });
+  std::vector<Job> jobs;
+  for (const char* space : {"/DeviceRGB", "/DeviceGray"}) {
+    jobs.push_back({"ups", centre, 1, "N-up, centre marks across the stamped copies"});
+    jobs.push_back({"ups turn", centre, 2, "work and turn, stamped copies over the turn line"});
+    jobs.push_back({"centre_pin", nullptr, 4, "booklet of stamped pages"});
+    // Cut between the page's rows of squares.
+    jobs.push_back({"tile", with<tile>([](tile* w) {
+                      w->prt_ht->setText("100");
+                      w->sh_ht->setText("150");
+                      w->overlap->setText("0");
+                    }),
+                    1, "tiles of a stamped page"});
+    for (size_t i = jobs.size() - 4; i < jobs.size(); ++i) jobs[i].space = space, jobs[i].stamp = "50";
+  }
+  jobs.push_back({"ups", centre, 1, "N-up, centre marks across copies stamped opaque"});
+  jobs.back().stamp = "100";
+  print_as_alone(jobs);
+}
+
+QByteArray PaperBeneath::stamped(const Job& job, const QByteArray& pages) {
+  if (!job.stamp) return pages;
+  const char* opacity = job.stamp;
+  auto run = module_run(QStringLiteral("add_text"), QString(), with<add_text>([opacity](add_text* w) {
+                          block_stamp(w, 2, "70", "40");
+                          w->fill_opacity->setText(opacity);
+                          if (opacity == std::string("100")) w->text_col->setText("0 1 0 0");
+                        }));
+  const QStringList left = run ? run_in_folder(*run, prompts, dir.file("stamp"), "page.pdf", pages) : QStringList();
+  EXPECT_EQ(left.size(), 1) << prompts.log.join(" | ").toStdString();
+  return left.size() == 1 ? read_bytes(left[0]) : QByteArray();
+}
+
 void PaperBeneath::print_as_alone(const std::vector<Job>& jobs) {
   const QString own = dir.file("own.pdf"), helper = dir.file("red.pdf");
   ASSERT_TRUE(write_bytes(helper, raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -214,54 +261,72 @@ void PaperBeneath::print_as_alone(const std::vector<Job>& jobs) {
     Inks opaque;
   };
   std::map<std::string, Alone> alone_in;
+  auto alone_key = [](const Job& job) { return job.space + (job.stamp ? std::string(" ") + job.stamp : ""); };
   for (const Job& job : jobs) {
-    if (alone_in.count(job.space)) continue;
-    ASSERT_TRUE(write_bytes(own, cairo_pages(1, -1, false, job.space)));
+    if (alone_in.count(alone_key(job))) continue;
+    ASSERT_TRUE(write_bytes(own, stamped(job, cairo_pages(1, -1, false, job.space))));
     const CmykPlates alone = gs_separations(own, 1, 72);
     ASSERT_TRUE(alone.ok());
-    Alone& a = alone_in[job.space];
+    Alone& a = alone_in[alone_key(job)];
     a.areas = ink_counts(alone);
     a.areas.erase(Inks{0, 0, 0, 0});
-    ASSERT_EQ(a.areas.size(), job.space.empty() ? 2u : 5u) << job.space << ": the page alone prints other areas than drawn";
+    if (!job.stamp) {
+      ASSERT_EQ(a.areas.size(), job.space.empty() ? 2u : 5u) << job.space << ": the page alone prints other areas than drawn";
+    }
     a.opaque = alone.at(35, 165);
   }
 
   for (const Job& job : jobs) {
-    const std::map<Inks, int>& areas = alone_in[job.space].areas;
-    const Inks opaque = alone_in[job.space].opaque;
-    const QByteArray page = cairo_pages(job.pages, -1, false, job.space), blank = cairo_pages(job.pages, -1, true);
+    const std::map<Inks, int>& areas = alone_in[alone_key(job)].areas;
+    const Inks opaque = alone_in[alone_key(job)].opaque;
+    // The marks and the shapes the copies cover (the stamp's among them) as the job draws them
+    // around blank pages and opaque ones stamped alike.
+    const QByteArray blank = stamped(job, cairo_pages(job.pages, -1, true));
+    const QByteArray shapes = stamped(job, footprint_pages(job.pages, job.space.empty()));
+    // The pages, stamped in each reading (the stamp is made before the job's window opens).
+    QByteArray page[2];
+    for (int reading = 0; reading < 2; ++reading) {
+      ReaderSwitch switched(reading ? QByteArray("qpdf") : QByteArray());
+      page[reading] = stamped(job, cairo_pages(job.pages, -1, false, job.space));
+    }
     ASSERT_TRUE(write_bytes(own, blank));
     auto run = module_run(QString::fromLatin1(job.name), helper, job.extra);
     ASSERT_TRUE(run) << job.what;
     const QStringList around = run_in_folder(*run, prompts, dir.file("blank"), "page.pdf", blank);
     ASSERT_EQ(around.size(), 1) << job.what << ": " << prompts.log.join(" | ").toStdString();
-    const CmykPlates marks = gs_separations(around[0], 1, 72);
-    ASSERT_TRUE(marks.ok()) << job.what;
-    const QByteArray shapes = footprint_pages(job.pages, job.space.empty());
+    // Every sheet of it.
+    const std::vector<CmykPlates> marks = gs_separations(QStringList{around[0]}, 72);
+    ASSERT_FALSE(marks.empty()) << job.what;
     ASSERT_TRUE(write_bytes(own, shapes));
     const QStringList covered = run_in_folder(*run, prompts, dir.file("shapes"), "page.pdf", shapes);
     ASSERT_EQ(covered.size(), 1) << job.what;
-    const CmykPlates footprint = gs_separations(covered[0], 1, 72);
-    ASSERT_TRUE(footprint.ok() && footprint.w == marks.w && footprint.h == marks.h) << job.what;
+    const std::vector<CmykPlates> footprint = gs_separations(QStringList{covered[0]}, 72);
+    ASSERT_EQ(footprint.size(), marks.size()) << job.what;
+    for (size_t i = 0; i < marks.size(); ++i)
+      ASSERT_TRUE(footprint[i].w == marks[i].w && footprint[i].h == marks[i].h) << job.what;
     for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
       ReaderSwitch reading(reader);
       const std::string how = std::string(job.what) + ", " + job.space + (reader.isNull() ? "" : ", through QPDF");
-      ASSERT_TRUE(write_bytes(own, page));
-      const QStringList left = run_in_folder(*run, prompts, dir.file("cairo"), "page.pdf", page);
+      const QByteArray& pages = page[reader.isNull() ? 0 : 1];
+      ASSERT_TRUE(write_bytes(own, pages));
+      const QStringList left = run_in_folder(*run, prompts, dir.file("cairo"), "page.pdf", pages);
       ASSERT_EQ(left.size(), 1) << how;
       EXPECT_TRUE(qpdf_check(left[0])) << how;
-      const CmykPlates sheet = gs_separations(left[0], 1, 72);
-      ASSERT_TRUE(sheet.ok() && sheet.w == marks.w && sheet.h == marks.h) << how;
+      const std::vector<CmykPlates> sheets = gs_separations(QStringList{left[0]}, 72);
+      ASSERT_EQ(sheets.size(), marks.size()) << how;
+      for (size_t i = 0; i < marks.size(); ++i) ASSERT_TRUE(sheets[i].w == marks[i].w && sheets[i].h == marks[i].h) << how;
       if (job.bx >= 0) {
         // What the job painted there still shows through the page.
-        EXPECT_EQ(sheet.at(job.bx, job.by), marks.at(job.bx, job.by)) << how << ": the paint beneath the page is covered";
-        EXPECT_NE(marks.at(job.bx, job.by), (Inks{0, 0, 0, 0})) << how << ": nothing painted at the point";
+        EXPECT_EQ(sheets[0].at(job.bx, job.by), marks[0].at(job.bx, job.by)) << how << ": the paint beneath the page is covered";
+        EXPECT_NE(marks[0].at(job.bx, job.by), (Inks{0, 0, 0, 0})) << how << ": nothing painted at the point";
         continue;
       }
-      // Every copy prints every area with the inks it has alone: each area on as many pixels, for
-      // the copies there are, as the opaque square (one copy composited otherwise is off by a whole
-      // copy's area).
-      std::map<Inks, int> got = ink_counts(sheet);
+      // Every copy prints every area with the inks it has alone: each area on as many pixels, over
+      // all the sheets, for the copies there are, as the opaque square (one copy composited
+      // otherwise is off by a whole copy's area).
+      std::map<Inks, int> got;
+      for (const CmykPlates& sheet : sheets)
+        for (const auto& [inks, n] : ink_counts(sheet)) got[inks] += n;
       const double copies = double(got[opaque]) / areas.at(opaque);
       EXPECT_GT(copies, 0.9) << how << ": the opaque square is not on the sheet";
       for (const auto& [inks, n] : areas)
@@ -272,16 +337,19 @@ void PaperBeneath::print_as_alone(const std::vector<Job>& jobs) {
       // the pages leave it showing, but for the pixel by which Ghostscript widens a line where it
       // touches a copy (the line's own pixels beside it still print).
       int changed = 0;
-      for (int y = 0; y < marks.h; ++y)
-        for (int x = 0; x < marks.w; ++x) {
-          const Inks m = marks.px(x, y);
-          if (m == Inks{0, 0, 0, 0} || m == sheet.px(x, y) || footprint.px(x, y) != m) continue;
-          bool beside = false;
-          for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-            beside = beside || (x + dx >= 0 && x + dx < marks.w && y + dy >= 0 && y + dy < marks.h &&
-                                marks.px(x + dx, y + dy) == m && sheet.px(x + dx, y + dy) == m);
-          if (!beside) ++changed;
-        }
+      for (size_t i = 0; i < marks.size(); ++i) {
+        const CmykPlates &m_i = marks[i], &sheet = sheets[i];
+        for (int y = 0; y < m_i.h; ++y)
+          for (int x = 0; x < m_i.w; ++x) {
+            const Inks m = m_i.px(x, y);
+            if (m == Inks{0, 0, 0, 0} || m == sheet.px(x, y) || footprint[i].px(x, y) != m) continue;
+            bool beside = false;
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+              beside = beside || (x + dx >= 0 && x + dx < m_i.w && y + dy >= 0 && y + dy < m_i.h &&
+                                  m_i.px(x + dx, y + dy) == m && sheet.px(x + dx, y + dy) == m);
+            if (!beside) ++changed;
+          }
+      }
       EXPECT_EQ(changed, 0) << how << ": pixels of the marks print other inks";
     }
   }

@@ -27,6 +27,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +36,14 @@ namespace {
 
 using Inks = std::array<int, 4>;
 
-class StampedGroupsPrint : public ModuleRunsTest {};
+enum class GroupAfter;
+
+class StampedGroupsPrint : public ModuleRunsTest {
+ protected:
+  void stamp_every_way(QStringList& files, const std::function<GroupAfter(size_t, bool)>& groups);
+  void expect_stamped_as_alone(const std::vector<CmykPlates>& plates, const QStringList& files,
+                               const std::vector<std::string>& names, const std::vector<QRect>& left_out);
+};
 
 // What differ_beside leaves out beyond the stamp: an area of pixels (from the top left), and on
 // screen the pixels beside an edge corner to corner too (anti-aliasing differs there by a few
@@ -96,9 +104,9 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
     const char* what;
     QByteArray bytes;
     bool opaque;  // K100 prints K alone on the page alone
-    // Where an annotation with an opacity of its own prints: a translucent stamp composites
-    // outside the page's group, and the annotation, drawn over both, composites with the page in
-    // the press's inks as well (judged against the page without a group in the test below).
+    // Where an annotation with an opacity of its own prints: a stamp composites outside the page's
+    // group, and the annotation, drawn over both, composites with the page in the press's inks as
+    // well (judged against the page without a group in the test below).
     QRect translucent_annotation = QRect();
   } cases[] = {
       {"pdfTeX's RGB group on every page",
@@ -170,12 +178,11 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
           std::string first;
           EXPECT_EQ(differ_beside(pages[first_of[i] + size_t(p)], pages[first_of[file] + size_t(p)],
                                   pages[first_of[stamp_file] + size_t(p)], &first,
-                                  Beside{o ? QRect() : c.translucent_annotation}),
+                                  Beside{c.translucent_annotation}),
                     0)
               << how << ", page " << p + 1 << ": the plates beside the stamp differ from the page alone " << first;
         }
-        // On screen (an opaque stamp changes no group).
-        if (o) continue;
+        // On screen.
         std::string first;
         EXPECT_EQ(differ_beside(gs_rgb(files[int(i)], 72), gs_rgb(files[int(file)], 72), pages[first_of[stamp_file]],
                                 &first),
@@ -199,15 +206,159 @@ struct Screen {
   }
 };
 
+// The stamps every page is judged under: full blocks across the page, filled in black or outlined
+// in cyan, at 50 % and at 100 %.
+struct Stamp {
+  const char* what;
+  bool outline;
+  const char* opacity;
+  Inks ink;
+} const kStamps[] = {
+    {"filled in black at 50 %", false, "50", {0, 0, 0, 255}},
+    {"filled in black at 100 %", false, "100", {0, 0, 0, 255}},
+    {"outlined in cyan at 50 %", true, "50", {255, 0, 0, 0}},
+    {"outlined in cyan at 100 %", true, "100", {255, 0, 0, 0}},
+};
+
+// What becomes of a page's group once stamped.
+enum class GroupAfter {
+  kNone,      // none (it had none, or a translucent stamp took out one the page did not use)
+  kAsBefore,  // the page's own
+  kPress,     // one without a space of its own: the page's content is drawn in its group outside
+};
+
 }  // namespace
 
-TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePressInks) {
-  // Pages in an RGB or a Gray group, and without one, with and without transparency of their own,
-  // under a stamp of full blocks that crosses the paper and a C100 box, filled in black or
-  // outlined in magenta, at 50 % and at 100 %. The stamp's own pixels print as its ink at its
-  // opacity composited in the press's inks with what the page prints alone there (black at 50 %
-  // over the paper K 50 alone); beside the stamp, the page prints and shows as it does alone (a
-  // page that keeps its group composites its own art in that group as before).
+// Each stamp of kStamps over every page of files[0], in both readings, appended to files in that
+// order. The pages keep their boxes, turns and annotations; their groups become what `groups`
+// gives at 50 % and at 100 %.
+void StampedGroupsPrint::stamp_every_way(QStringList& files, const std::function<GroupAfter(size_t, bool)>& groups) {
+  for (const Stamp& s : kStamps)
+    for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
+      ReaderSwitch reading(reader);
+      auto run = module_run(QStringLiteral("add_text"), QString(), with<add_text>([&s](add_text* w) {
+                              block_stamp(w, 6, "12", "85");
+                              if (s.outline) {
+                                w->text_color_picker->set_color("None");
+                                w->stroke_color_picker->set_color("Black");
+                                w->stroke_col->setText("1 0 0 0");
+                                w->stroke_width->setText("3");
+                                w->stroke_opacity->setText(s.opacity);
+                              } else {
+                                w->fill_opacity->setText(s.opacity);
+                              }
+                            }));
+      const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "pages.pdf", read_bytes(files[0]));
+      ASSERT_EQ(left.size(), 1) << prompts.log.join(" | ").toStdString();
+      files << dir.file(QStringLiteral("f%1.pdf").arg(files.size()));
+      ASSERT_TRUE(QFile::copy(left[0], files.back()));
+      EXPECT_TRUE(qpdf_check(files.back())) << s.what;
+      QPDF in, out;
+      in.processFile(QFile::encodeName(files[0]).constData());
+      out.processFile(QFile::encodeName(files.back()).constData());
+      std::vector<QPDFPageObjectHelper> before = QPDFPageDocumentHelper(in).getAllPages();
+      std::vector<QPDFPageObjectHelper> after = QPDFPageDocumentHelper(out).getAllPages();
+      ASSERT_EQ(after.size(), before.size());
+      for (size_t k = 0; k < before.size(); ++k) {
+        QPDFObjectHandle a = before[k].getObjectHandle(), b = after[k].getObjectHandle();
+        const std::string how = std::string(s.what) + ", page " + std::to_string(k + 1);
+        EXPECT_EQ(b.getKey("/MediaBox").unparse(), a.getKey("/MediaBox").unparse()) << how;
+        EXPECT_EQ(b.getKey("/Rotate").unparse(), a.getKey("/Rotate").unparse()) << how;
+        EXPECT_EQ(after[k].getAnnotations().size(), before[k].getAnnotations().size()) << how;
+        switch (groups(k, s.opacity == std::string("100"))) {
+          case GroupAfter::kNone: EXPECT_FALSE(b.hasKey("/Group")) << how; break;
+          case GroupAfter::kAsBefore: {
+            // The same space (an ICC profile by the output's number for it).
+            auto kind = [](QPDFObjectHandle g) {
+              QPDFObjectHandle cs = g.getKey("/CS");
+              return cs.isArray() ? cs.getArrayItem(0).unparse() : cs.unparse();
+            };
+            EXPECT_EQ(kind(b.getKey("/Group")), kind(a.getKey("/Group"))) << how;
+            break;
+          }
+          case GroupAfter::kPress:
+            EXPECT_TRUE(b.getKey("/Group").isDictionary() && !b.getKey("/Group").hasKey("/CS")) << how;
+            break;
+        }
+      }
+    }
+}
+
+// The pages of files[0] (names, then a blank page) under each stamp of stamp_every_way's files,
+// given their plates: the stamp's own pixels print as its ink at its opacity composited in the
+// press's inks with what the page prints alone there (black at 50 % over the paper K 50 alone),
+// across the paper and (for every page but the blank one) across art; beside the stamp, the page
+// prints as alone (left_out: an area each page may differ, by page) and at 50 % shows so on
+// screen, as Qt PDF and poppler show it.
+void StampedGroupsPrint::expect_stamped_as_alone(const std::vector<CmykPlates>& plates, const QStringList& files,
+                                                 const std::vector<std::string>& names, const std::vector<QRect>& left_out) {
+  const size_t n = names.size();
+  ASSERT_EQ(plates.size(), size_t(files.size()) * (n + 1)) << "Ghostscript did not print every page";
+  auto interior = [](const CmykPlates& mask, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (mask.px(x + dx, y + dy) == Inks{0, 0, 0, 0}) return false;
+    return true;
+  };
+  for (size_t si = 0; si < std::size(kStamps); ++si) {
+    const Stamp& s = kStamps[si];
+    const double a = QString(s.opacity).toDouble() / 100;
+    for (size_t reading = 0; reading < 2; ++reading) {
+      const size_t file = 1 + 2 * si + reading;
+      const CmykPlates& mask = plates[file * (n + 1) + n];  // the stamp over the blank page
+      for (size_t k = 0; k <= n; ++k) {
+        const std::string how = (k < n ? names[k] : "the blank page") + ", " + s.what + ", " + reading_name(reading == 1);
+        const CmykPlates& alone = plates[k];
+        const CmykPlates& got = plates[file * (n + 1) + k];
+        int over_paper = 0, over_art = 0, wrong = 0;
+        std::string first;
+        for (int y = 0; y < got.h; ++y)
+          for (int x = 0; x < got.w; ++x) {
+            if (!interior(mask, x, y)) continue;
+            const Inks below = alone.px(x, y), is = got.px(x, y);
+            over_paper += below == Inks{0, 0, 0, 0};
+            over_art += below != Inks{0, 0, 0, 0};
+            bool same = true;
+            Inks want;
+            for (size_t i = 0; i < 4; ++i) {
+              want[i] = int(std::lround(below[i] * (1 - a) + s.ink[i] * a));
+              same = same && std::abs(want[i] - is[i]) <= 3;
+            }
+            if (same || wrong++) continue;
+            first = "at " + std::to_string(x) + "," + std::to_string(y) + ":";
+            for (size_t i = 0; i < 4; ++i) first += " " + std::to_string(is[i]) + " for " + std::to_string(want[i]);
+          }
+        EXPECT_GT(over_paper, 100) << how << ": the stamp crosses the paper";
+        if (k < n) {
+          EXPECT_GT(over_art, 100) << how << ": the stamp crosses the page's art";
+        }
+        EXPECT_EQ(wrong, 0) << how << ": the stamp's pixels are not its ink composited with the page " << first;
+        const QRect out = k < n ? left_out[k] : QRect();
+        std::string beside;
+        EXPECT_EQ(differ_beside(alone, got, mask, &beside, Beside{out}), 0)
+            << how << ": the plates beside the stamp differ from the page alone " << beside;
+        if (s.opacity != std::string("50") || k == n) continue;
+        for (bool poppler : {false, true}) {
+          const auto render = [poppler](const QString& f, int page) {
+            return Screen(poppler ? render_pdf_page_poppler(f, page, 72) : render_pdf_page(f, page, 72));
+          };
+          EXPECT_EQ(differ_beside(render(files[0], int(k) + 1), render(files[int(file)], int(k) + 1), mask, &beside,
+                                  Beside{QRect(), true}),
+                    0)
+              << how << (poppler ? ", poppler" : ", Qt PDF") << ": the page on screen beside the stamp differs " << beside;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(StampedGroupsPrint, AStampCompositesWithThePrintedPageInThePressInks) {
+  // Pages in an RGB, ICC or Gray group, and without one, with and without transparency of their
+  // own, under a stamp that crosses the paper and a C100 box (see expect_stamped_as_alone). A page
+  // that keeps its group (it uses transparency itself and its group composites apart) has its
+  // content drawn in that group and every stamp, opaque too, composites with the printed page
+  // outside it; an opaque page loses its group under a translucent stamp; a page without a group is
+  // given none (a CMYK group would shift its RGB image on screen).
   struct Kind {
     const char* what;
     InkPage page;
@@ -230,152 +381,123 @@ TEST_F(StampedGroupsPrint, ATranslucentStampCompositesWithThePrintedPageInThePre
       {"no group, a soft mask in a form", {"", OwnTransparency::kSoftMaskInForm}},
       {"no group, an annotation at 50 %", {"", OwnTransparency::kAnnotationOpacity}},
   };
-  struct Stamp {
-    const char* what;
-    bool outline;
-    const char* opacity;
-    Inks ink;
-    QPoint art;  // a pixel of the page's own art in the stamp's ink, away from the stamp
-  } stamps[] = {
-      {"filled in black at 50 %", false, "50", {0, 0, 0, 255}, {150, 30}},
-      {"filled in black at 100 %", false, "100", {0, 0, 0, 255}, {150, 30}},
-      {"outlined in cyan at 50 %", true, "50", {255, 0, 0, 0}, {50, 75}},
-      {"outlined in cyan at 100 %", true, "100", {255, 0, 0, 0}, {50, 75}},
-  };
   std::vector<InkPage> pages;
-  for (const Kind& k : kinds) pages.push_back(k.page);
+  std::vector<std::string> names;
+  std::vector<QRect> left_out;
+  for (const Kind& k : kinds) {
+    pages.push_back(k.page);
+    names.push_back(k.what);
+    // An annotation with an opacity of its own, drawn over both, composites with the page in the
+    // press's inks (judged against the page without a group below).
+    const bool annotation = *k.page.group && k.page.own == OwnTransparency::kAnnotationOpacity;
+    left_out.push_back(annotation ? QRect(119, 149, 72, 42) : QRect());
+  }
   const size_t n = pages.size();  // then the blank page
   QStringList files{dir.file("alone.pdf")};
   ASSERT_TRUE(write_bytes(files[0], stamp_ink_pages(pages)));
-  for (const Stamp& s : stamps)
-    for (const QByteArray& reader : {QByteArray(), QByteArray("qpdf")}) {
-      ReaderSwitch reading(reader);
-      auto run = module_run(QStringLiteral("add_text"), QString(), with<add_text>([&s](add_text* w) {
-                              w->prefix_text->setText(QString(6, QChar(0x2588)));  // full blocks
-                              w->num_start->setText("");
-                              w->text_size->setText("36");
-                              w->p_x->setText("12");
-                              w->p_y->setText("85");
-                              w->text_align->setCurrentText("Left");
-                              if (s.outline) {
-                                w->text_color_picker->set_color("None");
-                                w->stroke_color_picker->set_color("Black");
-                                w->stroke_col->setText("1 0 0 0");
-                                w->stroke_width->setText("3");
-                                w->stroke_opacity->setText(s.opacity);
-                              } else {
-                                w->fill_opacity->setText(s.opacity);
-                              }
-                            }));
-      const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "pages.pdf", read_bytes(files[0]));
-      ASSERT_EQ(left.size(), 1) << prompts.log.join(" | ").toStdString();
-      files << dir.file(QStringLiteral("f%1.pdf").arg(files.size()));
-      ASSERT_TRUE(QFile::copy(left[0], files.back()));
-      EXPECT_TRUE(qpdf_check(files.back())) << s.what;
-      // The pages' boxes, turns and annotations as they came; a translucent stamp leaves no page a
-      // group (the page's own content keeps its group inside the page), an opaque one every group.
-      QPDF in, out;
-      in.processFile(QFile::encodeName(files[0]).constData());
-      out.processFile(QFile::encodeName(files.back()).constData());
-      std::vector<QPDFPageObjectHelper> before = QPDFPageDocumentHelper(in).getAllPages();
-      std::vector<QPDFPageObjectHelper> after = QPDFPageDocumentHelper(out).getAllPages();
-      ASSERT_EQ(after.size(), before.size());
-      for (size_t k = 0; k < before.size(); ++k) {
-        QPDFObjectHandle a = before[k].getObjectHandle(), b = after[k].getObjectHandle();
-        EXPECT_EQ(b.getKey("/MediaBox").unparse(), a.getKey("/MediaBox").unparse()) << s.what << ", page " << k + 1;
-        EXPECT_EQ(b.getKey("/Rotate").unparse(), a.getKey("/Rotate").unparse()) << s.what << ", page " << k + 1;
-        EXPECT_EQ(after[k].getAnnotations().size(), before[k].getAnnotations().size()) << s.what << ", page " << k + 1;
-        EXPECT_EQ(b.hasKey("/Group"), s.opacity == std::string("100") && a.hasKey("/Group")) << s.what << ", page " << k + 1;
-      }
-    }
-  // The pages stamped in black at 50 % placed by the layer afterwards, each on a sheet of its own:
-  // as they print alone.
+  stamp_every_way(files, [&](size_t k, bool opaque) {
+    if (k >= n || !*kinds[k].page.group) return GroupAfter::kNone;
+    const InkPage& p = kinds[k].page;
+    if (p.own == OwnTransparency::kNone) return opaque ? GroupAfter::kAsBefore : GroupAfter::kNone;
+    return GroupAfter::kPress;
+  });
+  // The pages stamped in black at 50 % and at 100 % placed by the layer afterwards, each on a sheet
+  // of its own: as they print alone.
   const int placed = int(files.size());
-  for (int reading = 0; reading < 2; ++reading)
-    files << placed_on_sheets(files[1 + reading], dir.file(QStringLiteral("placed%1.pdf").arg(reading)), 20, 30);
-  const std::vector<CmykPlates> plates = gs_separations(files, 72);
+  for (int f = 1; f <= 4; ++f)
+    files << placed_on_sheets(files[f], dir.file(QStringLiteral("placed%1.pdf").arg(f)), 20, 30);
+  std::vector<CmykPlates> plates = gs_separations(files, 72);
   ASSERT_EQ(plates.size(), size_t(files.size()) * (n + 1)) << "Ghostscript did not print every page";
-  for (int reading = 0; reading < 2; ++reading)
+  for (int f = 1; f <= 4; ++f)
     for (size_t k = 0; k <= n; ++k) {
       std::string first;
-      EXPECT_EQ(plates_differ(plates[size_t(1 + reading) * (n + 1) + k], plates[size_t(placed + reading) * (n + 1) + k],
-                              20, 270, 3, &first),
+      EXPECT_EQ(plates_differ(plates[size_t(f) * (n + 1) + k], plates[size_t(placed + f - 1) * (n + 1) + k], 20, 270, 3,
+                              &first),
                 0)
-          << (k < n ? kinds[k].what : "the blank page") << ", " << reading_name(reading == 1)
-          << ": the stamped page placed on a sheet prints otherwise than alone " << first;
+          << (k < n ? kinds[k].what : "the blank page") << ", " << kStamps[(f - 1) / 2].what << ", "
+          << reading_name(f % 2 == 0) << ": the stamped page placed on a sheet prints otherwise than alone " << first;
     }
-  auto interior = [](const CmykPlates& mask, int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (mask.px(x + dx, y + dy) == Inks{0, 0, 0, 0}) return false;
-    return true;
-  };
-  for (size_t si = 0; si < std::size(stamps); ++si) {
-    const Stamp& s = stamps[si];
-    const double a = QString(s.opacity).toDouble() / 100;
-    for (size_t reading = 0; reading < 2; ++reading) {
-      const size_t file = 1 + 2 * si + reading;
-      const CmykPlates& mask = plates[file * (n + 1) + n];  // the stamp over the blank page
-      for (size_t k = 0; k <= n; ++k) {
-        const std::string how = std::string(k < n ? kinds[k].what : "the blank page") + ", " + s.what + ", " +
-                                reading_name(reading == 1);
-        const CmykPlates& alone = plates[k];
-        const CmykPlates& got = plates[file * (n + 1) + k];
-        // An opaque stamp changes nothing of the page: over a page that keeps its group it prints
-        // as the page's own art in its ink does.
-        const bool kept = k < n && *kinds[k].page.group && kinds[k].page.own != OwnTransparency::kNone &&
-                          std::string(kinds[k].page.group) != "CMYK";
-        const Inks opaque_in_group = alone.px(s.art.x(), s.art.y());
-        int over_paper = 0, over_art = 0, wrong = 0;
-        std::string first;
-        for (int y = 0; y < got.h; ++y)
-          for (int x = 0; x < got.w; ++x) {
-            if (!interior(mask, x, y)) continue;
-            const Inks below = alone.px(x, y), is = got.px(x, y);
-            over_paper += below == Inks{0, 0, 0, 0};
-            over_art += below[0] > 0;
-            bool same = true;
-            Inks want;
-            for (size_t i = 0; i < 4; ++i) {
-              want[i] = a == 1 && kept ? opaque_in_group[i] : int(std::lround(below[i] * (1 - a) + s.ink[i] * a));
-              same = same && std::abs(want[i] - is[i]) <= 3;
-            }
-            if (same || wrong++) continue;
-            first = "at " + std::to_string(x) + "," + std::to_string(y) + ":";
-            for (size_t i = 0; i < 4; ++i) first += " " + std::to_string(is[i]) + " for " + std::to_string(want[i]);
-          }
-        EXPECT_GT(over_paper, 100) << how << ": the stamp crosses the paper";
-        if (k < n) {
-          EXPECT_GT(over_art, 100) << how << ": the stamp crosses the C100 box";
-        }
-        EXPECT_EQ(wrong, 0) << how << ": the stamp's pixels are not its ink composited with the page " << first;
-        // A translucent stamp composites outside the page's group: an annotation with an opacity of
-        // its own, drawn over both, composites with the page in the press's inks too, as it prints
-        // over the same page without a group.
-        const bool annotation = k < n && kinds[k].page.own == OwnTransparency::kAnnotationOpacity;
-        const QRect left_out = annotation && a < 1 ? QRect(119, 149, 72, 42) : QRect();
-        if (!left_out.isEmpty()) {
-          const CmykPlates& ungrouped = plates[n - 1];
-          int apart = 0;
-          for (int y = 155; y < 185; ++y)
-            for (int x = 125; x < 185; ++x) apart += got.px(x, y) != ungrouped.px(x, y);
-          EXPECT_EQ(apart, 0) << how << ": the annotation prints as over the page without a group";
-        }
-        std::string beside;
-        EXPECT_EQ(differ_beside(alone, got, mask, &beside, Beside{left_out}), 0)
-            << how << ": the plates beside the stamp differ from the page alone " << beside;
-        // On screen, as Qt PDF and poppler show it, beside the stamp as alone.
-        if (s.opacity != std::string("50") || k == n) continue;
-        for (bool poppler : {false, true}) {
-          const auto render = [poppler](const QString& f, int page) {
-            return Screen(poppler ? render_pdf_page_poppler(f, page, 72) : render_pdf_page(f, page, 72));
-          };
-          EXPECT_EQ(differ_beside(render(files[0], int(k) + 1), render(files[int(file)], int(k) + 1), mask, &beside,
-                                  Beside{QRect(), true}),
-                    0)
-              << how << (poppler ? ", poppler" : ", Qt PDF") << ": the page on screen beside the stamp differs " << beside;
-        }
+  plates.resize(size_t(placed) * (n + 1));
+  files = files.mid(0, placed);
+  // The annotation with an opacity of its own prints as over the page without a group.
+  for (size_t file = 1; file < size_t(files.size()); ++file)
+    for (size_t k = 0; k < n; ++k) {
+      if (left_out[k].isEmpty()) continue;
+      const CmykPlates& got = plates[file * (n + 1) + k];
+      const CmykPlates& ungrouped = plates[file * (n + 1) + n - 1];
+      int apart = 0;
+      for (int y = 155; y < 185; ++y)
+        for (int x = 125; x < 185; ++x) apart += got.px(x, y) != ungrouped.px(x, y);
+      EXPECT_EQ(apart, 0) << kinds[k].what << ", " << kStamps[(file - 1) / 2].what
+                          << ": the annotation prints as over the page without a group";
+    }
+  expect_stamped_as_alone(plates, files, names, left_out);
+}
+
+TEST_F(StampedGroupsPrint, EveryBlendModeOfAGroupedPagePrintsAsAloneUnderEveryStamp) {
+  // The sixteen blend modes over the paper and over the page's art, in RGB, Gray and ICC groups,
+  // isolated and not, knocking out and not, written as TikZ, cairo and Ghostscript write them,
+  // under each stamp (see expect_stamped_as_alone): the page keeps its content in its group, which
+  // composites on its own empty backdrop and then over the paper, as alone (a Screen bar over the
+  // paper stays magenta, a Difference one is not turned green), and the stamp composites outside.
+  std::vector<BlendPage> pages;
+  std::vector<std::string> names;
+  const char* writers[] = {"TikZ", "cairo", "Ghostscript"};
+  for (const char* group : {"RGB", "Gray", "ICC"})
+    for (bool isolated : {true, false})
+      for (bool knockout : {false, true}) {
+        const size_t k = pages.size();
+        pages.push_back({group, isolated, knockout, BlendWriter(k % 3)});
+        names.push_back(std::string(writers[k % 3]) + ", " + group + (isolated ? ", isolated" : ", not isolated") +
+                        (knockout ? ", knocking out" : ""));
       }
-    }
+  QStringList files{dir.file("alone.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], blend_pages(pages)));
+  stamp_every_way(files, [&](size_t k, bool) { return k < pages.size() ? GroupAfter::kPress : GroupAfter::kNone; });
+  const std::vector<CmykPlates> plates = gs_separations(files, 72);
+  ASSERT_EQ(plates.size(), size_t(files.size()) * (pages.size() + 1)) << "Ghostscript did not print every page";
+  // Alone, the bars over the paper in Screen and Difference print as the bar, not as the paper.
+  for (size_t k = 0; k < pages.size(); ++k)
+    for (int mode : {2, 10})
+      EXPECT_NE(plates[k].at(9 + 12 * mode, 40), (Inks{0, 0, 0, 0})) << names[k] << ", " << kBlendModes[mode];
+  expect_stamped_as_alone(plates, files, names, std::vector<QRect>(pages.size()));
+}
+
+TEST_F(StampedGroupsPrint, APagesLinksNeverMakeItKeepItsGroupWhatPrintsOverItDoes) {
+  // Pages in an RGB group with nothing transparent in their content, with hyperref links, as pdfTeX
+  // writes them (in an object stream, asked of in another order than they lie there) and as office
+  // suites do: links alone, even links whose addresses read like what prints, leave the page
+  // without transparency of its own (it loses its group under a translucent stamp, keeps it under
+  // an opaque one); a stamp at 50 % or a highlight beside them, wherever it lies, keeps the page's
+  // content in its group, the stamp outside. Judged on the plates as stamped pages are.
+  struct Kind {
+    const char* what;
+    LinkedPage page;
+    bool prints;
+  } kinds[] = {
+      {"links alone", LinkedPage::kLinksOnly, false},
+      {"links and a stamp at 50 % after them", LinkedPage::kStamp, true},
+      {"links and a highlight", LinkedPage::kHighlight, true},
+      {"links whose addresses read /AP and #Widget", LinkedPage::kLinksNamingPrint, false},
+      {"links and a stamp whose /AP is written with escapes", LinkedPage::kEscapedKey, true},
+      {"links and a stamp at 50 %, in the file's body", LinkedPage::kStampInBody, true},
+      {"links alone, in the file's body", LinkedPage::kLinksInBody, false},
+      {"links alone again, after the rest", LinkedPage::kLinksOnly, false},
+  };
+  std::vector<LinkedPage> pages;
+  std::vector<std::string> names;
+  std::vector<QRect> left_out;
+  for (const Kind& k : kinds) {
+    pages.push_back(k.page);
+    names.push_back(k.what);
+    left_out.push_back(k.prints ? QRect(119, 149, 72, 42) : QRect());
   }
+  QStringList files{dir.file("alone.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], linked_pages(pages)));
+  stamp_every_way(files, [&](size_t k, bool opaque) {
+    if (k >= pages.size()) return GroupAfter::kNone;
+    if (kinds[k].prints) return GroupAfter::kPress;
+    return opaque ? GroupAfter::kAsBefore : GroupAfter::kNone;
+  });
+  expect_stamped_as_alone(gs_separations(files, 72), files, names, left_out);
 }

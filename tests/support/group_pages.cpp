@@ -34,6 +34,20 @@ const std::string kImage = stream_object("/Type /XObject /Subtype /Image /Width 
                                          " /BitsPerComponent 8",
                                          std::string("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff", 12));
 
+// The catalog (1) and a page tree (2) of `count` pages, page k at object first(k).
+void catalog_and_pages(PdfBytes& pdf, size_t count, int (*first)(size_t)) {
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (size_t k = 0; k < count; ++k) kids += std::to_string(first(k)) + " 0 R ";
+  pdf.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
+}
+
+// A blank 200 x 200 page without a group, at object n.
+void blank_page(PdfBytes& pdf, int n) {
+  pdf.obj(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(n + 1) + " 0 R >>");
+  pdf.obj(n + 1, stream_object("", ""));
+}
+
 }  // namespace
 
 QByteArray colour_pages(Producer producer, const std::string& group, bool translucent,
@@ -90,11 +104,8 @@ QByteArray stamped_page(const std::string& own, const std::vector<std::string>& 
 
 QByteArray stamp_ink_pages(const std::vector<InkPage>& pages) {
   PdfBytes pdf;
-  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
   auto first = [](size_t k) { return 10 + 10 * int(k); };
-  std::string kids;
-  for (size_t k = 0; k <= pages.size(); ++k) kids += std::to_string(first(k)) + " 0 R ";
-  pdf.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size() + 1) + " >>");
+  catalog_and_pages(pdf, pages.size() + 1, first);
   for (size_t k = 0; k < pages.size(); ++k) {
     const InkPage& p = pages[k];
     const int n = first(k);
@@ -141,10 +152,124 @@ QByteArray stamp_ink_pages(const std::vector<InkPage>& pages) {
                    resources + " >>" + group + extra + " >>");
     pdf.obj(n + 1, stream_object("", content));
   }
-  const int blank = first(pages.size());
-  pdf.obj(blank, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(blank + 1) + " 0 R >>");
-  pdf.obj(blank + 1, stream_object("", ""));
+  blank_page(pdf, first(pages.size()));
   pdf.end_section(false);
+  return pdf.bytes();
+}
+
+const char* const kBlendModes[16] = {"Normal",   "Multiply",   "Screen",    "Overlay",   "Darken",     "Lighten",
+                                     "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion",
+                                     "Hue",      "Saturation", "Color",     "Luminosity"};
+
+QByteArray blend_pages(const std::vector<BlendPage>& pages) {
+  PdfBytes pdf;
+  auto first = [](size_t k) { return 10 + 30 * int(k); };
+  catalog_and_pages(pdf, pages.size() + 1, first);
+  for (size_t k = 0; k < pages.size(); ++k) {
+    const BlendPage& p = pages[k];
+    const int n = first(k);
+    auto ref = [&](int i) { return std::to_string(n + i) + " 0 R"; };
+    const bool gray = std::string(p.group) == "Gray";
+    const bool flipped = p.writer == BlendWriter::kCairo;
+    const int scale = p.writer == BlendWriter::kGhostscript ? 10 : 1;
+    auto rect = [&](int x, int y, int w, int h) {
+      const int bottom = flipped ? 200 - y - h : y;
+      return std::to_string(x * scale) + " " + std::to_string(bottom * scale) + " " + std::to_string(w * scale) + " " +
+             std::to_string(h * scale) + " re f\n";
+    };
+    // cairo writes a Gray page's colours in grey; pdfTeX and Ghostscript as the document gave them.
+    const bool grey_ops = gray && p.writer == BlendWriter::kCairo;
+    const std::string art = grey_ops ? "0.45 g" : "0.2 0.5 0.9 rg";
+    const std::string bar = grey_ops ? "0.7 g" : "0.9 0.2 0.6 rg";
+    auto gs_name = [&](int i) {
+      switch (p.writer) {
+        case BlendWriter::kTikz: return "/pgf@BM" + std::string(kBlendModes[i]);
+        case BlendWriter::kCairo: return "/a" + std::to_string(i);
+        case BlendWriter::kGhostscript: return "/R" + std::to_string(n + 4 + i);
+      }
+      return std::string();
+    };
+    std::string content = flipped ? "1 0 0 -1 0 200 cm\n" : scale > 1 ? "q 0.1 0 0 0.1 0 0 cm\n" : "q\n";
+    content += art + " " + rect(0, 100, 200, 100);
+    std::string gstates;
+    for (int i = 0; i < 16; ++i) {
+      content += "q " + gs_name(i) + " gs " + bar + " " + rect(4 + 12 * i, 20, 10, 75) + rect(4 + 12 * i, 105, 10, 75) + "Q\n";
+      const std::string bm = "<< /Type /ExtGState /BM /" + std::string(kBlendModes[i]) + " >>";
+      if (p.writer == BlendWriter::kGhostscript) {
+        pdf.obj(n + 4 + i, bm);
+        gstates += gs_name(i) + " " + ref(4 + i) + " ";
+      } else {
+        gstates += gs_name(i) + " " + bm + " ";
+      }
+    }
+    if (!flipped) content += "Q\n";
+    std::string space = "/Device" + std::string(p.group);
+    if (std::string(p.group) == "ICC") {
+      space = "[/ICCBased " + ref(3) + "]";
+      pdf.obj(n + 3, stream_object("/N 3", ghostscript_profile(QStringLiteral("default_rgb.icc")).toStdString()));
+    }
+    const std::string group = "<< /Type /Group /S /Transparency" + std::string(p.isolated ? " /I true" : "") +
+                              (p.knockout ? " /K true" : "") + " /CS " + space + " >>";
+    const std::string resources = "<< /ExtGState << " + gstates + ">> >>";
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(1) +
+                             " /Resources " + (p.writer == BlendWriter::kTikz ? resources : ref(2)) + " /Group " + group + " >>";
+    if (p.writer == BlendWriter::kTikz) {
+      pdf.packed(n, page);
+    } else {
+      pdf.obj(n, page);
+      pdf.obj(n + 2, resources);
+    }
+    pdf.obj(n + 1, stream_object("", content));
+  }
+  blank_page(pdf, first(pages.size()));
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
+QByteArray linked_pages(const std::vector<LinkedPage>& pages) {
+  PdfBytes pdf;
+  auto first = [](size_t k) { return 10 + 10 * int(k); };
+  catalog_and_pages(pdf, pages.size() + 1, first);
+  std::vector<std::vector<std::pair<int, std::string>>> packed(pages.size());
+  for (size_t k = 0; k < pages.size(); ++k) {
+    const LinkedPage kind = pages[k];
+    const int n = first(k);
+    auto ref = [&](int i) { return std::to_string(n + i) + " 0 R"; };
+    const bool body = kind == LinkedPage::kStampInBody || kind == LinkedPage::kLinksInBody;
+    auto annot = [&](int i, const std::string& dict) {
+      if (body)
+        pdf.obj(n + i, dict);
+      else
+        packed[k].emplace_back(n + i, dict);
+    };
+    std::string annots;
+    for (int l = 0; l < 4; ++l) {
+      const std::string rect = "/Rect [" + std::to_string(10 + 40 * l) + " 140 " + std::to_string(40 + 40 * l) + " 150]";
+      std::string action = l == 3 ? "<< /S /URI /URI (https://example.org/) >>" : "<< /S /GoTo /D [" + ref(0) + " /XYZ 0 " + std::to_string(200 - 40 * l) + " null] >>";
+      if (kind == LinkedPage::kLinksNamingPrint)
+        action = "<< /S /URI /URI (https://example.org/AP/Subtype /Stamp/" + std::to_string(l) + "#Widget) >>";
+      annot(3 + l, "<< /Type /Annot /Subtype /Link /Border [0 0 1] /H /I /C [1 0 0] " + rect + " /A " + action + " >>");
+      annots += ref(3 + l) + " ";
+    }
+    const bool stamp = kind == LinkedPage::kStamp || kind == LinkedPage::kEscapedKey || kind == LinkedPage::kStampInBody;
+    if (stamp) {
+      annot(7, "<< /Type /Annot /Subtype /Stamp /Rect [120 10 190 50] /F 4 /CA 0.5 " +
+                   std::string(kind == LinkedPage::kEscapedKey ? "/#41P" : "/AP") + " << /N " + ref(2) + " >> >>");
+      pdf.obj(n + 2, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 70 40]", "0 1 0 0 k 0 0 70 40 re f\n"));
+    } else if (kind == LinkedPage::kHighlight) {
+      annot(7, "<< /Type /Annot /Subtype /Highlight /Rect [120 10 190 50] /QuadPoints [120 50 190 50 120 10 190 10]"
+               " /C [1 1 0] /F 4 >>");
+    }
+    if (stamp || kind == LinkedPage::kHighlight) annots += ref(7);
+    pdf.obj(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(1) +
+                   " /Resources << >> /Group << /S /Transparency /CS /DeviceRGB >> /Annots [" + annots + "] >>");
+    pdf.obj(n + 1, stream_object("", "1 0 0 0 k 10 70 100 60 re f\n0 0 0 1 k 130 150 60 40 re f\n"
+                                     "0 0 1 0 k 120 10 70 40 re f\n"));
+  }
+  for (size_t k = pages.size(); k-- > 0;)
+    for (const auto& [num, dict] : packed[k]) pdf.packed(num, dict);
+  blank_page(pdf, first(pages.size()));
+  pdf.end_section(true);
   return pdf.bytes();
 }
 

@@ -44,6 +44,45 @@ struct InkPage {
 // transparency. With open_clip, the content leaves a q open that clips to a point.
 QByteArray stamp_ink_pages(const std::vector<InkPage>& pages);
 
+// The sixteen blend modes: the separable ones, then the others.
+extern const char* const kBlendModes[16];
+
+// A page whose art blends in every mode, as a producer writes it.
+enum class BlendWriter {
+  kTikz,         // pdfTeX: resources in the page, ExtGStates named as TikZ names them, in an object stream
+  kCairo,        // y flipped, resources an object of their own, ExtGStates named /aN
+  kGhostscript,  // pdfwrite: tenths of a point under a cm, each ExtGState an object named /RN
+};
+struct BlendPage {
+  const char* group;  // "RGB", "Gray" or "ICC" (Ghostscript's RGB profile)
+  bool isolated;
+  bool knockout;
+  BlendWriter writer;
+};
+// 200 x 200 pages in a transparency group as given, then a blank page without a group. Each page
+// draws a band of art (blue, grey in a Gray group) over its upper half (y 100 to 200), then in
+// each blend mode in turn a bar 10 wide at x = 4 + 12 i: magenta (a light grey in Gray) over the
+// paper from y 20 to 95, over the art from y 105 to 180. Nothing else uses transparency.
+QByteArray blend_pages(const std::vector<BlendPage>& pages);
+
+// What a page of linked_pages has beside its four links.
+enum class LinkedPage {
+  kLinksOnly,         // nothing
+  kStamp,             // a stamp at /CA 0.5
+  kHighlight,         // a printing highlight without an appearance
+  kLinksNamingPrint,  // nothing, its links' web addresses reading /AP, /Subtype /Stamp and #Widget
+  kEscapedKey,        // a stamp at /CA 0.5 whose appearance key is written /#41P
+  kStampInBody,       // a stamp at /CA 0.5, it and the links in the file's body (office suites)
+  kLinksInBody,       // nothing, the links in the file's body
+};
+// 200 x 200 pages as stamp_ink_pages draws them without transparency of their own, each in an RGB
+// group written in the page, with four hyperref links first in its /Annots, then a blank page
+// without a group. A stamp prints an M100 box, a highlight yellow, over the Y100 box at (120, 10)
+// 70 x 40. As pdfTeX writes them, the annotations are packed into one object stream, the last
+// page's first, each page's links before its other annotation: a page's links are asked of before
+// what follows them there.
+QByteArray linked_pages(const std::vector<LinkedPage>& pages);
+
 // One of Ghostscript's own ICC profiles ("default_gray.icc", "default_rgb.icc"), empty where it is
 // not installed.
 QByteArray ghostscript_profile(const QString& name);

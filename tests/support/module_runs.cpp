@@ -102,6 +102,19 @@ std::unique_ptr<ModuleRun> combined(const QString& helper, QCheckBox* combine::*
   });
 }
 
+}  // namespace
+
+void block_stamp(add_text* w, int blocks, const char* x, const char* y) {
+  w->prefix_text->setText(QString(blocks, QChar(0x2588)));
+  w->num_start->setText("");
+  w->text_size->setText("36");
+  w->p_x->setText(x);
+  w->p_y->setText(y);
+  w->text_align->setCurrentText("Left");
+}
+
+namespace {
+
 using Maker = std::function<std::unique_ptr<ModuleRun>(const QString& helper)>;
 
 const std::map<QString, Maker>& makers() {

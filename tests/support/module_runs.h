@@ -11,6 +11,12 @@
 #include <functional>
 #include <memory>
 
+class add_text;
+
+// The numbering window set to stamp `blocks` full blocks of 36 points, left aligned at (x, y),
+// without a number: a stamp whose every pixel inks.
+void block_stamp(add_text* w, int blocks, const char* x, const char* y);
+
 class ModuleRun {
 public:
   virtual ~ModuleRun() = default;  // closes the window
