@@ -15,7 +15,10 @@ enum class Lock { kNone, kRc4_40, kRc4_128, kAes128, kAes256, kAes256R5 };
 // none; the first /ID string the file's own where it has one (the second new, as qpdf makes it; a
 // fixed one where it has none), AES's vectors fixed so that the bytes are the same each run. kNone
 // writes the file again without a key.
-QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::string& user = "", bool packed = false);
+// Where `linearized`, written linearised (the first page's objects, the encryption dictionary among
+// them, and a section of their own at the head of the file).
+QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::string& user = "", bool packed = false,
+                               bool linearized = false);
 // The same through the qpdf program itself: `qpdf --encrypt <args> -- <more> in out` with fixed /ID
 // and vectors; empty where it fails.
 QByteArray encrypted_by_qpdf(const QByteArray& plain, const QStringList& args, const QStringList& more = {});
