@@ -524,6 +524,33 @@ TEST_F(LostEncryption, FilesWhoseTrailerLostTheKeyAreReadWithItOrRefused) {
 
 // The neighbours of the key's own shapes: intact files of every cipher, and AES-256 with its
 // trailer cut whatever its streams are (images first, unfiltered content).
+// A damaged transfer is not an encrypted one: a plain file with no sign of encryption, cut at its
+// table, one of its three Flate content streams broken among sound ones, is read as plain in both
+// readings (the sound pages printing as poppler prints them), not refused as ciphertext.
+TEST_F(LostEncryption, APlainFileCutShortWithOneBrokenFlateStreamAmongSoundOnesIsRead) {
+  const QByteArray sound = four_pages("q Q", 7);
+  QByteArray whole = sound;
+  const qsizetype second = whole.indexOf("stream\n", whole.indexOf("/FlateDecode", whole.indexOf("/FlateDecode") + 1)) + 7;
+  for (int i = 4; i < 10; ++i) whole[second + i] = char(0xff);
+  const QByteArray cut = cut_at_table(whole);
+  ASSERT_FALSE(cut.contains("trailer"));
+  const QString original = dir.file("broken-original.pdf");
+  ASSERT_TRUE(write_bytes(original, whole));
+  for (int way = 0; way < 2; ++way) {
+    ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+    const std::string where = reading_name(way);
+    QString said;
+    const QStringList left = run_job("page reverse", cut, &said);
+    ASSERT_EQ(left.size(), 1) << where << ": " << said.toStdString();
+    ASSERT_EQ(pdf_page_count(left.first()), 4) << where;
+    for (int p : {1, 3}) {
+      const PageRender want = render_pdf_page_poppler(original, p, 36);
+      ASSERT_FALSE(ink_box(want, 0, 0, want.width_pt, want.height_pt, QColor()).isEmpty()) << "page " << p;
+      EXPECT_EQ(pixels_apart(render_pdf_page_poppler(left.first(), 5 - p, 36), want), 0) << where << ", page " << p;
+    }
+  }
+}
+
 TEST_F(LostEncryption, IntactFilesOfEveryCipherAndAes256WithoutItsTrailerAreReadWithTheKey) {
   const QByteArray word = raw_pdf(word_page_objects("Secret")), images = images_first();
   const struct {
