@@ -339,6 +339,10 @@ QPDFObjectHandle PdfLib::Impl::contents_form(QPDFObjectHandle contents, const QS
     const int got = stream_origin(item, o);
     if (got < 0) throw pdfimpl::Refusal(why);  // never drawn as nothing
     if (got > 0) items.push_back(o);
+    // A page whose content was lost with what was cut of its file (left in only where nothing of its
+    // content can be read, see contents_copy).
+    const Source* s = got == 0 ? source_of(item) : nullptr;
+    if (s && s->kind == Source::kStandIn && lost_with_cut(*s->file, s->og)) lost(*s->file);
   }
   QPDFObjectHandle form = out->newStream();
   if (!contents.isArray() && items.size() == 1) {

@@ -316,7 +316,7 @@ const std::set<std::string_view>& content_operators() {
 
 }  // namespace
 
-bool content_syntax(std::string_view data, bool whole) {
+ContentRead read_content(std::string_view data, bool whole) {
   const char* p = data.data();
   const char* const end = p + data.size();
   // What chance does not give: bytes of operators and numbers, which only a few byte values make
@@ -326,6 +326,17 @@ bool content_syntax(std::string_view data, bool whole) {
   int operators = 0, depth = 0, dicts = 0;
   bool image_dict = false, compat = false;
   auto cut = [&] { return !whole; };  // a token the part read ends inside of stands
+  auto proves = [&] { return syntax >= kContentProves && operators >= 2; };
+  auto at_cut = [&] { return cut() && proves() ? ContentRead::kProves : ContentRead::kNothing; };
+  // Content is text outside its strings, names, comments and image data: a byte of no text in an
+  // operator, a number or a hex string, before the content proved anything, is data of another
+  // kind (ciphertext, or a stream read with the wrong key), not content that went wrong.
+  auto binary = [&](std::string_view w) {
+    return !proves() && std::any_of(w.begin(), w.end(), [](char b) {
+      const unsigned char u = static_cast<unsigned char>(b);
+      return u < 0x20 || u > 0x7e;
+    });
+  };
   while (p < end) {
     const char c = *p;
     if (is_space(c)) {
@@ -348,61 +359,65 @@ bool content_syntax(std::string_view data, bool whole) {
           --open;
         }
       }
-      if (open > 0) return cut() && syntax >= kContentProves && operators >= 2;
+      if (open > 0) return at_cut();
     } else if (c == '<' && end - p >= 2 && p[1] == '<') {
       ++dicts;
       p += 2;
     } else if (c == '>' && end - p >= 2 && p[1] == '>') {
-      if (--dicts < 0) return false;
+      if (--dicts < 0) return ContentRead::kNothing;
       p += 2;
     } else if (c == '<') {
       for (++p; p < end && *p != '>'; ++p)
-        if (!is_space(*p) && hex_value(*p) < 0) return false;
-      if (p == end) return cut() && syntax >= kContentProves && operators >= 2;
+        if (!is_space(*p) && hex_value(*p) < 0)
+          return binary(std::string_view(p, 1)) ? ContentRead::kBroken : ContentRead::kNothing;
+      if (p == end) return at_cut();
       ++p;
     } else if (c == '[') {
-      if (++depth > 64) return false;
+      if (++depth > 64) return ContentRead::kNothing;
       ++p;
     } else if (c == ']') {
-      if (--depth < 0) return false;
+      if (--depth < 0) return ContentRead::kNothing;
       ++p;
     } else if (c == '/') {
       for (++p; p < end && is_regular(*p);) ++p;
     } else if (is_delimiter(c)) {
-      return false;  // ')', '>', '{', '}' standing alone
+      return ContentRead::kNothing;  // ')', '>', '{', '}' standing alone
     } else {
       while (p < end && is_regular(*p)) ++p;
       const std::string_view w(from, static_cast<size_t>(p - from));
+      if (binary(w)) return ContentRead::kBroken;
       if (!is_number(w) && w != "true" && w != "false" && w != "null") {
         if (p == end && cut()) break;
         if (image_dict) {
-          if (w != "ID") return false;
-          if (depth || dicts) return false;
+          if (w != "ID") return ContentRead::kNothing;
+          if (depth || dicts) return ContentRead::kNothing;
           image_dict = false;
           ++operators;
           syntax += w.size();
           p = past_image_data(p, end);
-          if (!p) return cut() && syntax >= kContentProves && operators >= 2;
+          if (!p) return at_cut();
           syntax += 2;  // its EI
           ++operators;
           continue;
         }
         // Operators stand outside arrays and dictionaries; unknown ones only between BX and EX,
         // where nothing counts (any word would do there).
-        if (depth || dicts) return false;
-        if (!content_operators().count(w) && !compat) return false;
+        if (depth || dicts) return ContentRead::kNothing;
+        if (!content_operators().count(w) && !compat) return ContentRead::kNothing;
         if (w == "BX") compat = true;
         else if (w == "EX") compat = false;
         else if (w == "BI") image_dict = true;
-        else if (w == "ID" || w == "EI") return false;
+        else if (w == "ID" || w == "EI") return ContentRead::kNothing;
         if (!compat) ++operators;
       }
     }
     if (!compat) syntax += is_regular(c) ? static_cast<size_t>(p - from) : 1;
   }
-  if (whole && (depth || dicts || image_dict || compat)) return false;
-  return syntax >= kContentProves && operators >= 2;
+  if (whole && (depth || dicts || image_dict || compat)) return ContentRead::kNothing;
+  return proves() ? ContentRead::kProves : ContentRead::kNothing;
 }
+
+bool content_syntax(std::string_view data, bool whole) { return read_content(data, whole) == ContentRead::kProves; }
 
 namespace {
 
@@ -489,22 +504,33 @@ Proof stream_proof(QPDFObjectHandle stream, Cipher cipher, unsigned long long* p
   if (cipher == Cipher::kAes && stored >= 0) {
     const unsigned long long d = data.got, s = static_cast<unsigned long long>(stored);
     const unsigned long long blocks = (s + 15) / 16 * 16;  // as QPDF decrypts them, the last filled out
-    if (s < 32 || s % 16 != 0) aes = d + 16 <= blocks ? Proof::kNo : Proof::kUnknown;
-    else if (d + 17 <= s && d + 32 >= s) aes = Proof::kYes;
+    if (s < 32 || s % 16 != 0) aes = d + 16 <= blocks ? Proof::kUnshaped : Proof::kUnknown;
+    else if (d + 17 <= s && d + 32 >= s) aes = Proof::kStructure;
     else if (d + 16 == s) aes = Proof::kNo;
   }
+  // A stream that breaks and is no AES ciphertext at all says so (it tells against any AES key).
+  auto broken = [&] { return aes == Proof::kUnshaped ? Proof::kUnshaped : Proof::kNo; };
   // Content proves by its syntax alone (a few bytes of it, or AES's structure over it, prove
-  // nothing); AES's structure may still show that the key is not the stream's.
-  const Proof content_otherwise = aes == Proof::kNo ? Proof::kNo : Proof::kUnknown;
+  // nothing); AES's structure may still show that the key is not the stream's, and bytes that are
+  // no text show that what was read is no content.
+  const Proof content_otherwise = aes == Proof::kNo || aes == Proof::kUnshaped ? aes : Proof::kUnknown;
+  auto as_content = [&](std::string_view text, bool whole) {
+    switch (read_content(text, whole)) {
+      case ContentRead::kProves: return Proof::kYes;
+      case ContentRead::kBroken: return broken();
+      case ContentRead::kNothing: break;
+    }
+    return content_otherwise;
+  };
   if (!filters.empty()) {
     if (!undone || !data.whole()) return content ? content_otherwise : aes;
     const Chain c = decode_chain(std::move(data.bytes), filters, early);
-    if (c.ended == Ended::kBroken) return Proof::kNo;
+    if (c.ended == Ended::kBroken) return broken();
     if (c.ended == Ended::kEnded && c.proves) return Proof::kYes;
-    if (c.ended == Ended::kEnded && content && content_syntax(c.head, c.whole)) return Proof::kYes;
+    if (c.ended == Ended::kEnded && content) return as_content(c.head, c.whole);
     return content ? content_otherwise : aes;
   }
-  if (content) return content_syntax(data.bytes, data.whole()) ? Proof::kYes : content_otherwise;
+  if (content) return as_content(data.bytes, data.whole());
   return aes;
 }
 
@@ -532,13 +558,23 @@ StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher) {
     }
     if (p == Proof::kUnknown && k == Proof::kUnknown) continue;
     ++told.asked;
-    told.keyed_yes += k == Proof::kYes;
-    told.keyed_no += k == Proof::kNo;
-    if (p == Proof::kYes && k != Proof::kYes) ++told.without;
-    else if (k == Proof::kYes && p != Proof::kYes) ++told.with;
-    else if (p == Proof::kNo && k == Proof::kNo) ++told.neither;
+    told.plain.proves += p == Proof::kYes;
+    told.plain.breaks += p == Proof::kNo;
+    told.keyed.proves += k == Proof::kYes;
+    told.keyed.chance += k == Proof::kStructure;
+    told.keyed.breaks += k == Proof::kNo || k == Proof::kUnshaped;
+    told.unshaped += k == Proof::kUnshaped;
   }
   return told;
 }
+
+bool proven(const StreamsTell::Reading& r) {
+  // Proofs chance does not give stand where the streams that break do not outweigh them (those
+  // are damage); AES's structure alone, which chance gives one whole-block stream in some 250
+  // under a wrong key, only where it comes more often than the breaks do.
+  return r.proves > 0 ? r.breaks <= r.proves + r.chance : r.chance > r.breaks;
+}
+
+bool shown_broken(const StreamsTell::Reading& r) { return r.breaks > 0 && r.proves == 0 && r.chance <= r.breaks; }
 
 }  // namespace pdfimpl

@@ -53,7 +53,6 @@ struct LostTrailer {
   int revision = 0;          // its /R
   bool certificate = false;  // a public-key handler's
   QPDFObjGen named;          // what a surviving section names as /Encrypt
-  bool encrypt_entry = false;  // a surviving section has an /Encrypt entry, whatever its value
   // Where the sections' /Encrypt entries are written (offset, length), to be read without them.
   std::vector<std::pair<size_t, size_t>> entries;
   // Each encryption dictionary read whole: the object and its /R.
@@ -71,40 +70,50 @@ Held held_value(const char* data, size_t size, QPDFObjGen og);
 inline bool holds_object(const char* data, size_t size, QPDFObjGen og) {
   return held_value(data, size, og) != Held::kNone;
 }
-// Whether the bytes, stream data included, hold words only encryption dictionaries and the
-// trailers naming them write (/Encrypt, /Filter /Standard, /Adobe.PubSec, /StmF, /StrF, /CFM): a
-// sign of encryption, damaged or not, where no trailer is left to say.
-bool encryption_words(const char* data, size_t size);
 // What a stream's data prove of the reading they came from (pdflib_evidence.cpp): yes where they
 // decode to the end with the check their filter carries (Flate's Adler-32; LZW, ASCII85 and
-// ASCIIHex to their end mark over a few dozen bytes), where they read as content syntax with at
-// least kContentProves bytes of operators and numbers and two operators, or (read with an AES key) where a stream
-// that cannot tell otherwise has AES's structure (whole blocks after the vector, valid padding);
-// no where a filter's data break, or AES's structure does not hold; unknown otherwise. Streams of
-// a few bytes, images and fonts in the clear, and filters not undone here tell nothing.
-enum class Proof { kUnknown, kNo, kYes };
+// ASCIIHex to their end mark over a few dozen bytes), or where they read as content syntax with at
+// least kContentProves bytes of operators and numbers and two operators; structure where (read with
+// an AES key) a stream that cannot tell otherwise has AES's structure alone (whole blocks after the
+// vector, valid padding), which chance gives one whole-block stream in some 250; no where a filter's
+// data break, AES's padding does not hold, or content holds bytes of no text where its operators
+// and numbers stand; unshaped where, read with an AES key, the stored data are no whole number of
+// blocks after a vector (no AES key wrote them); unknown otherwise. Streams of a few bytes, images
+// and fonts in the clear, and filters not undone here tell nothing.
+enum class Proof { kUnknown, kNo, kYes, kStructure, kUnshaped };
 enum class Cipher { kNone, kRc4, kAes };
 inline constexpr size_t kContentProves = 16;
 Proof stream_proof(QPDFObjectHandle stream, Cipher cipher, unsigned long long* piped = nullptr);
-// Whether data read as content: every token well formed, every operator known (unknown ones between
-// BX and EX, where nothing counts), kContentProves bytes of operators and numbers (a string, name or
-// bracket counting one) and two operators at least. `whole`: the data are the
-// stream's whole (else a first part, which may end inside a token).
+// How data read as content: proving it (every token well formed, every operator known, unknown
+// ones between BX and EX where nothing counts, kContentProves bytes of operators and numbers, a
+// string, name or bracket counting one, and two operators at least), broken (a byte of no text in
+// an operator, a number or a hex string before that), or nothing either way. `whole`: the data are
+// the stream's whole (else a first part, which may end inside a token).
+enum class ContentRead { kNothing, kProves, kBroken };
+ContentRead read_content(std::string_view data, bool whole = true);
 bool content_syntax(std::string_view data, bool whole = true);
 // Streams no key covers or that name a crypt filter of their own: the cross-reference, metadata,
 // attachments' data; and empty ones.
 bool passed_over(QPDFObjectHandle dict);
-// What a file's streams prove: how many only without the key, only with it, neither way, and what
-// the reading with the key proves on its own. `plain` is the file read without the key, `keyed`
-// (or null) with it, its cipher `cipher`; either may be null. At most kStreamsTold streams that
-// tell are asked.
+// What a file's streams prove, read without the key (`plain`) and with it (`keyed`, its cipher
+// `cipher`); either may be null: for each reading how many streams prove it, how many give AES's
+// structure alone, how many break; and how many are no AES ciphertext at all (tells against any
+// AES key). At most kStreamsTold streams that tell are asked.
 struct StreamsTell {
-  int without = 0, with = 0, neither = 0;
-  int keyed_yes = 0, keyed_no = 0;
+  struct Reading {
+    int proves = 0, chance = 0, breaks = 0;
+  };
+  Reading plain, keyed;
+  int unshaped = 0;
   int asked = 0;
 };
 inline constexpr int kStreamsTold = 8;
 StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher);
+// The one weighing of a reading: proven where its proofs could not be chance against the streams
+// that break under it and those do not outweigh them; shown broken where streams break under it and
+// nothing beyond chance holds against them.
+bool proven(const StreamsTell::Reading& r);
+bool shown_broken(const StreamsTell::Reading& r);
 // Why a file QPDF has no handler for is refused: encrypted for a certificate, or so that it cannot
 // be opened; damaged where the bytes hold no encryption dictionary.
 QString unsupported_encryption(const char* data, size_t size);
@@ -130,6 +139,16 @@ std::shared_ptr<InputSource> headless_input(const std::string& name, const char*
 // count from in its bytes (the header's place; less than 0 for a header taken off).
 long long removed_header(const char* data, size_t size);
 std::shared_ptr<InputSource> reheaded_input(const std::string& name, const char* data, size_t size);
+// The object whose header "N G obj" the bytes hold after their last "endobj": the one a file cut
+// part way ends inside of (none, 0 0, where the file ends after an object).
+QPDFObjGen object_cut_short(const char* data, size_t size);
+// Whether the file's end was lost: no startxref follows its last object (a rebuilt file whose
+// startxref stands was damaged, not cut, and what it names that is nowhere is a null).
+bool end_lost(const char* data, size_t size);
+// A file cut just after an object (its last bytes "endobj" and white space): QPDF drops an object
+// that only white space follows to the end of its input, as no viewer does. The file as QPDF reads
+// it then, a comment after it; null for any other file.
+std::shared_ptr<InputSource> ended_input(const std::string& name, const char* data, size_t size);
 long long offsets_frame(const char* data, size_t size);
 // Whether a file QPDF opened with a stand-in key (its user password not given) holds nothing a job
 // may read that the key decrypts: a /V 4 or 5 handler whose streams and strings are /Identity, and no
@@ -931,12 +950,26 @@ struct Inputs {
     // (see qpdf), or by QPDF's own reconstruction (told among its warnings as damage).
     bool rebuilt = false;
     bool rebuilt_from_objects();
+    // A rebuilt file whose end was lost (see end_lost), and the object that end cuts short (see
+    // object_cut_short), lost with the cut.
+    bool end_cut = false;
+    QPDFObjGen cut_short;
+    bool end_read = false;
+    // Something the cut took was met (see lost): no output is written with what was read of it,
+    // whichever call met it (one whose failure a job goes past too).
+    mutable bool lost_seen = false;
+    void read_end();  // end_cut and cut_short from the bytes, once
+    // Whether og is the object the file's end cuts short.
+    bool cut_short_is(QPDFObjGen og) {
+      read_end();
+      return end_cut && cut_short.isIndirect() && og == cut_short;
+    }
     QPDF& qpdf();
     // The reading of a file whose trailer is lost (root: the catalog the scan found), by what its
     // streams prove; *keyed set where it is read with its key. Throws the refusal otherwise.
     std::shared_ptr<QPDF> decide_lost_trailer(QPDFObjGen root, pdfimpl::LostTrailer& lost, bool& keyed);
     // A file QPDF opened with a key: refused where its handler names a crypt filter it does not
-    // define or no one knows, or where the streams that tell all break under the key.
+    // define or no one knows, or where its streams show its reading broken.
     void check_key_reading(QPDF& q);
     std::shared_ptr<QPDF> fresh_qpdf();
     std::vector<QPDFObjGen> pages;  // QPDF reads a page object only when it is used
@@ -1796,8 +1829,14 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // A new stream of the output whose data are input stream og's encoded data as they are, with its
   // dictionary (keep_dict) or only its filters; uninitialized when og is no stream.
   QPDFObjectHandle raw_stream(ImportFile& f, QPDFObjGen og, bool keep_dict);
-  // The output's stream for input stream og (made once), or its stand-in when it is no stream.
-  QPDFObjectHandle stream_copy(ImportFile& f, QPDFObjGen og);
+  // The output's stream for input stream og (made once), or its stand-in when it is no stream
+  // (*none set then: neither reading gives a stream).
+  QPDFObjectHandle stream_copy(ImportFile& f, QPDFObjGen og, bool* none = nullptr);
+  // Whether input object og of a file rebuilt from its objects was lost with what was cut of it:
+  // neither reading gives it, and the bytes do not hold it as a null. What a page draws with that was
+  // lost makes the page unreadable (in a whole file, a name of nothing is a null, as viewers read it).
+  bool lost_with_cut(ImportFile& f, QPDFObjGen og);
+  [[noreturn]] void lost(const ImportFile& f) const;
   // A page's /Contents with its content streams made streams of the output; for a page to be drawn
   // on (drawn_on), written to the output file at once where they can be (contents_written_now).
   QPDFObjectHandle contents_copy(ImportFile& f, QPDFObjectHandle contents, bool drawn_on = false);

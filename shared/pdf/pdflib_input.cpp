@@ -187,6 +187,8 @@ void PdfLib::Impl::retire_stand_ins(const std::vector<QPDFObjectHandle>& fresh, 
 
 QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* stream, std::string_view skip_key) {
   check_cut(f);
+  // What the file's end cuts short was lost with the rest: never read as far as it goes.
+  if (f.cut_short_is(og)) lost(f);
   if (stream) *stream = false;
   QPDFObjectHandle v;
   if (f.index && pdfimpl::parse_object(*f.index, og, v, [&](QPDFObjGen r) { return stand_in(f, r); }, stream, skip_key))
@@ -217,6 +219,23 @@ QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* s
     o = o.getDict();
   }
   return value_of(*this, f, o, skip_key, 0);
+}
+
+void PdfLib::Impl::lost(const ImportFile& f) const {
+  check_cut(f);
+  // Said of the file, whichever reading met it first (a page's dictionary, or what it refers to as
+  // the output is written).
+  f.lost_seen = true;
+  throw pdfimpl::Refusal(pdfimpl::damaged_file());
+}
+
+bool PdfLib::Impl::lost_with_cut(ImportFile& f, QPDFObjGen og) {
+  // The object the file's end cuts short, whatever QPDF makes of it; what the file reads as
+  // nothing: neither QPDF nor the bytes give a value (an object written as a null is one).
+  if (f.cut_short_is(og)) return true;
+  if (!f.end_cut) return false;
+  if (input_value(f, og).isInitialized()) return false;
+  return !f.data || pdfimpl::held_value(f.data, f.size, og) != pdfimpl::Held::kSimple;
 }
 
 bool PdfLib::Impl::stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out) {
@@ -380,11 +399,15 @@ QPDFObjectHandle PdfLib::Impl::raw_stream(ImportFile& f, QPDFObjGen og, bool kee
   return s;
 }
 
-QPDFObjectHandle PdfLib::Impl::stream_copy(ImportFile& f, QPDFObjGen og) {
+QPDFObjectHandle PdfLib::Impl::stream_copy(ImportFile& f, QPDFObjGen og, bool* none) {
+  if (none) *none = false;
   QPDFObjectHandle held = made_of(f, og);
   if (held.isInitialized() && !is_stand_in(held)) return held;
   QPDFObjectHandle s = raw_stream(f, og, true);
-  if (!s.isInitialized()) return held.isInitialized() ? held : stand_in(f, og);  // no stream: as it is
+  if (!s.isInitialized()) {
+    if (none) *none = true;
+    return held.isInitialized() ? held : stand_in(f, og);  // no stream: as it is
+  }
   // A stand-in handed out before leads to the copy from here on.
   made[InputKey{&f, og}] = s;
   return s;
@@ -513,15 +536,25 @@ QPDFObjectHandle PdfLib::Impl::contents_copy(ImportFile& f, QPDFObjectHandle con
     }
     return contents_written_now(f, ogs, streams);
   };
+  // What cannot be read of a page's content is left out, so that what can be read prints in every
+  // viewer (poppler draws a page blank whose array holds anything but streams); a page none of whose
+  // content can be read keeps what it names, read as the file reads it (lost with a cut, the page is
+  // refused when it is written).
   auto streams_of = [&](QPDFObjectHandle list) {
-    std::vector<QPDFObjectHandle> streams;
+    std::vector<QPDFObjectHandle> streams, unread;
     if (written_now(list.getArrayAsVector(), streams)) return QPDFObjectHandle::newArray(streams);
     for (QPDFObjectHandle item : list.getArrayAsVector()) {
       QPDFObjGen og;
-      if (input_of(item, og)) streams.push_back(stream_copy(f, og));
-      else if (item.isStream() || in_file(item)) streams.push_back(item);
+      if (input_of(item, og)) {
+        bool none = false;
+        QPDFObjectHandle copy = stream_copy(f, og, &none);
+        if (none && lost_with_cut(f, og)) lost(f);  // what the cut took is no damage to leave out
+        (!none && (copy.isStream() || in_file(copy)) ? streams : unread).push_back(copy);
+      } else if (item.isStream() || in_file(item)) {
+        streams.push_back(item);
+      }
     }
-    return QPDFObjectHandle::newArray(streams);
+    return QPDFObjectHandle::newArray(streams.empty() ? unread : streams);
   };
   QPDFObjGen og;
   if (is_stand_in(contents) && input_of(contents, og)) {
@@ -586,6 +619,20 @@ uint32_t PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
   s.kind = record ? Source::kShell : Source::kPage;
   s.plain = true;
   if (record) {
+    // A page whose content the file's end cuts short is refused here, as reading it whole refuses
+    // it (only a file cut short asks).
+    f.read_end();
+    if (f.end_cut && f.cut_short.isIndirect() && f.index) {
+      static const std::string_view keys[] = {"/Contents"};
+      std::string v[1];
+      std::vector<QPDFObjGen> refs;
+      QPDFObjGen one;
+      if (pdfimpl::raw_values(*f.index, s.og, keys, v, 1)) {
+        if (pdfimpl::raw_reference(v[0], one)) refs.push_back(one);
+        else pdfimpl::raw_ref_list(*f.index, v[0], refs);
+      }
+      if (std::find(refs.begin(), refs.end(), f.cut_short) != refs.end()) lost(f);
+    }
     if (f.info.get(i).annots) has_annotations = true;
     return pages.add_copy(s, QPDFObjectHandle());
   }

@@ -50,6 +50,15 @@ ImportFile::Stamp stamp_of(const QString& path) {
   return stamp_of(st);
 }
 
+// Whether QPDF rebuilt the file's table from its objects: it says so only in its words (which it
+// gives once).
+bool reconstructed(QPDF& q) {
+  for (const QPDFExc& w : q.getWarnings())
+    if (w.getErrorCode() == qpdf_e_damaged_pdf && w.getMessageDetail().find("reconstruct") != std::string::npos)
+      return true;
+  return false;
+}
+
 
 }  // namespace
 
@@ -60,6 +69,7 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     if (auto headless = data ? pdfimpl::headless_input(name, data, size) : nullptr) q.processInputSource(headless, with);
     else if (auto reheaded = data ? pdfimpl::reheaded_input(name, data, size) : nullptr)
       q.processInputSource(reheaded, with);
+    else if (auto ended = data ? pdfimpl::ended_input(name, data, size) : nullptr) q.processInputSource(ended, with);
     else if (data) q.processMemoryFile(name.c_str(), data, size, with);
     else q.processFile(name.c_str(), with);
   };
@@ -89,11 +99,7 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
         // No trailer QPDF can read (cut, or junk in its place): the objects are found by scanning,
         // the catalog is the last one the file holds, as viewers rebuild such a file, with the last
         // /ID written (RC4's and AES-128's key is made with it). Whether the file is encrypted is
-        // what its bytes prove. With no sign of encryption anywhere (no /Encrypt entry, no
-        // dictionary or words of one, damaged or not) it is plain and nothing is asked of its
-        // streams. Otherwise it is read with the key or as plain only where its streams prove that
-        // reading and not the other (see decide_lost_trailer), and refused where they prove
-        // neither or both.
+        // what its streams allow (see decide_lost_trailer).
         again = decide_lost_trailer(root, lost, needs_key);
         decided = true;
         if (again) rebuilt = true;
@@ -110,6 +116,7 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     if (!again) throw;
     made = std::move(again);
   }
+  if (reconstructed(*made)) rebuilt = true;
   if (made->isEncrypted()) {
     if (!decided) check_key_reading(*made);
   } else if (data) {
@@ -132,7 +139,12 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
       return !og.isIndirect() || pdfimpl::held_value(data, size, og) == pdfimpl::Held::kOther;
     });
     if (needs_key || held) throw pdfimpl::Refusal(pdfimpl::damaged_file());
-    if (!named.empty() && !decided && pdfimpl::streams_tell(made.get(), nullptr, pdfimpl::Cipher::kNone).without == 0)
+    // No key can be made: the file is plain. Where it has a sign of encryption (a name of nothing)
+    // or QPDF rebuilt it from its objects (a file cut short may have lost its encryption dictionary
+    // and every sign of it), not where every stream that tells breaks read so. An intact file
+    // without a sign asks nothing.
+    if (!decided && (!named.empty() || rebuilt) &&
+        pdfimpl::shown_broken(pdfimpl::streams_tell(made.get(), nullptr, pdfimpl::Cipher::kNone).plain))
       throw pdfimpl::Refusal(pdfimpl::damaged_file());
   }
   pdf = std::move(made);
@@ -145,6 +157,14 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     if (out_of_memory(e)) throw;
   }
   return *pdf;
+}
+
+void PdfLib::Impl::ImportFile::read_end() {
+  if (end_read) return;
+  end_read = true;
+  // Read by either reader: the byte reader's index may rebuild a cut file without QPDF.
+  end_cut = data && pdfimpl::end_lost(data, size);
+  if (end_cut) cut_short = pdfimpl::object_cut_short(data, size);
 }
 
 std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::fresh_qpdf() {
@@ -201,12 +221,6 @@ bool crypt_filters_sound(const Handler& h) {
   return true;
 }
 
-// A /V 4 or 5 handler that names /Identity as its stream filter in so many words.
-bool streams_declared_clear(const Handler& h) {
-  QPDFObjectHandle encrypt = h.dict;
-  return h.encrypted && h.v >= 4 && encrypt.isDictionary() && encrypt.getKey("/StmF").isNameAndEquals("/Identity");
-}
-
 // The cipher QPDF decrypts the file's streams with (none: streams in the clear).
 pdfimpl::Cipher stream_cipher(const Handler& h) {
   if (!h.encrypted) return pdfimpl::Cipher::kNone;
@@ -233,9 +247,6 @@ std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::decide_lost_trailer(QPDFObjGen r
         if (og == lost.named) lost.revision = revision;
     }
   }
-  // Any sign of encryption: an /Encrypt entry in what is left of the sections, a dictionary read as
-  // one, or the words of one anywhere (a dictionary damaged, or standing in a stream's data).
-  const bool sign = lost.encrypt_entry || lost.encrypt.isIndirect() || pdfimpl::encryption_words(data, size);
   auto open_with = [&](const pdfimpl::LostTrailer& with, const std::vector<std::pair<size_t, size_t>>* blank) {
     std::shared_ptr<QPDF> q = fresh_qpdf();
     q->processInputSource(pdfimpl::with_trailer_for(name, data, size, root, &with, blank), pw);
@@ -249,7 +260,6 @@ std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::decide_lost_trailer(QPDFObjGen r
     plain = open_with(keyless, &lost.entries);
   } catch (const QPDFExc&) {
   }
-  if (!sign) return plain;  // none read: the error QPDF gave stands
   // A key counts only where the file still holds what makes it: RC4's and AES-128's are made with
   // the first /ID string; without it there is no key to try. AES-256's needs none.
   std::shared_ptr<QPDF> keyed;
@@ -265,13 +275,31 @@ std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::decide_lost_trailer(QPDFObjGen r
   // A dictionary QPDF does not read as a key, or whose filters it cannot apply, gives none.
   const Handler handler = keyed ? handler_of(*keyed) : Handler();
   if (keyed && (!handler.encrypted || !crypt_filters_sound(handler))) keyed.reset();
+  // Streams are asked only of a file QPDF reads one way or the other (else its error stands).
+  if (!plain && !keyed) {
+    if (password_missing) throw *password_missing;
+    return nullptr;
+  }
   const pdfimpl::StreamsTell told =
       pdfimpl::streams_tell(plain.get(), keyed.get(), keyed ? stream_cipher(handler) : pdfimpl::Cipher::kNone);
-  if (keyed && told.with > 0 && told.without == 0) {
+  // No key can be made (no dictionary, the /ID it needs lost, one QPDF does not take, a sign only
+  // in words or a name of nothing): the file is plain, sign or no sign, unless every stream that
+  // tells breaks read so (a cut file's ciphertext, its dictionary lost with the cut).
+  if (!keyed && !password_missing) {
+    if (pdfimpl::shown_broken(told.plain)) throw pdfimpl::Refusal(pdfimpl::damaged_file());
+    return plain;
+  }
+  // A key can be made: each reading is taken only where its streams prove it beyond chance and
+  // nothing proves the other. Streams that are no AES ciphertext at all speak for the plain reading
+  // against an AES key (a dictionary left over in a plain file).
+  pdfimpl::StreamsTell::Reading as_plain = told.plain;
+  as_plain.proves += told.unshaped;
+  const bool keyed_proven = keyed && pdfimpl::proven(told.keyed);
+  if (keyed_proven && as_plain.proves == 0) {
     keyed_read = true;
     return keyed;
   }
-  if (plain && told.without > 0 && told.with == 0) return plain;
+  if (plain && pdfimpl::proven(as_plain) && !keyed_proven && told.keyed.proves == 0) return plain;
   if (password_missing) throw *password_missing;
   throw pdfimpl::Refusal(pdfimpl::damaged_file());
 }
@@ -279,27 +307,18 @@ std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::decide_lost_trailer(QPDFObjGen r
 void PdfLib::Impl::ImportFile::check_key_reading(QPDF& q) {
   const Handler handler = handler_of(q);
   if (!crypt_filters_sound(handler)) throw pdfimpl::Refusal(pdfimpl::damaged_file());
-  // A key made from a dictionary whose entries were damaged reads every stream as noise: then
-  // every stream that tells breaks (a flate stream does, AES's padding does), none proves. Where
-  // the handler leaves streams in the clear (/StmF /Identity, or no /StmF: a damaged dictionary
-  // reads so too), they are read as plain against the file's own dictionary: only where they
-  // prove it.
-  const pdfimpl::Cipher cipher = stream_cipher(handler);
-  // A sound dictionary that writes /StmF /Identity itself (attachments alone encrypted) says its
-  // streams are in the clear: that is the file's word, not chance, and pages of images alone prove
-  // nothing else. Only a /StmF left out (the default a damaged entry falls back to) needs the proof.
-  if (cipher == pdfimpl::Cipher::kNone && streams_declared_clear(handler)) return;
-  const pdfimpl::StreamsTell told = pdfimpl::streams_tell(nullptr, &q, cipher);
-  if (cipher == pdfimpl::Cipher::kNone ? told.keyed_yes == 0 : told.keyed_no > 0 && told.keyed_yes == 0)
+  // Read with the handler's key, or in the clear where it leaves its streams so (by its own word,
+  // /StmF /Identity, or by the format's default where /StmF is left out): so unless its streams show
+  // that reading broken. A key made from a dictionary whose entries were damaged reads every stream
+  // as noise (every stream that tells breaks; AES's structure that chance gives one of them does not
+  // hold against the rest), and ciphertext read in the clear breaks too.
+  if (pdfimpl::shown_broken(pdfimpl::streams_tell(nullptr, &q, stream_cipher(handler)).keyed))
     throw pdfimpl::Refusal(pdfimpl::damaged_file());
 }
 
 bool PdfLib::Impl::ImportFile::rebuilt_from_objects() {
-  // QPDF says so only in its words: asked once, on a file that already reads as having no pages.
-  if (!rebuilt && pdf)
-    for (const QPDFExc& w : pdf->getWarnings())
-      if (w.getErrorCode() == qpdf_e_damaged_pdf && w.getMessageDetail().find("reconstruct") != std::string::npos)
-        rebuilt = true;
+  // QPDF rebuilds a table it cannot read when it reads the file (see qpdf()); a file it has not
+  // read has a table the byte reader read.
   return rebuilt;
 }
 
@@ -414,7 +433,9 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     pdfimpl::XrefTable xref;
     const bool own_table = bytes_reader && pdfimpl::read_xref(data, size, xref);
     if (bytes_reader) f->encrypt_named = xref.encrypt_named;
-    if (!own_table) f->qpdf();
+    // A file whose end was lost is read by QPDF now whatever table the bytes give, so that what its
+    // streams allow is asked at its opening in both readings (see qpdf).
+    if (!own_table || pdfimpl::end_lost(data, size)) f->qpdf();
     f->own_xref = own_table;
     // The page list, from the file's bytes where it can be read there (the page objects are then
     // parsed only when a job uses them), else through QPDF.

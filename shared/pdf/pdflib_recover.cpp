@@ -228,7 +228,6 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
   QPDFObjGen current;
   std::string object_id;  // an /ID in the current object's dictionary (a cross-reference stream's)
   QPDFObjGen object_encrypt;  // and its /Encrypt
-  bool object_entry = false;  // it has an /Encrypt entry
   std::vector<std::pair<size_t, size_t>> object_entries;
   bool strings_close = true;  // no string has been found left open
   if (lost) {
@@ -254,7 +253,6 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
         dict_from = at + 3;
         object_id.clear();
         object_encrypt = QPDFObjGen();
-        object_entry = false;
         object_entries.clear();
       }
       looked += at - from;
@@ -299,7 +297,6 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
       if (lost && dict.find("/XRef") != std::string_view::npos) {
         if (!object_id.empty()) lost->id = object_id;
         if (object_encrypt.isIndirect()) lost->named = object_encrypt;
-        lost->encrypt_entry = lost->encrypt_entry || object_entry;
         lost->entries.insert(lost->entries.end(), object_entries.begin(), object_entries.end());
       }
       static const std::string_view keys[] = {"/Length"};
@@ -352,7 +349,6 @@ bool last_catalog(const char* data, size_t size, QPDFObjGen& catalog, LostTraile
       // The entry's place, its value as far as one is written.
       const char* q = data + p;
       const size_t to = raw_value_end(q, data + size) ? size_t(q - data) : p;
-      (in_trailer ? lost->encrypt_entry : object_entry) = true;
       (in_trailer ? lost->entries : object_entries).emplace_back(at, to - at);
       at += 8;
       continue;
@@ -413,24 +409,6 @@ Held held_value(const char* data, size_t size, QPDFObjGen og) {
   if (!number && word != "null" && word != "true" && word != "false") return Held::kOther;
   p = skip_space(p, data + size);
   return size_t(data + size - p) >= 6 && std::string_view(p, 6) == "endobj" ? Held::kSimple : Held::kOther;
-}
-
-bool encryption_words(const char* data, size_t size) {
-  const std::string_view s(data, size);
-  for (size_t at = s.find('/'); at != std::string_view::npos; at = s.find('/', at + 1)) {
-    const std::string_view w = s.substr(at + 1, 16);
-    auto is = [&](std::string_view word) {
-      const size_t end = at + 1 + word.size();
-      return w.substr(0, word.size()) == word && (end >= size || !is_regular(s[end]));
-    };
-    if (w.substr(0, 7) == "Encrypt" || is("Adobe.PubSec") || is("StmF") || is("StrF") || is("CFM")) return true;
-    if (is("Standard")) {
-      size_t p = at;
-      while (p > 0 && blank(s[p - 1])) --p;
-      if (p >= 7 && s.compare(p - 7, 7, "/Filter") == 0) return true;
-    }
-  }
-  return false;
 }
 
 std::shared_ptr<InputSource> with_trailer_for(const std::string& name, const char* data, size_t size, QPDFObjGen root,
@@ -534,6 +512,30 @@ long long removed_header(const char* data, size_t size) {
 long long offsets_frame(const char* data, size_t size) {
   const long long header = header_at(data, size);
   return header > 0 ? header : header < 0 ? -removed_header(data, size) : 0;
+}
+
+QPDFObjGen object_cut_short(const char* data, size_t size) {
+  const std::string_view s(data, size);
+  const size_t last = s.rfind("endobj");
+  QPDFObjGen og;
+  for (size_t at = s.find("obj", last == std::string_view::npos ? 0 : last + 6); at != std::string_view::npos;
+       at = s.find("obj", at + 3))
+    if (header_before(s, at, og)) return og;
+  return QPDFObjGen();
+}
+
+bool end_lost(const char* data, size_t size) {
+  const std::string_view s(data, size);
+  const size_t last = s.rfind("endobj"), sx = s.rfind("startxref");
+  return sx == std::string_view::npos || (last != std::string_view::npos && sx < last);
+}
+
+std::shared_ptr<InputSource> ended_input(const std::string& name, const char* data, size_t size) {
+  size_t end = size;
+  while (end > 0 && blank(data[end - 1])) --end;
+  if (end < 6 || std::string_view(data + end - 6, 6) != "endobj") return nullptr;
+  return std::make_shared<JoinedInput>(name, std::vector<JoinedInput::Part>{{data, size}, {}},
+                                       std::vector<std::string>{"\n%\n"});
 }
 
 std::shared_ptr<InputSource> reheaded_input(const std::string& name, const char* data, size_t size) {

@@ -497,7 +497,9 @@ private:
       return n;
     }
     if (f.index && !pdfimpl::object_listed(*f.index, og)) {
-      // Missing from the file: QPDF reads such a reference as null.
+      // Missing from the file: QPDF reads such a reference as null (unless it was lost with what was
+      // cut of the file: then what refers to it cannot be read).
+      if (d_.lost_with_cut(f, og)) d_.lost(f);
       set_input(f, og, 0);
       return 0;
     }
@@ -916,7 +918,7 @@ private:
       entries.emplace_back(key, value);
       return true;
     });
-    std::string annots;
+    std::string annots, contents;
     for (size_t k = 0; ok && k < entries.size(); ++k) {
       const auto [key, value] = entries[k];
       if (key == "/Parent" || key == "/Type" || set.count(std::string(key))) continue;
@@ -926,6 +928,10 @@ private:
         continue;
       }
       const std::string_view v = pdfimpl::trimmed(value);
+      if (key == "/Contents" && !v.empty() && v.front() == '[') {
+        contents.assign(v);  // its items looked at below, where locating them spoils no view
+        continue;
+      }
       for (int j = 0; j < 4; ++j)
         if (key == inherited[j]) have[j] = v != "null";
       if (v == "null" || (key == "/MediaBox" && !usable_media)) continue;
@@ -934,6 +940,25 @@ private:
       ok = pdfimpl::raw_copy_text(value, text, ref);
     }
     entries.clear();
+    if (ok && !contents.empty()) {
+      // What cannot be read of the page's content is left out, so that what can be read prints in
+      // every viewer (poppler draws a page blank whose array holds anything but streams); the array
+      // as it is where none of it can be read.
+      std::vector<QPDFObjGen> refs;
+      std::string kept;
+      if (pdfimpl::raw_ref_list(ix, contents, refs))
+        for (QPDFObjGen r : refs) {
+          const char* data = nullptr;
+          size_t size = 0;
+          Impl::StreamBytes bytes;
+          if (pdfimpl::stream_data(ix, r, data, size) || d_.stream_bytes(f, r, bytes)) kept += ref(r) + " ";
+          else if (d_.lost_with_cut(f, r)) d_.lost(f);  // what the cut took is no damage to leave out
+        }
+      text += "/Contents ";
+      if (!kept.empty()) text += "[" + kept + "]";
+      else ok = pdfimpl::raw_copy_text(contents, text, ref);
+      text += ' ';
+    }
     for (int k = 0; ok && k < 4; ++k) {
       if (have[k] || (k == 0 && !usable_media)) continue;
       // Along the /Kids that reached the page.
@@ -1088,10 +1113,12 @@ private:
       put_value(obj, s, ref);
       return;
     }
-    // The object's own value (emit on the handle would give its reference).
+    // The object's own value (emit on the handle would give its reference). Every entry, a reference
+    // to what QPDF reads as null too (its items leave such entries out): what it leads to is written
+    // as the file gives it, or refused where the file lost it.
     if (obj.isDictionary()) {
       s += "<<";
-      for (auto& [key, value] : obj.ditems()) {
+      for (auto& [key, value] : obj.getDictAsMap()) {
         if (value.isDirectNull()) continue;
         put_name(s, key);
         put_value(value, s, ref);
@@ -1117,6 +1144,7 @@ private:
 
   void write_input(Impl::ImportFile& f, QPDFObjGen og, int number) {
     Impl::check_cut(f);
+    if (f.cut_short_is(og)) d_.lost(f);  // with what the cut took
     auto ref = [this, &f](QPDFObjGen r) {
       const int n = input_number(f, r);
       if (n == 0) return std::string("null");
@@ -1178,6 +1206,8 @@ private:
         add_to_batch(number, std::move(s));
         return;
       }
+      // Lost with what was cut of the file: what refers to it cannot be read.
+      if (d_.lost_with_cut(f, og)) d_.lost(f);
     }
     if (o.isStream()) {
       // Its data as the layer reads them (where its /Length is wrong, not where QPDF would end them).
@@ -1531,7 +1561,15 @@ bool PdfLib::Impl::in_file(QPDFObjectHandle h) const { return writer && writer->
 bool PdfLib::Impl::write_to_memory(const std::string& id, QByteArray* bytes, QString* why) {
   // A render in the middle of a job: the output as it stands, the writer going on as it was; the
   // numbers the copy handed out to pages are taken back, as the job's own writer hands them out.
-  const std::vector<int> numbers = writing_final ? std::vector<int>() : pages.numbers();
+  // Taken back however the copy ends: one refused part way (a page it cannot read) leaves the
+  // numbers it handed out to pages that the output's own writer never writes.
+  struct Restore {
+    Impl& d;
+    std::vector<int> numbers;
+    ~Restore() {
+      if (!d.writing_final) d.pages.restore_numbers(numbers);
+    }
+  } restore{*this, writing_final ? std::vector<int>() : pages.numbers()};
   bool ok = false;
   if (writer && !writing_final) {
     ok = writer->finish_copy(id, bytes, why);
@@ -1541,7 +1579,6 @@ bool PdfLib::Impl::write_to_memory(const std::string& id, QByteArray* bytes, QSt
     ok = w->finish(id, why);
     if (ok) *bytes = w->memory();
   }
-  if (!writing_final) pages.restore_numbers(numbers);
   // As a file's output: what memory running out may have spoiled is not given.
   if (ok && short_of_memory()) {
     ok = false;
@@ -1568,12 +1605,18 @@ bool PdfLib::Impl::write_to_file(const std::string& id, QString* why) {
   }
   // What was read of an input another program changed under the job (rewritten in place, cut
   // short, replaced) is not the file it was: nothing is written.
-  for (const auto& f : used_files)
+  for (const auto& f : used_files) {
     if (f->cut() || f->changed()) {
       drop_writer();
       if (why) *why = pdfimpl::changed_under_job(f->path);
       return false;
     }
+    if (f->lost_seen) {
+      drop_writer();
+      if (why) *why = pdfimpl::damaged_file();
+      return false;
+    }
+  }
   const QByteArray target = QFile::encodeName(out_path);
   if (writer_path.isEmpty()) {
     // The file without a name is given one beside the target, which it then replaces at once.

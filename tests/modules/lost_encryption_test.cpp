@@ -247,6 +247,57 @@ QByteArray key_inside_content(QByteArray pdf) {
   return pdf.replace(length, digits_end - length, QByteArray::number(n + object.size()));
 }
 
+// A scan page whose streams prove nothing read plain: `content` (7 bytes unfiltered by default) draws a
+// form of 6 bytes that sizes a 2 x 2 black image in the clear.
+std::vector<std::string> scan_page(const std::string& content = "/Fm Do\n") {
+  return {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /XObject << /Fm 5 0 R "
+          ">> >> >>",
+          stream(content),
+          stream("/Im Do", " /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [200 0 0 200 50 110] /Resources << "
+                           "/XObject << /Im 6 0 R >> >>"),
+          stream(std::string(4, '\0'),
+                 " /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8")};
+}
+
+// The scan page with `extra` objects after it (object 7 on) and `trailer` entries.
+QByteArray scan_file(const std::vector<std::string>& extra, const std::string& trailer = "",
+                     const std::string& content = "/Fm Do\n") {
+  std::vector<std::string> objs = scan_page(content);
+  objs.insert(objs.end(), extra.begin(), extra.end());
+  return raw_pdf(objs).replace("/Root 1 0 R >>", QByteArray::fromStdString("/Root 1 0 R " + trailer + " >>"));
+}
+
+// Two scan pages in the clear (7 bytes of content each, drawing a form of 6 that sizes an image),
+// holding an AES-256 dictionary nothing names, as an owner-password-only writer leaves it (the
+// empty user password opens it, no /ID needed). The first page's 4 x 4 RGB image is 48 bytes that
+// happen to be whole blocks with valid padding under that dictionary's key (as one plain image in
+// some thousands is: here made so, they are what AES-256 writes of 20 bytes under it); the
+// second's, 75 bytes, and every other stream are no AES ciphertext at all.
+QByteArray lucky_leftover() {
+  const QByteArray locked = encrypted_by_writer(
+      raw_pdf({"<< /Type /Catalog /Pages 2 0 R /Lucky 3 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
+               stream(std::string(20, 'x'))}),
+      Lock::kAes256);
+  const qsizetype named = locked.indexOf("/Lucky ") + 7;
+  const QByteArray object = "\n" + locked.mid(named, locked.indexOf(" R", named) - named).replace(" 0", "") + " 0 obj";
+  const qsizetype data = locked.indexOf("stream\n", locked.indexOf(object)) + 7;
+  const std::string lucky = locked.mid(data, 48).toStdString();
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"};
+  for (int p = 0; p < 2; ++p)
+    objs.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents " + std::to_string(5 + p) +
+                   " 0 R /Resources << /XObject << /Fm " + std::to_string(7 + p) + " 0 R >> >> >>");
+  for (int p = 0; p < 2; ++p) objs.push_back(stream("/Fm Do\n"));
+  for (int p = 0; p < 2; ++p)
+    objs.push_back(stream("/Im Do", " /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [200 0 0 200 50 110] "
+                                    "/Resources << /XObject << /Im " + std::to_string(9 + p) + " 0 R >> >>"));
+  const std::string rgb = " /Type /XObject /Subtype /Image /ColorSpace /DeviceRGB /BitsPerComponent 8";
+  objs.push_back(stream(lucky, rgb + " /Width 4 /Height 4"));
+  objs.push_back(stream(std::string(75, '\x28'), rgb + " /Width 5 /Height 5"));
+  objs.push_back(encrypt_dict(locked).toStdString());
+  return raw_pdf(objs);
+}
+
 struct Case {
   const char* what;
   QByteArray bytes;
@@ -258,6 +309,8 @@ std::vector<Case> cases() {
   const QByteArray aes = encrypted(Handler::kAes256, ""), rc4 = encrypted(Handler::kRc4, ""),
                    locked = encrypted(Handler::kAes256, "secret"), aes_bare = encrypted(Handler::kAes256, "", false, false),
                    image = inline_image_page();
+  // Its key is made anew each time it is written.
+  const QByteArray lucky = lucky_leftover();
   const char* damaged = "The file is damaged and cannot be repaired.";
   const char* password = "The file needs a password to open.";
   return {
@@ -338,6 +391,20 @@ std::vector<Case> cases() {
       {"in the clear, /Encrypt naming a number", encrypt_naming("42"), nullptr},
       {"in the clear, /Encrypt naming a damaged standard dictionary",
        encrypt_naming("<< /Filter /Standard /V 2 /R 3 /O \x8a\x00\xff\x13 >>"), damaged},
+      // A sign that gives no key over a page whose streams prove nothing (a scan drawn by a few bytes):
+      // plain, as nothing shows it broken read so.
+      {"in the clear scan, /Encrypt naming no object", scan_file({}, "/Encrypt 99 0 R"), nullptr, scan_file({})},
+      {"in the clear scan, the words of a handler in its /Info, table and trailer cut",
+       cut_at_table(scan_file({"<< /Title (/Encrypt 9 0 R /Filter /Standard /StmF /StdCF) >>"}, "/Info 7 0 R")),
+       nullptr, scan_file({})},
+      {"in the clear scan, the words of a handler in a content string, table and trailer cut",
+       cut_at_table(scan_file({}, "", "/Fm Do BT (/Encrypt /Filter /Standard) Tj ET")), nullptr, scan_file({})},
+      {"in the clear scan, an RC4 dictionary nothing names, table and trailer cut (no /ID)",
+       cut_at_table(scan_file({encrypt_dict(rc4).toStdString()})), nullptr, scan_file({})},
+      // One stream passing AES's structure by chance under a leftover key, against the streams that
+      // are no AES ciphertext: plain.
+      {"in the clear, a leftover AES-256 key one image passes by chance, table and trailer cut",
+       cut_at_table(lucky), nullptr, lucky},
       // Damage on top of encryption: a crypt filter that no longer reads and a key that reads noise
       // (poppler, MuPDF and Ghostscript show no text of either), the key's object standing only
       // inside the content's data.
@@ -457,6 +524,33 @@ TEST_F(LostEncryption, FilesWhoseTrailerLostTheKeyAreReadWithItOrRefused) {
 
 // The neighbours of the key's own shapes: intact files of every cipher, and AES-256 with its
 // trailer cut whatever its streams are (images first, unfiltered content).
+// A damaged transfer is not an encrypted one: a plain file with no sign of encryption, cut at its
+// table, one of its three Flate content streams broken among sound ones, is read as plain in both
+// readings (the sound pages printing as poppler prints them), not refused as ciphertext.
+TEST_F(LostEncryption, APlainFileCutShortWithOneBrokenFlateStreamAmongSoundOnesIsRead) {
+  const QByteArray sound = four_pages("q Q", 7);
+  QByteArray whole = sound;
+  const qsizetype second = whole.indexOf("stream\n", whole.indexOf("/FlateDecode", whole.indexOf("/FlateDecode") + 1)) + 7;
+  for (int i = 4; i < 10; ++i) whole[second + i] = char(0xff);
+  const QByteArray cut = cut_at_table(whole);
+  ASSERT_FALSE(cut.contains("trailer"));
+  const QString original = dir.file("broken-original.pdf");
+  ASSERT_TRUE(write_bytes(original, whole));
+  for (int way = 0; way < 2; ++way) {
+    ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+    const std::string where = reading_name(way);
+    QString said;
+    const QStringList left = run_job("page reverse", cut, &said);
+    ASSERT_EQ(left.size(), 1) << where << ": " << said.toStdString();
+    ASSERT_EQ(pdf_page_count(left.first()), 4) << where;
+    for (int p : {1, 3}) {
+      const PageRender want = render_pdf_page_poppler(original, p, 36);
+      ASSERT_FALSE(ink_box(want, 0, 0, want.width_pt, want.height_pt, QColor()).isEmpty()) << "page " << p;
+      EXPECT_EQ(pixels_apart(render_pdf_page_poppler(left.first(), 5 - p, 36), want), 0) << where << ", page " << p;
+    }
+  }
+}
+
 TEST_F(LostEncryption, IntactFilesOfEveryCipherAndAes256WithoutItsTrailerAreReadWithTheKey) {
   const QByteArray word = raw_pdf(word_page_objects("Secret")), images = images_first();
   const struct {

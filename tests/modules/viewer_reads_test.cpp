@@ -487,21 +487,23 @@ TEST_F(ViewerReads, FilesBehindAUserPasswordAreRefusedByEveryWriter) {
 
 // A page of a black image drawn through a form whose matrix sizes it (the page's content and the
 // form's a few bytes each, nothing that reads as content syntax), under a /V 4 handler for a user
-// password with only its attachments to guard. Where the handler writes /StmF /Identity itself, its
-// streams are in the clear by its own word and the page is read without the password; where /StmF
-// is left out (the default a damaged entry falls back to), nothing proves the streams plain and the
-// file is refused as damaged.
-TEST_F(ViewerReads, AnImagePageInTheClearIsReadByItsHandlersWordOnly) {
+// password with only its strings to guard. Its streams are in the clear by the handler's own word
+// (/StmF /Identity) or by the format's default (/StmF left out): read so without the password, as
+// the build before and MuPDF read them. Where the streams are in fact the RC4 ciphertext a
+// /StmF /StdCF handler writes (that entry lost, or written /Identity over them), that reading shows
+// broken: refused as damaged, the password never asked.
+TEST_F(ViewerReads, AnImagePageInTheClearIsReadByItsHandlersWordUnlessItsStreamsBreak) {
   const Rc4V4 k = rc4_v4("secret", kId1);
-  auto file = [&](bool declared) {
+  auto file = [&](bool declared, bool ciphertext) {
+    auto data = [&](int object, const std::string& d) { return ciphertext ? rc4(k, object, d) : d; };
     std::vector<std::string> objs = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << /XObject << /Fm 5 0 R >> >> >>",
-        stream("/Fm Do"),
-        stream("/Im Do", " /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [200 0 0 200 50 110]"
-                         " /Resources << /XObject << /Im 6 0 R >> >>"),
-        stream(std::string(4, '\0'),
+        stream(data(4, "/Fm Do")),
+        stream(data(5, "/Im Do"), " /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [200 0 0 200 50 110]"
+                                  " /Resources << /XObject << /Im 6 0 R >> >>"),
+        stream(data(6, std::string(4, '\0')),
                " /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8"),
         "<< /Filter /Standard /V 4 /R 4 /Length 128 " + k.entries +
             " /CF << /StdCF << /CFM /V2 /AuthEvent /DocOpen /Length 16 >> >>" +
@@ -509,20 +511,30 @@ TEST_F(ViewerReads, AnImagePageInTheClearIsReadByItsHandlersWordOnly) {
     };
     return with_trailer(raw_pdf(objs), "/Encrypt 7 0 R " + kId);
   };
+  const struct {
+    const char* what;
+    bool declared, ciphertext;
+  } cases[] = {
+      {"/StmF /Identity", true, false},
+      {"no /StmF", false, false},
+      {"/StmF /Identity over ciphertext", true, true},
+      {"no /StmF over ciphertext", false, true},
+  };
+  const PageRender shown = [&] {
+    const QString input = dir.file("image.pdf");
+    EXPECT_TRUE(write_bytes(input, file(true, false)));
+    return render_pdf_page_poppler(input, 1, 36);
+  }();
+  ASSERT_TRUE(shown.ok() && render_contains(shown, Qt::black, 100)) << "poppler";
   int n = 0;
-  for (bool declared : {true, false}) {
-    const QByteArray bytes = file(declared);
-    const QString input = dir.file(QStringLiteral("image%1.pdf").arg(n));
-    ASSERT_TRUE(write_bytes(input, bytes));
-    const PageRender shown = render_pdf_page_poppler(input, 1, 36);
-    ASSERT_TRUE(shown.ok() && render_contains(shown, Qt::black, 100)) << "poppler";
+  for (const auto& c : cases) {
+    const QByteArray bytes = file(c.declared, c.ciphertext);
     for (int way = 0; way < 2; ++way) {
       ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
-      const std::string where = std::string(declared ? "/StmF /Identity" : "no /StmF") +
-                                (way ? ", through QPDF" : ", from the bytes");
+      const std::string where = std::string(c.what) + (way ? ", through QPDF" : ", from the bytes");
       QString said;
       const QString out = run("page reverse", dir.file(QStringLiteral("image-%1-%2").arg(n).arg(way)), bytes, &said);
-      if (declared) {
+      if (!c.ciphertext) {
         ASSERT_FALSE(out.isEmpty()) << where << ": " << said.toStdString();
         EXPECT_EQ(pixels_apart(render_pdf_page_poppler(out, 1, 36), shown), 0) << where;
       } else {
@@ -532,6 +544,47 @@ TEST_F(ViewerReads, AnImagePageInTheClearIsReadByItsHandlersWordOnly) {
       }
     }
     ++n;
+  }
+}
+
+// A page whose /Contents array names two streams, the second cut before its endstream (its data
+// stop part way, the next object follows; the offsets as written). What cannot be read is left out,
+// not written as a null in the array (poppler draws such a page blank): the page prints its first
+// stream, as MuPDF and Ghostscript print the input, with nothing in its array but streams.
+TEST_F(ViewerReads, AStreamCutInAContentArrayIsLeftOutSoThatTheRestPrints) {
+  auto page = [](const std::string& contents) {
+    return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents " + contents +
+           " /Resources << /Font << /F1 5 0 R >> >> >>";
+  };
+  const std::string second = "0 0 1 rg 20 20 100 60 re f 0 1 0 rg 150 20 100 60 re f";
+  const std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                         page("[4 0 R 6 0 R]"), word_content("First"), kFont, stream(second)};
+  QByteArray cut = raw_pdf(objs);
+  const qsizetype from = cut.indexOf("100 60 re f", cut.indexOf(QByteArray::fromStdString(second)));
+  const qsizetype to = cut.indexOf("endobj", from) + 6;
+  cut.replace(from, to - from, QByteArray(to - from, ' '));
+  std::vector<std::string> first = objs;
+  first[2] = page("4 0 R");
+  const QString alone = dir.file("first.pdf");
+  ASSERT_TRUE(write_bytes(alone, raw_pdf(first)));
+  const PageRender shown = render_pdf_page_poppler(alone, 1, 36);
+  ASSERT_TRUE(shown.ok() && render_contains(shown, Qt::black, 100)) << "poppler";
+  for (int way = 0; way < 2; ++way) {
+    ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+    const std::string where = way ? "through QPDF" : "from the bytes";
+    QString said;
+    const QString out = run("page reverse", dir.file(QStringLiteral("cut-%1").arg(way)), cut, &said);
+    ASSERT_FALSE(out.isEmpty()) << where << ": " << said.toStdString();
+    QString check;
+    EXPECT_TRUE(qpdf_check(out, &check)) << where << ": " << check.toStdString();
+    EXPECT_EQ(pixels_apart(render_pdf_page_poppler(out, 1, 36), shown), 0) << where;
+    QPDF q;
+    q.processFile(QFile::encodeName(out).constData());
+    QPDFObjectHandle first_page = q.getAllPages().front();
+    QPDFObjectHandle contents = first_page.getKey("/Contents");
+    const std::vector<QPDFObjectHandle> items =
+        contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle>{contents};
+    for (QPDFObjectHandle item : items) EXPECT_TRUE(item.isStream()) << where << ": " << item.unparse();
   }
 }
 

@@ -17,7 +17,8 @@
 
 #include <functional>
 
-QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::string& user, bool packed, bool metadata) {
+QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::string& user, bool packed, bool metadata,
+                               bool linearized) {
   QPDF q;
   q.processMemoryFile("plain", plain.constData(), size_t(plain.size()));
   QPDFWriter w(q);
@@ -27,6 +28,7 @@ QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::st
   w.setDecodeLevel(qpdf_dl_none);
   w.setObjectStreamMode(packed ? qpdf_o_preserve : qpdf_o_disable);
   w.setStaticAesIV(true);
+  w.setLinearization(linearized);
   if (!q.getTrailer().getKey("/ID").isArray()) w.setStaticID(true);
   const char* o = "owner";
   switch (lock) {

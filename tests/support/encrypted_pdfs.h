@@ -16,8 +16,10 @@ enum class Lock { kNone, kRc4_40, kRc4_128, kAes128, kAes256, kAes256R5 };
 // fixed one where it has none), AES's vectors fixed so that the bytes are the same each run. kNone
 // writes the file again without a key. metadata: false leaves metadata streams in the clear
 // (/EncryptMetadata false; AES-128 and AES-256 only).
+// Where `linearized`, written linearised (the first page's objects, the encryption dictionary among
+// them, and a section of their own at the head of the file).
 QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::string& user = "", bool packed = false,
-                               bool metadata = true);
+                               bool metadata = true, bool linearized = false);
 // `plain` written again with its objects packed in object streams (a cross-reference stream), its
 // streams as they stand.
 QByteArray packed_in_object_streams(const QByteArray& plain);

@@ -128,6 +128,24 @@ TEST(PdfLibEvidence, ContentSyntaxProvesOnlyOverTensOfBytesOfKnownOperators) {
       {"ID without BI", "BT /F1 24 Tf 40 200 Td (x) Tj ET ID abc EI", false},
   };
   for (const auto& c : cases) EXPECT_EQ(pdfimpl::content_syntax(c.data), c.proves) << c.what;
+  // Bytes of no text where operators and numbers stand break content; in strings, names, comments
+  // and image data they are its own, and text that breaks the syntax is only no proof.
+  using pdfimpl::ContentRead;
+  const struct {
+    const char* what;
+    std::string data;
+    ContentRead read;
+  } broken[] = {
+      {"ciphertext", "\x8a\x13\xff\x02 q\x9c", ContentRead::kBroken},
+      {"a byte of no text in a number", "1 0 0 1 \x85\x10 cm", ContentRead::kBroken},
+      {"a byte of no text in a hex string", "<41\x9f> Tj", ContentRead::kBroken},
+      {"binary in a string and a comment", "% \xff\xfe\n(\x80\x81) Tj BT /F1 24 Tf 40 200 Td ET",
+       ContentRead::kProves},
+      {"a name of bytes of no text", "/\xc3\xa4 BDC EMC", ContentRead::kNothing},
+      {"an unknown word", "BT foo ET", ContentRead::kNothing},
+      {"binary after content proved", kContent + " \x8a\x13", ContentRead::kNothing},
+  };
+  for (const auto& c : broken) EXPECT_EQ(int(pdfimpl::read_content(c.data)), int(c.read)) << c.what;
   // A first part read of a longer stream may end inside a token.
   EXPECT_TRUE(pdfimpl::content_syntax(kContent + " BT /F1 24 Tf (Sec", false));
   EXPECT_FALSE(pdfimpl::content_syntax(kContent + " BT /F1 24 Tf (Sec", true));
@@ -186,7 +204,8 @@ TEST(PdfLibEvidence, StreamsProveByTheirFiltersEndsAndChecks) {
       {"run-length without its end", run_length(long_text, false), " /Filter /RunLengthDecode", Proof::kUnknown},
       {"content in the clear", kContent, "", Proof::kYes},
       {"content of three bytes", "q Q", "", Proof::kUnknown},
-      {"noise as content", noise, "", Proof::kUnknown},
+      {"noise as content: bytes of no text", noise, "", Proof::kNo},
+      {"text that is no content", "<html><body>" + long_text + "</body></html>", "", Proof::kUnknown},
       {"an image in the clear", noise, image, Proof::kUnknown},
       {"a font in the clear", kContent, " /Length1 37", Proof::kUnknown},
       {"a filter not undone here", noise, " /Filter /DCTDecode" + image, Proof::kUnknown},
@@ -201,7 +220,9 @@ TEST(PdfLibEvidence, StreamsProveByTheirFiltersEndsAndChecks) {
 }
 
 // AES's own structure: the streams of a file encrypted with AES-256 read with its key hold whole
-// blocks and valid padding; that proves an image's data, not content's.
+// blocks and valid padding; that says of an image's data only what chance gives one whole-block
+// stream in some 250, and nothing of content's. Read with that key, a stream of the file in the
+// clear that is no whole number of blocks is no AES ciphertext at all.
 TEST(PdfLibEvidence, AesStreamsReadWithTheirKeyHaveItsStructure) {
   std::string pixels(10 * 20 * 3, '\0');
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = char(i * 7);
@@ -216,9 +237,28 @@ TEST(PdfLibEvidence, AesStreamsReadWithTheirKeyHaveItsStructure) {
   keyed.processMemoryFile("locked", locked.constData(), size_t(locked.size()));
   QPDFObjectHandle page = keyed.getAllPages().front();
   QPDFObjectHandle image = page.getKey("/Resources").getKey("/XObject").getKey("/I");
-  EXPECT_EQ(int(pdfimpl::stream_proof(image, pdfimpl::Cipher::kAes)), int(Proof::kYes));
+  EXPECT_EQ(int(pdfimpl::stream_proof(image, pdfimpl::Cipher::kAes)), int(Proof::kStructure));
   // Its short content proves nothing by syntax; AES's structure over content does not prove it.
   EXPECT_EQ(int(pdfimpl::stream_proof(page.getKey("/Contents"), pdfimpl::Cipher::kAes)), int(Proof::kUnknown));
+  // The plain file read with that key (its dictionary named by the plain file's trailer): its 9-byte
+  // content and 600-byte image are no AES ciphertext.
+  const qsizetype filter = locked.indexOf("/Filter /Standard");
+  const qsizetype from = locked.lastIndexOf(" obj", filter) + 4, to = locked.indexOf("endobj", filter);
+  QByteArray named = raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 4 0 R /Resources << "
+                              "/XObject << /I 5 0 R >> >> >>",
+                              stream("q /I Do Q"),
+                              stream(pixels, " /Type /XObject /Subtype /Image /Width 10 /Height 20 /ColorSpace "
+                                             "/DeviceRGB /BitsPerComponent 8"),
+                              locked.mid(from, to - from).trimmed().toStdString()});
+  named.replace("/Root 1 0 R >>", "/Root 1 0 R /Encrypt 6 0 R >>");
+  QPDF leftover;
+  leftover.processMemoryFile("leftover", named.constData(), size_t(named.size()));
+  ASSERT_TRUE(leftover.isEncrypted());
+  QPDFObjectHandle clear = leftover.getAllPages().front();
+  EXPECT_EQ(int(pdfimpl::stream_proof(clear.getKey("/Contents"), pdfimpl::Cipher::kAes)), int(Proof::kUnshaped));
+  EXPECT_EQ(int(pdfimpl::stream_proof(clear.getKey("/Resources").getKey("/XObject").getKey("/I"), pdfimpl::Cipher::kAes)),
+            int(Proof::kUnshaped));
 }
 
 TEST(PdfLibEvidence, HeadersCountOnlyWhereAnObjectBegins) {
@@ -247,19 +287,6 @@ TEST(PdfLibEvidence, HeadersCountOnlyWhereAnObjectBegins) {
       {"after a string left open", "2 0 obj\n<< /Title (open >>\nendobj\n99 0 obj\n<< >>\nendobj\n", Held::kOther},
   };
   for (const auto& c : cases) EXPECT_EQ(int(held(c.body)), int(c.held)) << c.what;
-}
-
-TEST(PdfLibEvidence, EncryptionWordsAreTheDictionarysOwn) {
-  const struct {
-    const char* text;
-    bool sign;
-  } cases[] = {
-      {"<< /Filter /Standard /V 2 >>", true},  {"<</Filter/Standard>>", true},  {"/StmF /StdCF", true},
-      {"trailer << /Encrypt 5 0 R >>", true},  {"/Filter /Adobe.PubSec", true}, {"/CFM /AESV2", true},
-      {"/BaseFont /Standard", false},           {"/StmFoo 1", false},            {"/Filter /FlateDecode", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(pdfimpl::encryption_words(c.text, std::strlen(c.text)), c.sign) << c.text;
 }
 
 // The book and an office page, intact, in both readings: no stream is asked what it proves, no
