@@ -314,6 +314,46 @@ const std::set<std::string_view>& content_operators() {
   return ops;
 }
 
+// Whether what follows `from` is data of another kind rather than text: of the next bytes (strings
+// that close passed over, as content holds binary there; a comment's bytes count, as content's
+// comments are text but for a few marker bytes), a quarter or more outside printable ASCII and
+// white space. Ciphertext and noise are some 60 % such bytes wherever they are
+// read, so that one short word of them that happens to be printable does not leave the stream
+// telling nothing; content that went wrong stays text.
+bool binary_rest(const char* from, const char* end) {
+  constexpr size_t kLook = 256;
+  size_t seen = 0, binary = 0;
+  for (const char* p = from; p < end && seen < kLook;) {
+    if (*p == '(') {
+      int open = 1;
+      const char* q = p + 1;
+      const char* const stop = end - q > 1024 ? q + 1024 : end;  // the look stays bounded
+      for (; q < stop && open > 0; ++q) {
+        if (*q == '\\') {
+          if (end - q > 1) ++q;
+        } else if (*q == '(') {
+          ++open;
+        } else if (*q == ')') {
+          --open;
+        }
+      }
+      if (open == 0) {
+        p = q;
+        continue;
+      }
+      ++p;  // a string that never closes is no string: its bytes count as they are
+      ++seen;
+      continue;
+    }
+    const unsigned char u = static_cast<unsigned char>(*p);
+    const bool text = (u >= 0x20 && u <= 0x7e) || u == '\t' || u == '\n' || u == '\r' || u == '\f';
+    binary += !text;
+    ++seen;
+    ++p;
+  }
+  return seen >= 8 && binary * 4 >= seen;
+}
+
 }  // namespace
 
 ContentRead read_content(std::string_view data, bool whole) {
@@ -327,7 +367,11 @@ ContentRead read_content(std::string_view data, bool whole) {
   bool image_dict = false, compat = false;
   auto cut = [&] { return !whole; };  // a token the part read ends inside of stands
   auto proves = [&] { return syntax >= kContentProves && operators >= 2; };
-  auto at_cut = [&] { return cut() && proves() ? ContentRead::kProves : ContentRead::kNothing; };
+  // Where the content stops telling before it proved anything, what follows still tells data of
+  // another kind from content that went wrong.
+  const char* at = p;
+  auto nothing = [&] { return !proves() && binary_rest(at, end) ? ContentRead::kBroken : ContentRead::kNothing; };
+  auto at_cut = [&] { return cut() && proves() ? ContentRead::kProves : nothing(); };
   // Content is text outside its strings, names, comments and image data: a byte of no text in an
   // operator, a number or a hex string, before the content proved anything, is data of another
   // kind (ciphertext, or a stream read with the wrong key), not content that went wrong.
@@ -344,6 +388,7 @@ ContentRead read_content(std::string_view data, bool whole) {
       continue;
     }
     const char* from = p;
+    at = from;
     if (c == '%') {
       while (p < end && *p != '\n' && *p != '\r') ++p;
       continue;
@@ -364,24 +409,24 @@ ContentRead read_content(std::string_view data, bool whole) {
       ++dicts;
       p += 2;
     } else if (c == '>' && end - p >= 2 && p[1] == '>') {
-      if (--dicts < 0) return ContentRead::kNothing;
+      if (--dicts < 0) return nothing();
       p += 2;
     } else if (c == '<') {
       for (++p; p < end && *p != '>'; ++p)
         if (!is_space(*p) && hex_value(*p) < 0)
-          return binary(std::string_view(p, 1)) ? ContentRead::kBroken : ContentRead::kNothing;
+          return binary(std::string_view(p, 1)) ? ContentRead::kBroken : nothing();
       if (p == end) return at_cut();
       ++p;
     } else if (c == '[') {
-      if (++depth > 64) return ContentRead::kNothing;
+      if (++depth > 64) return nothing();
       ++p;
     } else if (c == ']') {
-      if (--depth < 0) return ContentRead::kNothing;
+      if (--depth < 0) return nothing();
       ++p;
     } else if (c == '/') {
       for (++p; p < end && is_regular(*p);) ++p;
     } else if (is_delimiter(c)) {
-      return ContentRead::kNothing;  // ')', '>', '{', '}' standing alone
+      return nothing();  // ')', '>', '{', '}' standing alone
     } else {
       while (p < end && is_regular(*p)) ++p;
       const std::string_view w(from, static_cast<size_t>(p - from));
@@ -389,8 +434,8 @@ ContentRead read_content(std::string_view data, bool whole) {
       if (!is_number(w) && w != "true" && w != "false" && w != "null") {
         if (p == end && cut()) break;
         if (image_dict) {
-          if (w != "ID") return ContentRead::kNothing;
-          if (depth || dicts) return ContentRead::kNothing;
+          if (w != "ID") return nothing();
+          if (depth || dicts) return nothing();
           image_dict = false;
           ++operators;
           syntax += w.size();
@@ -402,19 +447,20 @@ ContentRead read_content(std::string_view data, bool whole) {
         }
         // Operators stand outside arrays and dictionaries; unknown ones only between BX and EX,
         // where nothing counts (any word would do there).
-        if (depth || dicts) return ContentRead::kNothing;
-        if (!content_operators().count(w) && !compat) return ContentRead::kNothing;
+        if (depth || dicts) return nothing();
+        if (!content_operators().count(w) && !compat) return nothing();
         if (w == "BX") compat = true;
         else if (w == "EX") compat = false;
         else if (w == "BI") image_dict = true;
-        else if (w == "ID" || w == "EI") return ContentRead::kNothing;
+        else if (w == "ID" || w == "EI") return nothing();
         if (!compat) ++operators;
       }
     }
     if (!compat) syntax += is_regular(c) ? static_cast<size_t>(p - from) : 1;
   }
   if (whole && (depth || dicts || image_dict || compat)) return ContentRead::kNothing;
-  return proves() ? ContentRead::kProves : ContentRead::kNothing;
+  if (proves()) return ContentRead::kProves;
+  return binary_rest(data.data(), end) ? ContentRead::kBroken : ContentRead::kNothing;
 }
 
 bool content_syntax(std::string_view data, bool whole) { return read_content(data, whole) == ContentRead::kProves; }

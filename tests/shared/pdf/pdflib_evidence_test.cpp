@@ -144,6 +144,12 @@ TEST(PdfLibEvidence, ContentSyntaxProvesOnlyOverTensOfBytesOfKnownOperators) {
       {"a name of bytes of no text", "/\xc3\xa4 BDC EMC", ContentRead::kNothing},
       {"an unknown word", "BT foo ET", ContentRead::kNothing},
       {"binary after content proved", kContent + " \x8a\x13", ContentRead::kNothing},
+      // Ciphertext whose first bytes happen to make a printable word, a stray delimiter or a string
+      // that never closes: what follows still shows it is no content.
+      {"ciphertext after a printable word", "aY \x8a\x13\xff\x02\x9c\x10\x85\xee\x01\xc4\x97", ContentRead::kBroken},
+      {"ciphertext after a stray delimiter", ")\x8a\x13\xff\x02\x9c\x10\x85\xee\x01\xc4\x97", ContentRead::kBroken},
+      {"ciphertext in a string left open", "(\x8a\x13\xff\x02\x9c\x10\x85\xee\x01\xc4\x97", ContentRead::kBroken},
+      {"an unknown word before binary in a string", "Tx (\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0b) Tj", ContentRead::kNothing},
   };
   for (const auto& c : broken) EXPECT_EQ(int(pdfimpl::read_content(c.data)), int(c.read)) << c.what;
   // A first part read of a longer stream may end inside a token.
@@ -155,13 +161,18 @@ TEST(PdfLibEvidence, ContentSyntaxProvesOnlyOverTensOfBytesOfKnownOperators) {
 // from tens of bytes up does it read as content.
 TEST(PdfLibEvidence, RandomBytesNeverReadAsContent) {
   std::mt19937 random(82);
-  int proved = 0;
+  int proved = 0, silent = 0;
   for (int i = 0; i < 200000; ++i) {
     std::string s(size_t(pdfimpl::kContentProves + random() % 300), '\0');
     for (char& c : s) c = char(random() & 0xff);
-    proved += pdfimpl::content_syntax(s);
+    const pdfimpl::ContentRead read = pdfimpl::read_content(s);
+    proved += read == pdfimpl::ContentRead::kProves;
+    silent += read == pdfimpl::ContentRead::kNothing;
   }
   EXPECT_EQ(proved, 0);
+  // And it shows itself broken: read plain, a file's lone content stream of ciphertext refuses it
+  // every time but where chance hides it all (a comment or a string over the whole of it).
+  EXPECT_LT(silent, 200000 / 5000) << silent << " of 200,000 told nothing";
 }
 
 TEST(PdfLibEvidence, StreamsProveByTheirFiltersEndsAndChecks) {
