@@ -6,7 +6,10 @@
 // stream and (where the handler says so) metadata in the clear; what it cannot be sure of is QPDF's.
 #include "shared/pdf/pdflib_impl.h"
 
+// MD5's one call (kept by libcrypto 3 beside the fetched digests, which set up a store first).
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
+#include <openssl/md5.h>
 #include <openssl/provider.h>
 
 #include <algorithm>
@@ -59,19 +62,7 @@ struct Ciphers {
     return aes_[i];
   }
 
-  EVP_MD* md5() {
-    if (!md5_fetched && context) {
-      md5_fetched = true;
-      md5_ = EVP_MD_fetch(context, "MD5", nullptr);
-      digest = EVP_MD_CTX_new();
-    }
-    return digest ? md5_ : nullptr;
-  }
-  EVP_MD_CTX* digest = nullptr;
-
 private:
-  EVP_MD* md5_ = nullptr;
-  bool md5_fetched = false;
   EVP_CIPHER* rc4_ = nullptr;
   EVP_CIPHER* aes_[2] = {nullptr, nullptr};
   bool rc4_fetched = false;
@@ -100,7 +91,8 @@ DataKey key_for(const FileKey& k, QPDFObjGen og, Cipher c) {
   d.cipher = c;
   // As QPDF::compute_data_key makes it: AES-256's is the file's key; else MD5 of the file's key, the
   // object's number (three bytes) and generation (two), low bytes first, and "sAlT" for AES, cut to
-  // 16 bytes. Hashed by libcrypto here: QPDF's provider takes some five times the work for each.
+  // 16 bytes. Hashed by libcrypto's MD5 itself (a fetched digest costs more than the hash of some
+  // 25 bytes, QPDF's provider some five times the hash): one for each object a job reads.
   if (k.v >= 5) {
     d.key = k.key;
     return d;
@@ -109,16 +101,8 @@ DataKey key_for(const FileKey& k, QPDFObjGen og, Cipher c) {
   const unsigned obj = static_cast<unsigned>(og.getObj()), gen = static_cast<unsigned>(og.getGen());
   for (unsigned b : {obj, obj >> 8, obj >> 16, gen, gen >> 8}) in.push_back(static_cast<char>(b & 0xff));
   if (c == Cipher::kAes) in += "sAlT";
-  Ciphers& ciphers_here = ciphers();
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_MD* md5 = ciphers_here.md5();
-  if (!md5 || EVP_DigestInit_ex2(ciphers_here.digest, md5, nullptr) != 1 ||
-      EVP_DigestUpdate(ciphers_here.digest, in.data(), in.size()) != 1 ||
-      EVP_DigestFinal_ex(ciphers_here.digest, digest, &n) != 1 || n != 16) {
-    d.key = QPDF::compute_data_key(k.key, og.getObj(), og.getGen(), c == Cipher::kAes, k.v, k.r);
-    return d;
-  }
+  unsigned char digest[MD5_DIGEST_LENGTH];
+  MD5(reinterpret_cast<const unsigned char*>(in.data()), in.size(), digest);
   d.key.assign(reinterpret_cast<const char*>(digest), std::min<size_t>(in.size(), 16));
   return d;
 }
