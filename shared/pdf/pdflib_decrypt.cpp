@@ -6,7 +6,10 @@
 // stream and (where the handler says so) metadata in the clear; what it cannot be sure of is QPDF's.
 #include "shared/pdf/pdflib_impl.h"
 
+// MD5's one call (kept by libcrypto 3 beside the fetched digests, which set up a store first).
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
+#include <openssl/md5.h>
 #include <openssl/provider.h>
 
 #include <algorithm>
@@ -24,14 +27,12 @@ struct FileKey {
 
 namespace {
 
-// The ciphers, fetched once into a library context of the layer's own: RC4 is in libcrypto's
-// legacy provider, which the program's other users of libcrypto should not find loaded. Null
-// where libcrypto lacks one (its files are then read by QPDF).
+// The ciphers, each fetched once when a file first needs it into a library context of the layer's
+// own (a fetch sets up its provider's store: an AES file pays nothing for RC4): RC4 is in
+// libcrypto's legacy provider, which the program's other users of libcrypto should not find loaded.
+// Null where libcrypto lacks one (its files are then read by QPDF).
 struct Ciphers {
   OSSL_LIB_CTX* context = nullptr;
-  EVP_CIPHER* rc4 = nullptr;
-  EVP_CIPHER* aes128 = nullptr;
-  EVP_CIPHER* aes256 = nullptr;
   EVP_CIPHER_CTX* state = nullptr;
   // The AES cipher and key state was last set up with: a key's schedule is made once for the
   // many calls of one object (its padding told, then its data) and of AES-256's one file key.
@@ -41,13 +42,31 @@ struct Ciphers {
     context = OSSL_LIB_CTX_new();
     if (!context) return;
     OSSL_PROVIDER_load(context, "default");
-    OSSL_PROVIDER_load(context, "legacy");
-    rc4 = EVP_CIPHER_fetch(context, "RC4", nullptr);
-    aes128 = EVP_CIPHER_fetch(context, "AES-128-CBC", nullptr);
-    aes256 = EVP_CIPHER_fetch(context, "AES-256-CBC", nullptr);
     state = EVP_CIPHER_CTX_new();
   }
-  EVP_CIPHER* aes(size_t key_size) const { return key_size == 16 ? aes128 : key_size == 32 ? aes256 : nullptr; }
+  EVP_CIPHER* rc4() {
+    if (!rc4_fetched && context) {
+      rc4_fetched = true;
+      OSSL_PROVIDER_load(context, "legacy");
+      rc4_ = EVP_CIPHER_fetch(context, "RC4", nullptr);
+    }
+    return rc4_;
+  }
+  EVP_CIPHER* aes(size_t key_size) {
+    if (key_size != 16 && key_size != 32) return nullptr;
+    const int i = key_size == 16 ? 0 : 1;
+    if (!aes_fetched[i] && context) {
+      aes_fetched[i] = true;
+      aes_[i] = EVP_CIPHER_fetch(context, i == 0 ? "AES-128-CBC" : "AES-256-CBC", nullptr);
+    }
+    return aes_[i];
+  }
+
+private:
+  EVP_CIPHER* rc4_ = nullptr;
+  EVP_CIPHER* aes_[2] = {nullptr, nullptr};
+  bool rc4_fetched = false;
+  bool aes_fetched[2] = {false, false};
 };
 
 Ciphers& ciphers() {
@@ -70,7 +89,21 @@ DataKey key_for(const FileKey& k, QPDFObjGen og, Cipher c) {
   DataKey d;
   if (c == Cipher::kNone) return d;
   d.cipher = c;
-  d.key = QPDF::compute_data_key(k.key, og.getObj(), og.getGen(), c == Cipher::kAes, k.v, k.r);
+  // As QPDF::compute_data_key makes it: AES-256's is the file's key; else MD5 of the file's key, the
+  // object's number (three bytes) and generation (two), low bytes first, and "sAlT" for AES, cut to
+  // 16 bytes. Hashed by libcrypto's MD5 itself (a fetched digest costs more than the hash of some
+  // 25 bytes, QPDF's provider some five times the hash): one for each object a job reads.
+  if (k.v >= 5) {
+    d.key = k.key;
+    return d;
+  }
+  std::string in = k.key;
+  const unsigned obj = static_cast<unsigned>(og.getObj()), gen = static_cast<unsigned>(og.getGen());
+  for (unsigned b : {obj, obj >> 8, obj >> 16, gen, gen >> 8}) in.push_back(static_cast<char>(b & 0xff));
+  if (c == Cipher::kAes) in += "sAlT";
+  unsigned char digest[MD5_DIGEST_LENGTH];
+  MD5(reinterpret_cast<const unsigned char*>(in.data()), in.size(), digest);
+  d.key.assign(reinterpret_cast<const char*>(digest), std::min<size_t>(in.size(), 16));
   return d;
 }
 
@@ -128,9 +161,9 @@ std::shared_ptr<const FileKey> file_key(QPDF& pdf) {
     k->encrypt_metadata = metadata.isBool() ? metadata.getBoolValue() : true;
   }
   if (encrypt.isIndirect()) k->dictionary = encrypt.getObjGen();
-  const Ciphers& c = ciphers();
+  Ciphers& c = ciphers();
   for (Cipher used : {k->streams, k->strings}) {
-    if (used == Cipher::kRc4 && !c.rc4) return nullptr;
+    if (used == Cipher::kRc4 && !c.rc4()) return nullptr;
     if (used == Cipher::kAes && !c.aes(key_for(*k, QPDFObjGen(1, 0), Cipher::kAes).key.size())) return nullptr;
   }
   return k;
@@ -139,6 +172,7 @@ std::shared_ptr<const FileKey> file_key(QPDF& pdf) {
 bool is_encryption_dictionary(const FileKey& k, QPDFObjGen og) { return og == k.dictionary; }
 
 DataKey string_key(const FileKey& k, QPDFObjGen og) { return key_for(k, og, k.strings); }
+bool strings_clear(const FileKey& k) { return k.strings == Cipher::kNone; }
 
 DataKey stream_key(const FileKey& k, QPDFObjGen og, std::string_view type) {
   if (type == "/XRef" || (k.v >= 4 && !k.encrypt_metadata && type == "/Metadata")) return DataKey();
@@ -160,13 +194,13 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
   const auto* in = reinterpret_cast<const unsigned char*>(data);
   if (k.cipher == Cipher::kRc4) {
     Ciphers& c = ciphers();
-    if (!c.rc4 || !c.state || size > static_cast<size_t>(INT_MAX)) return false;
+    if (!c.rc4() || !c.state || size > static_cast<size_t>(INT_MAX)) return false;
     out.resize(size);
     int n = 0;
     const auto* key = reinterpret_cast<const unsigned char*>(k.key.data());
     c.keyed = nullptr;  // the state is RC4's now
     // RC4's keys here are 5 to 16 bytes: the length is set before the key.
-    if (EVP_DecryptInit_ex2(c.state, c.rc4, nullptr, nullptr, nullptr) != 1 ||
+    if (EVP_DecryptInit_ex2(c.state, c.rc4(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_set_key_length(c.state, static_cast<int>(k.key.size())) != 1 ||
         EVP_DecryptInit_ex2(c.state, nullptr, key, nullptr, nullptr) != 1 ||
         EVP_DecryptUpdate(c.state, reinterpret_cast<unsigned char*>(out.data()), &n, in, static_cast<int>(size)) != 1 ||

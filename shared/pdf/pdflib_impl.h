@@ -564,6 +564,7 @@ struct DataKey {
 std::shared_ptr<const FileKey> file_key(QPDF& pdf);
 bool is_encryption_dictionary(const FileKey& k, QPDFObjGen og);
 DataKey string_key(const FileKey& k, QPDFObjGen og);
+bool strings_clear(const FileKey& k);  // strings stored in the clear (/StrF /Identity)
 // The key of stream og whose /Type is `type` (empty: none given): the cross-reference stream and,
 // where the handler leaves metadata in the clear, metadata streams are not encrypted.
 DataKey stream_key(const FileKey& k, QPDFObjGen og, std::string_view type);
@@ -579,10 +580,11 @@ bool without_crypt_filter(QPDFObjectHandle& filter, QPDFObjectHandle& parms);
 
 // An index of the file's objects over data (kept alive by bytes, when given) by the table QPDF
 // read; null for an encrypted file unless keyed and file_key gives its key (its objects are then
-// decrypted as they are read, see locate_object and stream_data).
+// decrypted as they are read, see locate_object and stream_data). own: the same table read from
+// the bytes (read_xref's encrypted_table, which it takes), copied from QPDF's otherwise.
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
                                            size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr,
-                                           bool keyed = false);
+                                           bool keyed = false, XrefTable* own = nullptr);
 // Whether the index reads an encrypted file (with its key).
 bool index_keyed(const ObjectIndex& index);
 // The same over a table read from the bytes (read_xref), which it takes: QPDF has not read the file.
@@ -766,7 +768,9 @@ struct XrefTable {
   // value given directly.
   std::vector<QPDFObjGen> encrypt_named;
 };
-bool read_xref(const char* data, size_t size, XrefTable& out);
+// With encrypted_table, the table of an encrypted file (one that reads so but for its /Encrypt) is
+// read on into it, the reading itself still refused (its entries, frame; nothing else is set).
+bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypted_table = nullptr);
 // Whether object og is a dictionary (not a stream's): 1 yes, 0 no, -1 the bytes cannot tell; where
 // it is read, *length is set to the length of its value's text.
 int raw_dictionary(ObjectIndex& index, QPDFObjGen og, size_t* length = nullptr);

@@ -250,16 +250,19 @@ private:
         return true;
       }
     }
-    const DataKey k = string_key(*key_, og);
-    if (k.clear()) {
+    if (strings_clear(*key_)) {
       state = kInFile;
       return true;
     }
+    // The object's key is made at its first string: most objects (pages, streams' dictionaries)
+    // hold none, and a key is a hash.
+    DataKey k;
     std::string text, plain;
     const char* after = nullptr;
     bool strings = false, signature = false;
     unsigned long long count = 0;
     auto each = [&](std::string& s) {
+      if (k.clear()) k = string_key(*key_, og);
       if (!decrypt(k, s.data(), s.size(), plain)) return false;
       s.swap(plain);
       ++count;
@@ -544,10 +547,12 @@ public:
 };
 
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
-                                           size_t size, bool mapped, const std::atomic<bool>* cut, bool keyed) {
+                                           size_t size, bool mapped, const std::atomic<bool>* cut, bool keyed,
+                                           XrefTable* own) {
   if (!data || size == 0) return nullptr;
   std::shared_ptr<const FileKey> key;
   if (pdf.isEncrypted() && (!keyed || !(key = file_key(pdf)))) return nullptr;
+  if (own && key) return std::make_shared<ObjectIndex>(nullptr, own, std::move(bytes), data, size, mapped, cut, std::move(key));
   return std::make_shared<ObjectIndex>(&pdf, nullptr, std::move(bytes), data, size, mapped, cut, std::move(key));
 }
 

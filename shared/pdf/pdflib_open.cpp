@@ -430,8 +430,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     // The cross-reference from the bytes where the reader is sure of it: QPDF then does not read
     // the file (or keep its table) until the job asks it for an object. Otherwise QPDF reads the
     // file now, as it always did (a password is asked for here).
-    pdfimpl::XrefTable xref;
-    const bool own_table = bytes_reader && pdfimpl::read_xref(data, size, xref);
+    pdfimpl::XrefTable xref, encrypted_table;  // the latter: an encrypted file's, read from the bytes as well
+    const bool own_table = bytes_reader && pdfimpl::read_xref(data, size, xref, &encrypted_table);
     if (bytes_reader) f->encrypt_named = xref.encrypt_named;
     // A file whose end was lost is read by QPDF now whatever table the bytes give, so that what its
     // streams allow is asked at its opening in both readings (see qpdf).
@@ -450,7 +450,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
           // An encrypted file with the key QPDF proved, as a plain one; one rebuilt from its objects
           // (its table or trailer lost) through QPDF alone.
           const bool keyed = f->qpdf().isEncrypted() && !f->rebuilt_from_objects();
-          f->index = pdfimpl::index_objects(f->qpdf(), keep, data, size, mapped, f->cut_flag, keyed);
+          f->index = pdfimpl::index_objects(f->qpdf(), keep, data, size, mapped, f->cut_flag, keyed,
+                                            encrypted_table.entries.empty() ? nullptr : &encrypted_table);
           root = f->qpdf().getTrailer().getKey("/Root").getObjGen();
         }
         plain = f->index && pdfimpl::scan_page_tree(root, *f->index, scanned);

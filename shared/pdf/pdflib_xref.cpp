@@ -204,7 +204,7 @@ bool read_stream(const char* p, const char* end, Section& s) {
 
 // The table of the bytes, its offsets counted from `frame` (where offset 0 lies: the header's
 // place, or before the file's start when its header was taken off).
-bool read_table_at(const char* data, size_t size, long long frame, XrefTable& out) {
+bool read_table_at(const char* data, size_t size, long long frame, XrefTable& out, bool* encrypted = nullptr) {
   const char* const end = data + size;
   // "startxref" within the file's last kilobyte or so, as QPDF looks for it.
   const size_t tail = std::min<size_t>(size, 1054);
@@ -237,11 +237,14 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
     if (!raw_text_values(s.trailer, keys, v, 7)) return false;
     // A hybrid file and an encrypted one are QPDF's to read; what a section names as /Encrypt, the
     // newest or an older one, is kept: where the file holds it, its objects need its key.
-    if (!v[4].empty()) {
+    if (!v[4].empty() && !(encrypted && *encrypted)) {
       QPDFObjGen named;
       out.encrypt_named.push_back(raw_reference(v[4], named) ? named : QPDFObjGen());
     }
-    if (!v[3].empty() || !v[4].empty()) return false;
+    if (!v[3].empty() || (!v[4].empty() && !encrypted)) return false;
+    // Where asked for, an encrypted file's table is read on: the names above are what a plain
+    // reading gives (it ends at the first).
+    if (!v[4].empty()) *encrypted = true;
     bool ok = false;
     const long long size_here = integer_of(v[0], ok);
     if (!ok || size_here <= 0 || size_here > 50000000) return false;
@@ -293,14 +296,30 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
 
 }  // namespace
 
-bool read_xref(const char* data, size_t size, XrefTable& out) {
+bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypted_table) {
   out.encrypt_named.clear();
+  if (encrypted_table) encrypted_table->entries.clear();
+  // One reading at frame into t: true where it is a plain file's. An encrypted file's table, where
+  // asked for, goes to encrypted_table (the first read so), t left as a refused reading leaves it.
+  bool kept = false;
+  auto read_at = [&](long long frame, XrefTable& t) {
+    bool encrypted = false;
+    if (!read_table_at(data, size, frame, t, encrypted_table ? &encrypted : nullptr)) return false;
+    if (!encrypted) return true;
+    if (!kept) {
+      encrypted_table->entries = std::move(t.entries);
+      encrypted_table->frame = frame;
+      kept = true;
+    }
+    t.entries.clear();
+    return false;
+  };
   // Offsets count from the header, as QPDF reads them; where they do not fit so (they count from
   // the file's start), as they stand, as before.
   const long long header = header_at(data, size);
   if (header > 0) {
     XrefTable shifted;
-    if (read_table_at(data, size, header, shifted)) {
+    if (read_at(header, shifted)) {
       shifted.frame = header;
       out = std::move(shifted);
       return true;
@@ -310,7 +329,7 @@ bool read_xref(const char* data, size_t size, XrefTable& out) {
   // A file whose header was taken off (a mail or transfer tool's doing): every offset misses its
   // object by the header's length.
   out.frame = header < 0 ? -removed_header(data, size) : 0;
-  return read_table_at(data, size, out.frame, out);
+  return read_at(out.frame, out);
 }
 
 }  // namespace pdfimpl

@@ -269,4 +269,29 @@ TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
   }
 }
 
+// Each object's key, made by the layer for its strings and streams, is the one QPDF makes for it:
+// every cipher, numbers and generations whose every byte counts (past two and three bytes too).
+TEST(EncryptedKeys, EachObjectsKeyIsTheOneQpdfMakes) {
+  const QByteArray plain = strings_and_links();
+  for (Lock lock : {Lock::kRc4_40, Lock::kRc4_128, Lock::kAes128, Lock::kAes256}) {
+    const QByteArray locked = encrypted_by_writer(plain, lock);
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("locked", locked.constData(), static_cast<size_t>(locked.size()));
+    int r = 0, p = 0, v = 0;
+    QPDF::encryption_method_e streams{}, strings{}, files{};
+    ASSERT_TRUE(q.isEncrypted(r, p, v, streams, strings, files));
+    const auto key = pdfimpl::file_key(q);
+    ASSERT_TRUE(key) << int(lock);
+    for (QPDFObjGen og : {QPDFObjGen(1, 0), QPDFObjGen(300, 1), QPDFObjGen(70000, 2), QPDFObjGen(0x12345678, 65535)}) {
+      const std::string want_strings =
+          QPDF::compute_data_key(q.getEncryptionKey(), og.getObj(), og.getGen(), strings == QPDF::e_aes || v >= 5, v, r);
+      const std::string want_streams =
+          QPDF::compute_data_key(q.getEncryptionKey(), og.getObj(), og.getGen(), streams == QPDF::e_aes || v >= 5, v, r);
+      EXPECT_EQ(pdfimpl::string_key(*key, og).key, want_strings) << int(lock) << " " << og.unparse(' ');
+      EXPECT_EQ(pdfimpl::stream_key(*key, og, "").key, want_streams) << int(lock) << " " << og.unparse(' ');
+    }
+  }
+}
+
 }  // namespace
