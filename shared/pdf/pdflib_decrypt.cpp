@@ -10,7 +10,10 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
 #include <openssl/md5.h>
+#include <openssl/opensslv.h>
 #include <openssl/provider.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
@@ -27,6 +30,49 @@ struct FileKey {
 
 namespace {
 
+// libcrypto, opened the first time an encrypted file is read from its bytes rather than linked: a
+// library linked in is looked through for every symbol the program binds as it starts (some 4
+// million instructions a job, a plain file's whole job some 2 % more), which a plain file should
+// not pay for. Its soname is the major version the headers are of. Null where it cannot be opened
+// or lacks a function (its files are then read by QPDF).
+#define VORANTE_STRINGIFY2(x) #x
+#define VORANTE_STRINGIFY(x) VORANTE_STRINGIFY2(x)
+struct Crypto {
+  decltype(&::OSSL_LIB_CTX_new) lib_ctx_new = nullptr;
+  decltype(&::OSSL_PROVIDER_load) provider_load = nullptr;
+  decltype(&::EVP_CIPHER_fetch) cipher_fetch = nullptr;
+  decltype(&::EVP_CIPHER_CTX_new) cipher_ctx_new = nullptr;
+  decltype(&::EVP_CIPHER_CTX_set_key_length) set_key_length = nullptr;
+  decltype(&::EVP_CIPHER_CTX_set_padding) set_padding = nullptr;
+  decltype(&::EVP_DecryptInit_ex2) decrypt_init = nullptr;
+  decltype(&::EVP_DecryptUpdate) decrypt_update = nullptr;
+  decltype(&::MD5) md5 = nullptr;
+};
+
+const Crypto* crypto() {
+  static const Crypto* loaded = [] () -> const Crypto* {
+    void* lib = dlopen("libcrypto.so." VORANTE_STRINGIFY(OPENSSL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static Crypto c;
+    bool all = true;
+    auto bind = [&](auto& f, const char* name) {
+      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
+      all = all && f;
+    };
+    bind(c.lib_ctx_new, "OSSL_LIB_CTX_new");
+    bind(c.provider_load, "OSSL_PROVIDER_load");
+    bind(c.cipher_fetch, "EVP_CIPHER_fetch");
+    bind(c.cipher_ctx_new, "EVP_CIPHER_CTX_new");
+    bind(c.set_key_length, "EVP_CIPHER_CTX_set_key_length");
+    bind(c.set_padding, "EVP_CIPHER_CTX_set_padding");
+    bind(c.decrypt_init, "EVP_DecryptInit_ex2");
+    bind(c.decrypt_update, "EVP_DecryptUpdate");
+    bind(c.md5, "MD5");
+    return all ? &c : nullptr;  // the library stays open for the process: its ciphers are kept
+  }();
+  return loaded;
+}
+
 // The ciphers, each fetched once when a file first needs it into a library context of the layer's
 // own (a fetch sets up its provider's store: an AES file pays nothing for RC4): RC4 is in
 // libcrypto's legacy provider, which the program's other users of libcrypto should not find loaded.
@@ -38,17 +84,19 @@ struct Ciphers {
   // many calls of one object (its padding told, then its data) and of AES-256's one file key.
   const EVP_CIPHER* keyed = nullptr;
   std::string key;
+  const Crypto* f = crypto();
   Ciphers() {
-    context = OSSL_LIB_CTX_new();
+    if (!f) return;
+    context = f->lib_ctx_new();
     if (!context) return;
-    OSSL_PROVIDER_load(context, "default");
-    state = EVP_CIPHER_CTX_new();
+    f->provider_load(context, "default");
+    state = f->cipher_ctx_new();
   }
   EVP_CIPHER* rc4() {
     if (!rc4_fetched && context) {
       rc4_fetched = true;
-      OSSL_PROVIDER_load(context, "legacy");
-      rc4_ = EVP_CIPHER_fetch(context, "RC4", nullptr);
+      f->provider_load(context, "legacy");
+      rc4_ = f->cipher_fetch(context, "RC4", nullptr);
     }
     return rc4_;
   }
@@ -57,7 +105,7 @@ struct Ciphers {
     const int i = key_size == 16 ? 0 : 1;
     if (!aes_fetched[i] && context) {
       aes_fetched[i] = true;
-      aes_[i] = EVP_CIPHER_fetch(context, i == 0 ? "AES-128-CBC" : "AES-256-CBC", nullptr);
+      aes_[i] = f->cipher_fetch(context, i == 0 ? "AES-128-CBC" : "AES-256-CBC", nullptr);
     }
     return aes_[i];
   }
@@ -101,8 +149,13 @@ DataKey key_for(const FileKey& k, QPDFObjGen og, Cipher c) {
   const unsigned obj = static_cast<unsigned>(og.getObj()), gen = static_cast<unsigned>(og.getGen());
   for (unsigned b : {obj, obj >> 8, obj >> 16, gen, gen >> 8}) in.push_back(static_cast<char>(b & 0xff));
   if (c == Cipher::kAes) in += "sAlT";
+  const Crypto* f = crypto();
+  if (!f) {
+    d.key = QPDF::compute_data_key(k.key, og.getObj(), og.getGen(), c == Cipher::kAes, k.v, k.r);
+    return d;
+  }
   unsigned char digest[MD5_DIGEST_LENGTH];
-  MD5(reinterpret_cast<const unsigned char*>(in.data()), in.size(), digest);
+  f->md5(reinterpret_cast<const unsigned char*>(in.data()), in.size(), digest);
   d.key.assign(reinterpret_cast<const char*>(digest), std::min<size_t>(in.size(), 16));
   return d;
 }
@@ -116,8 +169,8 @@ bool aes_blocks(const DataKey& k, const unsigned char* iv, const unsigned char* 
   const bool same = c.keyed == aes && c.key == k.key;
   const auto* key = reinterpret_cast<const unsigned char*>(k.key.data());
   c.keyed = nullptr;
-  if (EVP_DecryptInit_ex2(c.state, same ? nullptr : aes, same ? nullptr : key, iv, nullptr) != 1 ||
-      EVP_CIPHER_CTX_set_padding(c.state, 0) != 1 || EVP_DecryptUpdate(c.state, out, &n, in, static_cast<int>(size)) != 1)
+  if (c.f->decrypt_init(c.state, same ? nullptr : aes, same ? nullptr : key, iv, nullptr) != 1 ||
+      c.f->set_padding(c.state, 0) != 1 || c.f->decrypt_update(c.state, out, &n, in, static_cast<int>(size)) != 1)
     return false;
   c.keyed = aes;
   c.key = k.key;
@@ -200,10 +253,10 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
     const auto* key = reinterpret_cast<const unsigned char*>(k.key.data());
     c.keyed = nullptr;  // the state is RC4's now
     // RC4's keys here are 5 to 16 bytes: the length is set before the key.
-    if (EVP_DecryptInit_ex2(c.state, c.rc4(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_set_key_length(c.state, static_cast<int>(k.key.size())) != 1 ||
-        EVP_DecryptInit_ex2(c.state, nullptr, key, nullptr, nullptr) != 1 ||
-        EVP_DecryptUpdate(c.state, reinterpret_cast<unsigned char*>(out.data()), &n, in, static_cast<int>(size)) != 1 ||
+    if (c.f->decrypt_init(c.state, c.rc4(), nullptr, nullptr, nullptr) != 1 ||
+        c.f->set_key_length(c.state, static_cast<int>(k.key.size())) != 1 ||
+        c.f->decrypt_init(c.state, nullptr, key, nullptr, nullptr) != 1 ||
+        c.f->decrypt_update(c.state, reinterpret_cast<unsigned char*>(out.data()), &n, in, static_cast<int>(size)) != 1 ||
         static_cast<size_t>(n) != size) {
       out.clear();
       return false;

@@ -9,6 +9,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <map>
 #include <new>
@@ -16,6 +18,39 @@
 namespace pdfimpl {
 
 namespace {
+
+// FriBidi, opened the first time a line holds a character past the Latin and Greek marks rather
+// than linked: a library linked in is looked through for every symbol the program binds as it
+// starts, which a job of Latin text or none should not pay for. Null where it cannot be opened (a
+// line is then ordered left to right as typed).
+struct Bidi {
+  decltype(&::fribidi_get_bidi_types) bidi_types = nullptr;
+  decltype(&::fribidi_get_bracket_types) bracket_types = nullptr;
+  decltype(&::fribidi_get_par_embedding_levels_ex) levels = nullptr;
+  decltype(&::fribidi_reorder_line) reorder = nullptr;
+  decltype(&::fribidi_get_bidi_type) bidi_type = nullptr;
+};
+
+const Bidi* bidi() {
+  static const Bidi* loaded = []() -> const Bidi* {
+    void* lib = dlopen("libfribidi.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) lib = dlopen("libfribidi.so", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static Bidi b;
+    bool all = true;
+    auto bind = [&](auto& f, const char* name) {
+      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
+      all = all && f;
+    };
+    bind(b.bidi_types, "fribidi_get_bidi_types");
+    bind(b.bracket_types, "fribidi_get_bracket_types");
+    bind(b.levels, "fribidi_get_par_embedding_levels_ex");
+    bind(b.reorder, "fribidi_reorder_line");
+    bind(b.bidi_type, "fribidi_get_bidi_type");
+    return all ? &b : nullptr;  // open for the process
+  }();
+  return loaded;
+}
 
 hb_unicode_funcs_t* unicode_funcs() {
   static hb_unicode_funcs_t* f = hb_unicode_funcs_get_default();
@@ -144,14 +179,16 @@ std::shared_ptr<ShapedLine> lay_out(const std::shared_ptr<FontFace>& base, const
   std::vector<FriBidiBracketType> brackets(n);
   std::vector<FriBidiLevel> levels(n);
   const auto* fchars = reinterpret_cast<const FriBidiChar*>(chars.data());
-  fribidi_get_bidi_types(fchars, static_cast<FriBidiStrIndex>(n), types.data());
-  fribidi_get_bracket_types(fchars, static_cast<FriBidiStrIndex>(n), types.data(), brackets.data());
-  FriBidiParType dir = FRIBIDI_PAR_ON;
-  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n), &dir,
-                                          levels.data()) == 0 ||
-      fribidi_reorder_line(0, types.data(), static_cast<FriBidiStrIndex>(n), 0, dir, levels.data(), nullptr,
-                           nullptr) == 0)
-    throw std::bad_alloc();  // FriBidi fails only when memory runs out
+  if (const Bidi* b = bidi()) {
+    b->bidi_types(fchars, static_cast<FriBidiStrIndex>(n), types.data());
+    b->bracket_types(fchars, static_cast<FriBidiStrIndex>(n), types.data(), brackets.data());
+    FriBidiParType dir = FRIBIDI_PAR_ON;
+    if (b->levels(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n), &dir, levels.data()) == 0 ||
+        b->reorder(0, types.data(), static_cast<FriBidiStrIndex>(n), 0, dir, levels.data(), nullptr, nullptr) == 0)
+      throw std::bad_alloc();  // FriBidi fails only when memory runs out
+  } else {
+    std::fill(types.begin(), types.end(), FRIBIDI_TYPE_LTR);
+  }
 
   // Scripts: a character of every script (spaces, digits, punctuation) and a mark take the script
   // of what stands before them, or at the start of what follows.
@@ -358,7 +395,8 @@ bool shaped_character(char32_t cp) {
   hb_unicode_funcs_t* uf = unicode_funcs();
   const hb_unicode_general_category_t cat = hb_unicode_general_category(uf, cp);
   if (is_mark(cat) || cat == HB_UNICODE_GENERAL_CATEGORY_FORMAT) return true;
-  const FriBidiCharType bt = fribidi_get_bidi_type(cp);
+  const Bidi* b = bidi();
+  const FriBidiCharType bt = b ? b->bidi_type(cp) : FRIBIDI_TYPE_LTR;
   if (FRIBIDI_IS_RTL(bt) || bt == FRIBIDI_TYPE_AN) return true;
   const hb_script_t s = hb_unicode_script(uf, cp);
   // Conjoining Hangul jamo build their syllables in the font.
