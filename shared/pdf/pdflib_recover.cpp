@@ -526,8 +526,10 @@ QPDFObjGen object_cut_short(const char* data, size_t size) {
 
 bool end_lost(const char* data, size_t size) {
   const std::string_view s(data, size);
-  const size_t last = s.rfind("endobj"), sx = s.rfind("startxref");
-  return sx == std::string_view::npos || (last != std::string_view::npos && sx < last);
+  // An object after the last startxref; looked for forward from it, as a table (hundreds of
+  // kilobytes on a long file) lies between the last object and its startxref.
+  const size_t sx = s.rfind("startxref");
+  return sx == std::string_view::npos || s.find("endobj", sx) != std::string_view::npos;
 }
 
 std::shared_ptr<InputSource> ended_input(const std::string& name, const char* data, size_t size) {
