@@ -532,6 +532,8 @@ void give_back(ObjectIndex& index);
 // Where object og's value lies in the bytes: from just after "N G obj" in the file (top_level), or
 // from its place in its decompressed object stream, to the end of the bytes holding it.
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level);
+// The decompressed object stream og lies in, whole (false for an object of the file's body).
+bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end);
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out);  // an object that is a whole number
 bool object_listed(ObjectIndex& index, QPDFObjGen og);                   // in use in the file's table
 // Where og lies as an order to read objects in: the file's body by offset, then object streams one
@@ -915,10 +917,10 @@ struct Inputs {
     // written alike reach the same objects): whether they reach transparency.
     std::unordered_map<std::string, bool> transparency_of_text;
     // What a glance over an object stream's bytes found of annotations that may print (see
-    // annotation_may_print), by the stream's number: how far from its end it has looked, and how
-    // far from its end lies the last thing that may make one print (0: nothing).
+    // annotation_may_print), by the stream's number.
     struct StreamGlance {
-      size_t looked = 0, last = 0;
+      size_t last = 0;     // how far from the stream's end its last sign of print begins; 0: none
+      bool whole = false;  // looked over, from its first byte
     };
     std::unordered_map<unsigned long long, StreamGlance> stream_glances;
     // Whether a Type 3 font draws its glyphs with the resources of the page it is used on (it has
@@ -1621,7 +1623,10 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // for resources given as written in the file's bytes.
   bool uses_transparency(ImportFile& f, const std::vector<QPDFObjectHandle>& roots);
   // The same of an input page as it prints on its own: its resources and printing annotations.
-  bool page_uses_transparency(ImportFile& f, int index);
+  // Where the page's dictionary was just read (read_page: its /Resources as read, its /Annots as
+  // listed from the bytes), what was read is asked rather than the bytes again.
+  bool page_uses_transparency(ImportFile& f, int index, QPDFObjectHandle read_page = {},
+                              const std::vector<QPDFObjGen>* listed = nullptr);
   // The /Resources a page inherits, as written in the file's bytes (empty where it inherits none);
   // false where they cannot tell.
   bool inherited_resources(ImportFile& f, int index, std::string& text);
@@ -1763,7 +1768,8 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // A page dictionary of the output from the page's object: what it inherits made its own, its
   // resources as the file gives them, and (own_resources: to be drawn on) its content streams
   // streams of the output. Throws "Page N cannot be read." when no reading gives the page.
-  QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true, bool own_resources = true);
+  QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true, bool own_resources = true,
+                            const std::vector<QPDFObjGen>* listed = nullptr);
   // A whole page copied: as a record (boxes and turn) until it is drawn on or written, or whole;
   // its slot, not yet in the page list.
   uint32_t raw_import_page(ImportFile& f, int index);

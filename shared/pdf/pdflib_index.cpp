@@ -92,6 +92,13 @@ public:
     return false;
   }
 
+  // The start of the decompressed object stream holding og, located already.
+  const char* stream_of(QPDFObjGen og) {
+    const XrefEntry* e = find(og);
+    const Stream* s = e && e->type() == 2 ? stream(static_cast<int>(e->where())) : nullptr;
+    return s ? s->data.data() : nullptr;
+  }
+
   size_t count() const { return xref_.size(); }  // one more than the largest object number listed
 
   // Where og lies, as an order: objects of the file's body by their offsets, then those of object
@@ -428,6 +435,12 @@ std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<cons
 
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
   return index.objects.locate(og, begin, end, top_level);
+}
+bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end) {
+  bool top = true;
+  if (!index.objects.locate(og, begin, end, top) || top) return false;
+  begin = index.objects.stream_of(og);
+  return begin != nullptr;
 }
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out) { return index.objects.integer(og, out); }
 bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size) {
