@@ -27,6 +27,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -828,7 +831,7 @@ static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::st
            (n + word.size() == e || !pdfimpl::is_regular(n[word.size()]));
   };
   // Names are told by their first letters: most a glance passes (/Type, /Rect, /Border, /D) at once.
-  for (const char* p = b; p < stop && (p = static_cast<const char*>(std::memchr(p, '/', static_cast<size_t>(stop - p))));) {
+  auto name_at = [&](const char* p) {
     const char* n = p + 1;
     bool sign = false;
     if (n < e) {
@@ -850,8 +853,26 @@ static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::st
       }
     }
     if (sign && (last == std::string_view::npos || static_cast<size_t>(p - b) > last)) last = static_cast<size_t>(p - b);
-    p = n;
+  };
+  const char* p = b;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, only a slash before A, W or S looked at (a book's object streams of
+  // links hold a name every ten bytes, nearly none of them these).
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i a = _mm_set1_epi8('A'), w = _mm_set1_epi8('W'), s = _mm_set1_epi8('S');
+  while (stop - p >= 16 && e - p >= 17) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i first = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, a), _mm_cmpeq_epi8(next, w)), _mm_cmpeq_epi8(next, s));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, slash), first)));
+    while (mask) {
+      name_at(p + __builtin_ctz(mask));
+      mask &= mask - 1;
+    }
+    p += 16;
   }
+#endif
+  for (; p < stop && (p = static_cast<const char*>(std::memchr(p, '/', static_cast<size_t>(stop - p)))); ++p) name_at(p);
   return last;
 }
 
