@@ -667,12 +667,12 @@ void PdfLib::Impl::finish_page() {
     const Source* s = source_of(page);
     QPDFObjectHandle group = resolved(page.getKey("/Group"));
     const bool told = s && told_page == std::pair<const ImportFile*, int>{s->file, s->page};
-    const bool composites_apart = told || group_composites_apart(group);
     if (s && s->is_page() && s->file && group.isDictionary() &&
-        resolved(group.getKey("/S")).isNameAndEquals("/Transparency") && (page_transparency || composites_apart)) {
+        resolved(group.getKey("/S")).isNameAndEquals("/Transparency") &&
+        (page_transparency || told || group_composites_apart(group))) {
       if (!(told ? told_uses : page_uses_transparency(*s->file, s->page))) {
         if (page_transparency) page.removeKey("/Group");
-      } else if (!s->drawn_over && !content.empty() && composites_apart) {
+      } else if (!s->drawn_over && !content.empty() && (told || group_composites_apart(group))) {
         // (A page drawn over before, opened again, keeps what was drawn in its group: part of its
         // content may be only in the file by now.)
         apart = group;

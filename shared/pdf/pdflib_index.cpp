@@ -57,7 +57,7 @@ public:
 
   // Where object og's value lies: from just after its "N G obj" in the file (top_level), or from
   // its place in its object stream, to the end of the bytes that hold it.
-  bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
+  bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level, const char** stream_begin = nullptr) {
     // A file cut short under the job reads as zeros past its new end: nothing more is read.
     if (cut_ && cut_->load(std::memory_order_acquire)) return false;
     ++read_counts().located;
@@ -87,16 +87,10 @@ public:
       begin = s->data.data() + from;
       end = s->data.data() + s->data.size();
       top_level = false;
+      if (stream_begin) *stream_begin = s->data.data();
       return true;
     }
     return false;
-  }
-
-  // The start of the decompressed object stream holding og, located already.
-  const char* stream_of(QPDFObjGen og) {
-    const XrefEntry* e = find(og);
-    const Stream* s = e && e->type() == 2 ? stream(static_cast<int>(e->where())) : nullptr;
-    return s ? s->data.data() : nullptr;
   }
 
   size_t count() const { return xref_.size(); }  // one more than the largest object number listed
@@ -438,9 +432,8 @@ bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const 
 }
 bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end) {
   bool top = true;
-  if (!index.objects.locate(og, begin, end, top) || top) return false;
-  begin = index.objects.stream_of(og);
-  return begin != nullptr;
+  const char* at = nullptr;
+  return index.objects.locate(og, at, end, top, &begin) && !top;
 }
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out) { return index.objects.integer(og, out); }
 bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size) {
