@@ -975,10 +975,13 @@ bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index, QPDFObjectHa
       v[0] = std::to_string(res->og.getObj()) + " " + std::to_string(res->og.getGen()) + " R";
       annots = *listed;
     }
-    if (known || (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(index)], keys, v, 2) &&
+    // Links as listed hold where the resources are written in the page (an office suite's).
+    const bool as_listed = !known && read_page.isInitialized() && listed;
+    if (as_listed) annots = *listed;
+    if (known || (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(index)], keys, v, as_listed ? 1 : 2) &&
                   (!v[0].empty() || inherited_resources(f, index, v[0])))) {
       if (resources_use_transparency(f, v[0])) return true;
-      if ((known || v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&
+      if ((known || as_listed || v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&
           std::none_of(annots.begin(), annots.end(), [&](QPDFObjGen a) { return annotation_may_print(f, a); }))
         return false;
     }

@@ -29,6 +29,9 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class QPdfDocument;
 class QBuffer;
@@ -228,32 +231,47 @@ bool pipe_stream(QPDFObjectHandle s, Pipeline* p, bool* filtered, qpdf_stream_de
 // A transparency group blending in space (none given, or null: the space it is drawn in).
 QPDFObjectHandle new_group(QPDFObjectHandle space, bool isolated = true, bool knockout = false);
 
+// The first byte from p (up to e) that is one of a, b, c, d; e where none. Sixteen bytes at a
+// time where SSE2 is there (a book's links are looked over one by one, each a dictionary).
+inline const char* first_of(const char* p, const char* e, char a, char b, char c, char d) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
+  for (; e - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, vc), _mm_cmpeq_epi8(v, vd)));
+    if (const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(hit))) return p + __builtin_ctz(m);
+  }
+#endif
+  for (; p < e; ++p)
+    if (*p == a || *p == b || *p == c || *p == d) return p;
+  return e;
+}
+
 // Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
 // dictionaries passed over as the syntax has them); null when it does not end before e. Equal bytes
 // are equal values: its bytes are its key.
 inline const char* dictionary_end(const char* p, const char* e) {
   if (e - p < 2 || p[0] != '<' || p[1] != '<') return nullptr;
-  // Bytes that can open or close something; every other one is passed over at once.
-  static constexpr struct Marks {
-    bool at[256] = {};
-    constexpr Marks() { at['('] = at['%'] = at['<'] = at['>'] = true; }
-  } kMarks;
   int depth = 0;
   while (p < e) {
-    while (!kMarks.at[static_cast<unsigned char>(*p)])
-      if (++p == e) return nullptr;
+    // Only a byte that can open or close something is looked at.
+    p = first_of(p, e, '(', '%', '<', '>');
+    if (p == e) return nullptr;
     const char c = *p;
     if (c == '(') {
       int open = 0;
-      for (; p < e; ++p) {
+      for (;;) {
+        p = first_of(p, e, '\\', '(', ')', ')');
+        if (p >= e) return nullptr;
         if (*p == '\\') {
-          ++p;
+          p += 2;
           continue;
         }
         if (*p == '(') ++open;
-        else if (*p == ')' && --open == 0) break;
+        else if (--open == 0) break;
+        ++p;
       }
-      if (p >= e) return nullptr;
       ++p;
     } else if (c == '%') {
       while (p < e && *p != '\n' && *p != '\r') ++p;

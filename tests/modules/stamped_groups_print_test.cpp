@@ -485,6 +485,7 @@ TEST_F(StampedGroupsPrint, APagesLinksNeverMakeItKeepItsGroupWhatPrintsOverItDoe
       {"links and a stamp at 50 %, in the file's body", LinkedPage::kStampInBody, true},
       {"links alone, in the file's body", LinkedPage::kLinksInBody, false},
       {"links alone again, after the rest", LinkedPage::kLinksOnly, false},
+      {"links and a stamp at 50 %, in the file's body, resources in the page", LinkedPage::kStampInBody, true},
   };
   std::vector<LinkedPage> pages;
   std::vector<std::string> names;
