@@ -27,6 +27,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -660,15 +663,16 @@ void PdfLib::Impl::finish_page() {
     // composites with the printed page outside that group, which keeps the page's own content
     // alone (see draw_outside_group); an opaque stamp over a page without transparency changes no
     // group.
+    // (A page told when it was read has a group that composites apart: see raw_page.)
     const Source* s = source_of(page);
     QPDFObjectHandle group = resolved(page.getKey("/Group"));
+    const bool told = s && told_page == std::pair<const ImportFile*, int>{s->file, s->page};
     if (s && s->is_page() && s->file && group.isDictionary() &&
         resolved(group.getKey("/S")).isNameAndEquals("/Transparency") &&
-        (page_transparency || group_composites_apart(group))) {
-      const bool told = told_page == std::pair<const ImportFile*, int>{s->file, s->page};
+        (page_transparency || told || group_composites_apart(group))) {
       if (!(told ? told_uses : page_uses_transparency(*s->file, s->page))) {
         if (page_transparency) page.removeKey("/Group");
-      } else if (!s->drawn_over && !content.empty() && group_composites_apart(group)) {
+      } else if (!s->drawn_over && !content.empty() && (told || group_composites_apart(group))) {
         // (A page drawn over before, opened again, keeps what was drawn in its group: part of its
         // content may be only in the file by now.)
         apart = group;
@@ -827,7 +831,7 @@ static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::st
            (n + word.size() == e || !pdfimpl::is_regular(n[word.size()]));
   };
   // Names are told by their first letters: most a glance passes (/Type, /Rect, /Border, /D) at once.
-  for (const char* p = b; p < stop && (p = static_cast<const char*>(std::memchr(p, '/', static_cast<size_t>(stop - p))));) {
+  auto name_at = [&](const char* p) {
     const char* n = p + 1;
     bool sign = false;
     if (n < e) {
@@ -849,40 +853,65 @@ static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::st
       }
     }
     if (sign && (last == std::string_view::npos || static_cast<size_t>(p - b) > last)) last = static_cast<size_t>(p - b);
-    p = n;
+  };
+  const char* p = b;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, only a slash before A, W or S looked at (a book's object streams of
+  // links hold a name every ten bytes, nearly none of them these).
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i a = _mm_set1_epi8('A'), w = _mm_set1_epi8('W'), s = _mm_set1_epi8('S');
+  while (stop - p >= 16 && e - p >= 17) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i first = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, a), _mm_cmpeq_epi8(next, w)), _mm_cmpeq_epi8(next, s));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, slash), first)));
+    while (mask) {
+      name_at(p + __builtin_ctz(mask));
+      mask &= mask - 1;
+    }
+    p += 16;
   }
+#endif
+  for (; p < stop && (p = static_cast<const char*>(std::memchr(p, '/', static_cast<size_t>(stop - p)))); ++p) name_at(p);
   return last;
 }
 
 // Whether the bytes of annotation og show at a glance that it never prints: no sign of print (see
 // last_sign_of_print) in its dictionary. Books put links on their pages, twenty a page; reading
 // each as a dictionary cost as much as the rest of numbering the page. What a glance finds of an
-// object stream holds for every object in it: it is looked over once, from the first object asked
-// to its end, and what lies before that when an object there is asked; past the last sign found,
-// an object never prints. False where a glance cannot tell (the annotation's dictionary is then
-// read).
+// object stream holds for every object in it: the stream is looked over once, whole, when an
+// object in it is first asked; past the last sign found, an object never prints. False where a
+// glance cannot tell (the annotation's dictionary is then read).
 static bool never_prints(ImportFile& f, QPDFObjGen og) {
+  // An object of a stream looked over whole without a sign anywhere is told by its place alone
+  // (a book's links: locating each in its stream cost as much as the glance).
+  const unsigned long long place = pdfimpl::object_place(*f.index, og);
+  ImportFile::StreamGlance* g =
+      place != ~0ULL && (place >> 63) ? &f.stream_glances[(place & ~(1ULL << 63)) >> 31] : nullptr;
+  if (g && g->whole && g->last == 0) return true;
   const char* p = nullptr;
   const char* e = nullptr;
   bool top = false;
   if (!pdfimpl::locate_object(*f.index, og, p, e, top)) return false;
   p = pdfimpl::skip_space(p, e);
-  if (e - p < 2 || p[0] != '<' || p[1] != '<') return false;  // a dictionary, as written
-  if (!top) {
-    // In an object stream: the bytes from the object to the stream's end are the same whenever the
-    // stream is read, so a place there is told by its distance from the end.
-    const unsigned long long place = pdfimpl::object_place(*f.index, og);
-    ImportFile::StreamGlance& g = f.stream_glances[(place & ~(1ULL << 63)) >> 31];
-    const size_t tail = static_cast<size_t>(e - p);
-    if (tail > g.looked) {
-      // What lies before the part looked over (once a sign is found, the last one stays the last).
-      if (g.last == 0) {
-        const size_t at = last_sign_of_print(std::string_view(p, tail), tail - g.looked);
-        if (at != std::string_view::npos) g.last = tail - at;
-      }
-      g.looked = tail;
+  if (!top && g && !g->whole) {
+    // The stream looked over once, from its first byte (its header holds numbers only): the bytes
+    // from an object to the stream's end are the same whenever the stream is read, so a place there
+    // is told by its distance from the end.
+    const char* b = nullptr;
+    const char* end = nullptr;
+    if (pdfimpl::object_stream_bytes(*f.index, og, b, end) && end == e && b <= p) {
+      const size_t size = static_cast<size_t>(e - b);
+      const size_t at = last_sign_of_print(std::string_view(b, size));
+      g->last = at == std::string_view::npos ? 0 : size - at;
+      g->whole = true;
+      if (g->last == 0) return true;
     }
-    if (g.last == 0 || tail < g.last) return true;
+  }
+  if (e - p < 2 || p[0] != '<' || p[1] != '<') return false;  // a dictionary, as written
+  if (!top && g && g->whole) {
+    const size_t tail = static_cast<size_t>(e - p);
+    if (tail < g->last) return true;
   }
   const char* end = pdfimpl::dictionary_end(p, e);
   if (!end) return false;
@@ -928,7 +957,8 @@ bool PdfLib::Impl::inherited_resources(ImportFile& f, int index, std::string& te
 // the annotations that print over it (an appearance's, their own opacity or blend, markup that a
 // RIP draws blended, a highlight), as the transparency walk tells them; true where that cannot be
 // told. Asked of a page copied whole that the job draws over translucently.
-bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index) {
+bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index, QPDFObjectHandle read_page,
+                                          const std::vector<QPDFObjGen>* listed) {
   if (f.index) {
     // From the bytes, as the placing jobs tell it, where no annotation may print over the page: its
     // resources told by their text, once for pages that write them alike.
@@ -936,10 +966,22 @@ bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index) {
     static const std::string_view keys[] = {"/Resources", "/Annots"};
     std::string v[2];
     std::vector<QPDFObjGen> annots;
-    if (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(index)], keys, v, 2) &&
-        (!v[0].empty() || inherited_resources(f, index, v[0]))) {
+    // A page just read gives its resources' object and its links' list as read: its dictionary is
+    // not read again (a book's pages each name a resource object and twenty links).
+    const Source* res = nullptr;
+    const bool known = read_page.isInitialized() && listed && read_page.isDictionary() &&
+                       is_stand_in(read_page.getKey("/Resources"), &res) && res->file == &f;
+    if (known) {
+      v[0] = std::to_string(res->og.getObj()) + " " + std::to_string(res->og.getGen()) + " R";
+      annots = *listed;
+    }
+    // Links as listed hold where the resources are written in the page (an office suite's).
+    const bool as_listed = !known && read_page.isInitialized() && listed;
+    if (as_listed) annots = *listed;
+    if (known || (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(index)], keys, v, as_listed ? 1 : 2) &&
+                  (!v[0].empty() || inherited_resources(f, index, v[0])))) {
       if (resources_use_transparency(f, v[0])) return true;
-      if ((v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&
+      if ((known || as_listed || v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&
           std::none_of(annots.begin(), annots.end(), [&](QPDFObjGen a) { return annotation_may_print(f, a); }))
         return false;
     }

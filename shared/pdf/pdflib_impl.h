@@ -29,6 +29,9 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class QPdfDocument;
 class QBuffer;
@@ -247,32 +250,47 @@ bool pipe_stream(QPDFObjectHandle s, Pipeline* p, bool* filtered, qpdf_stream_de
 // A transparency group blending in space (none given, or null: the space it is drawn in).
 QPDFObjectHandle new_group(QPDFObjectHandle space, bool isolated = true, bool knockout = false);
 
+// The first byte from p (up to e) that is one of a, b, c, d; e where none. Sixteen bytes at a
+// time where SSE2 is there (a book's links are looked over one by one, each a dictionary).
+inline const char* first_of(const char* p, const char* e, char a, char b, char c, char d) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
+  for (; e - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, vc), _mm_cmpeq_epi8(v, vd)));
+    if (const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(hit))) return p + __builtin_ctz(m);
+  }
+#endif
+  for (; p < e; ++p)
+    if (*p == a || *p == b || *p == c || *p == d) return p;
+  return e;
+}
+
 // Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
 // dictionaries passed over as the syntax has them); null when it does not end before e. Equal bytes
 // are equal values: its bytes are its key.
 inline const char* dictionary_end(const char* p, const char* e) {
   if (e - p < 2 || p[0] != '<' || p[1] != '<') return nullptr;
-  // Bytes that can open or close something; every other one is passed over at once.
-  static constexpr struct Marks {
-    bool at[256] = {};
-    constexpr Marks() { at['('] = at['%'] = at['<'] = at['>'] = true; }
-  } kMarks;
   int depth = 0;
   while (p < e) {
-    while (!kMarks.at[static_cast<unsigned char>(*p)])
-      if (++p == e) return nullptr;
+    // Only a byte that can open or close something is looked at.
+    p = first_of(p, e, '(', '%', '<', '>');
+    if (p == e) return nullptr;
     const char c = *p;
     if (c == '(') {
       int open = 0;
-      for (; p < e; ++p) {
+      for (;;) {
+        p = first_of(p, e, '\\', '(', ')', ')');
+        if (p >= e) return nullptr;
         if (*p == '\\') {
-          ++p;
+          p += 2;
           continue;
         }
         if (*p == '(') ++open;
-        else if (*p == ')' && --open == 0) break;
+        else if (--open == 0) break;
+        ++p;
       }
-      if (p >= e) return nullptr;
       ++p;
     } else if (c == '%') {
       while (p < e && *p != '\n' && *p != '\r') ++p;
@@ -601,6 +619,8 @@ void give_back(ObjectIndex& index);
 // have not filled the room kept for such values; one that is a stream holding strings, the
 // encryption dictionary and a signature's are not located (QPDF reads them).
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level);
+// The decompressed object stream og lies in, whole (false for an object of the file's body).
+bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end);
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out);  // an object that is a whole number
 bool object_listed(ObjectIndex& index, QPDFObjGen og);                   // in use in the file's table
 // Where og lies as an order to read objects in: the file's body by offset, then object streams one
@@ -1019,10 +1039,10 @@ struct Inputs {
     // written alike reach the same objects): whether they reach transparency.
     std::unordered_map<std::string, bool> transparency_of_text;
     // What a glance over an object stream's bytes found of annotations that may print (see
-    // annotation_may_print), by the stream's number: how far from its end it has looked, and how
-    // far from its end lies the last thing that may make one print (0: nothing).
+    // annotation_may_print), by the stream's number.
     struct StreamGlance {
-      size_t looked = 0, last = 0;
+      size_t last = 0;     // how far from the stream's end its last sign of print begins; 0: none
+      bool whole = false;  // looked over, from its first byte
     };
     std::unordered_map<unsigned long long, StreamGlance> stream_glances;
     // Whether a Type 3 font draws its glyphs with the resources of the page it is used on (it has
@@ -1732,7 +1752,10 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // for resources given as written in the file's bytes.
   bool uses_transparency(ImportFile& f, const std::vector<QPDFObjectHandle>& roots);
   // The same of an input page as it prints on its own: its resources and printing annotations.
-  bool page_uses_transparency(ImportFile& f, int index);
+  // Where the page's dictionary was just read (read_page: its /Resources as read, its /Annots as
+  // listed from the bytes), what was read is asked rather than the bytes again.
+  bool page_uses_transparency(ImportFile& f, int index, QPDFObjectHandle read_page = {},
+                              const std::vector<QPDFObjGen>* listed = nullptr);
   // The /Resources a page inherits, as written in the file's bytes (empty where it inherits none);
   // false where they cannot tell.
   bool inherited_resources(ImportFile& f, int index, std::string& text);
@@ -1889,7 +1912,8 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // A page dictionary of the output from the page's object: what it inherits made its own, its
   // resources as the file gives them, and (own_resources: to be drawn on) its content streams
   // streams of the output. Throws "Page N cannot be read." when no reading gives the page.
-  QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true, bool own_resources = true);
+  QPDFObjectHandle raw_page(ImportFile& f, int index, bool annotations = true, bool own_resources = true,
+                            const std::vector<QPDFObjGen>* listed = nullptr);
   // A whole page copied: as a record (boxes and turn) until it is drawn on or written, or whole;
   // its slot, not yet in the page list.
   uint32_t raw_import_page(ImportFile& f, int index);

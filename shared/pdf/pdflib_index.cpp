@@ -61,7 +61,7 @@ public:
 
   // Where object og's value lies: from just after its "N G obj" in the file (top_level), or from
   // its place in its object stream, to the end of the bytes that hold it.
-  bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
+  bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level, const char** stream_begin = nullptr) {
     // A file cut short under the job reads as zeros past its new end: nothing more is read.
     if (cut_ && cut_->load(std::memory_order_acquire)) return false;
     ++read_counts().located;
@@ -91,6 +91,7 @@ public:
       begin = s->data.data() + from;
       end = s->data.data() + s->data.size();
       top_level = false;
+      if (stream_begin) *stream_begin = s->data.data();
       return true;
     }
     return false;
@@ -566,6 +567,11 @@ std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<cons
 
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
   return index.objects.locate(og, begin, end, top_level);
+}
+bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end) {
+  bool top = true;
+  const char* at = nullptr;
+  return index.objects.locate(og, at, end, top, &begin) && !top;
 }
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out) { return index.objects.integer(og, out); }
 bool stream_data(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size, DataKey* key) {

@@ -459,7 +459,8 @@ bool PdfLib::Impl::resolves_to_dictionary(QPDFObjectHandle v) {
   return known->second;
 }
 
-QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotations, bool own_resources) {
+QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotations, bool own_resources,
+                                        const std::vector<QPDFObjGen>* listed) {
   const int was = reading_page;
   reading_page = index;
   const QPDFObjGen og = f.pages[static_cast<size_t>(index)];
@@ -497,7 +498,7 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     bool apart = !group.isNull() && group_composites_apart(resolved(group));
     if (apart) {
       told_page = {&f, index};
-      told_uses = page_uses_transparency(f, index);
+      told_uses = page_uses_transparency(f, index, page, annotations ? nullptr : listed);
       apart = told_uses;
     }
     page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents"), !apart));
@@ -586,7 +587,7 @@ bool PdfLib::Impl::full_page(QPDFObjectHandle page, std::vector<QPDFObjGen>* ann
   const bool listed =
       list && file->index && pdfimpl::refs_of(*file->index, file->pages[static_cast<size_t>(index)], "/Annots", *list);
   if (listed && !annots) src->annots_in_bytes = !refs.empty();
-  QPDFObjectHandle whole = raw_page(*file, index, !listed);
+  QPDFObjectHandle whole = raw_page(*file, index, !listed, true, listed ? list : nullptr);
   single_use_page = page.getObjGen();
   whole.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
   for (auto& [key, value] : whole.getDictAsMap())

@@ -469,7 +469,9 @@ TEST_F(StampedGroupsPrint, APagesLinksNeverMakeItKeepItsGroupWhatPrintsOverItDoe
   // suites do: links alone, even links whose addresses read like what prints, leave the page
   // without transparency of its own (it loses its group under a translucent stamp, keeps it under
   // an opaque one); a stamp at 50 % or a highlight beside them, wherever it lies, keeps the page's
-  // content in its group, the stamp outside. Judged on the plates as stamped pages are.
+  // content in its group, the stamp outside. Every other page names its resources by reference
+  // (told from the page as read, its dictionary not read again). Judged on the plates as stamped
+  // pages are.
   struct Kind {
     const char* what;
     LinkedPage page;
@@ -483,6 +485,7 @@ TEST_F(StampedGroupsPrint, APagesLinksNeverMakeItKeepItsGroupWhatPrintsOverItDoe
       {"links and a stamp at 50 %, in the file's body", LinkedPage::kStampInBody, true},
       {"links alone, in the file's body", LinkedPage::kLinksInBody, false},
       {"links alone again, after the rest", LinkedPage::kLinksOnly, false},
+      {"links and a stamp at 50 %, in the file's body, resources in the page", LinkedPage::kStampInBody, true},
   };
   std::vector<LinkedPage> pages;
   std::vector<std::string> names;

@@ -261,8 +261,12 @@ QByteArray linked_pages(const std::vector<LinkedPage>& pages) {
                " /C [1 1 0] /F 4 >>");
     }
     if (stamp || kind == LinkedPage::kHighlight) annots += ref(7);
-    pdf.obj(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(1) +
-                   " /Resources << >> /Group << /S /Transparency /CS /DeviceRGB >> /Annots [" + annots + "] >>");
+    // Every other page names its resources by reference, as pdfTeX writes them.
+    const bool resources_apart = k % 2 == 1;
+    if (resources_apart) pdf.obj(n + 9, "<< /ProcSet [/PDF] >>");
+    pdf.obj(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(1) + " /Resources " +
+                   (resources_apart ? ref(9) : std::string("<< >>")) +
+                   " /Group << /S /Transparency /CS /DeviceRGB >> /Annots [" + annots + "] >>");
     pdf.obj(n + 1, stream_object("", "1 0 0 0 k 10 70 100 60 re f\n0 0 0 1 k 130 150 60 40 re f\n"
                                      "0 0 1 0 k 120 10 70 40 re f\n"));
   }
