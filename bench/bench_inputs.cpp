@@ -441,6 +441,8 @@ void write_cairo_book(const QString& path, bool groups, int pages, int links) {
   });
 }
 
+}  // namespace
+
 bool make_numbers(const QString& path, int pages) {
   PdfLib pdf;
   if (!pdf.CreateNewPDF(path)) return false;
@@ -454,8 +456,6 @@ bool make_numbers(const QString& path, int pages) {
   }
   return pdf.CloseFile();
 }
-
-}  // namespace
 
 void make_linked_book(const QString& path, bool groups, Writer writer, int pages) {
   switch (writer) {

@@ -22,6 +22,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -46,6 +47,23 @@ private:
 };
 
 inline std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Where a peer program is installed; empty where it is not.
+inline std::string which(const char* tool) {
+  for (const char* d : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    const std::string p = std::string(d) + tool;
+    if (QFileInfo(QString::fromStdString(p)).isExecutable()) return p;
+  }
+  return {};
+}
+
+// The middle of a run's figures (the mean of the two middle ones for an even count).
+inline double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // The value given after option name on the command line, or fallback.
 inline QString option(const QStringList& args, const QString& name, const QString& fallback) {

@@ -41,13 +41,7 @@ QString deck(const QString& dir, int slides) {
   return path;
 }
 
-std::string which(const char* tool) {
-  for (const char* d : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-    const std::string p = std::string(d) + tool;
-    if (QFileInfo(QString::fromStdString(p)).isExecutable()) return p;
-  }
-  return {};
-}
+using bench::which;
 
 // The output a child job named on the first line of its log.
 QString answer(const QString& log) {

@@ -383,13 +383,7 @@ std::string load_average() {
   return parts.size() >= 3 ? (parts[0] + " " + parts[1] + " " + parts[2]).toStdString() : "unknown";
 }
 
-std::string which(const char* tool) {
-  for (const char* d : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-    const std::string p = std::string(d) + tool;
-    if (QFileInfo(QString::fromStdString(p)).isExecutable()) return p;
-  }
-  return {};
-}
+using bench::which;
 
 // ---- What the outputs show ---------------------------------------------------------------------
 

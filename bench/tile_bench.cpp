@@ -39,20 +39,9 @@ using bench::local;
 
 constexpr double kTimeTarget = 0.5;
 
-std::string which(const char* tool) {
-  for (const char* d : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-    const std::string p = std::string(d) + tool;
-    if (QFileInfo(QString::fromStdString(p)).isExecutable()) return p;
-  }
-  return {};
-}
+using bench::which;
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median;
 
 // Instructions of a whole program under callgrind (its exit status 0); 0 when it failed.
 double instructions(const std::vector<std::string>& command) {
