@@ -341,7 +341,7 @@ struct CairoFont {
 
 void make_cairo(const QString& path, bool groups) {
   constexpr int kPages = 500;
-  CairoFont font{"DejaVuSans", 3};
+  CairoFont font{"DejaVuSans", 3, nullptr, {}};
   write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
     QPDFObjectHandle res = font.resources(pdf, "<< /a0 << /CA 1 /ca 1 >> /a1 << /CA 0.5 /ca 0.5 >> >>");
     const std::string c = "1 0 0 -1 0 841.89 cm q 0.9 0.4 0.1 rg 50 50 250 250 re f Q q /a1 gs 0 0 0 rg 150 150 250 250 re f Q"
@@ -418,7 +418,7 @@ namespace {
 
 // A document of text as cairo writes it, with `links` links a page to named destinations.
 void write_cairo_book(const QString& path, bool groups, int pages, int links) {
-  CairoFont font{"DejaVuSerif", 5};
+  CairoFont font{"DejaVuSerif", 5, nullptr, {}};
   write_pages(path, pages, true, [&](QPDF& pdf, int i) {
     QPDFObjectHandle res = font.resources(pdf, "<< /a0 << /CA 1 /ca 1 >> >>");
     std::string c = "1 0 0 -1 0 841.89 cm q /a0 gs 0 0 0 rg BT /f-0-0 10 Tf\n";

@@ -129,6 +129,21 @@ inline Run spawn(const std::vector<std::string>& command, const QString& log) {
 // A child job answers with its output's path, or "refused".
 inline bool made(const QByteArray& answer) { return !answer.isEmpty() && answer != "refused"; }
 
+// The fixed share of a job's peak (the program, Qt and its fonts): the highest of three one-page
+// jobs of `self` on `blank` (written where missing), each command passed through `wrap` (a pinning).
+template <typename Wrap>
+double fixed_share_mb(const std::string& self, const QString& blank, const QString& log, Wrap wrap) {
+  if (!QFileInfo::exists(blank)) {
+    PdfLib pdf;
+    pdf.CreateNewPDF(blank);
+    pdf.Append();
+    pdf.CloseFile();
+  }
+  double most = 0;
+  for (int i = 0; i < 3; ++i) most = std::max(most, spawn(wrap({self, "--job", "reverse", local(blank)}), log).peak_mb);
+  return most;
+}
+
 // Instructions of a whole job run under callgrind; 0 when it failed.
 inline double instructions(const std::vector<std::string>& command) {
   QStringList args{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null")};

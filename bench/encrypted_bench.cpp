@@ -181,16 +181,7 @@ int main(int argc, char** argv) {
     return {local(QDir(before_dir).filePath(QStringLiteral("vorante_bench_tile"))), "--job", job, local(in)};
   };
 
-  const QString blank = file(QStringLiteral("blank.pdf"));
-  if (!QFileInfo::exists(blank)) {
-    PdfLib pdf;
-    pdf.CreateNewPDF(blank);
-    pdf.Append();
-    pdf.CloseFile();
-  }
-  double fixed_mb = 0;
-  for (int i = 0; i < 3; ++i)
-    fixed_mb = std::max(fixed_mb, bench::spawn(pinned({start.self, "--job", "reverse", local(blank)}), log).peak_mb);
+  const double fixed_mb = bench::fixed_share_mb(start.self, file(QStringLiteral("blank.pdf")), log, pinned);
   std::printf("%d runs each, pinned to processor %s; fixed share (a one-page job's peak) %.1f MB\n", start.runs,
               cpu.c_str(), fixed_mb);
 

@@ -110,16 +110,7 @@ int main(int argc, char** argv) {
   };
 
   // A blank page tiled is no job (it fits): a one-page job of the same program gives its fixed share.
-  const QString blank = file(QStringLiteral("blank.pdf"));
-  if (!QFileInfo::exists(blank)) {
-    PdfLib pdf;
-    pdf.CreateNewPDF(blank);
-    pdf.Append();
-    pdf.CloseFile();
-  }
-  double fixed_mb = 0;
-  for (int i = 0; i < 3; ++i)
-    fixed_mb = std::max(fixed_mb, bench::spawn(pinned({start.self, "--job", "reverse", local(blank)}), log).peak_mb);
+  const double fixed_mb = bench::fixed_share_mb(start.self, file(QStringLiteral("blank.pdf")), log, pinned);
   std::printf("%d pairs each, pinned to processor %s; fixed share (a one-page job's peak) %.1f MB\n", pairs, cpu.c_str(),
               fixed_mb);
   std::printf("%-7s %-36s | %7s %7s %7s | %7s %7s %6s %6s | %9s %9s %6s | %s\n", "input", "", "ours s", "peer s",

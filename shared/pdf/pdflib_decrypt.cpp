@@ -5,6 +5,7 @@
 // QPDF's reading: strings under the handler's /StrF, streams under its /StmF, the cross-reference
 // stream and (where the handler says so) metadata in the clear; what it cannot be sure of is QPDF's.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_library.h"
 
 // MD5's one call (kept by libcrypto 3 beside the fetched digests, which set up a store first).
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -12,8 +13,6 @@
 #include <openssl/md5.h>
 #include <openssl/opensslv.h>
 #include <openssl/provider.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
@@ -30,11 +29,9 @@ struct FileKey {
 
 namespace {
 
-// libcrypto, opened the first time an encrypted file is read from its bytes rather than linked: a
-// library linked in is looked through for every symbol the program binds as it starts (some 4
-// million instructions a job, a plain file's whole job some 2 % more), which a plain file should
-// not pay for. Its soname is the major version the headers are of. Null where it cannot be opened
-// or lacks a function (its files are then read by QPDF).
+// libcrypto, opened the first time an encrypted file is read from its bytes (see pdflib_library.h);
+// its soname is the major version the headers are of. Null where it cannot be opened or lacks a
+// function (its files are then read by QPDF).
 #define VORANTE_STRINGIFY2(x) #x
 #define VORANTE_STRINGIFY(x) VORANTE_STRINGIFY2(x)
 struct Crypto {
@@ -50,25 +47,18 @@ struct Crypto {
 };
 
 const Crypto* crypto() {
-  static const Crypto* loaded = [] () -> const Crypto* {
-    void* lib = dlopen("libcrypto.so." VORANTE_STRINGIFY(OPENSSL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return nullptr;
+  static const Crypto* loaded = []() -> const Crypto* {
+    void* lib = open_library({"libcrypto.so." VORANTE_STRINGIFY(OPENSSL_VERSION_MAJOR)});
     static Crypto c;
-    bool all = true;
-    auto bind = [&](auto& f, const char* name) {
-      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
-      all = all && f;
-    };
-    bind(c.lib_ctx_new, "OSSL_LIB_CTX_new");
-    bind(c.provider_load, "OSSL_PROVIDER_load");
-    bind(c.cipher_fetch, "EVP_CIPHER_fetch");
-    bind(c.cipher_ctx_new, "EVP_CIPHER_CTX_new");
-    bind(c.set_key_length, "EVP_CIPHER_CTX_set_key_length");
-    bind(c.set_padding, "EVP_CIPHER_CTX_set_padding");
-    bind(c.decrypt_init, "EVP_DecryptInit_ex2");
-    bind(c.decrypt_update, "EVP_DecryptUpdate");
-    bind(c.md5, "MD5");
-    return all ? &c : nullptr;  // the library stays open for the process: its ciphers are kept
+    const bool all = lib && bind_function(lib, c.lib_ctx_new, "OSSL_LIB_CTX_new") &&
+                     bind_function(lib, c.provider_load, "OSSL_PROVIDER_load") &&
+                     bind_function(lib, c.cipher_fetch, "EVP_CIPHER_fetch") &&
+                     bind_function(lib, c.cipher_ctx_new, "EVP_CIPHER_CTX_new") &&
+                     bind_function(lib, c.set_key_length, "EVP_CIPHER_CTX_set_key_length") &&
+                     bind_function(lib, c.set_padding, "EVP_CIPHER_CTX_set_padding") &&
+                     bind_function(lib, c.decrypt_init, "EVP_DecryptInit_ex2") &&
+                     bind_function(lib, c.decrypt_update, "EVP_DecryptUpdate") && bind_function(lib, c.md5, "MD5");
+    return all ? &c : nullptr;
   }();
   return loaded;
 }

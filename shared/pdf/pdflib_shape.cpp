@@ -5,11 +5,11 @@
 // show takes, whole, a font that can (a mark stays in its letter's font).
 #include "shared/pdf/pdflib_shape.h"
 
+#include "shared/pdf/pdflib_library.h"
+
 #include <fribidi.h>
 
 #include <QTextBoundaryFinder>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <map>
@@ -19,10 +19,8 @@ namespace pdfimpl {
 
 namespace {
 
-// FriBidi, opened the first time a line holds a character past the Latin and Greek marks rather
-// than linked: a library linked in is looked through for every symbol the program binds as it
-// starts, which a job of Latin text or none should not pay for. Null where it cannot be opened (a
-// line is then ordered left to right as typed).
+// FriBidi, opened the first time a line holds a character past the Latin and Greek marks (see
+// pdflib_library.h). Null where it cannot be opened (a line is then ordered left to right as typed).
 struct Bidi {
   decltype(&::fribidi_get_bidi_types) bidi_types = nullptr;
   decltype(&::fribidi_get_bracket_types) bracket_types = nullptr;
@@ -33,21 +31,14 @@ struct Bidi {
 
 const Bidi* bidi() {
   static const Bidi* loaded = []() -> const Bidi* {
-    void* lib = dlopen("libfribidi.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) lib = dlopen("libfribidi.so", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return nullptr;
+    void* lib = open_library({"libfribidi.so.0", "libfribidi.so"});
     static Bidi b;
-    bool all = true;
-    auto bind = [&](auto& f, const char* name) {
-      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
-      all = all && f;
-    };
-    bind(b.bidi_types, "fribidi_get_bidi_types");
-    bind(b.bracket_types, "fribidi_get_bracket_types");
-    bind(b.levels, "fribidi_get_par_embedding_levels_ex");
-    bind(b.reorder, "fribidi_reorder_line");
-    bind(b.bidi_type, "fribidi_get_bidi_type");
-    return all ? &b : nullptr;  // open for the process
+    const bool all = lib && bind_function(lib, b.bidi_types, "fribidi_get_bidi_types") &&
+                     bind_function(lib, b.bracket_types, "fribidi_get_bracket_types") &&
+                     bind_function(lib, b.levels, "fribidi_get_par_embedding_levels_ex") &&
+                     bind_function(lib, b.reorder, "fribidi_reorder_line") &&
+                     bind_function(lib, b.bidi_type, "fribidi_get_bidi_type");
+    return all ? &b : nullptr;
   }();
   return loaded;
 }

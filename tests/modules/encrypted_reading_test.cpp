@@ -256,7 +256,9 @@ TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
       const pdfimpl::ReadCounts before = pdfimpl::read_counts();
       const QString out = dir.file("out.pdf");
       ASSERT_TRUE(placed(in, QString::fromLatin1(c.password), out, &error)) << where << ": " << error.toStdString();
-      if (way == 0) EXPECT_GT(pdfimpl::read_counts().streams_decrypted, before.streams_decrypted) << where;
+      if (way == 0) {
+        EXPECT_GT(pdfimpl::read_counts().streams_decrypted, before.streams_decrypted) << where;
+      }
       for (int p = 1; p <= 2; ++p) {
         EXPECT_EQ(placed_data(out, p), placed_data(want, p)) << where << ", page " << p;
         EXPECT_EQ(pixels_apart(render_pdf_page(out, p, 36), render_pdf_page(want, p, 36)), 0) << where << ", page " << p;

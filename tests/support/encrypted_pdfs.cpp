@@ -92,13 +92,6 @@ QByteArray cut_at_table(const QByteArray& pdf) {
 }
 
 QByteArray four_pages(const std::string& short_content, int seed) {
-  auto flate = [](const std::string& text) {
-    uLongf n = compressBound(uLong(text.size()));
-    std::string out(n, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()));
-    out.resize(n);
-    return out;
-  };
   std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>",
                                    "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>"};
   for (int k = 0; k < 4; ++k)
@@ -160,14 +153,6 @@ namespace {
 
 const char* const kLockedId = "9b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5e";
 
-std::string flated(const std::string& text) {
-  uLongf n = compressBound(uLong(text.size()));
-  std::string out(n, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()));
-  out.resize(n);
-  return out;
-}
-
 // The objects of strings_and_links(), each string as `string` writes it in its object and each
 // stream's data as `data` writes them (the object's number, the stream's dictionary entries and
 // data given; it gives the entries to write).
@@ -190,7 +175,7 @@ QByteArray locked_book(const std::function<std::string(int, const std::string&)>
       "/Annots [8 0 R 14 0 R 15 0 R] >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 6 0 R /Resources << /Font << /F1 7 0 R >> >> >>",
       body(5, first, ""),
-      body(6, flated(second), " /Filter /FlateDecode"),
+      body(6, flate(second), " /Filter /FlateDecode"),
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       "<< /Type /Annot /Subtype /Link /Rect [20 300 120 340] /Border [0 0 0] /Dest " + string(8, "chapter.two") + " >>",
       "<< /Names [" + string(9, "chapter.two") + " 11 0 R] >>",

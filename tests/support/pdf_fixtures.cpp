@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -267,6 +269,14 @@ bool write_bytes(const QString& path, const QByteArray& bytes) {
 QByteArray read_bytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::string flate(const std::string& text) {
+  uLongf n = compressBound(uLong(text.size()));
+  std::string out(n, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()));
+  out.resize(n);
+  return out;
 }
 
 std::string stream(const std::string& data, const std::string& extra) {

@@ -74,6 +74,8 @@ bool write_bytes(const QString& path, const QByteArray& bytes);
 QByteArray read_bytes(const QString& path);
 // A stream object body holding `data`; `extra` adds dictionary entries.
 std::string stream(const std::string& data, const std::string& extra = "");
+// `text` Flate-coded as zlib writes it (its header and Adler-32 check), for a /FlateDecode stream.
+std::string flate(const std::string& text);
 
 // Two 300 x 420 pages, the first drawing one unfiltered RGB image of side x side pixels over its
 // upper 300 x 300 points (the image's top half red, its bottom half blue: 3 * side^2 bytes, written

@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string flate(const std::string& text) {
-  uLongf n = compressBound(uLong(text.size()));
-  std::string out(n, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()));
-  out.resize(n);
-  return out;
-}
-
 std::string ascii85(const std::string& data) {
   std::string out;
   for (size_t i = 0; i < data.size(); i += 4) {

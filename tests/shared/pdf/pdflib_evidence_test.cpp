@@ -25,14 +25,6 @@ namespace {
 
 using pdfimpl::Proof;
 
-std::string flate(const std::string& text) {
-  uLongf n = compressBound(uLong(text.size()));
-  std::string out(n, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()));
-  out.resize(n);
-  return out;
-}
-
 // LZW as PDF writes it (early change), ending with the end-of-data code unless `end` is false.
 std::string lzw(const std::string& text, bool end = true) {
   std::string out;

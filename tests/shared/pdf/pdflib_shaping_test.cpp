@@ -367,14 +367,22 @@ TEST_F(ShapedStamps, AlignedAndTurnedLinesStandWhereLatinOnesWouldAndKeepTheirSh
     const Ink ours = ink_of(r.image);
     EXPECT_GT(ink_agreement(ours, engine_ink(dejavu, 40, text, QString(c.rot).toDouble())), c.agrees);
     // pdftotext reads lines turned by a quarter, not others.
-    if (QString(c.rot).toInt() % 90 == 0) EXPECT_EQ(extracted(out), read_order(text));
+    if (QString(c.rot).toInt() % 90 == 0) {
+      EXPECT_EQ(extracted(out), read_order(text));
+    }
     if (*c.rot) continue;
     const QRectF box = ink_box(r, 0, 0, 400, 300, QColor());
     ASSERT_FALSE(box.isEmpty());
     // Within the glyphs' side bearings.
-    if (QString(c.align) == "Left") EXPECT_NEAR(box.left(), mm10, 2.5);
-    if (QString(c.align) == "Right") EXPECT_NEAR(box.right(), 400 - mm10, 2.5);
-    if (QString(c.align) == "Centre") EXPECT_NEAR(box.center().x(), 200, 1.5);
+    if (QString(c.align) == "Left") {
+      EXPECT_NEAR(box.left(), mm10, 2.5);
+    }
+    if (QString(c.align) == "Right") {
+      EXPECT_NEAR(box.right(), 400 - mm10, 2.5);
+    }
+    if (QString(c.align) == "Centre") {
+      EXPECT_NEAR(box.center().x(), 200, 1.5);
+    }
   }
 }
 
