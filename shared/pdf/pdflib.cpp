@@ -669,10 +669,10 @@ void PdfLib::Impl::finish_page() {
     const bool told = s && told_page == std::pair<const ImportFile*, int>{s->file, s->page};
     if (s && s->is_page() && s->file && group.isDictionary() &&
         resolved(group.getKey("/S")).isNameAndEquals("/Transparency") &&
-        (page_transparency || told || group_composites_apart(group))) {
+        (page_transparency || told || page_group_apart(group))) {
       if (!(told ? told_uses : page_uses_transparency(*s->file, s->page))) {
         if (page_transparency) page.removeKey("/Group");
-      } else if (!s->drawn_over && !content.empty() && (told || group_composites_apart(group))) {
+      } else if (!s->drawn_over && !content.empty() && (told || page_group_apart(group))) {
         // (A page drawn over before, opened again, keeps what was drawn in its group: part of its
         // content may be only in the file by now.)
         apart = group;
@@ -690,7 +690,13 @@ void PdfLib::Impl::finish_page() {
       auto it = items.find(key);
       if (it == items.end()) continue;
       QPDFObjectHandle v = it->second;
-      if (!v.isNull() && !v.isIndirect()) note_job(std::string(key) + v.unparse());
+      if (v.isNull() || v.isIndirect()) continue;
+      if (pdfimpl::SharedValues::Held* held = key[1] == 'G' ? page_groups.of(v) : nullptr) {
+        if (held->unparsed.empty()) held->unparsed = v.unparse();
+        note_job(std::string(key) + held->unparsed);
+      } else {
+        note_job(std::string(key) + v.unparse());
+      }
     }
   }
   if (const Source* s = source_of(page); s && s->turned) note_job("/Rotate" + std::to_string(s->turn));

@@ -677,6 +677,28 @@ bool is_tree_object(QPDFObjectHandle o, const std::vector<QPDFObjGen>& tree);
 
 // PDF values read from a file's bytes (pdflib_raw.cpp).
 class RawLexer;
+// The values of one key that dictionaries write alike, small and with no reference in them (the
+// /Group of each page of a book: pdfTeX, office suites and cairo write the same one on every page):
+// one value for them all, read once, with what was asked of it. A value held here is never changed
+// in place; a dictionary that holds it replaces or removes it whole.
+struct SharedValues {
+  struct Held {
+    std::string bytes;
+    QPDFObjectHandle value;
+    std::string unparsed, written;  // its unparse() and its text in the output, once asked
+    int apart = -1;                 // whether, as a page's group, it composites apart, once asked
+  };
+  explicit SharedValues(std::string_view k) : key(k) { held.reserve(kMost); }
+  // What is held of v (that very value), or null.
+  Held* of(const QPDFObjectHandle& v) {
+    for (Held& h : held)
+      if (h.value.isSameObjectAs(v)) return &h;
+    return nullptr;
+  }
+  static constexpr size_t kMost = 8, kLongest = 256;
+  std::string_view key;
+  std::vector<Held> held;  // at most kMost: the first values met are kept
+};
 // One value copied from lx into out, each reference replaced by what ref gives; the value of
 // skip_key (in a dictionary at the top) is left out and its text given in *skipped.
 bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
@@ -810,13 +832,15 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
 // Object og's value parsed from the bytes, references made what ref gives; a stream's dictionary
 // (*stream set). False unless the object ends where it should ("endobj", or "stream" after a
 // dictionary): QPDF then reads it.
+// A value of shared->key at the top of the dictionary is the one held for its bytes (see
+// SharedValues).
 bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
                   const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
-                  std::string_view skip_key = {});
+                  std::string_view skip_key = {}, SharedValues* shared = nullptr);
 // The same for an object of the file's body whose bytes start at b (just past "N G obj").
 bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
                       const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
-                      std::string_view skip_key = {});
+                      std::string_view skip_key = {}, SharedValues* shared = nullptr);
 // The entries of a name tree (tree) or of a dictionary of names (a catalog's /Dests) from their
 // bytes, the tree or dictionary given by the text of its value (a reference, or written in place):
 // each name's bytes (for a dictionary: the key without its "/") and its value's text. False when any
@@ -1181,6 +1205,8 @@ struct OutputState {
   // The isolated groups made for pages' forms (see isolated_group), one object for each space and
   // knockout named alike: cairo gives every page the same group.
   std::map<std::string, QPDFObjectHandle> isolated_groups;
+  // The groups of input pages, one value for those written alike (see SharedValues).
+  pdfimpl::SharedValues page_groups{"/Group"};
   // The forms of such pages over part of the paper, by file, page, turn and the paper's path.
   std::map<std::tuple<const ImportFile*, int, int, std::string>, QPDFObjectHandle> part_paper_forms;
   // Pages whose form's group blends in the press's own space and may draw its paper itself (a page
@@ -1626,6 +1652,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // the press's inks: in a space converted to them only once composited (RGB, Gray), or knocking
   // out (pdflib.cpp).
   bool group_composites_apart(QPDFObjectHandle group);
+  // The same of a page's /Group as read (a stand-in resolved), told once for a group held in
+  // page_groups.
+  bool page_group_apart(QPDFObjectHandle group);
   bool knocks_out(QPDFObjectHandle group);  // a group given /K true
   // Whether a group blends in RGB or Gray (device, calibrated or ICC), converted to the press's
   // inks once composited.
@@ -1837,7 +1866,8 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // The value of input object og as a direct object of the output, what it leads to stood in for;
   // a stream gives its dictionary (*stream set). From the bytes when the byte reader is sure of
   // them, else QPDF's reading; uninitialized when QPDF reads the object as null.
-  QPDFObjectHandle input_value(ImportFile& f, QPDFObjGen og, bool* stream = nullptr, std::string_view skip_key = {});
+  QPDFObjectHandle input_value(ImportFile& f, QPDFObjGen og, bool* stream = nullptr, std::string_view skip_key = {},
+                               pdfimpl::SharedValues* shared = nullptr);
   // Input stream og's encoded data: false when neither reading gives a stream (a stream whose
   // /Length neither can resolve is read up to its "endstream", as viewers read it).
   bool stream_bytes(ImportFile& f, QPDFObjGen og, StreamBytes& out);

@@ -185,13 +185,15 @@ void PdfLib::Impl::retire_stand_ins(const std::vector<QPDFObjectHandle>& fresh, 
   }
 }
 
-QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* stream, std::string_view skip_key) {
+QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* stream, std::string_view skip_key,
+                                           pdfimpl::SharedValues* shared) {
   check_cut(f);
   // What the file's end cuts short was lost with the rest: never read as far as it goes.
   if (f.cut_short_is(og)) lost(f);
   if (stream) *stream = false;
   QPDFObjectHandle v;
-  if (f.index && pdfimpl::parse_object(*f.index, og, v, [&](QPDFObjGen r) { return stand_in(f, r); }, stream, skip_key))
+  if (f.index &&
+      pdfimpl::parse_object(*f.index, og, v, [&](QPDFObjGen r) { return stand_in(f, r); }, stream, skip_key, shared))
     return v;
   // QPDF's reading, which finds misplaced objects again and reads what the byte reader declined.
   QPDFObjectHandle o = f.qpdf().getObject(og);
@@ -475,7 +477,7 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
       fresh_stand_ins = &fresh;
       named_again.clear();
     }
-    page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots");
+    page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots", &page_groups);
   }
   if (!page.isDictionary()) unreadable(&f);
   page.removeKey("/Parent");
@@ -495,7 +497,7 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     // that group, its content then drawn by a form (see draw_outside_group): it is not written as
     // the page's content yet. (Asked of the input page once for the page: see finish_page.)
     QPDFObjectHandle group = page.getKey("/Group");
-    bool apart = !group.isNull() && group_composites_apart(resolved(group));
+    bool apart = !group.isNull() && page_group_apart(group);
     if (apart) {
       told_page = {&f, index};
       told_uses = page_uses_transparency(f, index, page, annotations ? nullptr : listed);

@@ -176,7 +176,12 @@ void Impl::PageList::pack(uint32_t i, int written_contents) {
   for (auto& [key, value] : items) {
     if (value.isDirectNull() || (key == "/Contents" && (contents_apart || written_contents))) continue;
     pdfimpl::put_name(text, key);
-    pdfimpl::put_object_text(value, text);
+    if (SharedValues::Held* held = key == "/Group" ? d_->page_groups.of(value) : nullptr) {
+      if (held->written.empty()) pdfimpl::put_object_text(value, held->written);
+      text += held->written;
+    } else {
+      pdfimpl::put_object_text(value, text);
+    }
   }
   text += ">>";
   for (QPDFObjectHandle h : given_up) d_->give_up_written(h);

@@ -79,6 +79,13 @@ bool PdfLib::Impl::group_composites_apart(QPDFObjectHandle group) {
   return blends_off_press(group) || knocks_out(group);
 }
 
+bool PdfLib::Impl::page_group_apart(QPDFObjectHandle group) {
+  pdfimpl::SharedValues::Held* held = page_groups.of(group);
+  if (!held) return group_composites_apart(resolved(group));
+  if (held->apart < 0) held->apart = group_composites_apart(group) ? 1 : 0;
+  return held->apart == 1;
+}
+
 bool PdfLib::Impl::knocks_out(QPDFObjectHandle group) {
   // Asked only where given (QPDF makes a described null for a key absent).
   QPDFObjectHandle k = group.hasKey("/K") ? resolved(group.getKey("/K")) : QPDFObjectHandle();

@@ -514,6 +514,73 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
   return true;
 }
 
+using RefMaker = std::function<QPDFObjectHandle(QPDFObjGen)>;
+
+// The value of shared.key in dictionary v, read from lx (see SharedValues): true when read, false
+// when it cannot be.
+bool parse_shared(RawLexer& lx, QPDFObjectHandle& v, const std::string& key, const RefMaker& ref, SharedValues& shared) {
+  // A small dictionary read before from the same bytes is the value held for them; one without
+  // references, read now, is held for the next.
+  lx.space();
+  const char* end = dictionary_end(lx.p, lx.end);
+  const std::string_view bytes(lx.p, end ? static_cast<size_t>(end - lx.p) : 0);
+  const bool small = end && bytes.size() <= SharedValues::kLongest;
+  if (small)
+    for (const SharedValues::Held& h : shared.held)
+      if (h.bytes == bytes) {
+        lx.p = end;
+        v.replaceKey(key, h.value);
+        return true;
+      }
+  bool referred = false;
+  const RefMaker noting = [&](QPDFObjGen r) {
+    referred = true;
+    return ref(r);
+  };
+  QPDFObjectHandle item;
+  if (!parse_value(lx, item, noting, 1)) return false;
+  if (small && !referred && lx.p == end && item.isDictionary() && shared.held.size() < SharedValues::kMost)
+    shared.held.push_back({std::string(bytes), item, {}, {}, -1});
+  if (item.isDirectNull()) v.removeKey(key);
+  else v.replaceKey(key, item);
+  return true;
+}
+
+// An object's value as parse_value reads it, the value of shared->key at the top of a dictionary
+// the one held for its bytes. Apart from parse_value, which reads every other value as before.
+bool parse_top(RawLexer& lx, QPDFObjectHandle& v, const RefMaker& ref, std::string_view skip_key, SharedValues* shared) {
+  if (!shared) return parse_value(lx, v, ref, 0, skip_key);
+  lx.space();
+  if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return parse_value(lx, v, ref, 0, skip_key);
+  lx.p += 2;
+  v = QPDFObjectHandle::newDictionary();
+  for (;;) {
+    lx.space();
+    if (lx.p >= lx.end) return false;
+    if (*lx.p == '>') {
+      if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
+      lx.p += 2;
+      return true;
+    }
+    if (*lx.p != '/') return false;
+    const char* s = lx.p++;
+    while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    const std::string key = name_text(s, lx.p);
+    if (!skip_key.empty() && key == skip_key) {
+      if (!pass_value(lx, 1)) return false;
+      continue;
+    }
+    if (key == shared->key) {
+      if (!parse_shared(lx, v, key, ref, *shared)) return false;
+      continue;
+    }
+    QPDFObjectHandle item;
+    if (!parse_value(lx, item, ref, 1)) return false;
+    if (item.isDirectNull()) v.removeKey(key);
+    else v.replaceKey(key, item);
+  }
+}
+
 }  // namespace
 
 bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
@@ -1136,22 +1203,24 @@ bool parse_text(std::string_view text, QPDFObjectHandle& v, const std::function<
 }
 
 bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
-                  const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream, std::string_view skip_key) {
+                  const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream, std::string_view skip_key,
+                  SharedValues* shared) {
   const char* b = nullptr;
   const char* e = nullptr;
   bool top = false;
   if (stream) *stream = false;
   if (!locate_object(index, og, b, e, top)) return false;
-  if (top) return parse_top_object(b, e, v, ref, stream, skip_key);
+  if (top) return parse_top_object(b, e, v, ref, stream, skip_key, shared);
   RawLexer lx(b, e);
-  return parse_value(lx, v, ref, 0, skip_key);
+  return parse_top(lx, v, ref, skip_key, shared);
 }
 
 bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
-                      const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream, std::string_view skip_key) {
+                      const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream, std::string_view skip_key,
+                      SharedValues* shared) {
   if (stream) *stream = false;
   RawLexer lx(b, e);
-  if (!parse_value(lx, v, ref, 0, skip_key)) return false;
+  if (!parse_top(lx, v, ref, skip_key, shared)) return false;
   // The object ends where it should, or it is not what QPDF reads.
   lx.space();
   const std::string_view w = lx.word();
