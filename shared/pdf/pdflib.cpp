@@ -964,7 +964,7 @@ bool PdfLib::Impl::inherited_resources(ImportFile& f, int index, std::string& te
 // RIP draws blended, a highlight), as the transparency walk tells them; true where that cannot be
 // told. Asked of a page copied whole that the job draws over translucently.
 bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index, QPDFObjectHandle read_page,
-                                          const std::vector<QPDFObjGen>* listed) {
+                                          const std::vector<QPDFObjGen>* listed, const std::string* resources_read) {
   if (f.index) {
     // From the bytes, as the placing jobs tell it, where no annotation may print over the page: its
     // resources told by their text, once for pages that write them alike.
@@ -984,7 +984,11 @@ bool PdfLib::Impl::page_uses_transparency(ImportFile& f, int index, QPDFObjectHa
     // Links as listed hold where the resources are written in the page (an office suite's).
     const bool as_listed = !known && read_page.isInitialized() && listed;
     if (as_listed) annots = *listed;
-    if (known || (pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(index)], keys, v, as_listed ? 1 : 2) &&
+    // Resources written in the page are taken as the page's reading found them.
+    const bool as_read = as_listed && resources_read;
+    if (as_read) v[0] = *resources_read;
+    if (known || ((as_read || pdfimpl::raw_values(*f.index, f.pages[static_cast<size_t>(index)], keys, v,
+                                                  as_listed ? 1 : 2)) &&
                   (!v[0].empty() || inherited_resources(f, index, v[0])))) {
       if (resources_use_transparency(f, v[0])) return true;
       if ((known || as_listed || v[1].empty() || pdfimpl::raw_ref_list(*f.index, v[1], annots)) &&

@@ -688,7 +688,7 @@ struct SharedValues {
     std::string unparsed, written;  // its unparse() and its text in the output, once asked
     int apart = -1;                 // whether, as a page's group, it composites apart, once asked
   };
-  explicit SharedValues(std::string_view k) : key(k) { held.reserve(kMost); }
+  SharedValues(std::string_view k, std::string_view t) : key(k), told_key(t) { held.reserve(kMost); }
   // What is held of v (that very value), or null.
   Held* of(const QPDFObjectHandle& v) {
     for (Held& h : held)
@@ -698,6 +698,11 @@ struct SharedValues {
   static constexpr size_t kMost = 8, kLongest = 256;
   std::string_view key;
   std::vector<Held> held;  // at most kMost: the first values met are kept
+  // Of the dictionary last read with these, whole from its bytes (told_read): whether it has key,
+  // and the text of told_key's value as raw_values gives it (empty where absent or null; not read
+  // where a key is spelled with escapes). It lies in the file's bytes: taken at once.
+  std::string_view told_key, told;
+  bool told_read = false, met = false;
 };
 // One value copied from lx into out, each reference replaced by what ref gives; the value of
 // skip_key (in a dictionary at the top) is left out and its text given in *skipped.
@@ -1206,7 +1211,7 @@ struct OutputState {
   // knockout named alike: cairo gives every page the same group.
   std::map<std::string, QPDFObjectHandle> isolated_groups;
   // The groups of input pages, one value for those written alike (see SharedValues).
-  pdfimpl::SharedValues page_groups{"/Group"};
+  pdfimpl::SharedValues page_groups{"/Group", "/Resources"};
   // The forms of such pages over part of the paper, by file, page, turn and the paper's path.
   std::map<std::tuple<const ImportFile*, int, int, std::string>, QPDFObjectHandle> part_paper_forms;
   // Pages whose form's group blends in the press's own space and may draw its paper itself (a page
@@ -1783,8 +1788,11 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // The same of an input page as it prints on its own: its resources and printing annotations.
   // Where the page's dictionary was just read (read_page: its /Resources as read, its /Annots as
   // listed from the bytes), what was read is asked rather than the bytes again.
+  // resources_read: the text of its /Resources as that reading found it in the bytes (empty where
+  // it has none of its own), where it was read whole from them.
   bool page_uses_transparency(ImportFile& f, int index, QPDFObjectHandle read_page = {},
-                              const std::vector<QPDFObjGen>* listed = nullptr);
+                              const std::vector<QPDFObjGen>* listed = nullptr,
+                              const std::string* resources_read = nullptr);
   // The /Resources a page inherits, as written in the file's bytes (empty where it inherits none);
   // false where they cannot tell.
   bool inherited_resources(ImportFile& f, int index, std::string& text);

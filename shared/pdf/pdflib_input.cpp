@@ -195,6 +195,7 @@ QPDFObjectHandle PdfLib::Impl::input_value(ImportFile& f, QPDFObjGen og, bool* s
   if (f.index &&
       pdfimpl::parse_object(*f.index, og, v, [&](QPDFObjGen r) { return stand_in(f, r); }, stream, skip_key, shared))
     return v;
+  if (shared) shared->told_read = false;
   // QPDF's reading, which finds misplaced objects again and reads what the byte reader declined.
   QPDFObjectHandle o = f.qpdf().getObject(og);
   if (o.isNull() && f.mend_packed(og)) o = f.qpdf().getObject(og);
@@ -479,6 +480,10 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     }
     page = input_value(f, og, nullptr, annotations ? std::string_view() : "/Annots", &page_groups);
   }
+  // What the bytes gave of a grouped page's /Resources, taken before anything else is read.
+  std::string resources_text;
+  const bool resources_read = own_resources && page_groups.told_read && page_groups.met;
+  if (resources_read) resources_text.assign(page_groups.told);
   if (!page.isDictionary()) unreadable(&f);
   page.removeKey("/Parent");
   for (const char* key : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
@@ -500,7 +505,8 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     bool apart = !group.isNull() && page_group_apart(group);
     if (apart) {
       told_page = {&f, index};
-      told_uses = page_uses_transparency(f, index, page, annotations ? nullptr : listed);
+      told_uses = page_uses_transparency(f, index, page, annotations ? nullptr : listed,
+                                         resources_read ? &resources_text : nullptr);
       apart = told_uses;
     }
     page.replaceKey("/Contents", contents_copy(f, page.getKey("/Contents"), !apart));

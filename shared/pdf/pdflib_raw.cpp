@@ -40,7 +40,7 @@ public:
   const char* p;
   const char* end;
 
-  void space() { p = skip_space(p, end); }
+  [[gnu::always_inline]] void space() { p = skip_space(p, end); }
   std::string_view word() {
     const char* s = p;
     while (p < end && regular(*p)) ++p;
@@ -548,34 +548,51 @@ bool parse_shared(RawLexer& lx, QPDFObjectHandle& v, const std::string& key, con
 
 // An object's value as parse_value reads it, the value of shared->key at the top of a dictionary
 // the one held for its bytes. Apart from parse_value, which reads every other value as before.
-bool parse_top(RawLexer& lx, QPDFObjectHandle& v, const RefMaker& ref, std::string_view skip_key, SharedValues* shared) {
+[[gnu::noinline]] bool parse_top(RawLexer& lx, QPDFObjectHandle& v, const RefMaker& ref, std::string_view skip_key,
+                                 SharedValues* shared) {
   if (!shared) return parse_value(lx, v, ref, 0, skip_key);
+  shared->told_read = shared->met = false;
   lx.space();
   if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return parse_value(lx, v, ref, 0, skip_key);
   lx.p += 2;
   v = QPDFObjectHandle::newDictionary();
+  std::string_view told;
+  bool plain = true, met = false;
   for (;;) {
     lx.space();
     if (lx.p >= lx.end) return false;
     if (*lx.p == '>') {
       if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
       lx.p += 2;
+      shared->told = told;
+      shared->told_read = plain;
+      shared->met = met;
       return true;
     }
     if (*lx.p != '/') return false;
     const char* s = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    const std::string_view written(s, static_cast<size_t>(lx.p - s));
     const std::string key = name_text(s, lx.p);
+    plain = plain && key.size() == written.size();  // an escape is shorter read
     if (!skip_key.empty() && key == skip_key) {
       if (!pass_value(lx, 1)) return false;
       continue;
     }
     if (key == shared->key) {
       if (!parse_shared(lx, v, key, ref, *shared)) return false;
+      met = v.hasKey(key);
       continue;
+    }
+    const bool noted = written == shared->told_key;
+    const char* from = nullptr;
+    if (noted) {
+      lx.space();
+      from = lx.p;
     }
     QPDFObjectHandle item;
     if (!parse_value(lx, item, ref, 1)) return false;
+    if (noted) told = item.isDirectNull() ? std::string_view() : std::string_view(from, static_cast<size_t>(lx.p - from));
     if (item.isDirectNull()) v.removeKey(key);
     else v.replaceKey(key, item);
   }
