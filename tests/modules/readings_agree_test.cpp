@@ -283,6 +283,7 @@ class ReadingsAgree : public ModuleRunsTest, public ::testing::WithParamInterfac
     v.push_back({"pdfTeX's group on opaque pages", "grouped.pdf",
                  colour_pages(Producer::kPdfLatex, "<< /S /Transparency /I true /CS /DeviceRGB >>", false)});
     v.push_back({"a stamp at half opacity over a grouped page", "stamped.pdf", stamped_page("/CA 0.5")});
+    v.push_back({"groups as producers and attackers write them", "wild_groups.pdf", wild_grouped_pages()});
     // Encrypted (an owner password only): every cipher, objects at the top level and in object
     // streams, the handler's crypt filters apart and a stream's own, metadata in the clear.
     const QByteArray locked = strings_and_links(), book = hyperref_book_pdf(12);

@@ -504,3 +504,49 @@ TEST_F(StampedGroupsPrint, APagesLinksNeverMakeItKeepItsGroupWhatPrintsOverItDoe
   });
   expect_stamped_as_alone(gs_separations(files, 72), files, names, left_out);
 }
+
+TEST_F(StampedGroupsPrint, GroupsAsProducersAndAttackersWriteThemAreReadAlikeBothWays) {
+  // The page reader holds one value for a group many pages write alike and takes a grouped page's
+  // resources as it read them; QPDF's reading reads each page on its own. Both must leave every
+  // page with the same group (kept, given up or drawn over outside it) under a stamp at 50 % and
+  // at 100 %, stamped twice in a row (the second job reads what the first held).
+  const QString in = dir.file("wild.pdf");
+  ASSERT_TRUE(write_bytes(in, wild_grouped_pages()));
+  const size_t n = kWildGroupTransparent.size();
+  for (const char* opacity : {"50", "100"}) {
+    std::vector<std::string> groups[2];
+    for (int way = 0; way < 2; ++way) {
+      ReaderSwitch reading(way == 0 ? QByteArray() : QByteArray("qpdf"));
+      auto run = module_run(QStringLiteral("add_text"), QString(), with<add_text>([opacity](add_text* w) {
+                              block_stamp(w, 6, "12", "85");
+                              w->fill_opacity->setText(opacity);
+                            }));
+      for (int again = 0; again < 2; ++again) {
+        const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "pages.pdf", read_bytes(in));
+        ASSERT_EQ(left.size(), 1) << prompts.log.join(" | ").toStdString();
+        EXPECT_TRUE(qpdf_check(left[0])) << opacity;
+        QPDF out;
+        out.processFile(QFile::encodeName(left[0]).constData());
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(out).getAllPages();
+        ASSERT_EQ(pages.size(), n + 1);
+        std::vector<std::string> now;
+        for (size_t k = 0; k < n; ++k) {
+          QPDFObjectHandle page = pages[k].getObjectHandle(), g = page.getKey("/Group");
+          const std::string how = std::string(opacity) + " %, page " + std::to_string(k + 1);
+          // The space is named as itself, whatever object the output gave it.
+          now.push_back(g.isDictionary() ? "/CS " + g.getKey("/CS").unparseResolved() : g.unparse());
+          if (opacity == std::string("50") && kWildGroupTransparent[k])
+            EXPECT_TRUE(g.isDictionary() && !g.hasKey("/CS")) << how << ": drawn over outside its group";
+          // (A group that is the page itself is no group: it stays as the page named it.)
+          if (opacity == std::string("50") && !kWildGroupTransparent[k])
+            EXPECT_FALSE(g.isDictionary() && g.getKey("/S").isNameAndEquals("/Transparency")) << how;
+          EXPECT_EQ(pages[k].getAnnotations().size(), k < 2 ? size_t(2 - k) : size_t(0)) << how;
+        }
+        if (again) EXPECT_EQ(now, groups[way]) << opacity << " %: stamped again";
+        groups[way] = now;
+      }
+    }
+    for (size_t k = 0; k < n; ++k)
+      EXPECT_EQ(groups[0][k], groups[1][k]) << opacity << " %, page " << k + 1 << ": from the bytes, then through QPDF";
+  }
+}

@@ -277,6 +277,72 @@ QByteArray linked_pages(const std::vector<LinkedPage>& pages) {
   return pdf.bytes();
 }
 
+const std::vector<bool> kWildGroupTransparent = {false, true, false, false, false, false,
+                                                  false, false, false, true, false, true};
+
+QByteArray wild_grouped_pages() {
+  PdfBytes pdf;
+  const size_t count = kWildGroupTransparent.size();
+  auto first = [](size_t k) { return 10 + 10 * int(k); };
+  catalog_and_pages(pdf, count + 1, first);
+  const std::string rgb = "<< /S /Transparency /CS /DeviceRGB >>";
+  const std::string translucent = "<< /ExtGState << /G << /ca 0.5 >> >> >>";
+  std::vector<std::pair<int, std::string>> packed;
+  for (size_t k = 0; k < count; ++k) {
+    const int n = first(k);
+    auto ref = [&](int i) { return std::to_string(n + i) + " 0 R"; };
+    std::string group = rgb, resources = "<< >>", annots, more;
+    std::string content = "1 0 0 0 k 10 70 100 60 re f\n0 0 0 1 k 130 150 60 40 re f\n";
+    switch (k) {
+      case 0:  // a group by reference, shared by page 4; links whose /F is indirect
+        pdf.obj(n + 2, rgb);
+        group = ref(2);
+        pdf.obj(n + 5, "4");
+        packed.emplace_back(n + 3, "<< /Type /Annot /Subtype /Link /F " + ref(5) + " /Rect [10 10 40 20] /A << /S /URI /URI (https://example.org/) >> >>");
+        pdf.obj(n + 4, "<< /Type /Annot /Subtype /Link /Border [0 0 0] /F " + ref(5) + " /Rect [50 10 80 20] /Dest [" + ref(0) + " /Fit] >>");
+        annots = " /Annots [" + ref(3) + " " + ref(4) + "]";
+        break;
+      case 1:  // the group every other page writes, resources in the page that use transparency; /Annots indirect
+        resources = translucent;
+        content += "/G gs 0 1 0 0 k 20 20 50 50 re f\n";
+        pdf.obj(n + 3, "<< /Type /Annot /Subtype /Link /Rect [10 10 40 20] /A << /S /URI /URI (https://example.org/1) >> >>");
+        pdf.obj(n + 4, "[" + ref(3) + "]");
+        annots = " /Annots " + ref(4);
+        break;
+      case 2: resources = "<< /ProcSet [/PDF] >>"; break;
+      case 3: group = "null"; break;
+      case 4: group = std::to_string(first(0) + 2) + " 0 R"; break;
+      case 5: group = "<< /Foo (a >> b) /S /Transparency % a comment >> here\n /CS /DeviceGray /I true /X [<< /Y 1 >>] >>"; break;
+      case 6: more = " /Group << /S /Transparency /CS /DeviceCMYK >>"; break;  // given twice: the later wins
+      case 7:  // a group naming its space by reference
+        pdf.obj(n + 2, "/DeviceGray");
+        group = "<< /S /Transparency /CS " + ref(2) + " >>";
+        break;
+      case 8: group = ref(0); break;  // the page itself
+      case 9:  // the group others write, resources spelled with an escape that use transparency
+        resources.clear();
+        more = " /Res#6Furces " + translucent;
+        content += "/G gs 0 1 0 0 k 20 20 50 50 re f\n";
+        break;
+      case 10: group = "<< /S /Transparency /CS /DeviceRGB /Pad (" + std::string(300, 'x') + ") >>"; break;
+      case 11:  // as page 1, in the file's body
+        resources = translucent;
+        content += "/G gs 0 1 0 0 k 20 20 50 50 re f\n";
+        break;
+    }
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(1) +
+                             (resources.empty() ? std::string() : " /Resources " + resources) + " /Group " + group +
+                             more + annots + " >>";
+    if (k % 2 == 0 && k != 8 && k != 0) packed.emplace_back(n, page);
+    else pdf.obj(n, page);
+    pdf.obj(n + 1, stream_object("", content));
+  }
+  for (const auto& [num, dict] : packed) pdf.packed(num, dict);
+  blank_page(pdf, first(count));
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
 QByteArray ghostscript_profile(const QString& name) {
   const QStringList versions = QDir(QStringLiteral("/usr/share/ghostscript")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& version : versions) {

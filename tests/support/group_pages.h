@@ -83,6 +83,15 @@ enum class LinkedPage {
 // what follows them there.
 QByteArray linked_pages(const std::vector<LinkedPage>& pages);
 
+// Grouped pages as producers and attackers write them, in an object stream and in the file's body:
+// groups written alike on several pages, one group object shared, a group by reference, /Group
+// null, a group with odd keys, a comment and a string holding ">>", /Group given twice, a group
+// naming its space by reference, a group that is the page itself, one longer than most, a page's
+// /Resources spelled with an escape, an indirect /Annots, links whose /F is indirect. Which use
+// transparency: see kWildGroupTransparent.
+QByteArray wild_grouped_pages();
+extern const std::vector<bool> kWildGroupTransparent;
+
 // One of Ghostscript's own ICC profiles ("default_gray.icc", "default_rgb.icc"), empty where it is
 // not installed.
 QByteArray ghostscript_profile(const QString& name);
