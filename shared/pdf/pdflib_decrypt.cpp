@@ -6,6 +6,7 @@
 // stream and (where the handler says so) metadata in the clear; what it cannot be sure of is QPDF's.
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_library.h"
+#include "shared/pdf/pdflib_syntax.h"
 
 // MD5's one call (kept by libcrypto 3 beside the fetched digests, which set up a store first).
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -13,9 +14,15 @@
 #include <openssl/md5.h>
 #include <openssl/opensslv.h>
 #include <openssl/provider.h>
+#include <openssl/sha.h>
+#if !defined(OPENSSL_NO_RC4) && !defined(OPENSSL_NO_DEPRECATED_3_0)
+#include <openssl/rc4.h>
+#define VORANTE_RC4_CALLS 1
+#endif
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace pdfimpl {
 
@@ -44,6 +51,20 @@ struct Crypto {
   decltype(&::EVP_DecryptInit_ex2) decrypt_init = nullptr;
   decltype(&::EVP_DecryptUpdate) decrypt_update = nullptr;
   decltype(&::MD5) md5 = nullptr;
+  // Bound apart, each where the library has it: the password's proof (without it QPDF proves it)
+  // and RC4's own calls (a key set up in a sixth of what the fetched cipher takes, and no legacy
+  // provider to load; without them the fetched cipher decrypts).
+  decltype(&::EVP_EncryptInit_ex2) encrypt_init = nullptr;
+  decltype(&::EVP_EncryptUpdate) encrypt_update = nullptr;
+  decltype(&::SHA256) sha256 = nullptr;
+  decltype(&::SHA384) sha384 = nullptr;
+  decltype(&::SHA512) sha512 = nullptr;
+  bool proves = false;
+#ifdef VORANTE_RC4_CALLS
+  decltype(&::RC4_set_key) rc4_set_key = nullptr;
+  decltype(&::RC4) rc4 = nullptr;
+#endif
+  bool rc4_calls = false;
 };
 
 const Crypto* crypto() {
@@ -58,7 +79,14 @@ const Crypto* crypto() {
                      bind_function(lib, c.set_padding, "EVP_CIPHER_CTX_set_padding") &&
                      bind_function(lib, c.decrypt_init, "EVP_DecryptInit_ex2") &&
                      bind_function(lib, c.decrypt_update, "EVP_DecryptUpdate") && bind_function(lib, c.md5, "MD5");
-    return all ? &c : nullptr;
+    if (!all) return nullptr;
+    c.proves = bind_function(lib, c.encrypt_init, "EVP_EncryptInit_ex2") &&
+               bind_function(lib, c.encrypt_update, "EVP_EncryptUpdate") && bind_function(lib, c.sha256, "SHA256") &&
+               bind_function(lib, c.sha384, "SHA384") && bind_function(lib, c.sha512, "SHA512");
+#ifdef VORANTE_RC4_CALLS
+    c.rc4_calls = bind_function(lib, c.rc4_set_key, "RC4_set_key") && bind_function(lib, c.rc4, "RC4");
+#endif
+    return &c;
   }();
   return loaded;
 }
@@ -180,12 +208,12 @@ int padding(const unsigned char* last_block) {
 
 }  // namespace
 
-std::shared_ptr<const FileKey> file_key(QPDF& pdf) {
+std::shared_ptr<const FileKey> file_key(QPDF& pdf, bool proved_here) {
   int r = 0, p = 0, v = 0;
   QPDF::encryption_method_e streams{}, strings{}, files{};
   if (!pdf.isEncrypted(r, p, v, streams, strings, files)) return nullptr;
   // A key QPDF was handed (a file whose pages and strings are in the clear) proves nothing here.
-  if (!pdf.userPasswordMatched() && !pdf.ownerPasswordMatched()) return nullptr;
+  if (!proved_here && !pdf.userPasswordMatched() && !pdf.ownerPasswordMatched()) return nullptr;
   QPDFObjectHandle encrypt = pdf.getTrailer().getKey("/Encrypt");
   auto k = std::make_shared<FileKey>();
   k->key = pdf.getEncryptionKey();
@@ -206,7 +234,7 @@ std::shared_ptr<const FileKey> file_key(QPDF& pdf) {
   if (encrypt.isIndirect()) k->dictionary = encrypt.getObjGen();
   Ciphers& c = ciphers();
   for (Cipher used : {k->streams, k->strings}) {
-    if (used == Cipher::kRc4 && !c.rc4()) return nullptr;
+    if (used == Cipher::kRc4 && !c.f->rc4_calls && !c.rc4()) return nullptr;
     if (used == Cipher::kAes && !c.aes(key_for(*k, QPDFObjGen(1, 0), Cipher::kAes).key.size())) return nullptr;
   }
   return k;
@@ -236,6 +264,15 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
   if (size == 0) return true;  // as QPDF reads nothing encrypted
   const auto* in = reinterpret_cast<const unsigned char*>(data);
   if (k.cipher == Cipher::kRc4) {
+#ifdef VORANTE_RC4_CALLS
+    if (const Crypto* f = crypto(); f && f->rc4_calls && !k.key.empty() && k.key.size() <= 256 && size <= SIZE_MAX / 2) {
+      RC4_KEY state;
+      f->rc4_set_key(&state, static_cast<int>(k.key.size()), reinterpret_cast<const unsigned char*>(k.key.data()));
+      out.resize(size);
+      f->rc4(&state, size, in, reinterpret_cast<unsigned char*>(out.data()));
+      return true;
+    }
+#endif
     Ciphers& c = ciphers();
     if (!c.rc4() || !c.state || size > static_cast<size_t>(INT_MAX)) return false;
     out.resize(size);
@@ -267,6 +304,164 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
   }
   out.resize(out.size() - static_cast<size_t>(pad));
   return true;
+}
+
+namespace {
+
+// The encryption dictionary's text as the newest section gives it: written in place, or the object
+// it names where that stands at the top level (an object stream's strings would need the key).
+bool encryption_text(const char* data, size_t size, const XrefTable& t, std::string_view& out) {
+  const std::string_view named = t.encrypt_text;
+  const char* end = data + size;
+  const char* b = named.data();
+  const char* e = named.data() + named.size();
+  QPDFObjGen og;
+  if (raw_reference(named, og)) {
+    if (og.getObj() <= 0 || static_cast<size_t>(og.getObj()) >= t.entries.size()) return false;
+    const XrefEntry& x = t.entries[static_cast<size_t>(og.getObj())];
+    if (x.type() != 1 || x.gen() != og.getGen()) return false;
+    const long long at = static_cast<long long>(x.where()) + t.frame;
+    if (at < 0 || at >= static_cast<long long>(size)) return false;
+    Reader r(data + at, end);
+    if (!r.header(og)) return false;
+    b = r.pos();
+    e = end;
+  }
+  b = skip_space(b, e);
+  const char* after = b;
+  if (e - b < 2 || b[0] != '<' || b[1] != '<' || !raw_value_end(after, e)) return false;
+  out = std::string_view(b, static_cast<size_t>(after - b));
+  return true;
+}
+
+// AES-CBC of whole blocks with no padding, in the proof's own cipher state (the decrypting one
+// keeps its key from call to call).
+bool aes_cbc(bool encrypt, const std::string& key, const unsigned char* iv, const std::string& in, std::string& out) {
+  Ciphers& c = ciphers();
+  const Crypto* f = c.f;
+  static EVP_CIPHER_CTX* state = f ? f->cipher_ctx_new() : nullptr;
+  EVP_CIPHER* aes = c.aes(key.size());
+  if (!aes || !state || in.size() % 16 != 0 || in.size() > static_cast<size_t>(INT_MAX)) return false;
+  out.resize(in.size());
+  int n = 0;
+  const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+  const auto* from = reinterpret_cast<const unsigned char*>(in.data());
+  auto* to = reinterpret_cast<unsigned char*>(out.data());
+  const bool ok = encrypt ? f->encrypt_init(state, aes, k, iv, nullptr) == 1 && f->set_padding(state, 0) == 1 &&
+                                f->encrypt_update(state, to, &n, from, static_cast<int>(in.size())) == 1
+                          : f->decrypt_init(state, aes, k, iv, nullptr) == 1 && f->set_padding(state, 0) == 1 &&
+                                f->decrypt_update(state, to, &n, from, static_cast<int>(in.size())) == 1;
+  return ok && static_cast<size_t>(n) == in.size();
+}
+
+// The hash of the password with a salt and (for the owner's) the user's 48 bytes: SHA-256 of them
+// for /R 5; for /R 6 that hash worked on as ISO 32000-2's algorithm 2.B says: at least 64 rounds,
+// and on until the last byte of the latest round's data is at most the rounds done less 32.
+bool password_hash(const Crypto& f, int r, const std::string& password, std::string_view salt, std::string_view udata,
+                   std::string& out) {
+  unsigned char digest[SHA512_DIGEST_LENGTH];
+  std::string in = password;
+  in.append(salt).append(udata);
+  f.sha256(reinterpret_cast<const unsigned char*>(in.data()), in.size(), digest);
+  std::string k(reinterpret_cast<const char*>(digest), SHA256_DIGEST_LENGTH);
+  if (r >= 6) {
+    std::string once, k1, e;
+    for (int rounds = 1;; ++rounds) {
+      once = password;
+      once.append(k).append(udata);
+      k1.clear();
+      k1.reserve(once.size() * 64);
+      for (int i = 0; i < 64; ++i) k1 += once;
+      if (!aes_cbc(true, k.substr(0, 16), reinterpret_cast<const unsigned char*>(k.data()) + 16, k1, e)) return false;
+      unsigned sum = 0;
+      for (int i = 0; i < 16; ++i) sum += static_cast<unsigned char>(e[static_cast<size_t>(i)]);
+      const auto* data = reinterpret_cast<const unsigned char*>(e.data());
+      switch (sum % 3) {
+        case 0: f.sha256(data, e.size(), digest); k.assign(reinterpret_cast<const char*>(digest), SHA256_DIGEST_LENGTH); break;
+        case 1: f.sha384(data, e.size(), digest); k.assign(reinterpret_cast<const char*>(digest), SHA384_DIGEST_LENGTH); break;
+        default: f.sha512(data, e.size(), digest); k.assign(reinterpret_cast<const char*>(digest), SHA512_DIGEST_LENGTH); break;
+      }
+      if (rounds >= 64 && static_cast<unsigned char>(e.back()) <= static_cast<unsigned>(rounds - 32)) break;
+    }
+  }
+  out = k.substr(0, 32);
+  return true;
+}
+
+}  // namespace
+
+std::optional<ProvedKey> prove_key(const char* data, size_t size, const XrefTable& table, const std::string& password) {
+  const Crypto* f = crypto();
+  std::string_view dict;
+  if (!f || !f->proves || !data || table.encrypt_text.empty() || !encryption_text(data, size, table, dict))
+    return std::nullopt;
+  static const std::string_view keys[] = {"/Filter", "/V", "/R", "/O", "/U", "/OE", "/UE"};
+  std::string v[7];
+  if (!raw_text_values(dict, keys, v, 7)) return std::nullopt;
+  ProvedKey k;
+  // A whole number written plainly (anything else is QPDF's to read).
+  auto small = [](const std::string& t, int& out) {
+    if (t.empty() || t.size() > 3 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    out = std::stoi(t);
+    return true;
+  };
+  if (v[0] != "/Standard" || !small(v[1], k.v) || !small(v[2], k.r) || k.v != 5 || (k.r != 5 && k.r != 6) || !raw_string(v[3], k.o) ||
+      !raw_string(v[4], k.u) || !raw_string(v[5], k.oe) || !raw_string(v[6], k.ue) || k.o.size() < 48 ||
+      k.u.size() < 48 || k.oe.size() < 32 || k.ue.size() < 32)
+    return std::nullopt;
+  // The password as QPDF takes it: its first 127 bytes.
+  const std::string pw = password.substr(0, 127);
+  // The handler and password proved last, by what they are (the password by its hash): a file
+  // opened again (combined with itself, opened for its pages and then for the job) is not proved
+  // again. Only AES-256 files come here.
+  struct Proved {
+    std::string what, key;
+  };
+  static std::vector<Proved> proved;
+  unsigned char pw_hash[SHA256_DIGEST_LENGTH];
+  f->sha256(reinterpret_cast<const unsigned char*>(pw.data()), pw.size(), pw_hash);
+  std::string what = std::to_string(k.r) + k.o + k.u + k.oe + k.ue;
+  what.append(reinterpret_cast<const char*>(pw_hash), sizeof pw_hash);
+  for (const Proved& p : proved)
+    if (p.what == what) {
+      k.key = p.key;
+      return k;
+    }
+  // The user's password first: the publishers' files open without one, and a password that is both
+  // (one key sealed twice, as every writer seals it) gives the same key either way. The owner's
+  // hash, over the user's 48 bytes as well, is the longer.
+  const std::string_view o(k.o), u(k.u);
+  std::string hash, intermediate;
+  const std::string* sealed = nullptr;
+  if (!password_hash(*f, k.r, pw, u.substr(32, 8), {}, hash)) return std::nullopt;
+  if (hash == u.substr(0, 32)) {
+    if (!password_hash(*f, k.r, pw, u.substr(40, 8), {}, intermediate)) return std::nullopt;
+    sealed = &k.ue;
+  } else {
+    if (!password_hash(*f, k.r, pw, o.substr(32, 8), u.substr(0, 48), hash)) return std::nullopt;
+    if (hash != o.substr(0, 32)) return std::nullopt;
+    if (!password_hash(*f, k.r, pw, o.substr(40, 8), u.substr(0, 48), intermediate)) return std::nullopt;
+    sealed = &k.oe;
+  }
+  const unsigned char zeros[16] = {};
+  if (!aes_cbc(false, intermediate, zeros, sealed->substr(0, 32), k.key)) return std::nullopt;
+  if (proved.size() >= 4) proved.erase(proved.begin());
+  proved.push_back({std::move(what), k.key});
+  return k;
+}
+
+bool same_handler(QPDF& pdf, const ProvedKey& k) {
+  int r = 0, p = 0, v = 0;
+  QPDF::encryption_method_e streams{}, strings{}, files{};
+  if (!pdf.isEncrypted(r, p, v, streams, strings, files) || r != k.r || v != k.v) return false;
+  QPDFObjectHandle e = pdf.getTrailer().getKey("/Encrypt");
+  auto same = [&](const char* key, const std::string& want) {
+    QPDFObjectHandle s = e.getKey(key);
+    return s.isString() && s.getStringValue() == want;
+  };
+  return e.isDictionary() && e.getKey("/Filter").isNameAndEquals("/Standard") && same("/O", k.o) && same("/U", k.u) &&
+         same("/OE", k.oe) && same("/UE", k.ue);
 }
 
 bool without_crypt_filter(QPDFObjectHandle& filter, QPDFObjectHandle& parms) {
