@@ -567,7 +567,7 @@ QString changed_under_job(const QString& path);
 // How the byte reader decrypts an encrypted file (pdflib_decrypt.cpp): with the key QPDF proved when
 // it opened the file, each object's strings and each stream's data by the key made for that object
 // (RC4, AES-128, AES-256 as the handler's /StmF and /StrF say; /Identity in the clear), with the
-// ciphers of the platform's libcrypto. What the byte reader is not sure of is left to QPDF: a stream
+// ciphers of gnutls (QPDF's own). What the byte reader is not sure of is left to QPDF: a stream
 // naming a crypt filter of its own, attachments under another filter than the streams', a
 // signature's dictionary, data that are no whole AES blocks with valid padding.
 struct FileKey;
@@ -582,9 +582,9 @@ struct DataKey {
 // not know, a key QPDF was given rather than made).
 std::shared_ptr<const FileKey> file_key(QPDF& pdf, bool proved_here = false);
 // AES-256's key (/Standard, /V 5, /R 5 or 6) made from the password where it proves to be the
-// user's or the owner's, from the encryption dictionary
-// the newest section of `table` names (read_xref's encrypted_table), with libcrypto's hashes and
-// AES: QPDF's own proof hashes through its pipelines, some ten times the work, for every opening.
+// user's or the owner's, from the encryption dictionary the newest section of `table` names
+// (read_xref's encrypted_table), with gnutls's hashes and AES: QPDF's own proof works through its
+// pipelines a block at a time, five hashes an opening, some six times the work.
 // None where the bytes do not give the handler plainly or the password proves nothing (QPDF then
 // proves it, or says why not). QPDF opens the file with the key (setPasswordIsHexKey), and what it
 // reads of the handler must be what the key was made from (same_handler), or QPDF proves it again.

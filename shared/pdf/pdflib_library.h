@@ -11,12 +11,10 @@
 namespace pdfimpl {
 
 // The first of `names` that opens, its symbols kept to the layer (they bind nothing else) and open
-// for the rest of the process; null where none does. Its own symbols are looked up in its own scope
-// first: libcrypto's thousands of calls to its own functions would each be looked for through every
-// library the program loaded before (some 13 M instructions an opening).
+// for the rest of the process; null where none does.
 inline void* open_library(std::initializer_list<const char*> names) {
   for (const char* name : names)
-    if (void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND)) return lib;
+    if (void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) return lib;
   return nullptr;
 }
 
