@@ -567,7 +567,7 @@ QString changed_under_job(const QString& path);
 // How the byte reader decrypts an encrypted file (pdflib_decrypt.cpp): with the key QPDF proved when
 // it opened the file, each object's strings and each stream's data by the key made for that object
 // (RC4, AES-128, AES-256 as the handler's /StmF and /StrF say; /Identity in the clear), with the
-// ciphers of the platform's libcrypto. What the byte reader is not sure of is left to QPDF: a stream
+// ciphers of gnutls (QPDF's own). What the byte reader is not sure of is left to QPDF: a stream
 // naming a crypt filter of its own, attachments under another filter than the streams', a
 // signature's dictionary, data that are no whole AES blocks with valid padding.
 struct FileKey;
@@ -577,9 +577,24 @@ struct DataKey {
   std::string key;
   bool clear() const { return cipher == Cipher::kNone; }
 };
-// The key of a file QPDF opened with its password proved (user or owner); null where the byte reader
-// cannot read it so (a handler method it does not know, a key QPDF was given rather than made).
-std::shared_ptr<const FileKey> file_key(QPDF& pdf);
+// The key of a file QPDF opened with its password proved (user or owner), by QPDF or, where
+// proved_here, by prove_key; null where the byte reader cannot read it so (a handler method it does
+// not know, a key QPDF was given rather than made).
+std::shared_ptr<const FileKey> file_key(QPDF& pdf, bool proved_here = false);
+// AES-256's key (/Standard, /V 5, /R 5 or 6) made from the password where it proves to be the
+// user's or the owner's, from the encryption dictionary the newest section of `table` names
+// (read_xref's encrypted_table), with gnutls's hashes and AES: QPDF's own proof works through its
+// pipelines a block at a time, five hashes an opening, some six times the work.
+// None where the bytes do not give the handler plainly or the password proves nothing (QPDF then
+// proves it, or says why not). QPDF opens the file with the key (setPasswordIsHexKey), and what it
+// reads of the handler must be what the key was made from (same_handler), or QPDF proves it again.
+struct ProvedKey {
+  std::string key;
+  int v = 0, r = 0;
+  std::string o, u, oe, ue;  // as the bytes give them
+};
+std::optional<ProvedKey> prove_key(const char* data, size_t size, const XrefTable& table, const std::string& password);
+bool same_handler(QPDF& pdf, const ProvedKey& k);
 bool is_encryption_dictionary(const FileKey& k, QPDFObjGen og);
 DataKey string_key(const FileKey& k, QPDFObjGen og);
 bool strings_clear(const FileKey& k);  // strings stored in the clear (/StrF /Identity)
@@ -602,7 +617,7 @@ bool without_crypt_filter(QPDFObjectHandle& filter, QPDFObjectHandle& parms);
 // the bytes (read_xref's encrypted_table, which it takes), copied from QPDF's otherwise.
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
                                            size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr,
-                                           bool keyed = false, XrefTable* own = nullptr);
+                                           bool keyed = false, XrefTable* own = nullptr, bool proved_here = false);
 // Whether the index reads an encrypted file (with its key).
 bool index_keyed(const ObjectIndex& index);
 // The same over a table read from the bytes (read_xref), which it takes: QPDF has not read the file.
@@ -814,6 +829,8 @@ struct XrefTable {
   // What the sections read name as /Encrypt (the table is then not read): references, 0 0 for a
   // value given directly.
   std::vector<QPDFObjGen> encrypt_named;
+  // The newest section's /Encrypt as written (an encrypted file's table only: see read_xref).
+  std::string encrypt_text;
 };
 // With encrypted_table, the table of an encrypted file (one that reads so but for its /Encrypt) is
 // read on into it, the reading itself still refused (its entries, frame; nothing else is set).
@@ -995,6 +1012,10 @@ struct Inputs {
     const char* data = nullptr;
     size_t size = 0;
     std::string name, password;  // what QPDF opens it with
+    // The key proved from the bytes before QPDF opened the file (see prove_key), and whether QPDF
+    // was opened with it.
+    std::optional<pdfimpl::ProvedKey> proved;
+    bool key_proved = false;
     // What the sections of the file's cross-reference name as /Encrypt (see XrefTable): none yet
     // where the bytes were not read for it.
     std::optional<std::vector<QPDFObjGen>> encrypt_named;

@@ -549,10 +549,10 @@ public:
 
 std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void> bytes, const char* data,
                                            size_t size, bool mapped, const std::atomic<bool>* cut, bool keyed,
-                                           XrefTable* own) {
+                                           XrefTable* own, bool proved_here) {
   if (!data || size == 0) return nullptr;
   std::shared_ptr<const FileKey> key;
-  if (pdf.isEncrypted() && (!keyed || !(key = file_key(pdf)))) return nullptr;
+  if (pdf.isEncrypted() && (!keyed || !(key = file_key(pdf, proved_here)))) return nullptr;
   if (own && key) return std::make_shared<ObjectIndex>(nullptr, own, std::move(bytes), data, size, mapped, cut, std::move(key));
   return std::make_shared<ObjectIndex>(&pdf, nullptr, std::move(bytes), data, size, mapped, cut, std::move(key));
 }

@@ -11,6 +11,7 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QUtil.hh>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -79,7 +80,23 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   bool needs_key = false;
   bool decided = false;  // the lost trailer's reading was decided by what the file's streams prove
   pdfimpl::LostTrailer lost;
-  try {
+  // A key proved from the bytes (see prove_key): QPDF is given it rather than proving the password
+  // again, where what it reads of the handler is what the key was made from; else it proves it.
+  if (proved) {
+    try {
+      std::shared_ptr<QPDF> keyed = fresh();
+      keyed->setPasswordIsHexKey(true);
+      read(*keyed, QUtil::hex_encode(proved->key).c_str());
+      if (pdfimpl::same_handler(*keyed, *proved)) {
+        made = std::move(keyed);
+        key_proved = true;
+      }
+    } catch (const std::exception& e) {
+      if (out_of_memory(e)) throw;
+    }
+    proved.reset();
+  }
+  if (!key_proved) try {
     read(*made, pw);
   } catch (const QPDFExc& e) {
     // A handler QPDF has no key for (a certificate's, public-key security): encrypted, not damaged.
@@ -435,6 +452,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     if (bytes_reader) f->encrypt_named = xref.encrypt_named;
     // A file whose end was lost is read by QPDF now whatever table the bytes give, so that what its
     // streams allow is asked at its opening in both readings (see qpdf).
+    if (!own_table && !encrypted_table.entries.empty())
+      f->proved = pdfimpl::prove_key(data, size, encrypted_table, f->password);
     if (!own_table || pdfimpl::end_lost(data, size)) f->qpdf();
     f->own_xref = own_table;
     // The page list, from the file's bytes where it can be read there (the page objects are then
@@ -451,7 +470,8 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
           // (its table or trailer lost) through QPDF alone.
           const bool keyed = f->qpdf().isEncrypted() && !f->rebuilt_from_objects();
           f->index = pdfimpl::index_objects(f->qpdf(), keep, data, size, mapped, f->cut_flag, keyed,
-                                            encrypted_table.entries.empty() ? nullptr : &encrypted_table);
+                                            encrypted_table.entries.empty() ? nullptr : &encrypted_table,
+                                            f->key_proved);
           root = f->qpdf().getTrailer().getKey("/Root").getObjGen();
         }
         plain = f->index && pdfimpl::scan_page_tree(root, *f->index, scanned);

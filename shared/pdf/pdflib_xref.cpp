@@ -248,6 +248,7 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
     bool ok = false;
     const long long size_here = integer_of(v[0], ok);
     if (!ok || size_here <= 0 || size_here > 50000000) return false;
+    if (sections.empty()) out.encrypt_text = v[4];
     if (sections.empty()) {
       // The newest section's trailer is the document's.
       size_limit = size_here;
@@ -309,6 +310,7 @@ bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypt
     if (!kept) {
       encrypted_table->entries = std::move(t.entries);
       encrypted_table->frame = frame;
+      encrypted_table->encrypt_text = std::move(t.encrypt_text);
       kept = true;
     }
     t.entries.clear();

@@ -15,6 +15,8 @@
 #include "support/reader_switch.h"
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Constants.h>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -294,6 +296,48 @@ TEST(EncryptedKeys, EachObjectsKeyIsTheOneQpdfMakes) {
       EXPECT_EQ(pdfimpl::stream_key(*key, og, "").key, want_streams) << int(lock) << " " << og.unparse(' ');
     }
   }
+}
+
+// AES-256's key proved from the bytes is the one QPDF proves from the same password, and a password
+// that proves nothing to QPDF proves nothing there either: /R 5 and /R 6, no user password and one,
+// the owner's (and one that is both), a wrong one, one past the 127 bytes that count, UTF-8; each
+// file with salts of its own (QPDF's writer draws them), so that the rounds of the hash end at every
+// count they end at.
+TEST(EncryptedKeys, AesKeysProvedFromTheBytesAreTheOnesQpdfProves) {
+  const QByteArray plain = strings_and_links();
+  const std::string long_one = std::string(127, 'x');
+  const std::string passwords[] = {"", "owner", "secret", "wrong", long_one, long_one + "yz", "gr\xc3\xbc\xc3\x9f"};
+  int proved = 0, refused = 0;
+  for (Lock lock : {Lock::kAes256, Lock::kAes256R5})
+    for (const std::string& user : {std::string(), std::string("secret"), std::string("owner"), long_one})
+      for (int copy = 0; copy < (lock == Lock::kAes256 ? 12 : 2); ++copy) {
+        const QByteArray locked = encrypted_by_writer(plain, lock, user, copy % 2 == 1);
+        pdfimpl::XrefTable xref, table;
+        ASSERT_FALSE(pdfimpl::read_xref(locked.constData(), size_t(locked.size()), xref, &table));
+        ASSERT_FALSE(table.entries.empty());
+        for (const std::string& pw : passwords) {
+          const std::string where = std::to_string(int(lock)) + " user \"" + user.substr(0, 8) + "\" copy " +
+                                    std::to_string(copy) + " password \"" + pw.substr(0, 8) + "\" (" +
+                                    std::to_string(pw.size()) + ")";
+          const auto mine = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, pw);
+          QPDF q;
+          q.setSuppressWarnings(true);
+          try {
+            q.processMemoryFile("locked", locked.constData(), size_t(locked.size()), pw.c_str());
+          } catch (const QPDFExc& e) {
+            EXPECT_EQ(e.getErrorCode(), qpdf_e_password) << where;
+            EXPECT_FALSE(mine) << where;
+            ++refused;
+            continue;
+          }
+          ASSERT_TRUE(mine) << where;
+          EXPECT_EQ(mine->key, q.getEncryptionKey()) << where;
+          EXPECT_TRUE(pdfimpl::same_handler(q, *mine)) << where;
+          ++proved;
+        }
+      }
+  EXPECT_GT(proved, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
