@@ -317,13 +317,15 @@ const std::set<std::string_view>& content_operators() {
 // Whether what follows `from` is data of another kind rather than text: of the next bytes (strings
 // that close passed over, as content holds binary there; a comment's bytes count, as content's
 // comments are text but for a few marker bytes), a quarter or more outside printable ASCII and
-// white space. Ciphertext and noise are some 60 % such bytes wherever they are
-// read, so that one short word of them that happens to be printable does not leave the stream
-// telling nothing; content that went wrong stays text.
+// white space, or so of the nearest 32 (ciphertext of a short content, a faulty copy's text after it
+// in the same data). Ciphertext and noise are some 60 % such bytes wherever they are read, so that
+// one short word of them that happens to be printable does not leave the stream telling nothing;
+// content that went wrong stays text.
 bool binary_rest(const char* from, const char* end) {
-  constexpr size_t kLook = 256;
+  constexpr size_t kLook = 256, kNear = 32;
   size_t seen = 0, binary = 0;
   for (const char* p = from; p < end && seen < kLook;) {
+    if (seen == kNear && binary * 4 >= seen) return true;
     if (*p == '(') {
       int open = 1;
       const char* q = p + 1;
@@ -368,9 +370,14 @@ ContentRead read_content(std::string_view data, bool whole) {
   auto cut = [&] { return !whole; };  // a token the part read ends inside of stands
   auto proves = [&] { return syntax >= kContentProves && operators >= 2; };
   // Where the content stops telling before it proved anything, what follows still tells data of
-  // another kind from content that went wrong.
+  // another kind from content that went wrong, and so does what it read from its start (noise that
+  // a comment, a name or a string swallowed, text after it).
   const char* at = p;
-  auto nothing = [&] { return !proves() && binary_rest(at, end) ? ContentRead::kBroken : ContentRead::kNothing; };
+  auto nothing = [&] {
+    return !proves() && (binary_rest(at, end) || (at != data.data() && binary_rest(data.data(), end)))
+               ? ContentRead::kBroken
+               : ContentRead::kNothing;
+  };
   auto at_cut = [&] { return cut() && proves() ? ContentRead::kProves : nothing(); };
   // Content is text outside its strings, names, comments and image data: a byte of no text in an
   // operator, a number or a hex string, before the content proved anything, is data of another

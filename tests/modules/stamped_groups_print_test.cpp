@@ -535,14 +535,18 @@ TEST_F(StampedGroupsPrint, GroupsAsProducersAndAttackersWriteThemAreReadAlikeBot
           const std::string how = std::string(opacity) + " %, page " + std::to_string(k + 1);
           // The space is named as itself, whatever object the output gave it.
           now.push_back(g.isDictionary() ? "/CS " + g.getKey("/CS").unparseResolved() : g.unparse());
-          if (opacity == std::string("50") && kWildGroupTransparent[k])
+          if (opacity == std::string("50") && kWildGroupTransparent[k]) {
             EXPECT_TRUE(g.isDictionary() && !g.hasKey("/CS")) << how << ": drawn over outside its group";
+          }
           // (A group that is the page itself is no group: it stays as the page named it.)
-          if (opacity == std::string("50") && !kWildGroupTransparent[k])
+          if (opacity == std::string("50") && !kWildGroupTransparent[k]) {
             EXPECT_FALSE(g.isDictionary() && g.getKey("/S").isNameAndEquals("/Transparency")) << how;
+          }
           EXPECT_EQ(pages[k].getAnnotations().size(), k < 2 ? size_t(2 - k) : size_t(0)) << how;
         }
-        if (again) EXPECT_EQ(now, groups[way]) << opacity << " %: stamped again";
+        if (again) {
+          EXPECT_EQ(now, groups[way]) << opacity << " %: stamped again";
+        }
         groups[way] = now;
       }
     }

@@ -165,6 +165,19 @@ TEST(PdfLibEvidence, RandomBytesNeverReadAsContent) {
   // And it shows itself broken: read plain, a file's lone content stream of ciphertext refuses it
   // every time but where chance hides it all (a comment or a string over the whole of it).
   EXPECT_LT(silent, 200000 / 5000) << silent << " of 200,000 told nothing";
+  // Ciphertext of a short content (a vector and a block or two) with text after it in the same data,
+  // as a faulty copy leaves an object written into a stream: the ciphertext at its start tells.
+  const std::string tail = "\n7 0 obj\n<< /Filter /Standard /V 5 /R 6 /Length 256 /P -4 /O <" + std::string(96, 'a') +
+                           "> /U <" + std::string(96, 'b') + "> /OE <" + std::string(64, 'c') + "> /UE <" +
+                           std::string(64, 'd') + "> /Perms <" + std::string(32, 'e') + "> >>\nendobj\n";
+  int untold = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string s(size_t(32 + 16 * (i % 2)), '\0');
+    for (char& c : s) c = char(random() & 0xff);
+    untold += pdfimpl::read_content(s + tail) != pdfimpl::ContentRead::kBroken;
+  }
+  // (Chance hides it only where a string opens in its first bytes and closes at its last.)
+  EXPECT_LT(untold, 20000 / 2500) << untold << " of 20,000 ciphertexts before text told nothing";
 }
 
 TEST(PdfLibEvidence, StreamsProveByTheirFiltersEndsAndChecks) {
