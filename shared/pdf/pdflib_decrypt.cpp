@@ -6,10 +6,18 @@
 // strings under the handler's /StrF, streams under its /StmF, the cross-reference stream and (where
 // the handler says so) metadata in the clear; what it cannot be sure of is QPDF's.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_library.h"
 #include "shared/pdf/pdflib_syntax.h"
 
 #include <gnutls/crypto.h>
 #include <gnutls/gnutls.h>
+// RC4's own calls in libcrypto (kept there beside its fetched ciphers).
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/opensslv.h>
+#if !defined(OPENSSL_NO_RC4) && !defined(OPENSSL_NO_DEPRECATED_3_0)
+#include <openssl/rc4.h>
+#define VORANTE_RC4_CALLS 1
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -74,6 +82,26 @@ CipherState& data_state() {
   static CipherState s;
   return s;
 }
+
+#ifdef VORANTE_RC4_CALLS
+// RC4's data by libcrypto's own RC4 where it opens: gnutls's (nettle's) takes some 1.6 times as long
+// over a stream, which a file of tens of megabytes of RC4 data pays. Opened the first time an RC4
+// file is read, for no other file; its soname is the major version the headers are of.
+#define VORANTE_STRINGIFY2(x) #x
+#define VORANTE_STRINGIFY(x) VORANTE_STRINGIFY2(x)
+struct Rc4Calls {
+  decltype(&::RC4_set_key) set_key = nullptr;
+  decltype(&::RC4) crypt = nullptr;
+};
+const Rc4Calls* rc4_calls() {
+  static const Rc4Calls* loaded = []() -> const Rc4Calls* {
+    void* lib = open_library({"libcrypto.so." VORANTE_STRINGIFY(OPENSSL_VERSION_MAJOR)}, true);
+    static Rc4Calls c;
+    return lib && bind_function(lib, c.set_key, "RC4_set_key") && bind_function(lib, c.crypt, "RC4") ? &c : nullptr;
+  }();
+  return loaded;
+}
+#endif
 
 gnutls_cipher_algorithm_t aes_of(size_t key_size) {
   return key_size == 16 ? GNUTLS_CIPHER_AES_128_CBC : key_size == 32 ? GNUTLS_CIPHER_AES_256_CBC : GNUTLS_CIPHER_UNKNOWN;
@@ -209,6 +237,15 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
   const auto* in = reinterpret_cast<const unsigned char*>(data);
   if (k.cipher == Cipher::kRc4) {
     // RC4's keys here are 5 to 16 bytes, each object's its own.
+#ifdef VORANTE_RC4_CALLS
+    if (const Rc4Calls* f = rc4_calls(); f && !k.key.empty() && k.key.size() <= 256) {
+      RC4_KEY rc4;
+      f->set_key(&rc4, static_cast<int>(k.key.size()), reinterpret_cast<const unsigned char*>(k.key.data()));
+      out.resize(size);
+      f->crypt(&rc4, size, in, reinterpret_cast<unsigned char*>(out.data()));
+      return true;
+    }
+#endif
     CipherState& state = data_state();
     out.resize(size);
     if (!state.set(GNUTLS_CIPHER_ARCFOUR_128, k.key, nullptr, 0) ||

@@ -11,10 +11,12 @@
 namespace pdfimpl {
 
 // The first of `names` that opens, its symbols kept to the layer (they bind nothing else) and open
-// for the rest of the process; null where none does.
-inline void* open_library(std::initializer_list<const char*> names) {
+// for the rest of the process; null where none does. own_first: the library's symbols looked up in
+// its own scope first (a large C library whose thousands of calls to its own functions would each
+// be looked for through every library the program loaded before it).
+inline void* open_library(std::initializer_list<const char*> names, bool own_first = false) {
   for (const char* name : names)
-    if (void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) return lib;
+    if (void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL | (own_first ? RTLD_DEEPBIND : 0))) return lib;
   return nullptr;
 }
 
