@@ -155,16 +155,21 @@ DataKey key_for(const FileKey& k, QPDFObjGen og, Cipher c) {
   return d;
 }
 
-// `size` bytes of AES-CBC ciphertext at in decrypted with the vector iv into out (no padding taken off).
-bool aes_blocks(const DataKey& k, const unsigned char* iv, const unsigned char* in, size_t size, unsigned char* out) {
-  const gnutls_cipher_algorithm_t aes = aes_of(k.key.size());
+// `size` bytes of AES-CBC at in decrypted (or encrypted) with the vector iv into out, no padding taken
+// off or added, in `state`, by the key's own length.
+bool aes_cbc(CipherState& state, bool encrypt, const std::string& key, const unsigned char* iv, const unsigned char* in,
+             size_t size, unsigned char* out) {
+  const gnutls_cipher_algorithm_t aes = aes_of(key.size());
   if (aes == GNUTLS_CIPHER_UNKNOWN || size % 16 != 0) return false;
-  CipherState& state = data_state();
-  if (!state.set(aes, k.key, iv, 16) || !state.decrypt(in, size, out)) {
+  if (!state.set(aes, key, iv, 16) || !(encrypt ? state.encrypt(in, size, out) : state.decrypt(in, size, out))) {
     state.reset();
     return false;
   }
   return true;
+}
+// The same of an object's ciphertext, decrypted in the data's state.
+bool aes_blocks(const DataKey& k, const unsigned char* iv, const unsigned char* in, size_t size, unsigned char* out) {
+  return aes_cbc(data_state(), false, k.key, iv, in, size, out);
 }
 
 // What QPDF takes off the end of decrypted AES data: the last byte's count of bytes, 1 to 16, where
@@ -302,19 +307,12 @@ bool encryption_text(const char* data, size_t size, const XrefTable& t, std::str
   return true;
 }
 
-// AES-CBC of whole blocks with no padding, in the proof's own cipher state.
+// The same of the proof's strings, in its own cipher state.
 bool aes_cbc(bool encrypt, const std::string& key, const unsigned char* iv, const std::string& in, std::string& out) {
   static CipherState state;
-  const gnutls_cipher_algorithm_t aes = aes_of(key.size());
-  if (aes == GNUTLS_CIPHER_UNKNOWN || in.size() % 16 != 0) return false;
   out.resize(in.size());
-  const auto* from = reinterpret_cast<const unsigned char*>(in.data());
-  auto* to = reinterpret_cast<unsigned char*>(out.data());
-  if (!state.set(aes, key, iv, 16) || !(encrypt ? state.encrypt(from, in.size(), to) : state.decrypt(from, in.size(), to))) {
-    state.reset();
-    return false;
-  }
-  return true;
+  return aes_cbc(state, encrypt, key, iv, reinterpret_cast<const unsigned char*>(in.data()), in.size(),
+                 reinterpret_cast<unsigned char*>(out.data()));
 }
 
 // One of SHA-256, -384 and -512 of `size` bytes at data into out; false where gnutls refuses.

@@ -314,6 +314,22 @@ const std::set<std::string_view>& content_operators() {
   return ops;
 }
 
+// Just past the literal string whose "(" is at p (escapes and nested parentheses as content writes
+// them), looked for before end; null where it does not close there.
+const char* past_string(const char* p, const char* end) {
+  int open = 1;
+  for (++p; p < end; ++p) {
+    if (*p == '\\') {
+      if (end - p > 1) ++p;
+    } else if (*p == '(') {
+      ++open;
+    } else if (*p == ')' && --open == 0) {
+      return p + 1;
+    }
+  }
+  return nullptr;
+}
+
 // Whether what follows `from` is data of another kind rather than text: of the next bytes (strings
 // that close passed over, as content holds binary there; a comment's bytes count, as content's
 // comments are text but for a few marker bytes), a quarter or more outside printable ASCII and
@@ -327,20 +343,9 @@ bool binary_rest(const char* from, const char* end) {
   for (const char* p = from; p < end && seen < kLook;) {
     if (seen == kNear && binary * 4 >= seen) return true;
     if (*p == '(') {
-      int open = 1;
-      const char* q = p + 1;
-      const char* const stop = end - q > 1024 ? q + 1024 : end;  // the look stays bounded
-      for (; q < stop && open > 0; ++q) {
-        if (*q == '\\') {
-          if (end - q > 1) ++q;
-        } else if (*q == '(') {
-          ++open;
-        } else if (*q == ')') {
-          --open;
-        }
-      }
-      if (open == 0) {
-        p = q;
+      // The look stays bounded.
+      if (const char* past = past_string(p, end - p > 1025 ? p + 1025 : end)) {
+        p = past;
         continue;
       }
       ++p;  // a string that never closes is no string: its bytes count as they are
@@ -401,17 +406,8 @@ ContentRead read_content(std::string_view data, bool whole) {
       continue;
     }
     if (c == '(') {
-      int open = 1;
-      for (++p; p < end && open > 0; ++p) {
-        if (*p == '\\') {
-          if (end - p > 1) ++p;
-        } else if (*p == '(') {
-          ++open;
-        } else if (*p == ')') {
-          --open;
-        }
-      }
-      if (open > 0) return at_cut();
+      p = past_string(p, end);
+      if (!p) return at_cut();
     } else if (c == '<' && end - p >= 2 && p[1] == '<') {
       ++dicts;
       p += 2;

@@ -420,7 +420,49 @@ std::string name_text(const char* s, const char* e) {
 
 // One value built as a direct object of the output; references become what ref gives.
 template <typename Ref>
-bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, std::string_view skip_key = {}) {
+bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, std::string_view skip_key = {});
+
+// A dictionary's entry: a null value is as good as an absent key (and a later entry of the key wins).
+void put_entry(QPDFObjectHandle& dict, const std::string& key, const QPDFObjectHandle& item) {
+  if (item.isDirectNull()) dict.removeKey(key);
+  else dict.replaceKey(key, item);
+}
+
+// The entries of a dictionary from lx (just past its "<<") into v, through its ">>", each value as
+// parse_value reads it, skip_key's passed over; own(written, key), asked of each key first (as
+// written, and as read), may read the value itself: true where it did, false where the dictionary
+// cannot be read, nothing where the value is read as the others are.
+template <typename Ref, typename Own>
+bool dict_entries(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, std::string_view skip_key, Own&& own) {
+  v = QPDFObjectHandle::newDictionary();
+  for (;;) {
+    lx.space();
+    if (lx.p >= lx.end) return false;
+    if (*lx.p == '>') {
+      if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
+      lx.p += 2;
+      return true;
+    }
+    if (*lx.p != '/') return false;
+    const char* s = lx.p++;
+    while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    const std::string key = name_text(s, lx.p);
+    if (const std::optional<bool> read = own(std::string_view(s, static_cast<size_t>(lx.p - s)), key)) {
+      if (!*read) return false;
+      continue;
+    }
+    if (!skip_key.empty() && key == skip_key) {
+      if (!pass_value(lx, depth + 1)) return false;
+      continue;
+    }
+    QPDFObjectHandle item;
+    if (!parse_value(lx, item, ref, depth + 1)) return false;
+    put_entry(v, key, item);
+  }
+}
+
+template <typename Ref>
+bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, std::string_view skip_key) {
   if (depth > kMaxDepth) return false;
   lx.space();
   if (lx.p >= lx.end) return false;
@@ -440,29 +482,8 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
   if (c == '<') {
     if (lx.end - lx.p >= 2 && lx.p[1] == '<') {
       lx.p += 2;
-      v = QPDFObjectHandle::newDictionary();
-      for (;;) {
-        lx.space();
-        if (lx.p >= lx.end) return false;
-        if (*lx.p == '>') {
-          if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
-          lx.p += 2;
-          return true;
-        }
-        if (*lx.p != '/') return false;
-        const char* s = lx.p++;
-        while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
-        const std::string key = name_text(s, lx.p);
-        if (!skip_key.empty() && key == skip_key) {
-          if (!pass_value(lx, depth + 1)) return false;
-          continue;
-        }
-        QPDFObjectHandle item;
-        if (!parse_value(lx, item, ref, depth + 1)) return false;
-        // A null value is as good as an absent key (and a later entry of the key wins).
-        if (item.isDirectNull()) v.removeKey(key);
-        else v.replaceKey(key, item);
-      }
+      return dict_entries(lx, v, ref, depth, skip_key,
+                          [](std::string_view, const std::string&) { return std::optional<bool>(); });
     }
     const char* s = nullptr;
     if (!lx.hex(s)) return false;
@@ -541,8 +562,7 @@ bool parse_shared(RawLexer& lx, QPDFObjectHandle& v, const std::string& key, con
   if (!parse_value(lx, item, noting, 1)) return false;
   if (small && !referred && lx.p == end && item.isDictionary() && shared.held.size() < SharedValues::kMost)
     shared.held.push_back({std::string(bytes), item, {}, {}, -1});
-  if (item.isDirectNull()) v.removeKey(key);
-  else v.replaceKey(key, item);
+  put_entry(v, key, item);
   return true;
 }
 
@@ -555,47 +575,30 @@ bool parse_shared(RawLexer& lx, QPDFObjectHandle& v, const std::string& key, con
   lx.space();
   if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return parse_value(lx, v, ref, 0, skip_key);
   lx.p += 2;
-  v = QPDFObjectHandle::newDictionary();
   std::string_view told;
   bool plain = true, met = false;
-  for (;;) {
-    lx.space();
-    if (lx.p >= lx.end) return false;
-    if (*lx.p == '>') {
-      if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
-      lx.p += 2;
-      shared->told = told;
-      shared->told_read = plain;
-      shared->met = met;
-      return true;
-    }
-    if (*lx.p != '/') return false;
-    const char* s = lx.p++;
-    while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
-    const std::string_view written(s, static_cast<size_t>(lx.p - s));
-    const std::string key = name_text(s, lx.p);
+  const bool read = dict_entries(lx, v, ref, 0, skip_key, [&](std::string_view written, const std::string& key) {
     plain = plain && key.size() == written.size();  // an escape is shorter read
-    if (!skip_key.empty() && key == skip_key) {
-      if (!pass_value(lx, 1)) return false;
-      continue;
-    }
+    if ((!skip_key.empty() && key == skip_key) || (key != shared->key && written != shared->told_key))
+      return std::optional<bool>();
     if (key == shared->key) {
-      if (!parse_shared(lx, v, key, ref, *shared)) return false;
+      if (!parse_shared(lx, v, key, ref, *shared)) return std::optional<bool>(false);
       met = v.hasKey(key);
-      continue;
+      return std::optional<bool>(true);
     }
-    const bool noted = written == shared->told_key;
-    const char* from = nullptr;
-    if (noted) {
-      lx.space();
-      from = lx.p;
-    }
+    lx.space();
+    const char* from = lx.p;
     QPDFObjectHandle item;
-    if (!parse_value(lx, item, ref, 1)) return false;
-    if (noted) told = item.isDirectNull() ? std::string_view() : std::string_view(from, static_cast<size_t>(lx.p - from));
-    if (item.isDirectNull()) v.removeKey(key);
-    else v.replaceKey(key, item);
-  }
+    if (!parse_value(lx, item, ref, 1)) return std::optional<bool>(false);
+    told = item.isDirectNull() ? std::string_view() : std::string_view(from, static_cast<size_t>(lx.p - from));
+    put_entry(v, key, item);
+    return std::optional<bool>(true);
+  });
+  if (!read) return false;
+  shared->told = told;
+  shared->told_read = plain;
+  shared->met = met;
+  return true;
 }
 
 }  // namespace

@@ -248,9 +248,9 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
     bool ok = false;
     const long long size_here = integer_of(v[0], ok);
     if (!ok || size_here <= 0 || size_here > 50000000) return false;
-    if (sections.empty()) out.encrypt_text = v[4];
     if (sections.empty()) {
       // The newest section's trailer is the document's.
+      out.encrypt_text = v[4];
       size_limit = size_here;
       if (!raw_reference(v[1], out.root)) return false;
       // The document information: a reference, or none; anything else is QPDF's to read.
