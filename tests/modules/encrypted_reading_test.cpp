@@ -22,6 +22,7 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
 #include <map>
 
 namespace {
@@ -170,6 +171,68 @@ TEST_F(EncryptedReading, EveryCipherIsReadFromTheBytesAsItsPlainSelfIs) {
 // Crypt filters: the handler's for streams and strings apart (one of them /Identity), a stream's own
 // (/Identity, in the clear; or the handler's, encrypted; QPDF reads such a stream), metadata in the
 // clear under /EncryptMetadata false.
+// AES-256's dictionary as other writers leave it: its strings literal (escapes for the delimiters
+// and line ends, some bytes in octal, as Acrobat and older libraries write them), or the whole
+// dictionary written in the trailer. The key is proved from the bytes as QPDF proves it, and every
+// job writes what it writes of the file in the clear.
+namespace {
+QByteArray literal_key_strings(QByteArray pdf) {
+  const qsizetype dict = pdf.indexOf("/Filter /Standard");
+  for (const char* key : {"/O <", "/U <", "/OE <", "/UE <", "/Perms <"}) {
+    const qsizetype at = pdf.indexOf(key, dict - 200);
+    if (at < 0) return {};
+    const qsizetype from = at + qsizetype(std::strlen(key)) - 1, to = pdf.indexOf('>', from) + 1;
+    const QByteArray bytes = QByteArray::fromHex(pdf.mid(from + 1, to - from - 2));
+    QByteArray literal = "(";
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const char b = bytes[i];
+      if (b == '(' || b == ')' || b == '\\') literal += QByteArray("\\") + b;
+      else if (b == '\r') literal += "\\r";
+      else if (b == '\n') literal += "\\n";
+      else if (i % 7 == 3) literal += QByteArray::number(uchar(b), 8).rightJustified(3, '0').prepend('\\');
+      else literal += b;
+    }
+    literal += ")";
+    if (literal.size() > to - from) return {};
+    pdf.replace(from, to - from, literal.leftJustified(to - from, ' '));
+  }
+  return pdf;
+}
+QByteArray dictionary_in_trailer(QByteArray pdf) {
+  const qsizetype filter = pdf.indexOf("/Filter /Standard");
+  const qsizetype begin = pdf.lastIndexOf(" obj", filter) + 4, end = pdf.indexOf("endobj", filter);
+  const QByteArray dict = pdf.mid(begin, end - begin).trimmed();
+  const qsizetype trailer = pdf.lastIndexOf("trailer");
+  const qsizetype named = pdf.indexOf("/Encrypt ", trailer) + 9;
+  return pdf.replace(named, pdf.indexOf(" R", named) + 2 - named, dict);
+}
+}  // namespace
+
+TEST_F(EncryptedReading, AesDictionariesAsOtherWritersLeaveThemAreReadFromTheBytes) {
+  const QByteArray plain = strings_and_links();
+  const struct {
+    const char* what;
+    QByteArray (*written)(QByteArray);
+  } cases[] = {{"its strings literal", literal_key_strings}, {"written in the trailer", dictionary_in_trailer}};
+  for (const auto& c : cases) {
+    for (Lock lock : {Lock::kAes256, Lock::kAes256R5}) {
+      const std::string what = std::string("AES-256 (/R ") + (lock == Lock::kAes256 ? "6" : "5") + "), " + c.what;
+      const QByteArray locked = c.written(encrypted_by_writer(plain, lock));
+      ASSERT_FALSE(locked.isEmpty()) << what;
+      pdfimpl::XrefTable xref, table;
+      ASSERT_FALSE(pdfimpl::read_xref(locked.constData(), size_t(locked.size()), xref, &table)) << what;
+      const auto proved = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, "");
+      QPDF q;
+      q.setSuppressWarnings(true);
+      q.processMemoryFile("locked", locked.constData(), size_t(locked.size()));
+      ASSERT_TRUE(proved) << what;
+      EXPECT_EQ(proved->key, q.getEncryptionKey()) << what;
+      EXPECT_TRUE(pdfimpl::same_handler(q, *proved)) << what;
+      judge(what, locked, plain, true, true);
+    }
+  }
+}
+
 TEST_F(EncryptedReading, CryptFiltersAndMetadataInTheClearAreReadAsTheHandlerSays) {
   const QByteArray plain = strings_and_links();
   const struct {

@@ -178,6 +178,9 @@ TEST(PdfLibEvidence, RandomBytesNeverReadAsContent) {
   }
   // (Chance hides it only where a string opens in its first bytes and closes at its last.)
   EXPECT_LT(untold, 20000 / 2500) << untold << " of 20,000 ciphertexts before text told nothing";
+  // Beside them, a short content in the clear with the same text after it is content that went
+  // wrong, not data of another kind.
+  EXPECT_EQ(int(pdfimpl::read_content("/Fm Do\n" + tail)), int(pdfimpl::ContentRead::kNothing));
 }
 
 TEST(PdfLibEvidence, StreamsProveByTheirFiltersEndsAndChecks) {
