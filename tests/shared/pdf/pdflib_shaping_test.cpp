@@ -33,15 +33,16 @@ QString font_file(const QString& family) {
   return QString::fromStdString(pdfimpl::resolve_cached(family, PdfLib::kStyleNormal)->file);
 }
 
-// The font the layer takes a text from when `family` lacks it (each text here is in one script).
-QString fallback_file(const QString& family, const QString& text) {
+// The font the layer takes a text from when `family` lacks it (each text here is in one script,
+// its invisible characters drawing nothing in any font), in the weight and slant of style.
+std::shared_ptr<pdfimpl::FontFace> fallback_face(const QString& family, const QString& text,
+                                                 int64_t style = PdfLib::kStyleNormal) {
   std::u32string chars;
   for (char32_t c : text.toUcs4())
-    if (c != U' ') chars += c;
-  const auto base = pdfimpl::resolve_cached(family, PdfLib::kStyleNormal);
-  if (base->glyph_id(chars[0]) != 0) return QString::fromStdString(base->file);
-  const auto fb = pdfimpl::fallback_for(*base, chars);
-  return fb ? QString::fromStdString(fb->file) : QString();
+    if (c != U' ' && QChar::category(c) != QChar::Other_Format) chars += c;
+  const auto base = pdfimpl::resolve_cached(family, style);
+  if (base->glyph_id(chars[0]) != 0) return base;
+  return pdfimpl::fallback_for(*base, style, chars);
 }
 
 // Text without its blanks, and without the embedding marks pdftotext puts about each run of the
@@ -147,6 +148,80 @@ TEST(PdfLibShaping, EachScriptIsDrawnAsATextEngineDrawsItAndExtractsAsTyped) {
 
 namespace {
 
+// Lines in a font without their script: each cluster as the shaper forms it (a letter with the
+// invisible characters beside it, a consonant with its medials and asat, a vowel drawn before its
+// letter) drawn whole from one font that has it, in the weight and slant asked for.
+struct FallbackLine {
+  const char* name;
+  const char* family;
+  int64_t style;
+  const char* text;
+};
+const FallbackLine kFallbackLines[] = {
+    {"Persian with zero-width non-joiners", "Helvetica", PdfLib::kStyleNormal, "می‌خواهم نمی‌شود"},
+    {"Hebrew with right-to-left marks", "Helvetica", PdfLib::kStyleNormal, "שלום‏עולם ‏אבג"},
+    {"Arabic with a joiner, a letter mark, a byte order mark, a soft hyphen and a word joiner", "Helvetica",
+     PdfLib::kStyleNormal, "كتاب‍مكتبة ؜قلم﻿علم­كتب⁠درس"},
+    {"Hebrew with a left-to-right mark and points", "Helvetica", PdfLib::kStyleNormal, "שָׁלוֹם‎עוֹלָם"},
+    {"Myanmar medials and asat", "Khmer OS", PdfLib::kStyleNormal, "မြန်မာ ကြေး ပြည်"},
+    {"Thai leading vowels", "Helvetica", PdfLib::kStyleNormal, "เมื่อไม่แล้วโต๊ะใจ"},
+    {"Lao leading vowels", "Helvetica", PdfLib::kStyleNormal, "ເມືອງແລະໂຕໄປ"},
+    {"Khmer subscripts and vowels", "Helvetica", PdfLib::kStyleNormal, "ភាសាខ្មែរ ស្ត្រី"},
+    {"Arabic in bold", "Helvetica", PdfLib::kStyleBold, "مرحبا بالعالم"},
+    {"Hebrew in italic", "Helvetica", PdfLib::kStyleItalic, "שלום עולם"},
+};
+
+}  // namespace
+
+TEST(PdfLibShaping, ClustersTheFontLacksAreDrawnWholeFromOneFontInTheAskedWeightAndSlant) {
+  TestDir dir;
+  for (const FallbackLine& l : kFallbackLines) {
+    SCOPED_TRACE(l.name);
+    const QString text = QString::fromUtf8(l.text), family = QString::fromUtf8(l.family);
+    const auto fb = fallback_face(family, text, l.style);
+    if (!fb) {
+      ADD_FAILURE() << "no installed font has the script (see scripts/install-deps)";
+      continue;
+    }
+    const QString out = dir.file("line.pdf");
+    PdfLib pdf;
+    ASSERT_TRUE(pdf.CreateNewPDF(out));
+    ASSERT_TRUE(pdf.Append());
+    pdf.SetPageWidth(500);
+    pdf.SetPageHeight(100);
+    ASSERT_TRUE(pdf.SetFont(family, l.style, 24));
+    ASSERT_TRUE(pdf.WriteText(20, 40, text));
+    EXPECT_TRUE(pdf.MissingCharacters().isEmpty()) << pdf.MissingCharacters().toStdString();
+    ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
+    EXPECT_TRUE(qpdf_check(out));
+    // The letters from the one fallback font; the spaces, where there are some, from the font asked for.
+    const QList<FontInfo> fonts = pdf_fonts(out);
+    QStringList names;
+    for (const FontInfo& f : fonts) {
+      EXPECT_TRUE(f.embedded && f.subset) << f.name.toStdString();
+      names << f.name.section('+', 1);
+    }
+    EXPECT_TRUE(names.contains(QString::fromStdString(fb->ps_name))) << names.join(' ').toStdString();
+    EXPECT_LE(fonts.size(), text.contains(' ') ? 2 : 1) << names.join(' ').toStdString();
+    const char* face_style = l.style == PdfLib::kStyleBold ? "Bold" : l.style == PdfLib::kStyleItalic ? "Italic" : "";
+    for (const QString& n : names) EXPECT_TRUE(n.contains(QLatin1String(face_style))) << n.toStdString();
+
+    const PageRender r = render_pdf_page_poppler(out, 1, 144);
+    ASSERT_TRUE(r.ok());
+    const Ink ours = ink_of(r.image);
+    const Ink engine = engine_ink(EngineFace{QString::fromStdString(fb->file), fb->family, l.style == PdfLib::kStyleBold,
+                                             l.style == PdfLib::kStyleItalic,
+                                             pdfimpl::resolve_cached(family, l.style)->family},
+                                  48, text);
+    EXPECT_GT(ink_agreement(ours, engine), kAgrees);
+    // As much ink as the text engine's, not a lighter weight's.
+    EXPECT_NEAR(double(ours.count) / engine.count, 1.05, 0.2) << ours.count << " " << engine.count;
+    EXPECT_EQ(extracted(out), read_order(text));
+  }
+}
+
+namespace {
+
 // The size of the last font set on the page.
 double last_font_size(const QString& path) {
   const QString content = QString::fromLatin1(pdf_page_content(path, 1));
@@ -155,8 +230,14 @@ double last_font_size(const QString& path) {
   return size;
 }
 
-// One script each, in a font the writers' own (Helvetica) lacks: drawn from the font the layer falls back to.
-const char* const kScripts[] = {"مرحبا بالعالم", "שָׁלוֹם עֲלֵיכֶם", "नमस्ते दुनिया", "สวัสดีครับ"};
+// One script each, in a font the writers' own lacks: drawn from the font the layer falls back to.
+struct Script {
+  const char* text;
+  const char* family = "Helvetica";  // the writers' own font
+};
+const Script kScripts[] = {{"مرحبا بالعالم"},    {"שָׁלוֹם עֲלֵיכֶם"}, {"नमस्ते दुनिया"}, {"สวัสดีครับ"},
+                           {"می‌خواهم نمی‌شود"}, {"שלום‏עולם ‏אבג"},   {"日本語かな"},
+                           {"မြန်မာ ကြေး ပြည်", "Khmer OS"}};
 
 using ShapedWriters = ModulesTest<add_text, resize, split, ups>;
 
@@ -173,9 +254,6 @@ TEST_F(ShapedWriters, EveryWriterDrawsEachScriptShapedAndItExtractsAsTyped) {
     // Each writer given the text (none: the same job without it) gives its output and the line it
     // drew.
     std::function<QString(const QString& text, QString& drawn)> run;
-    // The file name's extension is drawn from the writer's own font, Qt's layout draws it from the
-    // fallback font too: a little less ink in common.
-    double agrees = kAgrees;
   };
   auto input = [&](const QString& name) { return plain_pages(name, 1, 300, 200); };
   const Writer writers[] = {
@@ -240,8 +318,7 @@ TEST_F(ShapedWriters, EveryWriterDrawsEachScriptShapedAndItExtractsAsTyped) {
          w->action_button_DropObject({in});
          drawn = text + ".pdf";
          return in.chopped(4) + "_resized.pdf";
-       },
-       0.9},
+       }},
       {"sheet description", 90,
        [&](const QString& text, QString& drawn) {
          const QString in = input("in.pdf");
@@ -255,13 +332,17 @@ TEST_F(ShapedWriters, EveryWriterDrawsEachScriptShapedAndItExtractsAsTyped) {
   for (const Writer& wr : writers) {
     SCOPED_TRACE(wr.name);
     QString none;
+    Module1::fonts = {QStringLiteral("Helvetica")};
+    Module1::default_font = QStringLiteral("Helvetica");
     const QString plain = wr.run(QString(), none);
     const PageRender without = render_pdf_page_poppler(plain, 1, 144);
     ASSERT_TRUE(without.ok()) << prompts.messages().join("|").toStdString();
     QFile::rename(plain, dir.file("without.pdf"));
-    for (const char* script : kScripts) {
-      const QString text = QString::fromUtf8(script);
-      SCOPED_TRACE(script);
+    for (const Script& script : kScripts) {
+      const QString text = QString::fromUtf8(script.text), family = QString::fromUtf8(script.family);
+      SCOPED_TRACE(script.text);
+      Module1::fonts = {family};
+      Module1::default_font = family;
       prompts.log.clear();
       QString drawn;
       const QString out = wr.run(text, drawn);
@@ -273,8 +354,13 @@ TEST_F(ShapedWriters, EveryWriterDrawsEachScriptShapedAndItExtractsAsTyped) {
       const PageRender with = render_pdf_page_poppler(out, 1, 144);
       ASSERT_TRUE(with.ok());
       const double size = last_font_size(out);
-      const Ink engine = engine_ink(fallback_file(QStringLiteral("Helvetica"), drawn), qRound(size * 2), drawn, wr.degrees);
-      EXPECT_GT(ink_agreement(added_ink(with.image, without.image), engine), wr.agrees) << size;
+      // The spaces (and an extension's letters) from the writers' own font, as a text engine draws them.
+      const auto fb = fallback_face(family, drawn);
+      ASSERT_TRUE(fb);
+      const EngineFace face{QString::fromStdString(fb->file), fb->family, false, false,
+                            pdfimpl::resolve_cached(family, PdfLib::kStyleNormal)->family};
+      const Ink engine = engine_ink(face, qRound(size * 2), drawn, wr.degrees);
+      EXPECT_GT(ink_agreement(added_ink(with.image, without.image), engine), kAgrees) << size;
       QFile::remove(out);
     }
   }
