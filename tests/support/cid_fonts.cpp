@@ -1,6 +1,5 @@
 #include "support/cid_fonts.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CID_H
@@ -11,32 +10,6 @@
 
 #include <string>
 #include <vector>
-
-InstalledFace installed_face(const QString& family, bool bold) {
-  InstalledFace face;
-  FcPattern* pat = FcPatternCreate();
-  const QByteArray fam = family.toUtf8();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
-  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  if (FcPattern* m = FcFontMatch(nullptr, pat, &res)) {
-    FcChar8* f = nullptr;
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(m, FC_FAMILY, 0, &f) == FcResultMatch &&
-        family.compare(QString::fromUtf8(reinterpret_cast<const char*>(f)), Qt::CaseInsensitive) == 0 &&
-        FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(m, FC_INDEX, 0, &index);
-      face.file = QString::fromUtf8(reinterpret_cast<const char*>(file));
-      face.index = index;
-    }
-    FcPatternDestroy(m);
-  }
-  FcPatternDestroy(pat);
-  return face;
-}
 
 namespace {
 
@@ -72,12 +45,11 @@ std::string name_table(const QString& family) {
 
 }  // namespace
 
-bool write_cut_cid_font(const QString& path, const QString& family, const QString& text) {
-  const InstalledFace source = installed_face(QStringLiteral("Noto Sans CJK JP"));
-  if (source.file.isEmpty()) return false;
-  hb_blob_t* blob = hb_blob_create_from_file_or_fail(source.file.toUtf8().constData());
+bool write_cut_cid_font(const QString& source, int index, const QString& path, const QString& family,
+                        const QString& text) {
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(source.toUtf8().constData());
   if (!blob) return false;
-  hb_face_t* face = hb_face_create(blob, unsigned(source.index));
+  hb_face_t* face = hb_face_create(blob, unsigned(index));
   hb_blob_destroy(blob);
   hb_subset_input_t* input = hb_subset_input_create_or_fail();
   for (char32_t c : text.toUcs4()) hb_set_add(hb_subset_input_unicode_set(input), c);
