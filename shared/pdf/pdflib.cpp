@@ -1394,6 +1394,7 @@ void PdfLib::FreePDF() {
     d->render_docs.clear();
     d->color_space = 0;
     d->font.reset();
+    d->font_style = 0;
     d->font_size = 0;
     return 0;
   });

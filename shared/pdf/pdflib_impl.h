@@ -1651,6 +1651,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // ---- State kept across pages
   int color_space = 0;
   std::shared_ptr<pdfimpl::FontFace> font;
+  int64_t font_style = 0;  // the style it was asked in: a fallback font's weight and slant
   double font_size = 0;
 
   QString error;
