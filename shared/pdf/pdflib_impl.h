@@ -5,6 +5,7 @@
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_walk.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -199,6 +200,36 @@ bool deflate_small(const char* data, size_t size, std::string& out);
 // times (a hundred thousand references to one stream make gigabytes from a file of kilobytes), and
 // no real page draws anything near this much.
 constexpr size_t kMostJoined = size_t(256) << 20;
+// What stops a decoding at its bound (no memory ran out: see out_of_memory).
+struct PastBound : std::runtime_error {
+  PastBound() : std::runtime_error("data decoded past their bound") {}
+};
+// Passes on what a decoding gives, up to `most` bytes. Past them it stops the decoding that feeds
+// it, as it goes (a few bytes of chained filters can stand for petabytes): it throws PastBound,
+// which ends QPDF's filters and the layer's reading alike, and says so (over). What it passed is
+// then only the data's start.
+class DecodeBound : public Pipeline {
+public:
+  DecodeBound(Pipeline* next, size_t most) : Pipeline("decode bound", next), most_(most) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (len > most_ - seen_) {
+      over_ = true;
+      throw PastBound();
+    }
+    seen_ += len;
+    if (Pipeline* next = getNext(true)) next->write(data, len);
+  }
+  void finish() override {
+    if (Pipeline* next = getNext(true); next && !over_) next->finish();
+  }
+  bool over() const { return over_; }
+  size_t seen() const { return seen_; }
+
+private:
+  size_t most_;
+  size_t seen_ = 0;
+  bool over_ = false;
+};
 
 // Character classes of PDF syntax: 1 white space, 2 delimiter, 0 regular.
 struct CharClass {
@@ -410,7 +441,8 @@ struct ContentBalance {
   int lowest = 0;        // below 0: a Q closed a state the content did not open
   bool in_text = false;  // ends inside BT ... ET
   bool text_seen = false;  // a BT or ET was read (in_text says which came last)
-  // Not read: one stream whose reading costs more than a form of it (see kLargestRead).
+  // Not read: one stream whose reading costs more than a form of it (see kLargestRead), or that
+  // decodes past what it is read for.
   bool unread = false;
   // b read after this content: the two as one.
   void then(const ContentBalance& b) {
@@ -427,6 +459,9 @@ void scan_content(std::string_view data, ContentBalance& b);
 // opened), costs the page less than inflating and scanning it, and adds little to its bytes. A
 // smaller one is read, once, and the page keeps its own content.
 inline constexpr size_t kLargestRead = size_t(16) << 10;
+// Nor is one read on past this many decoded bytes (a few bytes of chained filters may stand for
+// petabytes): a thousand times kLargestRead, more than such a stream of real content decodes to.
+inline constexpr size_t kMostScanned = kLargestRead << 10;
 
 // The media box of a page that has none in its tree (no /MediaBox on it or above it): viewers show
 // it on US Letter, and so is it read, placed and copied.
@@ -1545,8 +1580,9 @@ struct OutputState {
   QPDFObjectHandle decoder;  // the stream through which input streams written at once are decoded
 
   // What input streams leave open, for those that leave a state open or close one they did not open
-  // (a few in most jobs); every other one read leaves nothing open. The same by number in the file
-  // for streams only there (a finished page refers to them by number alone).
+  // (a few in most jobs), or decode past what a page can hold (unread); every other one read leaves
+  // nothing open. The same by number in the file for streams only there (a finished page refers to
+  // them by number alone).
   std::unordered_map<InputKey, pdfimpl::ContentBalance, InputKeyHash> open_inputs;
   std::unordered_map<int, pdfimpl::ContentBalance> open_written;
 
@@ -1958,8 +1994,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // stream's encoded data as they are, several joined as a viewer reads them; refused with why past
   // what a page can reasonably hold, or where a stream cannot be read.
   QPDFObjectHandle contents_form(QPDFObjectHandle contents, const QString& why);
-  // What content item `item` leaves open; false when it cannot be read.
-  bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b);
+  // What content item `item` leaves open, read as far as `most` decoded bytes (past them: unread);
+  // false when it cannot be read.
+  bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b, size_t most);
   // Whether content stream o is worth reading for what it leaves open, alone on its page: its
   // encoded data no larger than kLargestRead (else the page's content is drawn through a form of it).
   bool worth_reading(const StreamOrigin& o);
