@@ -910,8 +910,9 @@ bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std
 // The same over a dictionary's text.
 bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry);
 // The objects a list of references lists, given as its text (the array, or a reference to it);
-// nulls are left out. False for anything else.
-bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs);
+// nulls are left out. False for anything else, or where `others_out`, any other value left out
+// too (a number, a name, a dictionary between a page's content streams draws nothing).
+bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs, bool others_out = false);
 // References met while parsing a value to look at it, given as marked strings: looking makes no
 // object of the output for them (no stand-in for every font and image a value names).
 struct RefMarks {

@@ -638,7 +638,7 @@ uint32_t PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
       QPDFObjGen one;
       if (pdfimpl::raw_values(*f.index, s.og, keys, v, 1)) {
         if (pdfimpl::raw_reference(v[0], one)) refs.push_back(one);
-        else pdfimpl::raw_ref_list(*f.index, v[0], refs);
+        else pdfimpl::raw_ref_list(*f.index, v[0], refs, true);
       }
       if (std::find(refs.begin(), refs.end(), f.cut_short) != refs.end()) lost(f);
     }
