@@ -493,7 +493,17 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
   }
   for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
     QPDFObjectHandle v = page.getKey(key);
-    if (is_stand_in(v)) page.replaceKey(key, resolved(v));
+    if (is_stand_in(v)) page.replaceKey(key, v = resolved(v));
+    // A box whose numbers are given by reference, one by one: the numbers, as viewers read them.
+    if (!v.isArray() || v.getArrayNItems() != 4) continue;
+    std::vector<QPDFObjectHandle> numbers = v.getArrayAsVector();
+    bool by_reference = false;
+    for (QPDFObjectHandle& n : numbers)
+      if (is_stand_in(n)) {
+        n = resolved(n);
+        by_reference = true;
+      }
+    if (by_reference) page.replaceKey(key, QPDFObjectHandle::newArray(numbers));
   }
   // Its resources stay as the file gives them (pages may share one dictionary): what is drawn over
   // the page is put beside them when it is finished (see edited_resources).
