@@ -864,6 +864,8 @@ struct XrefTable {
   // What the sections read name as /Encrypt (the table is then not read): references, 0 0 for a
   // value given directly.
   std::vector<QPDFObjGen> encrypt_named;
+  // The numbers the table gives as free (the newest section that lists them), in order.
+  std::vector<int> freed;
   // The newest section's /Encrypt as written (an encrypted file's table only: see read_xref).
   std::string encrypt_text;
 };
@@ -1069,6 +1071,10 @@ struct Inputs {
     // whichever call met it (one whose failure a job goes past too).
     mutable bool lost_seen = false;
     void read_end();  // end_cut and cut_short from the bytes, once
+    // Whether the file's table gives og's number as free: a null, whatever bytes past the file's
+    // end hold (what a cut update wrote there is nothing the table's file names). Read once.
+    bool freed(QPDFObjGen og);
+    std::optional<std::vector<int>> free_numbers;
     // Whether og is the object the file's end cuts short.
     bool cut_short_is(QPDFObjGen og) {
       read_end();

@@ -234,9 +234,10 @@ void PdfLib::Impl::lost(const ImportFile& f) const {
 
 bool PdfLib::Impl::lost_with_cut(ImportFile& f, QPDFObjGen og) {
   // The object the file's end cuts short, whatever QPDF makes of it; what the file reads as
-  // nothing: neither QPDF nor the bytes give a value (an object written as a null is one).
+  // nothing: neither QPDF nor the bytes give a value (an object written as a null is one). One the
+  // table gives as free is a null by the table's word, not something a cut took.
   if (f.cut_short_is(og)) return true;
-  if (!f.end_cut) return false;
+  if (!f.end_cut || f.freed(og)) return false;
   if (input_value(f, og).isInitialized()) return false;
   return !f.data || pdfimpl::held_value(f.data, f.size, og) != pdfimpl::Held::kSimple;
 }

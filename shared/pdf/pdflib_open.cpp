@@ -182,6 +182,16 @@ void PdfLib::Impl::ImportFile::read_end() {
   // Read by either reader: the byte reader's index may rebuild a cut file without QPDF.
   end_cut = data && pdfimpl::end_lost(data, size);
   if (end_cut) cut_short = pdfimpl::object_cut_short(data, size);
+  if (cut_short.isIndirect() && freed(cut_short)) cut_short = QPDFObjGen();
+}
+
+bool PdfLib::Impl::ImportFile::freed(QPDFObjGen og) {
+  if (!free_numbers) {
+    pdfimpl::XrefTable t, encrypted;
+    if (data) pdfimpl::read_xref(data, size, t, &encrypted);
+    free_numbers = std::move(t.freed.empty() ? encrypted.freed : t.freed);
+  }
+  return std::binary_search(free_numbers->begin(), free_numbers->end(), og.getObj());
 }
 
 std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::fresh_qpdf() {

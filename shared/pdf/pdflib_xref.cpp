@@ -285,12 +285,21 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
   if (highest > 4 * listed + 4096) return false;
   std::vector<XrefEntry> entries(static_cast<size_t>(highest) + 1);
   std::vector<char> taken(entries.size(), 0);  // an object number a newer section already gave (or freed)
+  std::set<unsigned long long> freed_above;     // numbers past the highest in use that a section frees
   for (const Section& s : sections)
     for (const auto& [number, e] : s.entries) {
-      if (number == 0 || number > highest || taken[number]) continue;  // a newer section has it: that one counts
+      if (number == 0) continue;
+      if (number > highest) {
+        if (e.type() == 3) freed_above.insert(number);
+        continue;
+      }
+      if (taken[number]) continue;  // a newer section has it: that one counts
       taken[number] = 1;
       if (e.type() != 3) entries[number] = e;
+      else out.freed.push_back(static_cast<int>(number));
     }
+  std::sort(out.freed.begin(), out.freed.end());
+  for (unsigned long long n : freed_above) out.freed.push_back(static_cast<int>(n));
   out.entries = std::move(entries);
   return true;
 }
@@ -299,7 +308,8 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
 
 bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypted_table) {
   out.encrypt_named.clear();
-  if (encrypted_table) encrypted_table->entries.clear();
+  out.freed.clear();
+  if (encrypted_table) encrypted_table->entries.clear(), encrypted_table->freed.clear();
   // One reading at frame into t: true where it is a plain file's. An encrypted file's table, where
   // asked for, goes to encrypted_table (the first read so), t left as a refused reading leaves it.
   bool kept = false;
@@ -309,11 +319,13 @@ bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypt
     if (!encrypted) return true;
     if (!kept) {
       encrypted_table->entries = std::move(t.entries);
+      encrypted_table->freed = std::move(t.freed);
       encrypted_table->frame = frame;
       encrypted_table->encrypt_text = std::move(t.encrypt_text);
       kept = true;
     }
     t.entries.clear();
+    t.freed.clear();
     return false;
   };
   // Offsets count from the header, as QPDF reads them; where they do not fit so (they count from
