@@ -325,8 +325,51 @@ bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, co
   return b != nullptr;
 }
 
+namespace {
+
+// A stream's own crypt filter whose parameters name no filter (none given, or no /Name) is
+// /Identity, its data in the clear, as the format has it and viewers read it; QPDF decrypts such
+// data with the file's own filter, and reads a named one only from parameters that give their
+// /Type. In QPDF's reading of an encrypted file, the parameters are given both, so that it reads
+// the data as the stream says.
+void crypt_filter_named(QPDFObjectHandle s) {
+  QPDF* owner = s.getOwningQPDF();
+  if (!owner || !owner->isEncrypted()) return;
+  QPDFObjectHandle dict = s.getDict();
+  QPDFObjectHandle filter = dict.getKey("/Filter");
+  if (!filter.isNameAndEquals("/Crypt") && !filter.isArray()) return;
+  std::vector<QPDFObjectHandle> names = filter.isArray() ? filter.getArrayAsVector() : std::vector{filter};
+  const auto at = std::find_if(names.begin(), names.end(), [](QPDFObjectHandle n) { return n.isNameAndEquals("/Crypt"); });
+  if (at == names.end()) return;
+  const size_t i = static_cast<size_t>(at - names.begin());
+  QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+  auto named = [](QPDFObjectHandle given, bool typed) {
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle name = given.isDictionary() ? given.getKey("/Name") : QPDFObjectHandle::newNull();
+    if (typed) p.replaceKey("/Type", QPDFObjectHandle::newName("/CryptFilterDecodeParms"));
+    p.replaceKey("/Name", name.isName() ? name : QPDFObjectHandle::newName("/Identity"));
+    return p;
+  };
+  if (names.size() == 1 && !parms.isArray()) {
+    QPDFObjectHandle own = named(parms, true);
+    if (!parms.isDictionary() || parms.unparseResolved() != own.unparseResolved()) dict.replaceKey("/DecodeParms", own);
+    return;
+  }
+  if (parms.isDictionary()) return;  // one dictionary for several filters: no reading of it is sure
+  // One parameter each filter: the crypt filter's with its name.
+  std::vector<QPDFObjectHandle> each = parms.isArray() ? parms.getArrayAsVector() : std::vector<QPDFObjectHandle>{};
+  each.resize(names.size(), QPDFObjectHandle::newNull());
+  QPDFObjectHandle name = each[i].isDictionary() ? each[i].getKey("/Name") : QPDFObjectHandle::newNull();
+  if (name.isName()) return;
+  each[i] = named(each[i], false);
+  dict.replaceKey("/DecodeParms", QPDFObjectHandle::newArray(each));
+}
+
+}  // namespace
+
 bool pdfimpl::pipe_stream(QPDFObjectHandle s, Pipeline* p, bool* filtered, qpdf_stream_decode_level_e level,
                           bool suppress_warnings) {
+  crypt_filter_named(s);
   const unsigned long long failures = memory_failures();
   try {
     const bool whole = s.pipeStreamData(p, filtered, 0, level, suppress_warnings, false);
