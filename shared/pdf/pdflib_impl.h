@@ -153,6 +153,9 @@ bool end_lost(const char* data, size_t size);
 // that only white space follows to the end of its input, as no viewer does. The file as QPDF reads
 // it then, a comment after it; null for any other file.
 std::shared_ptr<InputSource> ended_input(const std::string& name, const char* data, size_t size);
+// The file with the startxref of its end read as blanks, so that QPDF rebuilds its cross-reference
+// from the objects the bytes hold, as viewers rebuild a table whose generations lie (see XrefTable).
+std::shared_ptr<InputSource> rebuilt_input(const std::string& name, const char* data, size_t size);
 long long offsets_frame(const char* data, size_t size);
 // Whether a file QPDF opened with a stand-in key (its user password not given) holds nothing a job
 // may read that the key decrypts: a /V 4 or 5 handler whose streams and strings are /Identity, and no
@@ -866,6 +869,9 @@ struct XrefTable {
   std::vector<QPDFObjGen> encrypt_named;
   // The numbers the table gives as free (the newest section that lists them), in order.
   std::vector<int> freed;
+  // Entries whose generation the object at their offset contradicts (the table is then not read):
+  // the file is read by its objects, as rebuilt_input gives them.
+  bool generations_lie = false;
   // The newest section's /Encrypt as written (an encrypted file's table only: see read_xref).
   std::string encrypt_text;
 };
@@ -1058,6 +1064,7 @@ struct Inputs {
     // where the bytes were not read for it.
     std::optional<std::vector<QPDFObjGen>> encrypt_named;
     bool own_xref = false;  // its cross-reference read from its bytes as written (no repair needed there)
+    bool generations_lie = false;  // its table's, read from its bytes: QPDF reads it by rebuilt_input
     // Its cross-reference rebuilt from the objects the bytes hold: by the trailer recovery names
     // (see qpdf), or by QPDF's own reconstruction (told among its warnings as damage).
     bool rebuilt = false;
