@@ -2016,6 +2016,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   bool worth_reading(const StreamOrigin& o);
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
+  // A page's or node's boxes and /Rotate as their values: what stands for one, or for a box's
+  // numbers given by reference, resolved in dict.
+  void resolve_geometry(QPDFObjectHandle dict);
   // Whether resolved(v) is a dictionary, without the output's copy of what v stands for (a deck's
   // one resource dictionary would be copied for every page placed): known once a file.
   bool resolves_to_dictionary(QPDFObjectHandle v);

@@ -476,7 +476,12 @@ QPDFObjectHandle PdfLib::Impl::raw_attribute(ImportFile& f, int index, QPDFObjec
   for (int guard = 0; guard < 5000 && node.isIndirect(); ++guard) {
     if (tree_nodes.size() >= kNodesKept && !tree_nodes.count({&f, node})) tree_nodes.clear();
     QPDFObjectHandle& d = tree_nodes[{&f, node}];
-    if (!d.isInitialized()) d = input_value(f, node, nullptr, "/Kids");
+    if (!d.isInitialized()) {
+      d = input_value(f, node, nullptr, "/Kids");
+      // Kept for the pages below: as values, not what stands for them now (a stand-in no page
+      // names again comes to stand for another object).
+      if (d.isDictionary()) resolve_geometry(d);
+    }
     if (d.isDictionary()) {
       QPDFObjectHandle here = d.getKey(key);
       if (!here.isNull()) return here;
@@ -486,6 +491,23 @@ QPDFObjectHandle PdfLib::Impl::raw_attribute(ImportFile& f, int index, QPDFObjec
     node = up->second;
   }
   return QPDFObjectHandle::newNull();
+}
+
+void PdfLib::Impl::resolve_geometry(QPDFObjectHandle dict) {
+  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
+    QPDFObjectHandle v = dict.getKey(key);
+    if (is_stand_in(v)) dict.replaceKey(key, v = resolved(v));
+    // A box whose numbers are given by reference, one by one: the numbers, as viewers read them.
+    if (!v.isArray() || v.getArrayNItems() != 4) continue;
+    std::vector<QPDFObjectHandle> numbers = v.getArrayAsVector();
+    bool by_reference = false;
+    for (QPDFObjectHandle& n : numbers)
+      if (is_stand_in(n)) {
+        n = resolved(n);
+        by_reference = true;
+      }
+    if (by_reference) dict.replaceKey(key, QPDFObjectHandle::newArray(numbers));
+  }
 }
 
 QPDFObjectHandle PdfLib::Impl::resolved(QPDFObjectHandle v) {
@@ -535,20 +557,7 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     QPDFObjectHandle inherited = raw_attribute(f, index, page, key);
     if (!inherited.isNull()) page.replaceKey(key, inherited);
   }
-  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
-    QPDFObjectHandle v = page.getKey(key);
-    if (is_stand_in(v)) page.replaceKey(key, v = resolved(v));
-    // A box whose numbers are given by reference, one by one: the numbers, as viewers read them.
-    if (!v.isArray() || v.getArrayNItems() != 4) continue;
-    std::vector<QPDFObjectHandle> numbers = v.getArrayAsVector();
-    bool by_reference = false;
-    for (QPDFObjectHandle& n : numbers)
-      if (is_stand_in(n)) {
-        n = resolved(n);
-        by_reference = true;
-      }
-    if (by_reference) page.replaceKey(key, QPDFObjectHandle::newArray(numbers));
-  }
+  resolve_geometry(page);
   // Its resources stay as the file gives them (pages may share one dictionary): what is drawn over
   // the page is put beside them when it is finished (see edited_resources).
   if (own_resources) {
