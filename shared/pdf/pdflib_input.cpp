@@ -494,19 +494,20 @@ QPDFObjectHandle PdfLib::Impl::raw_attribute(ImportFile& f, int index, QPDFObjec
 }
 
 void PdfLib::Impl::resolve_geometry(QPDFObjectHandle dict) {
-  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
+  static const std::string keys[] = {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"};
+  for (const std::string& key : keys) {
+    if (!dict.hasKey(key)) continue;
     QPDFObjectHandle v = dict.getKey(key);
-    if (is_stand_in(v)) dict.replaceKey(key, v = resolved(v));
+    if (v.isIndirect() && is_stand_in(v)) dict.replaceKey(key, v = resolved(v));
     // A box whose numbers are given by reference, one by one: the numbers, as viewers read them.
-    if (!v.isArray() || v.getArrayNItems() != 4) continue;
-    std::vector<QPDFObjectHandle> numbers = v.getArrayAsVector();
+    if (v.getTypeCode() != ::ot_array) continue;
     bool by_reference = false;
+    for (QPDFObjectHandle n : v.aitems()) by_reference = by_reference || n.isIndirect();
+    if (!by_reference) continue;
+    std::vector<QPDFObjectHandle> numbers = v.getArrayAsVector();
     for (QPDFObjectHandle& n : numbers)
-      if (is_stand_in(n)) {
-        n = resolved(n);
-        by_reference = true;
-      }
-    if (by_reference) dict.replaceKey(key, QPDFObjectHandle::newArray(numbers));
+      if (is_stand_in(n)) n = resolved(n);
+    dict.replaceKey(key, QPDFObjectHandle::newArray(numbers));
   }
 }
 

@@ -300,6 +300,7 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
   std::vector<XrefEntry> entries(static_cast<size_t>(highest) + 1);
   std::vector<char> taken(entries.size(), 0);  // an object number a newer section already gave (or freed)
   std::set<unsigned long long> freed_above;     // numbers past the highest in use that a section frees
+  std::vector<size_t> generations;              // entries in use under a generation other than 0
   for (const Section& s : sections)
     for (const auto& [number, e] : s.entries) {
       if (number == 0) continue;
@@ -309,8 +310,12 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
       }
       if (taken[number]) continue;  // a newer section has it: that one counts
       taken[number] = 1;
-      if (e.type() != 3) entries[number] = e;
-      else out.freed.push_back(static_cast<int>(number));
+      if (e.type() == 3) {
+        out.freed.push_back(static_cast<int>(number));
+        continue;
+      }
+      entries[number] = e;
+      if (e.type() == 1 && e.gen() != 0) generations.push_back(static_cast<size_t>(number));
     }
   std::sort(out.freed.begin(), out.freed.end());
   for (unsigned long long n : freed_above) out.freed.push_back(static_cast<int>(n));
@@ -318,9 +323,8 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
   // the object at such an entry's offset is written under another one, the table's generations
   // are not the file's (writers that number them apart from the objects), and viewers read the file
   // by the objects they find. So is it read then: rebuilt from its objects (see generations_lie).
-  for (size_t n = 1; n < entries.size(); ++n) {
+  for (size_t n : generations) {
     const XrefEntry& e = entries[n];
-    if (e.type() != 1 || e.gen() == 0) continue;
     const long long gen = header_generation(data, size, static_cast<long long>(e.where()) + frame, n);
     if (gen >= 0 && gen != e.gen()) {
       out.generations_lie = true;
