@@ -299,6 +299,16 @@ private:
   std::vector<QPDFObjectHandle> operands_;
 };
 
+// Stream s decoded into bound, as far as it decodes (what cannot be decoded draws nothing).
+void decode_into(QPDFObjectHandle s, pdfimpl::DecodeBound& bound) {
+  bool filtered = false;
+  try {
+    pdfimpl::pipe_stream(s, &bound, &filtered, qpdf_dl_specialized, true);
+  } catch (const std::exception&) {
+    rethrow_out_of_memory();
+  }
+}
+
 // Whether the page's content, each stream counted as often as /Contents lists it, is more than a
 // page can reasonably hold (see kMostJoined). Only a page that repeats a stream can be: the others
 // hold what the file holds.
@@ -318,12 +328,7 @@ bool too_much_content(QPDFObjectHandle contents) {
     // Counted as it decodes, up to what is left of the bound for its n listings.
     const unsigned long long left = (pdfimpl::kMostJoined - total) / static_cast<unsigned long long>(n);
     pdfimpl::DecodeBound count(nullptr, static_cast<size_t>(left));
-    bool filtered = false;
-    try {
-      pdfimpl::pipe_stream(stream, &count, &filtered, qpdf_dl_specialized, true);
-    } catch (const std::exception&) {
-      rethrow_out_of_memory();
-    }
+    decode_into(stream, count);
     if (count.over()) return true;
     total += static_cast<unsigned long long>(count.seen()) * static_cast<unsigned long long>(n);
   }
@@ -353,12 +358,7 @@ bool parse_bounded(const std::vector<QPDFObjectHandle>& streams, QPDFObjectHandl
     pdfimpl::DecodeBound bound(&sink, pdfimpl::kMostJoined);
     for (QPDFObjectHandle s : streams) {
       if (!data.empty() && data.back() != '\n') data += '\n';
-      bool filtered = false;
-      try {
-        pdfimpl::pipe_stream(s, &bound, &filtered, qpdf_dl_specialized, true);
-      } catch (const std::exception&) {
-        rethrow_out_of_memory();
-      }
+      decode_into(s, bound);
       if (bound.over()) return false;
     }
   }

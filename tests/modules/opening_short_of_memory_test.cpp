@@ -75,6 +75,12 @@ QByteArray labels_kept_for_every_page() {
 
 class OpeningShortOfMemory : public HelperRunsTest {
 protected:
+  void SetUp() override {
+#ifdef SHADOW_MEMORY
+    GTEST_SKIP() << "a sanitizer's shadow memory leaves an address-space limit no meaning";
+#endif
+    HelperRunsTest::SetUp();
+  }
   struct Run {
     QString said;
     QStringList left;
@@ -122,9 +128,6 @@ protected:
 };
 
 TEST_F(OpeningShortOfMemory, TheJobSaysSoAndLeavesNothingOrIsDone) {
-#ifdef SHADOW_MEMORY
-  GTEST_SKIP() << "a sanitizer's shadow memory leaves an address-space limit no meaning";
-#endif
   constexpr unsigned long long kRoom = 256ull << 20;
   const struct {
     const char* what;
@@ -159,9 +162,6 @@ TEST_F(OpeningShortOfMemory, TheJobSaysSoAndLeavesNothingOrIsDone) {
 // the reading and the room, the image is copied whole or the job fails for memory with nothing
 // written; never a stream cut short with its /Length set to match.
 TEST_F(OpeningShortOfMemory, AStreamLargerThanTheRoomLeftIsCopiedWholeOrTheJobSaysSo) {
-#ifdef SHADOW_MEMORY
-  GTEST_SKIP() << "a sanitizer's shadow memory leaves an address-space limit no meaning";
-#endif
   constexpr int kSide = 10000;
   const QString big = dir.file(QStringLiteral("large_image.pdf"));
   ASSERT_TRUE(write_large_image_pdf(big, kSide));
@@ -221,9 +221,6 @@ bool holds_bomb(const QString& path) {
 // page keeps it. Beside a stream of words, the two are joined under the stamp only to the page's
 // bound: refused with the page's plain reason, nothing written. Never for memory, in both readings.
 TEST_F(OpeningShortOfMemory, ADecompressionBombUnderAStampIsDrawnAsItStandsOrRefusedByItsBound) {
-#ifdef SHADOW_MEMORY
-  GTEST_SKIP() << "a sanitizer's shadow memory leaves an address-space limit no meaning";
-#endif
   constexpr unsigned long long kRoom = 1024ull << 20;
   const QByteArray alone = decompression_bomb_pdf(), beside = decompression_bomb_pdf(true);
   for (bool through_qpdf : {false, true}) {
@@ -254,9 +251,6 @@ TEST_F(OpeningShortOfMemory, ADecompressionBombUnderAStampIsDrawnAsItStandsOrRef
 // The grey-page test reads a bomb's content to the page's bound and no further, in a child given
 // 1 GB: the page is judged as colour, which prints it as it is; never for memory, in both readings.
 TEST_F(OpeningShortOfMemory, ADecompressionBombIsJudgedForGreyWithinThePagesBound) {
-#ifdef SHADOW_MEMORY
-  GTEST_SKIP() << "a sanitizer's shadow memory leaves an address-space limit no meaning";
-#endif
   constexpr unsigned long long kRoom = 1024ull << 20;
   for (bool through_qpdf : {false, true}) {
     ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());

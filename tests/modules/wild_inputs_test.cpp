@@ -446,7 +446,7 @@ TEST_F(WildInputs, PageWithANumberTooLargeIsRefusedByEveryJob) {
 // plain and encrypted, in both readings.
 TEST_F(WildInputs, ContentArrayItemsThatAreNoStreamsAreLeftOut) {
   const WildPdf w = wild_stray_contents();
-  check_both_readings({w, wild_encrypted_aes128(w)}, every_job());
+  check_both_readings({w, wild_encrypted(w, true)}, every_job());
 }
 
 // Media boxes whose numbers are given by reference, on the page or inherited, plain and encrypted:

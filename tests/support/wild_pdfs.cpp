@@ -624,14 +624,15 @@ WildPdf wild_shared_annots() {
   return w;
 }
 
-WildPdf wild_encrypted(const WildPdf& w) {
+WildPdf wild_encrypted(const WildPdf& w, bool aes128) {
   WildPdf e = w;
-  e.name += "_encrypted";
+  e.name += aes128 ? "_aes128" : "_encrypted";
   QPDF q;
   q.processMemoryFile(w.name.toStdString().c_str(), w.bytes.constData(), size_t(w.bytes.size()));
   QPDFWriter writer(q);
   writer.setOutputMemory();
-  writer.setR6EncryptionParameters("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+  if (aes128) writer.setR4EncryptionParametersInsecure("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true, true);
+  else writer.setR6EncryptionParameters("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
   writer.write();
   std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
   e.bytes = QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
@@ -1389,19 +1390,6 @@ WildPdf wild_default_crypt_filter(bool aes256) {
   return w;
 }
 
-WildPdf wild_encrypted_aes128(const WildPdf& w) {
-  WildPdf e = w;
-  e.name += "_aes128";
-  QPDF q;
-  q.processMemoryFile(w.name.toStdString().c_str(), w.bytes.constData(), size_t(w.bytes.size()));
-  QPDFWriter writer(q);
-  writer.setOutputMemory();
-  writer.setR4EncryptionParametersInsecure("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true, true);
-  writer.write();
-  std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-  e.bytes = QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
-  return e;
-}
 
 std::vector<WildPdf> wild_pdfs() {
   return {wild_wrong_length(),

@@ -99,9 +99,9 @@ WildPdf wild_name_tree_odd_keys();
 WildPdf wild_name_tree_large();
 // Pages 1 and 2 refer to one /Annots array: a link to page 3 and a text note whose /P is page 1.
 WildPdf wild_shared_annots();
-// The file written again by QPDF, encrypted (AES-256) with an empty user password: it opens
-// without one, and its objects can only be read through QPDF.
-WildPdf wild_encrypted(const WildPdf& w);
+// The file written again by QPDF, encrypted (AES-256, or AES-128 /V 4 where aes128) with an empty
+// user password: it opens without one.
+WildPdf wild_encrypted(const WildPdf& w, bool aes128 = false);
 
 // A form as office suites write it: text fields with values and no appearance, a check box with
 // its appearances, /NeedAppearances true, /DR and /DA.
@@ -174,8 +174,5 @@ WildPdf wild_cut_update();
 // empty, without /Name, naming /Identity without /Type, typed without /Name; the last page's its
 // ciphertext under the crypt filter the file defines, named without /Type.
 WildPdf wild_default_crypt_filter(bool aes256);
-// The file written again by QPDF, encrypted (AES-128, /V 4) with an empty user password.
-WildPdf wild_encrypted_aes128(const WildPdf& w);
-
 // Every file above.
 std::vector<WildPdf> wild_pdfs();
