@@ -5,6 +5,7 @@
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_walk.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -152,6 +153,9 @@ bool end_lost(const char* data, size_t size);
 // that only white space follows to the end of its input, as no viewer does. The file as QPDF reads
 // it then, a comment after it; null for any other file.
 std::shared_ptr<InputSource> ended_input(const std::string& name, const char* data, size_t size);
+// The file with the startxref of its end read as blanks, so that QPDF rebuilds its cross-reference
+// from the objects the bytes hold, as viewers rebuild a table whose generations lie (see XrefTable).
+std::shared_ptr<InputSource> rebuilt_input(const std::string& name, const char* data, size_t size);
 long long offsets_frame(const char* data, size_t size);
 // Whether a file QPDF opened with a stand-in key (its user password not given) holds nothing a job
 // may read that the key decrypts: a /V 4 or 5 handler whose streams and strings are /Identity, and no
@@ -199,6 +203,36 @@ bool deflate_small(const char* data, size_t size, std::string& out);
 // times (a hundred thousand references to one stream make gigabytes from a file of kilobytes), and
 // no real page draws anything near this much.
 constexpr size_t kMostJoined = size_t(256) << 20;
+// What stops a decoding at its bound (no memory ran out: see out_of_memory).
+struct PastBound : std::runtime_error {
+  PastBound() : std::runtime_error("data decoded past their bound") {}
+};
+// Passes on what a decoding gives, up to `most` bytes. Past them it stops the decoding that feeds
+// it, as it goes (a few bytes of chained filters can stand for petabytes): it throws PastBound,
+// which ends QPDF's filters and the layer's reading alike, and says so (over). What it passed is
+// then only the data's start.
+class DecodeBound : public Pipeline {
+public:
+  DecodeBound(Pipeline* next, size_t most) : Pipeline("decode bound", next), most_(most) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (len > most_ - seen_) {
+      over_ = true;
+      throw PastBound();
+    }
+    seen_ += len;
+    if (Pipeline* next = getNext(true)) next->write(data, len);
+  }
+  void finish() override {
+    if (Pipeline* next = getNext(true); next && !over_) next->finish();
+  }
+  bool over() const { return over_; }
+  size_t seen() const { return seen_; }
+
+private:
+  size_t most_;
+  size_t seen_ = 0;
+  bool over_ = false;
+};
 
 // Character classes of PDF syntax: 1 white space, 2 delimiter, 0 regular.
 struct CharClass {
@@ -410,7 +444,8 @@ struct ContentBalance {
   int lowest = 0;        // below 0: a Q closed a state the content did not open
   bool in_text = false;  // ends inside BT ... ET
   bool text_seen = false;  // a BT or ET was read (in_text says which came last)
-  // Not read: one stream whose reading costs more than a form of it (see kLargestRead).
+  // Not read: one stream whose reading costs more than a form of it (see kLargestRead), or that
+  // decodes past what it is read for.
   bool unread = false;
   // b read after this content: the two as one.
   void then(const ContentBalance& b) {
@@ -427,6 +462,9 @@ void scan_content(std::string_view data, ContentBalance& b);
 // opened), costs the page less than inflating and scanning it, and adds little to its bytes. A
 // smaller one is read, once, and the page keeps its own content.
 inline constexpr size_t kLargestRead = size_t(16) << 10;
+// Nor is one read on past this many decoded bytes (a few bytes of chained filters may stand for
+// petabytes): a thousand times kLargestRead, more than such a stream of real content decodes to.
+inline constexpr size_t kMostScanned = kLargestRead << 10;
 
 // The media box of a page that has none in its tree (no /MediaBox on it or above it): viewers show
 // it on US Letter, and so is it read, placed and copied.
@@ -829,6 +867,11 @@ struct XrefTable {
   // What the sections read name as /Encrypt (the table is then not read): references, 0 0 for a
   // value given directly.
   std::vector<QPDFObjGen> encrypt_named;
+  // The numbers the table gives as free (the newest section that lists them), in order.
+  std::vector<int> freed;
+  // Entries whose generation the object at their offset contradicts (the table is then not read):
+  // the file is read by its objects, as rebuilt_input gives them.
+  bool generations_lie = false;
   // The newest section's /Encrypt as written (an encrypted file's table only: see read_xref).
   std::string encrypt_text;
 };
@@ -875,8 +918,9 @@ bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std
 // The same over a dictionary's text.
 bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry);
 // The objects a list of references lists, given as its text (the array, or a reference to it);
-// nulls are left out. False for anything else.
-bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs);
+// nulls are left out. False for anything else, or where `others_out`, any other value left out
+// too (a number, a name, a dictionary between a page's content streams draws nothing).
+bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs, bool others_out = false);
 // References met while parsing a value to look at it, given as marked strings: looking makes no
 // object of the output for them (no stand-in for every font and image a value names).
 struct RefMarks {
@@ -1020,6 +1064,7 @@ struct Inputs {
     // where the bytes were not read for it.
     std::optional<std::vector<QPDFObjGen>> encrypt_named;
     bool own_xref = false;  // its cross-reference read from its bytes as written (no repair needed there)
+    bool generations_lie = false;  // its table's, read from its bytes: QPDF reads it by rebuilt_input
     // Its cross-reference rebuilt from the objects the bytes hold: by the trailer recovery names
     // (see qpdf), or by QPDF's own reconstruction (told among its warnings as damage).
     bool rebuilt = false;
@@ -1033,6 +1078,10 @@ struct Inputs {
     // whichever call met it (one whose failure a job goes past too).
     mutable bool lost_seen = false;
     void read_end();  // end_cut and cut_short from the bytes, once
+    // Whether the file's table gives og's number as free: a null, whatever bytes past the file's
+    // end hold (what a cut update wrote there is nothing the table's file names). Read once.
+    bool freed(QPDFObjGen og);
+    std::optional<std::vector<int>> free_numbers;
     // Whether og is the object the file's end cuts short.
     bool cut_short_is(QPDFObjGen og) {
       read_end();
@@ -1545,8 +1594,9 @@ struct OutputState {
   QPDFObjectHandle decoder;  // the stream through which input streams written at once are decoded
 
   // What input streams leave open, for those that leave a state open or close one they did not open
-  // (a few in most jobs); every other one read leaves nothing open. The same by number in the file
-  // for streams only there (a finished page refers to them by number alone).
+  // (a few in most jobs), or decode past what a page can hold (unread); every other one read leaves
+  // nothing open. The same by number in the file for streams only there (a finished page refers to
+  // them by number alone).
   std::unordered_map<InputKey, pdfimpl::ContentBalance, InputKeyHash> open_inputs;
   std::unordered_map<int, pdfimpl::ContentBalance> open_written;
 
@@ -1959,13 +2009,17 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // stream's encoded data as they are, several joined as a viewer reads them; refused with why past
   // what a page can reasonably hold, or where a stream cannot be read.
   QPDFObjectHandle contents_form(QPDFObjectHandle contents, const QString& why);
-  // What content item `item` leaves open; false when it cannot be read.
-  bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b);
+  // What content item `item` leaves open, read as far as `most` decoded bytes (past them: unread);
+  // false when it cannot be read.
+  bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b, size_t most);
   // Whether content stream o is worth reading for what it leaves open, alone on its page: its
   // encoded data no larger than kLargestRead (else the page's content is drawn through a form of it).
   bool worth_reading(const StreamOrigin& o);
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
+  // A page's or node's boxes and /Rotate as their values: what stands for one, or for a box's
+  // numbers given by reference, resolved in dict.
+  void resolve_geometry(QPDFObjectHandle dict);
   // Whether resolved(v) is a dictionary, without the output's copy of what v stands for (a deck's
   // one resource dictionary would be copied for every page placed): known once a file.
   bool resolves_to_dictionary(QPDFObjectHandle v);

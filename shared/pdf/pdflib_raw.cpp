@@ -1091,7 +1091,7 @@ bool raw_text_entries(std::string_view dict, const std::function<bool(std::strin
   return dict_entries(lx, entry);
 }
 
-bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs) {
+bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs, bool others_out) {
   refs.clear();
   const char* b = text.data();
   const char* e = text.data() + text.size();
@@ -1109,11 +1109,18 @@ bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObj
       ++lx.p;
       break;
     }
+    const char* item = lx.p;
     const std::string_view w = lx.word();
     long long n = 0, gen = 0;
     if (w == "null") continue;
-    if (!unsigned_int(w, n) || !lx.reference_rest(gen) || n > INT_MAX || gen > INT_MAX) return false;
-    refs.emplace_back(static_cast<int>(n), static_cast<int>(gen));
+    if (unsigned_int(w, n) && lx.reference_rest(gen) && n <= INT_MAX && gen <= INT_MAX) {
+      refs.emplace_back(static_cast<int>(n), static_cast<int>(gen));
+      continue;
+    }
+    // A number before a reference ("5 8 0 R") is the number alone.
+    if (!others_out) return false;
+    lx.p = item;
+    if (!pass_value(lx, 1)) return false;
   }
   if (!top) return true;
   lx.space();

@@ -946,7 +946,7 @@ private:
       // as it is where none of it can be read.
       std::vector<QPDFObjGen> refs;
       std::string kept;
-      if (pdfimpl::raw_ref_list(ix, contents, refs))
+      if (pdfimpl::raw_ref_list(ix, contents, refs, true))
         for (QPDFObjGen r : refs) {
           const char* data = nullptr;
           size_t size = 0;
