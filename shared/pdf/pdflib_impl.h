@@ -874,6 +874,14 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
 bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry);
 // The same over a dictionary's text.
 bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry);
+// The entries of the dictionary at b (bytes up to e) as raw_text_entries gives them, in one pass
+// for the values links hold (names, numbers, references, strings, arrays and dictionaries of
+// them), into entries (cleared first); false where this pass is not sure (raw_text_entries then
+// reads them). Its strings are taken as stored: only for bytes that hold them so (pdflib_links.cpp).
+struct EntryText {
+  std::string_view key, value;
+};
+bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries);
 // The objects a list of references lists, given as its text (the array, or a reference to it);
 // nulls are left out. False for anything else.
 bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs);
@@ -2054,13 +2062,25 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   uint32_t link_target(const Source& o, int page);
   // A link annotation of a page copied from the bytes, relinked as its text (no object of the output
   // made for it): its entries as written, /P, /Dest and a GoTo action's /D made the output's.
+  // Its texts lie in one buffer, kept from link to link (a book has twenty links a page: a string
+  // for each key and value was most of what listing them cost).
   struct TextLink {
-    struct Entry {
-      std::string key, value;
-      enum Kind { kRaw, kFinal, kAction, kDropped } kind = kRaw;  // kRaw: copied, references renumbered
-      std::string dest;  // kAction: the action's new /D (value: the action as written)
+    struct Span {
+      uint32_t at = 0, size = 0;
     };
+    struct Entry {
+      Span key, value;
+      enum Kind { kRaw, kFinal, kAction, kDropped } kind = kRaw;  // kRaw: copied, references renumbered
+      Span dest;  // kAction: the action's new /D (value: the action as written)
+    };
+    std::string text;
     std::vector<Entry> entries;
+    std::string_view of(Span s) const { return std::string_view(text).substr(s.at, s.size); }
+    Span add(std::string_view t) {
+      const Span s{static_cast<uint32_t>(text.size()), static_cast<uint32_t>(t.size())};
+      text.append(t);
+      return s;
+    }
   };
   // 1 kept, 0 left out (it leads to no page of the output), -1 not a link whose text the bytes can
   // say all of: relinked through QPDF instead. page_ref gives an output object's reference.

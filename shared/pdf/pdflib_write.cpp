@@ -757,9 +757,19 @@ private:
   // Annotations of a page copy listed by their input objects, read and pointed at the output's
   // pages before the list is written (a link to a page not in the output is left out).
   struct Listed {
+    Listed() = default;
+    Listed(const Listed&) = delete;
+    Listed& operator=(const Listed&) = delete;
+    ~Listed() {
+      if (pool) texts.swap(*pool);
+    }
     std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> kept;
     std::vector<int> text_of;  // for each kept: its place in texts (a link relinked as text), or -1
+    // The first `used` are the links kept as text; the texts are the writer's, lent for the page
+    // (their buffers serve page after page) and given back to pool.
     std::vector<Impl::TextLink> texts;
+    size_t used = 0;
+    std::vector<Impl::TextLink>* pool = nullptr;
     std::vector<int> numbers;
     std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> sibling;
   };
@@ -774,14 +784,17 @@ private:
       put_ref(s, page_number(slot));
       return s;
     };
-    Impl::TextLink text;
+    if (!l.pool) {
+      l.pool = &text_pool_;
+      l.texts.swap(text_pool_);
+    }
     for (QPDFObjGen og : listed) {
-      const int as_text = d_.relink_text(f, og, origin, page, text, page_ref);
+      if (l.used == l.texts.size()) l.texts.emplace_back();
+      const int as_text = d_.relink_text(f, og, origin, page, l.texts[l.used], page_ref);
       if (as_text == 0) continue;  // leads to no page of the output
       if (as_text == 1) {
         l.kept.emplace_back(og, QPDFObjectHandle());
-        l.text_of.push_back(static_cast<int>(l.texts.size()));
-        l.texts.push_back(std::move(text));
+        l.text_of.push_back(static_cast<int>(l.used++));
         continue;
       }
       QPDFObjectHandle v = d_.input_value(f, og);
@@ -848,22 +861,28 @@ private:
     for (const Entry& e : link.entries) {
       if (e.kind == Entry::kDropped) continue;
       const size_t at = s.size();
-      s += e.key;
+      s += link.of(e.key);
       s += ' ';
       bool ok = true;
+      const std::string_view value = link.of(e.value);
       if (e.kind == Entry::kFinal) {
-        s += e.value;
-      } else if (e.kind == Entry::kRaw && pdfimpl::raw_plain(e.value)) {
-        s += e.value;  // a border, a box, a name: nothing to renumber
+        s += value;
+      } else if (e.kind == Entry::kRaw && pdfimpl::raw_plain(value)) {
+        s += value;  // a border, a box, a name: nothing to renumber
       } else if (e.kind == Entry::kRaw) {
-        ok = pdfimpl::raw_copy_text(e.value, s, ref);
+        ok = pdfimpl::raw_copy_text(value, s, ref);
       } else {
         // The action as written, its /D the new destination.
         std::string_view old_dest;
         const size_t from = s.size();
-        ok = pdfimpl::raw_copy_text_skipping(e.value, s, ref, "/D", &old_dest) && s.size() >= from + 4 &&
+        ok = pdfimpl::raw_copy_text_skipping(value, s, ref, "/D", &old_dest) && s.size() >= from + 4 &&
              s.compare(s.size() - 2, 2, ">>") == 0;
-        if (ok) s.insert(s.size() - 2, "/D " + e.dest + " ");
+        if (ok) {
+          std::string d = "/D ";
+          d += link.of(e.dest);
+          d += ' ';
+          s.insert(s.size() - 2, d);
+        }
       }
       if (!ok) s.resize(at);  // each value was read whole when the link was listed; left out, never half written
       s += ' ';
@@ -1333,6 +1352,7 @@ private:
   std::string batch_header_, batch_all_, batch_packed_;  // flush_batch's buffers, kept
   uint32_t last_rest_ = Impl::kNoSlot;  // the shared text of the page written last, renumbered
   std::string last_rest_text_;
+  std::vector<Impl::TextLink> text_pool_;  // links' texts lent to each page's Listed
 };
 
 template <typename Ref>
