@@ -878,10 +878,12 @@ bool raw_text_entries(std::string_view dict, const std::function<bool(std::strin
 // for the values links hold (names, numbers, references, strings, arrays and dictionaries of
 // them), into entries (cleared first); false where this pass is not sure (raw_text_entries then
 // reads them). Its strings are taken as stored: only for bytes that hold them so (pdflib_links.cpp).
+// The entries of the dictionary nested_key's value is, given in place, go into nested as well.
 struct EntryText {
   std::string_view key, value;
 };
-bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries);
+bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries, std::string_view nested_key = {},
+                   std::vector<EntryText>* nested = nullptr);
 // The objects a list of references lists, given as its text (the array, or a reference to it);
 // nulls are left out. False for anything else.
 bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs);

@@ -117,15 +117,22 @@ bool quick_value(const char*& p, const char* e) {
 
 }  // namespace
 
-bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries) {
-  entries.clear();
-  const char* p = skip_space(b, e);
+namespace {
+
+// The entries of the dictionary at p (at its "<<") into entries, p moved past its ">>"; the
+// entries of the dictionary that is nested_key's value into nested, in the same pass.
+bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
+             std::vector<EntryText>* nested) {
   if (e - p < 2 || p[0] != '<' || p[1] != '<') return false;
   p += 2;
   for (;;) {
     p = skip_space(p, e);
     if (p >= e) return false;
-    if (*p == '>') return e - p >= 2 && p[1] == '>';
+    if (*p == '>') {
+      if (e - p < 2 || p[1] != '>') return false;
+      p += 2;
+      return true;
+    }
     if (*p != '/') return false;
     const char* k = p;
     while (++p < e && is_regular(*p)) {
@@ -133,9 +140,24 @@ bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries
     const std::string_view key(k, static_cast<size_t>(p - k));
     p = skip_space(p, e);
     const char* from = p;
-    if (!quick_value(p, e)) return false;
+    if (nested && key == nested_key && e - p >= 2 && p[0] == '<' && p[1] == '<') {
+      nested->clear();
+      if (!dict_at(p, e, *nested, {}, nullptr)) return false;
+    } else if (!quick_value(p, e)) {
+      return false;
+    }
     entries.push_back(EntryText{key, std::string_view(from, static_cast<size_t>(p - from))});
   }
+}
+
+}  // namespace
+
+bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
+                   std::vector<EntryText>* nested) {
+  entries.clear();
+  if (nested) nested->clear();
+  const char* p = skip_space(b, e);
+  return dict_at(p, e, entries, nested_key, nested);
 }
 
 }  // namespace pdfimpl
@@ -1145,11 +1167,9 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
 
 namespace {
 
-// The values of an action's keys, as raw_text_values gives them, read in one pass where it can be.
-bool action_values(std::string_view action, const std::string_view (&keys)[3], std::string (&values)[3]) {
-  static std::vector<pdfimpl::EntryText> entries;
-  if (!pdfimpl::quick_entries(action.data(), action.data() + action.size(), entries))
-    return pdfimpl::raw_text_values(action, keys, values, 3);
+// The values of keys among a dictionary's entries, as raw_text_values gives them.
+bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3],
+               std::string (&values)[3]) {
   for (std::string& v : values) v.clear();
   for (const pdfimpl::EntryText& en : entries) {
     if (en.key.find('#') != std::string_view::npos) return false;
@@ -1161,6 +1181,14 @@ bool action_values(std::string_view action, const std::string_view (&keys)[3], s
     }
   }
   return true;
+}
+
+// The same of an action given as its text, read in one pass where it can be.
+bool action_values(std::string_view action, const std::string_view (&keys)[3], std::string (&values)[3]) {
+  static std::vector<pdfimpl::EntryText> entries;
+  if (!pdfimpl::quick_entries(action.data(), action.data() + action.size(), entries))
+    return pdfimpl::raw_text_values(action, keys, values, 3);
+  return values_of(entries, keys, values);
 }
 
 }  // namespace
@@ -1190,13 +1218,24 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   };
   // A link in an object stream (as TeX and qpdf write them, twenty a page in a book) read in one
   // pass: the stream holds its strings as they are, in an encrypted file too (decrypted whole).
-  static std::vector<pdfimpl::EntryText> quick;
+  // An action given in place is read in the same pass, its values taken before anything else is
+  // located (the views lie in the stream's bytes).
+  static std::vector<pdfimpl::EntryText> quick, nested;
+  static const std::string_view action_keys[] = {"/S", "/D", "/Next"};
+  std::string v[3];
+  bool action_read = false;
   const char* b = nullptr;
   const char* e = nullptr;
   bool top = true;
-  bool read = pdfimpl::locate_object(*f.index, og, b, e, top) && !top && pdfimpl::quick_entries(b, e, quick);
-  for (size_t k = 0; read && k < quick.size(); ++k) read = entry(quick[k].key, quick[k].value);
+  bool read = pdfimpl::locate_object(*f.index, og, b, e, top) && !top &&
+              pdfimpl::quick_entries(b, e, quick, "/A", &nested);
+  for (size_t k = 0; read && k < quick.size(); ++k) {
+    read = entry(quick[k].key, quick[k].value);
+    if (read && quick[k].key == "/A" && quick[k].value.compare(0, 2, "<<") == 0)
+      action_read = values_of(nested, action_keys, v);
+  }
   if (!read) {
+    action_read = false;
     // Anything that pass is not sure of, as the bytes are read for every other object.
     link.entries.clear();
     link.text.clear();
@@ -1241,9 +1280,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   if (Entry* action = find("/A")) {
     const std::string_view written = link.of(action->value);
     if (written.compare(0, 2, "<<") != 0) return -1;  // given by reference: through QPDF
-    static const std::string_view keys[] = {"/S", "/D", "/Next"};
-    std::string v[3];
-    if (!action_values(written, keys, v)) return -1;
+    if (!action_read && !action_values(written, action_keys, v)) return -1;
     // A chain that may hold a GoTo is relinked through QPDF: only one action after this one that
     // is none and ends the chain is written as it stands.
     if (const std::string_view next = pdfimpl::trimmed(v[2]); !next.empty()) {

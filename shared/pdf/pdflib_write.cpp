@@ -605,7 +605,7 @@ private:
     put("\nendstream\nendobj\n");
   }
 
-  void add_to_batch(int number, std::string text) {
+  void add_to_batch(int number, std::string_view text) {
     if (batch_numbers_.size() >= 100 || batch_.size() > (256u << 10)) flush_batch();
     batch_offsets_.push_back(batch_.size());
     batch_numbers_.push_back(number);
@@ -739,7 +739,7 @@ private:
         for (QPDFObjectHandle a : list.aitems())
           if (a.isIndirect() && a.isDictionary() && !d_.is_stand_in(a)) annots.push_back(a);
     }
-    Listed l;
+    Listed l(listed_room_);
     std::string s;
     put_value(obj, s, own_ref, true);
     if (s.size() >= 4 && s.compare(s.size() - 2, 2, ">>") == 0) s.insert(s.size() - 2, parent_text());
@@ -756,22 +756,55 @@ private:
 
   // Annotations of a page copy listed by their input objects, read and pointed at the output's
   // pages before the list is written (a link to a page not in the output is left out).
-  struct Listed {
-    Listed() = default;
+  // Which number each annotation of the page is written under, by its input object (the first
+  // listing of an object where it is listed twice), found by halving once all are in.
+  class Siblings {
+  public:
+    void clear() { all_.clear(); }
+    void add(QPDFObjGen og, int n) { all_.emplace_back(og, n); }
+    void seal() {
+      std::stable_sort(all_.begin(), all_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const int* find(QPDFObjGen og) const {
+      auto it = std::lower_bound(all_.begin(), all_.end(), og, [](const auto& a, QPDFObjGen b) { return a.first < b; });
+      return it != all_.end() && it->first == og ? &it->second : nullptr;
+    }
+
+  private:
+    std::vector<std::pair<QPDFObjGen, int>> all_;
+  };
+  // What a Listed holds, lent to each page in turn (their buffers serve page after page).
+  struct ListedRoom {
+    std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> kept;
+    std::vector<int> text_of;
+    std::vector<Impl::TextLink> texts;
+    std::vector<int> numbers;
+    Siblings sibling;
+  };
+  struct Listed : ListedRoom {
+    explicit Listed(ListedRoom& room) : room_(room) { swap(room_); }
     Listed(const Listed&) = delete;
     Listed& operator=(const Listed&) = delete;
     ~Listed() {
-      if (pool) texts.swap(*pool);
+      kept.clear();  // (a link's texts keep their buffers: cleared as each is read)
+      text_of.clear();
+      numbers.clear();
+      sibling.clear();
+      swap(room_);
     }
-    std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> kept;
-    std::vector<int> text_of;  // for each kept: its place in texts (a link relinked as text), or -1
-    // The first `used` are the links kept as text; the texts are the writer's, lent for the page
-    // (their buffers serve page after page) and given back to pool.
-    std::vector<Impl::TextLink> texts;
+    // kept, text_of: for each annotation kept, its place in texts (a link relinked as text) or -1;
+    // the first `used` texts are the links kept as text.
     size_t used = 0;
-    std::vector<Impl::TextLink>* pool = nullptr;
-    std::vector<int> numbers;
-    std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> sibling;
+
+  private:
+    void swap(ListedRoom& other) {
+      kept.swap(other.kept);
+      text_of.swap(other.text_of);
+      texts.swap(other.texts);
+      numbers.swap(other.numbers);
+      std::swap(sibling, other.sibling);
+    }
+    ListedRoom& room_;
   };
 
   // The /Annots entry of page obj (a copy of origin) for the annotations listed; l holds them to
@@ -784,10 +817,6 @@ private:
       put_ref(s, page_number(slot));
       return s;
     };
-    if (!l.pool) {
-      l.pool = &text_pool_;
-      l.texts.swap(text_pool_);
-    }
     for (QPDFObjGen og : listed) {
       if (l.used == l.texts.size()) l.texts.emplace_back();
       const int as_text = d_.relink_text(f, og, origin, page, l.texts[l.used], page_ref);
@@ -831,9 +860,10 @@ private:
         d_.own_widget(origin, page, og, w, self, own_copy);
       }
       l.numbers.push_back(n);
-      l.sibling.emplace(og, n);
+      l.sibling.add(og, n);
       put_ref(list, n);
     }
+    l.sibling.seal();
     list += "] ";
     return list;
   }
@@ -850,14 +880,15 @@ private:
 
   // A link relinked as text written as object n: its entries as written, references renumbered
   // (to this copy's other annotations where they lead to one), the ones made the output's as they are.
-  void write_text_link(Impl::ImportFile& f, const Impl::TextLink& link, int n,
-                       const std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash>& sibling) {
+  void write_text_link(Impl::ImportFile& f, const Impl::TextLink& link, int n, const Siblings& sibling) {
     using Entry = Impl::TextLink::Entry;
-    auto ref = [&](QPDFObjGen r) {
-      auto it = sibling.find(r);
-      return ref_text(it != sibling.end() ? it->second : input_number(f, r));
+    // Made once for the link (a function of its own for every value copied cost an allocation).
+    const std::function<std::string(QPDFObjGen)> ref = [this, &f, &sibling](QPDFObjGen r) {
+      const int* known = sibling.find(r);
+      return ref_text(known ? *known : input_number(f, r));
     };
-    std::string s = "<<";
+    std::string& s = link_text_;
+    s.assign("<<");
     for (const Entry& e : link.entries) {
       if (e.kind == Entry::kDropped) continue;
       const size_t at = s.size();
@@ -878,17 +909,17 @@ private:
         ok = pdfimpl::raw_copy_text_skipping(value, s, ref, "/D", &old_dest) && s.size() >= from + 4 &&
              s.compare(s.size() - 2, 2, ">>") == 0;
         if (ok) {
-          std::string d = "/D ";
-          d += link.of(e.dest);
-          d += ' ';
-          s.insert(s.size() - 2, d);
+          s.resize(s.size() - 2);
+          s += "/D ";
+          s += link.of(e.dest);
+          s += " >>";
         }
       }
       if (!ok) s.resize(at);  // each value was read whole when the link was listed; left out, never half written
       s += ' ';
     }
     s += ">>";
-    add_to_batch(n, std::move(s));
+    add_to_batch(n, s);
   }
 
   // A page copy never made whole, written straight from its bytes: its own entries with their
@@ -1018,7 +1049,7 @@ private:
       text += "] ";
     }
     text += parent_text();
-    Listed l;
+    Listed l(listed_room_);
     if (!listed.empty() && origin) text += list_annotations(slot, *origin, listed, l);
     text += ">>";
     add_to_batch(number, std::move(text));
@@ -1082,7 +1113,7 @@ private:
     }
     std::string s = packed_dict(d_.pages.packed_text(slot));
     s.insert(s.size() - 2, parent_text());
-    Listed l;
+    Listed l(listed_room_);
     if (!listed.empty()) s.insert(s.size() - 2, list_annotations(slot, *origin, listed, l));
     add_to_batch(number, std::move(s));
     if (d_.writing_final) d_.pages.drop_text(slot);
@@ -1107,8 +1138,7 @@ private:
 
   // An annotation of a page (input object og, its value v read and pointed at the output's pages)
   // written as object n; references to the page's other annotations lead to this copy's.
-  void write_annotation(Impl::ImportFile& f, QPDFObjGen og, QPDFObjectHandle v, int n,
-                        const std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash>& sibling) {
+  void write_annotation(Impl::ImportFile& f, QPDFObjGen og, QPDFObjectHandle v, int n, const Siblings& sibling) {
     if (!v.isDictionary()) {
       write_input(f, og, n);
       return;
@@ -1116,8 +1146,7 @@ private:
     auto ref = [&](QPDFObjectHandle h) {
       const Impl::Source* r = nullptr;
       if (d_.is_stand_in(h, &r) && r->file == &f) {
-        auto it = sibling.find(r->og);
-        if (it != sibling.end()) return it->second;
+        if (const int* known = sibling.find(r->og)) return *known;
       }
       return number_of(h);
     };
@@ -1352,7 +1381,8 @@ private:
   std::string batch_header_, batch_all_, batch_packed_;  // flush_batch's buffers, kept
   uint32_t last_rest_ = Impl::kNoSlot;  // the shared text of the page written last, renumbered
   std::string last_rest_text_;
-  std::vector<Impl::TextLink> text_pool_;  // links' texts lent to each page's Listed
+  ListedRoom listed_room_;  // lent to each page's Listed
+  std::string link_text_;   // a link's text as it is written
 };
 
 template <typename Ref>
