@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -884,6 +885,29 @@ struct EntryText {
 };
 bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries, std::string_view nested_key = {},
                    std::vector<EntryText>* nested = nullptr);
+// The entries of a /Dests name tree as raw_name_entries gives them (each name's bytes and its
+// value's text, in the tree's order), its nodes read in one pass each, held in one buffer; false
+// where a node is not in an object stream (or written in place) or that pass is not sure of it.
+struct QuickNames {
+  std::string bytes;
+  std::vector<std::array<uint32_t, 4>> at;  // each entry's name and value: where in bytes, how long
+  void clear() {
+    bytes.clear();
+    at.clear();
+  }
+  bool add(std::string_view name, std::string_view value) {
+    if (bytes.size() + name.size() + value.size() >= UINT32_MAX) return false;
+    const auto n = static_cast<uint32_t>(bytes.size());
+    bytes.append(name);
+    bytes.append(value);
+    at.push_back({n, static_cast<uint32_t>(name.size()), n + static_cast<uint32_t>(name.size()),
+                  static_cast<uint32_t>(value.size())});
+    return true;
+  }
+  std::string_view name(size_t i) const { return std::string_view(bytes).substr(at[i][0], at[i][1]); }
+  std::string_view value(size_t i) const { return std::string_view(bytes).substr(at[i][2], at[i][3]); }
+};
+bool quick_name_entries(ObjectIndex& index, std::string_view root, QuickNames& out);
 // The objects a list of references lists, given as its text (the array, or a reference to it);
 // nulls are left out. False for anything else.
 bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs);

@@ -28,7 +28,7 @@ namespace {
 
 // Past one word at p (a number, a reference, null, true or false), read as the byte copier reads
 // it; false where the copier refuses it or this pass is not sure (a number too long to tell).
-inline bool quick_word(const char*& p, const char* e) {
+[[gnu::always_inline]] inline bool quick_word(const char*& p, const char* e) {
   const char* s = p;
   bool digits = true;
   for (; p < e && is_regular(*p); ++p) digits = digits && *p >= '0' && *p <= '9';
@@ -50,7 +50,7 @@ inline bool quick_word(const char*& p, const char* e) {
 }
 
 // Past one value at p, iteratively: what the byte copier accepts, nested at most kDeepest deep.
-bool quick_value(const char*& p, const char* e) {
+[[gnu::always_inline]] inline bool quick_value(const char*& p, const char* e) {
   constexpr int kDeepest = 32;
   bool in_dict[kDeepest];  // for each container open: a dictionary, else an array
   int depth = 0;
@@ -115,6 +115,9 @@ bool quick_value(const char*& p, const char* e) {
   }
 }
 
+// The same, apart: the array reader's (where each dictionary's entries are read it is inlined).
+[[gnu::noinline]] bool quick_value_apart(const char*& p, const char* e) { return quick_value(p, e); }
+
 }  // namespace
 
 namespace {
@@ -158,6 +161,87 @@ bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries
   if (nested) nested->clear();
   const char* p = skip_space(b, e);
   return dict_at(p, e, entries, nested_key, nested);
+}
+
+namespace {
+
+// The items of the array at text (its "["), as the byte reader's array_items gives them; false
+// where this pass is not sure.
+bool quick_items(std::string_view text, std::vector<std::string_view>& items) {
+  items.clear();
+  const char* p = skip_space(text.data(), text.data() + text.size());
+  const char* const e = text.data() + text.size();
+  if (p >= e || *p != '[') return false;
+  ++p;
+  for (;;) {
+    p = skip_space(p, e);
+    if (p >= e) return false;
+    if (*p == ']') return true;
+    const char* from = p;
+    if (!quick_value_apart(p, e)) return false;
+    items.emplace_back(from, static_cast<size_t>(p - from));
+  }
+}
+
+// A string's bytes where its text holds them as they are (no escape, no end of line, no
+// parenthesis nested); false otherwise.
+bool plain_string(std::string_view item, std::string_view& bytes) {
+  if (item.size() < 2 || item.front() != '(' || item.back() != ')') return false;
+  bytes = item.substr(1, item.size() - 2);
+  for (char c : bytes)
+    if (c == '\\' || c == '\r' || c == '(' || c == ')') return false;
+  return true;
+}
+
+}  // namespace
+
+bool quick_name_entries(ObjectIndex& index, std::string_view root, QuickNames& out) {
+  out.clear();
+  // As raw_name_entries walks the tree: the first kid read first, a node met twice a refusal.
+  std::vector<std::string> todo{std::string(root)};
+  std::vector<bool> seen;
+  std::vector<EntryText> entries;
+  std::vector<std::string_view> items;
+  std::string name;
+  size_t nodes = 0;
+  while (!todo.empty()) {
+    const std::string text = std::move(todo.back());
+    todo.pop_back();
+    if (++nodes > 1000000) return false;
+    const char* b = text.data();
+    const char* e = text.data() + text.size();
+    QPDFObjGen og;
+    if (raw_reference(text, og)) {
+      bool top = true;
+      // A node of the file's body (its strings perhaps encrypted as stored): read otherwise.
+      if (!locate_object(index, og, b, e, top) || top) return false;
+      const size_t n = static_cast<size_t>(og.getObj());
+      if (seen.size() <= n) seen.resize(std::max(n + 1, seen.size() * 2));
+      if (seen[n]) return false;
+      seen[n] = true;
+    }
+    if (!quick_entries(b, e, entries)) return false;
+    std::string_view kids_text, names_text;
+    for (const EntryText& en : entries) {
+      if (en.key.find('#') != std::string_view::npos) return false;
+      if (en.key == "/Kids") kids_text = en.value;
+      else if (en.key == "/Names") names_text = en.value;
+    }
+    if (!kids_text.empty()) {
+      if (!quick_items(kids_text, items)) return false;
+      for (auto kid = items.rbegin(); kid != items.rend(); ++kid) todo.emplace_back(*kid);
+    }
+    if (names_text.empty()) continue;
+    if (!quick_items(names_text, items)) return false;
+    // Keys and values in turn; a key that is no string names nothing (passed over with its value).
+    for (size_t k = 0; k < items.size(); k += 2) {
+      std::string_view bytes;
+      bool named = plain_string(items[k], bytes);
+      if (!named && (named = raw_string(items[k], name))) bytes = name;
+      if (named && k + 1 < items.size() && !out.add(bytes, items[k + 1])) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace pdfimpl
@@ -239,10 +323,10 @@ QPDFObjectHandle qpdf_named_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle n
 }
 
 // A name tree's key as QPDF compares it: as UTF-8 (the bytes themselves when they are plain ASCII).
-std::string key_text(const std::string& bytes) {
+std::string key_text(std::string_view bytes) {
   for (unsigned char c : bytes)
-    if (c < 0x20 || c > 0x7e) return QPDFObjectHandle::newString(bytes).getUTF8Value();
-  return bytes;
+    if (c < 0x20 || c > 0x7e) return QPDFObjectHandle::newString(std::string(bytes)).getUTF8Value();
+  return std::string(bytes);
 }
 
 // d is read from the source file, or (with layer) from an annotation the layer read from the file's
@@ -476,7 +560,7 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
   // Values that are references wait, their object's number held where the destination will be,
   // to be followed in the file's order.
   size_t waiting = 0;
-  const bool sure = pdfimpl::raw_name_entries(*f.index, root, in_tree, [&](std::string&& key, std::string_view value) {
+  auto entry = [&](std::string_view key, std::string_view value) {
     ++pdfimpl::read_counts().names_from_bytes;
     if (named.full || !named.add(in_tree ? key_text(key) : key)) return;
     const size_t i = named.size() - 1;
@@ -491,7 +575,17 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
     QPDFObjectHandle v;
     if (pdfimpl::parse_text(value, v, ref)) settle(i, v);
     else named.set(i, NamedDests::kAskQpdf, 0, {});
-  });
+  };
+  // A tree in object streams (as TeX and qpdf write one) read node by node in one pass each,
+  // before any name is taken; else as the bytes are read for every other object.
+  pdfimpl::QuickNames quick;
+  bool sure = in_tree && pdfimpl::quick_name_entries(*f.index, root, quick);
+  if (sure) {
+    for (size_t k = 0; k < quick.at.size(); ++k) entry(quick.name(k), quick.value(k));
+  } else {
+    sure = pdfimpl::raw_name_entries(*f.index, root, in_tree,
+                                     [&](std::string&& key, std::string_view value) { entry(key, value); });
+  }
   if (!sure || named.full) return false;
   // Followed object stream by object stream (as they lie in the file): a long document's
   // destinations are spread over more object streams than are kept inflated, and taken by object

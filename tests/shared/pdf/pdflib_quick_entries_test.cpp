@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "shared/pdf/pdflib_impl.h"
+#include "support/pdf_bytes.h"
+
+#include <qpdf/QPDF.hh>
 
 namespace {
 
@@ -122,4 +125,60 @@ TEST(QuickEntries, MangledLinksReadAsTheByteReaderReadsThem) {
   }
   // Many still read (a changed digit, a space doubled): the one pass is held to them too.
   EXPECT_GT(read, 600);
+}
+
+namespace {
+
+// A /Dests name tree packed in an object stream (the catalog in the file's body): kids in order and
+// out of it, one written in place, leaves whose names are hex, escaped, given twice, no string at
+// all, an odd last key; with `loop` a node among its own kids, with `body` one leaf in the file's body.
+QByteArray tree_pdf(bool loop, bool body) {
+  PdfBytes pdf;
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 10 0 R >> >>");
+  pdf.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+  pdf.packed(10, std::string("<< /Kids [12 0 R << /Names [(inplace) [3 0 R /Fit]] >> 11 0 R") + (loop ? " 10 0 R" : "") +
+                     "] /Limits [(a) (z)] >>");
+  pdf.packed(11, "<<\n/Limits [(p) (z)]/Names[<7365632E32> 20 0 R (sec\\(3\\)) << /D [3 0 R /FitH 7] >> (dup) [3 0 R /Fit]"
+                 " % a comment\n (odd)]>>");
+  const std::string leaf = "<< /Names [(chap.1) [3 0 R /XYZ 0 100 0] (dup) 21 0 R /name [3 0 R] 5 [3 0 R] (line\\\nbreak) null] >>";
+  if (body) pdf.obj(12, leaf);
+  else pdf.packed(12, leaf);
+  pdf.packed(20, "[3 0 R /Fit]");
+  pdf.packed(21, "<< /D [3 0 R /FitB] >>");
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
+}  // namespace
+
+// Name trees read node by node in one pass give the names, in the tree's order, and the values'
+// texts the byte reader's own walk gives; a tree that pass is not sure of (a loop, a node in the
+// file's body, whose strings an encrypted file stores encrypted) is left to that walk.
+TEST(QuickEntries, NameTreesReadInOnePassAsTheByteReaderWalksThem) {
+  for (const auto& [loop, body] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+    SCOPED_TRACE(std::string(loop ? "loop" : "") + (body ? "body" : ""));
+    const QByteArray bytes = tree_pdf(loop, body);
+    QPDF q;
+    q.processMemoryFile("tree", bytes.constData(), static_cast<size_t>(bytes.size()));
+    auto index = pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
+    ASSERT_TRUE(index);
+    Entries walked;
+    const bool read = pdfimpl::raw_name_entries(*index, "10 0 R", true, [&](std::string&& name, std::string_view value) {
+      walked.emplace_back(name, std::string(value));
+    });
+    pdfimpl::QuickNames quick;
+    const bool fast = pdfimpl::quick_name_entries(*index, "10 0 R", quick);
+    EXPECT_EQ(fast, !loop && !body);
+    EXPECT_EQ(read, !loop);
+    if (!fast) continue;
+    Entries got;
+    for (size_t k = 0; k < quick.at.size(); ++k)
+      got.emplace_back(std::string(quick.name(k)), std::string(quick.value(k)));
+    EXPECT_EQ(got, walked);
+    const Entries want = {{"chap.1", "[3 0 R /XYZ 0 100 0]"}, {"dup", "21 0 R"}, {"linebreak", "null"},
+                          {"inplace", "[3 0 R /Fit]"}, {"sec.2", "20 0 R"}, {"sec(3)", "<< /D [3 0 R /FitH 7] >>"},
+                          {"dup", "[3 0 R /Fit]"}};
+    EXPECT_EQ(got, want);
+  }
 }
