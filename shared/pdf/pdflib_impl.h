@@ -660,6 +660,7 @@ struct ReadCounts {
   unsigned long long annotations_made = 0;   // annotations of page copies made objects of the output
   unsigned long long links_as_text = 0;      // links of page copies relinked and written as text
   unsigned long long streams_inflated = 0;   // object streams read (inflated) from the bytes
+  unsigned long long streams_dropped = 0;    // of them, let go to make room for another
   unsigned long long tree_items = 0;         // kids taken by the walks over page trees (either reading)
   unsigned long long catalog_bytes = 0;      // bytes looked at in files' bytes for their catalog
   unsigned long long qpdf_readings = 0;      // files QPDF has read

@@ -395,10 +395,38 @@ private:
         continue;
       }
       if (!mark_written(it.number)) continue;  // written ahead of its turn
-      if (it.slot != Impl::kNoSlot) write_page(it.slot, it.number);
-      else if (it.obj.isInitialized()) write_own(it.obj, it.number);
-      else write_input(*it.file, it.og, it.number);
+      if (it.slot != Impl::kNoSlot) {
+        const size_t before = queue_.size();
+        write_page(it.slot, it.number);
+        // Object streams let go for room: the input's streams are more than are kept.
+        const bool holding = pdfimpl::read_counts().streams_dropped != 0;
+        for (size_t k = before; holding && k < queue_.size(); ++k)
+          if (queue_[k].file && !queue_[k].obj.isInitialized()) hold_value(*queue_[k].file, queue_[k].og);
+      } else if (it.obj.isInitialized()) {
+        write_own(it.obj, it.number);
+      } else {
+        write_input(*it.file, it.og, it.number);
+      }
     }
+  }
+
+  // The value of input object og, where it lies in an object stream, copied while the stream is at
+  // hand: what a page names (its resources) is written after every page, and a book whose object
+  // streams are more than are kept inflated had each of them inflated again from its last page to
+  // its first. Only once streams were let go for room (a file whose streams are all kept pays
+  // nothing), and within a bound (past it they are read again).
+  void hold_value(Impl::ImportFile& f, QPDFObjGen og) {
+    if (!f.index || held_bytes_ >= kHeldBytes) return;
+    const char* b = nullptr;
+    const char* e = nullptr;
+    bool top = true;
+    if (!pdfimpl::locate_object(*f.index, og, b, e, top) || top) return;
+    const char* end = b;
+    if (!pdfimpl::raw_value_end(end, e)) return;
+    auto [it, added] = held_values_.try_emplace(RawKey{&f, og});
+    if (!added) return;
+    it->second.assign(b, end);
+    held_bytes_ += it->second.size() + sizeof(RawKey) + 32;
   }
 
   struct Item {
@@ -1201,7 +1229,16 @@ private:
     const char* b = nullptr;
     const char* e = nullptr;
     bool top = false;
-    if (f.index && pdfimpl::locate_object(*f.index, og, b, e, top)) {
+    std::string held;
+    if (auto h = held_values_.find(RawKey{&f, og}); h != held_values_.end()) {
+      held.swap(h->second);  // the value as it lies in its stream, whole
+      held_values_.erase(h);
+    }
+    if (!held.empty()) {
+      b = held.data();
+      e = held.data() + held.size();
+    }
+    if (!held.empty() || (f.index && pdfimpl::locate_object(*f.index, og, b, e, top))) {
       std::string text;
       std::string_view length_text;
       const char* after = nullptr;
@@ -1367,6 +1404,9 @@ private:
   int next_ = 1;
   std::deque<Item> queue_;
   std::vector<Item> deferred_;  // objects of the output reached early, written at the end
+  std::unordered_map<RawKey, std::string, RawKeyHash> held_values_;  // see hold_value
+  size_t held_bytes_ = 0;
+  static constexpr size_t kHeldBytes = 4u << 20;
   std::vector<Item> last_;      // written after everything else (the form fields)
   std::vector<Entry> xref_;
   std::vector<bool> written_;  // by number
