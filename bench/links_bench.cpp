@@ -1,13 +1,16 @@
 // vorante_bench_links: the jobs that relink every link of long linked documents (reverse, rotate,
 // combine, split) and tiling, beside `mutool merge` and `mutool poster`, paired whole programs.
 //   vorante_bench_links [--dir FOLDER] [--runs N] [--cpu N] [--only JOB[,JOB...]]
-//                       [--inputs book,manual,named] [--locked] [--before DIR] [--no-callgrind] [--keep]
+//                       [--inputs book,manual,named,office,cairo] [--locked] [--before DIR] [--no-callgrind]
+//                       [--keep]
 // Inputs (generated in FOLDER, default a new folder under /tmp; kept and reused with --dir):
 //   book.pdf    2,407 pages as pdfTeX writes a book with hyperref (bench_inputs.h: 20 links a page,
 //               in object streams with the pages);
 //   manual.pdf  the page-jobs benchmark's 2,400-page manual (ten links a page to pages and web
 //               addresses, outlines, object streams);
 //   named.pdf   the same manual linked as LaTeX links it (named destinations in a name tree);
+//   office.pdf, cairo.pdf  books with links as office suites (2,000 pages, ten links a page in the
+//               file's body) and cairo (600 pages, twelve a page to names) write them (asked for only);
 //   with --locked, each also locked with an owner password only (`qpdf --encrypt "" owner 256`).
 // Jobs, each a page window's writer in a child process (the page-jobs benchmark beside this one,
 // "--job JOB FILE"): reverse (`mutool merge -o out in N-1`), rotate by 90 (`mutool merge -o out
@@ -113,6 +116,10 @@ int main(int argc, char** argv) {
         bench::make_linked_book(plain, false, bench::Writer::kPdfTeX, bench::kBookPages);
       } else if (input == QLatin1String("manual")) {
         if (!bench::make_manual(plain)) return 1;
+      } else if (input == QLatin1String("office")) {
+        bench::make_linked_book(plain, false, bench::Writer::kOffice, 2000);
+      } else if (input == QLatin1String("cairo")) {
+        bench::make_linked_book(plain, false, bench::Writer::kCairo, 600);
       } else if (input == QLatin1String("named")) {
         const QString drawing = file(QStringLiteral("manual.pdf"));
         if (!QFileInfo::exists(drawing) && !bench::make_manual(drawing)) return 1;

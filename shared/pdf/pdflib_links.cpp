@@ -1321,7 +1321,8 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   const char* b = nullptr;
   const char* e = nullptr;
   bool top = true;
-  bool read = pdfimpl::locate_object(*f.index, og, b, e, top) && !top &&
+  const unsigned long long place = pdfimpl::object_place(*f.index, og);  // told from the table alone
+  bool read = place != ~0ULL && (place >> 63) && pdfimpl::locate_object(*f.index, og, b, e, top) && !top &&
               pdfimpl::quick_entries(b, e, quick, "/A", &nested);
   for (size_t k = 0; read && k < quick.size(); ++k) {
     read = entry(quick[k].key, quick[k].value);
