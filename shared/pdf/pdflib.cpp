@@ -842,19 +842,8 @@ static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::st
         last = static_cast<size_t>(p - b);
         ++p;
       } else if (*p == '(') {
-        int open = 0;
-        for (;;) {
-          p = pdfimpl::first_of(p, stop, '\\', '(', ')', ')');
-          if (p >= stop) break;
-          if (*p == '\\') {
-            p += 2;
-            continue;
-          }
-          if (*p == '(') ++open;
-          else if (--open == 0) break;
-          ++p;
-        }
-        if (p < stop) ++p;
+        p = pdfimpl::literal_end(p, stop);
+        if (!p) break;
       } else if (*p == '%') {
         while (p < stop && *p != '\n' && *p != '\r') ++p;
       } else if (stop - p >= 2 && p[1] == '<') {

@@ -268,6 +268,23 @@ inline const char* first_of(const char* p, const char* e, char a, char b, char c
   return e;
 }
 
+// Just past the literal string whose "(" is at p, by its bytes alone (nested parentheses and
+// escapes as the syntax has them); null when it does not end before e.
+inline const char* literal_end(const char* p, const char* e) {
+  int open = 0;
+  for (;;) {
+    p = first_of(p, e, '\\', '(', ')', ')');
+    if (p >= e) return nullptr;
+    if (*p == '\\') {
+      p += 2;
+      continue;
+    }
+    if (*p == '(') ++open;
+    else if (--open == 0) return p + 1;
+    ++p;
+  }
+}
+
 // Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
 // dictionaries passed over as the syntax has them); null when it does not end before e. Equal bytes
 // are equal values: its bytes are its key.
@@ -280,19 +297,8 @@ inline const char* dictionary_end(const char* p, const char* e) {
     if (p == e) return nullptr;
     const char c = *p;
     if (c == '(') {
-      int open = 0;
-      for (;;) {
-        p = first_of(p, e, '\\', '(', ')', ')');
-        if (p >= e) return nullptr;
-        if (*p == '\\') {
-          p += 2;
-          continue;
-        }
-        if (*p == '(') ++open;
-        else if (--open == 0) break;
-        ++p;
-      }
-      ++p;
+      p = literal_end(p, e);
+      if (!p) return nullptr;
     } else if (c == '%') {
       while (p < e && *p != '\n' && *p != '\r') ++p;
     } else if (c == '<') {
@@ -871,6 +877,35 @@ bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
 // node cannot be read from the bytes: QPDF then reads it.
 bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
                       const std::function<void(std::string&&, std::string_view)>& entry);
+// The nodes of a name tree in the order readers walk it, each given by the text that gives it (a
+// reference, or a dictionary written in place): a node's kids pushed in order are taken first to
+// last. take: false past a million nodes; enter: false for a node met before (a loop, or a node
+// listed twice under any generation: QPDF decides), each noted by a bit of its number.
+class NameNodes {
+public:
+  explicit NameNodes(std::string_view root) : todo_{std::string(root)} {}
+  bool more() const { return !todo_.empty(); }
+  bool take(std::string& text) {
+    text = std::move(todo_.back());
+    todo_.pop_back();
+    return ++taken_ <= 1000000;
+  }
+  bool enter(QPDFObjGen og) {
+    const size_t n = static_cast<size_t>(og.getObj());
+    if (seen_.size() <= n) seen_.resize(std::max(n + 1, seen_.size() * 2));
+    if (seen_[n]) return false;
+    seen_[n] = true;
+    return true;
+  }
+  size_t pushed() const { return todo_.size(); }
+  void push(std::string_view kid) { todo_.emplace_back(kid); }
+  void first_taken_first(size_t from) { std::reverse(todo_.begin() + static_cast<std::ptrdiff_t>(from), todo_.end()); }
+
+private:
+  std::vector<std::string> todo_;
+  std::vector<bool> seen_;
+  size_t taken_ = 0;
+};
 // The entries of dictionary object og from its bytes: each key as written and its value's text.
 // False when the bytes cannot be sure of it (or entry gives false).
 bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry);

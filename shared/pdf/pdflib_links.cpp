@@ -76,19 +76,8 @@ namespace {
       while (++p < e && is_regular(*p)) {
       }
     } else if (c == '(') {
-      int level = 0;
-      bool closed = false;
-      while (p < e && !closed) {
-        const char ch = *p++;
-        if (ch == '\\') {
-          if (p < e) ++p;
-        } else if (ch == '(') {
-          ++level;
-        } else if (ch == ')') {
-          closed = --level == 0;
-        }
-      }
-      if (!closed) return false;
+      p = literal_end(p, e);
+      if (!p) return false;
     } else if (c == '<' && e - p >= 2 && p[1] == '<') {
       if (depth == kDeepest) return false;
       in_dict[depth++] = true;
@@ -193,34 +182,30 @@ bool plain_string(std::string_view item, std::string_view& bytes) {
   return true;
 }
 
+// Where the node text gives lies (the text itself, or the object it refers to in an object
+// stream); false for a node of the file's body (its strings perhaps encrypted as stored: read
+// otherwise) or one the walk met before.
+bool node_bytes(ObjectIndex& index, NameNodes& walk, const std::string& text, const char*& b, const char*& e) {
+  b = text.data();
+  e = text.data() + text.size();
+  QPDFObjGen og;
+  bool top = false;
+  return !raw_reference(text, og) || (locate_object(index, og, b, e, top) && !top && walk.enter(og));
+}
+
 }  // namespace
 
 bool quick_name_entries(ObjectIndex& index, std::string_view root, QuickNames& out) {
   out.clear();
-  // As raw_name_entries walks the tree: the first kid read first, a node met twice a refusal.
-  std::vector<std::string> todo{std::string(root)};
-  std::vector<bool> seen;
+  // As raw_name_entries walks the tree.
+  NameNodes walk(root);
   std::vector<EntryText> entries;
   std::vector<std::string_view> items;
   std::string name;
-  size_t nodes = 0;
-  while (!todo.empty()) {
-    const std::string text = std::move(todo.back());
-    todo.pop_back();
-    if (++nodes > 1000000) return false;
-    const char* b = text.data();
-    const char* e = text.data() + text.size();
-    QPDFObjGen og;
-    if (raw_reference(text, og)) {
-      bool top = true;
-      // A node of the file's body (its strings perhaps encrypted as stored): read otherwise.
-      if (!locate_object(index, og, b, e, top) || top) return false;
-      const size_t n = static_cast<size_t>(og.getObj());
-      if (seen.size() <= n) seen.resize(std::max(n + 1, seen.size() * 2));
-      if (seen[n]) return false;
-      seen[n] = true;
-    }
-    if (!quick_entries(b, e, entries)) return false;
+  for (std::string text; walk.more();) {
+    const char* b = nullptr;
+    const char* e = nullptr;
+    if (!walk.take(text) || !node_bytes(index, walk, text, b, e) || !quick_entries(b, e, entries)) return false;
     std::string_view kids_text, names_text;
     for (const EntryText& en : entries) {
       if (en.key.find('#') != std::string_view::npos) return false;
@@ -229,7 +214,9 @@ bool quick_name_entries(ObjectIndex& index, std::string_view root, QuickNames& o
     }
     if (!kids_text.empty()) {
       if (!quick_items(kids_text, items)) return false;
-      for (auto kid = items.rbegin(); kid != items.rend(); ++kid) todo.emplace_back(*kid);
+      const size_t first = walk.pushed();
+      for (std::string_view kid : items) walk.push(kid);
+      walk.first_taken_first(first);
     }
     if (names_text.empty()) continue;
     if (!quick_items(names_text, items)) return false;
