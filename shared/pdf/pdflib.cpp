@@ -834,7 +834,8 @@ static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::st
     if (const void* hash = memrchr(b, '#', static_cast<size_t>(stop - b)))
       last = static_cast<size_t>(static_cast<const char*>(hash) - b);
   } else if (stop > b && std::memchr(b, '#', static_cast<size_t>(stop - b))) {
-    // Strings and comments passed over as dictionary_end passes them.
+    // Strings and comments passed over as dictionary_end passes them (a "#" in a hex string, which
+    // no reader takes, counts).
     for (const char* p = b; p < stop;) {
       p = pdfimpl::first_of(p, stop, '(', '%', '<', '#');
       if (p == stop) break;
@@ -850,7 +851,10 @@ static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::st
         p += 2;
       } else {
         const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(stop - p)));
-        p = close ? close + 1 : stop;
+        if (!close) close = stop;
+        if (const void* hash = memrchr(p, '#', static_cast<size_t>(close - p)))
+          last = static_cast<size_t>(static_cast<const char*>(hash) - b);
+        p = close == stop ? stop : close + 1;
       }
     }
   }

@@ -109,7 +109,7 @@ public:
         }
       }
       if (best >= 3) {
-        // The length's code and extra bits, then the distance's, each pair put at once (at most 12
+        // The length's code and extra bits, then the distance's, each pair put at once (at most 13
         // and 18 bits: the same bits in the same order).
         const Code& lc = t.length[best];
         bits.put(lc.code | static_cast<uint32_t>(best - t.length_base[best]) << lc.bits, lc.bits + t.length_extra[best]);

@@ -782,8 +782,6 @@ private:
     if (origin) write_listed(*origin, l);
   }
 
-  // Annotations of a page copy listed by their input objects, read and pointed at the output's
-  // pages before the list is written (a link to a page not in the output is left out).
   // Which number each annotation of the page is written under, by its input object (the first
   // listing of an object where it is listed twice), found by halving once all are in.
   class Siblings {
@@ -801,7 +799,9 @@ private:
   private:
     std::vector<std::pair<QPDFObjGen, int>> all_;
   };
-  // What a Listed holds, lent to each page in turn (their buffers serve page after page).
+  // Annotations of a page copy listed by their input objects, read and pointed at the output's
+  // pages before the list is written (a link to a page not in the output is left out). What a
+  // Listed holds is lent to each page in turn (its buffers serve page after page).
   struct ListedRoom {
     std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> kept;
     std::vector<int> text_of;
