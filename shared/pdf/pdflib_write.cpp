@@ -810,21 +810,28 @@ private:
     Siblings sibling;
   };
   struct Listed : ListedRoom {
-    explicit Listed(ListedRoom& room) : room_(room) { swap(room_); }
+    explicit Listed(ListedRoom& room) : room_(room) {}
     Listed(const Listed&) = delete;
     Listed& operator=(const Listed&) = delete;
     ~Listed() {
+      if (!borrowed_) return;
       kept.clear();  // (a link's texts keep their buffers: cleared as each is read)
       text_of.clear();
       numbers.clear();
       sibling.clear();
       swap(room_);
     }
+    // The room taken, once the page has annotations to list.
+    void borrow() {
+      if (!borrowed_) swap(room_);
+      borrowed_ = true;
+    }
     // kept, text_of: for each annotation kept, its place in texts (a link relinked as text) or -1;
     // the first `used` texts are the links kept as text.
     size_t used = 0;
 
   private:
+    bool borrowed_ = false;
     void swap(ListedRoom& other) {
       kept.swap(other.kept);
       text_of.swap(other.text_of);
@@ -845,6 +852,7 @@ private:
       put_ref(s, page_number(slot));
       return s;
     };
+    l.borrow();
     for (QPDFObjGen og : listed) {
       if (l.used == l.texts.size()) l.texts.emplace_back();
       const int as_text = d_.relink_text(f, og, origin, page, l.texts[l.used], page_ref);
