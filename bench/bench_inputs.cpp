@@ -2,6 +2,7 @@
 #include "bench/bench_inputs.h"
 
 #include "bench/bench_run.h"
+#include "bench/tex_pdfs.h"
 #include "shared/pdf/pdflib.h"
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -82,8 +83,8 @@ std::string link_rect(int line, int k) {
   return "[" + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 48) + " " + std::to_string(y + 11) + "]";
 }
 
-// pdfTeX's book (see make_book), with `links` hyperref links a page.
-void write_book(const QString& path, bool groups, int pages, int links) {
+// pdfTeX's book (see make_book).
+void write_book(const QString& path, bool groups, int pages) {
   QPDF* owner = nullptr;
   std::vector<QPDFObjectHandle> fonts;
   QPDFObjectHandle figure;
@@ -123,29 +124,13 @@ void write_book(const QString& path, bool groups, int pages, int links) {
     p.replaceKey("/Resources", pdf.makeIndirectObject(res));  // one a page, as pdfTeX writes it
     p.replaceKey("/Contents", pdf.newStream(content));
     if (groups) p.replaceKey("/Group", dict(kRgbGroup));
-    if (links > 0) {
-      // As hyperref has pdfTeX write them: a border, a highlight and a colour of their own, to a
-      // section, a citation or a web address.
-      QPDFObjectHandle annots = QPDFObjectHandle::newArray();
-      for (int k = 0; k < links; ++k) {
-        const std::string target = k % 5 == 4   ? "/C [0 1 1] /A << /S /URI /URI (https://example.invalid/ref/" +
-                                                    std::to_string(i) + "-" + std::to_string(k) + ") >>"
-                                   : k % 2 == 0 ? "/C [1 0 0] /A << /S /GoTo /D (section." + std::to_string(i % 97 + 1) +
-                                                    "." + std::to_string(k) + ") >>"
-                                                : "/C [0 1 0] /A << /S /GoTo /D (cite.key" + std::to_string((i * 7 + k) % 311) +
-                                                    ") >>";
-        annots.appendItem(pdf.makeIndirectObject(
-            dict("<< /Type /Annot /Subtype /Link /Border [0 0 1] /H /I " + target + " /Rect " + link_rect(k, k) + " >>")));
-      }
-      p.replaceKey("/Annots", annots);
-    }
     return p;
   });
 }
 
 }  // namespace
 
-void make_book(const QString& path, bool groups) { write_book(path, groups, kBookPages, 0); }
+void make_book(const QString& path, bool groups) { write_book(path, groups, kBookPages); }
 
 namespace {
 
@@ -459,7 +444,7 @@ bool make_numbers(const QString& path, int pages) {
 
 void make_linked_book(const QString& path, bool groups, Writer writer, int pages) {
   switch (writer) {
-    case Writer::kPdfTeX: write_book(path, groups, pages, 20); break;
+    case Writer::kPdfTeX: make_tex_book(path, groups, pages, 20); break;
     case Writer::kOffice: write_office(path, groups, 10); break;
     case Writer::kCairo: write_cairo_book(path, groups, pages, 12); break;
   }
