@@ -477,8 +477,11 @@ private:
   std::vector<XrefEntry> xref_;  // by object number
   // A job reads a page's objects from several object streams and comes back to them when it writes:
   // below a few megabytes the same streams are inflated again and again (splitting a 2,400-page
-  // manual took half as long again with 2 MB kept as with 6 MB, for 2 MB less memory).
-  static constexpr size_t kKeptStreams = 6u << 20;
+  // manual took half as long again with 2 MB kept as with 6 MB, for 2 MB less memory). A linked
+  // book passes over all its streams three times (its pages at opening, its named destinations,
+  // its links as they are written): a TeX book's 9 MB of them inflated 1,533 times with 6 MB kept,
+  // 667 with 16 MB (reverse and rotate a tenth fewer instructions), its peak no higher.
+  static constexpr size_t kKeptStreams = 16u << 20;
   // Loaded streams of every file, most recently used first, and their bytes (the layer is used
   // from one thread).
   static std::list<Stream*>& recent() {
