@@ -637,6 +637,16 @@ bool make_letter_manual(const QString& path, int n) {
     c += "q 0 g 0 G " + num(kLeft) + " 742.014 " + num(kRight - kLeft) + " 0.398 re f Q\n";
   };
 
+  // The back matter's parts: the first page titled, named and in the outline; the rest headed.
+  auto part = [&](Page& pg, Setter& s, int p, bool first, const std::string& name, const std::string& title,
+                  const std::string& running) {
+    if (!first) return head(pg, p, running);
+    pg.dests.emplace_back(name, "/XYZ 71 721 null");
+    outline.push_back({title, name, 0});
+    s.line(key[kBold], 20.664, title);
+    s.y -= 20;
+  };
+
   for (int p = 0; p < n; ++p) {
     Page pg;
     pg.dests.emplace_back("page." + label(p), "/XYZ 71 " + num(kH - 71) + " null");
@@ -804,14 +814,7 @@ bool make_letter_manual(const QString& path, int n) {
         c += "BT " + key[kRoman] + " 9.963 Tf 303 50 Td [(" + label(p) + ")]TJ ET\n";
     } else if (p < index_start) {
       pg.fonts = {kRoman, kItalic, kBold};
-      if (p == bib_start) {
-        pg.dests.emplace_back("chapter*.2", "/XYZ 71 721 null");
-        outline.push_back({"Bibliography", "chapter*.2", 0});
-        s.line(key[kBold], 20.664, "Bibliography");
-        s.y -= 20;
-      } else {
-        head(pg, p, "BIBLIOGRAPHY");
-      }
+      part(pg, s, p, p == bib_start, "chapter*.2", "Bibliography", "BIBLIOGRAPHY");
       for (int e = (p - bib_start) * 20; e < (p - bib_start + 1) * 20 && s.y > 80; ++e) {
         pg.dests.emplace_back(cite_name(e), "/XYZ 71 " + num(s.y + 10) + " null");
         s.line(key[kRoman], 9.963, "[" + std::to_string(e + 1) + "] " + words(rng, 9));
@@ -826,14 +829,7 @@ bool make_letter_manual(const QString& path, int n) {
     } else {
       // The index: two columns of terms, each with one to three page links.
       pg.fonts = {kRoman, kBold, kItalic};
-      if (p == index_start) {
-        pg.dests.emplace_back("chapter*.3", "/XYZ 71 721 null");
-        outline.push_back({"Index", "chapter*.3", 0});
-        s.line(key[kBold], 20.664, "Index");
-        s.y -= 20;
-      } else {
-        head(pg, p, "INDEX");
-      }
+      part(pg, s, p, p == index_start, "chapter*.3", "Index", "INDEX");
       const double top = s.y;
       for (int col = 0; col < 2; ++col) {
         s.y = top;
