@@ -351,3 +351,67 @@ QByteArray ghostscript_profile(const QString& name) {
   }
   return {};
 }
+
+QByteArray tikz_showcase() {
+  PdfBytes pdf;
+  // Objects: 1 catalog, 2 pages; per page k (0..6) its content 10+k, its page 20+k, its resources
+  // 30+k; pgf's dictionaries 40 (ExtGState), 41 (Pattern), 42 (ColorSpace); the font 43; the
+  // fading's form 44 and shading 45; the spot's tint function 46.
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int k = 0; k < 7; ++k) kids += std::to_string(20 + k) + " 0 R ";
+  pdf.packed(2, "<< /Type /Pages /Kids [" + kids + "] /Count 7 /MediaBox [0 0 419.528 595.276] >>");
+  // pgf names an ExtGState by what it sets; Normal came first in the document.
+  std::string gstates = "/pgf@CA1 << /CA 1 >> /pgf@ca1 << /ca 1 >> ";
+  for (int i = 0; i < 16; ++i)
+    gstates += "/pgf@BM" + std::string(kBlendModes[i]) + " << /BM /" + kBlendModes[i] + " >> ";
+  gstates += "/pgf@CA0.5 << /CA 0.5 >> /pgf@ca0.5 << /ca 0.5 >> /pgf@CA0.3 << /CA 0.3 >> /pgf@ca0.3 << /ca 0.3 >> ";
+  gstates += "/pgf@fadingA << /SMask << /S /Luminosity /G 44 0 R >> >> ";
+  pdf.packed(40, "<< " + gstates + ">>");
+  pdf.packed(41, "<< >>");
+  pdf.packed(42, "<< /pgfprgb [/Pattern /DeviceRGB] /pgfpcmyk [/Pattern /DeviceCMYK] "
+                 "/CS1 [/Separation /PANTONE#20185#20C /DeviceCMYK 46 0 R] >>");
+  pdf.packed(43, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  pdf.obj(44, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group << /S /Transparency /CS /DeviceGray >>"
+                            " /Resources << /Shading << /Sh 45 0 R >> >>",
+                            "/Sh sh\n"));
+  pdf.packed(45, "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 200 0] /Function << /FunctionType 2 /Domain [0 1]"
+                 " /C0 [1] /C1 [0] /N 1 >> /Extend [true true] >>");
+  pdf.packed(46, "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.91 0.76 0] /N 1 >>");
+  const char* groups[7] = {"<< /S /Transparency /I true /CS /DeviceRGB >>", "<< /S /Transparency /I true /CS /DeviceCMYK >>",
+                           "<< /S /Transparency /CS /DeviceGray >>", "<< /S /Transparency /CS /DeviceCMYK /K true >>", "",
+                           "<< /S /Transparency /I true /CS /DeviceRGB >>", "<< /S /Transparency /I true /CS /DeviceRGB >>"};
+  for (int k = 0; k < 7; ++k) {
+    // TikZ draws in its own coordinates under a cm, each picture in q ... Q, its colours as xcolor
+    // gives them (rg, k or g by the page's model).
+    const bool cmyk = k == 1 || k == 3, gray = k == 2;
+    const std::string art = cmyk ? "0.8 0.4 0 0 k" : gray ? "0.45 g" : "0.2 0.5 0.9 rg";
+    const std::string bar = cmyk ? "0 0.8 0.4 0 k" : gray ? "0.7 g" : "0.9 0.2 0.6 rg";
+    std::string c = "q 1 0 0 1 40 100 cm\n";
+    if (k < 5) {
+      c += "q " + art + " 0 220 340 200 re f Q\n";
+      for (int i = 0; i < 16; ++i) {
+        const std::string x = std::to_string(4 + 21 * i);
+        c += "q /pgf@BM" + std::string(kBlendModes[i]) + " gs " + bar + " " + x + " 20 16 180 re f " + x +
+             " 230 16 180 re f Q\n";
+      }
+    } else if (k == 5) {
+      c += "q 0 0 1 rg 0 200 340 100 re f Q\n";
+      c += "q /pgf@ca0.5 gs 1 0 0 rg 20 150 150 150 re f Q\n";
+      c += "q /pgf@CA0.3 gs 0 0 0 RG 8 w 200 100 m 320 380 l S Q\n";
+      c += "q /pgf@ca0.3 gs 0 0 0 1 k 180 20 120 120 re f Q\n";
+    } else {
+      c += "q /pgf@fadingA gs 0 0 1 rg 20 220 200 100 re f Q\n";
+      c += "q /CS1 cs 1 scn 20 20 150 150 re f Q\n";
+      c += "q /pgf@ca0.5 gs /CS1 cs 1 scn 120 80 150 150 re f Q\n";
+    }
+    c += "BT /F8 9.96 Tf 0 -60 Td (Page " + std::to_string(k + 1) + ") Tj ET\nQ\n";
+    const std::string data = flate(c);
+    pdf.obj(10 + k, "<< /Length " + std::to_string(data.size()) + " /Filter /FlateDecode >>\nstream\n" + data + "\nendstream");
+    pdf.packed(20 + k, "<< /Type /Page /Contents " + std::to_string(10 + k) + " 0 R /Resources " + std::to_string(30 + k) +
+                           " 0 R /Parent 2 0 R" + (*groups[k] ? std::string(" /Group ") + groups[k] : std::string()) + " >>");
+    pdf.packed(30 + k, "<< /Font << /F8 43 0 R >> /ExtGState 40 0 R /Pattern 41 0 R /ColorSpace 42 0 R /ProcSet [ /PDF /Text ] >>");
+  }
+  pdf.end_section(true);
+  return pdf.bytes();
+}

@@ -95,3 +95,12 @@ extern const std::vector<bool> kWildGroupTransparent;
 // One of Ghostscript's own ICC profiles ("default_gray.icc", "default_rgb.icc"), empty where it is
 // not installed.
 QByteArray ghostscript_profile(const QString& name);
+
+// Seven A5 pages as pdfTeX writes a TikZ showcase: each page's resources an object of their own
+// naming pgf's shared ExtGState, pattern and colour space dictionaries (their entries written in
+// them, in the order the document first used them), the pages and those dictionaries in an object
+// stream, content Flate-compressed. The pages' groups, set by hand per page: RGB isolated, CMYK
+// isolated, Gray, CMYK knocking out, none, then RGB isolated twice. Pages 1 to 5 draw the sixteen
+// blend modes over the paper and over a band of art; page 6 fills and strokes at 50 % and 30 %;
+// page 7 draws a fading (a luminosity soft mask of a shading in a Gray group) and a spot colour.
+QByteArray tikz_showcase();

@@ -1,0 +1,193 @@
+// The program's own outputs are inputs like any other: a file numbered, then numbered again (a user
+// correcting the numbers) or stamped otherwise, goes through every job that places pages, read from
+// the bytes and through QPDF, and each copy prints as the stamped page alone.
+#include "support/group_pages.h"
+#include "support/module_runs.h"
+#include "support/pdf_bytes.h"
+#include "support/pdf_fixtures.h"
+#include "support/pdf_probe.h"
+#include "support/placed_pages.h"
+#include "support/reader_switch.h"
+#include "support/separations.h"
+
+#include "modules/text/add_text/add_text.h"
+#include "shared/controls/color_picker.h"
+
+#include <QFile>
+#include <QLineEdit>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class OwnOutputsAgain : public ModuleRunsTest {
+ protected:
+  // Every stamp of kStamps over `bytes` and then again (or numbers after it), in the reading
+  // asked; every placing job then run on each result, and each result placed by the layer on
+  // sheets of its own, printing as it does alone.
+  void stamp_twice_then_place(const QByteArray& bytes, bool through_qpdf);
+  // The file the job wrote of `bytes`; empty (with a failure) where it wrote none.
+  QString stamped(const QByteArray& bytes, const std::function<void(add_text*)>& stamp, const std::string& how);
+  int kept_files_ = 0;
+};
+
+struct Stamp {
+  const char* what;
+  std::function<void(add_text*)> set;
+};
+
+const std::vector<Stamp>& stamps() {
+  static const std::vector<Stamp> all = {
+      {"numbers as the window gives them", [](add_text*) {}},
+      {"numbers at 50 %", [](add_text* w) { w->fill_opacity->setText("50"); }},
+      {"numbers outlined at 50 %",
+       [](add_text* w) {
+         w->text_color_picker->set_color("None");
+         w->stroke_color_picker->set_color("Black");
+         w->stroke_width->setText("1");
+         w->stroke_opacity->setText("50");
+       }},
+      {"cyan blocks across the page",
+       [](add_text* w) {
+         block_stamp(w, 6, "12", "300");
+         w->text_col->setText("1 0 0 0");
+       }},
+  };
+  return all;
+}
+
+// An A5 page's height and 46 points: the page on its sheet keeps the pixels it has alone.
+constexpr double kSheetHeight = 595.276 + 46;
+
+const char* const kPlacingJobs[] = {"ups", "centre_pin", "single_copy", "join", "resize",
+                                    "resize set", "tile", "scale",      "duplicate",   "split"};
+
+}  // namespace
+
+QString OwnOutputsAgain::stamped(const QByteArray& bytes, const std::function<void(add_text*)>& stamp,
+                                 const std::string& how) {
+  auto run = module_run(QStringLiteral("add_text"), QString(), with<add_text>(stamp));
+  const QStringList left = run_in_folder(*run, prompts, dir.file("stamp"), "pages.pdf", bytes);
+  EXPECT_EQ(left.size(), 1) << how << ": " << prompts.log.join(" | ").toStdString();
+  if (left.size() != 1) return {};
+  const QString kept = dir.file(QStringLiteral("stamped%1.pdf").arg(++kept_files_));
+  EXPECT_TRUE(QFile::copy(left[0], kept));
+  EXPECT_TRUE(qpdf_check(kept)) << how;
+  return kept;
+}
+
+void OwnOutputsAgain::stamp_twice_then_place(const QByteArray& bytes, bool through_qpdf) {
+  ReaderSwitch reading(through_qpdf ? QByteArray("qpdf") : QByteArray());
+  const int pages = [&] {
+    const QString f = dir.file("input.pdf");
+    return write_bytes(f, bytes) ? pdf_page_count(f) : 0;
+  }();
+  ASSERT_GT(pages, 0);
+  QStringList twice;
+  std::vector<std::string> names;
+  for (const Stamp& first : stamps()) {
+    const std::string once_how = std::string(first.what) + ", " + reading_name(through_qpdf);
+    const QString once = stamped(bytes, first.set, once_how);
+    ASSERT_FALSE(once.isEmpty());
+    // The same again, and numbers after it.
+    std::vector<const Stamp*> agains{&first};
+    if (&first != &stamps()[0]) agains.push_back(&stamps()[0]);
+    for (const Stamp* again : agains) {
+      const std::string how = once_how + ", then " + again->what;
+      const QString out = stamped(read_bytes(once), again->set, how);
+      ASSERT_FALSE(out.isEmpty());
+      EXPECT_EQ(pdf_page_count(out), pages) << how;
+      twice << out;
+      names.push_back(how);
+    }
+  }
+  for (int i = 0; i < twice.size(); ++i)
+    for (const char* job : kPlacingJobs) {
+      const std::string how = names[size_t(i)] + ", " + job;
+      auto run = module_run(QString::fromLatin1(job), twice[i]);
+      ASSERT_TRUE(run) << job;
+      const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "pages.pdf", read_bytes(twice[i]));
+      ASSERT_FALSE(left.isEmpty()) << how << ": no output (" << prompts.log.join(" | ").toStdString() << ")";
+      for (const QString& out : left) {
+        if (!out.endsWith(".pdf")) continue;
+        EXPECT_TRUE(qpdf_check(out)) << how;
+        EXPECT_GT(pdf_page_count(out), 0) << how;
+      }
+    }
+  // Each copy as the page stamped twice prints alone.
+  QStringList files = twice;
+  for (int i = 0; i < twice.size(); ++i)
+    files << placed_on_sheets(twice[i], dir.file(QStringLiteral("placed%1.pdf").arg(i)), 20, 30, 460, kSheetHeight);
+  const std::vector<CmykPlates> plates = gs_separations(files, 36);
+  ASSERT_EQ(plates.size(), size_t(files.size() * pages)) << "Ghostscript did not print every page";
+  const size_t placed = size_t(twice.size()) * size_t(pages);
+  for (size_t i = 0; i < placed; ++i) {
+    std::string first;
+    // (20, 30) points from the lower left: 10 and 15 pixels.
+    const CmykPlates &alone = plates[i], &sheet = plates[placed + i];
+    EXPECT_EQ(plates_differ(alone, sheet, 10, sheet.h - 15 - alone.h, 3, &first), 0)
+        << names[i / size_t(pages)] << ", page " << i % size_t(pages) + 1
+        << ": placed on a sheet, the page prints otherwise than alone " << first;
+  }
+}
+
+TEST_F(OwnOutputsAgain, APdfTeXShowcaseStampedTwiceGoesThroughEveryPlacingJobFromTheBytes) {
+  // Seven TikZ pages (the sixteen blend modes in RGB, CMYK, Gray, knocking-out and no groups,
+  // opacity, a fading, a spot colour): every job that places the twice-stamped pages writes them.
+  stamp_twice_then_place(tikz_showcase(), false);
+}
+
+TEST_F(OwnOutputsAgain, APdfTeXShowcaseStampedTwiceGoesThroughEveryPlacingJobThroughQpdf) {
+  stamp_twice_then_place(tikz_showcase(), true);
+}
+
+namespace {
+
+// A page in an RGB group whose resources (an object of their own) name, as attackers nest them,
+// Type 3 fonts written inside the font dictionaries of each other's resources `levels` deep, each
+// dictionary with a plain font beside, the deepest naming an opaque ExtGState and then one at 50 %.
+QByteArray nested_type3_page(int levels) {
+  const std::string plain = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  std::string res = "<< /ExtGState << /G0 << /CA 1 >> /G1 << /ca 0.5 >> >> >>";
+  for (int k = 0; k < levels; ++k)
+    res = "<< /Font << /F1 " + plain +
+          " /T3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+          " /CharProcs << /a 5 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 /LastChar 97"
+          " /Widths [1000] /Resources " + res + " >> >> >>";
+  return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources 6 0 R"
+                  " /Group << /S /Transparency /I true /CS /DeviceRGB >> >>",
+                  stream("0 0 0 1 k 10 10 80 80 re f 0.2 0.5 0.9 rg 110 10 80 80 re f\n"
+                         "BT /T3 40 Tf 20 120 Td (aa) Tj /F1 20 Tf 100 0 Td (Ag) Tj ET\n"),
+                  stream("1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"), res});
+}
+
+}  // namespace
+
+TEST_F(OwnOutputsAgain, ResourcesNestedDeepInsideEachOtherAreToldAndPlacedAlike) {
+  // Told where they lie in the file's bytes, each dictionary read while the one around it is in
+  // the middle of its entries: stamped, then placed, the page prints as alone in both readings.
+  const QByteArray page = nested_type3_page(15);
+  QStringList files{dir.file("alone.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], page));
+  for (bool through_qpdf : {false, true}) {
+    ReaderSwitch reading(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const QString once = stamped(page, stamps()[1].set, reading_name(through_qpdf));
+    ASSERT_FALSE(once.isEmpty());
+    files << placed_on_sheets(files[0], dir.file(QStringLiteral("placed%1.pdf").arg(through_qpdf)), 20, 30, 240, 260)
+          << placed_on_sheets(once, dir.file(QStringLiteral("stamped_placed%1.pdf").arg(through_qpdf)), 20, 30, 240, 260)
+          << once;
+  }
+  const std::vector<CmykPlates> plates = gs_separations(files, 72);
+  ASSERT_EQ(plates.size(), size_t(files.size())) << "Ghostscript did not print every page";
+  for (size_t reading = 0; reading < 2; ++reading) {
+    std::string first;
+    const size_t at = 1 + 3 * reading;
+    EXPECT_EQ(plates_differ(plates[0], plates[at], 20, 260 - 30 - 200, 3, &first), 0)
+        << reading_name(reading == 1) << ": placed, the page prints otherwise than alone " << first;
+    EXPECT_EQ(plates_differ(plates[at + 2], plates[at + 1], 20, 260 - 30 - 200, 3, &first), 0)
+        << reading_name(reading == 1) << ": stamped and placed, the page prints otherwise than stamped alone " << first;
+  }
+}
