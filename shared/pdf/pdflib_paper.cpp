@@ -452,7 +452,8 @@ bool number_of(std::string_view word, double& v) {
 // A page the layer drew over outside its group, told by what its objects are (a name proves
 // nothing: another program may write the same, and the layer's own forms of edited pages share
 // it): its content begins, after nothing but q, by drawing a form that paints a box holding the
-// page white in an isolated group of RGB or Gray and then draws one form, and nothing else. The
+// page white in an isolated group (of whatever space the page's group named: RGB, Gray, CMYK, ICC,
+// or none for a knocking-out group without one) and then draws one form, and nothing else. The
 // form that paints the paper may keep its inner form ungrouped (as the build before drew it).
 bool PdfLib::Impl::read_own_paper(ImportFile& f, int index, pdfimpl::OwnPaper& out) {
   constexpr size_t kHead = 256;
@@ -504,11 +505,9 @@ bool PdfLib::Impl::read_own_paper(ImportFile& f, int index, pdfimpl::OwnPaper& o
   QPDFObjectHandle paper = listed.isInitialized() && listed.hasKey(name) ? input_form(listed.getKey(name), paper_og)
                                                                          : QPDFObjectHandle();
   if (!paper.isInitialized()) return false;
-  // Isolated, of RGB or Gray, not knocking out; drawn where the page's content draws it.
+  // Isolated, not knocking out; drawn where the page's content draws it.
   QPDFObjectHandle g = resolved(paper.getKey("/Group"));
-  if (!g.isDictionary() || !resolved(g.getKey("/S")).isNameAndEquals("/Transparency") || !blends_off_press(g) ||
-      knocks_out(g))
-    return false;
+  if (!g.isDictionary() || !resolved(g.getKey("/S")).isNameAndEquals("/Transparency") || knocks_out(g)) return false;
   QPDFObjectHandle isolated = resolved(g.getKey("/I"));
   if (!isolated.isBool() || !isolated.getBoolValue()) return false;
   if (QPDFObjectHandle m = resolved(paper.getKey("/Matrix")); !m.isNull()) {
