@@ -6,6 +6,8 @@
 // composites as on the page alone), and whatever is drawn over it outside, in the press's inks.
 #include "shared/pdf/pdflib_impl.h"
 
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
+#include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
@@ -18,6 +20,7 @@ using Impl = PdfLib::Impl;
 using pdfimpl::Mat;
 using pdfimpl::num;
 using pdfimpl::rect_array;
+using pdfimpl::ImportFile;
 
 // A page's transparency group as the group of the form that places it: isolated, so that the page
 // blends in its own colour space as it does on its own medium (a non-isolated group inside a sheet
@@ -369,7 +372,10 @@ void PdfLib::Impl::draw_outside_group(QPDFObjectHandle group) {
   // nothing for each).
   std::string key = contents.unparse() + " " + res.unparse() + " " + media.unparse() + " " + space.unparse() +
                     (knocks_out(group) ? " K" : "");
-  if (last_apart_form.first != key) last_apart_form = {std::move(key), QPDFObjectHandle()};
+  if (last_apart_form.first != key) {
+    last_apart_form = {std::move(key), QPDFObjectHandle()};
+    last_apart_inner = QPDFObjectHandle();
+  }
   QPDFObjectHandle& outer = last_apart_form.second;
   if (!outer.isInitialized()) {
     const int number = from && from->page >= 0 ? from->page + 1 : page_number_of(page);
@@ -383,10 +389,12 @@ void PdfLib::Impl::draw_outside_group(QPDFObjectHandle group) {
     // slide: nothing of it is held); the page's content with it.
     outer = over_paper_form(inner, space, box);
     if (!out_path.isEmpty()) write_early(inner);
+    last_apart_inner = inner;
   }
   const std::string name = "/Vc" + std::to_string(outer.getObjectID());
   page.replaceKey("/Resources", added_with_form(name, outer));
   page.replaceKey("/Contents", drawn_stream("q " + name + " Do Q\n" + content));
+  looks_as_alone(group, last_apart_inner, box);
   page_changed(page);
   if (from) from->drawn_over = true;
 }
@@ -447,6 +455,95 @@ bool number_of(std::string_view word, double& v) {
   return std::isfinite(v);
 }
 
+constexpr size_t kHead = 256;  // the most of a stream's start a reading of the layer's own drawing takes
+
+bool head_of(Impl& d, const Impl::StreamOrigin& o, std::string& text, size_t& total) {
+  Head head(text, kHead);
+  if (d.decode_stream(o, &head) != 1) return false;
+  total = head.total;
+  return true;
+}
+
+// A name as the layer writes one drawn by Do: nothing that would need escapes.
+bool plain_name(std::string_view w) {
+  return w.size() >= 2 && w[0] == '/' && w.find_first_of("#/()<>[]{}%", 1) == std::string_view::npos;
+}
+
+// v, where it stands for a form of input f: its dictionary, and its object in og.
+QPDFObjectHandle input_form(Impl& d, ImportFile& f, QPDFObjectHandle v, QPDFObjGen& og) {
+  const Impl::Source* s = nullptr;
+  if (!d.is_stand_in(v, &s) || s->file != &f) return QPDFObjectHandle();
+  bool stream = false;
+  QPDFObjectHandle dict = d.input_value(f, s->og, &stream);
+  og = s->og;
+  return stream && dict.isDictionary() && d.resolved(dict.getKey("/Subtype")).isNameAndEquals("/Form")
+             ? dict
+             : QPDFObjectHandle();
+}
+
+QPDFObjectHandle xobjects_of(Impl& d, QPDFObjectHandle dict) {
+  QPDFObjectHandle res = dict.isDictionary() ? d.resolved(dict.getKey("/Resources")) : QPDFObjectHandle();
+  QPDFObjectHandle xo = res.isDictionary() ? d.resolved(res.getKey("/XObject")) : QPDFObjectHandle();
+  return xo.isDictionary() ? xo : QPDFObjectHandle();
+}
+
+PdfRect normal_rect(const QPDFObjectHandle::Rectangle& r) {
+  return PdfRect{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx), std::max(r.lly, r.ury)};
+}
+
+// The form the layer paints the paper with (see over_paper_form), told by what it is: a form of
+// input f in an isolated group that does not knock out, with no matrix of its own, whose one form
+// beside it is /P0, and that draws the white paper over a box and then /P0, and nothing else.
+struct PaperForm {
+  QPDFObjectHandle group, inner;
+  PdfRect box, white;
+};
+bool paper_form(Impl& d, ImportFile& f, QPDFObjectHandle v, PaperForm& out) {
+  QPDFObjGen paper_og, inner_og;
+  QPDFObjectHandle paper = input_form(d, f, v, paper_og);
+  if (!paper.isInitialized()) return false;
+  QPDFObjectHandle g = d.resolved(paper.getKey("/Group"));
+  if (!g.isDictionary() || !d.resolved(g.getKey("/S")).isNameAndEquals("/Transparency") || d.knocks_out(g)) return false;
+  QPDFObjectHandle isolated = d.resolved(g.getKey("/I"));
+  if (!isolated.isBool() || !isolated.getBoolValue()) return false;
+  if (QPDFObjectHandle m = d.resolved(paper.getKey("/Matrix")); !m.isNull()) {
+    if (!m.isArray() || m.getArrayNItems() != 6) return false;
+    for (int k = 0; k < 6; ++k) {
+      QPDFObjectHandle n = d.resolved(m.getArrayItem(k));
+      if (!n.isNumber() || n.getNumericValue() != (k == 0 || k == 3 ? 1 : 0)) return false;
+    }
+  }
+  QPDFObjectHandle bbox = d.resolved(paper.getKey("/BBox"));
+  if (!bbox.isRectangle()) return false;
+  QPDFObjectHandle inside = xobjects_of(d, paper);
+  if (!inside.isInitialized() || inside.getKeys() != std::set<std::string>{"/P0"} ||
+      !input_form(d, f, inside.getKey("/P0"), inner_og).isInitialized())
+    return false;
+  std::string text;
+  size_t total = 0;
+  Impl::StreamOrigin o;
+  o.file = &f;
+  o.og = paper_og;
+  if (!head_of(d, o, text, total) || total > kHead) return false;
+  const std::vector<std::string_view> w = words_of(text);
+  static const std::string_view kDraws[] = {"q", "1", "g", "", "", "", "", "re", "f", "Q", "0", "0", "0", "rg", "/P0", "Do"};
+  if (w.size() != std::size(kDraws)) return false;
+  double n[4];
+  for (size_t k = 0; k < w.size(); ++k)
+    if (k >= 3 && k < 7 ? !number_of(w[k], n[k - 3]) : w[k] != kDraws[k]) return false;
+  out.group = g;
+  out.inner = inside.getKey("/P0");
+  out.box = normal_rect(bbox.getArrayAsRectangle());
+  out.white = PdfRect{std::min(n[0], n[0] + n[2]), std::min(n[1], n[1] + n[3]), std::max(n[0], n[0] + n[2]),
+                      std::max(n[1], n[1] + n[3])};
+  return true;
+}
+
+bool covers(const PdfRect& a, const PdfRect& b) {
+  constexpr double kNear = 0.01;
+  return a.Left <= b.Left + kNear && a.Bottom <= b.Bottom + kNear && a.Right >= b.Right - kNear && a.Top >= b.Top - kNear;
+}
+
 }  // namespace
 
 // A page the layer drew over outside its group, told by what its objects are (a name proves
@@ -456,13 +553,6 @@ bool number_of(std::string_view word, double& v) {
 // or none for a knocking-out group without one) and then draws one form, and nothing else. The
 // form that paints the paper may keep its inner form ungrouped (as the build before drew it).
 bool PdfLib::Impl::read_own_paper(ImportFile& f, int index, pdfimpl::OwnPaper& out) {
-  constexpr size_t kHead = 256;
-  auto head_of = [&](const StreamOrigin& o, std::string& text, size_t& total) {
-    Head head(text, kHead);
-    if (decode_stream(o, &head) != 1) return false;
-    total = head.total;
-    return true;
-  };
   QPDFObjectHandle pg = raw_page(f, index, false, false);
   // How the content begins, over its streams in turn.
   std::string begins;
@@ -474,80 +564,330 @@ bool PdfLib::Impl::read_own_paper(ImportFile& f, int index, pdfimpl::OwnPaper& o
     StreamOrigin o;
     std::string text;
     size_t total = 0;
-    if (stream_origin(item, o) <= 0 || !head_of(o, text, total)) return false;
+    if (stream_origin(item, o) <= 0 || !head_of(*this, o, text, total)) return false;
     begins += text;
     begins += '\n';
   }
   const std::vector<std::string_view> words = words_of(begins);
   size_t at = 0;
   while (at < words.size() && words[at] == "q") ++at;
-  if (at + 1 >= words.size() || words[at + 1] != "Do" || words[at].size() < 2 || words[at][0] != '/' ||
-      words[at].find_first_of("#/()<>[]{}%", 1) != std::string_view::npos)
-    return false;
+  if (at + 1 >= words.size() || words[at + 1] != "Do" || !plain_name(words[at])) return false;
   const std::string name(words[at]);
-  // The form it names: a form of its file.
-  auto input_form = [&](QPDFObjectHandle v, QPDFObjGen& og) {
-    const Source* s = nullptr;
-    if (!is_stand_in(v, &s) || s->file != &f) return QPDFObjectHandle();
-    bool stream = false;
-    QPDFObjectHandle dict = input_value(f, s->og, &stream);
-    og = s->og;
-    return stream && dict.isDictionary() && resolved(dict.getKey("/Subtype")).isNameAndEquals("/Form") ? dict
-                                                                                                        : QPDFObjectHandle();
-  };
-  auto xobjects_of = [&](QPDFObjectHandle dict) {
-    QPDFObjectHandle res = dict.isDictionary() ? resolved(dict.getKey("/Resources")) : QPDFObjectHandle();
-    QPDFObjectHandle xo = res.isDictionary() ? resolved(res.getKey("/XObject")) : QPDFObjectHandle();
-    return xo.isDictionary() ? xo : QPDFObjectHandle();
-  };
-  QPDFObjectHandle listed = xobjects_of(pg);
-  QPDFObjGen paper_og, inner_og;
-  QPDFObjectHandle paper = listed.isInitialized() && listed.hasKey(name) ? input_form(listed.getKey(name), paper_og)
-                                                                         : QPDFObjectHandle();
-  if (!paper.isInitialized()) return false;
-  // Isolated, not knocking out; drawn where the page's content draws it.
-  QPDFObjectHandle g = resolved(paper.getKey("/Group"));
-  if (!g.isDictionary() || !resolved(g.getKey("/S")).isNameAndEquals("/Transparency") || knocks_out(g)) return false;
-  QPDFObjectHandle isolated = resolved(g.getKey("/I"));
-  if (!isolated.isBool() || !isolated.getBoolValue()) return false;
-  if (QPDFObjectHandle m = resolved(paper.getKey("/Matrix")); !m.isNull()) {
-    if (!m.isArray() || m.getArrayNItems() != 6) return false;
-    for (int k = 0; k < 6; ++k) {
-      QPDFObjectHandle v = resolved(m.getArrayItem(k));
-      if (!v.isNumber() || v.getNumericValue() != (k == 0 || k == 3 ? 1 : 0)) return false;
-    }
-  }
-  QPDFObjectHandle bbox = resolved(paper.getKey("/BBox"));
-  if (!bbox.isRectangle()) return false;
-  const QPDFObjectHandle::Rectangle r = bbox.getArrayAsRectangle();
-  // One form beside it, the page's own.
-  QPDFObjectHandle inside = xobjects_of(paper);
-  if (!inside.isInitialized() || inside.getKeys() != std::set<std::string>{"/P0"} ||
-      !input_form(inside.getKey("/P0"), inner_og).isInitialized())
-    return false;
-  // What it draws: the paper over the whole page, then that form.
-  std::string text;
-  size_t total = 0;
-  StreamOrigin o;
-  o.file = &f;
-  o.og = paper_og;
-  if (!head_of(o, text, total) || total > kHead) return false;
-  const std::vector<std::string_view> w = words_of(text);
-  static const std::string_view kDraws[] = {"q", "1", "g", "", "", "", "", "re", "f", "Q", "0", "0", "0", "rg", "/P0", "Do"};
-  if (w.size() != std::size(kDraws)) return false;
-  double v[4];
-  for (size_t k = 0; k < w.size(); ++k)
-    if (k >= 3 && k < 7 ? !number_of(w[k], v[k - 3]) : w[k] != kDraws[k]) return false;
-  const PdfRect white{std::min(v[0], v[0] + v[2]), std::min(v[1], v[1] + v[3]), std::max(v[0], v[0] + v[2]),
-                      std::max(v[1], v[1] + v[3])};
-  const PdfRect shown = page_info(f, index).visible;
-  constexpr double kNear = 0.01;
-  if (white.Left > shown.Left + kNear || white.Bottom > shown.Bottom + kNear || white.Right < shown.Right - kNear ||
-      white.Top < shown.Top - kNear)
+  // The form it names paints the paper over the whole page, then the page's own form.
+  QPDFObjectHandle listed = xobjects_of(*this, pg);
+  PaperForm paper;
+  if (!listed.isInitialized() || !listed.hasKey(name) || !paper_form(*this, f, listed.getKey(name), paper) ||
+      !covers(paper.white, page_info(f, index).visible))
     return false;
   out.name = name;
-  out.inner = inside.getKey("/P0");
-  out.space = g.getKey("/CS");
-  out.box = PdfRect{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx), std::max(r.lly, r.ury)};
+  out.inner = paper.inner;
+  out.space = paper.group.getKey("/CS");
+  out.box = paper.box;
   return true;
+}
+
+// ---- Its annotations, as over the page alone
+
+// On its own a page composites its annotations in its group as well, over its content and the
+// group's empty backdrop: a Screen over the paper shows its own colour there, a Gray group prints
+// them in grey. Drawn outside its group, the copy keeps its annotations (it is whole), and viewers
+// draw them over what it paints now: the paper, and what the job drew over it. Each annotation
+// that prints is therefore given an appearance that draws, within its own box, what the page alone
+// prints there, and what the job drew over that: the paper, then in the page's group its content
+// and the annotations that print under it there, itself last, then the job's drawing. (Moved later
+// in an editor, the annotation carries that picture with it.)
+
+namespace {
+
+using pdfimpl::Mat;
+
+// A printing annotation of the page as the layer draws it.
+struct Shown {
+  QPDFObjGen og;
+  QPDFObjectHandle annot;  // QPDF's reading of it
+  QPDFObjectHandle ap;     // its appearance stream; null where the layer draws it (markup)
+  std::string state;       // the state of its /N that ap is, empty for /N itself
+  QPDFObjectHandle form;   // what the output draws it by
+  std::string placed;      // the content that draws form (as /Va and its place) on the page
+  Mat matrix, to_page;     // its form's /Matrix, and from its form's space to the page's
+  PdfRect bbox, area;      // its form's box, and what that covers on the page
+};
+
+Mat mat_of(const QPDFMatrix& m) {
+  const QPDFObjectHandle::Matrix x = m.getAsMatrix();
+  return Mat{x.a, x.b, x.c, x.d, x.e, x.f};
+}
+
+std::string cm_of(const Mat& m) {
+  std::string s;
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+    pdfimpl::append_num(s, v, 8);
+    s += ' ';
+  }
+  return s + "cm";
+}
+
+PdfRect area_of(const Mat& m, const PdfRect& r) {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool first = true;
+  for (auto [x, y] : {std::pair{r.Left, r.Bottom}, {r.Right, r.Bottom}, {r.Right, r.Top}, {r.Left, r.Top}}) {
+    double px = 0, py = 0;
+    m.apply(x, y, px, py);
+    x0 = first ? px : std::min(x0, px), y0 = first ? py : std::min(y0, py);
+    x1 = first ? px : std::max(x1, px), y1 = first ? py : std::max(y1, py);
+    first = false;
+  }
+  return PdfRect{x0, y0, x1, y1};
+}
+
+bool overlap(const PdfRect& a, const PdfRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Bottom < b.Top && b.Bottom < a.Top;
+}
+
+// The annotations page index lists, by their objects (one written inside the list has none to
+// be written anew by, and keeps its own).
+std::vector<QPDFObjGen> annotation_objects(Impl& d, ImportFile& f, int index) {
+  std::vector<QPDFObjGen> refs;
+  const QPDFObjGen pg = f.pages[static_cast<size_t>(index)];
+  if (f.index && pdfimpl::refs_of(*f.index, pg, "/Annots", refs)) return refs;
+  refs.clear();
+  d.check_cut(f);
+  QPDFObjectHandle annots = f.qpdf().getObject(pg).getKey("/Annots");
+  if (annots.isArray())
+    for (QPDFObjectHandle a : annots.aitems())
+      if (a.isIndirect()) refs.push_back(a.getObjGen());
+  return refs;
+}
+
+// Where annotation a prints with an appearance of its own: which, and where it lies.
+bool own_look(Impl& d, QPDFObjectHandle a, int rotate, const std::string& name, Shown& s) {
+  QPDFObjectHandle ap = d.normal_appearance(a);
+  if (!ap.isStream()) return false;
+  QPDFMatrix aa;
+  s.placed = d.appearance_placement(a, ap, name, rotate, an_print, an_invisible | an_hidden);
+  if (s.placed.empty() || !d.appearance_matrix(a, ap, rotate, aa)) return false;
+  QPDFObjectHandle dict = ap.getDict();
+  if (QPDFObjectHandle m = dict.getKey("/Matrix"); m.isMatrix()) s.matrix = mat_of(QPDFMatrix(m.getArrayAsMatrix()));
+  s.to_page = s.matrix.times(mat_of(aa));
+  s.bbox = normal_rect(dict.getKey("/BBox").getArrayAsRectangle());
+  s.area = area_of(s.to_page, s.bbox);
+  s.ap = ap;
+  if (QPDFObjectHandle n = a.getKey("/AP").getKey("/N"); !n.isStream()) s.state = a.getKey("/AS").getName();
+  return true;
+}
+
+// An input value as the output writes it, a dictionary that can be changed: its references stood
+// in for.
+QPDFObjectHandle own_copy(Impl& d, ImportFile& f, QPDFObjectHandle v) {
+  return d.import_object(f, v.isIndirect() ? v.shallowCopy() : v);
+}
+
+// Whether appearance og of f is one the layer drew so before: it draws, under its matrix, first a
+// form that paints the paper and then the page (see over_paper_form), or (drawn over again) one
+// such appearance of its own.
+bool drawn_alone(Impl& d, ImportFile& f, QPDFObjGen og, int depth) {
+  if (depth > 16) return false;
+  bool stream = false;
+  QPDFObjectHandle dict = d.input_value(f, og, &stream);
+  if (!stream || !dict.isDictionary()) return false;
+  std::string text;
+  size_t total = 0;
+  Impl::StreamOrigin o;
+  o.file = &f;
+  o.og = og;
+  if (!head_of(d, o, text, total)) return false;
+  const std::vector<std::string_view> w = words_of(text);
+  double n = 0;
+  if (w.size() < 10 || w[0] != "q" || w[7] != "cm" || w[9] != "Do" || !plain_name(w[8])) return false;
+  for (size_t k = 1; k < 7; ++k)
+    if (!number_of(w[k], n)) return false;
+  QPDFObjectHandle xo = xobjects_of(d, dict);
+  const std::string name(w[8]);
+  if (!xo.isInitialized() || !xo.hasKey(name)) return false;
+  QPDFObjectHandle first = xo.getKey(name);
+  PaperForm paper;
+  if (paper_form(d, f, first, paper)) return covers(paper.white, paper.box);
+  const Impl::Source* s = nullptr;
+  return d.is_stand_in(first, &s) && s->file == &f && drawn_alone(d, f, s->og, depth + 1);
+}
+
+// A form of the output of the page's space (box) that draws content with resources.
+QPDFObjectHandle page_space_form(QPDF& out, const std::string& content, const PdfRect& box, QPDFObjectHandle resources) {
+  QPDFObjectHandle form = pdfimpl::content_stream(out, content);
+  QPDFObjectHandle dict = form.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  dict.replaceKey("/BBox", pdfimpl::rect_array(box.Left, box.Bottom, box.Right, box.Top));
+  if (resources.isInitialized()) dict.replaceKey("/Resources", resources);
+  return form;
+}
+
+// The same with a matrix of its own (none where it is the identity).
+QPDFObjectHandle look_form(QPDF& out, const std::string& content, const PdfRect& box, const Mat& m,
+                           QPDFObjectHandle resources) {
+  QPDFObjectHandle form = page_space_form(out, content, box, resources);
+  if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || m.e != 0 || m.f != 0)
+    form.getDict().replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(m.a, m.b, m.c, m.d, m.e, m.f)));
+  return form;
+}
+
+QPDFObjectHandle named(const std::vector<std::pair<std::string, QPDFObjectHandle>>& forms) {
+  QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
+  for (const auto& [name, form] : forms) xo.replaceKey(name, form);
+  QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+  res.replaceKey("/XObject", xo);
+  return res;
+}
+
+// A look given what is drawn over the page now (drawn, a form of the page's space): its drawing
+// drawn under its matrix undone, then that in the page's space.
+bool drawn_over_again(QPDF& out, Impl::Look& l, QPDFObjectHandle drawn) {
+  Mat undo, from_page;
+  if (!l.matrix.invert(undo) || !l.to_page.invert(from_page)) return false;
+  QPDFObjectHandle form = look_form(out, "q " + cm_of(undo) + " /Vo Do Q q " + cm_of(from_page) + " /Vt Do Q\n", l.bbox,
+                                    l.matrix, named({{"/Vo", l.shown}, {"/Vt", drawn}}));
+  l.shown = form;
+  if (l.state.empty()) l.ap.replaceKey("/N", form);
+  else l.ap.getKey("/N").replaceKey(l.state, form);
+  return true;
+}
+
+}  // namespace
+
+void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner, const PdfRect& box) {
+  const Source* from = source_of(page);
+  if (!from || !from->file || from->page < 0 || open_slot == kNoSlot) return;
+  ImportFile& f = *from->file;
+  const int index = from->page;
+  const std::vector<QPDFObjGen> refs = annotation_objects(*this, f, index);
+  if (refs.empty()) return;
+  const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
+  size_t budget = pdfimpl::kMarkupPoints;
+  // What prints, in order. A page of many (a drawing's strokes each an ink annotation) gives its
+  // first ones appearances of their own, within a bound on what they draw together.
+  constexpr size_t kMostShown = 512, kMostPlaced = 1u << 14;
+  std::vector<Shown> shown;
+  for (QPDFObjGen og : refs) {
+    if (shown.size() >= kMostShown) break;
+    if (f.index && !pdfimpl::annotation_may_print(f, og)) continue;
+    QPDFObjectHandle a = form_object(f, og);
+    if (!a.isDictionary()) continue;
+    const int flags = QPDFAnnotationObjectHelper(a).getFlags();
+    // (A link is relinked and written as its text: it keeps its own appearance.)
+    if ((flags & an_hidden) || !(flags & an_print) || a.getKey("/Subtype").isNameAndEquals("/Link")) continue;
+    Shown s;
+    s.og = og;
+    s.annot = a;
+    const std::string name = "/Va" + std::to_string(shown.size());
+    if (own_look(*this, a, rotate, name, s)) {
+      s.form = appearance_form(f, s.ap);
+    } else {
+      // Markup without an appearance, drawn as viewers draw it (a widget's value is theirs to draw),
+      // its rectangle what that covers (a highlight's ends reach past its quadrilaterals).
+      if (a.getKey("/Subtype").isNameAndEquals("/Widget")) continue;
+      s.form = markup_appearance(f, a, page_info(f, index).visible, budget);
+      QPDFObjectHandle box = s.form.isInitialized() ? s.form.getDict().getKey("/BBox") : QPDFObjectHandle();
+      if (!box.isRectangle()) continue;
+      s.bbox = s.area = normal_rect(box.getArrayAsRectangle());
+      if (!(s.bbox.Width() > 0 && s.bbox.Height() > 0)) continue;
+      s.placed = "q 1 0 0 1 0 0 cm " + name + " Do Q\n";
+    }
+    shown.push_back(std::move(s));
+  }
+  if (shown.empty()) return;
+  QPDFObjectHandle drawn = page_space_form(*out, content, box, page.getKey("/Resources"));
+  QPDFObjectHandle isolated = isolated_group(group);
+  QPDFObjectHandle space = group.getKey("/CS");
+  size_t placed = 0;
+  for (size_t k = 0; k < shown.size(); ++k) {
+    Shown& s = shown[k];
+    // The page alone where it lies: its content, then what prints under it there, then itself.
+    std::string alone = "/P0 Do\n";
+    std::vector<std::pair<std::string, QPDFObjectHandle>> forms{{"/P0", inner}};
+    for (size_t j = 0; j <= k; ++j) {
+      if (j < k && !overlap(shown[j].area, s.area)) continue;
+      forms.emplace_back("/Va" + std::to_string(j), shown[j].form);
+      alone += shown[j].placed;
+      ++placed;
+    }
+    Mat from_page;
+    if (placed > kMostPlaced || !s.to_page.invert(from_page)) break;
+    QPDFObjectHandle grouped = page_space_form(*out, alone, box, named(forms));
+    grouped.getDict().replaceKey("/Group", isolated);
+    QPDFObjectHandle paper = over_paper_form(grouped, space, box);
+    if (!out_path.isEmpty()) write_early(grouped);
+    // Its appearance: that over the paper, then the job's drawing, drawn from the page's space.
+    QPDFObjectHandle look = look_form(*out, "q " + cm_of(from_page) + " /Vs Do /Vt Do Q\n", s.bbox, s.matrix,
+                                      named({{"/Vs", paper}, {"/Vt", drawn}}));
+    Look l;
+    l.ap = s.ap.isInitialized() ? own_copy(*this, f, s.annot.getKey("/AP")) : QPDFObjectHandle::newDictionary();
+    if (!s.ap.isInitialized()) l.rect = pdfimpl::rect_array(s.bbox.Left, s.bbox.Bottom, s.bbox.Right, s.bbox.Top);
+    l.state = s.state;
+    if (s.state.empty()) {
+      l.ap.replaceKey("/N", look);
+    } else {
+      QPDFObjectHandle states = own_copy(*this, f, s.annot.getKey("/AP").getKey("/N"));
+      states.replaceKey(s.state, look);
+      l.ap.replaceKey("/N", states);
+    }
+    l.shown = look;
+    l.bbox = s.bbox;
+    l.matrix = s.matrix;
+    l.to_page = s.to_page;
+    looks[{open_slot, s.og}] = std::move(l);
+  }
+}
+
+void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
+  if (open_slot == kNoSlot || content.empty()) return;
+  const Source* from = source_of(page);
+  const PdfRect box = [&] {
+    QPDFObjectHandle media = QPDFPageObjectHelper(page).getAttribute("/MediaBox", false);
+    if (!media.isRectangle()) return PdfRect{0, 0, 612, 792};
+    return normal_rect(media.getArrayAsRectangle());
+  }();
+  auto first = looks.lower_bound({open_slot, QPDFObjGen()});
+  if (first != looks.end() && first->first.first == open_slot) {
+    // Given by this output: each drawn over again.
+    QPDFObjectHandle drawn = page_space_form(*out, content, box, page.getKey("/Resources"));
+    for (auto it = first; it != looks.end() && it->first.first == open_slot; ++it) drawn_over_again(*out, it->second, drawn);
+    return;
+  }
+  // Given by an earlier run of the program: the copy's group has no space of its own and does not
+  // knock out, its content paints its own paper, and an annotation's appearance draws the page.
+  group = resolved(group);
+  if (!from || !from->file || from->page < 0 || !group.isDictionary() || group.hasKey("/CS") || knocks_out(group) ||
+      !resolved(group.getKey("/S")).isNameAndEquals("/Transparency"))
+    return;
+  ImportFile& f = *from->file;
+  const int index = from->page;
+  const std::vector<QPDFObjGen> refs = annotation_objects(*this, f, index);
+  pdfimpl::OwnPaper own;
+  if (refs.empty() || !read_own_paper(f, index, own)) return;
+  const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
+  QPDFObjectHandle drawn;
+  for (QPDFObjGen og : refs) {
+    if (f.index && !pdfimpl::annotation_may_print(f, og)) continue;
+    QPDFObjectHandle a = form_object(f, og);
+    Shown s;
+    if (!a.isDictionary() || !own_look(*this, a, rotate, "/Va", s) || !drawn_alone(*this, f, s.ap.getObjGen(), 0)) continue;
+    if (!drawn.isInitialized()) drawn = page_space_form(*out, content, box, page.getKey("/Resources"));
+    Look l;
+    l.ap = own_copy(*this, f, a.getKey("/AP"));
+    l.state = s.state;
+    if (!s.state.empty()) l.ap.replaceKey("/N", own_copy(*this, f, a.getKey("/AP").getKey("/N")));
+    l.shown = appearance_form(f, s.ap);
+    l.bbox = s.bbox;
+    l.matrix = s.matrix;
+    l.to_page = s.to_page;
+    if (drawn_over_again(*out, l, drawn)) looks[{open_slot, og}] = std::move(l);
+  }
+}
+
+void PdfLib::Impl::give_look(uint32_t slot, QPDFObjGen og, QPDFObjectHandle annot) const {
+  if (looks.empty()) return;
+  auto it = looks.find({slot, og});
+  if (it == looks.end()) return;
+  annot.replaceKey("/AP", it->second.ap);
+  if (it->second.rect.isInitialized()) annot.replaceKey("/Rect", it->second.rect);
 }

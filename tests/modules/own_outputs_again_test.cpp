@@ -11,16 +11,20 @@
 #include "support/separations.h"
 
 #include "modules/text/add_text/add_text.h"
+#include "shared/pdf/pdflib.h"
 #include "shared/controls/color_picker.h"
 
 #include <QFile>
 #include <QLineEdit>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+using Inks = std::array<int, 4>;
 
 class OwnOutputsAgain : public ModuleRunsTest {
  protected:
@@ -190,4 +194,98 @@ TEST_F(OwnOutputsAgain, ResourcesNestedDeepInsideEachOtherAreToldAndPlacedAlike)
     EXPECT_EQ(plates_differ(plates[at + 2], plates[at + 1], 20, 260 - 30 - 200, 3, &first), 0)
         << reading_name(reading == 1) << ": stamped and placed, the page prints otherwise than stamped alone " << first;
   }
+}
+
+namespace {
+
+// Every page of `in` drawn over by the drawings asked (bits: 1 numbers at the foot of the page,
+// 2 an opaque cyan band across its middle), each opening the page again, into `out`; false where
+// the layer refused.
+bool drawn_over(const QString& in, const QString& out, int drawings) {
+  PdfLib pdf;
+  if (pdf.OpenImportFile(in) < 0 || !pdf.CreateNewPDF(out)) return false;
+  const int n = pdf.GetInPageCount();
+  if (pdf.ImportPDFFile(1) != n) return false;
+  for (int p = 1; p <= n; ++p) {
+    for (int d = 0; d < 2; ++d) {
+      if (!(drawings & (1 << d))) continue;
+      if (!pdf.EditPage(p)) return false;
+      const bool ok = d == 0 ? pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 12) &&
+                                   pdf.WriteText(80, 4, QStringLiteral("%1").arg(p))
+                             : pdf.SetFillColor(1, 0, 0, 0) && pdf.Rectangle(20, 90, 160, 20, PdfLib::kFill);
+      if (!ok || !pdf.EndPage()) return false;
+    }
+  }
+  return pdf.CloseFile();
+}
+
+}  // namespace
+
+TEST_F(OwnOutputsAgain, WhatIsDrawnAgainOverAPagesBlendingAnnotationsPrintsOverThem) {
+  // Pages whose annotations blend (see blend_annotation_pages), drawn outside their groups: numbered,
+  // then given an opaque cyan band across their annotations, in the same output or by another run
+  // on the numbered output, read from the bytes and through QPDF. The band prints over them, whole,
+  // in its own ink; beside it and the numbers the page prints as alone; placed by the layer
+  // afterwards, the page prints as drawn over alone.
+  const std::vector<std::string> groups = {"RGB", "Gray", "ICC", "CMYK /K true"};
+  const size_t n = groups.size();
+  QStringList files{dir.file("alone.pdf"), dir.file("blank.pdf"), dir.file("blank_drawn.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], blend_annotation_pages(groups)));
+  // The same drawing over blank pages of the same size: where it inks.
+  FixturePage blank;
+  blank.w = blank.h = 200;
+  blank.markers = false;
+  ASSERT_TRUE(write_fixture(files[1], std::vector<FixturePage>(n + 1, blank)));
+  ASSERT_TRUE(drawn_over(files[1], files[2], 3));
+  std::vector<std::string> names;
+  for (bool through_qpdf : {false, true}) {
+    ReaderSwitch reading(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const QString both = dir.file(QStringLiteral("both%1.pdf").arg(through_qpdf));
+    const QString once = dir.file(QStringLiteral("once%1.pdf").arg(through_qpdf));
+    const QString again = dir.file(QStringLiteral("again%1.pdf").arg(through_qpdf));
+    ASSERT_TRUE(drawn_over(files[0], both, 3));
+    ASSERT_TRUE(drawn_over(files[0], once, 1));
+    ASSERT_TRUE(drawn_over(once, again, 2));
+    for (const QString& f : {both, again}) EXPECT_TRUE(qpdf_check(f)) << f.toStdString();
+    files << both << again;
+    names.push_back(std::string("in one output, ") + reading_name(through_qpdf));
+    names.push_back(std::string("by another run, ") + reading_name(through_qpdf));
+  }
+  // Placed afterwards, as drawn over alone.
+  const int drawn = int(files.size());
+  for (int f = 3; f < drawn; ++f) files << placed_on_sheets(files[f], dir.file(QStringLiteral("placed%1.pdf").arg(f)), 20, 30);
+  const std::vector<CmykPlates> plates = gs_separations(files, 72);
+  ASSERT_EQ(plates.size(), size_t(files.size()) * (n + 1)) << "Ghostscript did not print every page";
+  const size_t pages = n + 1;
+  for (size_t file = 3; file < size_t(drawn); ++file)
+    for (size_t k = 0; k < n; ++k) {
+      std::string first;
+      EXPECT_EQ(plates_differ(plates[file * pages + k], plates[(file + size_t(drawn) - 3) * pages + k], 20, 270, 3, &first), 0)
+          << names[file - 3] << ", " << groups[k] << ": placed on a sheet, the page prints otherwise than alone " << first;
+    }
+  for (size_t file = 3; file < size_t(drawn); ++file)
+    for (size_t k = 0; k < n; ++k) {
+      const std::string how = names[file - 3] + ", " + groups[k];
+      const CmykPlates &alone = plates[k], &mask = plates[2 * pages + k], &got = plates[file * pages + k];
+      int band = 0, wrong = 0, beside = 0;
+      for (int y = 1; y + 1 < got.h; ++y)
+        for (int x = 1; x + 1 < got.w; ++x) {
+          bool under = false, inside = true;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const bool inked = mask.px(x + dx, y + dy) != Inks{0, 0, 0, 0};
+              under = under || inked;
+              inside = inside && inked;
+            }
+          if (inside && mask.px(x, y) == Inks{255, 0, 0, 0}) {
+            ++band;
+            wrong += got.px(x, y) != Inks{255, 0, 0, 0};
+          } else if (!under && got.px(x, y) != alone.px(x, y)) {
+            ++beside;
+          }
+        }
+      EXPECT_GT(band, 2000) << how << ": the band";
+      EXPECT_EQ(wrong, 0) << how << ": pixels of the opaque cyan band print otherwise";
+      EXPECT_EQ(beside, 0) << how << ": beside what was drawn, the page prints otherwise than alone";
+    }
 }

@@ -415,3 +415,55 @@ QByteArray tikz_showcase() {
   pdf.end_section(true);
   return pdf.bytes();
 }
+
+QByteArray blend_annotation_pages(const std::vector<std::string>& groups) {
+  PdfBytes pdf;
+  auto first = [](size_t k) { return 10 + 20 * int(k); };
+  catalog_and_pages(pdf, groups.size() + 1, first);
+  for (size_t k = 0; k < groups.size(); ++k) {
+    // The space, then what else the group says ("CMYK /K true").
+    const std::string g = groups[k].substr(0, groups[k].find(' '));
+    const std::string more = groups[k].size() > g.size() ? groups[k].substr(g.size()) : std::string();
+    const int n = first(k);
+    auto ref = [&](int i) { return std::to_string(n + i) + " 0 R"; };
+    // Colours as a producer writes them in the group's space.
+    const std::string art = g == "Gray" ? "0.45 g" : g == "CMYK" ? "0.8 0.4 0 0 k" : "0.2 0.5 0.9 rg";
+    const std::string bar = g == "Gray" ? "0.7 g" : g == "CMYK" ? "0 0.8 0.4 0 k" : "0.9 0.2 0.6 rg";
+    std::string content = "q /Ha gs 1 0 0 rg 0 192 200 6 re f Q\n";
+    std::string annots;
+    std::string gstates;
+    for (int i = 0; i < 16; ++i) gstates += "/B" + std::to_string(i) + " << /BM /" + kBlendModes[i] + " >> ";
+    for (int row = 0; row < 4; ++row) {
+      const int y = 10 + 45 * row;
+      content += art + " 0 " + std::to_string(y + 22) + " 200 20 re f\n";
+      // Row 3's box is in tenths of a point, its matrix scaling it back.
+      const int unit = row == 3 ? 10 : 1;
+      std::string bars;
+      for (int i = 0; i < 16; ++i)
+        bars += "q /B" + std::to_string(i) + " gs " + bar + " " + std::to_string((4 + 12 * i) * unit) + " " +
+                std::to_string(2 * unit) + " " + std::to_string(10 * unit) + " " + std::to_string(40 * unit) + " re f Q\n";
+      const char* own[] = {"", " /Group << /S /Transparency /I true /CS /DeviceRGB >>", " /Group << /S /Transparency >>",
+                           " /Matrix [0.1 0 0 0.1 0 0]"};
+      pdf.obj(n + 4 + 2 * row, "<< /Type /Annot /Subtype /Square /Rect [0 " + std::to_string(y) + " 200 " +
+                                   std::to_string(y + 45) + "] /F 4 /C [0 0 0] /BS << /W 0 >>" +
+                                   (row == 3 ? " /CA 0.6" : "") + " /AP << /N " + ref(5 + 2 * row) + " >> >>");
+      pdf.obj(n + 5 + 2 * row, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 " + std::to_string(200 * unit) + " " +
+                                                 std::to_string(45 * unit) + "] /Resources << /ExtGState << " + gstates +
+                                                 ">> >>" + own[row],
+                                             bars));
+      annots += ref(4 + 2 * row) + " ";
+    }
+    std::string space = "/Device" + g;
+    if (g == "ICC") {
+      space = "[/ICCBased " + ref(2) + "]";
+      pdf.obj(n + 2, stream_object("/N 3", ghostscript_profile(QStringLiteral("default_rgb.icc")).toStdString()));
+    }
+    pdf.obj(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(1) +
+                   " /Resources << /ExtGState << /Ha << /ca 0.5 >> >> >> /Group << /Type /Group /S /Transparency /I true /CS " +
+                   space + more + " >> /Annots [" + annots + "] >>");
+    pdf.obj(n + 1, stream_object("", content));
+  }
+  blank_page(pdf, first(groups.size()));
+  pdf.end_section(false);
+  return pdf.bytes();
+}

@@ -104,3 +104,14 @@ QByteArray ghostscript_profile(const QString& name);
 // blend modes over the paper and over a band of art; page 6 fills and strokes at 50 % and 30 %;
 // page 7 draws a fading (a luminosity soft mask of a shading in a Gray group) and a spot colour.
 QByteArray tikz_showcase();
+
+// Pages whose annotations blend, as PyMuPDF writes them (set_blendmode on a Square): 200 x 200,
+// each in an isolated group of its space in `groups` ("RGB", "Gray", "CMYK" or "ICC", Ghostscript's
+// RGB profile, and what else the group says: "CMYK /K true"), with a fill at 50 % of its own along
+// its top. Four rows 45 high from y = 10, each a
+// band of art over its upper half (from 22 to 42 up the row) and a Square annotation over the row
+// whose appearance draws, in each blend mode in turn, a bar 10 wide at x = 4 + 12 i from 2 to 42
+// up the row (half over the paper, half over the art): row 0 without a group, row 1 in an isolated
+// group of its own, row 2 in a group that is not isolated, row 3 without a group beside the
+// annotation's /CA 0.6, its box in other units under a /Matrix. Then a blank page without a group.
+QByteArray blend_annotation_pages(const std::vector<std::string>& groups);

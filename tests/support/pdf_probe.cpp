@@ -251,6 +251,25 @@ PageRender render_pdf_page_poppler(const QString& path, int page, double dpi) {
   return r;
 }
 
+PageRender render_pdf_page_gs(const QString& path, int page, double dpi) {
+  PageRender r;
+  r.dpi = dpi;
+  QTemporaryDir tmp;
+  const QString png = QDir(tmp.path()).filePath(QStringLiteral("page.png"));
+  const QString p = QString::number(page);
+  int code = -1;
+  run(QStringLiteral("gs"),
+      {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
+       QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=") + p,
+       QStringLiteral("-dLastPage=") + p, QStringLiteral("-sOutputFile=") + png, path},
+      &code);
+  if (code != 0 || !r.image.load(png)) return PageRender{};
+  r.image = r.image.convertToFormat(QImage::Format_RGB32);
+  r.width_pt = r.image.width() * 72 / dpi;
+  r.height_pt = r.image.height() * 72 / dpi;
+  return r;
+}
+
 int poppler_page_count(const QString& path) {
   int code = -1;
   const QString info = run(QStringLiteral("pdfinfo"), {path}, &code);
