@@ -604,6 +604,7 @@ using pdfimpl::Mat;
 // A printing annotation of the page as the layer draws it.
 struct Shown {
   QPDFObjGen og;
+  int direct = -1;         // its place in /Annots, where it is written there
   QPDFObjectHandle annot;  // QPDF's reading of it
   QPDFObjectHandle ap;     // its appearance stream; null where the layer draws it (markup)
   std::string state;       // the state of its /N that ap is, empty for /N itself
@@ -644,19 +645,33 @@ bool overlap(const PdfRect& a, const PdfRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Bottom < b.Top && b.Bottom < a.Top;
 }
 
-// The annotations page index lists, by their objects (one written inside the list has none to
-// be written anew by, and keeps its own).
-std::vector<QPDFObjGen> annotation_objects(Impl& d, ImportFile& f, int index) {
-  std::vector<QPDFObjGen> refs;
+// An annotation the copy of page index lists: by its input object, or (written inside /Annots,
+// as producers write them and viewers draw them) by its place there, QPDF's reading of it at hand.
+struct Listed {
+  QPDFObjGen og;
+  int direct = -1;
+  QPDFObjectHandle a;
+};
+std::vector<Listed> listed_annotations(Impl& d, ImportFile& f, int index, QPDFObjectHandle copy) {
+  std::vector<Listed> list;
   const QPDFObjGen pg = f.pages[static_cast<size_t>(index)];
-  if (f.index && pdfimpl::refs_of(*f.index, pg, "/Annots", refs)) return refs;
-  refs.clear();
+  QPDFObjectHandle own = copy.getKey("/Annots");
+  std::vector<QPDFObjGen> refs;
+  if (!own.isArray() && f.index && pdfimpl::refs_of(*f.index, pg, "/Annots", refs)) {
+    for (QPDFObjGen og : refs) list.push_back({og, -1, QPDFObjectHandle()});
+    return list;
+  }
   d.check_cut(f);
-  QPDFObjectHandle annots = f.qpdf().getObject(pg).getKey("/Annots");
-  if (annots.isArray())
-    for (QPDFObjectHandle a : annots.aitems())
-      if (a.isIndirect()) refs.push_back(a.getObjGen());
-  return refs;
+  QPDFObjectHandle read = f.qpdf().getObject(pg).getKey("/Annots");
+  if (!read.isArray()) return list;
+  const int n = read.getArrayNItems();
+  for (int i = 0; i < n; ++i) {
+    QPDFObjectHandle a = read.getArrayItem(i);
+    if (a.isIndirect()) list.push_back({a.getObjGen(), -1, QPDFObjectHandle()});
+    else if (a.isDictionary() && own.isArray() && i < own.getArrayNItems() && own.getArrayItem(i).isDictionary())
+      list.push_back({QPDFObjGen(), i, a});
+  }
+  return list;
 }
 
 // Where annotation a prints with an appearance of its own: which, and where it lies.
@@ -752,6 +767,18 @@ bool drawn_over_again(QPDF& out, Impl::Look& l, QPDFObjectHandle drawn) {
   return true;
 }
 
+// Look l kept for the open copy's annotation: its input object's, written with it (see
+// give_look); one written inside /Annots takes it at once.
+void keep_look(Impl& d, QPDFObjGen og, int direct, Impl::Look l) {
+  if (direct >= 0) {
+    QPDFObjectHandle a = d.page.getKey("/Annots").getArrayItem(direct);
+    a.replaceKey("/AP", l.ap);
+    if (l.rect.isInitialized()) a.replaceKey("/Rect", l.rect);
+    og = QPDFObjGen(0, direct + 1);  // no object's: kept to be drawn over again
+  }
+  d.looks[{d.open_slot, og}] = std::move(l);
+}
+
 }  // namespace
 
 void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner, const PdfRect& box) {
@@ -759,32 +786,38 @@ void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner
   if (!from || !from->file || from->page < 0 || open_slot == kNoSlot) return;
   ImportFile& f = *from->file;
   const int index = from->page;
-  const std::vector<QPDFObjGen> refs = annotation_objects(*this, f, index);
-  if (refs.empty()) return;
+  const std::vector<Listed> listed = listed_annotations(*this, f, index, page);
+  if (listed.empty()) return;
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
   size_t budget = pdfimpl::kMarkupPoints;
   // What prints, in order. A page of many (a drawing's strokes each an ink annotation) gives its
   // first ones appearances of their own, within a bound on what they draw together.
   constexpr size_t kMostShown = 512, kMostPlaced = 1u << 14;
   std::vector<Shown> shown;
-  for (QPDFObjGen og : refs) {
+  for (const Listed& item : listed) {
     if (shown.size() >= kMostShown) break;
-    if (f.index && !pdfimpl::annotation_may_print(f, og)) continue;
-    QPDFObjectHandle a = form_object(f, og);
+    if (item.direct < 0 && f.index && !pdfimpl::annotation_may_print(f, item.og)) continue;
+    QPDFObjectHandle a = item.direct < 0 ? form_object(f, item.og) : item.a;
     if (!a.isDictionary()) continue;
     const int flags = QPDFAnnotationObjectHelper(a).getFlags();
-    // (A link is relinked and written as its text: it keeps its own appearance.)
-    if ((flags & an_hidden) || !(flags & an_print) || a.getKey("/Subtype").isNameAndEquals("/Link")) continue;
+    // (A link is relinked and written as its text, and one that does not turn with a turned page
+    // is placed by each viewer its own way: they keep their own appearances.)
+    if ((flags & an_hidden) || !(flags & an_print) || a.getKey("/Subtype").isNameAndEquals("/Link") ||
+        (rotate && (flags & an_no_rotate)))
+      continue;
     Shown s;
-    s.og = og;
+    s.og = item.og;
+    s.direct = item.direct;
     s.annot = a;
     const std::string name = "/Va" + std::to_string(shown.size());
     if (own_look(*this, a, rotate, name, s)) {
       s.form = appearance_form(f, s.ap);
     } else {
-      // Markup without an appearance, drawn as viewers draw it (a widget's value is theirs to draw),
-      // its rectangle what that covers (a highlight's ends reach past its quadrilaterals).
-      if (a.getKey("/Subtype").isNameAndEquals("/Widget")) continue;
+      // Markup without an appearance that blends (a highlight), drawn as a RIP draws it, its
+      // rectangle what that covers (its ends reach past its quadrilaterals). Other markup stays the
+      // viewer's to draw (a note's icon is each viewer's own, a widget's value too).
+      QPDFObjectHandle subtype = a.getKey("/Subtype");
+      if (!subtype.isName() || !pdfimpl::markup_blends(subtype.getName())) continue;
       s.form = markup_appearance(f, a, page_info(f, index).visible, budget);
       QPDFObjectHandle box = s.form.isInitialized() ? s.form.getDict().getKey("/BBox") : QPDFObjectHandle();
       if (!box.isRectangle()) continue;
@@ -834,7 +867,7 @@ void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner
     l.bbox = s.bbox;
     l.matrix = s.matrix;
     l.to_page = s.to_page;
-    looks[{open_slot, s.og}] = std::move(l);
+    keep_look(*this, s.og, s.direct, std::move(l));
   }
 }
 
@@ -861,14 +894,14 @@ void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
     return;
   ImportFile& f = *from->file;
   const int index = from->page;
-  const std::vector<QPDFObjGen> refs = annotation_objects(*this, f, index);
+  const std::vector<Listed> listed = listed_annotations(*this, f, index, page);
   pdfimpl::OwnPaper own;
-  if (refs.empty() || !read_own_paper(f, index, own)) return;
+  if (listed.empty() || !read_own_paper(f, index, own)) return;
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
   QPDFObjectHandle drawn;
-  for (QPDFObjGen og : refs) {
-    if (f.index && !pdfimpl::annotation_may_print(f, og)) continue;
-    QPDFObjectHandle a = form_object(f, og);
+  for (const Listed& item : listed) {
+    if (item.direct < 0 && f.index && !pdfimpl::annotation_may_print(f, item.og)) continue;
+    QPDFObjectHandle a = item.direct < 0 ? form_object(f, item.og) : item.a;
     Shown s;
     if (!a.isDictionary() || !own_look(*this, a, rotate, "/Va", s) || !drawn_alone(*this, f, s.ap.getObjGen(), 0)) continue;
     if (!drawn.isInitialized()) drawn = page_space_form(*out, content, box, page.getKey("/Resources"));
@@ -880,7 +913,7 @@ void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
     l.bbox = s.bbox;
     l.matrix = s.matrix;
     l.to_page = s.to_page;
-    if (drawn_over_again(*out, l, drawn)) looks[{open_slot, og}] = std::move(l);
+    if (drawn_over_again(*out, l, drawn)) keep_look(*this, item.og, item.direct, std::move(l));
   }
 }
 

@@ -591,3 +591,19 @@ TEST_F(StampedGroupsPrint, AnnotationsInEveryBlendModePrintAsOverThePageAloneUnd
   files = files.mid(0, placed);
   expect_stamped_as_alone(plates, files, names, over_stamp, poppler_out);
 }
+
+TEST_F(StampedGroupsPrint, AnnotationsAsProducersAndAttackersWriteThemPrintAsOverThePageAlone) {
+  // A turned page's annotations written every way (see wild_annotated_page) under each stamp:
+  // what prints of them prints as over the page alone, and what does not stays off the paper.
+  QStringList files{dir.file("alone.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], wild_annotated_page()));
+  stamp_every_way(files, [](size_t k, bool) { return k == 0 ? GroupAfter::kPress : GroupAfter::kNone; });
+  const int placed = int(files.size());
+  for (int f = 1; f < placed; ++f)
+    files << placed_on_sheets(files[f], dir.file(QStringLiteral("placed%1.pdf").arg(f)), 20, 30);
+  std::vector<CmykPlates> plates = gs_separations(files, 72);
+  ASSERT_EQ(plates.size(), size_t(files.size()) * 2) << "Ghostscript did not print every page";
+  plates.resize(size_t(placed) * 2);
+  files = files.mid(0, placed);
+  expect_stamped_as_alone(plates, files, {"annotations written every way"}, std::vector<QRegion>(1));
+}

@@ -467,3 +467,30 @@ QByteArray blend_annotation_pages(const std::vector<std::string>& groups) {
   pdf.end_section(false);
   return pdf.bytes();
 }
+
+QByteArray wild_annotated_page() {
+  PdfBytes pdf;
+  catalog_and_pages(pdf, 2, [](size_t k) { return k ? 40 : 3; });
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 60 40] /Resources << /ExtGState << /S << /BM /Screen >>"
+                           " /D << /BM /Difference >> >> >>";
+  pdf.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Rotate 450 /Contents 4 0 R /Resources << /ExtGState"
+             " << /Ha << /ca 0.5 >> >> >> /Group << /S /Transparency /I true /CS /DeviceRGB >> /Annots [10 0 R 11 0 R 12 0 R"
+             " 13 0 R 14 0 R 15 0 R 16 0 R << /Type /Annot /Subtype /Square /Rect [130 130 190 170] /F 4 /AP << /N 24 0 R >> >>] >>");
+  pdf.obj(4, stream_object("", "0.2 0.5 0.9 rg 0 0 200 60 re f q /Ha gs 1 0 0 rg 150 70 40 40 re f Q q 0 0 1 rg\n"));
+  pdf.obj(10, "<< /Type /Annot /Subtype /Square /Rect [10 130 70 170] /F 4 /AS /On /AP << /N << /On 20 0 R /Off 21 0 R >> >> >>");
+  pdf.obj(11, "<< /Type /Annot /Subtype /Stamp /Rect [150 10 190 50] /F 20 /AP << /N 21 0 R >> >>");
+  pdf.obj(12, "<< /Type /Annot /Subtype /Circle /Rect [80 130 120 170] /F 4 /AP << /N 23 0 R >> >>");
+  pdf.obj(13, "<< /Type /Annot /Subtype /Highlight /Rect [10 20 70 40] /F 4 /C [1 1 0] /QuadPoints [10 40 70 40 10 20 70 20] >>");
+  pdf.obj(14, "<< /Type /Annot /Subtype /Square /Rect [10 70 70 110] /F 6 /AP << /N 20 0 R >> >>");
+  pdf.obj(15, "<< /Type /Annot /Subtype /Link /Rect [10 175 50 195] /F 4 /Border [0 0 0] /AP << /N 21 0 R >>"
+              " /A << /S /URI /URI (https://example.org/) >> >>");
+  pdf.obj(16, "<< /Type /Annot /Subtype /Square /Rect [130 178 190 198] /F 4 /C [0 0 1] /AP << /N 16 0 R >> >>");
+  pdf.obj(20, stream_object(form, "q /S gs 1 1 0 rg 0 0 60 40 re f Q"));
+  pdf.obj(21, stream_object(form, "0 1 0 rg 0 0 60 40 re f"));
+  pdf.obj(22, stream_object(form, "q /D gs 0 0 1 rg 0 0 60 40 re f Q"));
+  pdf.obj(23, stream_object("/Type /XObject /Subtype /Form", "1 0 0 rg 0 0 40 40 re f"));
+  pdf.obj(24, stream_object(form, "q /D gs 0 1 0 rg 0 0 60 40 re f Q"));
+  blank_page(pdf, 40);
+  pdf.end_section(false);
+  return pdf.bytes();
+}

@@ -115,3 +115,12 @@ QByteArray tikz_showcase();
 // group of its own, row 2 in a group that is not isolated, row 3 without a group beside the
 // annotation's /CA 0.6, its box in other units under a /Matrix. Then a blank page without a group.
 QByteArray blend_annotation_pages(const std::vector<std::string>& groups);
+
+// A page in an RGB group as other producers and attackers annotate it: turned by /Rotate 450, its
+// content leaving a q open, a fill of its own at 50 %; a Square whose /N holds two states (its /AS
+// naming the one that blends), an opaque Stamp that does not turn with the page (/F 20), a Circle
+// whose appearance has no /BBox, a highlight without an appearance across the art, a hidden
+// Square that blends, a Link with an opaque appearance, a Square in RGB whose /AP /N is the
+// Square itself (viewers draw it), and a Square written inside /Annots that blends; then a blank
+// page.
+QByteArray wild_annotated_page();
