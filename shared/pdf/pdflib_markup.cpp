@@ -4,8 +4,9 @@
 // a form placed on a sheet nothing draws them afterwards, so the layer draws each as viewers draw
 // it: from its geometry (/QuadPoints, /L, /Rect less the border, /Vertices, /InkList), its colours
 // (/C, /IC), its border (/BS or /Border: width and dash) and its opacity (/CA), highlights
-// multiplied into what lies under them, their ends as a RIP (Ghostscript) draws them; a free text's /Contents in the font, size and colour of its
-// /DA; a note or file attachment as an icon by its /Name, a stamp as its /Name in a bordered box.
+// multiplied into what lies under them (their ends as a RIP, Ghostscript, draws them); a free
+// text's /Contents in the font, size and colour of its /DA; a note or file attachment as an icon by
+// its /Name, a stamp as its /Name in a bordered box.
 // The shapes a /Rect defines (squares, circles, free text, notes, stamps, attachments) are drawn
 // within it; the others are bounded as viewers bound them, by their own geometry grown by their
 // stroke, whatever their /Rect says (producers write a point there, or nothing of the mark): both

@@ -786,6 +786,7 @@ void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner
   if (!from || !from->file || from->page < 0 || open_slot == kNoSlot) return;
   ImportFile& f = *from->file;
   const int index = from->page;
+  if (!page_info(f, index).annots) return;
   const std::vector<Listed> listed = listed_annotations(*this, f, index, page);
   if (listed.empty()) return;
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
@@ -873,27 +874,29 @@ void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner
 
 void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
   if (open_slot == kNoSlot || content.empty()) return;
-  const Source* from = source_of(page);
-  const PdfRect box = [&] {
+  // What is drawn now, as a form of the page's space.
+  auto drawn_now = [&] {
     QPDFObjectHandle media = QPDFPageObjectHelper(page).getAttribute("/MediaBox", false);
-    if (!media.isRectangle()) return PdfRect{0, 0, 612, 792};
-    return normal_rect(media.getArrayAsRectangle());
-  }();
-  auto first = looks.lower_bound({open_slot, QPDFObjGen()});
-  if (first != looks.end() && first->first.first == open_slot) {
+    const PdfRect box = media.isRectangle() ? normal_rect(media.getArrayAsRectangle()) : PdfRect{0, 0, 612, 792};
+    return page_space_form(*out, content, box, page.getKey("/Resources"));
+  };
+  if (auto first = looks.lower_bound({open_slot, QPDFObjGen()}); first != looks.end() && first->first.first == open_slot) {
     // Given by this output: each drawn over again.
-    QPDFObjectHandle drawn = page_space_form(*out, content, box, page.getKey("/Resources"));
+    QPDFObjectHandle drawn = drawn_now();
     for (auto it = first; it != looks.end() && it->first.first == open_slot; ++it) drawn_over_again(*out, it->second, drawn);
     return;
   }
   // Given by an earlier run of the program: the copy's group has no space of its own and does not
   // knock out, its content paints its own paper, and an annotation's appearance draws the page.
+  if (group.isNull()) return;
   group = resolved(group);
+  const Source* from = source_of(page);
   if (!from || !from->file || from->page < 0 || !group.isDictionary() || group.hasKey("/CS") || knocks_out(group) ||
       !resolved(group.getKey("/S")).isNameAndEquals("/Transparency"))
     return;
   ImportFile& f = *from->file;
   const int index = from->page;
+  if (!page_info(f, index).annots) return;
   const std::vector<Listed> listed = listed_annotations(*this, f, index, page);
   pdfimpl::OwnPaper own;
   if (listed.empty() || !read_own_paper(f, index, own)) return;
@@ -904,7 +907,7 @@ void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
     QPDFObjectHandle a = item.direct < 0 ? form_object(f, item.og) : item.a;
     Shown s;
     if (!a.isDictionary() || !own_look(*this, a, rotate, "/Va", s) || !drawn_alone(*this, f, s.ap.getObjGen(), 0)) continue;
-    if (!drawn.isInitialized()) drawn = page_space_form(*out, content, box, page.getKey("/Resources"));
+    if (!drawn.isInitialized()) drawn = drawn_now();
     Look l;
     l.ap = own_copy(*this, f, a.getKey("/AP"));
     l.state = s.state;
