@@ -868,8 +868,11 @@ void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner
     l.bbox = s.bbox;
     l.matrix = s.matrix;
     l.to_page = s.to_page;
+    // Written at once where the output is written as it goes: the annotation names it when it is.
+    if (!out_path.isEmpty()) write_early(look);
     keep_look(*this, s.og, s.direct, std::move(l));
   }
+  if (!out_path.isEmpty()) write_early(drawn);
 }
 
 void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
@@ -883,7 +886,11 @@ void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
   if (auto first = looks.lower_bound({open_slot, QPDFObjGen()}); first != looks.end() && first->first.first == open_slot) {
     // Given by this output: each drawn over again.
     QPDFObjectHandle drawn = drawn_now();
-    for (auto it = first; it != looks.end() && it->first.first == open_slot; ++it) drawn_over_again(*out, it->second, drawn);
+    for (auto it = first; it != looks.end() && it->first.first == open_slot; ++it) {
+      drawn_over_again(*out, it->second, drawn);
+      if (!out_path.isEmpty()) write_early(it->second.shown);
+    }
+    if (!out_path.isEmpty()) write_early(drawn);
     return;
   }
   // Given by an earlier run of the program: the copy's group has no space of its own and does not
@@ -916,8 +923,11 @@ void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
     l.bbox = s.bbox;
     l.matrix = s.matrix;
     l.to_page = s.to_page;
-    if (drawn_over_again(*out, l, drawn)) keep_look(*this, item.og, item.direct, std::move(l));
+    if (!drawn_over_again(*out, l, drawn)) continue;
+    if (!out_path.isEmpty()) write_early(l.shown);
+    keep_look(*this, item.og, item.direct, std::move(l));
   }
+  if (drawn.isInitialized() && !out_path.isEmpty()) write_early(drawn);
 }
 
 void PdfLib::Impl::give_look(uint32_t slot, QPDFObjGen og, QPDFObjectHandle annot) const {
