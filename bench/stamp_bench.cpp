@@ -23,8 +23,8 @@
 //   links    books with links as pdfTeX, office suites and cairo write them, with groups and
 //            without, numbered at 50 % and opaque: at most 1.05 x; with --vs, the other build's beside.
 //   annotated the cairo pages with two blending Squares a page (each given an appearance that draws
-//            the page alone under it): numbers at 50 % at most 1.6 x the same pages without them,
-//            the output `qpdf --check` clean.
+//            the page alone under it): numbers at 50 % at most 2.3 x the same pages without them,
+//            the output `qpdf --check` clean; with --vs, the other build's on the same pages beside.
 // Instruction counts are callgrind's (whole process, the job run as a child of this binary with
 // --job); times the fastest of N runs.
 #include "bench/bench_run.h"
@@ -194,11 +194,18 @@ int main(int argc, char** argv) {
     const double ratio = p > 0 ? a / p : 0;
     bench::spawn(job("numbers-50", with), log);
     const QString out = answer(log);
-    const bool ok = a > 0 && p > 0 && ratio <= 1.6 && qpdf_clean(out);
+    const bool clean = qpdf_clean(out);
+    const bool ok = a > 0 && p > 0 && ratio <= 2.3 && clean;
     within = within && ok;
     std::printf("annotated 500 cairo pages, two blending Squares a page: numbers at 50 %%, %.0f instructions (%.0f a "
-                "page), without the annotations %.0f: %.3fx (at most 1.6x, qpdf --check clean: %s)\n",
-                a, a / 500, p, ratio, ok ? "yes" : "NO");
+                "page), without the annotations %.0f: %.3fx (at most 2.3x: %s); qpdf --check %s\n",
+                a, a / 500, p, ratio, ratio <= 2.3 ? "yes" : "NO", clean ? "clean" : "NOT clean");
+    const QString other = bench::option(start.args, QStringLiteral("--vs"), QString());
+    if (!other.isEmpty()) {
+      const double theirs = bench::instructions({local(other), "--job", "numbers-50", local(with)});
+      std::printf("          the other build on the same pages: %.0f instructions (ours %.3fx of it)\n", theirs,
+                  theirs > 0 ? a / theirs : 0);
+    }
     std::fflush(stdout);
   }
   // Another build's benchmark (its job child) beside ours: the same inputs, the same jobs.

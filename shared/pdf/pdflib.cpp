@@ -707,7 +707,7 @@ void PdfLib::Impl::finish_page() {
         draw_outside_group(apart);
       } else {
         append_to_edited_page();
-        looks_drawn_over(page.getKey("/Group"));
+        looks_drawn_over();
       }
     }
     // A whole copy is final until it is opened again: held as its text, as a sheet is (a copy whose

@@ -813,14 +813,13 @@ std::string PdfLib::Impl::appearance_placement(QPDFObjectHandle annot, QPDFObjec
   const int flags = helper.getFlags();
   if ((flags & forbidden_flags) || (flags & required_flags) != required_flags) return {};
   QPDFMatrix aa;
-  if (!appearance_matrix(annot, ap, rotate, aa)) return {};
+  if (!appearance_matrix(annot, ap.getDict(), rotate, aa)) return {};
   return "q\n" + aa.unparse() + " cm\n" + name + " Do\nQ\n";
 }
 
-bool PdfLib::Impl::appearance_matrix(QPDFObjectHandle annot, QPDFObjectHandle ap, int rotate, QPDFMatrix& aa) {
+bool PdfLib::Impl::appearance_matrix(QPDFObjectHandle annot, QPDFObjectHandle dict, int rotate, QPDFMatrix& aa) {
   QPDFAnnotationObjectHelper helper(annot);
   const int flags = helper.getFlags();
-  QPDFObjectHandle dict = ap.getDict();
   QPDFObjectHandle bbox = dict.getKey("/BBox");
   if (!bbox.isRectangle()) return false;
   QPDFMatrix matrix;

@@ -1718,7 +1718,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // or by an earlier run of the program, given what is drawn over it now. give_look: annotation
   // annot (input object og) of the copy in slot as it is written, given its appearance so.
   void looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner, const PdfRect& box);
-  void looks_drawn_over(QPDFObjectHandle group);
+  void looks_drawn_over();
   void give_look(uint32_t slot, QPDFObjGen og, QPDFObjectHandle annot) const;
   std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents);
   int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
@@ -2123,9 +2123,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // (its flags, or a box of no size).
   static std::string appearance_placement(QPDFObjectHandle annot, QPDFObjectHandle ap, const std::string& name,
                                           int rotate, int required_flags, int forbidden_flags);
-  // The matrix that places appearance ap of annot so (its own /Matrix not included); false where
-  // its box has no size.
-  static bool appearance_matrix(QPDFObjectHandle annot, QPDFObjectHandle ap, int rotate, QPDFMatrix& aa);
+  // The matrix that places an appearance of annot so, given the appearance's dictionary (its own
+  // /Matrix not included); false where its box has no size.
+  static bool appearance_matrix(QPDFObjectHandle annot, QPDFObjectHandle ap_dict, int rotate, QPDFMatrix& aa);
   // Input appearance stream ap as the output draws it: a form XObject, whatever its dictionary says.
   QPDFObjectHandle appearance_form(ImportFile& f, QPDFObjectHandle ap);
   // Widget w's appearance drawn from its /V (its state, for a button), /DA, /MK and its form's /DR:

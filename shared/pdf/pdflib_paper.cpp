@@ -5,12 +5,14 @@
 // page, the page's own group nested inside it on its own empty backdrop (so that every blend mode
 // composites as on the page alone), and whatever is drawn over it outside, in the press's inks.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_syntax.h"
 
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -594,8 +596,9 @@ bool PdfLib::Impl::read_own_paper(ImportFile& f, int index, pdfimpl::OwnPaper& o
 // draw them over what it paints now: the paper, and what the job drew over it. Each annotation
 // that prints is therefore given an appearance that draws, within its own box, what the page alone
 // prints there, and what the job drew over that: the paper, then in the page's group its content
-// and the annotations that print under it there, itself last, then the job's drawing. (Moved later
-// in an editor, the annotation carries that picture with it.)
+// and the annotations that print (where a later one lies over it, the later one's appearance shows
+// both again), then the job's drawing. (Moved later in an editor, the annotation carries that
+// picture with it.)
 
 namespace {
 
@@ -605,13 +608,15 @@ using pdfimpl::Mat;
 struct Shown {
   QPDFObjGen og;
   int direct = -1;         // its place in /Annots, where it is written there
-  QPDFObjectHandle annot;  // QPDF's reading of it
-  QPDFObjectHandle ap;     // its appearance stream; null where the layer draws it (markup)
+  QPDFObjectHandle annot;  // as the output reads it (see annotation_value)
+  QPDFObjGen ap;           // its appearance stream; none where the layer draws it (markup)
   std::string state;       // the state of its /N that ap is, empty for /N itself
+  QPDFObjectHandle states; // then /N, the states
   QPDFObjectHandle form;   // what the output draws it by
+  bool keeps_own = false;  // drawn under the others, its own appearance left as it is
   std::string placed;      // the content that draws form (as /Va and its place) on the page
   Mat matrix, to_page;     // its form's /Matrix, and from its form's space to the page's
-  PdfRect bbox, area;      // its form's box, and what that covers on the page
+  PdfRect bbox;            // its form's box
 };
 
 Mat mat_of(const QPDFMatrix& m) {
@@ -626,23 +631,6 @@ std::string cm_of(const Mat& m) {
     s += ' ';
   }
   return s + "cm";
-}
-
-PdfRect area_of(const Mat& m, const PdfRect& r) {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool first = true;
-  for (auto [x, y] : {std::pair{r.Left, r.Bottom}, {r.Right, r.Bottom}, {r.Right, r.Top}, {r.Left, r.Top}}) {
-    double px = 0, py = 0;
-    m.apply(x, y, px, py);
-    x0 = first ? px : std::min(x0, px), y0 = first ? py : std::min(y0, py);
-    x1 = first ? px : std::max(x1, px), y1 = first ? py : std::max(y1, py);
-    first = false;
-  }
-  return PdfRect{x0, y0, x1, y1};
-}
-
-bool overlap(const PdfRect& a, const PdfRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Bottom < b.Top && b.Bottom < a.Top;
 }
 
 // An annotation the copy of page index lists: by its input object, or (written inside /Annots,
@@ -674,27 +662,85 @@ std::vector<Listed> listed_annotations(Impl& d, ImportFile& f, int index, QPDFOb
   return list;
 }
 
-// Where annotation a prints with an appearance of its own: which, and where it lies.
-bool own_look(Impl& d, QPDFObjectHandle a, int rotate, const std::string& name, Shown& s) {
-  QPDFObjectHandle ap = d.normal_appearance(a);
-  if (!ap.isStream()) return false;
-  QPDFMatrix aa;
-  s.placed = d.appearance_placement(a, ap, name, rotate, an_print, an_invisible | an_hidden);
-  if (s.placed.empty() || !d.appearance_matrix(a, ap, rotate, aa)) return false;
-  QPDFObjectHandle dict = ap.getDict();
-  if (QPDFObjectHandle m = dict.getKey("/Matrix"); m.isMatrix()) s.matrix = mat_of(QPDFMatrix(m.getArrayAsMatrix()));
-  s.to_page = s.matrix.times(mat_of(aa));
-  s.bbox = normal_rect(dict.getKey("/BBox").getArrayAsRectangle());
-  s.area = area_of(s.to_page, s.bbox);
-  s.ap = ap;
-  if (QPDFObjectHandle n = a.getKey("/AP").getKey("/N"); !n.isStream()) s.state = a.getKey("/AS").getName();
-  return true;
+// An annotation of the list as the output reads input objects (from the bytes where sure, its
+// references stood in for), what it prints by given as values; null where it is no dictionary.
+QPDFObjectHandle annotation_value(Impl& d, ImportFile& f, const Listed& item) {
+  QPDFObjectHandle a = item.direct < 0 ? d.input_value(f, item.og) : d.import_object(f, item.a);
+  if (!a.isDictionary()) return QPDFObjectHandle::newNull();
+  for (const char* key : {"/F", "/Rect", "/Subtype", "/AS", "/AP"})
+    if (a.hasKey(key) && d.is_stand_in(a.getKey(key))) a.replaceKey(key, d.resolved(a.getKey(key)));
+  return a;
 }
 
-// An input value as the output writes it, a dictionary that can be changed: its references stood
-// in for.
-QPDFObjectHandle own_copy(Impl& d, ImportFile& f, QPDFObjectHandle v) {
-  return d.import_object(f, v.isIndirect() ? v.shallowCopy() : v);
+// What places appearance stream og (its /BBox and /Matrix) and says it is a form, read from the
+// bytes where they are written as values; else as the output reads the whole object. stream: it
+// is one.
+QPDFObjectHandle appearance_keys(Impl& d, ImportFile& f, QPDFObjGen og, bool& stream) {
+  static const std::string_view names[] = {"/BBox", "/Matrix", "/Type", "/Subtype"};
+  pdfimpl::Val v[4];
+  stream = false;
+  if (f.index && pdfimpl::read_keys(*f.index, og, pdfimpl::Keys{names, 4}, v, &stream)) {
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    bool sure = true;
+    for (size_t k = 0; k < 4 && sure; ++k) {
+      const pdfimpl::Val& x = v[k];
+      if (x.kind == pdfimpl::Val::None) continue;
+      if (x.kind == pdfimpl::Val::Name) {
+        dict.replaceKey(std::string(names[k]), QPDFObjectHandle::newName(x.name));
+        continue;
+      }
+      sure = x.kind == pdfimpl::Val::Array && x.items.size() == (k == 0 ? 4u : 6u);
+      QPDFObjectHandle numbers = QPDFObjectHandle::newArray();
+      for (const pdfimpl::Val& n : x.items) {
+        sure = sure && (n.kind == pdfimpl::Val::Int || n.kind == pdfimpl::Val::Real);
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", n.kind == pdfimpl::Val::Int ? double(n.i) : n.num);
+        numbers.appendItem(QPDFObjectHandle::newReal(std::string(text)));
+      }
+      dict.replaceKey(std::string(names[k]), numbers);
+    }
+    if (sure) return dict;
+  }
+  return d.input_value(f, og, &stream);
+}
+
+// Where annotation a (see annotation_value) prints with an appearance of its own, as viewers take
+// it (its /N where that is a stream, else the state /AS names): which, and where it lies. False
+// where the bytes cannot tell how a viewer places it (a box or matrix given by reference).
+bool own_look(Impl& d, ImportFile& f, QPDFObjectHandle a, int rotate, const std::string& name, Shown& s) {
+  QPDFObjectHandle ap = a.getKey("/AP");
+  if (!ap.isDictionary()) return false;
+  const Impl::Source* src = nullptr;
+  bool stream = false;
+  QPDFObjectHandle n = ap.getKey("/N"), dict;
+  if (d.is_stand_in(n, &src)) dict = appearance_keys(d, f, src->og, stream);
+  if (!stream) {
+    // (The states, read whole where /N names them by reference.)
+    QPDFObjectHandle states = src ? d.input_value(f, src->og) : n, as = a.getKey("/AS");
+    if (!states.isDictionary() || !as.isName() || !states.hasKey(as.getName()) ||
+        !d.is_stand_in(states.getKey(as.getName()), &src))
+      return false;
+    dict = appearance_keys(d, f, src->og, stream);
+    if (!stream) return false;
+    s.state = as.getName();
+    s.states = states;
+  }
+  if ((QPDFAnnotationObjectHelper(a).getFlags() & an_invisible) || !dict.isDictionary()) return false;
+  QPDFObjectHandle m = dict.getKey("/Matrix");
+  if (!m.isNull() && !m.isMatrix()) return false;
+  QPDFMatrix aa;
+  if (!d.appearance_matrix(a, dict, rotate, aa)) return false;
+  if (m.isMatrix()) s.matrix = mat_of(QPDFMatrix(m.getArrayAsMatrix()));
+  s.to_page = s.matrix.times(mat_of(aa));
+  if (Mat back; !s.to_page.invert(back)) return false;
+  s.placed = "q " + cm_of(mat_of(aa)) + " " + name + " Do Q\n";
+  s.bbox = normal_rect(dict.getKey("/BBox").getArrayAsRectangle());
+  s.ap = src->og;
+  // Drawn as a form where it says it is one; else a copy that says so.
+  s.form = dict.getKey("/Type").isNameAndEquals("/XObject") && dict.getKey("/Subtype").isNameAndEquals("/Form")
+               ? d.stand_in(f, src->og)
+               : d.appearance_form(f, d.form_object(f, src->og));
+  return true;
 }
 
 // Whether appearance og of f is one the layer drew so before: it draws, under its matrix, first a
@@ -792,37 +838,36 @@ void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
   size_t budget = pdfimpl::kMarkupPoints;
   // What prints, in order. A page of many (a drawing's strokes each an ink annotation) gives its
-  // first ones appearances of their own, within a bound on what they draw together.
-  constexpr size_t kMostShown = 512, kMostPlaced = 1u << 14;
+  // first ones appearances of their own.
+  constexpr size_t kMostShown = 1024;
   std::vector<Shown> shown;
   for (const Listed& item : listed) {
     if (shown.size() >= kMostShown) break;
     if (item.direct < 0 && f.index && !pdfimpl::annotation_may_print(f, item.og)) continue;
-    QPDFObjectHandle a = item.direct < 0 ? form_object(f, item.og) : item.a;
+    QPDFObjectHandle a = annotation_value(*this, f, item);
     if (!a.isDictionary()) continue;
     const int flags = QPDFAnnotationObjectHelper(a).getFlags();
-    // (A link is relinked and written as its text, and one that does not turn with a turned page
-    // is placed by each viewer its own way: they keep their own appearances.)
-    if ((flags & an_hidden) || !(flags & an_print) || a.getKey("/Subtype").isNameAndEquals("/Link") ||
-        (rotate && (flags & an_no_rotate)))
-      continue;
+    // (One that does not turn with a turned page is placed by each viewer its own way, and one that
+    // prints without showing on screen would show in the others': they keep their own
+    // appearances, and are not drawn in the others'.)
+    if ((flags & (an_hidden | an_no_view)) || !(flags & an_print) || (rotate && (flags & an_no_rotate))) continue;
     Shown s;
     s.og = item.og;
     s.direct = item.direct;
     s.annot = a;
+    // A link is drawn in the others' but keeps its own: it is relinked and written as its text.
+    s.keeps_own = a.getKey("/Subtype").isNameAndEquals("/Link");
     const std::string name = "/Va" + std::to_string(shown.size());
-    if (own_look(*this, a, rotate, name, s)) {
-      s.form = appearance_form(f, s.ap);
-    } else {
+    if (!own_look(*this, f, a, rotate, name, s)) {
       // Markup without an appearance that blends (a highlight), drawn as a RIP draws it, its
       // rectangle what that covers (its ends reach past its quadrilaterals). Other markup stays the
       // viewer's to draw (a note's icon is each viewer's own, a widget's value too).
       QPDFObjectHandle subtype = a.getKey("/Subtype");
       if (!subtype.isName() || !pdfimpl::markup_blends(subtype.getName())) continue;
-      s.form = markup_appearance(f, a, page_info(f, index).visible, budget);
+      s.form = markup_appearance(f, item.direct < 0 ? form_object(f, item.og) : item.a, page_info(f, index).visible, budget);
       QPDFObjectHandle box = s.form.isInitialized() ? s.form.getDict().getKey("/BBox") : QPDFObjectHandle();
       if (!box.isRectangle()) continue;
-      s.bbox = s.area = normal_rect(box.getArrayAsRectangle());
+      s.bbox = normal_rect(box.getArrayAsRectangle());
       if (!(s.bbox.Width() > 0 && s.bbox.Height() > 0)) continue;
       s.placed = "q 1 0 0 1 0 0 cm " + name + " Do Q\n";
     }
@@ -830,39 +875,35 @@ void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner
   }
   if (shown.empty()) return;
   QPDFObjectHandle drawn = page_space_form(*out, content, box, page.getKey("/Resources"));
-  QPDFObjectHandle isolated = isolated_group(group);
-  QPDFObjectHandle space = group.getKey("/CS");
-  size_t placed = 0;
+  // The page alone: its content, then what prints over it, in its group over the paper. Each
+  // appearance shows it within its own box, where a later one shows what lies over both again.
+  std::string alone = "/P0 Do\n";
+  std::vector<std::pair<std::string, QPDFObjectHandle>> forms{{"/P0", inner}};
   for (size_t k = 0; k < shown.size(); ++k) {
-    Shown& s = shown[k];
-    // The page alone where it lies: its content, then what prints under it there, then itself.
-    std::string alone = "/P0 Do\n";
-    std::vector<std::pair<std::string, QPDFObjectHandle>> forms{{"/P0", inner}};
-    for (size_t j = 0; j <= k; ++j) {
-      if (j < k && !overlap(shown[j].area, s.area)) continue;
-      forms.emplace_back("/Va" + std::to_string(j), shown[j].form);
-      alone += shown[j].placed;
-      ++placed;
-    }
+    forms.emplace_back("/Va" + std::to_string(k), shown[k].form);
+    alone += shown[k].placed;
+  }
+  QPDFObjectHandle grouped = page_space_form(*out, alone, box, named(forms));
+  grouped.getDict().replaceKey("/Group", isolated_group(group));
+  QPDFObjectHandle paper = over_paper_form(grouped, group.getKey("/CS"), box);
+  if (!out_path.isEmpty()) write_early(grouped);
+  for (Shown& s : shown) {
     Mat from_page;
-    if (placed > kMostPlaced || !s.to_page.invert(from_page)) break;
-    QPDFObjectHandle grouped = page_space_form(*out, alone, box, named(forms));
-    grouped.getDict().replaceKey("/Group", isolated);
-    QPDFObjectHandle paper = over_paper_form(grouped, space, box);
-    if (!out_path.isEmpty()) write_early(grouped);
+    if (s.keeps_own || !s.to_page.invert(from_page)) continue;
     // Its appearance: that over the paper, then the job's drawing, drawn from the page's space.
     QPDFObjectHandle look = look_form(*out, "q " + cm_of(from_page) + " /Vs Do /Vt Do Q\n", s.bbox, s.matrix,
                                       named({{"/Vs", paper}, {"/Vt", drawn}}));
+    // (The annotation's /AP as read is its own to change.)
     Look l;
-    l.ap = s.ap.isInitialized() ? own_copy(*this, f, s.annot.getKey("/AP")) : QPDFObjectHandle::newDictionary();
-    if (!s.ap.isInitialized()) l.rect = pdfimpl::rect_array(s.bbox.Left, s.bbox.Bottom, s.bbox.Right, s.bbox.Top);
+    const bool drawn_here = !s.ap.isIndirect();
+    l.ap = drawn_here ? QPDFObjectHandle::newDictionary() : s.annot.getKey("/AP");
+    if (drawn_here) l.rect = pdfimpl::rect_array(s.bbox.Left, s.bbox.Bottom, s.bbox.Right, s.bbox.Top);
     l.state = s.state;
     if (s.state.empty()) {
       l.ap.replaceKey("/N", look);
     } else {
-      QPDFObjectHandle states = own_copy(*this, f, s.annot.getKey("/AP").getKey("/N"));
-      states.replaceKey(s.state, look);
-      l.ap.replaceKey("/N", states);
+      s.states.replaceKey(s.state, look);
+      l.ap.replaceKey("/N", s.states);
     }
     l.shown = look;
     l.bbox = s.bbox;
@@ -875,7 +916,7 @@ void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner
   if (!out_path.isEmpty()) write_early(drawn);
 }
 
-void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
+void PdfLib::Impl::looks_drawn_over() {
   if (open_slot == kNoSlot || content.empty()) return;
   // What is drawn now, as a form of the page's space.
   auto drawn_now = [&] {
@@ -883,7 +924,8 @@ void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
     const PdfRect box = media.isRectangle() ? normal_rect(media.getArrayAsRectangle()) : PdfRect{0, 0, 612, 792};
     return page_space_form(*out, content, box, page.getKey("/Resources"));
   };
-  if (auto first = looks.lower_bound({open_slot, QPDFObjGen()}); first != looks.end() && first->first.first == open_slot) {
+  if (auto first = looks.empty() ? looks.end() : looks.lower_bound({open_slot, QPDFObjGen()});
+      first != looks.end() && first->first.first == open_slot) {
     // Given by this output: each drawn over again.
     QPDFObjectHandle drawn = drawn_now();
     for (auto it = first; it != looks.end() && it->first.first == open_slot; ++it) {
@@ -895,8 +937,9 @@ void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
   }
   // Given by an earlier run of the program: the copy's group has no space of its own and does not
   // knock out, its content paints its own paper, and an annotation's appearance draws the page.
-  if (group.isNull()) return;
-  group = resolved(group);
+  // (A page without a group is asked no more: asked for a key it lacks, QPDF makes a null for it.)
+  if (!page.hasKey("/Group")) return;
+  QPDFObjectHandle group = resolved(page.getKey("/Group"));
   const Source* from = source_of(page);
   if (!from || !from->file || from->page < 0 || !group.isDictionary() || group.hasKey("/CS") || knocks_out(group) ||
       !resolved(group.getKey("/S")).isNameAndEquals("/Transparency"))
@@ -911,15 +954,15 @@ void PdfLib::Impl::looks_drawn_over(QPDFObjectHandle group) {
   QPDFObjectHandle drawn;
   for (const Listed& item : listed) {
     if (item.direct < 0 && f.index && !pdfimpl::annotation_may_print(f, item.og)) continue;
-    QPDFObjectHandle a = item.direct < 0 ? form_object(f, item.og) : item.a;
+    QPDFObjectHandle a = annotation_value(*this, f, item);
     Shown s;
-    if (!a.isDictionary() || !own_look(*this, a, rotate, "/Va", s) || !drawn_alone(*this, f, s.ap.getObjGen(), 0)) continue;
+    if (!a.isDictionary() || !own_look(*this, f, a, rotate, "/Va", s) || !drawn_alone(*this, f, s.ap, 0)) continue;
     if (!drawn.isInitialized()) drawn = drawn_now();
     Look l;
-    l.ap = own_copy(*this, f, a.getKey("/AP"));
+    l.ap = a.getKey("/AP");
     l.state = s.state;
-    if (!s.state.empty()) l.ap.replaceKey("/N", own_copy(*this, f, a.getKey("/AP").getKey("/N")));
-    l.shown = appearance_form(f, s.ap);
+    if (!s.state.empty()) l.ap.replaceKey("/N", s.states);
+    l.shown = s.form;
     l.bbox = s.bbox;
     l.matrix = s.matrix;
     l.to_page = s.to_page;

@@ -475,7 +475,8 @@ QByteArray wild_annotated_page() {
                            " /D << /BM /Difference >> >> >>";
   pdf.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Rotate 450 /Contents 4 0 R /Resources << /ExtGState"
              " << /Ha << /ca 0.5 >> >> >> /Group << /S /Transparency /I true /CS /DeviceRGB >> /Annots [10 0 R 11 0 R 12 0 R"
-             " 13 0 R 14 0 R 15 0 R 16 0 R << /Type /Annot /Subtype /Square /Rect [130 130 190 170] /F 4 /AP << /N 24 0 R >> >>] >>");
+             " 13 0 R 14 0 R 15 0 R 16 0 R << /Type /Annot /Subtype /Square /Rect [130 130 190 170] /F 4 /AP << /N 24 0 R >> >>"
+             " 17 0 R] >>");
   pdf.obj(4, stream_object("", "0.2 0.5 0.9 rg 0 0 200 60 re f q /Ha gs 1 0 0 rg 150 70 40 40 re f Q q 0 0 1 rg\n"));
   pdf.obj(10, "<< /Type /Annot /Subtype /Square /Rect [10 130 70 170] /F 4 /AS /On /AP << /N << /On 20 0 R /Off 21 0 R >> >> >>");
   pdf.obj(11, "<< /Type /Annot /Subtype /Stamp /Rect [150 10 190 50] /F 20 /AP << /N 21 0 R >> >>");
@@ -485,6 +486,7 @@ QByteArray wild_annotated_page() {
   pdf.obj(15, "<< /Type /Annot /Subtype /Link /Rect [10 175 50 195] /F 4 /Border [0 0 0] /AP << /N 21 0 R >>"
               " /A << /S /URI /URI (https://example.org/) >> >>");
   pdf.obj(16, "<< /Type /Annot /Subtype /Square /Rect [130 178 190 198] /F 4 /C [0 0 1] /AP << /N 16 0 R >> >>");
+  pdf.obj(17, "<< /Type /Annot /Subtype /Square /Rect [30 140 75 185] /F 4 /AP << /N 22 0 R >> >>");
   pdf.obj(20, stream_object(form, "q /S gs 1 1 0 rg 0 0 60 40 re f Q"));
   pdf.obj(21, stream_object(form, "0 1 0 rg 0 0 60 40 re f"));
   pdf.obj(22, stream_object(form, "q /D gs 0 0 1 rg 0 0 60 40 re f Q"));

@@ -121,6 +121,6 @@ QByteArray blend_annotation_pages(const std::vector<std::string>& groups);
 // naming the one that blends), an opaque Stamp that does not turn with the page (/F 20), a Circle
 // whose appearance has no /BBox, a highlight without an appearance across the art, a hidden
 // Square that blends, a Link with an opaque appearance, a Square in RGB whose /AP /N is the
-// Square itself (viewers draw it), and a Square written inside /Annots that blends; then a blank
-// page.
+// Square itself (viewers draw it), a Square written inside /Annots that blends, and one in
+// Difference over part of the first; then a blank page.
 QByteArray wild_annotated_page();
