@@ -233,41 +233,48 @@ PageRender render_pdf_bytes(const QByteArray& bytes, int page, double dpi) {
   return render_doc(doc, page, dpi);
 }
 
-PageRender render_pdf_page_poppler(const QString& path, int page, double dpi) {
+namespace {
+
+// The page a renderer wrote as page.png in a folder of its own (make: its arguments, given the
+// file's path), at dpi; empty where it fails.
+PageRender rendered_png(const QString& program, const std::function<QStringList(const QString&)>& make, double dpi) {
   PageRender r;
   r.dpi = dpi;
   QTemporaryDir tmp;
-  const QString prefix = QDir(tmp.path()).filePath(QStringLiteral("page"));
-  const QString p = QString::number(page);
+  const QString png = QDir(tmp.path()).filePath(QStringLiteral("page.png"));
   int code = -1;
-  run(QStringLiteral("pdftoppm"),
-      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), p, QStringLiteral("-l"), p,
-       QStringLiteral("-png"), QStringLiteral("-singlefile"), path, prefix},
-      &code);
-  if (code != 0 || !r.image.load(prefix + QStringLiteral(".png"))) return PageRender{};
+  run(program, make(png), &code);
+  if (code != 0 || !r.image.load(png)) return PageRender{};
   r.image = r.image.convertToFormat(QImage::Format_RGB32);
   r.width_pt = r.image.width() * 72 / dpi;
   r.height_pt = r.image.height() * 72 / dpi;
   return r;
 }
 
-PageRender render_pdf_page_gs(const QString& path, int page, double dpi) {
-  PageRender r;
-  r.dpi = dpi;
-  QTemporaryDir tmp;
-  const QString png = QDir(tmp.path()).filePath(QStringLiteral("page.png"));
+}  // namespace
+
+PageRender render_pdf_page_poppler(const QString& path, int page, double dpi) {
   const QString p = QString::number(page);
-  int code = -1;
-  run(QStringLiteral("gs"),
-      {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
-       QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=") + p,
-       QStringLiteral("-dLastPage=") + p, QStringLiteral("-sOutputFile=") + png, path},
-      &code);
-  if (code != 0 || !r.image.load(png)) return PageRender{};
-  r.image = r.image.convertToFormat(QImage::Format_RGB32);
-  r.width_pt = r.image.width() * 72 / dpi;
-  r.height_pt = r.image.height() * 72 / dpi;
-  return r;
+  return rendered_png(
+      QStringLiteral("pdftoppm"),
+      [&](const QString& png) {
+        return QStringList{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), p, QStringLiteral("-l"), p,
+                           QStringLiteral("-png"), QStringLiteral("-singlefile"), path, png.chopped(4)};
+      },
+      dpi);
+}
+
+PageRender render_pdf_page_gs(const QString& path, int page, double dpi) {
+  const QString p = QString::number(page);
+  return rendered_png(
+      QStringLiteral("gs"),
+      [&](const QString& png) {
+        return QStringList{QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                           QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi),
+                           QStringLiteral("-dFirstPage=") + p, QStringLiteral("-dLastPage=") + p,
+                           QStringLiteral("-sOutputFile=") + png, path};
+      },
+      dpi);
 }
 
 int poppler_page_count(const QString& path) {
