@@ -705,8 +705,9 @@ QPDFObjectHandle appearance_keys(Impl& d, ImportFile& f, QPDFObjGen og, bool& st
 }
 
 // Where annotation a (see annotation_value) prints with an appearance of its own, as viewers take
-// it (its /N where that is a stream, else the state /AS names): which, and where it lies. False
-// where the bytes cannot tell how a viewer places it (a box or matrix given by reference).
+// it (its /N where that is a stream, else the state /AS names): which (in s.ap wherever it has one),
+// and where it lies. False where it has none, or where the bytes cannot tell how a viewer places it
+// (a box or matrix given by reference, a box of no size).
 bool own_look(Impl& d, ImportFile& f, QPDFObjectHandle a, int rotate, const std::string& name, Shown& s) {
   QPDFObjectHandle ap = a.getKey("/AP");
   if (!ap.isDictionary()) return false;
@@ -725,6 +726,7 @@ bool own_look(Impl& d, ImportFile& f, QPDFObjectHandle a, int rotate, const std:
     s.state = as.getName();
     s.states = states;
   }
+  s.ap = src->og;
   if ((QPDFAnnotationObjectHelper(a).getFlags() & an_invisible) || !dict.isDictionary()) return false;
   QPDFObjectHandle m = dict.getKey("/Matrix");
   if (!m.isNull() && !m.isMatrix()) return false;
@@ -735,7 +737,6 @@ bool own_look(Impl& d, ImportFile& f, QPDFObjectHandle a, int rotate, const std:
   if (Mat back; !s.to_page.invert(back)) return false;
   s.placed = "q " + cm_of(mat_of(aa)) + " " + name + " Do Q\n";
   s.bbox = normal_rect(dict.getKey("/BBox").getArrayAsRectangle());
-  s.ap = src->og;
   // Drawn as a form where it says it is one; else a copy that says so.
   s.form = dict.getKey("/Type").isNameAndEquals("/XObject") && dict.getKey("/Subtype").isNameAndEquals("/Form")
                ? d.stand_in(f, src->og)
@@ -859,6 +860,7 @@ void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner
     s.keeps_own = a.getKey("/Subtype").isNameAndEquals("/Link");
     const std::string name = "/Va" + std::to_string(shown.size());
     if (!own_look(*this, f, a, rotate, name, s)) {
+      if (s.ap.isIndirect()) continue;  // one viewers place otherwise, or not at all, keeps its own
       // Markup without an appearance that blends (a highlight), drawn as a RIP draws it, its
       // rectangle what that covers (its ends reach past its quadrilaterals). Other markup stays the
       // viewer's to draw (a note's icon is each viewer's own, a widget's value too).
