@@ -422,16 +422,21 @@ const pdfimpl::OwnPaper* PdfLib::Impl::own_paper(ImportFile& f, int index) {
 
 namespace {
 
-// The first bytes of what a stream decodes to, enough to tell how it begins, and how many it has.
+// The first bytes of what a stream decodes to, enough to tell how it begins, and whether it has
+// more: the decoding stops just past them.
 class Head : public Pipeline {
 public:
   Head(std::string& out, size_t most) : Pipeline("head", nullptr), out_(out), most_(most) {}
   void write(unsigned char const* data, size_t len) override {
-    total += len;
-    if (out_.size() < most_) out_.append(reinterpret_cast<const char*>(data), std::min(len, most_ - out_.size()));
+    const size_t room = most_ - out_.size();
+    out_.append(reinterpret_cast<const char*>(data), std::min(len, room));
+    if (len > room) {
+      longer = true;
+      throw pdfimpl::PastBound();
+    }
   }
   void finish() override {}
-  size_t total = 0;
+  bool longer = false;
 
 private:
   std::string& out_;
@@ -459,11 +464,11 @@ bool number_of(std::string_view word, double& v) {
 
 constexpr size_t kHead = 256;  // the most of a stream's start a reading of the layer's own drawing takes
 
-bool head_of(Impl& d, const Impl::StreamOrigin& o, std::string& text, size_t& total) {
+bool head_of(Impl& d, const Impl::StreamOrigin& o, std::string& text, bool& longer) {
   Head head(text, kHead);
-  if (d.decode_stream(o, &head) != 1) return false;
-  total = head.total;
-  return true;
+  const bool read = d.decode_stream(o, &head) == 1 || head.longer;
+  longer = head.longer;
+  return read;
 }
 
 // A name as the layer writes one drawn by Do: nothing that would need escapes.
@@ -522,11 +527,11 @@ bool paper_form(Impl& d, ImportFile& f, QPDFObjectHandle v, PaperForm& out) {
       !input_form(d, f, inside.getKey("/P0"), inner_og).isInitialized())
     return false;
   std::string text;
-  size_t total = 0;
+  bool longer = false;
   Impl::StreamOrigin o;
   o.file = &f;
   o.og = paper_og;
-  if (!head_of(d, o, text, total) || total > kHead) return false;
+  if (!head_of(d, o, text, longer) || longer) return false;
   const std::vector<std::string_view> w = words_of(text);
   static const std::string_view kDraws[] = {"q", "1", "g", "", "", "", "", "re", "f", "Q", "0", "0", "0", "rg", "/P0", "Do"};
   if (w.size() != std::size(kDraws)) return false;
@@ -565,8 +570,8 @@ bool PdfLib::Impl::read_own_paper(ImportFile& f, int index, pdfimpl::OwnPaper& o
     if (begins.size() >= kHead) break;
     StreamOrigin o;
     std::string text;
-    size_t total = 0;
-    if (stream_origin(item, o) <= 0 || !head_of(*this, o, text, total)) return false;
+    bool longer = false;
+    if (stream_origin(item, o) <= 0 || !head_of(*this, o, text, longer)) return false;
     begins += text;
     begins += '\n';
   }
@@ -753,11 +758,11 @@ bool drawn_alone(Impl& d, ImportFile& f, QPDFObjGen og, int depth) {
   QPDFObjectHandle dict = d.input_value(f, og, &stream);
   if (!stream || !dict.isDictionary()) return false;
   std::string text;
-  size_t total = 0;
+  bool longer = false;
   Impl::StreamOrigin o;
   o.file = &f;
   o.og = og;
-  if (!head_of(d, o, text, total)) return false;
+  if (!head_of(d, o, text, longer)) return false;
   const std::vector<std::string_view> w = words_of(text);
   double n = 0;
   if (w.size() < 10 || w[0] != "q" || w[7] != "cm" || w[9] != "Do" || !plain_name(w[8])) return false;

@@ -264,15 +264,26 @@ PageRender render_pdf_page_poppler(const QString& path, int page, double dpi) {
       dpi);
 }
 
+PageRender render_pdf_page_mupdf(const QString& path, int page, double dpi) {
+  return rendered_png(
+      QStringLiteral("mutool"),
+      [&](const QString& png) {
+        return QStringList{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(dpi),
+                           QStringLiteral("-o"), png, path, QString::number(page)};
+      },
+      dpi);
+}
+
 PageRender render_pdf_page_gs(const QString& path, int page, double dpi) {
   const QString p = QString::number(page);
   return rendered_png(
       QStringLiteral("gs"),
       [&](const QString& png) {
         return QStringList{QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                           QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi),
-                           QStringLiteral("-dFirstPage=") + p, QStringLiteral("-dLastPage=") + p,
-                           QStringLiteral("-sOutputFile=") + png, path};
+                           QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=png16m"),
+                           QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-dGraphicsAlphaBits=4"),
+                           QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=") + p,
+                           QStringLiteral("-dLastPage=") + p, QStringLiteral("-sOutputFile=") + png, path};
       },
       dpi);
 }
