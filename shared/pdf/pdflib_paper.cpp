@@ -546,6 +546,11 @@ bool paper_form(Impl& d, ImportFile& f, QPDFObjectHandle v, PaperForm& out) {
   return true;
 }
 
+// Whether boxes a and b share more than an edge.
+bool meets(const PdfRect& a, const PdfRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Bottom < b.Top && b.Bottom < a.Top;
+}
+
 bool covers(const PdfRect& a, const PdfRect& b) {
   constexpr double kNear = 0.01;
   return a.Left <= b.Left + kNear && a.Bottom <= b.Bottom + kNear && a.Right >= b.Right - kNear && a.Top >= b.Top - kNear;
@@ -881,22 +886,54 @@ void PdfLib::Impl::looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner
     shown.push_back(std::move(s));
   }
   if (shown.empty()) return;
-  QPDFObjectHandle drawn = page_space_form(*out, content, box, page.getKey("/Resources"));
-  // The page alone: its content, then what prints over it, in its group over the paper. Each
-  // appearance shows it within its own box, where a later one shows what lies over both again.
-  std::string alone = "/P0 Do\n";
-  std::vector<std::pair<std::string, QPDFObjectHandle>> forms{{"/P0", inner}};
+  // Each appearance shows the page alone within its own box: its content, then in its group over
+  // the paper the annotations that reach into that box (the others print nowhere there; where a
+  // later one lies over it, the later one shows both again). A RIP draws each of those once for
+  // every appearance that names it: a page of many annotations costs as many draws as they
+  // overlap, not their square, and past a bound of such draws the rest keep their own.
+  constexpr size_t kMostDrawn = size_t(1) << 15;
+  std::vector<PdfRect> reach;  // each one's box on the page
+  size_t draws = 0;
   for (size_t k = 0; k < shown.size(); ++k) {
-    forms.emplace_back("/Va" + std::to_string(k), shown[k].form);
-    alone += shown[k].placed;
+    const Shown& s = shown[k];
+    PdfRect r{0, 0, 0, 0};
+    for (int c = 0; c < 4; ++c) {
+      double x = 0, y = 0;
+      s.to_page.apply(c & 1 ? s.bbox.Right : s.bbox.Left, c & 2 ? s.bbox.Top : s.bbox.Bottom, x, y);
+      r = c ? PdfRect{std::min(r.Left, x), std::min(r.Bottom, y), std::max(r.Right, x), std::max(r.Top, y)}
+            : PdfRect{x, y, x, y};
+    }
+    size_t more = 1;
+    for (size_t j = 0; j < k; ++j) more += 2 * meets(reach[j], r);
+    if (draws + more > kMostDrawn) {
+      shown.resize(k);
+      break;
+    }
+    draws += more;
+    reach.push_back(r);
   }
-  QPDFObjectHandle grouped = page_space_form(*out, alone, box, named(forms));
-  grouped.getDict().replaceKey("/Group", isolated_group(group));
-  QPDFObjectHandle paper = over_paper_form(grouped, group.getKey("/CS"), box);
-  if (!out_path.isEmpty()) write_early(grouped);
-  for (Shown& s : shown) {
+  QPDFObjectHandle drawn = page_space_form(*out, content, box, page.getKey("/Resources"));
+  QPDFObjectHandle shared_group = isolated_group(group);
+  for (size_t k = 0; k < shown.size(); ++k) {
+    Shown& s = shown[k];
     Mat from_page;
     if (s.keeps_own || !s.to_page.invert(from_page)) continue;
+    std::string alone = "/P0 Do\n";
+    std::vector<std::pair<std::string, QPDFObjectHandle>> forms{{"/P0", inner}};
+    for (size_t j = 0; j < shown.size(); ++j) {
+      if (j != k && !meets(reach[j], reach[k])) continue;
+      forms.emplace_back("/Va" + std::to_string(j), shown[j].form);
+      alone += shown[j].placed;
+    }
+    // Of its box alone: a RIP composites a group over as much as the group's box.
+    const PdfRect& r = reach[k];
+    const PdfRect own{std::max(r.Left, box.Left), std::max(r.Bottom, box.Bottom), std::min(r.Right, box.Right),
+                      std::min(r.Top, box.Top)};
+    if (!(own.Width() > 0 && own.Height() > 0)) continue;
+    QPDFObjectHandle grouped = page_space_form(*out, alone, own, named(forms));
+    grouped.getDict().replaceKey("/Group", shared_group);
+    QPDFObjectHandle paper = over_paper_form(grouped, group.getKey("/CS"), own);
+    if (!out_path.isEmpty()) write_early(grouped);
     // Its appearance: that over the paper, then the job's drawing, drawn from the page's space.
     QPDFObjectHandle look = look_form(*out, "q " + cm_of(from_page) + " /Vs Do /Vt Do Q\n", s.bbox, s.matrix,
                                       named({{"/Vs", paper}, {"/Vt", drawn}}));

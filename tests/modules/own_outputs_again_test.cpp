@@ -14,11 +14,15 @@
 #include "shared/pdf/pdflib.h"
 #include "shared/controls/color_picker.h"
 
+#include <qpdf/QPDF.hh>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,8 @@ class OwnOutputsAgain : public ModuleRunsTest {
   void stamp_twice_then_place(const QByteArray& bytes, bool through_qpdf);
   // The file the job wrote of `bytes`; empty (with a failure) where it wrote none.
   QString stamped(const QByteArray& bytes, const std::function<void(add_text*)>& stamp, const std::string& how);
+  // Pages of many printing annotations (see many_annotations_page) numbered twice, then placed.
+  void many_annotations_stamped(bool through_qpdf);
   int kept_files_ = 0;
 };
 
@@ -65,8 +71,10 @@ const std::vector<Stamp>& stamps() {
 // An A5 page's height and 46 points: the page on its sheet keeps the pixels it has alone.
 constexpr double kSheetHeight = 595.276 + 46;
 
-const char* const kPlacingJobs[] = {"ups", "centre_pin", "single_copy", "join", "resize",
-                                    "resize set", "tile", "scale",      "duplicate",   "split"};
+// Every job that draws the pages as forms (combine merge: the file laid over itself).
+const char* const kPlacingJobs[] = {"ups",   "centre_pin", "ss_perfect", "single_copy", "join",
+                                    "resize", "resize set", "tile",       "scale",       "duplicate",
+                                    "split",  "page split", "rotate",     "combine merge"};
 
 }  // namespace
 
@@ -288,4 +296,122 @@ TEST_F(OwnOutputsAgain, WhatIsDrawnAgainOverAPagesBlendingAnnotationsPrintsOverT
       EXPECT_EQ(wrong, 0) << how << ": pixels of the opaque cyan band print otherwise";
       EXPECT_EQ(beside, 0) << how << ": beside what was drawn, the page prints otherwise than alone";
     }
+}
+
+namespace {
+
+// One 600 x 600 page in an RGB group, a fill of its own at 50 %, and `n` printing Squares (in an
+// object stream, as a drawing program's strokes are written), all drawn by one appearance in the
+// Screen blend: side by side in a grid of 5-point cells, or each over the whole page.
+QByteArray many_annotations_page(int n, bool stacked) {
+  PdfBytes pdf;
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  std::string annots;
+  for (int i = 0; i < n; ++i) {
+    const double x = 10 + (i % 100) * 5.8, y = 10 + (i / 100) * 5.8;
+    const std::string rect = stacked ? "0 0 600 600"
+                                     : std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 5) + " " +
+                                           std::to_string(y + 5);
+    pdf.packed(10 + i, "<< /Type /Annot /Subtype /Square /Rect [" + rect + "] /F 4 /AP << /N 5 0 R >> >>");
+    annots += std::to_string(10 + i) + " 0 R ";
+  }
+  pdf.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 600] /Contents 4 0 R /Resources << /ExtGState << /H << /ca"
+             " 0.5 >> >> >> /Group << /S /Transparency /I true /CS /DeviceRGB >> /Annots [" + annots + "] >>");
+  const std::string content = "0.2 0.5 0.9 rg 0 0 600 300 re f q /H gs 1 0 0 rg 0 300 600 300 re f Q\n";
+  pdf.obj(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  const std::string look = "q /S gs 1 1 0 rg 0 0 5 5 re f Q\n";
+  pdf.obj(5, "<< /Type /XObject /Subtype /Form /BBox [0 0 5 5] /Resources << /ExtGState << /S << /BM /Screen >> >> >>"
+             " /Length " + std::to_string(look.size()) + " >>\nstream\n" + look + "endstream");
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
+// What a stamped page of many annotations holds: its annotations, how many draw the page alone
+// under them, how many annotations the forms of the page alone they draw name in all, and the
+// file's objects.
+struct ManyLooks {
+  int annotations = 0, drawn_alone = 0, drawn_in_groups = 0, objects = 0;
+};
+ManyLooks many_looks(const QString& path) {
+  ManyLooks m;
+  QPDF pdf;
+  pdf.setSuppressWarnings(true);
+  pdf.processFile(QFile::encodeName(path).constData());
+  m.objects = int(pdf.getObjectCount());
+  QPDFObjectHandle first = pdf.getAllPages().at(0);
+  QPDFObjectHandle annots = first.getKey("/Annots");
+  for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i) {
+    ++m.annotations;
+    QPDFObjectHandle n = annots.getArrayItem(i).getKey("/AP").getKey("/N");
+    // A look draws (/Vo, drawn over again) a look or (/Vs) the paper form, whose /P0 draws the
+    // page's content (its own /P0) and the annotations (/Va...) in the page's group.
+    for (int depth = 0; depth < 8 && n.isStream(); ++depth) {
+      QPDFObjectHandle xo = n.getDict().getKey("/Resources").getKey("/XObject");
+      if (!xo.isDictionary()) break;
+      if (xo.hasKey("/Vs")) {
+        ++m.drawn_alone;
+        QPDFObjectHandle grouped = xo.getKey("/Vs").getDict().getKey("/Resources").getKey("/XObject").getKey("/P0");
+        if (grouped.isStream())
+          for (const std::string& key : grouped.getDict().getKey("/Resources").getKey("/XObject").getKeys())
+            m.drawn_in_groups += key.rfind("/Va", 0) == 0;
+        break;
+      }
+      n = xo.getKey("/Vo");
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+void OwnOutputsAgain::many_annotations_stamped(bool through_qpdf) {
+  // Each annotation given an appearance draws the page and the annotations that reach into its
+  // box once more, and a RIP draws those for each: the page gives its first 1,024 annotations
+  // such appearances, and only as many as keep the draws they name in all within 2^15 (the rest
+  // keep their own). Numbered, then numbered again, then placed by N-up: the outputs hold about
+  // as many objects as the page has annotations.
+  constexpr int kMostShown = 1024, kMostDrawn = 1 << 15;
+  const struct {
+    const char* what;
+    int n;
+    bool stacked;
+    int drawn_alone, drawn_in_groups;
+  } cases[] = {
+      {"10,000 side by side", 10000, false, kMostShown, kMostShown},
+      // k of them name k * k: 181 within the bound.
+      {"400 over each other", 400, true, 181, 181 * 181},
+  };
+  ReaderSwitch reading(through_qpdf ? QByteArray("qpdf") : QByteArray());
+  for (const auto& c : cases) {
+    const std::string how = std::string(c.what) + ", " + reading_name(through_qpdf);
+    const QByteArray page = many_annotations_page(c.n, c.stacked);
+    const QString once = stamped(page, stamps()[0].set, how + ", numbered");
+    ASSERT_FALSE(once.isEmpty());
+    const QString twice = stamped(read_bytes(once), stamps()[1].set, how + ", numbered twice");
+    ASSERT_FALSE(twice.isEmpty());
+    for (const QString& f : {once, twice}) {
+      const ManyLooks m = many_looks(f);
+      EXPECT_EQ(m.annotations, c.n) << how;
+      EXPECT_EQ(m.drawn_alone, c.drawn_alone) << how << ": annotations drawn over the page alone";
+      EXPECT_EQ(m.drawn_in_groups, c.drawn_in_groups) << how << ": annotations those draw in the page's group";
+      EXPECT_LE(m.drawn_in_groups, kMostDrawn) << how;
+      EXPECT_LT(m.objects, c.n + 5 * c.drawn_alone + 100) << how;
+    }
+    auto run = module_run(QStringLiteral("ups"), QString());
+    ASSERT_TRUE(run);
+    const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "pages.pdf", read_bytes(twice));
+    ASSERT_EQ(left.size(), 1) << how << ": " << prompts.log.join(" | ").toStdString();
+    EXPECT_TRUE(qpdf_check(left[0])) << how;
+    EXPECT_EQ(pdf_page_count(left[0]), 1) << how;
+    EXPECT_LT(QFileInfo(left[0]).size(), 2 * QFileInfo(twice).size()) << how;
+  }
+}
+
+TEST_F(OwnOutputsAgain, APageOfManyPrintingAnnotationsStampedTwiceAndPlacedStaysBoundedFromTheBytes) {
+  many_annotations_stamped(false);
+}
+
+TEST_F(OwnOutputsAgain, APageOfManyPrintingAnnotationsStampedTwiceAndPlacedStaysBoundedThroughQpdf) {
+  many_annotations_stamped(true);
 }

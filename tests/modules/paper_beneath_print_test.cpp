@@ -3,6 +3,7 @@
 // the glyphs themselves, a neighbour within its clip), not by boxes drawn round them: each copy
 // then prints as the page alone, and the marks as around blank pages. Where the job paints beneath
 // the page, that paint keeps showing through the page's empty areas.
+#include "support/group_pages.h"
 #include "support/module_runs.h"
 #include "support/pdf_bytes.h"
 #include "support/pdf_fixtures.h"
@@ -47,8 +48,8 @@ std::string cairo_content(bool gray) {
 }
 
 // n pages of 200 x 200 as cairo writes them: each with its group of `space` (RGB, Gray, or a
-// knocking-out group: "/DeviceCMYK /K true", or "/K true" naming no space), its own content and its
-// own resources; over the paper an opaque square, 50 % black, 40 % magenta, a
+// knocking-out group: "/DeviceCMYK /K true", "/K true" naming no space, or "[/ICCBased 1000 0 R]
+// /K true", Ghostscript's CMYK profile), its own content and its own resources; over the paper an opaque square, 50 % black, 40 % magenta, a
 // square multiplied at 60 %, one in the Screen blend. A page in `plain` (every page where space is
 // empty) is instead one without a group whose square of blue is laid on red in the Difference
 // blend. blank: pages that paint nothing.
@@ -74,6 +75,10 @@ QByteArray cairo_pages(int n, int plain = -1, bool blank = false, const std::str
     pdf.obj(p + 2, grouped ? "<< /ExtGState << /a0 << /CA 0.5 /ca 0.5 >> /a1 << /CA 0.4 /ca 0.4 >>"
                              " /a2 << /BM /Multiply /ca 0.6 >> /a3 << /BM /Screen >> >> >>"
                            : "<< /ExtGState << /d0 << /BM /Difference >> >> >>");
+  }
+  if (space.find("/ICCBased 1000 0 R") != std::string::npos) {
+    const QByteArray icc = ghostscript_profile(QStringLiteral("default_cmyk.icc"));
+    pdf.obj(1000, "<< /N 4 /Length " + std::to_string(icc.size()) + " >>\nstream\n" + icc.toStdString() + "\nendstream");
   }
   pdf.end_section(false);
   return pdf.bytes();
@@ -245,6 +250,10 @@ TEST_F(PaperBeneath, StampedPagesPlacedLaterPrintAsStampedAloneAndKeepTheSheetsL
       jobs.push_back({"ups turn", centre, 2, "work and turn, stamped copies that knock out over the turn line"});
       for (size_t i = jobs.size() - 2; i < jobs.size(); ++i) jobs[i].space = space, jobs[i].stamp = opacity;
     }
+  // And one of a CMYK profile.
+  jobs.push_back({"ups", centre, 1, "N-up, centre marks across stamped copies of a CMYK profile that knock out"});
+  jobs.back().space = "[/ICCBased 1000 0 R] /K true";
+  jobs.back().stamp = "50";
   print_as_alone(jobs);
 }
 

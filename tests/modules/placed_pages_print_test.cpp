@@ -289,7 +289,12 @@ void PlacedPagesPrint::blend_annotations_placed(bool through_qpdf) {
   int all = 0;
   for (const auto& [inks, n] : areas) all += n;
   ReaderSwitch reading(through_qpdf ? QByteArray("qpdf") : QByteArray());
-  for (const PlacingRun& p : placing_runs()) {
+  // The jobs above, and those that place pages with nothing beside them.
+  std::vector<PlacingRun> runs = placing_runs();
+  runs.insert(runs.end(), {{"duplicate", nullptr, "duplicated"},
+                           {"flip", nullptr, "flipped"},
+                           {"ss_perfect", nullptr, "cut back into pages"}});
+  for (const PlacingRun& p : runs) {
     const std::string how = std::string(p.what) + ", " + reading_name(through_qpdf);
     auto run = module_run(QString::fromLatin1(p.name), own, p.extra);
     ASSERT_TRUE(run) << p.name;
