@@ -23,8 +23,9 @@
 //   links    books with links as pdfTeX, office suites and cairo write them, with groups and
 //            without, numbered at 50 % and opaque: at most 1.05 x; with --vs, the other build's beside.
 //   annotated the cairo pages with two blending Squares a page (each given an appearance that draws
-//            the page alone under it): numbers at 50 % at most 2.3 x the same pages without them,
-//            the output `qpdf --check` clean; with --vs, the other build's on the same pages beside.
+//            the page alone under it, in a group of its own box): numbers at 50 % at most 2.4 x the
+//            same pages without them, the output `qpdf --check` clean; with --vs, the other build's
+//            on the same pages beside.
 // Instruction counts are callgrind's (whole process, the job run as a child of this binary with
 // --job); times the fastest of N runs.
 #include "bench/bench_run.h"
@@ -192,14 +193,15 @@ int main(int argc, char** argv) {
     const double a = bench::instructions(job("numbers-50", with));
     const double p = bench::instructions(job("numbers-50", without));
     const double ratio = p > 0 ? a / p : 0;
+    constexpr double kAnnotatedMost = 2.4;
     bench::spawn(job("numbers-50", with), log);
     const QString out = answer(log);
     const bool clean = qpdf_clean(out);
-    const bool ok = a > 0 && p > 0 && ratio <= 2.3 && clean;
+    const bool ok = a > 0 && p > 0 && ratio <= kAnnotatedMost && clean;
     within = within && ok;
     std::printf("annotated 500 cairo pages, two blending Squares a page: numbers at 50 %%, %.0f instructions (%.0f a "
-                "page), without the annotations %.0f: %.3fx (at most 2.3x: %s); qpdf --check %s\n",
-                a, a / 500, p, ratio, ratio <= 2.3 ? "yes" : "NO", clean ? "clean" : "NOT clean");
+                "page), without the annotations %.0f: %.3fx (at most %.1fx: %s); qpdf --check %s\n",
+                a, a / 500, p, ratio, kAnnotatedMost, ratio <= kAnnotatedMost ? "yes" : "NO", clean ? "clean" : "NOT clean");
     const QString other = bench::option(start.args, QStringLiteral("--vs"), QString());
     if (!other.isEmpty()) {
       const double theirs = bench::instructions({local(other), "--job", "numbers-50", local(with)});

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using Impl = PdfLib::Impl;
@@ -996,11 +997,16 @@ void PdfLib::Impl::looks_drawn_over() {
   if (listed.empty() || !read_own_paper(f, index, own)) return;
   const int rotate = ((page_info(f, index).rotate % 360) + 360) % 360;
   QPDFObjectHandle drawn;
+  // What each appearance was found to be: a page's many annotations may share one.
+  std::unordered_map<QPDFObjGen, bool, pdfimpl::ObjGenHash> alone;
   for (const Listed& item : listed) {
     if (item.direct < 0 && f.index && !pdfimpl::annotation_may_print(f, item.og)) continue;
     QPDFObjectHandle a = annotation_value(*this, f, item);
     Shown s;
-    if (!a.isDictionary() || !own_look(*this, f, a, rotate, "/Va", s) || !drawn_alone(*this, f, s.ap, 0)) continue;
+    if (!a.isDictionary() || !own_look(*this, f, a, rotate, "/Va", s)) continue;
+    auto [known, added] = alone.try_emplace(s.ap, false);
+    if (added) known->second = drawn_alone(*this, f, s.ap, 0);
+    if (!known->second) continue;
     if (!drawn.isInitialized()) drawn = drawn_now();
     Look l;
     l.ap = a.getKey("/AP");
