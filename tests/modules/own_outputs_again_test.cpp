@@ -22,7 +22,6 @@
 
 #include <array>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
