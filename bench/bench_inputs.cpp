@@ -324,7 +324,9 @@ struct CairoFont {
 
 }  // namespace
 
-void make_cairo(const QString& path, bool groups) {
+namespace {
+
+void cairo_pages(const QString& path, bool groups, bool annotations) {
   constexpr int kPages = 500;
   CairoFont font{"DejaVuSans", 3, nullptr, {}};
   write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
@@ -335,9 +337,31 @@ void make_cairo(const QString& path, bool groups) {
     p.replaceKey("/Resources", pdf.makeIndirectObject(res));
     p.replaceKey("/Contents", pdf.newStream(c));
     if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    if (annotations) {
+      // As PyMuPDF writes Squares given blend modes: each appearance a stream with its own resources.
+      QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+      for (const char* mode : {"Screen", "Difference"}) {
+        const double y = mode[0] == 'S' ? 600 : 280;
+        QPDFObjectHandle ap = pdf.newStream("q /H gs 0.9 0.8 0.1 rg 0 0 120 60 re f Q 0 0 1 RG 2 w 1 1 118 58 re S\n");
+        ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        ap.getDict().replaceKey("/BBox", dict("[0 0 120 60]"));
+        ap.getDict().replaceKey("/Resources", dict(std::string("<< /ExtGState << /H << /BM /") + mode + " >> >> >>"));
+        QPDFObjectHandle a = dict("<< /Type /Annot /Subtype /Square /F 4 /Rect [200 " + std::to_string(y) + " 320 " +
+                                  std::to_string(y + 60) + "] /C [0 0 1] /IC [0.9 0.8 0.1] /AP << >> >>");
+        a.getKey("/AP").replaceKey("/N", pdf.makeIndirectObject(ap));
+        annots.appendItem(pdf.makeIndirectObject(a));
+      }
+      p.replaceKey("/Annots", annots);
+    }
     return p;
   });
 }
+
+}  // namespace
+
+void make_cairo(const QString& path, bool groups) { cairo_pages(path, groups, false); }
+void make_annotated_cairo(const QString& path) { cairo_pages(path, true, true); }
 
 void make_cad(const QString& path) {
   QPDF* owner = nullptr;

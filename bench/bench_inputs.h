@@ -49,6 +49,9 @@ void make_office(const QString& path, bool groups);
 // 500 pages as cairo writes them: a resource dictionary object a page with an ExtGState at /ca 0.5,
 // a translucent box over an opaque one and a line of text; with groups, an RGB /Group on every page.
 void make_cairo(const QString& path, bool groups);
+// The same pages with their groups, each with two Squares whose appearances blend (Screen,
+// Difference) as PyMuPDF writes them.
+void make_annotated_cairo(const QString& path);
 
 // kCadPages A3 pages as CAD and map programs export drawings: one content stream a page of
 // kCadObjects path objects (outlines stroked, area fills at 40 % through an ExtGState /ca), some

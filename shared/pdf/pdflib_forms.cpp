@@ -812,9 +812,16 @@ std::string PdfLib::Impl::appearance_placement(QPDFObjectHandle annot, QPDFObjec
   QPDFAnnotationObjectHelper helper(annot);
   const int flags = helper.getFlags();
   if ((flags & forbidden_flags) || (flags & required_flags) != required_flags) return {};
-  QPDFObjectHandle dict = ap.getDict();
+  QPDFMatrix aa;
+  if (!appearance_matrix(annot, ap.getDict(), rotate, aa)) return {};
+  return "q\n" + aa.unparse() + " cm\n" + name + " Do\nQ\n";
+}
+
+bool PdfLib::Impl::appearance_matrix(QPDFObjectHandle annot, QPDFObjectHandle dict, int rotate, QPDFMatrix& aa) {
+  QPDFAnnotationObjectHelper helper(annot);
+  const int flags = helper.getFlags();
   QPDFObjectHandle bbox = dict.getKey("/BBox");
-  if (!bbox.isRectangle()) return {};
+  if (!bbox.isRectangle()) return false;
   QPDFMatrix matrix;
   if (QPDFObjectHandle m = dict.getKey("/Matrix"); m.isMatrix()) matrix = QPDFMatrix(m.getArrayAsMatrix());
   QPDFObjectHandle::Rectangle rect = helper.getRect();
@@ -836,13 +843,13 @@ std::string PdfLib::Impl::appearance_placement(QPDFObjectHandle annot, QPDFObjec
   }
   // The appearance's box, as its matrix puts it, stretched onto the annotation's rectangle.
   const QPDFObjectHandle::Rectangle t = matrix.transformRectangle(bbox.getArrayAsRectangle());
-  if (t.urx == t.llx || t.ury == t.lly) return {};
-  QPDFMatrix aa;
+  if (t.urx == t.llx || t.ury == t.lly) return false;
+  aa = QPDFMatrix();
   aa.translate(rect.llx, rect.lly);
   aa.scale((rect.urx - rect.llx) / (t.urx - t.llx), (rect.ury - rect.lly) / (t.ury - t.lly));
   aa.translate(-t.llx, -t.lly);
   if (turned) aa.rotatex90(rotate);
-  return "q\n" + aa.unparse() + " cm\n" + name + " Do\nQ\n";
+  return true;
 }
 
 QPDFObjectHandle PdfLib::Impl::appearance_form(ImportFile& f, QPDFObjectHandle ap) {

@@ -36,6 +36,7 @@
 #endif
 
 class QPdfDocument;
+class QPDFMatrix;
 class QBuffer;
 class QFile;
 
@@ -1315,6 +1316,10 @@ struct Inputs {
 };
 using ImportFile = Inputs::ImportFile;
 
+// Whether annotation og of f may print, told from its bytes (an appearance, a widget, printing
+// markup the layer draws); true where they cannot tell (pdflib.cpp). For a file read from its bytes.
+bool annotation_may_print(ImportFile& f, QPDFObjGen og);
+
 // A page copied whole that a job drew over outside its group (see draw_outside_group), as a page
 // placed later knows it: the form its content begins with (name) paints box white in an isolated
 // group of space and then draws inner, the page's own content in its group (pdflib_paper.cpp).
@@ -1388,6 +1393,20 @@ struct OutputState {
   // The form drawn outside its group for the last page drawn over so (see draw_outside_group), by
   // what it draws.
   std::pair<std::string, QPDFObjectHandle> last_apart_form;
+  QPDFObjectHandle last_apart_inner;  // the page's content in its group, that form draws
+  // The printing annotations of page copies drawn over outside their groups, with the appearance
+  // each is written with (see looks_as_alone), by the copy's slot and the annotation's input
+  // object: the /AP given (and the /Rect, to markup drawn without one), the state of its /N drawn
+  // anew (empty: /N itself), that drawing, its box, and the matrices from its form's space to its
+  // appearance's (/Matrix) and to the page.
+  struct Look {
+    QPDFObjectHandle ap, rect;
+    std::string state;
+    QPDFObjectHandle shown;
+    PdfRect bbox;
+    pdfimpl::Mat matrix, to_page;
+  };
+  std::map<std::pair<uint32_t, QPDFObjGen>, Look> looks;
 
   // ---- Current page
   bool page_open = false;
@@ -1814,6 +1833,14 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // it outside, in the press's inks; the page's group then blends in the press's space
   // (pdflib_paper.cpp).
   void draw_outside_group(QPDFObjectHandle group);
+  // The printing annotations of the copy drawn so given appearances that print as they print over
+  // the page alone, in its group over its content (inner, the form that draws it in that group,
+  // of box); and (looks_drawn_over) those of a copy drawn over so before, whether by this output
+  // or by an earlier run of the program, given what is drawn over it now. give_look: annotation
+  // annot (input object og) of the copy in slot as it is written, given its appearance so.
+  void looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner, const PdfRect& box);
+  void looks_drawn_over();
+  void give_look(uint32_t slot, QPDFObjGen og, QPDFObjectHandle annot) const;
   std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents);
   int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
   void close_text();
@@ -2233,6 +2260,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // (its flags, or a box of no size).
   static std::string appearance_placement(QPDFObjectHandle annot, QPDFObjectHandle ap, const std::string& name,
                                           int rotate, int required_flags, int forbidden_flags);
+  // The matrix that places an appearance of annot so, given the appearance's dictionary (its own
+  // /Matrix not included); false where its box has no size.
+  static bool appearance_matrix(QPDFObjectHandle annot, QPDFObjectHandle ap_dict, int rotate, QPDFMatrix& aa);
   // Input appearance stream ap as the output draws it: a form XObject, whatever its dictionary says.
   QPDFObjectHandle appearance_form(ImportFile& f, QPDFObjectHandle ap);
   // Widget w's appearance drawn from its /V (its state, for a button), /DA, /MK and its form's /DR:

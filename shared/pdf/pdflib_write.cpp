@@ -866,6 +866,8 @@ private:
       if (v.isDictionary()) {
         if (v.hasKey("/P")) v.replaceKey("/P", d_.pages.ref(page));
         if (!d_.relink(v, origin)) continue;
+        // Drawn anew as it prints over the page alone (see looks_as_alone).
+        d_.give_look(page, og, v);
       }
       l.kept.emplace_back(og, v);
       l.text_of.push_back(-1);
