@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -321,6 +322,23 @@ inline const char* first_of(const char* p, const char* e, char a, char b, char c
   return e;
 }
 
+// Just past the literal string whose "(" is at p, by its bytes alone (nested parentheses and
+// escapes as the syntax has them); null when it does not end before e.
+inline const char* literal_end(const char* p, const char* e) {
+  int open = 0;
+  for (;;) {
+    p = first_of(p, e, '\\', '(', ')', ')');
+    if (p >= e) return nullptr;
+    if (*p == '\\') {
+      p += 2;
+      continue;
+    }
+    if (*p == '(') ++open;
+    else if (--open == 0) return p + 1;
+    ++p;
+  }
+}
+
 // Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
 // dictionaries passed over as the syntax has them); null when it does not end before e. Equal bytes
 // are equal values: its bytes are its key.
@@ -333,19 +351,8 @@ inline const char* dictionary_end(const char* p, const char* e) {
     if (p == e) return nullptr;
     const char c = *p;
     if (c == '(') {
-      int open = 0;
-      for (;;) {
-        p = first_of(p, e, '\\', '(', ')', ')');
-        if (p >= e) return nullptr;
-        if (*p == '\\') {
-          p += 2;
-          continue;
-        }
-        if (*p == '(') ++open;
-        else if (--open == 0) break;
-        ++p;
-      }
-      ++p;
+      p = literal_end(p, e);
+      if (!p) return nullptr;
     } else if (c == '%') {
       while (p < e && *p != '\n' && *p != '\r') ++p;
     } else if (c == '<') {
@@ -717,6 +724,7 @@ struct ReadCounts {
   unsigned long long annotations_made = 0;   // annotations of page copies made objects of the output
   unsigned long long links_as_text = 0;      // links of page copies relinked and written as text
   unsigned long long streams_inflated = 0;   // object streams read (inflated) from the bytes
+  unsigned long long streams_dropped = 0;    // of them, let go to make room for another
   unsigned long long tree_items = 0;         // kids taken by the walks over page trees (either reading)
   unsigned long long catalog_bytes = 0;      // bytes looked at in files' bytes for their catalog
   unsigned long long qpdf_readings = 0;      // files QPDF has read
@@ -935,11 +943,73 @@ bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
 // node cannot be read from the bytes: QPDF then reads it.
 bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
                       const std::function<void(std::string&&, std::string_view)>& entry);
+// The nodes of a name tree in the order readers walk it, each given by the text that gives it (a
+// reference, or a dictionary written in place): a node's kids pushed in order are taken first to
+// last. take: false past a million nodes; enter: false for a node met before (a loop, or a node
+// listed twice under any generation: QPDF decides), each noted by a bit of its number.
+class NameNodes {
+public:
+  explicit NameNodes(std::string_view root) : todo_{std::string(root)} {}
+  bool more() const { return !todo_.empty(); }
+  bool take(std::string& text) {
+    text = std::move(todo_.back());
+    todo_.pop_back();
+    return ++taken_ <= 1000000;
+  }
+  bool enter(QPDFObjGen og) {
+    const size_t n = static_cast<size_t>(og.getObj());
+    if (seen_.size() <= n) seen_.resize(std::max(n + 1, seen_.size() * 2));
+    if (seen_[n]) return false;
+    seen_[n] = true;
+    return true;
+  }
+  size_t pushed() const { return todo_.size(); }
+  void push(std::string_view kid) { todo_.emplace_back(kid); }
+  void first_taken_first(size_t from) { std::reverse(todo_.begin() + static_cast<std::ptrdiff_t>(from), todo_.end()); }
+
+private:
+  std::vector<std::string> todo_;
+  std::vector<bool> seen_;
+  size_t taken_ = 0;
+};
 // The entries of dictionary object og from its bytes: each key as written and its value's text.
 // False when the bytes cannot be sure of it (or entry gives false).
 bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry);
 // The same over a dictionary's text.
 bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry);
+// The entries of the dictionary at b (bytes up to e) as raw_text_entries gives them, in one pass
+// for the values links hold (names, numbers, references, strings, arrays and dictionaries of
+// them), into entries (cleared first); false where this pass is not sure (raw_text_entries then
+// reads them). Its strings are taken as stored: only for bytes that hold them so (pdflib_links.cpp).
+// The entries of the dictionary nested_key's value is, given in place, go into nested as well.
+struct EntryText {
+  std::string_view key, value;
+};
+bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries, std::string_view nested_key = {},
+                   std::vector<EntryText>* nested = nullptr);
+// The entries of a /Dests name tree as raw_name_entries gives them (each name's bytes and its
+// value's text, in the tree's order), its nodes read in one pass each, held in one buffer; false
+// where a node is not in an object stream (or written in place) or that pass is not sure of it.
+struct QuickNames {
+  std::string bytes;
+  std::vector<std::array<uint32_t, 4>> at;  // each entry's name and value: where in bytes, how long
+  void clear() {
+    bytes.clear();
+    at.clear();
+  }
+  bool add(std::string_view name, std::string_view value) {
+    if (bytes.size() + name.size() + value.size() >= UINT32_MAX) return false;
+    const auto n = static_cast<uint32_t>(bytes.size());
+    bytes.append(name);
+    bytes.append(value);
+    at.push_back({n, static_cast<uint32_t>(name.size()), n + static_cast<uint32_t>(name.size()),
+                  static_cast<uint32_t>(value.size())});
+    return true;
+  }
+  std::string_view name(size_t i) const { return std::string_view(bytes).substr(at[i][0], at[i][1]); }
+  std::string_view value(size_t i) const { return std::string_view(bytes).substr(at[i][2], at[i][3]); }
+};
+bool quick_name_entries(ObjectIndex& index, std::string_view root, QuickNames& out);
 // The objects a list of references lists, given as its text (the array, or a reference to it);
 // nulls are left out. False for anything else, or where `others_out`, any other value left out
 // too (a number, a name, a dictionary between a page's content streams draws nothing).
@@ -2135,13 +2205,25 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   uint32_t link_target(const Source& o, int page);
   // A link annotation of a page copied from the bytes, relinked as its text (no object of the output
   // made for it): its entries as written, /P, /Dest and a GoTo action's /D made the output's.
+  // Its texts lie in one buffer, kept from link to link (a book has twenty links a page: a string
+  // for each key and value was most of what listing them cost).
   struct TextLink {
-    struct Entry {
-      std::string key, value;
-      enum Kind { kRaw, kFinal, kAction, kDropped } kind = kRaw;  // kRaw: copied, references renumbered
-      std::string dest;  // kAction: the action's new /D (value: the action as written)
+    struct Span {
+      uint32_t at = 0, size = 0;
     };
+    struct Entry {
+      Span key, value;
+      enum Kind { kRaw, kFinal, kAction, kDropped } kind = kRaw;  // kRaw: copied, references renumbered
+      Span dest;  // kAction: the action's new /D (value: the action as written)
+    };
+    std::string text;
     std::vector<Entry> entries;
+    std::string_view of(Span s) const { return std::string_view(text).substr(s.at, s.size); }
+    Span add(std::string_view t) {
+      const Span s{static_cast<uint32_t>(text.size()), static_cast<uint32_t>(t.size())};
+      text.append(t);
+      return s;
+    }
   };
   // 1 kept, 0 left out (it leads to no page of the output), -1 not a link whose text the bytes can
   // say all of: relinked through QPDF instead. page_ref gives an output object's reference.
