@@ -146,9 +146,9 @@ std::u32string text_of(QPDFObjectHandle o) {
 }
 
 // The text an appearance stream shows, each string read through the font its Tf names in the
-// stream's resources (as QPDF parses the stream); a string in a font it does not have reads as
-// U+FFFD.
-std::u32string shown_text(QPDFObjectHandle ap, std::map<QPDFObjGen, pdfimpl::FormFont>& known) {
+// stream's resources (as QPDF parses the stream, through scratch: decoded no further than a page's
+// content, and past that none); a string in a font it does not have reads as U+FFFD.
+std::u32string shown_text(QPDFObjectHandle ap, std::map<QPDFObjGen, pdfimpl::FormFont>& known, QPDFObjectHandle scratch) {
   if (!ap.isStream()) return {};
   QPDFObjectHandle res = ap.getDict().getKey("/Resources");
   QPDFObjectHandle fonts = res.isDictionary() ? res.getKey("/Font") : QPDFObjectHandle();
@@ -199,7 +199,7 @@ std::u32string shown_text(QPDFObjectHandle ap, std::map<QPDFObjGen, pdfimpl::For
   shows.fonts = fonts;
   shows.known = &known;
   try {
-    QPDFObjectHandle::parseContentStream(ap, &shows);
+    if (!pdfimpl::parse_bounded({ap}, scratch, &shows)) return {};
   } catch (const std::exception&) {
     rethrow_out_of_memory();
   }
@@ -657,7 +657,7 @@ QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle 
   if (!complete && own().isStream()) {
     const std::u32string value = said(field_value(w, type.isNameAndEquals("/Ch"), flags_of(inherited(w, "/Ff"))).text);
     if (!f.form_fonts) f.form_fonts = std::make_shared<pdfimpl::FormFontCache>();
-    if (!value.empty() && said(shown_text(own(), *f.form_fonts)) == value) return QPDFObjectHandle();
+    if (!value.empty() && said(shown_text(own(), *f.form_fonts, out->newStream())) == value) return QPDFObjectHandle();
   }
   return drawn;
 }
@@ -694,9 +694,7 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   QPDFObjectHandle font = fonts.isDictionary() ? fonts.getKey(da.font) : QPDFObjectHandle();
   QPDFObjectHandle font_ref;
   const bool own_font = font.isDictionary();  // the input's, not one the layer made
-  if (own_font) {
-    font_ref = import_object(f, font);
-  } else {
+  if (!own_font) {
     // A font the form does not have: the one viewers take.
     QPDFObjectHandle& standard = dingbat ? standard_dingbats : standard_font;
     if (!standard.isInitialized())
@@ -706,8 +704,12 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
     font_ref = standard;
     font = standard;
   }
-  // A font's tables (its embedded program too) are read once for every value drawn with it.
-  ValueFont vf(*this, written_name(da.font), font_ref, own_font ? read_font(f, font) : pdfimpl::FormFont(font));
+  // A font's tables (its embedded program too) are read once for every value drawn with it. One
+  // that cannot be used (unreadable, or data past any font's) draws nothing of a value, and is not
+  // carried: every glyph is an installed font's.
+  pdfimpl::FormFont shows = own_font ? read_font(f, font) : pdfimpl::FormFont(font);
+  if (own_font && shows.usable()) font_ref = import_object(f, font);
+  ValueFont vf(*this, written_name(da.font), font_ref, std::move(shows));
   WidgetDrawing d{w, mk, dx, dy, ff, da, vf.name, vf, 0, 0, {}};
 
   // The border: its width as the widget's /BS or /Border gives it.
@@ -754,7 +756,7 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   if (turn == 270) dict.replaceKey("/Matrix", numbers({0, -1, 1, 0, 0, height}));
   QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
   QPDFObjectHandle res_fonts = QPDFObjectHandle::newDictionary();
-  res_fonts.replaceKey(da.font, font_ref);
+  if (font_ref.isInitialized()) res_fonts.replaceKey(da.font, font_ref);
   for (const auto& [name, installed] : vf.used) res_fonts.replaceKey(name, installed);
   res.replaceKey("/Font", res_fonts);
   dict.replaceKey("/Resources", res);
@@ -772,9 +774,12 @@ pdfimpl::MarkupTextShown PdfLib::Impl::markup_text(ImportFile& f, const pdfimpl:
     if (list.isDictionary()) font = list.getKey(t.da.font);
   }
   const bool own = font.isDictionary();
-  // A font the file does not have shows nothing of itself: every glyph is the installed font's.
-  ValueFont vf(*this, own ? written_name(t.da.font) : std::string("/Vs"), own ? import_object(f, font) : QPDFObjectHandle(),
-               own ? read_font(f, font) : pdfimpl::FormFont(QPDFObjectHandle::newNull()));
+  // A font the file does not have, or one that cannot be used, shows nothing of itself: every glyph
+  // is the installed font's.
+  pdfimpl::FormFont shows = own ? read_font(f, font) : pdfimpl::FormFont(QPDFObjectHandle::newNull());
+  const bool carried = own && shows.usable();
+  ValueFont vf(*this, own ? written_name(t.da.font) : std::string("/Vs"), carried ? import_object(f, font) : QPDFObjectHandle(),
+               std::move(shows));
   if (!own) std::tie(vf.family, vf.style) = standard_family(t.da.font.empty() ? std::string("/Helv") : t.da.font);
   const std::vector<Glyph> g = vf.glyphs(t.text, true);
   const std::vector<double> at = advances(g);
@@ -791,7 +796,7 @@ pdfimpl::MarkupTextShown PdfLib::Impl::markup_text(ImportFile& f, const pdfimpl:
     y -= size;
   }
   out.content = c + "ET\n";
-  if (own) fonts.replaceKey(t.da.font, vf.ref);
+  if (carried) fonts.replaceKey(t.da.font, vf.ref);
   for (const auto& [name, installed] : vf.used) fonts.replaceKey(name, installed);
   return out;
 }

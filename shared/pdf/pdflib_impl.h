@@ -235,6 +235,26 @@ private:
   size_t seen_ = 0;
   bool over_ = false;
 };
+// The most one stored byte can decode to through the first `stages` filters of a stream's /Filter
+// (a name or an array): deflate's longest match in two bits (1032 bytes), LZW's codes of nine bits
+// or more, each for at most 4,096 bytes, a run-length pair for 128, ASCII85's z for four. Other
+// filters pass the data on or shrink them, or are image codings the layer does not undo.
+double decode_growth(QPDFObjectHandle filter, size_t stages = SIZE_MAX);
+// Stream s decoded (its filters undone at `level`) into out, through a DecodeBound of `most`:
+// past them the decoding stops, `over` is set and out holds only the data's start. False where
+// the filters cannot be undone at that level; data that break off give what decoded of them.
+bool decode_within(QPDFObjectHandle s, size_t most, std::string& out, qpdf_stream_decode_level_e level, bool& over);
+// The content of `streams` in turn (an end of line between two where the first has none), then
+// `then`, parsed by `cb` through `scratch`, a stream of the document kept for it: false, nothing
+// parsed, where they decode to more than a page can hold (kMostJoined: the decoding stops there).
+// A stream that cannot be decoded gives what QPDF gives of it, as QPDF's own parse of a page reads
+// it (pdflib_render.cpp).
+bool parse_bounded(const std::vector<QPDFObjectHandle>& streams, QPDFObjectHandle scratch,
+                   QPDFObjectHandle::ParserCallbacks* cb, const std::string* then = nullptr);
+// What an object stream of a file of file_size bytes decodes to at most: writers put some hundred
+// objects in one, a few megabytes at the most, so 64 MB (or, in a larger file, its own size) is
+// far past any real one.
+size_t object_stream_bound(size_t file_size);
 
 // Character classes of PDF syntax: 1 white space, 2 delimiter, 0 regular.
 struct CharClass {
@@ -881,6 +901,9 @@ struct XrefTable {
   // Entries whose generation the object at their offset contradicts (the table is then not read):
   // the file is read by its objects, as rebuilt_input gives them.
   bool generations_lie = false;
+  // A cross-reference stream that decodes past what its entries hold (see past_its_entries): the
+  // file is refused.
+  bool past_bound = false;
   // The newest section's /Encrypt as written (an encrypted file's table only: see read_xref).
   std::string encrypt_text;
 };
@@ -1287,6 +1310,9 @@ struct Inputs {
     // then reads as more than null (pdflib_packed.cpp). Which stream holds each packed object,
     // read once; the streams mended.
     bool mend_packed(QPDFObjGen og);
+    // What q reads of object streams that decode past object_stream_bound, given it before it reads
+    // any of their objects (pdflib_packed.cpp).
+    void bound_packed(QPDF& q);
     std::unordered_map<int, int> packed_in;
     bool packed_in_read = false;
     std::set<int> packed_mended;

@@ -642,20 +642,23 @@ bool inflate_data(const char* in, size_t size, std::string& out) {
   if (!inflater) inflater = libdeflate_alloc_decompressor();
   if (!inflater) throw std::bad_alloc();
   size_t most = std::min(std::max<size_t>(size * 16, 64u << 10), kMaxInflated);
+  bool whole = false;
   for (;;) {
     if (room.size() < most) room.resize(most);
     size_t used = 0, got = 0;
     const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater, in, size, room.data(), most, &used, &got);
     if (r == LIBDEFLATE_SUCCESS) {
       out.assign(room.data(), got);
+      whole = true;
       break;
     }
-    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= kMaxInflated) return false;
+    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= kMaxInflated) break;
     most = std::min(most * 2, kMaxInflated);
   }
-  // The room a stream far larger than most took is given back, not held between jobs.
+  // The room a stream far larger than most took (or one that inflates past the bound) is given
+  // back, not held between jobs.
   if (room.size() > (1u << 20)) std::string().swap(room);
-  return true;
+  return whole;
 }
 
 ReadCounts& read_counts() {

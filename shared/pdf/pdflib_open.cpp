@@ -74,6 +74,7 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     else if (auto ended = data ? pdfimpl::ended_input(name, data, size) : nullptr) q.processInputSource(ended, with);
     else if (data) q.processMemoryFile(name.c_str(), data, size, with);
     else q.processFile(name.c_str(), with);
+    bound_packed(q);
   };
   const char* pw = password.empty() ? nullptr : password.c_str();
   std::shared_ptr<QPDF> made = fresh();
@@ -278,6 +279,7 @@ std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::decide_lost_trailer(QPDFObjGen r
   auto open_with = [&](const pdfimpl::LostTrailer& with, const std::vector<std::pair<size_t, size_t>>* blank) {
     std::shared_ptr<QPDF> q = fresh_qpdf();
     q->processInputSource(pdfimpl::with_trailer_for(name, data, size, root, &with, blank), pw);
+    bound_packed(*q);
     return q;
   };
   // Without the key: the sections' /Encrypt entries read as white space, so that QPDF reads no key.
@@ -463,12 +465,22 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     if (bytes_reader) f->encrypt_named = xref.encrypt_named;
     // A table whose generations lie is not read as it stands in either reading (QPDF's finds no
     // object its references name).
+    bool past_bound = xref.past_bound;
     if (bytes_reader) {
       f->generations_lie = xref.generations_lie;
     } else if (data) {
       pdfimpl::XrefTable t, encrypted;
       pdfimpl::read_xref(data, size, t, &encrypted);
       f->generations_lie = t.generations_lie;
+      past_bound = t.past_bound;
+    }
+    // A cross-reference stream that decodes past what its entries hold is no table of the file's:
+    // QPDF would decode it whole before reading an entry, and has no bound of its own, so such a file
+    // is refused before QPDF reads it (no writer makes one; viewers that read the entries as they
+    // decode them open it).
+    if (past_bound) {
+      d->error = pdfimpl::damaged_file();
+      return -1;
     }
     // A file whose end was lost is read by QPDF now whatever table the bytes give, so that what its
     // streams allow is asked at its opening in both readings (see qpdf).
