@@ -183,6 +183,15 @@ int padding(const unsigned char* last_block) {
   return n;
 }
 
+// Whether gnutls gives the ciphers the key's data are under.
+bool usable(const FileKey& k) {
+  for (Cipher used : {k.streams, k.strings}) {
+    if (used == Cipher::kRc4 && !has_cipher(GNUTLS_CIPHER_ARCFOUR_128)) return false;
+    if (used == Cipher::kAes && !has_cipher(aes_of(key_for(k, QPDFObjGen(1, 0), Cipher::kAes).key.size()))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const FileKey> file_key(QPDF& pdf, bool proved_here) {
@@ -209,12 +218,7 @@ std::shared_ptr<const FileKey> file_key(QPDF& pdf, bool proved_here) {
     k->encrypt_metadata = metadata.isBool() ? metadata.getBoolValue() : true;
   }
   if (encrypt.isIndirect()) k->dictionary = encrypt.getObjGen();
-  for (Cipher used : {k->streams, k->strings}) {
-    if (used == Cipher::kRc4 && !has_cipher(GNUTLS_CIPHER_ARCFOUR_128)) return nullptr;
-    if (used == Cipher::kAes && !has_cipher(aes_of(key_for(*k, QPDFObjGen(1, 0), Cipher::kAes).key.size())))
-      return nullptr;
-  }
-  return k;
+  return usable(*k) ? k : nullptr;
 }
 
 bool is_encryption_dictionary(const FileKey& k, QPDFObjGen og) { return og == k.dictionary; }
@@ -277,6 +281,18 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
   }
   out.resize(out.size() - static_cast<size_t>(pad));
   return true;
+}
+
+bool decrypt_as_read(const DataKey& k, const char* data, size_t size, std::string& out) {
+  if (k.cipher != Cipher::kAes || size == 0) return decrypt(k, data, size, out);
+  if (size < 32 || size % 16 != 0) return false;
+  if (decrypt(k, data, size, out)) return true;
+  // Padding that does not hold: all of the blocks after the vector.
+  out.resize(size - 16);
+  const auto* in = reinterpret_cast<const unsigned char*>(data);
+  if (aes_blocks(k, in, in + 16, size - 16, reinterpret_cast<unsigned char*>(out.data()))) return true;
+  out.clear();
+  return false;
 }
 
 namespace {
@@ -354,61 +370,220 @@ bool password_hash(int r, const std::string& password, std::string_view salt, st
 
 }  // namespace
 
+namespace {
+
+// A whole number written plainly, at most `digits` of them after an optional minus (anything else
+// is QPDF's to read).
+bool plain_number(std::string_view t, int digits, long long& out) {
+  t = trimmed(t);
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) t.remove_prefix(1);
+  if (t.empty() || t.size() > size_t(digits) || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  out = 0;
+  for (char c : t) out = out * 10 + (c - '0');
+  if (negative) out = -out;
+  return true;
+}
+
+// The cipher a crypt filter's name stands for in the handler's /CF (its text): /Identity, or a
+// filter written there plainly whose /CFM is one `aes` takes (/AESV2 for /V 4, /AESV3 for /V 5) or
+// RC4's /V2, its /Length (where given) the handler's key's. False for anything else (a filter given
+// by reference, one the handler does not define, /None, a method left out): QPDF reads such a
+// handler as it reads it.
+bool filter_cipher(std::string_view name, std::string_view cf, std::string_view aes, int key_bytes, Cipher& out) {
+  name = trimmed(name);
+  if (name.empty() || name == "/Identity") {
+    out = Cipher::kNone;
+    return true;
+  }
+  if (name.front() != '/' || name.find('#') != std::string_view::npos) return false;
+  std::string filter;
+  bool found = false;
+  if (!raw_text_entries(trimmed(cf), [&](std::string_view key, std::string_view value) {
+        if (key.find('#') != std::string_view::npos) return false;
+        if (key == name) {
+          filter.assign(trimmed(value));
+          found = true;
+        }
+        return true;
+      }) ||
+      !found)
+    return false;
+  static const std::string_view keys[] = {"/CFM", "/Length"};
+  std::string v[2];
+  if (filter.compare(0, 2, "<<") != 0 || !raw_text_values(filter, keys, v, 2)) return false;
+  long long length = 0;
+  if (!v[1].empty() && (!plain_number(v[1], 3, length) || (length != key_bytes && length != key_bytes * 8))) return false;
+  const std::string_view method = trimmed(v[0]);
+  if (method == "/V2" && key_bytes == 16) out = Cipher::kRc4;
+  else if (method == aes) out = Cipher::kAes;
+  else return false;
+  return true;
+}
+
+// The padding a password of RC4 and AES-128's handlers is filled out with to 32 bytes.
+constexpr unsigned char kPasswordPad[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                            0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                            0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+std::string padded(const std::string& password) {
+  std::string p = password.substr(0, 32);
+  p.append(reinterpret_cast<const char*>(kPasswordPad), 32 - p.size());
+  return p;
+}
+
+bool md5(const std::string& in, std::string& out) {
+  unsigned char digest[16];
+  if (gnutls_hash_fast(GNUTLS_DIG_MD5, in.data(), in.size(), digest) < 0) return false;
+  out.assign(reinterpret_cast<const char*>(digest), 16);
+  return true;
+}
+
+// RC4 over `in` with `key` (decrypting and encrypting are one), and the twenty rounds of /R 3 and 4
+// with each byte of the key XORed with the round's number, counting up or down.
+bool rc4_with(const std::string& key, const std::string& in, std::string& out) {
+  DataKey k;
+  k.cipher = Cipher::kRc4;
+  k.key = key;
+  return decrypt(k, in.data(), in.size(), out);
+}
+bool rc4_rounds(const std::string& key, std::string data, bool down, std::string& out) {
+  for (int i = 0; i < 20; ++i) {
+    const int round = down ? 19 - i : i;
+    std::string k = key;
+    for (char& c : k) c = static_cast<char>(c ^ round);
+    if (!rc4_with(k, data, out)) return false;
+    data = out;
+  }
+  return true;
+}
+
+// Whether `key` is the one the user's password makes: /U is the padding sealed with it (/R 2), or
+// the padding's and /ID's hash sealed in twenty rounds (its first 16 bytes, /R 3 and 4).
+bool user_key(const std::string& key, int r, const std::string& u, const std::string& id1) {
+  std::string sealed;
+  if (r == 2) return rc4_with(key, std::string(reinterpret_cast<const char*>(kPasswordPad), 32), sealed) && sealed == u;
+  std::string hash;
+  return md5(std::string(reinterpret_cast<const char*>(kPasswordPad), 32) + id1, hash) &&
+         rc4_rounds(key, hash, false, sealed) && sealed.compare(0, 16, u, 0, 16) == 0;
+}
+
+}  // namespace
+
 std::optional<ProvedKey> prove_key(const char* data, size_t size, const XrefTable& table, const std::string& password) {
   std::string_view dict;
   if (!data || table.encrypt_text.empty() || !encryption_text(data, size, table, dict)) return std::nullopt;
-  static const std::string_view keys[] = {"/Filter", "/V", "/R", "/O", "/U", "/OE", "/UE"};
-  std::string v[7];
-  if (!raw_text_values(dict, keys, v, 7)) return std::nullopt;
+  static const std::string_view keys[] = {"/Filter", "/V",  "/R",    "/O",    "/U",   "/OE",  "/UE",
+                                          "/P",      "/Length", "/EncryptMetadata", "/CF", "/StmF", "/StrF", "/EFF"};
+  constexpr int kKeys = 14;
+  std::string v[kKeys];
+  if (!raw_text_values(dict, keys, v, kKeys)) return std::nullopt;
   ProvedKey k;
-  // A whole number written plainly (anything else is QPDF's to read).
-  auto small = [](const std::string& t, int& out) {
-    if (t.empty() || t.size() > 3 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return false;
-    out = std::stoi(t);
-    return true;
-  };
-  if (v[0] != "/Standard" || !small(v[1], k.v) || !small(v[2], k.r) || k.v != 5 || (k.r != 5 && k.r != 6) || !raw_string(v[3], k.o) ||
-      !raw_string(v[4], k.u) || !raw_string(v[5], k.oe) || !raw_string(v[6], k.ue) || k.o.size() < 48 ||
-      k.u.size() < 48 || k.oe.size() < 32 || k.ue.size() < 32)
-    return std::nullopt;
-  // The password as QPDF takes it: its first 127 bytes.
-  const std::string pw = password.substr(0, 127);
-  // The handler and password proved last, by what they are (the password by its hash): a file
-  // opened again (combined with itself, opened for its pages and then for the job) is not proved
-  // again. Only AES-256 files come here.
-  struct Proved {
-    std::string what, key;
-  };
-  static std::vector<Proved> proved;
-  std::string pw_hash;
-  if (!sha2(GNUTLS_DIG_SHA256, pw.data(), pw.size(), pw_hash)) return std::nullopt;
-  std::string what = std::to_string(k.r) + k.o + k.u + k.oe + k.ue + pw_hash;
-  for (const Proved& p : proved)
-    if (p.what == what) {
-      k.key = p.key;
-      return k;
-    }
-  // The user's password first: the publishers' files open without one, and a password that is both
-  // (one key sealed twice, as every writer seals it) gives the same key either way. The owner's
-  // hash, over the user's 48 bytes as well, is the longer.
-  const std::string_view o(k.o), u(k.u);
-  std::string hash, intermediate;
-  const std::string* sealed = nullptr;
-  if (!password_hash(k.r, pw, u.substr(32, 8), {}, hash)) return std::nullopt;
-  if (hash == u.substr(0, 32)) {
-    if (!password_hash(k.r, pw, u.substr(40, 8), {}, intermediate)) return std::nullopt;
-    sealed = &k.ue;
+  long long number = 0;
+  if (trimmed(v[0]) != "/Standard" || !plain_number(v[1], 3, number) || number < 0) return std::nullopt;
+  k.v = int(number);
+  if (!plain_number(v[2], 3, number) || number < 0) return std::nullopt;
+  k.r = int(number);
+  if (!raw_string(v[3], k.o) || !raw_string(v[4], k.u)) return std::nullopt;
+  // What the ciphers are, from the bytes where they say it plainly (else QPDF's reading says it).
+  const int key_bytes = k.v >= 5 ? 32 : k.v == 4 ? 16 : 0;
+  auto fk = std::make_shared<FileKey>();
+  fk->v = k.v;
+  fk->r = k.r;
+  bool plain_handler = true;
+  if (k.v >= 4) {
+    const std::string_view aes = k.v >= 5 ? "/AESV3" : "/AESV2";
+    Cipher files = Cipher::kNone;
+    plain_handler = filter_cipher(v[11], v[10], aes, key_bytes, fk->streams) &&
+                    filter_cipher(v[12], v[10], aes, key_bytes, fk->strings) &&
+                    (v[13].empty() || (filter_cipher(v[13], v[10], aes, key_bytes, files) && files == fk->streams));
+    const std::string_view metadata = trimmed(v[9]);
+    fk->encrypt_metadata = metadata != "false";
+    plain_handler = plain_handler && (metadata.empty() || metadata == "true" || metadata == "false");
   } else {
-    if (!password_hash(k.r, pw, o.substr(32, 8), u.substr(0, 48), hash)) return std::nullopt;
-    if (hash != o.substr(0, 32)) return std::nullopt;
-    if (!password_hash(k.r, pw, o.substr(40, 8), u.substr(0, 48), intermediate)) return std::nullopt;
-    sealed = &k.oe;
+    fk->streams = fk->strings = Cipher::kRc4;
   }
-  const unsigned char zeros[16] = {};
-  if (!aes_cbc(false, intermediate, zeros, sealed->substr(0, 32), k.key)) return std::nullopt;
-  if (proved.size() >= 4) proved.erase(proved.begin());
-  proved.push_back({std::move(what), k.key});
+  // The password as QPDF takes it: AES-256's first 127 bytes.
+  if (k.v == 5 && (k.r == 5 || k.r == 6)) {
+    if (!raw_string(v[5], k.oe) || !raw_string(v[6], k.ue) || k.o.size() < 48 || k.u.size() < 48 || k.oe.size() < 32 ||
+        k.ue.size() < 32)
+      return std::nullopt;
+    const std::string pw = password.substr(0, 127);
+    // The handler and password proved last, by what they are (the password by its hash): a file
+    // opened again (combined with itself, opened for its pages and then for the job) is not proved
+    // again.
+    struct Proved {
+      std::string what, key;
+    };
+    static std::vector<Proved> proved;
+    std::string pw_hash;
+    if (!sha2(GNUTLS_DIG_SHA256, pw.data(), pw.size(), pw_hash)) return std::nullopt;
+    std::string what = std::to_string(k.r) + k.o + k.u + k.oe + k.ue + pw_hash;
+    bool known = false;
+    for (const Proved& p : proved)
+      if (p.what == what) {
+        k.key = p.key;
+        known = true;
+      }
+    if (!known) {
+      // The user's password first: the publishers' files open without one, and a password that is
+      // both (one key sealed twice, as every writer seals it) gives the same key either way. The
+      // owner's hash, over the user's 48 bytes as well, is the longer.
+      const std::string_view o(k.o), u(k.u);
+      std::string hash, intermediate;
+      const std::string* sealed = nullptr;
+      if (!password_hash(k.r, pw, u.substr(32, 8), {}, hash)) return std::nullopt;
+      if (hash == u.substr(0, 32)) {
+        if (!password_hash(k.r, pw, u.substr(40, 8), {}, intermediate)) return std::nullopt;
+        sealed = &k.ue;
+      } else {
+        if (!password_hash(k.r, pw, o.substr(32, 8), u.substr(0, 48), hash)) return std::nullopt;
+        if (hash != o.substr(0, 32)) return std::nullopt;
+        if (!password_hash(k.r, pw, o.substr(40, 8), u.substr(0, 48), intermediate)) return std::nullopt;
+        sealed = &k.oe;
+      }
+      const unsigned char zeros[16] = {};
+      if (!aes_cbc(false, intermediate, zeros, sealed->substr(0, 32), k.key)) return std::nullopt;
+      if (proved.size() >= 4) proved.erase(proved.begin());
+      proved.push_back({std::move(what), k.key});
+    }
+  } else if (((k.v == 1 || k.v == 2) && (k.r == 2 || k.r == 3)) || (k.v == 4 && k.r == 4)) {
+    // The key's length: 40 bits for /V 1, /Length for /V 2 (whole bytes, 40 to 128 bits), 128 for
+    // /V 4; anything else is QPDF's to read.
+    long long length = k.v == 1 ? 40 : 128;
+    if (!v[8].empty() && !plain_number(v[8], 4, length)) return std::nullopt;
+    if (k.v == 2 && v[8].empty()) return std::nullopt;
+    if ((k.v == 1 && length != 40) || (k.v == 4 && length != 128) || length % 8 != 0 || length < 40 || length > 128)
+      return std::nullopt;
+    // /P as QPDF takes it, its low 32 bits; /O and /U 32 bytes each; the first /ID string.
+    long long p = 0;
+    if (!plain_number(v[7], 10, p) || k.o.size() != 32 || k.u.size() != 32 || !table.has_id) return std::nullopt;
+    if (!has_cipher(GNUTLS_CIPHER_ARCFOUR_128)) return std::nullopt;
+    const QPDF::EncryptionData e(k.v, k.r, int(length / 8), static_cast<int>(static_cast<unsigned>(p & 0xffffffffLL)),
+                                 k.o, k.u, "", "", "", table.id[0], k.r < 4 || fk->encrypt_metadata);
+    // The password as QPDF takes it as it stands (a password it proves only transcoded, as one
+    // typed in another encoding, is QPDF's to prove).
+    k.key = QPDF::compute_encryption_key(password, e);
+    if (!user_key(k.key, k.r, k.u, table.id[0])) {
+      // The owner's: its hash (fifty rounds more for /R 3 and 4) unseals the user's from /O.
+      std::string hash, user;
+      if (!md5(padded(password), hash)) return std::nullopt;
+      for (int i = 0; k.r >= 3 && i < 50; ++i)
+        if (!md5(hash.substr(0, size_t(length / 8)), hash)) return std::nullopt;
+      const std::string owner_key = hash.substr(0, size_t(length / 8));
+      if (!(k.r == 2 ? rc4_with(owner_key, k.o, user) : rc4_rounds(owner_key, k.o, true, user))) return std::nullopt;
+      k.key = QPDF::compute_encryption_key(user, e);
+      if (!user_key(k.key, k.r, k.u, table.id[0])) return std::nullopt;
+    }
+  } else {
+    return std::nullopt;
+  }
+  if (plain_handler) {
+    fk->key = k.key;
+    QPDFObjGen og;
+    if (raw_reference(table.encrypt_text, og)) fk->dictionary = og;
+    if (usable(*fk)) k.file = std::move(fk);
+  }
   return k;
 }
 

@@ -111,7 +111,14 @@ struct StreamsTell {
   int asked = 0;
 };
 inline constexpr int kStreamsTold = 8;
-StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher);
+// until_proved: asked only until a stream proves the keyed reading (no weighing can then show it
+// broken; see shown_broken).
+StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher, bool until_proved = false);
+// The same of the keyed reading from the bytes of a file the byte reader reads with its key, in the
+// order and within the bounds QPDF's reading is asked in, until a stream proves it; none where the
+// bytes cannot be sure of a stream on the way (QPDF's reading then tells).
+class ObjectIndex;
+std::optional<StreamsTell> streams_tell(ObjectIndex& index, Cipher cipher);
 // The one weighing of a reading: proven where its proofs could not be chance against the streams
 // that break under it and those do not outweigh them; shown broken where streams break under it and
 // nothing beyond chance holds against them.
@@ -588,10 +595,16 @@ std::shared_ptr<const FileKey> file_key(QPDF& pdf, bool proved_here = false);
 // None where the bytes do not give the handler plainly or the password proves nothing (QPDF then
 // proves it, or says why not). QPDF opens the file with the key (setPasswordIsHexKey), and what it
 // reads of the handler must be what the key was made from (same_handler), or QPDF proves it again.
+// RC4 and AES-128's keys (/V 1, 2 or 4, /R 2 to 4) are made from the password and the first /ID
+// string as QPDF makes them (compute_encryption_key), and proved by the /U entry it makes, for the
+// user's password or, failing that, for the user's the owner's unseals from /O. Where the bytes give
+// the handler's ciphers plainly as well (its crypt filters, /EncryptMetadata; the table's /ID),
+// `file` is the key the byte reader reads the file with, QPDF not opening it (see file_key).
 struct ProvedKey {
   std::string key;
   int v = 0, r = 0;
   std::string o, u, oe, ue;  // as the bytes give them
+  std::shared_ptr<const FileKey> file;
 };
 std::optional<ProvedKey> prove_key(const char* data, size_t size, const XrefTable& table, const std::string& password);
 bool same_handler(QPDF& pdf, const ProvedKey& k);
@@ -606,6 +619,9 @@ DataKey stream_key(const FileKey& k, QPDFObjGen og, std::string_view type);
 // be (only AES's last block is decrypted to tell).
 bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out);
 bool decrypts(const DataKey& k, const char* data, size_t size);
+// Data decrypted as QPDF gives them where AES's padding does not hold (all but the vector); false
+// for AES data that are no vector and whole blocks.
+bool decrypt_as_read(const DataKey& k, const char* data, size_t size, std::string& out);
 // A stream's /Filter and /DecodeParms as direct values without its crypt filter (/Crypt: undone
 // wherever its data are read, and no filter of an output that is not encrypted); false, nothing
 // changed, where it names none.
@@ -620,20 +636,41 @@ std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void
                                            bool keyed = false, XrefTable* own = nullptr, bool proved_here = false);
 // Whether the index reads an encrypted file (with its key).
 bool index_keyed(const ObjectIndex& index);
+// The cipher the index's key decrypts streams with (none: a plain file's index).
+Cipher index_stream_cipher(const ObjectIndex& index);
+// Object number n of the table where it lies in the file's body (with its generation).
+bool top_level_object(ObjectIndex& index, size_t n, QPDFObjGen& og);
+// Where stream og's stored data lie (as stream_data finds them) and what decrypts them, whether
+// that makes data or not; false where stream_data could not say.
+bool stored_stream(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size, DataKey& key);
 // The same over a table read from the bytes (read_xref), which it takes: QPDF has not read the file.
+// An encrypted file's (read_xref's encrypted_table) with the key the bytes proved (prove_key's file).
 std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<const void> bytes, const char* data,
-                                           size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr);
+                                           size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr,
+                                           std::shared_ptr<const FileKey> key = nullptr);
 // Bytes of a mapped file copied to the output: counted, and the pages read given back from time
 // to time (read again from the file if needed); give_back gives them all back now.
 void done_with(ObjectIndex& index, const char* data, size_t size);
 void give_back(ObjectIndex& index);
+// What decrypts the strings of one object of an encrypted file's body, where its bytes are read:
+// each string as a reader meets it, by the object's key (made at its first string). A signature's
+// dictionary (one naming /Sig, whose /Contents QPDF reads as stored) gives none: its reading fails
+// and QPDF reads it. No index: the strings stand as stored (a plain file's, an object stream's).
+struct StringKey {
+  ObjectIndex* index = nullptr;
+  QPDFObjGen og;
+  const char* begin = nullptr;  // the object's value, just past its header
+  const char* end = nullptr;
+  DataKey key;
+};
+// s, a string's bytes as the object stores them, decrypted; false where they are not read here.
+bool decrypt_string(StringKey& k, std::string& s);
 // Where object og's value lies in the bytes: from just after "N G obj" in the file (top_level), or
-// from its place in its decompressed object stream, to the end of the bytes holding it. In an
-// encrypted file, a top-level object whose value holds strings is given as its value with the
-// strings decrypted (as hex strings) and "endobj" after it, valid while the objects located after it
-// have not filled the room kept for such values; one that is a stream holding strings, the
-// encryption dictionary and a signature's are not located (QPDF reads them).
-bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level);
+// from its place in its decompressed object stream, to the end of the bytes holding it, as stored.
+// In an encrypted file, strings gives what decrypts the strings of a top-level object (a reader
+// that reads no string asks for none); the encryption dictionary is not located (QPDF reads it).
+bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level,
+                   StringKey* strings = nullptr);
 // The decompressed object stream og lies in, whole (false for an object of the file's body).
 bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end);
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out);  // an object that is a whole number
@@ -731,12 +768,12 @@ bool raw_reference(std::string_view text, QPDFObjGen& og);  // the text is one r
 bool raw_text_values(std::string_view dict, const std::string_view* keys, std::string* values, int count);
 // Past one value (p moved); false when there is none.
 bool raw_value_end(const char*& p, const char* end);
-// The value at b (bytes up to e) as written, each string's bytes made what `each` makes them (false:
-// the value is not read) and written as a hex string, into out; after: just past the value. strings:
-// whether it holds any (out is written only then); signature: whether it names /Sig (a signature's
-// /Contents are stored as they are). False where the value cannot be read here.
-bool raw_decrypted_value(const char* b, const char* e, const std::function<bool(std::string&)>& each,
-                         std::string& out, const char*& after, bool& strings, bool& signature);
+// Whether the value at b (bytes up to e) names /Sig anywhere (a signature's /Contents are stored as
+// they are); false where it cannot be read here.
+bool raw_value_signature(const char* b, const char* e, bool& signature);
+// The text of whole values from b to e as written, each string decrypted by k and written as a hex
+// string, into out; false where a string is not read here.
+bool raw_decrypted_text(StringKey& k, const char* b, const char* e, std::string& out);
 // An array of whole numbers, or of strings (their bytes), from its text.
 bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out);
 bool raw_strings(std::string_view text, std::vector<std::string>& out);
@@ -833,7 +870,8 @@ struct XrefTable {
   std::string encrypt_text;
 };
 // With encrypted_table, the table of an encrypted file (one that reads so but for its /Encrypt) is
-// read on into it, the reading itself still refused (its entries, frame; nothing else is set).
+// read on into it, the reading itself still refused (its entries, frame and what its newest
+// trailer says; encrypt_named is not set).
 bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypted_table = nullptr);
 // Whether object og is a dictionary (not a stream's): 1 yes, 0 no, -1 the bytes cannot tell; where
 // it is read, *length is set to the length of its value's text.
@@ -849,8 +887,10 @@ bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::
 // An object's value copied from its bytes (from just after "N G obj" when top); a stream's
 // dictionary without its /Length, whose text is given in length_text, *stream set and *after just
 // past its "stream" keyword.
+// strings: what decrypts the object's strings (locate_object's), which are written decrypted.
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
-                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref);
+                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref,
+                     StringKey* strings = nullptr);
 // Object og's value parsed from the bytes, references made what ref gives; a stream's dictionary
 // (*stream set). False unless the object ends where it should ("endobj", or "stream" after a
 // dictionary): QPDF then reads it.
@@ -859,18 +899,20 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
 bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
                   const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
                   std::string_view skip_key = {}, SharedValues* shared = nullptr);
-// The same for an object of the file's body whose bytes start at b (just past "N G obj").
+// The same for an object of the file's body whose bytes start at b (just past "N G obj"), its
+// strings decrypted by `strings` where given.
 bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
                       const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
-                      std::string_view skip_key = {}, SharedValues* shared = nullptr);
+                      std::string_view skip_key = {}, SharedValues* shared = nullptr, StringKey* strings = nullptr);
 // The entries of a name tree (tree) or of a dictionary of names (a catalog's /Dests) from their
 // bytes, the tree or dictionary given by the text of its value (a reference, or written in place):
 // each name's bytes (for a dictionary: the key without its "/") and its value's text. False when any
 // node cannot be read from the bytes: QPDF then reads it.
 bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
                       const std::function<void(std::string&&, std::string_view)>& entry);
-// The entries of dictionary object og from its bytes: each key as written and its value's text.
-// False when the bytes cannot be sure of it (or entry gives false).
+// The entries of dictionary object og from its bytes: each key as written and its value's text
+// (in an encrypted file a value holding strings with them decrypted, valid until the entries of
+// another object are read). False when the bytes cannot be sure of it (or entry gives false).
 bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry);
 // The same over a dictionary's text.
 bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry);
@@ -1016,6 +1058,9 @@ struct Inputs {
     // was opened with it.
     std::optional<pdfimpl::ProvedKey> proved;
     bool key_proved = false;
+    // The key's reading weighed over the file's streams from the bytes (QPDF, opening the file
+    // later, does not weigh it again).
+    bool key_checked = false;
     // What the sections of the file's cross-reference name as /Encrypt (see XrefTable): none yet
     // where the bytes were not read for it.
     std::optional<std::vector<QPDFObjGen>> encrypt_named;

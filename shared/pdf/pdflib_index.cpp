@@ -1,9 +1,10 @@
 // Where a file's objects lie in its bytes: the cross-reference table QPDF read, the object at each
 // offset checked against its header, and object streams decompressed as they are needed. The layer
 // reads an object from here only when it is sure of it; anything else is read through QPDF. An
-// encrypted file is read so with the key QPDF proved (pdflib_decrypt.cpp): object streams are
-// decrypted whole (the objects in them are stored as they are), a top-level object's strings as it
-// is located, and a stream's data wherever they are read (stream_data gives what decrypts them).
+// encrypted file is read so with its key (pdflib_decrypt.cpp): object streams are decrypted whole
+// (the objects in them are stored as they are), a top-level object's strings where a reader meets
+// them in its bytes (locate_object gives what decrypts them), and a stream's data wherever they are
+// read (stream_data gives what decrypts them).
 #include "shared/pdf/pdflib_syntax.h"
 
 #include <qpdf/QPDFXRefEntry.hh>
@@ -61,7 +62,9 @@ public:
 
   // Where object og's value lies: from just after its "N G obj" in the file (top_level), or from
   // its place in its object stream, to the end of the bytes that hold it.
-  bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level, const char** stream_begin = nullptr) {
+  bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level, const char** stream_begin = nullptr,
+              StringKey* strings = nullptr, ObjectIndex* owner = nullptr) {
+    if (strings) *strings = StringKey();
     // A file cut short under the job reads as zeros past its new end: nothing more is read.
     if (cut_ && cut_->load(std::memory_order_acquire)) return false;
     ++read_counts().located;
@@ -78,7 +81,11 @@ public:
       top_level = true;
       // A dictionary read where it lies: its memory page (and the next) is counted as read.
       note_read(from, 4096);
-      return !key_ || decrypted_text(og, begin, end);
+      if (!key_) return true;
+      // The encryption dictionary's strings are stored as they are: QPDF reads it.
+      if (is_encryption_dictionary(*key_, og)) return false;
+      if (strings && !strings_clear(*key_)) *strings = StringKey{owner, og, begin, end, DataKey()};
+      return true;
     }
     if (e->type() == 2) {
       if (og.getGen() != 0 || e->where() > INT_MAX) return false;
@@ -172,6 +179,36 @@ public:
   }
 
   bool keyed() const { return key_ != nullptr; }
+  const FileKey* key() const { return key_.get(); }
+
+  // Object number n where it lies in the file's body.
+  bool top_level(size_t n, QPDFObjGen& og) const {
+    if (n == 0 || n >= xref_.size() || xref_[n].type() != 1) return false;
+    og = QPDFObjGen(static_cast<int>(n), xref_[n].gen());
+    return true;
+  }
+
+  // Where stream og's stored data lie and the key of its data (see stored_stream).
+  bool stored(QPDFObjGen og, const char*& data, size_t& size, DataKey& key) {
+    key = DataKey();
+    const char* b = nullptr;
+    const char* e = nullptr;
+    bool top = false;
+    if (!locate(og, b, e, top) || !top) return false;
+    Reader r(b, e);
+    static const std::string_view names[] = {"/Length", "/Filter", "/Type"};
+    Val v[3];
+    if (!r.dict(Keys{names, 3}, v) || !r.at_word("stream")) return false;
+    if (crypt_filter(v[1]) || !extent(r.pos(), e, present(v[0]), data, size)) return false;
+    if (!key_) return true;
+    std::string_view t;
+    if (const Val* type = present(v[2])) {
+      if (type->kind != Val::Name) return false;
+      t = type->name;
+    }
+    key = stream_key(*key_, og, t);
+    return true;
+  }
 
   // The one rule for where a stream's data lie, from just past its "stream" keyword (p): after
   // blanks and one end of line, as long as /Length says (a whole number, or a reference to an
@@ -191,13 +228,14 @@ public:
 
   // The dictionary of object og, its wanted keys read into vals; false when it cannot be read here.
   // A stream's dictionary is read where stream is given (*stream set).
-  bool read(QPDFObjGen og, const Keys& keys, Val* vals, bool* stream = nullptr) {
+  bool read(QPDFObjGen og, const Keys& keys, Val* vals, bool* stream = nullptr, ObjectIndex* owner = nullptr) {
     const char* b = nullptr;
     const char* e = nullptr;
     bool top = false;
     if (stream) *stream = false;
-    if (!locate(og, b, e, top)) return false;
-    Reader r(b, e);
+    StringKey strings;
+    if (!locate(og, b, e, top, nullptr, &strings, owner)) return false;
+    Reader r(b, e, &strings);
     if (!r.dict(keys, vals)) return false;
     if (!top) return true;
     const std::string_view w = r.word_after_space();
@@ -232,75 +270,31 @@ private:
     return decrypts(out, data, size);
   }
 
-  // A top-level object of an encrypted file from begin (just past its header): as it lies where its
-  // value holds no string (or strings are stored in the clear), else its value with its strings
-  // decrypted, kept among the last few; false where QPDF reads it (see locate_object).
-  bool decrypted_text(QPDFObjGen og, const char*& begin, const char*& end) {
-    if (is_encryption_dictionary(*key_, og)) return false;
-    const size_t n = static_cast<size_t>(og.getObj());
-    if (text_state_.size() < xref_.size()) text_state_.resize(xref_.size(), kUnread);
-    unsigned char& state = text_state_[n];
-    if (state == kInFile) return true;
-    if (state == kNotHere) return false;
-    if (state == kDecrypted) {
-      auto at = rendition_at_.find(og.getObj());
-      if (at != rendition_at_.end()) {
-        renditions_.splice(renditions_.begin(), renditions_, at->second);
-        begin = at->second->text.data();
-        end = begin + at->second->text.size();
-        return true;
+public:
+  // A string of a top-level object of an encrypted file (see decrypt_string): at the object's
+  // first, whether it is a signature's dictionary (each object once).
+  bool decrypt_string(StringKey& k, std::string& s) {
+    if (k.key.clear()) {
+      const size_t n = static_cast<size_t>(k.og.getObj());
+      if (signature_.size() < xref_.size()) signature_.resize(xref_.size(), kUnread);
+      if (n >= signature_.size()) return false;
+      unsigned char& state = signature_[n];
+      if (state == kUnread) {
+        bool named = false;
+        state = raw_value_signature(k.begin, k.end, named) && !named ? kStrings : kQpdfs;
       }
+      if (state != kStrings) return false;
+      k.key = string_key(*key_, k.og);
+      if (k.key.clear()) return true;
     }
-    if (strings_clear(*key_)) {
-      state = kInFile;
-      return true;
-    }
-    // The object's key is made at its first string: most objects (pages, streams' dictionaries)
-    // hold none, and a key is a hash.
-    DataKey k;
-    std::string text, plain;
-    const char* after = nullptr;
-    bool strings = false, signature = false;
-    unsigned long long count = 0;
-    auto each = [&](std::string& s) {
-      if (k.clear()) k = string_key(*key_, og);
-      if (!decrypt(k, s.data(), s.size(), plain)) return false;
-      s.swap(plain);
-      ++count;
-      return true;
-    };
-    if (!raw_decrypted_value(begin, end, each, text, after, strings, signature)) {
-      state = kNotHere;
-      return false;
-    }
-    if (!strings) {
-      state = kInFile;
-      return true;
-    }
-    // A stream whose dictionary holds strings, and a value "endobj" does not end, are QPDF's; so is
-    // a signature's dictionary, whose /Contents QPDF reads as stored.
-    Reader r(after, end);
-    if (signature || !r.at_word("endobj")) {
-      state = kNotHere;
-      return false;
-    }
-    text += "\nendobj\n";
-    read_counts().strings_decrypted += count;
-    state = kDecrypted;
-    rendition_bytes_ += text.size();
-    renditions_.push_front(Rendition{og, std::move(text)});
-    rendition_at_[og.getObj()] = renditions_.begin();
-    while (rendition_bytes_ > kKeptRenditions && renditions_.size() > 1) {
-      const Rendition& old = renditions_.back();
-      rendition_bytes_ -= old.text.size();
-      rendition_at_.erase(old.og.getObj());
-      renditions_.pop_back();
-    }
-    begin = renditions_.front().text.data();
-    end = begin + renditions_.front().text.size();
+    std::string plain;
+    if (!decrypt(k.key, s.data(), s.size(), plain)) return false;
+    s.swap(plain);
+    ++read_counts().strings_decrypted;
     return true;
   }
 
+private:
   struct Stream {
     Objects* owner = nullptr;
     int number = 0;
@@ -451,20 +445,11 @@ private:
   bool at_zero_ = false;  // an object may lie at offset 0
   bool mapped_;
   const std::atomic<bool>* cut_;
-  // An encrypted file's key; what each top-level object was found to be by decrypted_text (by
-  // number), and the values given with their strings decrypted, most recently used first, up to
-  // kKeptRenditions bytes.
+  // An encrypted file's key, and what each top-level object whose strings were read was found to
+  // be (by number): one whose strings are read here, or a signature's, QPDF's to read.
   std::shared_ptr<const FileKey> key_;
-  enum : unsigned char { kUnread, kInFile, kDecrypted, kNotHere };
-  std::vector<unsigned char> text_state_;
-  struct Rendition {
-    QPDFObjGen og;
-    std::string text;
-  };
-  std::list<Rendition> renditions_;
-  std::unordered_map<int, std::list<Rendition>::iterator> rendition_at_;
-  size_t rendition_bytes_ = 0;
-  static constexpr size_t kKeptRenditions = 16u << 20;
+  enum : unsigned char { kUnread, kStrings, kQpdfs };
+  std::vector<unsigned char> signature_;
   // An object stream's data decrypted before they are inflated (the layer is used from one thread).
   static std::string& decrypted() {
     static std::string data;
@@ -558,16 +543,26 @@ std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void
 }
 
 bool index_keyed(const ObjectIndex& index) { return index.objects.keyed(); }
+Cipher index_stream_cipher(const ObjectIndex& index) {
+  return index.objects.key() ? stream_key(*index.objects.key(), QPDFObjGen(1, 0), "").cipher : Cipher::kNone;
+}
+bool top_level_object(ObjectIndex& index, size_t n, QPDFObjGen& og) { return index.objects.top_level(n, og); }
+bool stored_stream(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size, DataKey& key) {
+  return index.objects.stored(og, data, size, key);
+}
 
 std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<const void> bytes, const char* data,
-                                           size_t size, bool mapped, const std::atomic<bool>* cut) {
+                                           size_t size, bool mapped, const std::atomic<bool>* cut,
+                                           std::shared_ptr<const FileKey> key) {
   if (!data || size == 0) return nullptr;
-  return std::make_shared<ObjectIndex>(nullptr, &read, std::move(bytes), data, size, mapped, cut);
+  return std::make_shared<ObjectIndex>(nullptr, &read, std::move(bytes), data, size, mapped, cut, std::move(key));
 }
 
-bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
-  return index.objects.locate(og, begin, end, top_level);
+bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level,
+                   StringKey* strings) {
+  return index.objects.locate(og, begin, end, top_level, nullptr, strings, &index);
 }
+bool decrypt_string(StringKey& k, std::string& s) { return !k.index || k.index->objects.decrypt_string(k, s); }
 bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end) {
   bool top = true;
   const char* at = nullptr;
@@ -660,7 +655,7 @@ ReadCounts& read_counts() {
 }
 
 bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals, bool* stream) {
-  return index.objects.read(og, keys, vals, stream);
+  return index.objects.read(og, keys, vals, stream, &index);
 }
 
 }  // namespace pdfimpl

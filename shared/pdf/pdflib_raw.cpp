@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
@@ -36,9 +37,11 @@ bool unsigned_int(std::string_view t, long long& v) {
 // PDF syntax read from bytes, one value at a time.
 class RawLexer {
 public:
-  RawLexer(const char* b, const char* e) : p(b), end(e) {}
+  RawLexer(const char* b, const char* e, StringKey* k = nullptr) : p(b), end(e), key(k && k->index ? k : nullptr) {}
   const char* p;
   const char* end;
+  StringKey* key;        // what decrypts the strings met (none: they stand as stored)
+  unsigned strings = 0;  // strings met
 
   [[gnu::always_inline]] void space() { p = skip_space(p, end); }
   std::string_view word() {
@@ -226,6 +229,38 @@ struct NoText {
   NoText& operator+=(std::string_view) { return *this; }
 };
 
+std::string literal_bytes(const char* s, const char* e);
+std::string hex_bytes(const char* s, const char* e);
+
+// A string's bytes written as a hex string.
+template <typename Out>
+void put_hex(Out& out, const std::string& bytes) {
+  static const char* hex = "0123456789abcdef";
+  out += '<';
+  for (const char ch : bytes) {
+    out += hex[static_cast<unsigned char>(ch) >> 4];
+    out += hex[static_cast<unsigned char>(ch) & 15];
+  }
+  out += '>';
+}
+
+// The string from s to lx.p (its delimiters included) copied into out: as written, or where lx
+// decrypts strings, its bytes decrypted as a hex string (false where they are not read here).
+template <typename Out>
+bool put_string(RawLexer& lx, Out& out, const char* s, bool literal) {
+  ++lx.strings;
+  if constexpr (!std::is_same_v<Out, NoText>) {
+    if (lx.key) {
+      std::string bytes = literal ? literal_bytes(s, lx.p) : hex_bytes(s, lx.p);
+      if (!decrypt_string(*lx.key, bytes)) return false;
+      put_hex(out, bytes);
+      return true;
+    }
+  }
+  out.append(s, static_cast<size_t>(lx.p - s));
+  return true;
+}
+
 // The token from s to e and a space after it; in one piece where the input has that space.
 template <typename Out>
 inline void put_token(Out& out, const char* s, const char* e, const char* end) {
@@ -258,8 +293,7 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
   if (c == '(') {
     const char* s = nullptr;
     if (!lx.literal(s)) return false;
-    out.append(s, static_cast<size_t>(lx.p - s));
-    return true;
+    return put_string(lx, out, s, true);
   }
   if (c == '<') {
     if (lx.end - lx.p >= 2 && lx.p[1] == '<') {
@@ -296,8 +330,7 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
     }
     const char* s = nullptr;
     if (!lx.hex(s)) return false;
-    out.append(s, static_cast<size_t>(lx.p - s));
-    return true;
+    return put_string(lx, out, s, false);
   }
   if (c == '[') {
     ++lx.p;
@@ -476,7 +509,9 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
   if (c == '(') {
     const char* s = nullptr;
     if (!lx.literal(s)) return false;
-    v = QPDFObjectHandle::newString(literal_bytes(s, lx.p));
+    std::string bytes = literal_bytes(s, lx.p);
+    if (lx.key && !decrypt_string(*lx.key, bytes)) return false;
+    v = QPDFObjectHandle::newString(bytes);
     return true;
   }
   if (c == '<') {
@@ -487,7 +522,9 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
     }
     const char* s = nullptr;
     if (!lx.hex(s)) return false;
-    v = QPDFObjectHandle::newString(hex_bytes(s, lx.p));
+    std::string bytes = hex_bytes(s, lx.p);
+    if (lx.key && !decrypt_string(*lx.key, bytes)) return false;
+    v = QPDFObjectHandle::newString(bytes);
     return true;
   }
   if (c == '[') {
@@ -616,9 +653,10 @@ namespace {
 bool string_bytes(std::string_view text, std::string& out);
 
 // The entries of a dictionary read from lx (at its "<<"): each key (as written) and its value's
-// text. False when it is no dictionary the bytes can be sure of.
+// text; where lx decrypts strings, a value holding any as decrypted text kept in `held`. False when
+// it is no dictionary the bytes can be sure of.
 template <typename Entry>
-bool dict_entries(RawLexer& lx, const Entry& entry) {
+bool dict_entries(RawLexer& lx, const Entry& entry, std::deque<std::string>* held = nullptr) {
   lx.space();
   if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return false;
   lx.p += 2;
@@ -638,18 +676,28 @@ bool dict_entries(RawLexer& lx, const Entry& entry) {
     const char* from = lx.p;
     const char* end = nullptr;
     const bool dict = lx.end - lx.p >= 2 && lx.p[0] == '<' && lx.p[1] == '<';
-    if (dict && copied_memo().find(lx.p, lx.end, 1, end)) {
+    const unsigned strings = lx.strings;
+    // The memo knows nothing of a value's strings: an encrypted object's are read each time.
+    if (dict && !lx.key && copied_memo().find(lx.p, lx.end, 1, end)) {
       lx.p = end;  // copied without fault before
     } else {
       if (!pass_value(lx, 1)) return false;
-      if (dict) copied_memo().keep(from, lx.p, lx.end, 1, {});
+      if (dict && !lx.key) copied_memo().keep(from, lx.p, lx.end, 1, {});
     }
-    if (!entry(key, std::string_view(from, static_cast<size_t>(lx.p - from)))) return false;
+    std::string_view value(from, static_cast<size_t>(lx.p - from));
+    if (lx.key && lx.strings != strings) {
+      if (!held) return false;
+      std::string& text = held->emplace_back();
+      if (!raw_decrypted_text(*lx.key, from, lx.p, text)) return false;
+      value = text;
+    }
+    if (!entry(key, value)) return false;
   }
 }
 
 // The values of keys of the dictionary at lx (see raw_values).
 bool dict_values(RawLexer& lx, const std::string_view* keys, std::string* values, int count) {
+  std::deque<std::string> held;
   return dict_entries(lx, [&](std::string_view key, std::string_view value) {
     if (key.find('#') != std::string_view::npos) return false;
     for (int k = 0; k < count; ++k) {
@@ -659,7 +707,7 @@ bool dict_values(RawLexer& lx, const std::string_view* keys, std::string* values
       if (values[k] == "null") values[k].clear();
     }
     return true;
-  });
+  }, &held);
 }
 
 }  // namespace
@@ -669,8 +717,9 @@ bool raw_values(ObjectIndex& index, QPDFObjGen og, const std::string_view* keys,
   const char* e = nullptr;
   bool top = false;
   for (int k = 0; k < count; ++k) values[k].clear();
-  if (!locate_object(index, og, b, e, top)) return false;
-  RawLexer lx(b, e);
+  StringKey strings;
+  if (!locate_object(index, og, b, e, top, &strings)) return false;
+  RawLexer lx(b, e, &strings);
   return dict_values(lx, keys, values, count);
 }
 
@@ -688,18 +737,13 @@ bool raw_value_end(const char*& p, const char* end) {
   return true;
 }
 
-bool raw_decrypted_value(const char* b, const char* e, const std::function<bool(std::string&)>& each,
-                         std::string& out, const char*& after, bool& strings, bool& signature) {
-  strings = signature = false;
-  out.clear();
-  // Where the value ends, its syntax checked as every reader of the bytes checks it; then its
-  // strings, tokens being whole within it.
+bool raw_value_signature(const char* b, const char* e, bool& signature) {
+  signature = false;
   RawLexer lx(b, e);
   lx.space();
   if (!pass_value(lx, 0)) return false;
-  after = lx.p;
-  const char* copied = b;  // what is in out already (once a string was met)
-  std::string bytes;
+  const char* const after = lx.p;
+  // Its names, tokens being whole within it: strings and the rest passed over.
   for (const char* p = b;;) {
     p = skip_space(p, after);
     if (p >= after) break;
@@ -708,18 +752,7 @@ bool raw_decrypted_value(const char* b, const char* e, const std::function<bool(
       RawLexer s(p, after);
       const char* from = nullptr;
       if (!(c == '(' ? s.literal(from) : s.hex(from))) return false;
-      bytes = c == '(' ? literal_bytes(from, s.p) : hex_bytes(from, s.p);
-      if (!each(bytes)) return false;
-      out.append(copied, static_cast<size_t>(p - copied));
-      static const char* hex = "0123456789abcdef";
-      out += '<';
-      for (const char ch : bytes) {
-        out += hex[static_cast<unsigned char>(ch) >> 4];
-        out += hex[static_cast<unsigned char>(ch) & 15];
-      }
-      out += '>';
-      copied = p = s.p;
-      strings = true;
+      p = s.p;
     } else if (c == '<') {
       p += 2;
     } else if (c == '/') {
@@ -732,7 +765,39 @@ bool raw_decrypted_value(const char* b, const char* e, const std::function<bool(
       while (p < after && regular(*p)) ++p;
     }
   }
-  if (strings) out.append(copied, static_cast<size_t>(after - copied));
+  return true;
+}
+
+bool raw_decrypted_text(StringKey& k, const char* b, const char* e, std::string& out) {
+  out.clear();
+  const char* copied = b;  // what is in out already
+  for (const char* p = b;;) {
+    p = skip_space(p, e);
+    if (p >= e) break;
+    const char c = *p;
+    if (c == '(' || (c == '<' && !(e - p >= 2 && p[1] == '<'))) {
+      RawLexer s(p, e);
+      const char* from = nullptr;
+      if (!(c == '(' ? s.literal(from) : s.hex(from))) return false;
+      std::string bytes = c == '(' ? literal_bytes(from, s.p) : hex_bytes(from, s.p);
+      if (!decrypt_string(k, bytes)) return false;
+      out.append(copied, static_cast<size_t>(p - copied));
+      put_hex(out, bytes);
+      copied = p = s.p;
+    } else if (c == '<') {
+      p += 2;
+    } else if (c == '/') {
+      ++p;
+      while (p < e && regular(*p)) ++p;
+    } else if (c == '%') {
+      while (p < e && *p != '\n' && *p != '\r') ++p;
+    } else if (delimiter(c)) {
+      ++p;
+    } else {
+      while (p < e && regular(*p)) ++p;
+    }
+  }
+  out.append(copied, static_cast<size_t>(e - copied));
   return true;
 }
 
@@ -954,10 +1019,11 @@ bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::
 }
 
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
-                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref) {
+                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref,
+                     StringKey* strings) {
   stream = false;
   length_text = {};
-  RawLexer lx(b, e);
+  RawLexer lx(b, e, strings);
   if (!top) return copy_value(lx, text, ref, 0);
   // One pass, /Length left out as a stream's dictionary is written without it; a dictionary that
   // turns out not to be a stream's and has a /Length (rare) is copied again whole.
@@ -974,7 +1040,7 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
   if (length_text.empty()) return true;
   length_text = {};
   text.clear();
-  RawLexer again(b, e);
+  RawLexer again(b, e, strings);
   return copy_value(again, text, ref, 0);
 }
 
@@ -1017,8 +1083,9 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
     const char* e = text.data() + text.size();
     QPDFObjGen og;
     bool top = false;
+    StringKey strings;
     if (raw_reference(text, og)) {
-      if (!locate_object(index, og, b, e, top)) return false;
+      if (!locate_object(index, og, b, e, top, &strings)) return false;
       // A loop, or a node listed twice (under any generation): QPDF decides. The number is one the
       // file's table lists, so the bits are at most a sixty-fourth of the table.
       const size_t n = static_cast<size_t>(og.getObj());
@@ -1026,11 +1093,12 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
       if (seen[n]) return false;
       seen[n] = true;
     }
-    RawLexer lx(b, e);
+    RawLexer lx(b, e, &strings);
     bool ok = true;
     // A node's /Kids and /Names as readers take them: the last entry of each (the views stay good
-    // until the next node is located).
+    // until the next node is located; an encrypted node's /Names decrypted into held).
     std::string_view kids_text, names_text;
+    std::deque<std::string> held;
     const bool read = dict_entries(lx, [&](std::string_view key, std::string_view value) {
       if (key.find('#') != std::string_view::npos) return ok = false;
       if (!tree) {
@@ -1043,7 +1111,7 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
       if (key == "/Kids") kids_text = value;
       else if (key == "/Names") names_text = value;
       return true;
-    });
+    }, &held);
     if (!read || !ok) return false;
     if (top) {
       lx.space();
@@ -1078,9 +1146,13 @@ bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std
   const char* b = nullptr;
   const char* e = nullptr;
   bool top = false;
-  if (!locate_object(index, og, b, e, top)) return false;
-  RawLexer lx(b, e);
-  if (!dict_entries(lx, entry)) return false;
+  StringKey strings;
+  if (!locate_object(index, og, b, e, top, &strings)) return false;
+  // Values decrypted, kept until the next object's entries are read (the layer is used from one thread).
+  static std::deque<std::string> held;
+  held.clear();
+  RawLexer lx(b, e, &strings);
+  if (!dict_entries(lx, entry, &held)) return false;
   if (!top) return true;
   lx.space();
   return lx.word() == "endobj";
@@ -1229,17 +1301,18 @@ bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
   const char* e = nullptr;
   bool top = false;
   if (stream) *stream = false;
-  if (!locate_object(index, og, b, e, top)) return false;
-  if (top) return parse_top_object(b, e, v, ref, stream, skip_key, shared);
+  StringKey strings;
+  if (!locate_object(index, og, b, e, top, &strings)) return false;
+  if (top) return parse_top_object(b, e, v, ref, stream, skip_key, shared, &strings);
   RawLexer lx(b, e);
   return parse_top(lx, v, ref, skip_key, shared);
 }
 
 bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
                       const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream, std::string_view skip_key,
-                      SharedValues* shared) {
+                      SharedValues* shared, StringKey* strings) {
   if (stream) *stream = false;
-  RawLexer lx(b, e);
+  RawLexer lx(b, e, strings);
   if (!parse_top(lx, v, ref, skip_key, shared)) return false;
   // The object ends where it should, or it is not what QPDF reads.
   lx.space();

@@ -51,7 +51,8 @@ struct Keys {
 
 class Reader {
 public:
-  Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
+  Reader(const char* begin, const char* end, StringKey* strings = nullptr)
+      : p_(begin), end_(end), strings_(strings && strings->index ? strings : nullptr) {}
 
   void space() { p_ = skip_space(p_, end_); }
 
@@ -195,10 +196,23 @@ public:
     }
     if (c == '<' && end_ - p_ >= 2 && p_[1] == '<') return dict_text(out, depth);
     const char* start = p_;
-    if (c == '<') {
-      if (!hex_string()) return false;
-    } else if (c == '(') {
-      if (!literal_string()) return false;
+    if (c == '<' || c == '(') {
+      if (!(c == '<' ? hex_string() : literal_string())) return false;
+      if (strings_) {
+        // An encrypted object's string: its bytes decrypted, written as hex.
+        std::string bytes;
+        if (!raw_string(std::string_view(start, static_cast<size_t>(p_ - start)), bytes) ||
+            !decrypt_string(*strings_, bytes))
+          return false;
+        static const char* hex = "0123456789abcdef";
+        out += '<';
+        for (const char ch : bytes) {
+          out += hex[static_cast<unsigned char>(ch) >> 4];
+          out += hex[static_cast<unsigned char>(ch) & 15];
+        }
+        out += '>';
+        return true;
+      }
     } else if (is_delimiter(c)) {
       return false;
     } else {
@@ -517,7 +531,8 @@ private:
           // whose dictionaries are equal can be told to draw the same.
           const char* start = p_;
           const char* end = nullptr;
-          if (const std::string* known = canonical_memo().find(p_, end_, depth, end)) {
+          // The memo knows nothing of whose strings it read: an encrypted object's are read each time.
+          if (const std::string* known = strings_ ? nullptr : canonical_memo().find(p_, end_, depth, end)) {
             v.text = *known;
             v.has_text = true;
             p_ = end;
@@ -525,7 +540,7 @@ private:
           }
           if (canonical(v.text, depth)) {
             v.has_text = true;
-            canonical_memo().keep(start, p_, end_, depth, v.text);
+            if (!strings_) canonical_memo().keep(start, p_, end_, depth, v.text);
             return true;
           }
           v.text.clear();
@@ -577,6 +592,7 @@ private:
 
   const char* p_;
   const char* end_;
+  StringKey* strings_;  // what decrypts the strings canonical writes (none: as stored)
   std::string key_;
   Val scratch_;
 };

@@ -1153,12 +1153,13 @@ private:
     const char* b = nullptr;
     const char* e = nullptr;
     bool top = false;
-    if (f.index && pdfimpl::locate_object(*f.index, og, b, e, top)) {
+    StringKey strings;
+    if (f.index && pdfimpl::locate_object(*f.index, og, b, e, top, &strings)) {
       std::string text;
       std::string_view length_text;
       const char* after = nullptr;
       // A stream naming a crypt filter of its own is QPDF's to read, and written without it.
-      if (copy_from_bytes(f, b, e, top, text, length_text, after, ref) &&
+      if (copy_from_bytes(f, b, e, top, text, length_text, after, ref, &strings) &&
           !(stream_follows_ && text.find("/Crypt") != std::string::npos)) {
         if (!stream_follows_) {
           add_to_batch(number, std::move(text));
@@ -1228,7 +1229,7 @@ private:
 
   template <typename Ref>
   bool copy_from_bytes(Impl::ImportFile& f, const char* b, const char* e, bool top, std::string& text,
-                       std::string_view& length_text, const char*& after, const Ref& ref);
+                       std::string_view& length_text, const char*& after, const Ref& ref, StringKey* strings);
 
   void write_xref(int root, int info, const std::string& id) {
     const int number = allocate();
@@ -1337,9 +1338,10 @@ private:
 
 template <typename Ref>
 bool OutputWriter::copy_from_bytes(Impl::ImportFile&, const char* b, const char* e, bool top, std::string& text,
-                                   std::string_view& length_text, const char*& after, const Ref& ref) {
+                                   std::string_view& length_text, const char*& after, const Ref& ref,
+                                   StringKey* strings) {
   stream_follows_ = false;
-  return raw_copy_object(b, e, top, text, length_text, stream_follows_, after, ref);
+  return raw_copy_object(b, e, top, text, length_text, stream_follows_, after, ref, strings);
 }
 
 }  // namespace pdfimpl

@@ -92,12 +92,16 @@ protected:
   // The file through page reverse, N-up and page numbers in both readings: each output as the job
   // writes `plain` (its pages' content, strings, links and pixels); the bytes read by the byte
   // reader, which decrypted strings and streams where the file stores them encrypted (`strings`:
-  // at the top level, `streams`: by the handler's filter).
-  void judge(const std::string& what, const QByteArray& locked, const QByteArray& plain, bool strings, bool streams) {
+  // at the top level, `streams`: by the handler's filter), QPDF opening the file only where the job
+  // opens the plain one, or (`own_filter`) to read a stream that names a crypt filter of its own.
+  void judge(const std::string& what, const QByteArray& locked, const QByteArray& plain, bool strings, bool streams,
+             bool own_filter = false) {
     ASSERT_FALSE(locked.isEmpty()) << what;
     for (const char* job : kJobs) {
       QString said;
+      const unsigned long long plain_before = pdfimpl::read_counts().qpdf_readings;
       const QStringList want_left = run_job(job, plain, &said);
+      const unsigned long long plain_readings = pdfimpl::read_counts().qpdf_readings - plain_before;
       ASSERT_EQ(want_left.size(), 1) << what << ", " << job << " of the plain file: " << said.toStdString();
       const Carried want = carried(want_left.first());
       std::vector<PageRender> want_pages;
@@ -113,8 +117,9 @@ protected:
           continue;
         }
         if (way == 0) {
-          // QPDF opened it (to prove its key); its objects came from the bytes.
-          EXPECT_EQ(after.qpdf_readings - before.qpdf_readings, 1u) << where;
+          // Its key proved and its objects read from the bytes.
+          EXPECT_EQ(after.qpdf_readings - before.qpdf_readings, std::max(plain_readings, own_filter ? 1ull : 0ull))
+              << where;
           EXPECT_GT(after.located - before.located, 10u) << where;
           EXPECT_EQ(after.streams_decrypted > before.streams_decrypted, streams) << where;
           EXPECT_EQ(after.strings_decrypted > before.strings_decrypted, strings) << where;
@@ -250,7 +255,8 @@ TEST_F(EncryptedReading, CryptFiltersAndMetadataInTheClearAreReadAsTheHandlerSay
       {"AES-128, /EncryptMetadata false", encrypted_by_writer(plain, Lock::kAes128, "", false, false), true, true},
       {"AES-256, /EncryptMetadata false", encrypted_by_writer(plain, Lock::kAes256, "", false, false), true, true},
   };
-  for (const auto& c : cases) judge(c.what, c.bytes, plain, c.strings, c.streams);
+  for (const auto& c : cases)
+    judge(c.what, c.bytes, plain, c.strings, c.streams, std::string(c.what).find("own") != std::string::npos);
 }
 
 // The decoded data of the forms page `page` of path draws and of the forms they draw, in the order
