@@ -259,6 +259,40 @@ TEST_F(EncryptedReading, CryptFiltersAndMetadataInTheClearAreReadAsTheHandlerSay
     judge(c.what, c.bytes, plain, c.strings, c.streams, std::string(c.what).find("own") != std::string::npos);
 }
 
+// The file as mutool, pdftk and Ghostscript lock it (their strings hex, literal as they stand, or in
+// octal; the handler in the trailer or an object of its own; /P signed or not; /EncryptMetadata
+// written), every cipher they write: its key and ciphers proved from the bytes alone and read so,
+// QPDF opening it no more than the plain file's job opens that, each output the plain file's.
+TEST_F(EncryptedReading, FilesAsOtherWritersLockThemAreReadFromTheBytesAlone) {
+  const QByteArray plain = strings_and_links();
+  const struct {
+    const char* what;
+    LockWriter writer;
+    Lock lock;
+    bool metadata_clear;
+  } cases[] = {
+      {"mutool, AES-256", LockWriter::kMutool, Lock::kAes256, false},
+      {"mutool, RC4 128-bit", LockWriter::kMutool, Lock::kRc4_128, false},
+      {"pdftk, RC4 128-bit", LockWriter::kPdftk, Lock::kRc4_128, false},
+      {"pdftk, AES-128", LockWriter::kPdftk, Lock::kAes128, false},
+      {"Ghostscript, RC4 128-bit", LockWriter::kGhostscript, Lock::kRc4_128, false},
+      {"Ghostscript, RC4 40-bit", LockWriter::kGhostscript, Lock::kRc4_40, false},
+      {"pdftk, AES-128, /EncryptMetadata false", LockWriter::kPdftk, Lock::kAes128, true},
+  };
+  for (const auto& c : cases) {
+    const QByteArray locked = locked_by(c.writer, c.lock, "", c.metadata_clear);
+    pdfimpl::XrefTable xref, table;
+    ASSERT_FALSE(pdfimpl::read_xref(locked.constData(), size_t(locked.size()), xref, &table)) << c.what;
+    const auto proved = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, "");
+    ASSERT_TRUE(proved && proved->file) << c.what;
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("locked", locked.constData(), size_t(locked.size()));
+    EXPECT_EQ(proved->key, q.getEncryptionKey()) << c.what;
+    judge(c.what, locked, plain, true, true);
+  }
+}
+
 // The decoded data of the forms page `page` of path draws and of the forms they draw, in the order
 // of their names.
 std::vector<std::string> placed_data(const QString& path, int page) {
@@ -305,7 +339,9 @@ TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
   };
   QString error;
   const QString want = dir.file("want.pdf");
+  const unsigned long long plain_before = pdfimpl::read_counts().qpdf_readings;
   ASSERT_TRUE(placed(clear, QString(), want, &error)) << error.toStdString();
+  const unsigned long long plain_readings = pdfimpl::read_counts().qpdf_readings - plain_before;
   const struct {
     const char* what;
     Lock lock;
@@ -316,11 +352,19 @@ TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
       {"AES-128 in object streams, the user's", Lock::kAes128, true, "secret"},
       {"AES-256, the user's", Lock::kAes256, false, "secret"},
       {"AES-256, the owner's", Lock::kAes256, false, "owner"},
+      {"RC4 40-bit as Ghostscript locks it, the owner's", Lock::kRc4_40, false, "owner"},
+      {"RC4 128-bit as pdftk locks it, the owner's", Lock::kRc4_128, false, "owner"},
+      {"AES-128 as pdftk locks it, the user's", Lock::kAes128, false, "secret"},
   };
   for (const auto& c : cases) {
     const QString in = dir.file("locked.pdf");
-    ASSERT_TRUE(write_bytes(in, encrypted_by_writer(c.packed ? packed_in_object_streams(plain) : plain, c.lock, "secret",
-                                                    c.packed)));
+    const std::string what = c.what;
+    const QByteArray locked =
+        what.find("Ghostscript") != std::string::npos ? locked_by(LockWriter::kGhostscript, c.lock, "secret")
+        : what.find("pdftk") != std::string::npos     ? locked_by(LockWriter::kPdftk, c.lock, "secret")
+                                                      : encrypted_by_writer(c.packed ? packed_in_object_streams(plain) : plain,
+                                                                            c.lock, "secret", c.packed);
+    ASSERT_TRUE(write_bytes(in, locked));
     for (int way = 0; way < 2; ++way) {
       ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
       const std::string where = std::string(c.what) + ", " + reading_name(way);
@@ -329,6 +373,8 @@ TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
       ASSERT_TRUE(placed(in, QString::fromLatin1(c.password), out, &error)) << where << ": " << error.toStdString();
       if (way == 0) {
         EXPECT_GT(pdfimpl::read_counts().streams_decrypted, before.streams_decrypted) << where;
+        // Proved and read from the bytes: QPDF opens it only as the plain file's job opens that.
+        EXPECT_EQ(pdfimpl::read_counts().qpdf_readings - before.qpdf_readings, plain_readings) << where;
       }
       for (int p = 1; p <= 2; ++p) {
         EXPECT_EQ(placed_data(out, p), placed_data(want, p)) << where << ", page " << p;
@@ -365,6 +411,55 @@ TEST(EncryptedKeys, EachObjectsKeyIsTheOneQpdfMakes) {
       EXPECT_EQ(pdfimpl::stream_key(*key, og, "").key, want_streams) << int(lock) << " " << og.unparse(' ');
     }
   }
+}
+
+// RC4's and AES-128's keys proved from the bytes are the ones QPDF proves from the same password,
+// and a password that proves nothing to QPDF proves nothing there either: /R 2, 3 and 4, no user
+// password and one, the owner's (and one that is both), a wrong one, one past the 32 bytes that
+// count; each file's ciphers read as QPDF reads them (each object's keys the same).
+TEST(EncryptedKeys, RcAndAes128KeysProvedFromTheBytesAreTheOnesQpdfProves) {
+  const std::string passwords[] = {"", "owner", "secret", "wrong", std::string(32, 'x'), std::string(32, 'x') + "yz"};
+  int proved = 0, refused = 0;
+  for (Lock lock : {Lock::kRc4_40, Lock::kRc4_128, Lock::kAes128})
+    for (LockWriter writer : {LockWriter::kMutool, LockWriter::kPdftk, LockWriter::kGhostscript})
+      for (const std::string& user : {std::string(), std::string("secret"), std::string("owner"), std::string(32, 'x')})
+        for (bool metadata_clear : {false, true}) {
+          if (metadata_clear && lock != Lock::kAes128) continue;
+          const QByteArray locked = locked_by(writer, lock, user, metadata_clear);
+          pdfimpl::XrefTable xref, table;
+          ASSERT_FALSE(pdfimpl::read_xref(locked.constData(), size_t(locked.size()), xref, &table));
+          for (const std::string& pw : passwords) {
+            const std::string where = std::to_string(int(lock)) + " writer " + std::to_string(int(writer)) +
+                                      " user \"" + user.substr(0, 8) + "\" password \"" + pw.substr(0, 8) + "\" (" +
+                                      std::to_string(pw.size()) + ")" + (metadata_clear ? " metadata clear" : "");
+            const auto mine = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, pw);
+            QPDF q;
+            q.setSuppressWarnings(true);
+            try {
+              q.processMemoryFile("locked", locked.constData(), size_t(locked.size()), pw.c_str());
+            } catch (const QPDFExc& e) {
+              EXPECT_EQ(e.getErrorCode(), qpdf_e_password) << where;
+              EXPECT_FALSE(mine) << where;
+              ++refused;
+              continue;
+            }
+            ASSERT_TRUE(mine && mine->file) << where;
+            EXPECT_EQ(mine->key, q.getEncryptionKey()) << where;
+            const auto theirs = pdfimpl::file_key(q);
+            ASSERT_TRUE(theirs) << where;
+            for (QPDFObjGen og : {QPDFObjGen(5, 0), QPDFObjGen(70000, 2)}) {
+              EXPECT_EQ(pdfimpl::string_key(*mine->file, og).key, pdfimpl::string_key(*theirs, og).key) << where;
+              for (const char* type : {"", "/Metadata", "/XRef"}) {
+                const pdfimpl::DataKey a = pdfimpl::stream_key(*mine->file, og, type), b = pdfimpl::stream_key(*theirs, og, type);
+                EXPECT_EQ(a.key, b.key) << where << " " << type;
+                EXPECT_EQ(a.cipher, b.cipher) << where << " " << type;
+              }
+            }
+            ++proved;
+          }
+        }
+  EXPECT_GT(proved, 0);
+  EXPECT_GT(refused, 0);
 }
 
 // AES-256's key proved from the bytes is the one QPDF proves from the same password, and a password

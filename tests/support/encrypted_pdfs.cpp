@@ -15,6 +15,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <functional>
 
 QByteArray encrypted_by_writer(const QByteArray& plain, Lock lock, const std::string& user, bool packed, bool metadata,
@@ -158,7 +159,7 @@ const char* const kLockedId = "9b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5e";
 // data given; it gives the entries to write).
 QByteArray locked_book(const std::function<std::string(int, const std::string&)>& string,
                        const std::function<std::string(int, std::string&, const std::string&)>& data,
-                       const std::string& handler = "") {
+                       const std::string& handler = "", bool handler_in_trailer = false) {
   auto body = [&](int object, const std::string& plain, const std::string& entries) {
     std::string d = plain;
     const std::string e = data(object, d, entries);
@@ -190,10 +191,11 @@ QByteArray locked_book(const std::function<std::string(int, const std::string&)>
       body(16, "0 1 0 rg 0 0 80 80 re f", " /Type /XObject /Subtype /Form /BBox [0 0 80 80]"),
       "<< /Title " + string(17, kTitle) + " /Producer " + string(17, "a hand-written tool") + " >>",
   };
-  if (!handler.empty()) objs.push_back(handler);
+  if (!handler.empty() && !handler_in_trailer) objs.push_back(handler);
+  const std::string encrypt = handler.empty() ? "" : handler_in_trailer ? " /Encrypt " + handler : " /Encrypt 18 0 R";
   return raw_pdf(objs).replace(
       "/Root 1 0 R >>", QByteArray::fromStdString("/Root 1 0 R /Info 17 0 R /ID [<" + std::string(kLockedId) + "> <" +
-                                                  kLockedId + ">]" + (handler.empty() ? "" : " /Encrypt 18 0 R") + " >>"));
+                                                  kLockedId + ">]" + encrypt + " >>"));
 }
 
 // A string as PDF writes it in the clear.
@@ -233,4 +235,124 @@ QByteArray crypt_filters_v4(const std::string& stmf, const std::string& strf, co
                      "<< /Filter /Standard /V 4 /R 4 /Length 128 " + k.entries +
                          " /CF << /StdCF << /CFM /V2 /AuthEvent /DocOpen /Length 16 >> >> /StmF " + stmf + " /StrF " +
                          strf + (metadata_clear ? " /EncryptMetadata false" : "") + " >>");
+}
+
+namespace {
+
+// A string's bytes written as a literal as pdftk's library writes one (the bytes as they are, the
+// delimiters, the backslash and line ends escaped) or as Ghostscript does (every byte outside
+// printable ASCII in octal).
+std::string literal_as(const std::string& bytes, bool octal) {
+  std::string out = "(";
+  for (char c : bytes) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '(' || c == ')' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (octal && (u < 32 || u > 126)) {
+      char o[5];
+      std::snprintf(o, sizeof o, "\\%03o", u);
+      out += o;
+    } else {
+      out += c;
+    }
+  }
+  return out + ")";
+}
+
+std::string hex_upper(const std::string& bytes) {
+  return "<" + QByteArray::fromStdString(bytes).toHex().toUpper().toStdString() + ">";
+}
+
+// AES-CBC of data under key with the vector iv, padded as PDF pads it, the vector first.
+std::string aes_cbc(const std::string& key, const std::string& iv, const std::string& data) {
+  std::string in = data;
+  in.append(16 - data.size() % 16, static_cast<char>(16 - data.size() % 16));
+  auto aes = QPDFCryptoProvider::getImpl();
+  std::string block = iv, out = iv;
+  aes->rijndael_init(true, reinterpret_cast<const unsigned char*>(key.data()), key.size(), true,
+                     reinterpret_cast<unsigned char*>(block.data()));
+  for (size_t at = 0; at < in.size(); at += 16) {
+    unsigned char o[16];
+    aes->rijndael_process(reinterpret_cast<unsigned char*>(in.data() + at), o);
+    out.append(reinterpret_cast<const char*>(o), 16);
+  }
+  aes->rijndael_finalize();
+  return out;
+}
+
+std::string rc4_with(const std::string& key, const std::string& data) {
+  auto rc4 = QPDFCryptoProvider::getImpl();
+  rc4->RC4_init(reinterpret_cast<const unsigned char*>(key.data()), int(key.size()));
+  std::string out(data.size(), '\0');
+  rc4->RC4_process(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                   reinterpret_cast<unsigned char*>(out.data()));
+  rc4->RC4_finalize();
+  return out;
+}
+
+}  // namespace
+
+QByteArray locked_by(LockWriter writer, Lock lock, const std::string& user, bool metadata_clear) {
+  const std::string id1 = QByteArray::fromHex(kLockedId).toStdString();
+  // pdftk's and QPDF's permissions, Ghostscript's written unsigned, as each writes /P.
+  const int p = writer == LockWriter::kPdftk ? -3904 : -4;
+  const bool aes = lock == Lock::kAes128 || lock == Lock::kAes256;
+  const int v = lock == Lock::kRc4_40 ? 1 : lock == Lock::kRc4_128 ? 2 : lock == Lock::kAes128 ? 4 : 5;
+  const int r = lock == Lock::kRc4_40 ? 2 : lock == Lock::kRc4_128 ? 3 : lock == Lock::kAes128 ? 4 : 6;
+  const int key_len = lock == Lock::kRc4_40 ? 5 : lock == Lock::kAes256 ? 32 : 16;
+  const bool metadata = !metadata_clear;
+  std::string key, o, u, oe, ue, perms;
+  if (v == 5) {
+    QPDF::compute_encryption_parameters_V5(user.c_str(), "owner", 5, 6, 32, p, metadata, id1, key, o, u, oe, ue, perms);
+  } else {
+    QPDF::compute_encryption_O_U(user.c_str(), "owner", v, r, key_len, p, metadata, id1, o, u);
+    key = QPDF::compute_encryption_key(user, QPDF::EncryptionData(v, r, key_len, p, o, u, "", "", "", id1, metadata));
+  }
+  auto encrypt = [&](int object, const std::string& data) {
+    const std::string k = QPDF::compute_data_key(key, object, 0, aes, v, r);
+    if (!aes) return rc4_with(k, data);
+    // A vector of the writer's own, the same each run.
+    std::string iv(16, '\0');
+    for (int i = 0; i < 16; ++i) iv[size_t(i)] = static_cast<char>(object * 31 + i * 7);
+    return aes_cbc(k, iv, data);
+  };
+  auto token = [&](const std::string& bytes) {
+    return writer == LockWriter::kMutool ? hex_upper(bytes) : literal_as(bytes, writer == LockWriter::kGhostscript);
+  };
+  auto string = [&](int object, const std::string& s) { return token(encrypt(object, s)); };
+  auto data = [&](int object, std::string& d, const std::string& entries) {
+    if (!(object == 13 && metadata_clear)) d = encrypt(object, d);
+    return entries;
+  };
+  // The handler as each writes it: mutool in the trailer, on one line without spaces between its
+  // entries; pdftk and Ghostscript as an object of its own.
+  const std::string pv = writer == LockWriter::kGhostscript ? std::to_string(static_cast<unsigned>(p)) : std::to_string(p);
+  std::string handler;
+  if (writer == LockWriter::kMutool) {
+    handler = "<</Filter/Standard/R " + std::to_string(r) + "/V " + std::to_string(v) + "/Length " +
+              std::to_string(key_len * 8) + "/P " + pv + "/EncryptMetadata " + (metadata ? "true" : "false");
+    if (v >= 4)
+      handler += std::string("/StmF/StdCF/StrF/StdCF/CF<</StdCF<</AuthEvent/DocOpen/CFM/") + (v == 5 ? "AESV3" : "AESV2") +
+                 "/Length " + std::to_string(key_len) + ">>>>";
+    handler += "/O" + hex_upper(o) + "/U" + hex_upper(u);
+    if (v == 5) handler += "/OE" + hex_upper(oe) + "/UE" + hex_upper(ue) + "/Perms" + hex_upper(perms);
+    handler += ">>";
+  } else {
+    const bool octal = writer == LockWriter::kGhostscript;
+    handler = "<<\n/O " + literal_as(o, octal) + "\n/P " + pv + "\n";
+    if (v >= 4)
+      handler += std::string("/CF\n<<\n/StdCF\n<<\n/AuthEvent /DocOpen\n/Length ") + std::to_string(key_len) +
+                 "\n/CFM " + (v == 5 ? "/AESV3" : "/AESV2") + "\n>>\n>>\n/StmF /StdCF\n/StrF /StdCF\n";
+    if (v >= 4 && !metadata) handler += "/EncryptMetadata false\n";
+    handler += "/R " + std::to_string(r) + "\n/Filter /Standard\n/U " + literal_as(u, octal) + "\n/V " +
+               std::to_string(v) + "\n/Length " + std::to_string(key_len * 8) + "\n";
+    if (v == 5) handler += "/OE " + literal_as(oe, octal) + "\n/UE " + literal_as(ue, octal) + "\n/Perms " + literal_as(perms, octal) + "\n";
+    handler += ">>";
+  }
+  return locked_book(string, data, handler, writer == LockWriter::kMutool);
 }

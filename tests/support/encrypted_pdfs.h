@@ -73,3 +73,13 @@ QByteArray crypt_filters_v4(const std::string& stmf, const std::string& strf, co
 // One 300 x 420 page as a scanner or a hand-written tool writes one: unfiltered content holding a
 // 32 x 32 RGB inline image (3 KB of binary data) and a label drawn under it.
 QByteArray inline_image_page();
+
+// strings_and_links() as other writers lock it with "owner" as the owner password (and `user` as the
+// user's, where given), every object at the top level: mutool (its strings hex, the handler written
+// in the trailer with /EncryptMetadata and its crypt filter's /Length in bytes), pdftk (its strings
+// literal, the bytes as they are but for escapes, the handler an object of its own, /P -3904) and
+// Ghostscript (literal strings with every byte outside printable ASCII in octal, /P written
+// unsigned). Any of the locks but AES-256 /R 5; metadata_clear: /EncryptMetadata false (metadata
+// in the clear; AES-128 and AES-256).
+enum class LockWriter { kMutool, kPdftk, kGhostscript };
+QByteArray locked_by(LockWriter writer, Lock lock, const std::string& user = "", bool metadata_clear = false);
