@@ -270,6 +270,24 @@ private:
     return decrypts(out, data, size);
   }
 
+  // Whether an object's value (from b) names /Sig, or cannot be read to say that it does not. A
+  // dictionary (what holds strings, mostly) is looked over by its bytes for the name written
+  // plainly; one whose bytes hold a '#' (a name may spell /Sig with escapes) or any other value is
+  // read token by token.
+  static bool names_signature(const char* b, const char* e) {
+    const char* from = skip_space(b, e);
+    if (const char* end = dictionary_end(from, e)) {
+      const std::string_view text(from, static_cast<size_t>(end - from));
+      if (text.find('#') == std::string_view::npos) {
+        for (size_t at = text.find("/Sig"); at != std::string_view::npos; at = text.find("/Sig", at + 4))
+          if (at + 4 == text.size() || !is_regular(text[at + 4])) return true;
+        return false;
+      }
+    }
+    bool named = false;
+    return !raw_value_signature(b, e, named) || named;
+  }
+
 public:
   // A string of a top-level object of an encrypted file (see decrypt_string): at the object's
   // first, whether it is a signature's dictionary (each object once).
@@ -279,10 +297,7 @@ public:
       if (signature_.size() < xref_.size()) signature_.resize(xref_.size(), kUnread);
       if (n >= signature_.size()) return false;
       unsigned char& state = signature_[n];
-      if (state == kUnread) {
-        bool named = false;
-        state = raw_value_signature(k.begin, k.end, named) && !named ? kStrings : kQpdfs;
-      }
+      if (state == kUnread) state = names_signature(k.begin, k.end) ? kQpdfs : kStrings;
       if (state != kStrings) return false;
       k.key = string_key(*key_, k.og);
       if (k.key.clear()) return true;

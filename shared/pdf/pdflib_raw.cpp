@@ -85,9 +85,21 @@ public:
     const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
     if (!close) return false;
     for (const char* q = p + 1; q < close; ++q)
-      if (!std::isxdigit(static_cast<unsigned char>(*q)) && !space_char(*q)) return false;
+      if (hex_digit(*q) < 0 && !space_char(*q)) return false;
     p = close + 1;
     return true;
+  }
+  // A hex digit's value, or -1.
+  static int hex_digit(char c) {
+    static const struct Table {
+      signed char v[256];
+      Table() {
+        for (int i = 0; i < 256; ++i) v[i] = -1;
+        for (int i = 0; i < 10; ++i) v['0' + i] = static_cast<signed char>(i);
+        for (int i = 0; i < 6; ++i) v['a' + i] = v['A' + i] = static_cast<signed char>(10 + i);
+      }
+    } table;
+    return table.v[static_cast<unsigned char>(c)];
   }
 };
 
@@ -421,10 +433,11 @@ std::string literal_bytes(const char* s, const char* e) {
 
 std::string hex_bytes(const char* s, const char* e) {
   std::string v;
+  v.reserve(static_cast<size_t>(e - s) / 2);
   int half = -1;
   for (const char* q = s + 1; q < e - 1; ++q) {
-    if (space_char(*q)) continue;
-    const int h = hexval(*q);
+    const int h = RawLexer::hex_digit(*q);
+    if (h < 0) continue;  // white space (the lexer let nothing else through)
     if (half < 0) {
       half = h;
     } else {
