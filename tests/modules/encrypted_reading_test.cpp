@@ -99,9 +99,14 @@ protected:
     ASSERT_FALSE(locked.isEmpty()) << what;
     for (const char* job : kJobs) {
       QString said;
-      const unsigned long long plain_before = pdfimpl::read_counts().qpdf_readings;
-      const QStringList want_left = run_job(job, plain, &said);
-      const unsigned long long plain_readings = pdfimpl::read_counts().qpdf_readings - plain_before;
+      unsigned long long plain_readings = 0;
+      QStringList want_left;
+      {
+        ReaderSwitch from_bytes{QByteArray()};  // what the plain file's job opens QPDF for, read from its bytes
+        const unsigned long long plain_before = pdfimpl::read_counts().qpdf_readings;
+        want_left = run_job(job, plain, &said);
+        plain_readings = pdfimpl::read_counts().qpdf_readings - plain_before;
+      }
       ASSERT_EQ(want_left.size(), 1) << what << ", " << job << " of the plain file: " << said.toStdString();
       const Carried want = carried(want_left.first());
       std::vector<PageRender> want_pages;
@@ -339,9 +344,13 @@ TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
   };
   QString error;
   const QString want = dir.file("want.pdf");
-  const unsigned long long plain_before = pdfimpl::read_counts().qpdf_readings;
-  ASSERT_TRUE(placed(clear, QString(), want, &error)) << error.toStdString();
-  const unsigned long long plain_readings = pdfimpl::read_counts().qpdf_readings - plain_before;
+  unsigned long long plain_readings = 0;
+  {
+    ReaderSwitch from_bytes{QByteArray()};
+    const unsigned long long plain_before = pdfimpl::read_counts().qpdf_readings;
+    ASSERT_TRUE(placed(clear, QString(), want, &error)) << error.toStdString();
+    plain_readings = pdfimpl::read_counts().qpdf_readings - plain_before;
+  }
   const struct {
     const char* what;
     Lock lock;
