@@ -665,6 +665,16 @@ struct StringKey {
 };
 // s, a string's bytes as the object stores them, decrypted; false where they are not read here.
 bool decrypt_string(StringKey& k, std::string& s);
+// A string's bytes appended to out written as a hex string (how decrypted strings are written).
+inline void put_hex_string(std::string& out, std::string_view bytes) {
+  static const char* hex = "0123456789abcdef";
+  out += '<';
+  for (const char ch : bytes) {
+    out += hex[static_cast<unsigned char>(ch) >> 4];
+    out += hex[static_cast<unsigned char>(ch) & 15];
+  }
+  out += '>';
+}
 // Where object og's value lies in the bytes: from just after "N G obj" in the file (top_level), or
 // from its place in its decompressed object stream, to the end of the bytes holding it, as stored.
 // In an encrypted file, strings gives what decrypts the strings of a top-level object (a reader

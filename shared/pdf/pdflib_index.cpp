@@ -165,17 +165,12 @@ public:
   bool stream(QPDFObjGen og, const char*& data, size_t& size, DataKey* key) {
     if (key) *key = DataKey();
     if (key_ && !key) return false;  // data that would be taken as they stand
-    const char* b = nullptr;
-    const char* e = nullptr;
-    bool top = false;
-    if (!locate(og, b, e, top) || !top) return false;
-    Reader r(b, e);
-    static const std::string_view names[] = {"/Length", "/Filter", "/Type"};
-    Val v[3];
-    if (!r.dict(Keys{names, key_ ? 3 : 2}, v) || !r.at_word("stream")) return false;
-    // A crypt filter of its own: QPDF reads such a stream (and its copy is written without it).
-    if (crypt_filter(v[1]) || !extent(r.pos(), e, present(v[0]), data, size)) return false;
-    return !key_ || data_key(og, v[2], data, size, *key);
+    DataKey k;
+    if (!stored(og, data, size, k)) return false;
+    if (!key_) return true;
+    // Data AES did not make are QPDF's to read.
+    *key = std::move(k);
+    return decrypts(*key, data, size);
   }
 
   bool keyed() const { return key_ != nullptr; }
@@ -198,7 +193,8 @@ public:
     Reader r(b, e);
     static const std::string_view names[] = {"/Length", "/Filter", "/Type"};
     Val v[3];
-    if (!r.dict(Keys{names, 3}, v) || !r.at_word("stream")) return false;
+    if (!r.dict(Keys{names, key_ ? 3 : 2}, v) || !r.at_word("stream")) return false;
+    // A crypt filter of its own: QPDF reads such a stream (and its copy is written without it).
     if (crypt_filter(v[1]) || !extent(r.pos(), e, present(v[0]), data, size)) return false;
     if (!key_) return true;
     std::string_view t;
@@ -256,18 +252,6 @@ private:
     for (const Val& item : v->items)
       if ((key_ && item.kind == Val::Ref) || (item.kind == Val::Name && item.name == "/Crypt")) return true;
     return false;
-  }
-
-  // What decrypts stream og's data (its /Type as read): false where QPDF reads the stream (a type the
-  // bytes cannot say, data AES did not make).
-  bool data_key(QPDFObjGen og, const Val& type, const char* data, size_t size, DataKey& out) const {
-    std::string_view t;
-    if (const Val* v = present(type)) {
-      if (v->kind != Val::Name) return false;
-      t = v->name;
-    }
-    out = stream_key(*key_, og, t);
-    return decrypts(out, data, size);
   }
 
   // Whether an object's value (from b) names /Sig, or cannot be read to say that it does not. A

@@ -244,18 +244,6 @@ struct NoText {
 std::string literal_bytes(const char* s, const char* e);
 std::string hex_bytes(const char* s, const char* e);
 
-// A string's bytes written as a hex string.
-template <typename Out>
-void put_hex(Out& out, const std::string& bytes) {
-  static const char* hex = "0123456789abcdef";
-  out += '<';
-  for (const char ch : bytes) {
-    out += hex[static_cast<unsigned char>(ch) >> 4];
-    out += hex[static_cast<unsigned char>(ch) & 15];
-  }
-  out += '>';
-}
-
 // The string from s to lx.p (its delimiters included) copied into out: as written, or where lx
 // decrypts strings, its bytes decrypted as a hex string (false where they are not read here).
 template <typename Out>
@@ -265,7 +253,7 @@ bool put_string(RawLexer& lx, Out& out, const char* s, bool literal) {
     if (lx.key) {
       std::string bytes = literal ? literal_bytes(s, lx.p) : hex_bytes(s, lx.p);
       if (!decrypt_string(*lx.key, bytes)) return false;
-      put_hex(out, bytes);
+      put_hex_string(out, bytes);
       return true;
     }
   }
@@ -432,8 +420,9 @@ std::string literal_bytes(const char* s, const char* e) {
 }
 
 std::string hex_bytes(const char* s, const char* e) {
-  std::string v;
-  v.reserve(static_cast<size_t>(e - s) / 2);
+  std::string v(static_cast<size_t>(e - s) / 2, '\0');
+  char* out = v.data();
+  size_t n = 0;
   int half = -1;
   for (const char* q = s + 1; q < e - 1; ++q) {
     const int h = RawLexer::hex_digit(*q);
@@ -441,11 +430,12 @@ std::string hex_bytes(const char* s, const char* e) {
     if (half < 0) {
       half = h;
     } else {
-      v += static_cast<char>(half * 16 + h);
+      out[n++] = static_cast<char>(half * 16 + h);
       half = -1;
     }
   }
-  if (half >= 0) v += static_cast<char>(half * 16);
+  if (half >= 0) out[n++] = static_cast<char>(half * 16);
+  v.resize(n);
   return v;
 }
 
@@ -789,13 +779,20 @@ bool raw_decrypted_text(StringKey& k, const char* b, const char* e, std::string&
     if (p >= e) break;
     const char c = *p;
     if (c == '(' || (c == '<' && !(e - p >= 2 && p[1] == '<'))) {
+      // The values were read before: a hex string's digits are known good.
       RawLexer s(p, e);
-      const char* from = nullptr;
-      if (!(c == '(' ? s.literal(from) : s.hex(from))) return false;
+      const char* from = p;
+      if (c == '(') {
+        if (!s.literal(from)) return false;
+      } else {
+        const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(e - p)));
+        if (!close) return false;
+        s.p = close + 1;
+      }
       std::string bytes = c == '(' ? literal_bytes(from, s.p) : hex_bytes(from, s.p);
       if (!decrypt_string(k, bytes)) return false;
       out.append(copied, static_cast<size_t>(p - copied));
-      put_hex(out, bytes);
+      put_hex_string(out, bytes);
       copied = p = s.p;
     } else if (c == '<') {
       p += 2;

@@ -204,13 +204,7 @@ public:
         if (!raw_string(std::string_view(start, static_cast<size_t>(p_ - start)), bytes) ||
             !decrypt_string(*strings_, bytes))
           return false;
-        static const char* hex = "0123456789abcdef";
-        out += '<';
-        for (const char ch : bytes) {
-          out += hex[static_cast<unsigned char>(ch) >> 4];
-          out += hex[static_cast<unsigned char>(ch) & 15];
-        }
-        out += '>';
+        put_hex_string(out, bytes);
         return true;
       }
     } else if (is_delimiter(c)) {

@@ -422,6 +422,18 @@ TEST(EncryptedKeys, EachObjectsKeyIsTheOneQpdfMakes) {
   }
 }
 
+// Whether QPDF opens `locked` with password pw (q then holds it); a refusal is for the password.
+bool qpdf_opens(QPDF& q, const QByteArray& locked, const std::string& pw, const std::string& where) {
+  q.setSuppressWarnings(true);
+  try {
+    q.processMemoryFile("locked", locked.constData(), size_t(locked.size()), pw.c_str());
+  } catch (const QPDFExc& e) {
+    EXPECT_EQ(e.getErrorCode(), qpdf_e_password) << where;
+    return false;
+  }
+  return true;
+}
+
 // RC4's and AES-128's keys proved from the bytes are the ones QPDF proves from the same password,
 // and a password that proves nothing to QPDF proves nothing there either: /R 2, 3 and 4, no user
 // password and one, the owner's (and one that is both), a wrong one, one past the 32 bytes that
@@ -443,11 +455,7 @@ TEST(EncryptedKeys, RcAndAes128KeysProvedFromTheBytesAreTheOnesQpdfProves) {
                                       std::to_string(pw.size()) + ")" + (metadata_clear ? " metadata clear" : "");
             const auto mine = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, pw);
             QPDF q;
-            q.setSuppressWarnings(true);
-            try {
-              q.processMemoryFile("locked", locked.constData(), size_t(locked.size()), pw.c_str());
-            } catch (const QPDFExc& e) {
-              EXPECT_EQ(e.getErrorCode(), qpdf_e_password) << where;
+            if (!qpdf_opens(q, locked, pw, where)) {
               EXPECT_FALSE(mine) << where;
               ++refused;
               continue;
@@ -494,11 +502,7 @@ TEST(EncryptedKeys, AesKeysProvedFromTheBytesAreTheOnesQpdfProves) {
                                     std::to_string(pw.size()) + ")";
           const auto mine = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, pw);
           QPDF q;
-          q.setSuppressWarnings(true);
-          try {
-            q.processMemoryFile("locked", locked.constData(), size_t(locked.size()), pw.c_str());
-          } catch (const QPDFExc& e) {
-            EXPECT_EQ(e.getErrorCode(), qpdf_e_password) << where;
+          if (!qpdf_opens(q, locked, pw, where)) {
             EXPECT_FALSE(mine) << where;
             ++refused;
             continue;

@@ -132,8 +132,10 @@ Rc4V4 rc4_v4(const std::string& user, const std::string& id1, bool metadata) {
   return k;
 }
 
-std::string rc4(const Rc4V4& k, int object, const std::string& data) {
-  const std::string key = QPDF::compute_data_key(k.key, object, 0, false, 4, 4);
+namespace {
+
+// data under RC4 with key, by QPDF's own cipher.
+std::string rc4_with(const std::string& key, const std::string& data) {
   auto rc4 = QPDFCryptoProvider::getImpl();
   rc4->RC4_init(reinterpret_cast<const unsigned char*>(key.data()), int(key.size()));
   std::string out(data.size(), '\0');
@@ -141,6 +143,12 @@ std::string rc4(const Rc4V4& k, int object, const std::string& data) {
                    reinterpret_cast<unsigned char*>(out.data()));
   rc4->RC4_finalize();
   return out;
+}
+
+}  // namespace
+
+std::string rc4(const Rc4V4& k, int object, const std::string& data) {
+  return rc4_with(QPDF::compute_data_key(k.key, object, 0, false, 4, 4), data);
 }
 
 std::string xmp_packet() {
@@ -282,16 +290,6 @@ std::string aes_cbc(const std::string& key, const std::string& iv, const std::st
     out.append(reinterpret_cast<const char*>(o), 16);
   }
   aes->rijndael_finalize();
-  return out;
-}
-
-std::string rc4_with(const std::string& key, const std::string& data) {
-  auto rc4 = QPDFCryptoProvider::getImpl();
-  rc4->RC4_init(reinterpret_cast<const unsigned char*>(key.data()), int(key.size()));
-  std::string out(data.size(), '\0');
-  rc4->RC4_process(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                   reinterpret_cast<unsigned char*>(out.data()));
-  rc4->RC4_finalize();
   return out;
 }
 
