@@ -286,9 +286,10 @@ public:
       k.key = string_key(*key_, k.og);
       if (k.key.clear()) return true;
     }
-    std::string plain;
+    // Decrypted into room kept from string to string (the layer is used from one thread).
+    static std::string plain;
     if (!decrypt(k.key, s.data(), s.size(), plain)) return false;
-    s.swap(plain);
+    s.assign(plain);
     ++read_counts().strings_decrypted;
     return true;
   }

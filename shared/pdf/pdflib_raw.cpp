@@ -655,11 +655,26 @@ namespace {
 
 bool string_bytes(std::string_view text, std::string& out);
 
+// Texts kept for views of them: each stays where it is until the texts are begun again (begin), and
+// their room is kept for the next (a job reads tens of thousands of links).
+class HeldTexts {
+public:
+  void begin() { used_ = 0; }
+  std::string& next() {
+    if (used_ == texts_.size()) texts_.emplace_back();
+    return texts_[used_++];
+  }
+
+private:
+  std::deque<std::string> texts_;  // grown at its end, what it holds never moved
+  size_t used_ = 0;
+};
+
 // The entries of a dictionary read from lx (at its "<<"): each key (as written) and its value's
 // text; where lx decrypts strings, a value holding any as decrypted text kept in `held`. False when
 // it is no dictionary the bytes can be sure of.
 template <typename Entry>
-bool dict_entries(RawLexer& lx, const Entry& entry, std::deque<std::string>* held = nullptr) {
+bool dict_entries(RawLexer& lx, const Entry& entry, HeldTexts* held = nullptr) {
   lx.space();
   if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return false;
   lx.p += 2;
@@ -690,7 +705,7 @@ bool dict_entries(RawLexer& lx, const Entry& entry, std::deque<std::string>* hel
     std::string_view value(from, static_cast<size_t>(lx.p - from));
     if (lx.key && lx.strings != strings) {
       if (!held) return false;
-      std::string& text = held->emplace_back();
+      std::string& text = held->next();
       if (!raw_decrypted_text(*lx.key, from, lx.p, text)) return false;
       value = text;
     }
@@ -700,7 +715,9 @@ bool dict_entries(RawLexer& lx, const Entry& entry, std::deque<std::string>* hel
 
 // The values of keys of the dictionary at lx (see raw_values).
 bool dict_values(RawLexer& lx, const std::string_view* keys, std::string* values, int count) {
-  std::deque<std::string> held;
+  // Copied at once: the layer is used from one thread, and nothing is read in between.
+  static HeldTexts held;
+  held.begin();
   return dict_entries(lx, [&](std::string_view key, std::string_view value) {
     if (key.find('#') != std::string_view::npos) return false;
     for (int k = 0; k < count; ++k) {
@@ -1108,7 +1125,7 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
     // A node's /Kids and /Names as readers take them: the last entry of each (the views stay good
     // until the next node is located; an encrypted node's /Names decrypted into held).
     std::string_view kids_text, names_text;
-    std::deque<std::string> held;
+    HeldTexts held;
     const bool read = dict_entries(lx, [&](std::string_view key, std::string_view value) {
       if (key.find('#') != std::string_view::npos) return ok = false;
       if (!tree) {
@@ -1159,8 +1176,8 @@ bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std
   StringKey strings;
   if (!locate_object(index, og, b, e, top, &strings)) return false;
   // Values decrypted, kept until the next object's entries are read (the layer is used from one thread).
-  static std::deque<std::string> held;
-  held.clear();
+  static HeldTexts held;
+  held.begin();
   RawLexer lx(b, e, &strings);
   if (!dict_entries(lx, entry, &held)) return false;
   if (!top) return true;
