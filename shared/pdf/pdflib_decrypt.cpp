@@ -1,5 +1,6 @@
-// What the byte reader decrypts an encrypted file with: the file's key as QPDF made it when it opened
-// the file and proved its password (or as prove_key proved it from the bytes), the key of each
+// What the byte reader decrypts an encrypted file with: the file's key as prove_key proved it from
+// the bytes (every standard handler, with the ciphers its dictionary names plainly), or as QPDF made
+// it when it opened the file and proved its password, the key of each
 // object made from it as QPDF makes it (QPDF::compute_data_key), and the ciphers and hashes of
 // gnutls, the library QPDF itself works with and loads: a stream is decrypted at once where QPDF's
 // own provider takes a call for each 16 bytes. Which data are encrypted follows QPDF's reading:
