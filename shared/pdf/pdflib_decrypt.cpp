@@ -12,6 +12,14 @@
 
 #include <gnutls/crypto.h>
 #include <gnutls/gnutls.h>
+// The ciphers gnutls itself is made of, for what is decrypted in small pieces (an object's strings):
+// a gnutls cipher is allocated and scheduled for each key, and most strings have a key of their own.
+#include <nettle/aes.h>
+#include <nettle/cbc.h>
+#include <nettle/md5.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 // RC4's own calls in libcrypto (kept there beside its fetched ciphers).
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/opensslv.h>
@@ -21,7 +29,9 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -44,7 +54,7 @@ namespace {
 class CipherState {
 public:
   ~CipherState() { reset(); }
-  bool set(gnutls_cipher_algorithm_t algorithm, const std::string& key, const unsigned char* iv, size_t iv_size) {
+  bool set(gnutls_cipher_algorithm_t algorithm, std::string_view key, const unsigned char* iv, size_t iv_size) {
     if (handle_ && algorithm == algorithm_ && key == key_) {
       if (iv) gnutls_cipher_set_iv(handle_, const_cast<unsigned char*>(iv), iv_size);
       return true;
@@ -57,7 +67,7 @@ public:
       return false;
     }
     algorithm_ = algorithm;
-    key_ = key;
+    key_.assign(key);
     return true;
   }
   bool decrypt(const unsigned char* in, size_t size, unsigned char* out) {
@@ -143,22 +153,25 @@ DataKey key_for(const FileKey& k, QPDFObjGen og, Cipher c) {
     d.key = k.key;
     return d;
   }
-  std::string in = k.key;
   const unsigned obj = static_cast<unsigned>(og.getObj()), gen = static_cast<unsigned>(og.getGen());
-  for (unsigned b : {obj, obj >> 8, obj >> 16, gen, gen >> 8}) in.push_back(static_cast<char>(b & 0xff));
-  if (c == Cipher::kAes) in += "sAlT";
+  unsigned char more[9];
+  size_t n = 0;
+  for (unsigned b : {obj, obj >> 8, obj >> 16, gen, gen >> 8}) more[n++] = static_cast<unsigned char>(b & 0xff);
+  if (c == Cipher::kAes)
+    for (char ch : {'s', 'A', 'l', 'T'}) more[n++] = static_cast<unsigned char>(ch);
+  md5_ctx md5;
+  md5_init(&md5);
+  md5_update(&md5, k.key.size(), reinterpret_cast<const uint8_t*>(k.key.data()));
+  md5_update(&md5, n, more);
   unsigned char digest[16];
-  if (gnutls_hash_fast(GNUTLS_DIG_MD5, in.data(), in.size(), digest) < 0) {
-    d.key = QPDF::compute_data_key(k.key, og.getObj(), og.getGen(), c == Cipher::kAes, k.v, k.r);
-    return d;
-  }
-  d.key.assign(reinterpret_cast<const char*>(digest), std::min<size_t>(in.size(), 16));
+  md5_digest(&md5, sizeof digest, digest);
+  d.key.assign(reinterpret_cast<const char*>(digest), std::min<size_t>(k.key.size() + n, 16));
   return d;
 }
 
 // `size` bytes of AES-CBC at in decrypted (or encrypted) with the vector iv into out, no padding taken
 // off or added, in `state`, by the key's own length.
-bool aes_cbc(CipherState& state, bool encrypt, const std::string& key, const unsigned char* iv, const unsigned char* in,
+bool aes_cbc(CipherState& state, bool encrypt, std::string_view key, const unsigned char* iv, const unsigned char* in,
              size_t size, unsigned char* out) {
   const gnutls_cipher_algorithm_t aes = aes_of(key.size());
   if (aes == GNUTLS_CIPHER_UNKNOWN || size % 16 != 0) return false;
@@ -294,6 +307,202 @@ bool decrypt_as_read(const DataKey& k, const char* data, size_t size, std::strin
   if (aes_blocks(k, in, in + 16, size - 16, reinterpret_cast<unsigned char*>(out.data()))) return true;
   out.clear();
   return false;
+}
+
+namespace {
+
+// RC4 over an object's strings: its key scheduled once (the state after the schedule kept for the
+// object's other strings), each string run from that state. An object's key is 5 to 16 bytes. The
+// state and key are worked on in the function's own arrays, which the compiler knows nothing else
+// writes: an object's string pays the schedule's 256 swaps, and little else.
+class Rc4Strings {
+public:
+  bool crypt(std::string_view key, const unsigned char* in, size_t size, unsigned char* out) {
+    if (key.empty() || key.size() > sizeof key_) return false;
+    if (key.size() != size_ || std::memcmp(key.data(), key_, size_) != 0) schedule(key);
+    unsigned char s[256];
+    std::memcpy(s, scheduled_, sizeof s);
+    uint8_t i = 0, j = 0;
+    for (size_t n = 0; n < size; ++n) {
+      ++i;
+      const uint8_t t = s[i];
+      j = static_cast<uint8_t>(j + t);
+      const uint8_t u = s[j];
+      s[i] = u;
+      s[j] = t;
+      out[n] = static_cast<unsigned char>(in[n] ^ s[static_cast<uint8_t>(t + u)]);
+    }
+    return true;
+  }
+
+private:
+  void schedule(std::string_view key) {
+    static constexpr std::array<unsigned char, 256> kIdentity = [] {
+      std::array<unsigned char, 256> a{};
+      for (int i = 0; i < 256; ++i) a[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
+      return a;
+    }();
+    size_ = key.size();
+    std::memcpy(key_, key.data(), size_);
+    unsigned char s[256], k[16];
+    std::memcpy(s, kIdentity.data(), sizeof s);
+    // The key repeated over the sixteen bytes a round of the schedule takes.
+    for (size_t b = 0; b < sizeof k; ++b) k[b] = key_[b % size_];
+    uint8_t j = 0;
+    if (16 % size_ == 0) {
+      for (unsigned i = 0; i < 256; i += 16) {
+#pragma GCC unroll 16
+        for (unsigned b = 0; b < 16; ++b) {
+          const uint8_t t = s[i + b];
+          j = static_cast<uint8_t>(j + t + k[b]);
+          s[i + b] = s[j];
+          s[j] = t;
+        }
+      }
+    } else {
+      for (unsigned i = 0, b = 0; i < 256; ++i) {
+        const uint8_t t = s[i];
+        j = static_cast<uint8_t>(j + t + static_cast<unsigned char>(key_[b]));
+        s[i] = s[j];
+        s[j] = t;
+        if (++b == size_) b = 0;
+      }
+    }
+    std::memcpy(scheduled_, s, sizeof s);
+  }
+
+  char key_[16] = {};
+  size_t size_ = 0;
+  unsigned char scheduled_[256] = {};
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// AES-128's decryption by the processor's AES instructions, where it has them: each object has a
+// key of its own, which these schedule in a few dozen instructions (nettle's C takes some two
+// thousand, more than the rest of the string's reading).
+#define VORANTE_AES_INSTRUCTIONS 1
+namespace aesni {
+
+__attribute__((target("aes,sse2"))) inline __m128i expand(__m128i key, __m128i assist) {
+  assist = _mm_shuffle_epi32(assist, 0xff);
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+  return _mm_xor_si128(key, assist);
+}
+
+// The decryption's round keys of a 128-bit key, in the order they are used.
+__attribute__((target("aes,sse2"))) void schedule(const char* key, __m128i* out) {
+  __m128i k[11];
+  k[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
+  k[1] = expand(k[0], _mm_aeskeygenassist_si128(k[0], 0x01));
+  k[2] = expand(k[1], _mm_aeskeygenassist_si128(k[1], 0x02));
+  k[3] = expand(k[2], _mm_aeskeygenassist_si128(k[2], 0x04));
+  k[4] = expand(k[3], _mm_aeskeygenassist_si128(k[3], 0x08));
+  k[5] = expand(k[4], _mm_aeskeygenassist_si128(k[4], 0x10));
+  k[6] = expand(k[5], _mm_aeskeygenassist_si128(k[5], 0x20));
+  k[7] = expand(k[6], _mm_aeskeygenassist_si128(k[6], 0x40));
+  k[8] = expand(k[7], _mm_aeskeygenassist_si128(k[7], 0x80));
+  k[9] = expand(k[8], _mm_aeskeygenassist_si128(k[8], 0x1b));
+  k[10] = expand(k[9], _mm_aeskeygenassist_si128(k[9], 0x36));
+  out[0] = k[10];
+  for (int r = 1; r < 10; ++r) out[r] = _mm_aesimc_si128(k[10 - r]);
+  out[10] = k[0];
+}
+
+__attribute__((target("aes,sse2"))) void cbc_decrypt(const __m128i* rounds, const unsigned char* iv,
+                                                     const unsigned char* in, size_t size, unsigned char* out) {
+  __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv));
+  for (size_t at = 0; at + 16 <= size; at += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    __m128i x = _mm_xor_si128(c, rounds[0]);
+    for (int r = 1; r < 10; ++r) x = _mm_aesdec_si128(x, rounds[r]);
+    x = _mm_aesdeclast_si128(x, rounds[10]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_xor_si128(x, before));
+    before = c;
+  }
+}
+
+bool usable() {
+  static const bool has = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
+  return has;
+}
+
+}  // namespace aesni
+#endif
+
+// AES-CBC over strings: the key last used kept scheduled (AES-256's is the file's for all of its
+// strings; AES-128's, an object's for all of the object's).
+class AesStrings {
+public:
+  bool decrypt(std::string_view key, const unsigned char* iv, const unsigned char* in, size_t size,
+               unsigned char* out) {
+    if (key.size() != 16 && key.size() != 32) return false;
+    if (key.size() != size_ || std::memcmp(key.data(), key_, size_) != 0) {
+      size_ = key.size();
+      std::memcpy(key_, key.data(), size_);
+      const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+#ifdef VORANTE_AES_INSTRUCTIONS
+      if (size_ == 16 && aesni::usable()) aesni::schedule(key_, rounds_);
+      else
+#endif
+      if (size_ == 16) aes128_set_decrypt_key(&aes128_, k);
+      else aes256_set_decrypt_key(&aes256_, k);
+    }
+#ifdef VORANTE_AES_INSTRUCTIONS
+    if (size_ == 16 && aesni::usable()) {
+      aesni::cbc_decrypt(rounds_, iv, in, size, out);
+      return true;
+    }
+#endif
+    uint8_t vector[16];
+    std::memcpy(vector, iv, 16);
+    if (size_ == 16)
+      cbc_decrypt(&aes128_, reinterpret_cast<nettle_cipher_func*>(aes128_decrypt), 16, vector, size, out, in);
+    else
+      cbc_decrypt(&aes256_, reinterpret_cast<nettle_cipher_func*>(aes256_decrypt), 16, vector, size, out, in);
+    return true;
+  }
+
+private:
+  char key_[32] = {};
+  size_t size_ = 0;
+  aes128_ctx aes128_{};
+  aes256_ctx aes256_{};
+#ifdef VORANTE_AES_INSTRUCTIONS
+  __m128i rounds_[11];
+#endif
+};
+
+}  // namespace
+
+bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::string& out) {
+  out.clear();
+  if (size == 0) return true;  // as QPDF reads nothing encrypted
+  const auto* in = reinterpret_cast<const unsigned char*>(data);
+  // The layer is used from one thread.
+  static Rc4Strings rc4;
+  static AesStrings aes;
+  if (k.cipher == Cipher::kRc4) {
+    out.resize(size);
+    if (rc4.crypt(k.key, in, size, reinterpret_cast<unsigned char*>(out.data()))) return true;
+    return decrypt(k, data, size, out);
+  }
+  if (k.cipher != Cipher::kAes) {
+    out.assign(data, size);
+    return true;
+  }
+  if (size < 32 || size % 16 != 0) return false;
+  out.resize(size - 16);
+  auto* plain = reinterpret_cast<unsigned char*>(out.data());
+  if (!aes.decrypt(k.key, in, in + 16, size - 16, plain)) return decrypt(k, data, size, out);
+  const int pad = padding(plain + out.size() - 16);
+  if (pad < 0) {
+    out.clear();
+    return false;
+  }
+  out.resize(out.size() - static_cast<size_t>(pad));
+  return true;
 }
 
 namespace {

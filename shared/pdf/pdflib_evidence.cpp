@@ -616,6 +616,20 @@ void count(StreamsTell& told, Proof p, Proof k) {
 // Objects looked at, streams or not: the table of a large file is not read through for them.
 constexpr int kObjectsLooked = 4096;
 
+// Whether object og of the file's body is a dictionary that "endobj" follows by its bytes alone: no
+// stream, as QPDF's reading of it finds none (a book's first thousands of objects are its links,
+// not read through for that).
+bool dictionary_alone(ObjectIndex& index, QPDFObjGen og) {
+  const char* b = nullptr;
+  const char* e = nullptr;
+  bool top = false;
+  if (!locate_object(index, og, b, e, top) || !top) return false;
+  const char* end = dictionary_end(skip_space(b, e), e);
+  if (!end) return false;
+  end = skip_space(end, e);
+  return e - end >= 6 && std::memcmp(end, "endobj", 6) == 0 && (e - end == 6 || !is_regular(end[6]));
+}
+
 }  // namespace
 
 std::optional<StreamsTell> streams_tell(ObjectIndex& index, Cipher cipher) {
@@ -628,6 +642,7 @@ std::optional<StreamsTell> streams_tell(ObjectIndex& index, Cipher cipher) {
     QPDFObjGen og;
     if (!top_level_object(index, n, og)) continue;
     if (++looked > kObjectsLooked) break;
+    if (dictionary_alone(index, og)) continue;
     // Whether it is a stream, passing over what it holds: a value of another kind is none.
     bool stream = false;
     if (!read_keys(index, og, Keys{nullptr, 0}, nullptr, &stream)) {

@@ -330,13 +330,15 @@ inline const char* dictionary_end(const char* p, const char* e) {
 class DictMemo {
 public:
   // The dictionary at p (bytes up to e): what was kept of it, or null; end is set past it.
-  const std::string* find(const char* p, const char* e, int depth, const char*& end) {
+  // string_free: only one holding no string (an encrypted file's reader decrypts those anew).
+  const std::string* find(const char* p, const char* e, int depth, const char*& end, bool string_free = false) {
     if (known_.empty() || e - p < kLeast) return nullptr;
     auto it = known_.find(std::string_view(p, kLeast));
     if (it == known_.end()) return nullptr;
     for (const Entry& k : it->second) {
       const size_t n = k.bytes.size();
-      if (depth <= k.depth && static_cast<size_t>(e - p) >= n && std::memcmp(p, k.bytes.data(), n) == 0) {
+      if (depth <= k.depth && !(string_free && k.strings) && static_cast<size_t>(e - p) >= n &&
+          std::memcmp(p, k.bytes.data(), n) == 0) {
         // Equal bytes up to where the kept one ends: the dictionary at p ends there too.
         end = p + n;
         return &k.value;
@@ -344,8 +346,9 @@ public:
     }
     return nullptr;
   }
-  // The dictionary from p to end (bytes up to e) read without fault at depth, giving value.
-  void keep(const char* p, const char* end, const char* e, int depth, std::string_view value) {
+  // The dictionary from p to end (bytes up to e) read without fault at depth, giving value;
+  // strings: whether it holds any.
+  void keep(const char* p, const char* end, const char* e, int depth, std::string_view value, bool strings = false) {
     const ptrdiff_t n = end - p;
     if (n < kLeast || n > kMost) return;
     const std::string_view bytes(p, static_cast<size_t>(n));
@@ -368,6 +371,7 @@ public:
           k.depth = depth;
           k.value.assign(value);
         }
+        k.strings = k.strings || strings;
         return;
       }
     // A few that begin alike (links' actions to one site do): the oldest gives way.
@@ -375,7 +379,7 @@ public:
       list.erase(list.begin());
       --count_;
     }
-    list.push_back(Entry{depth, std::string(bytes), std::string(value)});
+    list.push_back(Entry{depth, strings, std::string(bytes), std::string(value)});
     ++count_;
   }
 
@@ -384,6 +388,7 @@ private:
   static constexpr size_t kEntries = 256, kSeen = 1024, kAlike = 4;
   struct Entry {
     int depth = -1;
+    bool strings = false;
     std::string bytes;
     std::string value;
   };
@@ -578,10 +583,30 @@ QString changed_under_job(const QString& path);
 // naming a crypt filter of its own, attachments under another filter than the streams', a
 // signature's dictionary, data that are no whole AES blocks with valid padding.
 struct FileKey;
+// A key's bytes (at most 32), held in place: each object read has a key of its own.
+class KeyBytes {
+public:
+  KeyBytes() = default;
+  KeyBytes(std::string_view bytes) { assign(bytes.data(), bytes.size()); }  // NOLINT: a key is its bytes
+  KeyBytes(const std::string& bytes) { assign(bytes.data(), bytes.size()); }  // NOLINT
+  void assign(const char* p, size_t n) {
+    size_ = static_cast<unsigned char>(std::min(n, sizeof bytes_));
+    std::memcpy(bytes_, p, size_);
+  }
+  const char* data() const { return bytes_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  operator std::string_view() const { return {bytes_, size_}; }  // NOLINT
+  bool operator==(const KeyBytes& o) const { return std::string_view(*this) == std::string_view(o); }
+
+private:
+  char bytes_[32] = {};
+  unsigned char size_ = 0;
+};
 // The cipher and key of one object's strings or one stream's data; no cipher: in the clear.
 struct DataKey {
   Cipher cipher = Cipher::kNone;
-  std::string key;
+  KeyBytes key;
   bool clear() const { return cipher == Cipher::kNone; }
 };
 // The key of a file QPDF opened with its password proved (user or owner), by QPDF or, where
@@ -619,6 +644,9 @@ DataKey stream_key(const FileKey& k, QPDFObjGen og, std::string_view type);
 // be (only AES's last block is decrypted to tell).
 bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out);
 bool decrypts(const DataKey& k, const char* data, size_t size);
+// The same of a string's bytes: the key last used kept scheduled (an object's strings share its
+// key; AES-256's is the file's).
+bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::string& out);
 // Data decrypted as QPDF gives them where AES's padding does not hold (all but the vector); false
 // for AES data that are no vector and whole blocks.
 bool decrypt_as_read(const DataKey& k, const char* data, size_t size, std::string& out);
@@ -663,17 +691,37 @@ struct StringKey {
   const char* end = nullptr;
   DataKey key;
 };
-// s, a string's bytes as the object stores them, decrypted; false where they are not read here.
-bool decrypt_string(StringKey& k, std::string& s);
-// A string's bytes appended to out written as a hex string (how decrypted strings are written).
-inline void put_hex_string(std::string& out, std::string_view bytes) {
-  static const char* hex = "0123456789abcdef";
-  out += '<';
-  for (const char ch : bytes) {
-    out += hex[static_cast<unsigned char>(ch) >> 4];
-    out += hex[static_cast<unsigned char>(ch) & 15];
+// The string whose text runs from s to e (its delimiters included) in an object k decrypts: its
+// bytes decrypted into out (whose room the caller keeps); false where they are not read here.
+bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out);
+// The bytes of the string whose text runs from s to e (its delimiters included), as written.
+void stored_string_bytes(const char* s, const char* e, std::string& out);
+void literal_bytes(const char* s, const char* e, std::string& out);
+void hex_bytes(const char* s, const char* e, std::string& out);
+// A string's bytes appended to out as a literal string, as short as is safe (how decrypted strings
+// are written, as most writers write theirs): a backslash and the parentheses escaped, and a
+// carriage return, which a reader would take for a line end.
+inline void put_literal_string(std::string& out, std::string_view bytes) {
+  size_t escapes = 0;
+  for (const char c : bytes) escapes += c == '\\' || c == '(' || c == ')' || c == '\r';
+  const size_t at = out.size();
+  out.resize(at + bytes.size() + escapes + 2);
+  char* o = out.data() + at;
+  *o++ = '(';
+  if (escapes == 0) {
+    std::memcpy(o, bytes.data(), bytes.size());
+    o += bytes.size();
+  } else {
+    for (const char c : bytes) {
+      if (c == '\\' || c == '(' || c == ')' || c == '\r') {
+        *o++ = '\\';
+        *o++ = c == '\r' ? 'r' : c;
+      } else {
+        *o++ = c;
+      }
+    }
   }
-  out += '>';
+  *o = ')';
 }
 // Where object og's value lies in the bytes: from just after "N G obj" in the file (top_level), or
 // from its place in its decompressed object stream, to the end of the bytes holding it, as stored.
@@ -781,9 +829,6 @@ bool raw_value_end(const char*& p, const char* end);
 // Whether the value at b (bytes up to e) names /Sig anywhere (a signature's /Contents are stored as
 // they are); false where it cannot be read here.
 bool raw_value_signature(const char* b, const char* e, bool& signature);
-// The text of whole values from b to e as written, each string decrypted by k and written as a hex
-// string, into out; false where a string is not read here.
-bool raw_decrypted_text(StringKey& k, const char* b, const char* e, std::string& out);
 // An array of whole numbers, or of strings (their bytes), from its text.
 bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out);
 bool raw_strings(std::string_view text, std::vector<std::string>& out);

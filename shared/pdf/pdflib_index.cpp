@@ -13,6 +13,8 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <list>
 
 namespace pdfimpl {
@@ -255,27 +257,66 @@ private:
   }
 
   // Whether an object's value (from b) names /Sig, or cannot be read to say that it does not. A
-  // dictionary (what holds strings, mostly) is looked over by its bytes for the name written
-  // plainly; one whose bytes hold a '#' (a name may spell /Sig with escapes) or any other value is
-  // read token by token.
+  // dictionary (what holds strings, mostly) is looked over by its bytes: every name in it begins at
+  // a '/' (one that a string's bytes happen to make up only leaves the object to QPDF); any other
+  // value is read token by token.
   static bool names_signature(const char* b, const char* e) {
     const char* from = skip_space(b, e);
     if (const char* end = dictionary_end(from, e)) {
-      const std::string_view text(from, static_cast<size_t>(end - from));
-      if (text.find('#') == std::string_view::npos) {
-        for (size_t at = text.find("/Sig"); at != std::string_view::npos; at = text.find("/Sig", at + 4))
-          if (at + 4 == text.size() || !is_regular(text[at + 4])) return true;
-        return false;
+      if (!sig_or_escape(from, end)) return false;
+      for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '/', static_cast<size_t>(end - p))));) {
+        const char* name = p++;
+        while (p < end && is_regular(*p)) ++p;
+        if (is_sig(name, p)) return true;
       }
+      return false;
     }
     bool named = false;
     return !raw_value_signature(b, e, named) || named;
   }
+  // Whether the bytes from p to e hold "/Sig" or a '#' (where a name may be spelled with escapes):
+  // sixteen places at a time where SSE2 is there.
+  static bool sig_or_escape(const char* p, const char* e) {
+#if defined(__SSE2__)
+    const __m128i slash = _mm_set1_epi8('/'), s = _mm_set1_epi8('S'), i = _mm_set1_epi8('i'), g = _mm_set1_epi8('g'),
+                  hash = _mm_set1_epi8('#');
+    auto at = [](const char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+    for (; e - p >= 19; p += 16) {
+      const __m128i v = at(p);
+      const __m128i sig = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(at(p + 1), s)),
+                                        _mm_and_si128(_mm_cmpeq_epi8(at(p + 2), i), _mm_cmpeq_epi8(at(p + 3), g)));
+      if (_mm_movemask_epi8(_mm_or_si128(sig, _mm_cmpeq_epi8(v, hash)))) return true;
+    }
+#endif
+    for (; p < e; ++p)
+      if (*p == '#' || (*p == '/' && e - p >= 4 && std::memcmp(p, "/Sig", 4) == 0)) return true;
+    return false;
+  }
+  // Whether the name from s to e (its '/' included) is /Sig, escapes read as QPDF reads them.
+  static bool is_sig(const char* s, const char* e) {
+    if (e - s == 4) return std::memcmp(s, "/Sig", 4) == 0;
+    if (std::memchr(s, '#', static_cast<size_t>(e - s)) == nullptr) return false;
+    char got[3];
+    size_t n = 0;
+    for (const char* q = s + 1; q < e; ++q) {
+      char c = *q;
+      if (c == '#' && e - q >= 3 && std::isxdigit(static_cast<unsigned char>(q[1])) &&
+          std::isxdigit(static_cast<unsigned char>(q[2]))) {
+        auto hex = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
+        c = static_cast<char>(hex(q[1]) * 16 + hex(q[2]));
+        q += 2;
+      }
+      if (n == sizeof got) return false;
+      got[n++] = c;
+    }
+    return n == sizeof got && std::memcmp(got, "Sig", 3) == 0;
+  }
 
 public:
   // A string of a top-level object of an encrypted file (see decrypt_string): at the object's
-  // first, whether it is a signature's dictionary (each object once).
-  bool decrypt_string(StringKey& k, std::string& s) {
+  // first, whether it is a signature's dictionary (each object once) and its key (made once for
+  // the object whose strings were decrypted last: an object is often read more than once).
+  bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out) {
     if (k.key.clear()) {
       const size_t n = static_cast<size_t>(k.og.getObj());
       if (signature_.size() < xref_.size()) signature_.resize(xref_.size(), kUnread);
@@ -283,13 +324,20 @@ public:
       unsigned char& state = signature_[n];
       if (state == kUnread) state = names_signature(k.begin, k.end) ? kQpdfs : kStrings;
       if (state != kStrings) return false;
-      k.key = string_key(*key_, k.og);
-      if (k.key.clear()) return true;
+      if (keyed_og_ != k.og || keyed_.clear()) {
+        keyed_ = string_key(*key_, k.og);
+        keyed_og_ = k.og;
+      }
+      k.key = keyed_;
+      if (k.key.clear()) {
+        stored_string_bytes(s, e, out);
+        return true;
+      }
     }
-    // Decrypted into room kept from string to string (the layer is used from one thread).
-    static std::string plain;
-    if (!decrypt(k.key, s.data(), s.size(), plain)) return false;
-    s.assign(plain);
+    // The stored bytes in room kept from string to string (the layer is used from one thread).
+    static std::string stored;
+    stored_string_bytes(s, e, stored);
+    if (!decrypt_string_data(k.key, stored.data(), stored.size(), out)) return false;
     ++read_counts().strings_decrypted;
     return true;
   }
@@ -450,6 +498,8 @@ private:
   std::shared_ptr<const FileKey> key_;
   enum : unsigned char { kUnread, kStrings, kQpdfs };
   std::vector<unsigned char> signature_;
+  QPDFObjGen keyed_og_;  // the object whose strings' key keyed_ is
+  DataKey keyed_;
   // An object stream's data decrypted before they are inflated (the layer is used from one thread).
   static std::string& decrypted() {
     static std::string data;
@@ -562,7 +612,11 @@ bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const 
                    StringKey* strings) {
   return index.objects.locate(og, begin, end, top_level, nullptr, strings, &index);
 }
-bool decrypt_string(StringKey& k, std::string& s) { return !k.index || k.index->objects.decrypt_string(k, s); }
+bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out) {
+  if (k.index) return k.index->objects.decrypt_string(k, s, e, out);
+  stored_string_bytes(s, e, out);
+  return true;
+}
 bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end) {
   bool top = true;
   const char* at = nullptr;

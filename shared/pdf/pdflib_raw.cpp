@@ -5,6 +5,7 @@
 
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -32,6 +33,30 @@ bool unsigned_int(std::string_view t, long long& v) {
   return true;
 }
 
+// A hex digit's value, or -1.
+constexpr std::array<signed char, 256> kHexDigits = [] {
+  std::array<signed char, 256> v{};
+  for (auto& d : v) d = -1;
+  for (int i = 0; i < 10; ++i) v[static_cast<size_t>('0' + i)] = static_cast<signed char>(i);
+  for (int i = 0; i < 6; ++i) v[static_cast<size_t>('a' + i)] = v[static_cast<size_t>('A' + i)] = static_cast<signed char>(10 + i);
+  return v;
+}();
+
+#if defined(__SSE2__)
+// Which of the 16 bytes at p are hex digits (a bit each), and the digits' values.
+inline unsigned hex_digits16(const char* p, __m128i& values) {
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  // Unsigned x <= n as max(x, n) == n.
+  const __m128i is_digit = _mm_cmpeq_epi8(_mm_max_epu8(digit, _mm_set1_epi8(9)), _mm_set1_epi8(9));
+  const __m128i is_letter = _mm_cmpeq_epi8(_mm_max_epu8(letter, _mm_set1_epi8(5)), _mm_set1_epi8(5));
+  values = _mm_or_si128(_mm_and_si128(is_digit, digit),
+                        _mm_and_si128(is_letter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_digit, is_letter)));
+}
+#endif
+
 }  // namespace
 
 // PDF syntax read from bytes, one value at a time.
@@ -42,6 +67,10 @@ public:
   const char* end;
   StringKey* key;        // what decrypts the strings met (none: they stand as stored)
   unsigned strings = 0;  // strings met
+  // Where a value only passed over is written with its strings decrypted, where given: its text as
+  // written up to `copied`, and each string met (see dict_entries).
+  std::string* spliced = nullptr;
+  const char* copied = nullptr;
 
   [[gnu::always_inline]] void space() { p = skip_space(p, end); }
   std::string_view word() {
@@ -84,23 +113,16 @@ public:
     from = p;
     const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
     if (!close) return false;
-    for (const char* q = p + 1; q < close; ++q)
+    const char* q = p + 1;
+#if defined(__SSE2__)
+    for (__m128i values; close - q >= 16 && hex_digits16(q, values) == 0xffff;) q += 16;
+#endif
+    for (; q < close; ++q)
       if (hex_digit(*q) < 0 && !space_char(*q)) return false;
     p = close + 1;
     return true;
   }
-  // A hex digit's value, or -1.
-  static int hex_digit(char c) {
-    static const struct Table {
-      signed char v[256];
-      Table() {
-        for (int i = 0; i < 256; ++i) v[i] = -1;
-        for (int i = 0; i < 10; ++i) v['0' + i] = static_cast<signed char>(i);
-        for (int i = 0; i < 6; ++i) v['a' + i] = v['A' + i] = static_cast<signed char>(10 + i);
-      }
-    } table;
-    return table.v[static_cast<unsigned char>(c)];
-  }
+  static int hex_digit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 };
 
 bool is_number(std::string_view t) {
@@ -241,21 +263,27 @@ struct NoText {
   NoText& operator+=(std::string_view) { return *this; }
 };
 
-std::string literal_bytes(const char* s, const char* e);
-std::string hex_bytes(const char* s, const char* e);
-
 // The string from s to lx.p (its delimiters included) copied into out: as written, or where lx
-// decrypts strings, its bytes decrypted as a hex string (false where they are not read here).
+// decrypts strings, its bytes decrypted, written as a literal string (false where they are not read
+// here). Passed over, it is written decrypted into the value's text only where that is kept.
 template <typename Out>
-bool put_string(RawLexer& lx, Out& out, const char* s, bool literal) {
+bool put_string(RawLexer& lx, Out& out, const char* s) {
   ++lx.strings;
-  if constexpr (!std::is_same_v<Out, NoText>) {
-    if (lx.key) {
-      std::string bytes = literal ? literal_bytes(s, lx.p) : hex_bytes(s, lx.p);
-      if (!decrypt_string(*lx.key, bytes)) return false;
-      put_hex_string(out, bytes);
-      return true;
+  if (lx.key) {
+    std::string* to = nullptr;
+    if constexpr (std::is_same_v<Out, NoText>) {
+      if (!lx.spliced) return true;
+      to = lx.spliced;
+      to->append(lx.copied, static_cast<size_t>(s - lx.copied));
+      lx.copied = lx.p;
+    } else {
+      to = &out;
     }
+    // Room kept from string to string (the layer is used from one thread).
+    static std::string plain;
+    if (!decrypt_string(*lx.key, s, lx.p, plain)) return false;
+    put_literal_string(*to, plain);
+    return true;
   }
   out.append(s, static_cast<size_t>(lx.p - s));
   return true;
@@ -293,7 +321,7 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
   if (c == '(') {
     const char* s = nullptr;
     if (!lx.literal(s)) return false;
-    return put_string(lx, out, s, true);
+    return put_string(lx, out, s);
   }
   if (c == '<') {
     if (lx.end - lx.p >= 2 && lx.p[1] == '<') {
@@ -330,7 +358,7 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
     }
     const char* s = nullptr;
     if (!lx.hex(s)) return false;
-    return put_string(lx, out, s, false);
+    return put_string(lx, out, s);
   }
   if (c == '[') {
     ++lx.p;
@@ -378,30 +406,36 @@ bool pass_value(RawLexer& lx, int depth) {
 
 int hexval(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
+}  // namespace
+
 // A literal string's bytes, escapes and line ends read as PDF reads them.
-std::string literal_bytes(const char* s, const char* e) {
-  std::string v;
-  ++s;       // "("
-  --e;       // ")"
+void literal_bytes(const char* s, const char* e, std::string& v) {
+  ++s;  // "("
+  --e;  // ")"
+  v.resize(static_cast<size_t>(e > s ? e - s : 0));
+  char* const out = v.data();
+  size_t n = 0;
   while (s < e) {
+    // What needs no reading as it is copied whole.
+    const char* plain = first_of(s, e, '\\', '\r', '\\', '\r');
+    std::memcpy(out + n, s, static_cast<size_t>(plain - s));
+    n += static_cast<size_t>(plain - s);
+    s = plain;
+    if (s >= e) break;
     char c = *s++;
     if (c == '\r') {
       if (s < e && *s == '\n') ++s;
-      v += '\n';
-      continue;
-    }
-    if (c != '\\') {
-      v += c;
+      out[n++] = '\n';
       continue;
     }
     if (s >= e) break;
     c = *s++;
     switch (c) {
-      case 'n': v += '\n'; break;
-      case 'r': v += '\r'; break;
-      case 't': v += '\t'; break;
-      case 'b': v += '\b'; break;
-      case 'f': v += '\f'; break;
+      case 'n': out[n++] = '\n'; break;
+      case 'r': out[n++] = '\r'; break;
+      case 't': out[n++] = '\t'; break;
+      case 'b': out[n++] = '\b'; break;
+      case 'f': out[n++] = '\f'; break;
       case '\r':
         if (s < e && *s == '\n') ++s;
         break;
@@ -410,21 +444,37 @@ std::string literal_bytes(const char* s, const char* e) {
         if (c >= '0' && c <= '7') {
           int o = c - '0';
           for (int k = 0; k < 2 && s < e && *s >= '0' && *s <= '7'; ++k) o = o * 8 + (*s++ - '0');
-          v += static_cast<char>(o & 0xff);
+          out[n++] = static_cast<char>(o & 0xff);
         } else {
-          v += c;
+          out[n++] = c;
         }
     }
   }
-  return v;
+  v.resize(n);
 }
 
-std::string hex_bytes(const char* s, const char* e) {
-  std::string v(static_cast<size_t>(e - s) / 2, '\0');
+void hex_bytes(const char* s, const char* e, std::string& v) {
+  v.resize(static_cast<size_t>(e - s) / 2);
   char* out = v.data();
   size_t n = 0;
   int half = -1;
-  for (const char* q = s + 1; q < e - 1; ++q) {
+  const char* q = s + 1;
+  // Sixteen digits, then two, at a time while no white space comes between them (as writers write
+  // them).
+#if defined(__SSE2__)
+  for (__m128i values; e - 1 - q >= 16 && hex_digits16(q, values) == 0xffff; q += 16, n += 8) {
+    // Each pair's first digit times sixteen and its second, one byte each.
+    const __m128i high = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00ff)), 4);
+    const __m128i pairs = _mm_or_si128(high, _mm_srli_epi16(values, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(pairs, pairs));
+  }
+#endif
+  for (; e - 1 - q >= 2; q += 2) {
+    const int hi = RawLexer::hex_digit(q[0]), lo = RawLexer::hex_digit(q[1]);
+    if ((hi | lo) < 0) break;
+    out[n++] = static_cast<char>(hi * 16 + lo);
+  }
+  for (; q < e - 1; ++q) {
     const int h = RawLexer::hex_digit(*q);
     if (h < 0) continue;  // white space (the lexer let nothing else through)
     if (half < 0) {
@@ -436,8 +486,14 @@ std::string hex_bytes(const char* s, const char* e) {
   }
   if (half >= 0) out[n++] = static_cast<char>(half * 16);
   v.resize(n);
-  return v;
 }
+
+void stored_string_bytes(const char* s, const char* e, std::string& out) {
+  if (*s == '(') literal_bytes(s, e, out);
+  else hex_bytes(s, e, out);
+}
+
+namespace {
 
 std::string name_text(const char* s, const char* e) {
   std::string n;
@@ -512,8 +568,9 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
   if (c == '(') {
     const char* s = nullptr;
     if (!lx.literal(s)) return false;
-    std::string bytes = literal_bytes(s, lx.p);
-    if (lx.key && !decrypt_string(*lx.key, bytes)) return false;
+    std::string bytes;
+    if (!lx.key) literal_bytes(s, lx.p, bytes);
+    else if (!decrypt_string(*lx.key, s, lx.p, bytes)) return false;
     v = QPDFObjectHandle::newString(bytes);
     return true;
   }
@@ -525,8 +582,9 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
     }
     const char* s = nullptr;
     if (!lx.hex(s)) return false;
-    std::string bytes = hex_bytes(s, lx.p);
-    if (lx.key && !decrypt_string(*lx.key, bytes)) return false;
+    std::string bytes;
+    if (!lx.key) hex_bytes(s, lx.p, bytes);
+    else if (!decrypt_string(*lx.key, s, lx.p, bytes)) return false;
     v = QPDFObjectHandle::newString(bytes);
     return true;
   }
@@ -664,6 +722,7 @@ public:
     if (used_ == texts_.size()) texts_.emplace_back();
     return texts_[used_++];
   }
+  void drop_last() { --used_; }  // the last text given, not needed after all
 
 private:
   std::deque<std::string> texts_;  // grown at its end, what it holds never moved
@@ -695,19 +754,32 @@ bool dict_entries(RawLexer& lx, const Entry& entry, HeldTexts* held = nullptr) {
     const char* end = nullptr;
     const bool dict = lx.end - lx.p >= 2 && lx.p[0] == '<' && lx.p[1] == '<';
     const unsigned strings = lx.strings;
-    // The memo knows nothing of a value's strings: an encrypted object's are read each time.
-    if (dict && !lx.key && copied_memo().find(lx.p, lx.end, 1, end)) {
+    // An encrypted object's value written with its strings decrypted as it is passed over, where
+    // it holds any.
+    std::string* text = nullptr;
+    if (lx.key && held) {
+      text = &held->next();
+      text->clear();
+      lx.spliced = text;
+      lx.copied = from;
+    }
+    // What the memo knows of an encrypted object's value holds no string.
+    if (dict && copied_memo().find(lx.p, lx.end, 1, end, lx.key != nullptr)) {
       lx.p = end;  // copied without fault before
     } else {
-      if (!pass_value(lx, 1)) return false;
-      if (dict && !lx.key) copied_memo().keep(from, lx.p, lx.end, 1, {});
+      const bool passed = pass_value(lx, 1);
+      lx.spliced = nullptr;
+      if (!passed) return false;
+      // (An encrypted object's value holding strings is of no use to anyone's memo.)
+      if (dict && !(lx.key && lx.strings != strings)) copied_memo().keep(from, lx.p, lx.end, 1, {}, lx.strings != strings);
     }
     std::string_view value(from, static_cast<size_t>(lx.p - from));
     if (lx.key && lx.strings != strings) {
-      if (!held) return false;
-      std::string& text = held->next();
-      if (!raw_decrypted_text(*lx.key, from, lx.p, text)) return false;
-      value = text;
+      if (!text) return false;
+      text->append(lx.copied, static_cast<size_t>(lx.p - lx.copied));
+      value = *text;
+    } else if (text) {
+      held->drop_last();
     }
     if (!entry(key, value)) return false;
   }
@@ -785,46 +857,6 @@ bool raw_value_signature(const char* b, const char* e, bool& signature) {
       while (p < after && regular(*p)) ++p;
     }
   }
-  return true;
-}
-
-bool raw_decrypted_text(StringKey& k, const char* b, const char* e, std::string& out) {
-  out.clear();
-  const char* copied = b;  // what is in out already
-  for (const char* p = b;;) {
-    p = skip_space(p, e);
-    if (p >= e) break;
-    const char c = *p;
-    if (c == '(' || (c == '<' && !(e - p >= 2 && p[1] == '<'))) {
-      // The values were read before: a hex string's digits are known good.
-      RawLexer s(p, e);
-      const char* from = p;
-      if (c == '(') {
-        if (!s.literal(from)) return false;
-      } else {
-        const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(e - p)));
-        if (!close) return false;
-        s.p = close + 1;
-      }
-      std::string bytes = c == '(' ? literal_bytes(from, s.p) : hex_bytes(from, s.p);
-      if (!decrypt_string(k, bytes)) return false;
-      out.append(copied, static_cast<size_t>(p - copied));
-      put_hex_string(out, bytes);
-      copied = p = s.p;
-    } else if (c == '<') {
-      p += 2;
-    } else if (c == '/') {
-      ++p;
-      while (p < e && regular(*p)) ++p;
-    } else if (c == '%') {
-      while (p < e && *p != '\n' && *p != '\r') ++p;
-    } else if (delimiter(c)) {
-      ++p;
-    } else {
-      while (p < e && regular(*p)) ++p;
-    }
-  }
-  out.append(copied, static_cast<size_t>(e - copied));
   return true;
 }
 
@@ -1080,12 +1112,12 @@ bool string_bytes(std::string_view text, std::string& out) {
   const char* s = nullptr;
   if (lx.p < lx.end && *lx.p == '(') {
     if (!lx.literal(s)) return false;
-    out = literal_bytes(s, lx.p);
+    literal_bytes(s, lx.p, out);
     return true;
   }
   if (lx.p < lx.end && *lx.p == '<' && !(lx.end - lx.p >= 2 && lx.p[1] == '<')) {
     if (!lx.hex(s)) return false;
-    out = hex_bytes(s, lx.p);
+    hex_bytes(s, lx.p, out);
     return true;
   }
   return false;

@@ -198,13 +198,12 @@ public:
     const char* start = p_;
     if (c == '<' || c == '(') {
       if (!(c == '<' ? hex_string() : literal_string())) return false;
+      ++strings_met_;
       if (strings_) {
-        // An encrypted object's string: its bytes decrypted, written as hex.
-        std::string bytes;
-        if (!raw_string(std::string_view(start, static_cast<size_t>(p_ - start)), bytes) ||
-            !decrypt_string(*strings_, bytes))
-          return false;
-        put_hex_string(out, bytes);
+        // An encrypted object's string: its bytes decrypted, written as a literal string.
+        static std::string plain;  // room kept (the layer is used from one thread)
+        if (!decrypt_string(*strings_, start, p_, plain)) return false;
+        put_literal_string(out, plain);
         return true;
       }
     } else if (is_delimiter(c)) {
@@ -525,16 +524,17 @@ private:
           // whose dictionaries are equal can be told to draw the same.
           const char* start = p_;
           const char* end = nullptr;
-          // The memo knows nothing of whose strings it read: an encrypted object's are read each time.
-          if (const std::string* known = strings_ ? nullptr : canonical_memo().find(p_, end_, depth, end)) {
+          // What the memo knows of an encrypted object's value holds no string.
+          if (const std::string* known = canonical_memo().find(p_, end_, depth, end, strings_ != nullptr)) {
             v.text = *known;
             v.has_text = true;
             p_ = end;
             return true;
           }
+          const unsigned strings = strings_met_;
           if (canonical(v.text, depth)) {
             v.has_text = true;
-            if (!strings_) canonical_memo().keep(start, p_, end_, depth, v.text);
+            canonical_memo().keep(start, p_, end_, depth, v.text, strings_met_ != strings);
             return true;
           }
           v.text.clear();
@@ -587,6 +587,7 @@ private:
   const char* p_;
   const char* end_;
   StringKey* strings_;  // what decrypts the strings canonical writes (none: as stored)
+  unsigned strings_met_ = 0;  // strings canonical wrote
   std::string key_;
   Val scratch_;
 };
