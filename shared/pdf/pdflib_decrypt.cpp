@@ -142,6 +142,137 @@ bool cipher_of(QPDF::encryption_method_e m, Cipher& c) {
   }
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define VORANTE_MD5_ONE_BLOCK 1
+// MD5 of at most 55 bytes (an object's key is made of 25 at most) in the one block they fill, padded
+// as MD5 pads them (md5_pad): the block's words read in place, the 64 steps unrolled. A book's tens
+// of thousands of links each have a key of their own.
+constexpr uint32_t kMd5T[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+constexpr int kMd5Shift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+
+void md5_pad(uint32_t (&x)[16], size_t n) {
+  reinterpret_cast<unsigned char*>(x)[n] = 0x80;
+  x[14] = static_cast<uint32_t>(n * 8);
+}
+
+void md5_one_block(const uint32_t (&x)[16], unsigned char* digest) {
+  uint32_t a = 0x67452301, b = 0xefcdab89, c = 0x98badcfe, d = 0x10325476;
+  auto rotl = [](uint32_t v, int s) { return (v << s) | (v >> (32 - s)); };
+#pragma GCC unroll 64
+  for (int i = 0; i < 64; ++i) {
+    uint32_t f;
+    int g;
+    if (i < 16) {
+      f = d ^ (b & (c ^ d));
+      g = i;
+    } else if (i < 32) {
+      f = c ^ (d & (b ^ c));
+      g = (5 * i + 1) & 15;
+    } else if (i < 48) {
+      f = b ^ c ^ d;
+      g = (3 * i + 5) & 15;
+    } else {
+      f = c ^ (b | ~d);
+      g = (7 * i) & 15;
+    }
+    const uint32_t t = d;
+    d = c;
+    c = b;
+    b = b + rotl(a + f + kMd5T[i] + x[g], kMd5Shift[i / 16][i % 4]);
+    a = t;
+  }
+  const uint32_t h[4] = {a + 0x67452301, b + 0xefcdab89, c + 0x98badcfe, d + 0x10325476};
+  std::memcpy(digest, h, 16);
+}
+// An object's key's MD5 input as QPDF::compute_data_key makes it (the file's key, the object's
+// number in three bytes and generation in two, low bytes first, "sAlT" for AES), padded in a block
+// of its own; n: its bytes. A key of at most 46 bytes (every handler's but AES-256's, which has no
+// key of each object).
+void key_block(const FileKey& k, QPDFObjGen og, Cipher c, uint32_t (&block)[16], size_t& n) {
+  const unsigned obj = static_cast<unsigned>(og.getObj()), gen = static_cast<unsigned>(og.getGen());
+  std::memset(block, 0, sizeof block);
+  auto* b = reinterpret_cast<unsigned char*>(block);
+  std::memcpy(b, k.key.data(), k.key.size());
+  n = k.key.size();
+  for (unsigned v : {obj, obj >> 8, obj >> 16, gen, gen >> 8}) b[n++] = static_cast<unsigned char>(v & 0xff);
+  if (c == Cipher::kAes)
+    for (char ch : {'s', 'A', 'l', 'T'}) b[n++] = static_cast<unsigned char>(ch);
+  md5_pad(block, n);
+}
+
+#if defined(__SSE2__)
+// Four such MD5s at once (kSets times), message i in lane i of each word (x[w] holds word w of each
+// of the four), the chains of steps side by side: one step waits on the one before it.
+#define VORANTE_MD5_FOUR 1
+template <int kSets>
+void md5_lanes(const uint32_t (*blocks)[16], unsigned char (*digests)[16]) {
+  __m128i x[kSets][16];
+  for (int h = 0; h < kSets; ++h)
+    for (int w = 0; w < 16; w += 4) {
+      const uint32_t(*m)[16] = blocks + 4 * h;
+      auto row = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m[i][w])); };
+      const __m128i r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+      const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3), t2 = _mm_unpackhi_epi32(r0, r1),
+                    t3 = _mm_unpackhi_epi32(r2, r3);
+      x[h][w] = _mm_unpacklo_epi64(t0, t1);
+      x[h][w + 1] = _mm_unpackhi_epi64(t0, t1);
+      x[h][w + 2] = _mm_unpacklo_epi64(t2, t3);
+      x[h][w + 3] = _mm_unpackhi_epi64(t2, t3);
+    }
+  const __m128i a0 = _mm_set1_epi32(0x67452301), b0 = _mm_set1_epi32(static_cast<int>(0xefcdab89)),
+                c0 = _mm_set1_epi32(static_cast<int>(0x98badcfe)), d0 = _mm_set1_epi32(0x10325476),
+                ones = _mm_set1_epi32(-1);
+  __m128i a[kSets], b[kSets], c[kSets], d[kSets];
+  for (int h = 0; h < kSets; ++h) {
+    a[h] = a0;
+    b[h] = b0;
+    c[h] = c0;
+    d[h] = d0;
+  }
+#pragma GCC unroll 64
+  for (int i = 0; i < 64; ++i) {
+    const int sh = kMd5Shift[i / 16][i % 4];
+    const int g = i < 16 ? i : i < 32 ? (5 * i + 1) & 15 : i < 48 ? (3 * i + 5) & 15 : (7 * i) & 15;
+    const __m128i t = _mm_set1_epi32(static_cast<int>(kMd5T[i]));
+    for (int h = 0; h < kSets; ++h) {
+      __m128i f;
+      if (i < 16) f = _mm_xor_si128(d[h], _mm_and_si128(b[h], _mm_xor_si128(c[h], d[h])));
+      else if (i < 32) f = _mm_xor_si128(c[h], _mm_and_si128(d[h], _mm_xor_si128(b[h], c[h])));
+      else if (i < 48) f = _mm_xor_si128(_mm_xor_si128(b[h], c[h]), d[h]);
+      else f = _mm_xor_si128(c[h], _mm_or_si128(b[h], _mm_xor_si128(d[h], ones)));
+      __m128i sum = _mm_add_epi32(_mm_add_epi32(a[h], f), _mm_add_epi32(t, x[h][g]));
+      sum = _mm_or_si128(_mm_slli_epi32(sum, sh), _mm_srli_epi32(sum, 32 - sh));
+      const __m128i was = d[h];
+      d[h] = c[h];
+      c[h] = b[h];
+      b[h] = _mm_add_epi32(b[h], sum);
+      a[h] = was;
+    }
+  }
+  for (int h = 0; h < kSets; ++h) {
+    const __m128i fa = _mm_add_epi32(a[h], a0), fb = _mm_add_epi32(b[h], b0), fc = _mm_add_epi32(c[h], c0),
+                  fd = _mm_add_epi32(d[h], d0);
+    // The lanes back to the messages' digests.
+    const __m128i t0 = _mm_unpacklo_epi32(fa, fb), t1 = _mm_unpacklo_epi32(fc, fd), t2 = _mm_unpackhi_epi32(fa, fb),
+                  t3 = _mm_unpackhi_epi32(fc, fd);
+    unsigned char(*out)[16] = digests + 4 * h;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0]), _mm_unpacklo_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1]), _mm_unpackhi_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2]), _mm_unpacklo_epi64(t2, t3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[3]), _mm_unpackhi_epi64(t2, t3));
+  }
+}
+#endif
+#endif
+
 DataKey key_for(const FileKey& k, QPDFObjGen og, Cipher c) {
   DataKey d;
   if (c == Cipher::kNone) return d;
@@ -153,19 +284,30 @@ DataKey key_for(const FileKey& k, QPDFObjGen og, Cipher c) {
     d.key = k.key;
     return d;
   }
-  const unsigned obj = static_cast<unsigned>(og.getObj()), gen = static_cast<unsigned>(og.getGen());
-  unsigned char more[9];
-  size_t n = 0;
-  for (unsigned b : {obj, obj >> 8, obj >> 16, gen, gen >> 8}) more[n++] = static_cast<unsigned char>(b & 0xff);
-  if (c == Cipher::kAes)
-    for (char ch : {'s', 'A', 'l', 'T'}) more[n++] = static_cast<unsigned char>(ch);
-  md5_ctx md5;
-  md5_init(&md5);
-  md5_update(&md5, k.key.size(), reinterpret_cast<const uint8_t*>(k.key.data()));
-  md5_update(&md5, n, more);
   unsigned char digest[16];
-  md5_digest(&md5, sizeof digest, digest);
-  d.key.assign(reinterpret_cast<const char*>(digest), std::min<size_t>(k.key.size() + n, 16));
+  size_t size = 0;
+#ifdef VORANTE_MD5_ONE_BLOCK
+  if (k.key.size() <= 46) {
+    uint32_t block[16];
+    key_block(k, og, c, block, size);
+    md5_one_block(block, digest);
+  } else
+#endif
+  {
+    const unsigned obj = static_cast<unsigned>(og.getObj()), gen = static_cast<unsigned>(og.getGen());
+    unsigned char more[9];
+    size_t n = 0;
+    for (unsigned b : {obj, obj >> 8, obj >> 16, gen, gen >> 8}) more[n++] = static_cast<unsigned char>(b & 0xff);
+    if (c == Cipher::kAes)
+      for (char ch : {'s', 'A', 'l', 'T'}) more[n++] = static_cast<unsigned char>(ch);
+    size = k.key.size() + n;
+    md5_ctx md5;
+    md5_init(&md5);
+    md5_update(&md5, k.key.size(), reinterpret_cast<const uint8_t*>(k.key.data()));
+    md5_update(&md5, n, more);
+    md5_digest(&md5, sizeof digest, digest);
+  }
+  d.key.assign(reinterpret_cast<const char*>(digest), std::min<size_t>(size, 16));
   return d;
 }
 
@@ -238,6 +380,31 @@ std::shared_ptr<const FileKey> file_key(QPDF& pdf, bool proved_here) {
 bool is_encryption_dictionary(const FileKey& k, QPDFObjGen og) { return og == k.dictionary; }
 
 DataKey string_key(const FileKey& k, QPDFObjGen og) { return key_for(k, og, k.strings); }
+
+bool keys_per_object(const FileKey& k) { return k.v < 5 && k.strings != Cipher::kNone; }
+
+void string_keys(const FileKey& k, const QPDFObjGen* objects, size_t n, DataKey* out) {
+  size_t at = 0;
+#if defined(VORANTE_MD5_FOUR)
+  auto made = [&](size_t count, auto md5) {
+    uint32_t blocks[8][16];
+    unsigned char digests[8][16];
+    size_t size = 0;
+    for (size_t c = 0; c < count; ++c) key_block(k, objects[at + c], k.strings, blocks[c], size);
+    md5(blocks, digests);
+    for (size_t c = 0; c < count; ++c) {
+      out[at + c].cipher = k.strings;
+      out[at + c].key.assign(reinterpret_cast<const char*>(digests[c]), std::min<size_t>(size, 16));
+    }
+    at += count;
+  };
+  if (keys_per_object(k) && k.key.size() <= 46) {
+    for (; at + 8 <= n;) made(8, md5_lanes<2>);
+    if (at + 4 <= n) made(4, md5_lanes<1>);
+  }
+#endif
+  for (; at < n; ++at) out[at] = string_key(k, objects[at]);
+}
 bool strings_clear(const FileKey& k) { return k.strings == Cipher::kNone; }
 
 DataKey stream_key(const FileKey& k, QPDFObjGen og, std::string_view type) {
@@ -311,69 +478,148 @@ bool decrypt_as_read(const DataKey& k, const char* data, size_t size, std::strin
 
 namespace {
 
-// RC4 over an object's strings: its key scheduled once (the state after the schedule kept for the
-// object's other strings), each string run from that state. An object's key is 5 to 16 bytes. The
-// state and key are worked on in the function's own arrays, which the compiler knows nothing else
-// writes: an object's string pays the schedule's 256 swaps, and little else.
+// RC4's state after the schedule of a key (5 to 16 bytes), which every string of the key's object
+// is run from.
+struct Rc4Schedule {
+  unsigned char s[256];
+};
+
+constexpr std::array<unsigned char, 256> kRc4Identity = [] {
+  std::array<unsigned char, 256> a{};
+  for (int i = 0; i < 256; ++i) a[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
+  return a;
+}();
+
+// The schedules of n keys (at most four) side by side: each key repeated over 256 bytes, and the
+// four chains of swaps run together, so that the processor works on one while the others wait on
+// their loads (an object's key is made for each link of a book, its schedule the bulk of the work).
+// The swaps as the compiler cannot write them where the processor is x86-64: j added up in a byte
+// of a register whose other bytes stay zero, so that it indexes the state as it stands (six
+// instructions a swap, where the compiler's take eight).
+void rc4_schedule(const std::string_view* keys, size_t n, Rc4Schedule* out) {
+  const size_t chains = n == 1 ? 1 : 4;
+  alignas(16) unsigned char s[4][256], k[4][256];
+  for (size_t c = 0; c < chains; ++c) {
+    std::memcpy(s[c], kRc4Identity.data(), 256);
+    const std::string_view key = keys[c < n ? c : 0];
+    // The key, then what is written of it doubled, to 256 bytes.
+    size_t filled = key.size();
+    std::memcpy(k[c], key.data(), filled);
+    for (; filled < 256; filled += std::min(filled, 256 - filled)) std::memcpy(k[c] + filled, k[c], std::min(filled, 256 - filled));
+  }
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (chains == 1) {
+    asm volatile(
+        "xorl %%r8d, %%r8d\n\t"
+        "xorl %%esi, %%esi\n\t"
+        "1:\n\t"
+        ".set .Lvorante_rc4_at, 0\n\t"
+        ".rept 16\n\t"
+        "movzbl .Lvorante_rc4_at(%[s],%%rsi), %%eax\n\t"
+        "addb %%al, %%r8b\n\t"
+        "addb .Lvorante_rc4_at(%[k],%%rsi), %%r8b\n\t"
+        "movzbl (%[s],%%r8), %%ecx\n\t"
+        "movb %%cl, .Lvorante_rc4_at(%[s],%%rsi)\n\t"
+        "movb %%al, (%[s],%%r8)\n\t"
+        ".set .Lvorante_rc4_at, .Lvorante_rc4_at + 1\n\t"
+        ".endr\n\t"
+        "addq $16, %%rsi\n\t"
+        "cmpq $256, %%rsi\n\t"
+        "jne 1b\n\t"
+        :
+        : [s] "r"(&s[0][0]), [k] "r"(&k[0][0])
+        : "rax", "rcx", "rsi", "r8", "memory", "cc");
+  } else {
+    asm volatile(
+        "xorl %%r8d, %%r8d\n\t"
+        "xorl %%r9d, %%r9d\n\t"
+        "xorl %%r10d, %%r10d\n\t"
+        "xorl %%r11d, %%r11d\n\t"
+        "xorl %%esi, %%esi\n\t"
+        "1:\n\t"
+        ".set .Lvorante_rc4_at, 0\n\t"
+        ".rept 16\n\t"
+        "movzbl (0 + .Lvorante_rc4_at)(%[s],%%rsi), %%eax\n\t"
+            "addb %%al, %%r8b\n\t"
+            "addb (0 + .Lvorante_rc4_at)(%[k],%%rsi), %%r8b\n\t"
+            "movzbl 0(%[s],%%r8), %%ecx\n\t"
+            "movb %%cl, (0 + .Lvorante_rc4_at)(%[s],%%rsi)\n\t"
+            "movb %%al, 0(%[s],%%r8)\n\t"
+            "movzbl (256 + .Lvorante_rc4_at)(%[s],%%rsi), %%eax\n\t"
+            "addb %%al, %%r9b\n\t"
+            "addb (256 + .Lvorante_rc4_at)(%[k],%%rsi), %%r9b\n\t"
+            "movzbl 256(%[s],%%r9), %%ecx\n\t"
+            "movb %%cl, (256 + .Lvorante_rc4_at)(%[s],%%rsi)\n\t"
+            "movb %%al, 256(%[s],%%r9)\n\t"
+            "movzbl (512 + .Lvorante_rc4_at)(%[s],%%rsi), %%eax\n\t"
+            "addb %%al, %%r10b\n\t"
+            "addb (512 + .Lvorante_rc4_at)(%[k],%%rsi), %%r10b\n\t"
+            "movzbl 512(%[s],%%r10), %%ecx\n\t"
+            "movb %%cl, (512 + .Lvorante_rc4_at)(%[s],%%rsi)\n\t"
+            "movb %%al, 512(%[s],%%r10)\n\t"
+            "movzbl (768 + .Lvorante_rc4_at)(%[s],%%rsi), %%eax\n\t"
+            "addb %%al, %%r11b\n\t"
+            "addb (768 + .Lvorante_rc4_at)(%[k],%%rsi), %%r11b\n\t"
+            "movzbl 768(%[s],%%r11), %%ecx\n\t"
+            "movb %%cl, (768 + .Lvorante_rc4_at)(%[s],%%rsi)\n\t"
+            "movb %%al, 768(%[s],%%r11)\n\t"
+        ".set .Lvorante_rc4_at, .Lvorante_rc4_at + 1\n\t"
+        ".endr\n\t"
+        "addq $16, %%rsi\n\t"
+        "cmpq $256, %%rsi\n\t"
+        "jne 1b\n\t"
+        :
+        : [s] "r"(&s[0][0]), [k] "r"(&k[0][0])
+        : "rax", "rcx", "rsi", "r8", "r9", "r10", "r11", "memory", "cc");
+  }
+#else
+  uint8_t j[4] = {};
+  for (unsigned i = 0; i < 256; ++i)
+    for (size_t c = 0; c < chains; ++c) {
+      const uint8_t t = s[c][i];
+      j[c] = static_cast<uint8_t>(j[c] + t + k[c][i]);
+      s[c][i] = s[c][j[c]];
+      s[c][j[c]] = t;
+    }
+#endif
+  for (size_t c = 0; c < n; ++c) std::memcpy(out[c].s, s[c], 256);
+}
+
+// RC4 over a string from an object's schedule.
+void rc4_run(const Rc4Schedule& scheduled, const unsigned char* in, size_t size, unsigned char* out) {
+  unsigned char s[256];
+  std::memcpy(s, scheduled.s, sizeof s);
+  uint8_t i = 0, j = 0;
+  for (size_t n = 0; n < size; ++n) {
+    ++i;
+    const uint8_t t = s[i];
+    j = static_cast<uint8_t>(j + t);
+    const uint8_t u = s[j];
+    s[i] = u;
+    s[j] = t;
+    out[n] = static_cast<unsigned char>(in[n] ^ s[static_cast<uint8_t>(t + u)]);
+  }
+}
+
+// RC4 over an object's strings: its key scheduled once, the schedule kept for the object's other
+// strings.
 class Rc4Strings {
 public:
   bool crypt(std::string_view key, const unsigned char* in, size_t size, unsigned char* out) {
     if (key.empty() || key.size() > sizeof key_) return false;
-    if (key.size() != size_ || std::memcmp(key.data(), key_, size_) != 0) schedule(key);
-    unsigned char s[256];
-    std::memcpy(s, scheduled_, sizeof s);
-    uint8_t i = 0, j = 0;
-    for (size_t n = 0; n < size; ++n) {
-      ++i;
-      const uint8_t t = s[i];
-      j = static_cast<uint8_t>(j + t);
-      const uint8_t u = s[j];
-      s[i] = u;
-      s[j] = t;
-      out[n] = static_cast<unsigned char>(in[n] ^ s[static_cast<uint8_t>(t + u)]);
+    if (key.size() != size_ || std::memcmp(key.data(), key_, size_) != 0) {
+      size_ = key.size();
+      std::memcpy(key_, key.data(), size_);
+      rc4_schedule(&key, 1, &scheduled_);
     }
+    rc4_run(scheduled_, in, size, out);
     return true;
   }
 
 private:
-  void schedule(std::string_view key) {
-    static constexpr std::array<unsigned char, 256> kIdentity = [] {
-      std::array<unsigned char, 256> a{};
-      for (int i = 0; i < 256; ++i) a[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
-      return a;
-    }();
-    size_ = key.size();
-    std::memcpy(key_, key.data(), size_);
-    unsigned char s[256], k[16];
-    std::memcpy(s, kIdentity.data(), sizeof s);
-    // The key repeated over the sixteen bytes a round of the schedule takes.
-    for (size_t b = 0; b < sizeof k; ++b) k[b] = key_[b % size_];
-    uint8_t j = 0;
-    if (16 % size_ == 0) {
-      for (unsigned i = 0; i < 256; i += 16) {
-#pragma GCC unroll 16
-        for (unsigned b = 0; b < 16; ++b) {
-          const uint8_t t = s[i + b];
-          j = static_cast<uint8_t>(j + t + k[b]);
-          s[i + b] = s[j];
-          s[j] = t;
-        }
-      }
-    } else {
-      for (unsigned i = 0, b = 0; i < 256; ++i) {
-        const uint8_t t = s[i];
-        j = static_cast<uint8_t>(j + t + static_cast<unsigned char>(key_[b]));
-        s[i] = s[j];
-        s[j] = t;
-        if (++b == size_) b = 0;
-      }
-    }
-    std::memcpy(scheduled_, s, sizeof s);
-  }
-
   char key_[16] = {};
   size_t size_ = 0;
-  unsigned char scheduled_[256] = {};
+  Rc4Schedule scheduled_{};
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -408,6 +654,34 @@ __attribute__((target("aes,sse2"))) void schedule(const char* key, __m128i* out)
   out[0] = k[10];
   for (int r = 1; r < 10; ++r) out[r] = _mm_aesimc_si128(k[10 - r]);
   out[10] = k[0];
+}
+
+// The same of four keys at once (n of them), the four chains of rounds side by side: each object of
+// a book has a key of its own, and a round waits on the one before it.
+__attribute__((target("aes,sse2"))) void schedule4(const char* const* keys, size_t n, __m128i (*out)[11]) {
+  __m128i k[4][11];
+  for (size_t c = 0; c < 4; ++c) k[c][0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys[c < n ? c : 0]));
+#define VORANTE_AES_ROUND(r, rcon)                                                     \
+  k[0][r] = expand(k[0][r - 1], _mm_aeskeygenassist_si128(k[0][r - 1], rcon));        \
+  k[1][r] = expand(k[1][r - 1], _mm_aeskeygenassist_si128(k[1][r - 1], rcon));        \
+  k[2][r] = expand(k[2][r - 1], _mm_aeskeygenassist_si128(k[2][r - 1], rcon));        \
+  k[3][r] = expand(k[3][r - 1], _mm_aeskeygenassist_si128(k[3][r - 1], rcon));
+  VORANTE_AES_ROUND(1, 0x01)
+  VORANTE_AES_ROUND(2, 0x02)
+  VORANTE_AES_ROUND(3, 0x04)
+  VORANTE_AES_ROUND(4, 0x08)
+  VORANTE_AES_ROUND(5, 0x10)
+  VORANTE_AES_ROUND(6, 0x20)
+  VORANTE_AES_ROUND(7, 0x40)
+  VORANTE_AES_ROUND(8, 0x80)
+  VORANTE_AES_ROUND(9, 0x1b)
+  VORANTE_AES_ROUND(10, 0x36)
+#undef VORANTE_AES_ROUND
+  for (size_t c = 0; c < n; ++c) {
+    out[c][0] = k[c][10];
+    for (int r = 1; r < 10; ++r) out[c][r] = _mm_aesimc_si128(k[c][10 - r]);
+    out[c][10] = k[c][0];
+  }
 }
 
 __attribute__((target("aes,sse2"))) void cbc_decrypt(const __m128i* rounds, const unsigned char* iv,
@@ -476,7 +750,36 @@ private:
 
 }  // namespace
 
-bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::string& out) {
+size_t schedule_size(const DataKey& k) {
+  if (k.cipher == Cipher::kRc4 && !k.key.empty() && k.key.size() <= 16) return sizeof(Rc4Schedule);
+#ifdef VORANTE_AES_INSTRUCTIONS
+  if (k.cipher == Cipher::kAes && k.key.size() == 16 && aesni::usable()) return 11 * sizeof(__m128i);
+#endif
+  return 0;
+}
+
+void schedule_keys(const DataKey* keys, size_t n, unsigned char* out) {
+  const size_t size = n ? schedule_size(keys[0]) : 0;
+  for (size_t at = 0; at < n && size; at += 4) {
+    const size_t count = std::min<size_t>(4, n - at);
+    if (keys[0].cipher == Cipher::kRc4) {
+      std::string_view four[4];
+      for (size_t c = 0; c < count; ++c) four[c] = keys[at + c].key;
+      rc4_schedule(four, count, reinterpret_cast<Rc4Schedule*>(out) + at);
+      continue;
+    }
+#ifdef VORANTE_AES_INSTRUCTIONS
+    const char* four[4];
+    for (size_t c = 0; c < count; ++c) four[c] = keys[at + c].key.data();
+    __m128i rounds[4][11];
+    aesni::schedule4(four, count, rounds);
+    std::memcpy(out + at * size, rounds, count * size);
+#endif
+  }
+}
+
+bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::string& out,
+                         const unsigned char* scheduled) {
   out.clear();
   if (size == 0) return true;  // as QPDF reads nothing encrypted
   const auto* in = reinterpret_cast<const unsigned char*>(data);
@@ -485,7 +788,14 @@ bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::s
   static AesStrings aes;
   if (k.cipher == Cipher::kRc4) {
     out.resize(size);
-    if (rc4.crypt(k.key, in, size, reinterpret_cast<unsigned char*>(out.data()))) return true;
+    auto* plain = reinterpret_cast<unsigned char*>(out.data());
+    if (scheduled) {
+      Rc4Schedule s;
+      std::memcpy(s.s, scheduled, sizeof s.s);
+      rc4_run(s, in, size, plain);
+      return true;
+    }
+    if (rc4.crypt(k.key, in, size, plain)) return true;
     return decrypt(k, data, size, out);
   }
   if (k.cipher != Cipher::kAes) {
@@ -495,7 +805,16 @@ bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::s
   if (size < 32 || size % 16 != 0) return false;
   out.resize(size - 16);
   auto* plain = reinterpret_cast<unsigned char*>(out.data());
-  if (!aes.decrypt(k.key, in, in + 16, size - 16, plain)) return decrypt(k, data, size, out);
+#ifdef VORANTE_AES_INSTRUCTIONS
+  if (scheduled && k.key.size() == 16) {
+    __m128i rounds[11];
+    std::memcpy(rounds, scheduled, sizeof rounds);
+    aesni::cbc_decrypt(rounds, in, in + 16, size - 16, plain);
+  } else
+#endif
+  if (!aes.decrypt(k.key, in, in + 16, size - 16, plain)) {
+    return decrypt(k, data, size, out);
+  }
   const int pad = padding(plain + out.size() - 16);
   if (pad < 0) {
     out.clear();

@@ -274,31 +274,106 @@ inline const char* first_of(const char* p, const char* e, char a, char b, char c
   return e;
 }
 
+// Just past the literal string whose "(" is at p (its nested parentheses and escapes read as the
+// syntax has them); null when it does not end before e. Sixteen bytes at a time where SSE2 is there,
+// each of the bytes that matter in them taken in turn: an encrypted file's strings are mostly escapes.
+inline const char* literal_end(const char* p, const char* e) {
+  int depth = 0;
+  const char* q = p;
+#if defined(__SSE2__)
+  const __m128i escape = _mm_set1_epi8('\\'), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
+  while (e - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, escape), _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)))));
+    const char* next = q + 16;
+    while (m) {
+      const int at = __builtin_ctz(m);
+      const char c = q[at];
+      if (c == '\\') {
+        // The byte after it stands as it is.
+        if (at == 15) {
+          next = q + 17;
+          break;
+        }
+        m &= ~(3u << at);
+        continue;
+      }
+      m &= m - 1;
+      if (c == '(') ++depth;
+      else if (--depth == 0) return q + at + 1;
+    }
+    q = next;
+  }
+#endif
+  while (q < e) {
+    const char c = *q++;
+    if (c == '\\') {
+      if (q < e) ++q;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) return q;
+    }
+  }
+  return nullptr;
+}
+
 // Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
 // dictionaries passed over as the syntax has them); null when it does not end before e. Equal bytes
 // are equal values: its bytes are its key.
 inline const char* dictionary_end(const char* p, const char* e) {
   if (e - p < 2 || p[0] != '<' || p[1] != '<') return nullptr;
   int depth = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, each byte that opens or closes something in them taken in turn.
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), open = _mm_set1_epi8('('),
+                comment = _mm_set1_epi8('%');
+  while (e - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, comment)))));
+    const char* next = p + 16;
+    while (m) {
+      const int at = __builtin_ctz(m);
+      const char* q = p + at;
+      const char c = *q;
+      if ((c == '<' || c == '>') && e - q >= 2 && q[1] == c) {
+        if (c == '>' && --depth == 0) return q + 2;
+        if (c == '<') ++depth;
+        if (at == 15) {
+          next = q + 2;
+          break;
+        }
+        m &= ~(3u << at);
+        continue;
+      }
+      if (c == '>') return nullptr;
+      if (c == '<') {
+        const char* close = static_cast<const char*>(std::memchr(q, '>', static_cast<size_t>(e - q)));
+        if (!close) return nullptr;
+        next = close + 1;
+      } else if (c == '(') {
+        next = literal_end(q, e);
+        if (!next) return nullptr;
+      } else {
+        while (q < e && *q != '\n' && *q != '\r') ++q;
+        next = q;
+      }
+      break;
+    }
+    p = next;
+  }
+#endif
   while (p < e) {
     // Only a byte that can open or close something is looked at.
     p = first_of(p, e, '(', '%', '<', '>');
     if (p == e) return nullptr;
     const char c = *p;
     if (c == '(') {
-      int open = 0;
-      for (;;) {
-        p = first_of(p, e, '\\', '(', ')', ')');
-        if (p >= e) return nullptr;
-        if (*p == '\\') {
-          p += 2;
-          continue;
-        }
-        if (*p == '(') ++open;
-        else if (--open == 0) break;
-        ++p;
-      }
-      ++p;
+      p = literal_end(p, e);
+      if (!p) return nullptr;
     } else if (c == '%') {
       while (p < e && *p != '\n' && *p != '\r') ++p;
     } else if (c == '<') {
@@ -635,6 +710,10 @@ std::optional<ProvedKey> prove_key(const char* data, size_t size, const XrefTabl
 bool same_handler(QPDF& pdf, const ProvedKey& k);
 bool is_encryption_dictionary(const FileKey& k, QPDFObjGen og);
 DataKey string_key(const FileKey& k, QPDFObjGen og);
+// Whether each object's strings have a key of their own (all but AES-256's, and strings in the
+// clear), and the keys of n objects made together (string_key's of each).
+bool keys_per_object(const FileKey& k);
+void string_keys(const FileKey& k, const QPDFObjGen* objects, size_t n, DataKey* out);
 bool strings_clear(const FileKey& k);  // strings stored in the clear (/StrF /Identity)
 // The key of stream og whose /Type is `type` (empty: none given): the cross-reference stream and,
 // where the handler leaves metadata in the clear, metadata streams are not encrypted.
@@ -645,8 +724,13 @@ DataKey stream_key(const FileKey& k, QPDFObjGen og, std::string_view type);
 bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out);
 bool decrypts(const DataKey& k, const char* data, size_t size);
 // The same of a string's bytes: the key last used kept scheduled (an object's strings share its
-// key; AES-256's is the file's).
-bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::string& out);
+// key; AES-256's is the file's), or its schedule made before (schedule_keys).
+bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::string& out,
+                         const unsigned char* scheduled = nullptr);
+// The schedules of n keys of one cipher made together (RC4's of 5 to 16 bytes, AES-128's by the
+// processor's AES instructions), schedule_size() bytes each; none (size 0) of other keys.
+size_t schedule_size(const DataKey& k);
+void schedule_keys(const DataKey* keys, size_t n, unsigned char* out);
 // Data decrypted as QPDF gives them where AES's padding does not hold (all but the vector); false
 // for AES data that are no vector and whole blocks.
 bool decrypt_as_read(const DataKey& k, const char* data, size_t size, std::string& out);
@@ -682,18 +766,46 @@ void done_with(ObjectIndex& index, const char* data, size_t size);
 void give_back(ObjectIndex& index);
 // What decrypts the strings of one object of an encrypted file's body, where its bytes are read:
 // each string as a reader meets it, by the object's key (made at its first string). A signature's
-// dictionary (one naming /Sig, whose /Contents QPDF reads as stored) gives none: its reading fails
-// and QPDF reads it. No index: the strings stand as stored (a plain file's, an object stream's).
+// dictionary (one naming /Sig, whose /Contents QPDF reads as stored) is given up where its reader
+// meets the name (see is_sig_name), and QPDF reads it. No index: the strings stand as stored (a
+// plain file's, an object stream's).
 struct StringKey {
   ObjectIndex* index = nullptr;
   QPDFObjGen og;
   const char* begin = nullptr;  // the object's value, just past its header
   const char* end = nullptr;
   DataKey key;
+  const unsigned char* scheduled = nullptr;  // the key's schedule, made before (prepare_strings)
 };
+// The strings' keys of top-level objects a reader is about to read one after another (a page's
+// annotations): at the first string of one of them, the keys of eight (it and those after it) made
+// together and scheduled side by side. Kept until the next such call.
+void prepare_strings(ObjectIndex& index, const std::vector<QPDFObjGen>& objects);
 // The string whose text runs from s to e (its delimiters included) in an object k decrypts: its
 // bytes decrypted into out (whose room the caller keeps); false where they are not read here.
 bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out);
+// Whether the name whose text runs from s (its '/') to e is /Sig, escapes read as QPDF reads them.
+// A signature's dictionary keeps its /Contents as stored: a reader of an encrypted object that
+// decrypted strings and met that name gives the object up (signature_met), and QPDF reads it.
+inline bool is_sig_name(const char* s, const char* e) {
+  if (e - s == 4) return std::memcmp(s, "/Sig", 4) == 0;
+  // Spelled with escapes: six bytes ("/S#69g") to ten ("/#53#69#67").
+  if (e - s < 6 || e - s > 10 || std::find(s, e, '#') == e) return false;
+  char got[3];
+  size_t n = 0;
+  for (const char* q = s + 1; q < e; ++q) {
+    char c = *q;
+    auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10 : -1; };
+    if (c == '#' && e - q >= 3 && hex(q[1]) >= 0 && hex(q[2]) >= 0) {
+      c = static_cast<char>(hex(q[1]) * 16 + hex(q[2]));
+      q += 2;
+    }
+    if (n == sizeof got) return false;
+    got[n++] = c;
+  }
+  return n == sizeof got && std::memcmp(got, "Sig", 3) == 0;
+}
+void signature_met(StringKey& k);
 // The bytes of the string whose text runs from s to e (its delimiters included), as written.
 void stored_string_bytes(const char* s, const char* e, std::string& out);
 void literal_bytes(const char* s, const char* e, std::string& out);
@@ -702,11 +814,29 @@ void hex_bytes(const char* s, const char* e, std::string& out);
 // are written, as most writers write theirs): a backslash and the parentheses escaped, and a
 // carriage return, which a reader would take for a line end.
 inline void put_literal_string(std::string& out, std::string_view bytes) {
-  size_t escapes = 0;
+  size_t escapes = 0, at = 0;
+#if defined(__SSE2__)
+  const __m128i escape = _mm_set1_epi8('\\'), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'),
+                cr = _mm_set1_epi8('\r');
+  auto escaped = [&](const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, escape), _mm_cmpeq_epi8(v, open)),
+                                                                _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, cr)))));
+  };
+  for (; at + 16 <= bytes.size(); at += 16)
+    if (const unsigned m = escaped(bytes.data() + at)) escapes += static_cast<size_t>(__builtin_popcount(m));
+  if (at < bytes.size()) {
+    // The last few bytes, sixteen in room of their own.
+    char last[16] = {};
+    std::memcpy(last, bytes.data() + at, bytes.size() - at);
+    if (const unsigned m = escaped(last) & ((1u << (bytes.size() - at)) - 1)) escapes += static_cast<size_t>(__builtin_popcount(m));
+  }
+#else
   for (const char c : bytes) escapes += c == '\\' || c == '(' || c == ')' || c == '\r';
-  const size_t at = out.size();
-  out.resize(at + bytes.size() + escapes + 2);
-  char* o = out.data() + at;
+#endif
+  const size_t from = out.size();
+  out.resize(from + bytes.size() + escapes + 2);
+  char* o = out.data() + from;
   *o++ = '(';
   if (escapes == 0) {
     std::memcpy(o, bytes.data(), bytes.size());
@@ -826,9 +956,6 @@ bool raw_reference(std::string_view text, QPDFObjGen& og);  // the text is one r
 bool raw_text_values(std::string_view dict, const std::string_view* keys, std::string* values, int count);
 // Past one value (p moved); false when there is none.
 bool raw_value_end(const char*& p, const char* end);
-// Whether the value at b (bytes up to e) names /Sig anywhere (a signature's /Contents are stored as
-// they are); false where it cannot be read here.
-bool raw_value_signature(const char* b, const char* e, bool& signature);
 // An array of whole numbers, or of strings (their bytes), from its text.
 bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out);
 bool raw_strings(std::string_view text, std::vector<std::string>& out);

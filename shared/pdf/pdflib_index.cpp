@@ -234,7 +234,7 @@ public:
     StringKey strings;
     if (!locate(og, b, e, top, nullptr, &strings, owner)) return false;
     Reader r(b, e, &strings);
-    if (!r.dict(keys, vals)) return false;
+    if (!r.dict(keys, vals) || r.given_up()) return false;
     if (!top) return true;
     const std::string_view w = r.word_after_space();
     if (w == "endobj") return true;
@@ -256,79 +256,25 @@ private:
     return false;
   }
 
-  // Whether an object's value (from b) names /Sig, or cannot be read to say that it does not. A
-  // dictionary (what holds strings, mostly) is looked over by its bytes: every name in it begins at
-  // a '/' (one that a string's bytes happen to make up only leaves the object to QPDF); any other
-  // value is read token by token.
-  static bool names_signature(const char* b, const char* e) {
-    const char* from = skip_space(b, e);
-    if (const char* end = dictionary_end(from, e)) {
-      if (!sig_or_escape(from, end)) return false;
-      for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '/', static_cast<size_t>(end - p))));) {
-        const char* name = p++;
-        while (p < end && is_regular(*p)) ++p;
-        if (is_sig(name, p)) return true;
-      }
-      return false;
-    }
-    bool named = false;
-    return !raw_value_signature(b, e, named) || named;
-  }
-  // Whether the bytes from p to e hold "/Sig" or a '#' (where a name may be spelled with escapes):
-  // sixteen places at a time where SSE2 is there.
-  static bool sig_or_escape(const char* p, const char* e) {
-#if defined(__SSE2__)
-    const __m128i slash = _mm_set1_epi8('/'), s = _mm_set1_epi8('S'), i = _mm_set1_epi8('i'), g = _mm_set1_epi8('g'),
-                  hash = _mm_set1_epi8('#');
-    auto at = [](const char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
-    for (; e - p >= 19; p += 16) {
-      const __m128i v = at(p);
-      const __m128i sig = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(at(p + 1), s)),
-                                        _mm_and_si128(_mm_cmpeq_epi8(at(p + 2), i), _mm_cmpeq_epi8(at(p + 3), g)));
-      if (_mm_movemask_epi8(_mm_or_si128(sig, _mm_cmpeq_epi8(v, hash)))) return true;
-    }
-#endif
-    for (; p < e; ++p)
-      if (*p == '#' || (*p == '/' && e - p >= 4 && std::memcmp(p, "/Sig", 4) == 0)) return true;
-    return false;
-  }
-  // Whether the name from s to e (its '/' included) is /Sig, escapes read as QPDF reads them.
-  static bool is_sig(const char* s, const char* e) {
-    if (e - s == 4) return std::memcmp(s, "/Sig", 4) == 0;
-    if (std::memchr(s, '#', static_cast<size_t>(e - s)) == nullptr) return false;
-    char got[3];
-    size_t n = 0;
-    for (const char* q = s + 1; q < e; ++q) {
-      char c = *q;
-      if (c == '#' && e - q >= 3 && std::isxdigit(static_cast<unsigned char>(q[1])) &&
-          std::isxdigit(static_cast<unsigned char>(q[2]))) {
-        auto hex = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
-        c = static_cast<char>(hex(q[1]) * 16 + hex(q[2]));
-        q += 2;
-      }
-      if (n == sizeof got) return false;
-      got[n++] = c;
-    }
-    return n == sizeof got && std::memcmp(got, "Sig", 3) == 0;
-  }
-
 public:
   // A string of a top-level object of an encrypted file (see decrypt_string): at the object's
-  // first, whether it is a signature's dictionary (each object once) and its key (made once for
-  // the object whose strings were decrypted last: an object is often read more than once).
+  // first, its key (made with the others prepare_strings was given, or once for the object whose
+  // strings were decrypted last: an object is often read more than once).
   bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out) {
     if (k.key.clear()) {
+      // A signature's dictionary met before (signature_met) is QPDF's.
       const size_t n = static_cast<size_t>(k.og.getObj());
-      if (signature_.size() < xref_.size()) signature_.resize(xref_.size(), kUnread);
-      if (n >= signature_.size()) return false;
-      unsigned char& state = signature_[n];
-      if (state == kUnread) state = names_signature(k.begin, k.end) ? kQpdfs : kStrings;
-      if (state != kStrings) return false;
-      if (keyed_og_ != k.og || keyed_.clear()) {
-        keyed_ = string_key(*key_, k.og);
-        keyed_og_ = k.og;
+      if (n < signature_.size() && signature_[n]) return false;
+      if (const Prepared* p = prepared(k.og)) {
+        k.key = p->key;
+        k.scheduled = p->schedule;
+      } else {
+        if (keyed_og_ != k.og || keyed_.clear()) {
+          keyed_ = string_key(*key_, k.og);
+          keyed_og_ = k.og;
+        }
+        k.key = keyed_;
       }
-      k.key = keyed_;
       if (k.key.clear()) {
         stored_string_bytes(s, e, out);
         return true;
@@ -337,9 +283,26 @@ public:
     // The stored bytes in room kept from string to string (the layer is used from one thread).
     static std::string stored;
     stored_string_bytes(s, e, stored);
-    if (!decrypt_string_data(k.key, stored.data(), stored.size(), out)) return false;
+    if (!decrypt_string_data(k.key, stored.data(), stored.size(), out, k.scheduled)) return false;
     ++read_counts().strings_decrypted;
     return true;
+  }
+
+  // See prepare_strings: the objects kept, their keys made kBatch at a time as their strings are met.
+  void prepare_strings(const std::vector<QPDFObjGen>& objects) {
+    prepared_.clear();
+    pending_.clear();
+    // AES-256's one key needs no making.
+    if (!key_ || !keys_per_object(*key_)) return;
+    pending_.assign(objects.begin(),
+                    objects.begin() + static_cast<std::ptrdiff_t>(std::min(objects.size(), kPendingMost)));
+    next_pending_ = 0;
+  }
+
+  void signature_met(QPDFObjGen og) {
+    const size_t n = static_cast<size_t>(og.getObj());
+    if (signature_.size() < xref_.size()) signature_.resize(xref_.size(), false);
+    if (n < signature_.size()) signature_[n] = true;
   }
 
 private:
@@ -496,10 +459,44 @@ private:
   // An encrypted file's key, and what each top-level object whose strings were read was found to
   // be (by number): one whose strings are read here, or a signature's, QPDF's to read.
   std::shared_ptr<const FileKey> key_;
-  enum : unsigned char { kUnread, kStrings, kQpdfs };
-  std::vector<unsigned char> signature_;
+  // The objects of the file's body found to be signatures' dictionaries (see signature_met).
+  std::vector<bool> signature_;
   QPDFObjGen keyed_og_;  // the object whose strings' key keyed_ is
   DataKey keyed_;
+  // The objects prepare_strings was given, the next one expected, and the keys made of kBatch of
+  // them at the first string of one (it and those after it), with their schedules.
+  struct Prepared {
+    QPDFObjGen og;
+    DataKey key;
+    const unsigned char* schedule;
+  };
+  static constexpr size_t kPendingMost = 4096, kBatch = 8;
+  std::vector<QPDFObjGen> pending_;
+  size_t next_pending_ = 0;
+  std::vector<Prepared> prepared_;
+  DataKey keys_[kBatch];
+  std::vector<unsigned char> schedules_;
+  const Prepared* prepared(QPDFObjGen og) {
+    for (const Prepared& p : prepared_)
+      if (p.og == og) return &p;
+    if (pending_.empty()) return nullptr;
+    size_t at = next_pending_;
+    if (at >= pending_.size() || pending_[at] != og) {
+      at = static_cast<size_t>(std::find(pending_.begin(), pending_.end(), og) - pending_.begin());
+      if (at == pending_.size()) return nullptr;
+    }
+    const size_t n = std::min(kBatch, pending_.size() - at);
+    string_keys(*key_, pending_.data() + at, n, keys_);
+    prepared_.clear();
+    for (size_t i = 0; i < n; ++i) prepared_.push_back(Prepared{pending_[at + i], keys_[i], nullptr});
+    next_pending_ = at + n;
+    if (const size_t size = schedule_size(keys_[0])) {
+      schedules_.resize(n * size);
+      schedule_keys(keys_, n, schedules_.data());
+      for (size_t i = 0; i < n; ++i) prepared_[i].schedule = schedules_.data() + i * size;
+    }
+    return &prepared_.front();
+  }
   // An object stream's data decrypted before they are inflated (the layer is used from one thread).
   static std::string& decrypted() {
     static std::string data;
@@ -611,6 +608,12 @@ std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<cons
 bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level,
                    StringKey* strings) {
   return index.objects.locate(og, begin, end, top_level, nullptr, strings, &index);
+}
+void prepare_strings(ObjectIndex& index, const std::vector<QPDFObjGen>& objects) {
+  if (index.objects.keyed()) index.objects.prepare_strings(objects);
+}
+void signature_met(StringKey& k) {
+  if (k.index) k.index->objects.signature_met(k.og);
 }
 bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out) {
   if (k.index) return k.index->objects.decrypt_string(k, s, e, out);

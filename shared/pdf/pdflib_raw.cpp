@@ -59,6 +59,21 @@ inline unsigned hex_digits16(const char* p, __m128i& values) {
 
 }  // namespace
 
+// Texts kept for views of them: each stays where it is until the texts are begun again (begin), and
+// their room is kept for the next (a job reads tens of thousands of links).
+class HeldTexts {
+public:
+  void begin() { used_ = 0; }
+  std::string& next() {
+    if (used_ == texts_.size()) texts_.emplace_back();
+    return texts_[used_++];
+  }
+
+private:
+  std::deque<std::string> texts_;  // grown at its end, what it holds never moved
+  size_t used_ = 0;
+};
+
 // PDF syntax read from bytes, one value at a time.
 class RawLexer {
 public:
@@ -67,8 +82,21 @@ public:
   const char* end;
   StringKey* key;        // what decrypts the strings met (none: they stand as stored)
   unsigned strings = 0;  // strings met
-  // Where a value only passed over is written with its strings decrypted, where given: its text as
-  // written up to `copied`, and each string met (see dict_entries).
+  bool sig = false;      // an encrypted object's /Sig met (see is_sig_name)
+  void name(const char* s, const char* e) {
+    if (key && !sig) sig = is_sig_name(s, e);
+  }
+  // Whether an encrypted object read so far is a signature's whose strings were decrypted: what
+  // was read of it is given up (QPDF reads it).
+  bool given_up() {
+    if (!key || !sig || strings == 0) return false;
+    signature_met(*key);
+    return true;
+  }
+  // Where a value only passed over is written with its strings decrypted (see dict_entries): texts
+  // are taken from `held` at the value's first string, its text as written up to `copied` and each
+  // string met written into `spliced`.
+  HeldTexts* held = nullptr;
   std::string* spliced = nullptr;
   const char* copied = nullptr;
 
@@ -96,18 +124,9 @@ public:
   // A literal string from its "(": the raw bytes, escapes kept.
   bool literal(const char*& from) {
     from = p;
-    int depth = 0;
-    while (p < end) {
-      const char c = *p++;
-      if (c == '\\') {
-        if (p < end) ++p;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        if (--depth == 0) return true;
-      }
-    }
-    return false;
+    const char* after = literal_end(p, end);
+    p = after ? after : end;
+    return after != nullptr;
   }
   bool hex(const char*& from) {
     from = p;
@@ -272,7 +291,11 @@ bool put_string(RawLexer& lx, Out& out, const char* s) {
   if (lx.key) {
     std::string* to = nullptr;
     if constexpr (std::is_same_v<Out, NoText>) {
-      if (!lx.spliced) return true;
+      if (!lx.held) return true;
+      if (!lx.spliced) {
+        lx.spliced = &lx.held->next();
+        lx.spliced->clear();
+      }
       to = lx.spliced;
       to->append(lx.copied, static_cast<size_t>(s - lx.copied));
       lx.copied = lx.p;
@@ -315,6 +338,7 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
   if (c == '/') {
     const char* s = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    lx.name(s, lx.p);
     put_token(out, s, lx.p, lx.end);
     return true;
   }
@@ -342,6 +366,7 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
         if (*lx.p != '/') return false;
         const char* s = lx.p++;
         while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+        lx.name(s, lx.p);
         const std::string_view key(s, static_cast<size_t>(lx.p - s));
         if (!skip_key.empty() && key == skip_key) {
           // The value is passed over; its text is given back.
@@ -416,13 +441,19 @@ void literal_bytes(const char* s, const char* e, std::string& v) {
   char* const out = v.data();
   size_t n = 0;
   while (s < e) {
-    // What needs no reading as it is copied whole.
-    const char* plain = first_of(s, e, '\\', '\r', '\\', '\r');
-    std::memcpy(out + n, s, static_cast<size_t>(plain - s));
-    n += static_cast<size_t>(plain - s);
-    s = plain;
-    if (s >= e) break;
-    char c = *s++;
+    char c = *s;
+    if (c != '\\' && c != '\r') {
+      // What needs no reading, copied whole: a few bytes one by one (an encrypted file's strings
+      // are mostly escapes), a longer run sixteen at a time.
+      const char* plain = s + 1;
+      for (const char* near = std::min(e, s + 8); plain < near && *plain != '\\' && *plain != '\r';) ++plain;
+      if (plain == s + 8 && plain < e) plain = first_of(plain, e, '\\', '\r', '\\', '\r');
+      std::memcpy(out + n, s, static_cast<size_t>(plain - s));
+      n += static_cast<size_t>(plain - s);
+      s = plain;
+      continue;
+    }
+    ++s;
     if (c == '\r') {
       if (s < e && *s == '\n') ++s;
       out[n++] = '\n';
@@ -430,6 +461,13 @@ void literal_bytes(const char* s, const char* e, std::string& v) {
     }
     if (s >= e) break;
     c = *s++;
+    // Three octal digits, as writers escape a binary string's bytes.
+    if (e - s >= 2 && static_cast<unsigned char>(c - '0') < 8 && static_cast<unsigned char>(s[0] - '0') < 8 &&
+        static_cast<unsigned char>(s[1] - '0') < 8) {
+      out[n++] = static_cast<char>(((c - '0') << 6 | (s[0] - '0') << 3 | (s[1] - '0')) & 0xff);
+      s += 2;
+      continue;
+    }
     switch (c) {
       case 'n': out[n++] = '\n'; break;
       case 'r': out[n++] = '\r'; break;
@@ -538,6 +576,7 @@ bool dict_entries(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, 
     if (*lx.p != '/') return false;
     const char* s = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    lx.name(s, lx.p);
     const std::string key = name_text(s, lx.p);
     if (const std::optional<bool> read = own(std::string_view(s, static_cast<size_t>(lx.p - s)), key)) {
       if (!*read) return false;
@@ -562,6 +601,7 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
   if (c == '/') {
     const char* s = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    lx.name(s, lx.p);
     v = QPDFObjectHandle::newName(name_text(s, lx.p));
     return true;
   }
@@ -643,7 +683,8 @@ bool parse_shared(RawLexer& lx, QPDFObjectHandle& v, const std::string& key, con
   lx.space();
   const char* end = dictionary_end(lx.p, lx.end);
   const std::string_view bytes(lx.p, end ? static_cast<size_t>(end - lx.p) : 0);
-  const bool small = end && bytes.size() <= SharedValues::kLongest;
+  // (Not an encrypted object's: the same bytes are other strings under another object's key.)
+  const bool small = !lx.key && end && bytes.size() <= SharedValues::kLongest;
   if (small)
     for (const SharedValues::Held& h : shared.held)
       if (h.bytes == bytes) {
@@ -713,27 +754,14 @@ namespace {
 
 bool string_bytes(std::string_view text, std::string& out);
 
-// Texts kept for views of them: each stays where it is until the texts are begun again (begin), and
-// their room is kept for the next (a job reads tens of thousands of links).
-class HeldTexts {
-public:
-  void begin() { used_ = 0; }
-  std::string& next() {
-    if (used_ == texts_.size()) texts_.emplace_back();
-    return texts_[used_++];
-  }
-  void drop_last() { --used_; }  // the last text given, not needed after all
-
-private:
-  std::deque<std::string> texts_;  // grown at its end, what it holds never moved
-  size_t used_ = 0;
-};
 
 // The entries of a dictionary read from lx (at its "<<"): each key (as written) and its value's
 // text; where lx decrypts strings, a value holding any as decrypted text kept in `held`. False when
 // it is no dictionary the bytes can be sure of.
 template <typename Entry>
 bool dict_entries(RawLexer& lx, const Entry& entry, HeldTexts* held = nullptr) {
+  lx.held = lx.key ? held : nullptr;
+  lx.spliced = nullptr;
   lx.space();
   if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return false;
   lx.p += 2;
@@ -743,11 +771,12 @@ bool dict_entries(RawLexer& lx, const Entry& entry, HeldTexts* held = nullptr) {
     if (*lx.p == '>') {
       if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
       lx.p += 2;
-      return true;
+      return !lx.given_up();
     }
     if (*lx.p != '/') return false;
     const char* k = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    lx.name(k, lx.p);
     const std::string_view key(k, static_cast<size_t>(lx.p - k));
     lx.space();
     const char* from = lx.p;
@@ -756,30 +785,21 @@ bool dict_entries(RawLexer& lx, const Entry& entry, HeldTexts* held = nullptr) {
     const unsigned strings = lx.strings;
     // An encrypted object's value written with its strings decrypted as it is passed over, where
     // it holds any.
-    std::string* text = nullptr;
-    if (lx.key && held) {
-      text = &held->next();
-      text->clear();
-      lx.spliced = text;
-      lx.copied = from;
-    }
+    lx.copied = from;
     // What the memo knows of an encrypted object's value holds no string.
     if (dict && copied_memo().find(lx.p, lx.end, 1, end, lx.key != nullptr)) {
       lx.p = end;  // copied without fault before
     } else {
-      const bool passed = pass_value(lx, 1);
-      lx.spliced = nullptr;
-      if (!passed) return false;
+      if (!pass_value(lx, 1)) return false;
       // (An encrypted object's value holding strings is of no use to anyone's memo.)
       if (dict && !(lx.key && lx.strings != strings)) copied_memo().keep(from, lx.p, lx.end, 1, {}, lx.strings != strings);
     }
     std::string_view value(from, static_cast<size_t>(lx.p - from));
     if (lx.key && lx.strings != strings) {
-      if (!text) return false;
-      text->append(lx.copied, static_cast<size_t>(lx.p - lx.copied));
-      value = *text;
-    } else if (text) {
-      held->drop_last();
+      if (!lx.spliced) return false;
+      lx.spliced->append(lx.copied, static_cast<size_t>(lx.p - lx.copied));
+      value = *lx.spliced;
+      lx.spliced = nullptr;
     }
     if (!entry(key, value)) return false;
   }
@@ -826,37 +846,6 @@ bool raw_value_end(const char*& p, const char* end) {
   lx.space();
   if (!pass_value(lx, 0)) return false;
   p = lx.p;
-  return true;
-}
-
-bool raw_value_signature(const char* b, const char* e, bool& signature) {
-  signature = false;
-  RawLexer lx(b, e);
-  lx.space();
-  if (!pass_value(lx, 0)) return false;
-  const char* const after = lx.p;
-  // Its names, tokens being whole within it: strings and the rest passed over.
-  for (const char* p = b;;) {
-    p = skip_space(p, after);
-    if (p >= after) break;
-    const char c = *p;
-    if (c == '(' || (c == '<' && !(after - p >= 2 && p[1] == '<'))) {
-      RawLexer s(p, after);
-      const char* from = nullptr;
-      if (!(c == '(' ? s.literal(from) : s.hex(from))) return false;
-      p = s.p;
-    } else if (c == '<') {
-      p += 2;
-    } else if (c == '/') {
-      const char* s = p++;
-      while (p < after && regular(*p)) ++p;
-      if (name_text(s, p) == "/Sig") signature = true;
-    } else if (delimiter(c)) {
-      ++p;
-    } else {
-      while (p < after && regular(*p)) ++p;
-    }
-  }
   return true;
 }
 
@@ -1086,7 +1075,7 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
   if (!top) return copy_value(lx, text, ref, 0);
   // One pass, /Length left out as a stream's dictionary is written without it; a dictionary that
   // turns out not to be a stream's and has a /Length (rare) is copied again whole.
-  if (!copy_value(lx, text, ref, 0, "/Length", &length_text)) return false;
+  if (!copy_value(lx, text, ref, 0, "/Length", &length_text) || lx.given_up()) return false;
   lx.space();
   const std::string_view w = lx.word();
   if (w == "stream") {
@@ -1100,7 +1089,7 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
   length_text = {};
   text.clear();
   RawLexer again(b, e, strings);
-  return copy_value(again, text, ref, 0);
+  return copy_value(again, text, ref, 0) && !again.given_up();
 }
 
 namespace {
@@ -1372,7 +1361,7 @@ bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
                       SharedValues* shared, StringKey* strings) {
   if (stream) *stream = false;
   RawLexer lx(b, e, strings);
-  if (!parse_top(lx, v, ref, skip_key, shared)) return false;
+  if (!parse_top(lx, v, ref, skip_key, shared) || lx.given_up()) return false;
   // The object ends where it should, or it is not what QPDF reads.
   lx.space();
   const std::string_view w = lx.word();

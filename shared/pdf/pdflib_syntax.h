@@ -96,8 +96,9 @@ public:
         for (int k = 0; k < keys.count; ++k)
           if (key_ == keys.names[k]) slot = k;
       } else {
-        ++p_;
+        const char* from = p_++;
         while (p_ < end_ && is_regular(*p_)) ++p_;
+        seen(from);
       }
       if (slot < 0) {
         if (!skip(depth)) return false;
@@ -151,6 +152,14 @@ public:
   }
 
   const char* pos() const { return p_; }
+
+  // Whether an encrypted object read so far is a signature's whose strings were decrypted: what
+  // was read of it is given up (QPDF reads it; see is_sig_name).
+  bool given_up() {
+    if (!strings_ || !sig_ || strings_met_ == 0) return false;
+    signature_met(*strings_);
+    return true;
+  }
 
   // Inside a dictionary: 0 at its next key, 1 past its end, -1 at anything else.
   int dict_next() {
@@ -263,6 +272,11 @@ private:
 
   // The name at p_ appended to out with every byte that is not a plain regular character as #xx.
   void name_text(std::string& out) {
+    const char* from = p_;
+    name_text_of(out);
+    seen(from);
+  }
+  void name_text_of(std::string& out) {
     const char* s = p_ + 1;
     const char* e = s;
     while (e < end_ && plain(*e)) ++e;
@@ -340,6 +354,11 @@ private:
   }
 
   void name(std::string& out) {
+    const char* from = p_;
+    name_escaped(out);
+    seen(from);
+  }
+  void name_escaped(std::string& out) {
     out += *p_++;  // '/', kept as QPDF spells names
     while (p_ < end_ && is_regular(*p_)) {
       if (*p_ == '#' && end_ - p_ >= 3 && std::isxdigit(static_cast<unsigned char>(p_[1])) &&
@@ -354,18 +373,9 @@ private:
   }
 
   bool literal_string() {
-    int depth = 0;
-    while (p_ < end_) {
-      const char c = *p_++;
-      if (c == '\\') {
-        if (p_ < end_) ++p_;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        if (--depth == 0) return true;
-      }
-    }
-    return false;
+    const char* after = literal_end(p_, end_);
+    p_ = after ? after : end_;
+    return after != nullptr;
   }
 
   bool hex_string() {
@@ -428,10 +438,12 @@ private:
     space();
     if (p_ >= end_) return false;
     switch (*p_) {
-      case '/':
-        ++p_;
+      case '/': {
+        const char* from = p_++;
         while (p_ < end_ && is_regular(*p_)) ++p_;
+        seen(from);
         return true;
+      }
       case '[':
         return array(nullptr, depth);
       case '<':
@@ -588,6 +600,11 @@ private:
   const char* end_;
   StringKey* strings_;  // what decrypts the strings canonical writes (none: as stored)
   unsigned strings_met_ = 0;  // strings canonical wrote
+  bool sig_ = false;          // an encrypted object's /Sig met
+  // The name from `from` to here, met.
+  void seen(const char* from) {
+    if (strings_ && !sig_) sig_ = is_sig_name(from, p_);
+  }
   std::string key_;
   Val scratch_;
 };

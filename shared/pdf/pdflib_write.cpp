@@ -775,6 +775,7 @@ private:
       return s;
     };
     Impl::TextLink text;
+    if (f.index) pdfimpl::prepare_strings(*f.index, listed);
     for (QPDFObjGen og : listed) {
       const int as_text = d_.relink_text(f, og, origin, page, text, page_ref);
       if (as_text == 0) continue;  // leads to no page of the output

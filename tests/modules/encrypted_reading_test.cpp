@@ -14,12 +14,16 @@
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
 
+#include "modules/pages/combine/combine.h"
+#include "shared/module1.h"
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/Constants.h>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <cstring>
@@ -28,8 +32,8 @@
 namespace {
 
 // What a job's output holds that the input's strings and streams make: every page's content
-// decoded, the web address and annotation /Contents of its annotations, where its links lead,
-// /Info's title and the XMP packet; whether it is encrypted.
+// decoded, the web address and the strings of its annotations (/Contents, /T, /NM, /M), where its
+// links lead, /Info's title and the XMP packet; whether it is encrypted.
 struct Carried {
   std::vector<std::string> contents;
   std::vector<std::string> uris, notes;
@@ -59,7 +63,8 @@ Carried carried(const QString& path) {
       if (QPDFObjectHandle uri = a.getKey("/A").isDictionary() ? a.getKey("/A").getKey("/URI") : a.getKey("/URI");
           uri.isString())
         c.uris.push_back(uri.getStringValue());
-      if (a.getKey("/Contents").isString()) c.notes.push_back(a.getKey("/Contents").getStringValue());
+      for (const char* key : {"/Contents", "/T", "/NM", "/M"})
+        if (a.getKey(key).isString()) c.notes.push_back(a.getKey(key).getStringValue());
     }
   }
   c.links = link_ends_read(path);
@@ -295,6 +300,122 @@ TEST_F(EncryptedReading, FilesAsOtherWritersLockThemAreReadFromTheBytesAlone) {
     q.processMemoryFile("locked", locked.constData(), size_t(locked.size()));
     EXPECT_EQ(proved->key, q.getEncryptionKey()) << c.what;
     judge(c.what, locked, plain, true, true);
+  }
+}
+
+// Strings met one after another in many objects, each under a key of its own, and many in one
+// object (a page's own links, a note's four), of every byte a reader must escape: each writer's
+// lock, hex (wrapped over lines), literal or octal, every cipher's schedule (RC4's of a 40-bit key
+// and a 128-bit one, AES-128's and AES-256's), gives what the file in the clear gives.
+TEST_F(EncryptedReading, ManyStringsOfManyObjectsAreReadAsTheirPlainSelves) {
+  const QByteArray plain = many_strings();
+  const struct {
+    const char* what;
+    LockWriter writer;
+    Lock lock;
+  } cases[] = {
+      {"mutool, AES-256", LockWriter::kMutool, Lock::kAes256},
+      {"mutool, RC4 40-bit", LockWriter::kMutool, Lock::kRc4_40},
+      {"pdftk, AES-128", LockWriter::kPdftk, Lock::kAes128},
+      {"Ghostscript, RC4 128-bit", LockWriter::kGhostscript, Lock::kRc4_128},
+  };
+  for (const auto& c : cases) judge(c.what, many_strings_locked_by(c.writer, c.lock), plain, true, true);
+}
+
+// A signature's dictionary keeps its /Contents as stored (QPDF reads it so, as viewers do), its other
+// strings decrypted, though the name that makes it a signature's comes after its /Contents and is
+// spelled with escapes: every writer's lock of it, in both readings, gives the signature as QPDF
+// reads it from the locked file.
+TEST_F(EncryptedReading, ASignaturesContentsStayAsStored) {
+  const std::string stored = QByteArray::fromHex(kSignatureContents).toStdString();
+  const struct {
+    const char* what;
+    LockWriter writer;
+    Lock lock;
+  } cases[] = {
+      {"mutool, AES-256", LockWriter::kMutool, Lock::kAes256},
+      {"pdftk, AES-128", LockWriter::kPdftk, Lock::kAes128},
+      {"Ghostscript, RC4 128-bit", LockWriter::kGhostscript, Lock::kRc4_128},
+  };
+  for (const auto& c : cases)
+    for (bool escaped : {false, true}) {
+      const QByteArray locked = signed_locked_by(c.writer, c.lock, escaped);
+      for (int way = 0; way < 2; ++way) {
+        ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+        const std::string where = std::string(c.what) + (escaped ? ", /S#69g, " : ", /Sig, ") + reading_name(way);
+        QString said;
+        const QStringList left = run_job("page reverse", locked, &said);
+        ASSERT_EQ(left.size(), 1) << where << ": " << said.toStdString();
+        QPDF q;
+        q.processFile(QFile::encodeName(left.first()).constData());
+        EXPECT_FALSE(q.isEncrypted()) << where;
+        QPDFObjectHandle page = q.getAllPages().at(0), annots = page.getKey("/Annots");
+        ASSERT_TRUE(annots.isArray() && annots.getArrayNItems() == 1) << where;
+        QPDFObjectHandle field = annots.getArrayItem(0), sig = field.getKey("/V");
+        ASSERT_TRUE(sig.isDictionary()) << where;
+        EXPECT_EQ(sig.getKey("/Contents").getStringValue(), stored) << where;
+        EXPECT_EQ(sig.getKey("/Name").getStringValue(), "Hollis") << where;
+        EXPECT_EQ(sig.getKey("/M").getStringValue(), "D:20240102030405Z") << where;
+        EXPECT_EQ(field.getKey("/T").getStringValue(), "Signature1") << where;
+        QString check;
+        EXPECT_TRUE(qpdf_check(left.first(), &check)) << where << ": " << check.toStdString();
+      }
+    }
+}
+
+// Files of every cipher combined in one run, one after another and back (AES-256 after RC4, RC4
+// after AES-128 ...): each file's strings and streams decrypted by its own keys, the output what
+// the files in the clear give combined so, in both readings.
+TEST_F(EncryptedReading, FilesOfEveryCipherCombinedInOneRunAreReadAsTheirPlainSelves) {
+  auto combined = [&](const QString& folder, const std::vector<QByteArray>& files) -> QString {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    if (combine* old = combine::existing()) delete old;
+    combine* w = combine::instance();
+    Module1::openwindows << w->window_name();
+    w->show();
+    w->do_clear();
+    QStringList inputs;
+    for (size_t i = 0; i < files.size(); ++i) {
+      inputs << QStringLiteral("in%1.pdf").arg(i);
+      const QString path = QDir(folder).filePath(inputs.back());
+      if (!write_bytes(path, files[i])) return {};
+      w->add_file_row(path);
+    }
+    w->do_action();
+    delete w;
+    Module1::openwindows.clear();
+    QStringList left = QDir(folder).entryList(QDir::Files);
+    for (const QString& in : inputs) left.removeAll(in);
+    return left.size() == 1 ? QDir(folder).filePath(left.first()) : QString();
+  };
+  const QByteArray plain = many_strings();
+  const std::vector<QByteArray> locked = {
+      many_strings_locked_by(LockWriter::kPdftk, Lock::kRc4_128), many_strings_locked_by(LockWriter::kMutool, Lock::kAes256),
+      many_strings_locked_by(LockWriter::kGhostscript, Lock::kRc4_40), many_strings_locked_by(LockWriter::kPdftk, Lock::kAes128),
+      many_strings_locked_by(LockWriter::kMutool, Lock::kRc4_128)};
+  const QString want_path = combined(dir.file("clear"), std::vector<QByteArray>(locked.size(), plain));
+  ASSERT_FALSE(want_path.isEmpty());
+  const Carried want = carried(want_path);
+  ASSERT_EQ(want.contents.size(), 2 * locked.size());
+  EXPECT_EQ(want.uris.size(), 36 * locked.size());
+  for (int way = 0; way < 2; ++way) {
+    ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+    const pdfimpl::ReadCounts before = pdfimpl::read_counts();
+    const QString got_path = combined(dir.file(QStringLiteral("locked%1").arg(way)), locked);
+    ASSERT_FALSE(got_path.isEmpty()) << reading_name(way);
+    if (way == 0) {
+      EXPECT_GT(pdfimpl::read_counts().strings_decrypted - before.strings_decrypted, 40 * locked.size());
+    }
+    const Carried got = carried(got_path);
+    EXPECT_FALSE(got.encrypted) << reading_name(way);
+    EXPECT_EQ(got.contents, want.contents) << reading_name(way);
+    EXPECT_EQ(got.uris, want.uris) << reading_name(way);
+    EXPECT_EQ(got.notes, want.notes) << reading_name(way);
+    EXPECT_EQ(got.links, want.links) << reading_name(way);
+    EXPECT_EQ(got.title, want.title) << reading_name(way);
+    QString check;
+    EXPECT_TRUE(qpdf_check(got_path, &check)) << reading_name(way) << ": " << check.toStdString();
   }
 }
 

@@ -206,14 +206,80 @@ QByteArray locked_book(const std::function<std::string(int, const std::string&)>
                                                   kLockedId + ">]" + encrypt + " >>"));
 }
 
-// A string as PDF writes it in the clear.
+// A string as PDF writes it in the clear (a carriage return escaped: a reader takes one for a line end).
 std::string literal(const std::string& s) {
   std::string out = "(";
   for (char c : s) {
     if (c == '(' || c == ')' || c == '\\') out += '\\';
+    if (c == '\r') {
+      out += "\\r";
+      continue;
+    }
     out += c;
   }
   return out + ")";
+}
+
+// Page 1 of many_strings(): its links' web addresses, each of its own object or written in the
+// page's /Annots; bytes a reader must escape, long ones among them (past a run of sixteen).
+std::string many_address(int n) {
+  std::string a = "https://example.org/" + std::to_string(n);
+  switch (n % 4) {
+    case 0: return a + "?(unbalanced";
+    case 1: return a + "\\back\\slashes)";
+    case 2: return a + "\r\nline\tends\r";
+    default: return a + "/" + std::string(90, 'x') + std::string("\0\x80\xff(", 4) + "#end";
+  }
+}
+
+constexpr int kManyLinks = 24, kInlineLinks = 12;
+
+QByteArray many_strings_book(const std::function<std::string(int, const std::string&)>& string,
+                             const std::function<std::string(int, std::string&, const std::string&)>& data,
+                             const std::string& handler = "", bool handler_in_trailer = false) {
+  auto body = [&](int object, const std::string& plain, const std::string& entries) {
+    std::string d = plain;
+    const std::string e = data(object, d, entries);
+    return stream(d, e);
+  };
+  auto link = [&](int object, int n) {
+    const int x = 10 + (n % 6) * 45, y = 260 + (n / 6) * 25;
+    return "<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(x) + " " + std::to_string(y) + " " +
+           std::to_string(x + 40) + " " + std::to_string(y + 20) + "] /Border [0 0 0] /A << /S /URI /URI " +
+           string(object, many_address(n)) + " >> >>";
+  };
+  const int note = 8 + kManyLinks, form = note + 1, info = note + 2;
+  std::string annots, inline_annots;
+  for (int n = 0; n < kManyLinks; ++n) annots += std::to_string(8 + n) + " 0 R ";
+  for (int n = 0; n < kInlineLinks; ++n) inline_annots += link(4, kManyLinks + n) + " ";
+  std::vector<std::string> objs = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 5 0 R /Resources << /Font << /F1 7 0 R >> >> "
+      "/Annots [" + annots + "] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 6 0 R /Resources << /Font << /F1 7 0 R >> >> "
+      "/Annots [" + inline_annots + std::to_string(note) + " 0 R] >>",
+      body(5, std::string("0 0 1 rg 30 150 240 120 re f 0 0 0.5 rg BT /F1 24 Tf 40 200 Td (") + kFirstWords + ") Tj ET", ""),
+      body(6, flate(std::string("1 0 0 rg 30 150 240 120 re f 0 g BT /F1 24 Tf 40 200 Td (") + kSecondWords + ") Tj ET"),
+           " /Filter /FlateDecode"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  };
+  for (int n = 0; n < kManyLinks; ++n) objs.push_back(link(8 + n, n));
+  // One object of many strings: a note's text, its author (UTF-16, NUL bytes in it), name and date.
+  objs.push_back("<< /Type /Annot /Subtype /Square /Rect [200 20 280 100] /F 4 /Contents " +
+                 string(note, "A note\r with a carriage return and (an unbalanced bracket") + " /T " +
+                 string(note, std::string("\xfe\xff\0A\0u\0t\0h\0o\0r\0)", 16)) + " /NM " +
+                 string(note, "note-(1)\\") + " /M " + string(note, "D:20240102030405Z") + " /AP << /N " +
+                 std::to_string(form) + " 0 R >> >>");
+  objs.push_back(body(form, "0 1 0 rg 0 0 80 80 re f", " /Type /XObject /Subtype /Form /BBox [0 0 80 80]"));
+  objs.push_back("<< /Title " + string(info, std::string("\xfe\xff\0M\0a\0n\0y\0 \0(\0s\0)", 20)) + " >>");
+  if (!handler.empty() && !handler_in_trailer) objs.push_back(handler);
+  const std::string encrypt = handler.empty()        ? ""
+                              : handler_in_trailer ? " /Encrypt " + handler
+                                                   : " /Encrypt " + std::to_string(info + 1) + " 0 R";
+  return raw_pdf(objs).replace("/Root 1 0 R >>", QByteArray::fromStdString("/Root 1 0 R /Info " + std::to_string(info) +
+                                                                           " 0 R /ID [<" + std::string(kLockedId) +
+                                                                           "> <" + kLockedId + ">]" + encrypt + " >>"));
 }
 
 }  // namespace
@@ -221,6 +287,11 @@ std::string literal(const std::string& s) {
 QByteArray strings_and_links() {
   return locked_book([](int, const std::string& s) { return literal(s); },
                      [](int, std::string&, const std::string& entries) { return entries; }, "");
+}
+
+QByteArray many_strings() {
+  return many_strings_book([](int, const std::string& s) { return literal(s); },
+                           [](int, std::string&, const std::string& entries) { return entries; }, "");
 }
 
 QByteArray crypt_filters_v4(const std::string& stmf, const std::string& strf, const std::string& own,
@@ -272,8 +343,17 @@ std::string literal_as(const std::string& bytes, bool octal) {
   return out + ")";
 }
 
-std::string hex_upper(const std::string& bytes) {
-  return "<" + QByteArray::fromStdString(bytes).toHex().toUpper().toStdString() + ">";
+// wrapped: a line end after every 64 digits (and a space in the middle of each line), as writers
+// of long hex strings break them.
+std::string hex_upper(const std::string& bytes, bool wrapped = false) {
+  const std::string digits = QByteArray::fromStdString(bytes).toHex().toUpper().toStdString();
+  if (!wrapped) return "<" + digits + ">";
+  std::string out = "<";
+  for (size_t at = 0; at < digits.size(); at += 64) {
+    const std::string line = digits.substr(at, 64);
+    out += line.substr(0, 30) + (line.size() > 30 ? " " + line.substr(30) : "") + "\n";
+  }
+  return out + ">";
 }
 
 // AES-CBC of data under key with the vector iv, padded as PDF pads it, the vector first.
@@ -295,7 +375,15 @@ std::string aes_cbc(const std::string& key, const std::string& iv, const std::st
 
 }  // namespace
 
-QByteArray locked_by(LockWriter writer, Lock lock, const std::string& user, bool metadata_clear) {
+namespace {
+
+using Book = std::function<QByteArray(const std::function<std::string(int, const std::string&)>&,
+                                      const std::function<std::string(int, std::string&, const std::string&)>&,
+                                      const std::string&, bool)>;
+
+// `book` as `writer` locks it (see locked_by); metadata: object 13's stream.
+QByteArray locked_with(Book book, LockWriter writer, Lock lock, const std::string& user, bool metadata_clear,
+                       bool wrapped) {
   const std::string id1 = QByteArray::fromHex(kLockedId).toStdString();
   // pdftk's and QPDF's permissions, Ghostscript's written unsigned, as each writes /P.
   const int p = writer == LockWriter::kPdftk ? -3904 : -4;
@@ -320,7 +408,8 @@ QByteArray locked_by(LockWriter writer, Lock lock, const std::string& user, bool
     return aes_cbc(k, iv, data);
   };
   auto token = [&](const std::string& bytes) {
-    return writer == LockWriter::kMutool ? hex_upper(bytes) : literal_as(bytes, writer == LockWriter::kGhostscript);
+    return writer == LockWriter::kMutool ? hex_upper(bytes, wrapped && bytes.size() > 40)
+                                         : literal_as(bytes, writer == LockWriter::kGhostscript);
   };
   auto string = [&](int object, const std::string& s) { return token(encrypt(object, s)); };
   auto data = [&](int object, std::string& d, const std::string& entries) {
@@ -352,5 +441,45 @@ QByteArray locked_by(LockWriter writer, Lock lock, const std::string& user, bool
     if (v == 5) handler += "/OE " + literal_as(oe, octal) + "\n/UE " + literal_as(ue, octal) + "\n/Perms " + literal_as(perms, octal) + "\n";
     handler += ">>";
   }
-  return locked_book(string, data, handler, writer == LockWriter::kMutool);
+  return book(string, data, handler, writer == LockWriter::kMutool);
+}
+
+}  // namespace
+
+QByteArray locked_by(LockWriter writer, Lock lock, const std::string& user, bool metadata_clear) {
+  return locked_with(locked_book, writer, lock, user, metadata_clear, false);
+}
+
+QByteArray many_strings_locked_by(LockWriter writer, Lock lock) {
+  return locked_with(many_strings_book, writer, lock, "", false, true);
+}
+
+QByteArray signed_locked_by(LockWriter writer, Lock lock, bool escaped) {
+  auto book = [escaped](const std::function<std::string(int, const std::string&)>& string,
+                        const std::function<std::string(int, std::string&, const std::string&)>& data,
+                        const std::string& handler, bool handler_in_trailer) {
+    std::string content = std::string("0 0 1 rg 30 150 240 120 re f 0 0 0.5 rg BT /F1 24 Tf 40 200 Td (") + kFirstWords +
+                          ") Tj ET";
+    const std::string entries = data(5, content, "");
+    // The signature's /Contents stored as it is, before the name that tells what the dictionary
+    // is; its other strings encrypted.
+    std::vector<std::string> objs = {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] /SigFlags 3 >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 5 0 R /Resources << /Font << /F1 4 0 R >> >> "
+        "/Annots [6 0 R] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        stream(content, entries),
+        "<< /Type /Annot /Subtype /Widget /FT /Sig /T " + string(6, "Signature1") +
+            " /V 7 0 R /F 132 /P 3 0 R /Rect [20 20 120 60] >>",
+        std::string("<< /Contents <") + kSignatureContents + "> /Type " + (escaped ? "/S#69g" : "/Sig") +
+            " /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [0 100 200 300] /Name " +
+            string(7, "Hollis") + " /M " + string(7, "D:20240102030405Z") + " >>",
+    };
+    if (!handler.empty() && !handler_in_trailer) objs.push_back(handler);
+    const std::string encrypt = handler.empty() ? "" : handler_in_trailer ? " /Encrypt " + handler : " /Encrypt 8 0 R";
+    return raw_pdf(objs).replace("/Root 1 0 R >>", QByteArray::fromStdString("/Root 1 0 R /ID [<" + std::string(kLockedId) +
+                                                                             "> <" + kLockedId + ">]" + encrypt + " >>"));
+  };
+  return locked_with(book, writer, lock, "", false, false);
 }
