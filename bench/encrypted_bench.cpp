@@ -3,7 +3,7 @@
 // would pick instead, as whole programs.
 //   vorante_bench_encrypted [--dir FOLDER] [--runs N] [--cpu N] [--only JOB[,JOB...]]
 //                           [--inputs linked,book,manual] [--forms FORM[,FORM...]] [--before DIR]
-//                           [--no-callgrind] [--keep]
+//                           [--no-callgrind] [--callgrinds N] [--keep]
 // Inputs (generated in FOLDER, default a new folder under /tmp; kept and reused with --dir):
 //   linked.pdf  2,407 pages as pdfTeX writes a book with hyperref links (bench_inputs.h: twenty
 //               links a page), objects in object streams; book.pdf the same without links;
@@ -26,11 +26,12 @@
 // pdftk is given the owner password, as it asks for it). A job's runs on each form and the peers'
 // alternate, N of each (--runs, default 5), pinned to one processor (--cpu, default 2) under
 // /usr/bin/time; printed are each side's median time and highest peak (resident), the locked file's
-// against its twin's, ours against the fastest peer's (time) and our own share (ours less a one-page
-// job's peak: the program, Qt, fonts) against that peer's peak. With --before, the jobs of another
-// build (its vorante_bench_tile and vorante_bench_page_jobs in DIR) run beside ours, as "before".
-// Under callgrind (whole process) the instructions of ours (and before's), and the locked file's
-// against its twin's.
+// against its twin's and ours against the fastest peer's as the median of the ratios of the runs
+// made one after the other (the machine may be shared: a busy moment falls on both), and our own
+// share (ours less a one-page job's peak: the program, Qt, fonts) against that peer's peak. With
+// --before, the jobs of another build (its vorante_bench_tile and vorante_bench_page_jobs in DIR) run
+// beside ours, as "before". Under callgrind (whole process, --callgrinds N at a time, default 4) the
+// instructions of ours (and before's), and the locked file's against its twin's.
 // Targets: a locked file's job within 1.15 x its twin's time and instructions (AES; RC4 1.25 x), its
 // peak within 1.1 x; time under half the fastest peer's, own share at most that peer's peak. Every
 // output of a locked file has the pages of its twin's, renders alike (first and last page), is not
@@ -47,11 +48,13 @@
 #include <QImage>
 #include <QPdfDocument>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,41 @@ bool alike(const QImage& a, const QImage& b) {
   return apart <= std::max(2, a.width() * a.height() / 500);
 }
 
+// The median of the ratios of a's runs to b's, run by run.
+double paired(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> r;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (b[i] > 0) r.push_back(a[i] / b[i]);
+  return median(r);
+}
+
+// Instructions of whole jobs under callgrind, `at_once` of them at a time; 0 for one that failed.
+std::vector<double> instructions(const std::vector<std::vector<std::string>>& commands, int at_once) {
+  std::vector<double> counts(commands.size(), 0);
+  std::vector<std::unique_ptr<QProcess>> running(commands.size());
+  size_t next = 0, done = 0;
+  auto finish = [&](size_t i) {
+    QProcess& p = *running[i];
+    p.waitForFinished(-1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Collected : ([0-9]+)")).match(err);
+    if (p.exitCode() == 0 && bench::made(p.readLine().trimmed()) && m.hasMatch()) counts[i] = m.captured(1).toDouble();
+    running[i].reset();
+    ++done;
+  };
+  while (done < commands.size()) {
+    while (next < commands.size() && next - done < size_t(std::max(1, at_once))) {
+      QStringList args{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null")};
+      for (const std::string& a : commands[next]) args << QString::fromStdString(a);
+      running[next] = std::make_unique<QProcess>();
+      running[next]->start(QStringLiteral("valgrind"), args);
+      ++next;
+    }
+    finish(done);
+  }
+  return counts;
+}
+
 struct Side {
   std::vector<double> seconds;
   double peak = 0;
@@ -186,6 +224,7 @@ int main(int argc, char** argv) {
                                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
   const QString before_dir = bench::option(start.args, QStringLiteral("--before"), QString());
   const bool callgrind = !start.args.contains(QStringLiteral("--no-callgrind"));
+  const int callgrinds = bench::option(start.args, QStringLiteral("--callgrinds"), QStringLiteral("4")).toInt();
   const std::string cpu = bench::option(start.args, QStringLiteral("--cpu"), QStringLiteral("2")).toStdString();
   const std::string mutool = which("mutool"), qpdf = which("qpdf"), pdftk = which("pdftk"), gs = which("gs"),
                     podofo = which("podofoimpose"), taskset = which("taskset");
@@ -323,11 +362,20 @@ int main(int argc, char** argv) {
           for (size_t p = 0; p < peer_list[f].size(); ++p)
             peers[f][p].add(bench::spawn(pinned(peer_list[f][p].command), peer_log));
         }
-      if (callgrind)
+      if (callgrind) {
+        std::vector<std::vector<std::string>> commands;
+        std::vector<double*> into;
         for (size_t f : picked) {
-          ours[f].instructions = bench::instructions({start.self, "--job", job, local(forms[f])});
-          if (const auto b = before_command(j, forms[f]); !b.empty()) before[f].instructions = bench::instructions(b);
+          commands.push_back({start.self, "--job", job, local(forms[f])});
+          into.push_back(&ours[f].instructions);
+          if (const auto b = before_command(j, forms[f]); !b.empty()) {
+            commands.push_back(b);
+            into.push_back(&before[f].instructions);
+          }
         }
+        const std::vector<double> counts = instructions(commands, callgrinds);
+        for (size_t i = 0; i < counts.size(); ++i) *into[i] = counts[i];
+      }
       for (size_t f : picked) {
         const size_t twin = kForms[f].twin >= 0 ? size_t(kForms[f].twin) : f;
         // The fastest peer that read the file; where none did (podofoimpose refuses RC4 and AES-128
@@ -343,21 +391,23 @@ int main(int argc, char** argv) {
         const bool refused = !no_peer && fastest_of(f) < 0;
         const size_t peer_form = refused ? twin : f;
         const int fastest = no_peer ? -1 : std::max(0, fastest_of(peer_form));
-        const double t = median(ours[f].seconds), twin_t = median(ours[twin].seconds);
+        const double t = median(ours[f].seconds), twin_ratio = paired(ours[f].seconds, ours[twin].seconds);
         const double m = ours[f].instructions, twin_m = ours[twin].instructions;
         const double share = kForms[f].rc4 ? kRc4Share : kAesShare;
         const double own = ours[f].peak - fixed_mb;
-        const bool locked_ok = f == twin || (t <= share * twin_t && (m == 0 || m <= share * twin_m) &&
+        const bool locked_ok = f == twin || (twin_ratio <= share && (m == 0 || m <= share * twin_m) &&
                                              ours[f].peak <= kPeakShare * ours[twin].peak);
-        double peer_t = 0, peer_mb = 0;
+        double peer_t = 0, peer_mb = 0, peer_ratio = 0;
         std::string peer_name = "(no peer)";
         if (fastest >= 0) {
           const Side& peer = peers[peer_form][size_t(fastest)];
           peer_t = median(peer.seconds);
+          // Ours against the peer's runs on the same file; where the peer refused it, on its twin.
+          peer_ratio = paired(ours[f].seconds, peer.seconds);
           peer_mb = peer.peak;
           peer_name = peer_list[peer_form][size_t(fastest)].name;
         }
-        const bool peer_ok = fastest < 0 || (t <= kPeerShare * peer_t && own <= peer_mb);
+        const bool peer_ok = fastest < 0 || (peer_ratio <= kPeerShare && own <= peer_mb);
         char before_s[16] = "-", before_mb[16] = "-", before_m[16] = "-";
         if (!before[f].seconds.empty()) {
           std::snprintf(before_s, sizeof before_s, "%.3f", median(before[f].seconds));
@@ -366,9 +416,9 @@ int main(int argc, char** argv) {
         }
         std::printf("%-8s %-13s | %7.3f %7.1f | %5.2fx %5.2fx %5.2fx | %7s %7s | %-22s %7.3f %7.1f | %5.2fx %5.2fx | "
                     "%9.0f %9s | %s%s%s\n",
-                    job, kForms[f].name, t, ours[f].peak, t / twin_t, ours[f].peak / ours[twin].peak,
+                    job, kForms[f].name, t, ours[f].peak, twin_ratio, ours[f].peak / ours[twin].peak,
                     twin_m > 0 ? m / twin_m : 0.0, before_s, before_mb, peer_name.c_str(), peer_t, peer_mb,
-                    peer_t > 0 ? t / peer_t : 0.0, peer_mb > 0 ? own / peer_mb : 0.0, m / 1e6, before_m,
+                    peer_ratio, peer_mb > 0 ? own / peer_mb : 0.0, m / 1e6, before_m,
                     f == twin ? "" : locked_ok ? "x twin yes, " : "x twin NO, ",
                     fastest < 0 ? "no peer" : peer_ok ? "beside the peer yes" : "beside the peer NO",
                     !ours[f].ok ? "  (a run of ours FAILED)"

@@ -586,9 +586,9 @@ void rc4_schedule(const std::string_view* keys, size_t n, Rc4Schedule* out) {
 }
 
 // RC4 over a string from an object's schedule.
-void rc4_run(const Rc4Schedule& scheduled, const unsigned char* in, size_t size, unsigned char* out) {
+void rc4_run(const unsigned char* scheduled, const unsigned char* in, size_t size, unsigned char* out) {
   unsigned char s[256];
-  std::memcpy(s, scheduled.s, sizeof s);
+  std::memcpy(s, scheduled, sizeof s);
   uint8_t i = 0, j = 0;
   for (size_t n = 0; n < size; ++n) {
     ++i;
@@ -612,7 +612,7 @@ public:
       std::memcpy(key_, key.data(), size_);
       rc4_schedule(&key, 1, &scheduled_);
     }
-    rc4_run(scheduled_, in, size, out);
+    rc4_run(scheduled_.s, in, size, out);
     return true;
   }
 
@@ -790,9 +790,7 @@ bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::s
     out.resize(size);
     auto* plain = reinterpret_cast<unsigned char*>(out.data());
     if (scheduled) {
-      Rc4Schedule s;
-      std::memcpy(s.s, scheduled, sizeof s.s);
-      rc4_run(s, in, size, plain);
+      rc4_run(scheduled, in, size, plain);
       return true;
     }
     if (rc4.crypt(k.key, in, size, plain)) return true;

@@ -775,7 +775,19 @@ struct StringKey {
   const char* begin = nullptr;  // the object's value, just past its header
   const char* end = nullptr;
   DataKey key;
-  const unsigned char* scheduled = nullptr;  // the key's schedule, made before (prepare_strings)
+  // The key's schedule where it was made before (prepare_strings), its own copy (another object's
+  // batch may be made while this one is read); size 0: none.
+  size_t schedule_size = 0;
+  alignas(16) unsigned char schedule[256];
+  // As a reader of object og's value (begin to end) of index starts: its key not made yet.
+  void start(ObjectIndex* i, QPDFObjGen o, const char* b, const char* e) {
+    index = i;
+    og = o;
+    begin = b;
+    end = e;
+    key.cipher = Cipher::kNone;
+    schedule_size = 0;
+  }
 };
 // The strings' keys of top-level objects a reader is about to read one after another (a page's
 // annotations): at the first string of one of them, the keys of eight (it and those after it) made

@@ -66,7 +66,7 @@ public:
   // its place in its object stream, to the end of the bytes that hold it.
   bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level, const char** stream_begin = nullptr,
               StringKey* strings = nullptr, ObjectIndex* owner = nullptr) {
-    if (strings) *strings = StringKey();
+    if (strings) strings->start(nullptr, og, nullptr, nullptr);
     // A file cut short under the job reads as zeros past its new end: nothing more is read.
     if (cut_ && cut_->load(std::memory_order_acquire)) return false;
     ++read_counts().located;
@@ -86,7 +86,7 @@ public:
       if (!key_) return true;
       // The encryption dictionary's strings are stored as they are: QPDF reads it.
       if (is_encryption_dictionary(*key_, og)) return false;
-      if (strings && !strings_clear(*key_)) *strings = StringKey{owner, og, begin, end, DataKey()};
+      if (strings && !strings_clear(*key_)) strings->start(owner, og, begin, end);
       return true;
     }
     if (e->type() == 2) {
@@ -267,7 +267,10 @@ public:
       if (n < signature_.size() && signature_[n]) return false;
       if (const Prepared* p = prepared(k.og)) {
         k.key = p->key;
-        k.scheduled = p->schedule;
+        if (p->schedule_size <= sizeof k.schedule) {
+          std::memcpy(k.schedule, p->schedule, p->schedule_size);
+          k.schedule_size = p->schedule_size;
+        }
       } else {
         if (keyed_og_ != k.og || keyed_.clear()) {
           keyed_ = string_key(*key_, k.og);
@@ -283,7 +286,7 @@ public:
     // The stored bytes in room kept from string to string (the layer is used from one thread).
     static std::string stored;
     stored_string_bytes(s, e, stored);
-    if (!decrypt_string_data(k.key, stored.data(), stored.size(), out, k.scheduled)) return false;
+    if (!decrypt_string_data(k.key, stored.data(), stored.size(), out, k.schedule_size ? k.schedule : nullptr)) return false;
     ++read_counts().strings_decrypted;
     return true;
   }
@@ -456,8 +459,7 @@ private:
   bool at_zero_ = false;  // an object may lie at offset 0
   bool mapped_;
   const std::atomic<bool>* cut_;
-  // An encrypted file's key, and what each top-level object whose strings were read was found to
-  // be (by number): one whose strings are read here, or a signature's, QPDF's to read.
+  // An encrypted file's key.
   std::shared_ptr<const FileKey> key_;
   // The objects of the file's body found to be signatures' dictionaries (see signature_met).
   std::vector<bool> signature_;
@@ -469,6 +471,7 @@ private:
     QPDFObjGen og;
     DataKey key;
     const unsigned char* schedule;
+    size_t schedule_size;
   };
   static constexpr size_t kPendingMost = 4096, kBatch = 8;
   std::vector<QPDFObjGen> pending_;
@@ -488,12 +491,15 @@ private:
     const size_t n = std::min(kBatch, pending_.size() - at);
     string_keys(*key_, pending_.data() + at, n, keys_);
     prepared_.clear();
-    for (size_t i = 0; i < n; ++i) prepared_.push_back(Prepared{pending_[at + i], keys_[i], nullptr});
+    for (size_t i = 0; i < n; ++i) prepared_.push_back(Prepared{pending_[at + i], keys_[i], nullptr, 0});
     next_pending_ = at + n;
     if (const size_t size = schedule_size(keys_[0])) {
       schedules_.resize(n * size);
       schedule_keys(keys_, n, schedules_.data());
-      for (size_t i = 0; i < n; ++i) prepared_[i].schedule = schedules_.data() + i * size;
+      for (size_t i = 0; i < n; ++i) {
+        prepared_[i].schedule = schedules_.data() + i * size;
+        prepared_[i].schedule_size = size;
+      }
     }
     return &prepared_.front();
   }

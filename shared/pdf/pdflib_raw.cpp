@@ -404,10 +404,14 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
   const std::string_view t = lx.word();
   if (t.empty()) return false;
   long long n = 0, gen = 0;
-  if (unsigned_int(t, n) && lx.reference_rest(gen)) {
-    if (gen > INT_MAX) return false;
-    if constexpr (kWrites) out += ref(QPDFObjGen(static_cast<int>(n), static_cast<int>(gen)));
-    out += ' ';
+  if (unsigned_int(t, n)) {
+    if (lx.reference_rest(gen)) {
+      if (gen > INT_MAX) return false;
+      if constexpr (kWrites) out += ref(QPDFObjGen(static_cast<int>(n), static_cast<int>(gen)));
+      out += ' ';
+      return true;
+    }
+    put_token(out, s, lx.p, lx.end);  // a number of a few digits, as most are
     return true;
   }
   if (t == "null" || t == "true" || t == "false" || (is_number(t) && !integer_overflows(t))) {

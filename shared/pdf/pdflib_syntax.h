@@ -67,6 +67,21 @@ public:
   // space) would otherwise be scanned to its end for every object listed there; beyond the look
   // the object is QPDF's to find.
   bool header(QPDFObjGen og) {
+    // As objects mostly begin, where the offset points: "N G obj", single spaces, read at once.
+    if (end_ - p_ >= 7 && p_[0] >= '0' && p_[0] <= '9') {
+      const char* q = p_;
+      long long n = 0, g = 0;
+      auto number = [&](long long& v) {
+        const char* from = q;
+        while (q < end_ && *q >= '0' && *q <= '9' && q - from < 18) v = v * 10 + (*q++ - '0');
+        return q > from && q < end_ && *q == ' ';
+      };
+      if (number(n) && ++q < end_ && *q >= '0' && *q <= '9' && number(g) && end_ - q >= 4 && q[1] == 'o' &&
+          q[2] == 'b' && q[3] == 'j' && (end_ - q == 4 || !is_regular(q[4]))) {
+        p_ = q + 4;
+        return n == og.getObj() && g == og.getGen();
+      }
+    }
     const char* end = end_;
     const char* from = p_;
     if (end_ - p_ > kHeaderLook) end_ = p_ + kHeaderLook;
@@ -390,6 +405,17 @@ private:
     bool negative = false;
     if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
     const std::string_view body = t.substr(k);
+    // A whole number of at most 18 digits, as most are: read in one pass.
+    if (!body.empty() && body.size() <= 18) {
+      long long i = 0;
+      size_t at = 0;
+      for (; at < body.size() && body[at] >= '0' && body[at] <= '9'; ++at) i = i * 10 + (body[at] - '0');
+      if (at == body.size()) {
+        v.kind = Val::Int;
+        v.i = negative ? -i : i;
+        return true;
+      }
+    }
     size_t dots = 0, figures = 0;
     for (char c : body) {
       if (c == '.') ++dots;
@@ -457,7 +483,7 @@ private:
         const std::string_view t = word();
         if (t.empty()) return false;
         {
-          Val ignored;
+          static Val ignored;  // kept from token to token (the layer is used from one thread)
           if (!number(t, ignored) && !t.empty() && (t[0] == '+' || t[0] == '-' || (t[0] >= '0' && t[0] <= '9')) &&
               t.find_first_not_of("+-0123456789") == std::string_view::npos)
             return false;  // an integer QPDF cannot convert
