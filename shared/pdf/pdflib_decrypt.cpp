@@ -508,70 +508,42 @@ void rc4_schedule(const std::string_view* keys, size_t n, Rc4Schedule* out) {
     for (; filled < 256; filled += std::min(filled, 256 - filled)) std::memcpy(k[c] + filled, k[c], std::min(filled, 256 - filled));
   }
 #if defined(__x86_64__) && defined(__GNUC__)
+  // One swap of the chain whose state starts `at` bytes into s, j in the byte register j8 of j64.
+#define VORANTE_RC4_SWAP(at, j8, j64)                                   \
+  "movzbl (" at " + .Lvorante_rc4_at)(%[s],%%rsi), %%eax\n\t"          \
+  "addb %%al, %%" j8 "\n\t"                                            \
+  "addb (" at " + .Lvorante_rc4_at)(%[k],%%rsi), %%" j8 "\n\t"          \
+  "movzbl " at "(%[s],%%" j64 "), %%ecx\n\t"                            \
+  "movb %%cl, (" at " + .Lvorante_rc4_at)(%[s],%%rsi)\n\t"             \
+  "movb %%al, " at "(%[s],%%" j64 ")\n\t"
+  // The 256 swaps, sixteen a round.
+#define VORANTE_RC4_ROUNDS(swaps)                                       \
+  "xorl %%esi, %%esi\n\t"                                              \
+  "1:\n\t"                                                             \
+  ".set .Lvorante_rc4_at, 0\n\t"                                       \
+  ".rept 16\n\t" swaps ".set .Lvorante_rc4_at, .Lvorante_rc4_at + 1\n\t" \
+  ".endr\n\t"                                                          \
+  "addq $16, %%rsi\n\t"                                                \
+  "cmpq $256, %%rsi\n\t"                                               \
+  "jne 1b\n\t"
   if (chains == 1) {
-    asm volatile(
-        "xorl %%r8d, %%r8d\n\t"
-        "xorl %%esi, %%esi\n\t"
-        "1:\n\t"
-        ".set .Lvorante_rc4_at, 0\n\t"
-        ".rept 16\n\t"
-        "movzbl .Lvorante_rc4_at(%[s],%%rsi), %%eax\n\t"
-        "addb %%al, %%r8b\n\t"
-        "addb .Lvorante_rc4_at(%[k],%%rsi), %%r8b\n\t"
-        "movzbl (%[s],%%r8), %%ecx\n\t"
-        "movb %%cl, .Lvorante_rc4_at(%[s],%%rsi)\n\t"
-        "movb %%al, (%[s],%%r8)\n\t"
-        ".set .Lvorante_rc4_at, .Lvorante_rc4_at + 1\n\t"
-        ".endr\n\t"
-        "addq $16, %%rsi\n\t"
-        "cmpq $256, %%rsi\n\t"
-        "jne 1b\n\t"
-        :
-        : [s] "r"(&s[0][0]), [k] "r"(&k[0][0])
-        : "rax", "rcx", "rsi", "r8", "memory", "cc");
+    asm volatile("xorl %%r8d, %%r8d\n\t" VORANTE_RC4_ROUNDS(VORANTE_RC4_SWAP("0", "r8b", "r8"))
+                 :
+                 : [s] "r"(&s[0][0]), [k] "r"(&k[0][0])
+                 : "rax", "rcx", "rsi", "r8", "memory", "cc");
   } else {
-    asm volatile(
-        "xorl %%r8d, %%r8d\n\t"
-        "xorl %%r9d, %%r9d\n\t"
-        "xorl %%r10d, %%r10d\n\t"
-        "xorl %%r11d, %%r11d\n\t"
-        "xorl %%esi, %%esi\n\t"
-        "1:\n\t"
-        ".set .Lvorante_rc4_at, 0\n\t"
-        ".rept 16\n\t"
-        "movzbl (0 + .Lvorante_rc4_at)(%[s],%%rsi), %%eax\n\t"
-            "addb %%al, %%r8b\n\t"
-            "addb (0 + .Lvorante_rc4_at)(%[k],%%rsi), %%r8b\n\t"
-            "movzbl 0(%[s],%%r8), %%ecx\n\t"
-            "movb %%cl, (0 + .Lvorante_rc4_at)(%[s],%%rsi)\n\t"
-            "movb %%al, 0(%[s],%%r8)\n\t"
-            "movzbl (256 + .Lvorante_rc4_at)(%[s],%%rsi), %%eax\n\t"
-            "addb %%al, %%r9b\n\t"
-            "addb (256 + .Lvorante_rc4_at)(%[k],%%rsi), %%r9b\n\t"
-            "movzbl 256(%[s],%%r9), %%ecx\n\t"
-            "movb %%cl, (256 + .Lvorante_rc4_at)(%[s],%%rsi)\n\t"
-            "movb %%al, 256(%[s],%%r9)\n\t"
-            "movzbl (512 + .Lvorante_rc4_at)(%[s],%%rsi), %%eax\n\t"
-            "addb %%al, %%r10b\n\t"
-            "addb (512 + .Lvorante_rc4_at)(%[k],%%rsi), %%r10b\n\t"
-            "movzbl 512(%[s],%%r10), %%ecx\n\t"
-            "movb %%cl, (512 + .Lvorante_rc4_at)(%[s],%%rsi)\n\t"
-            "movb %%al, 512(%[s],%%r10)\n\t"
-            "movzbl (768 + .Lvorante_rc4_at)(%[s],%%rsi), %%eax\n\t"
-            "addb %%al, %%r11b\n\t"
-            "addb (768 + .Lvorante_rc4_at)(%[k],%%rsi), %%r11b\n\t"
-            "movzbl 768(%[s],%%r11), %%ecx\n\t"
-            "movb %%cl, (768 + .Lvorante_rc4_at)(%[s],%%rsi)\n\t"
-            "movb %%al, 768(%[s],%%r11)\n\t"
-        ".set .Lvorante_rc4_at, .Lvorante_rc4_at + 1\n\t"
-        ".endr\n\t"
-        "addq $16, %%rsi\n\t"
-        "cmpq $256, %%rsi\n\t"
-        "jne 1b\n\t"
-        :
-        : [s] "r"(&s[0][0]), [k] "r"(&k[0][0])
-        : "rax", "rcx", "rsi", "r8", "r9", "r10", "r11", "memory", "cc");
+    asm volatile("xorl %%r8d, %%r8d\n\t"
+                 "xorl %%r9d, %%r9d\n\t"
+                 "xorl %%r10d, %%r10d\n\t"
+                 "xorl %%r11d, %%r11d\n\t" VORANTE_RC4_ROUNDS(
+                     VORANTE_RC4_SWAP("0", "r8b", "r8") VORANTE_RC4_SWAP("256", "r9b", "r9")
+                         VORANTE_RC4_SWAP("512", "r10b", "r10") VORANTE_RC4_SWAP("768", "r11b", "r11"))
+                 :
+                 : [s] "r"(&s[0][0]), [k] "r"(&k[0][0])
+                 : "rax", "rcx", "rsi", "r8", "r9", "r10", "r11", "memory", "cc");
   }
+#undef VORANTE_RC4_ROUNDS
+#undef VORANTE_RC4_SWAP
 #else
   uint8_t j[4] = {};
   for (unsigned i = 0; i < 256; ++i)

@@ -92,6 +92,13 @@ QByteArray stored_content(const QByteArray& pdf) {
 
 constexpr const char* kJobs[] = {"page reverse", "ups", "add_text"};
 
+// A writer's lock of a fixture, named.
+struct WriterLock {
+  const char* what;
+  LockWriter writer;
+  Lock lock;
+};
+
 class EncryptedReading : public HelperRunsTest {
 protected:
   // The file through page reverse, N-up and page numbers in both readings: each output as the job
@@ -309,11 +316,7 @@ TEST_F(EncryptedReading, FilesAsOtherWritersLockThemAreReadFromTheBytesAlone) {
 // and a 128-bit one, AES-128's and AES-256's), gives what the file in the clear gives.
 TEST_F(EncryptedReading, ManyStringsOfManyObjectsAreReadAsTheirPlainSelves) {
   const QByteArray plain = many_strings();
-  const struct {
-    const char* what;
-    LockWriter writer;
-    Lock lock;
-  } cases[] = {
+  const WriterLock cases[] = {
       {"mutool, AES-256", LockWriter::kMutool, Lock::kAes256},
       {"mutool, RC4 40-bit", LockWriter::kMutool, Lock::kRc4_40},
       {"pdftk, AES-128", LockWriter::kPdftk, Lock::kAes128},
@@ -328,11 +331,7 @@ TEST_F(EncryptedReading, ManyStringsOfManyObjectsAreReadAsTheirPlainSelves) {
 // reads it from the locked file.
 TEST_F(EncryptedReading, ASignaturesContentsStayAsStored) {
   const std::string stored = QByteArray::fromHex(kSignatureContents).toStdString();
-  const struct {
-    const char* what;
-    LockWriter writer;
-    Lock lock;
-  } cases[] = {
+  const WriterLock cases[] = {
       {"mutool, AES-256", LockWriter::kMutool, Lock::kAes256},
       {"pdftk, AES-128", LockWriter::kPdftk, Lock::kAes128},
       {"Ghostscript, RC4 128-bit", LockWriter::kGhostscript, Lock::kRc4_128},

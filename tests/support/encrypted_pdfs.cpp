@@ -162,6 +162,14 @@ namespace {
 
 const char* const kLockedId = "9b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5e";
 
+// A stream of object `object` holding `plain` as `data` writes it (see locked_book).
+std::string data_stream(const std::function<std::string(int, std::string&, const std::string&)>& data, int object,
+                        const std::string& plain, const std::string& entries) {
+  std::string d = plain;
+  const std::string e = data(object, d, entries);
+  return stream(d, e);
+}
+
 // The objects of strings_and_links(), each string as `string` writes it in its object and each
 // stream's data as `data` writes them (the object's number, the stream's dictionary entries and
 // data given; it gives the entries to write).
@@ -169,9 +177,7 @@ QByteArray locked_book(const std::function<std::string(int, const std::string&)>
                        const std::function<std::string(int, std::string&, const std::string&)>& data,
                        const std::string& handler = "", bool handler_in_trailer = false) {
   auto body = [&](int object, const std::string& plain, const std::string& entries) {
-    std::string d = plain;
-    const std::string e = data(object, d, entries);
-    return stream(d, e);
+    return data_stream(data, object, plain, entries);
   };
   const std::string first = std::string("0 0 1 rg 30 150 240 120 re f 0 0 0.5 rg BT /F1 24 Tf 40 200 Td (") +
                             kFirstWords + ") Tj ET";
@@ -238,9 +244,7 @@ QByteArray many_strings_book(const std::function<std::string(int, const std::str
                              const std::function<std::string(int, std::string&, const std::string&)>& data,
                              const std::string& handler = "", bool handler_in_trailer = false) {
   auto body = [&](int object, const std::string& plain, const std::string& entries) {
-    std::string d = plain;
-    const std::string e = data(object, d, entries);
-    return stream(d, e);
+    return data_stream(data, object, plain, entries);
   };
   auto link = [&](int object, int n) {
     const int x = 10 + (n % 6) * 45, y = 260 + (n / 6) * 25;
@@ -458,9 +462,8 @@ QByteArray signed_locked_by(LockWriter writer, Lock lock, bool escaped) {
   auto book = [escaped](const std::function<std::string(int, const std::string&)>& string,
                         const std::function<std::string(int, std::string&, const std::string&)>& data,
                         const std::string& handler, bool handler_in_trailer) {
-    std::string content = std::string("0 0 1 rg 30 150 240 120 re f 0 0 0.5 rg BT /F1 24 Tf 40 200 Td (") + kFirstWords +
-                          ") Tj ET";
-    const std::string entries = data(5, content, "");
+    const std::string content = std::string("0 0 1 rg 30 150 240 120 re f 0 0 0.5 rg BT /F1 24 Tf 40 200 Td (") +
+                                kFirstWords + ") Tj ET";
     // The signature's /Contents stored as it is, before the name that tells what the dictionary
     // is; its other strings encrypted.
     std::vector<std::string> objs = {
@@ -469,7 +472,7 @@ QByteArray signed_locked_by(LockWriter writer, Lock lock, bool escaped) {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 420] /Contents 5 0 R /Resources << /Font << /F1 4 0 R >> >> "
         "/Annots [6 0 R] >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        stream(content, entries),
+        data_stream(data, 5, content, ""),
         "<< /Type /Annot /Subtype /Widget /FT /Sig /T " + string(6, "Signature1") +
             " /V 7 0 R /F 132 /P 3 0 R /Rect [20 20 120 60] >>",
         std::string("<< /Contents <") + kSignatureContents + "> /Type " + (escaped ? "/S#69g" : "/Sig") +
