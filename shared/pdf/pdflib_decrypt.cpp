@@ -339,6 +339,23 @@ int padding(const unsigned char* last_block) {
   return n;
 }
 
+// AES data (a vector, then whole blocks) decrypted into out by `blocks` (vector, data, size, where
+// to), the padding QPDF takes off taken off; false where they are no such data or the padding
+// does not hold.
+template <typename Blocks>
+bool unpadded(const unsigned char* in, size_t size, std::string& out, const Blocks& blocks) {
+  if (size < 32 || size % 16 != 0) return false;
+  out.resize(size - 16);
+  auto* plain = reinterpret_cast<unsigned char*>(out.data());
+  const int pad = blocks(in, in + 16, size - 16, plain) ? padding(plain + out.size() - 16) : -1;
+  if (pad < 0) {
+    out.clear();
+    return false;
+  }
+  out.resize(out.size() - static_cast<size_t>(pad));
+  return true;
+}
+
 // Whether gnutls gives the ciphers the key's data are under.
 bool usable(const FileKey& k) {
   for (Cipher used : {k.streams, k.strings}) {
@@ -452,16 +469,9 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
     out.assign(data, size);
     return true;
   }
-  if (size < 32 || size % 16 != 0) return false;
-  out.resize(size - 16);
-  auto* plain = reinterpret_cast<unsigned char*>(out.data());
-  const int pad = aes_blocks(k, in, in + 16, size - 16, plain) ? padding(plain + out.size() - 16) : -1;
-  if (pad < 0) {
-    out.clear();
-    return false;
-  }
-  out.resize(out.size() - static_cast<size_t>(pad));
-  return true;
+  return unpadded(in, size, out, [&](const unsigned char* iv, const unsigned char* blocks, size_t n, unsigned char* to) {
+    return aes_blocks(k, iv, blocks, n, to);
+  });
 }
 
 bool decrypt_as_read(const DataKey& k, const char* data, size_t size, std::string& out) {
@@ -772,26 +782,17 @@ bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::s
     out.assign(data, size);
     return true;
   }
-  if (size < 32 || size % 16 != 0) return false;
-  out.resize(size - 16);
-  auto* plain = reinterpret_cast<unsigned char*>(out.data());
+  return unpadded(in, size, out, [&](const unsigned char* iv, const unsigned char* blocks, size_t n, unsigned char* to) {
 #ifdef VORANTE_AES_INSTRUCTIONS
-  if (scheduled && k.key.size() == 16) {
-    __m128i rounds[11];
-    std::memcpy(rounds, scheduled, sizeof rounds);
-    aesni::cbc_decrypt(rounds, in, in + 16, size - 16, plain);
-  } else
+    if (scheduled && k.key.size() == 16) {
+      __m128i rounds[11];
+      std::memcpy(rounds, scheduled, sizeof rounds);
+      aesni::cbc_decrypt(rounds, iv, blocks, n, to);
+      return true;
+    }
 #endif
-  if (!aes.decrypt(k.key, in, in + 16, size - 16, plain)) {
-    return decrypt(k, data, size, out);
-  }
-  const int pad = padding(plain + out.size() - 16);
-  if (pad < 0) {
-    out.clear();
-    return false;
-  }
-  out.resize(out.size() - static_cast<size_t>(pad));
-  return true;
+    return aes.decrypt(k.key, iv, blocks, n, to) || aes_blocks(k, iv, blocks, n, to);
+  });
 }
 
 namespace {
