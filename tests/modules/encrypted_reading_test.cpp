@@ -28,6 +28,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -554,6 +555,24 @@ bool qpdf_opens(QPDF& q, const QByteArray& locked, const std::string& pw, const 
   return true;
 }
 
+// The key proved from locked's bytes with pw, where QPDF opens it with pw (q then holds it), and
+// is the key QPDF proves; where QPDF refuses the password, the bytes prove nothing either (refused
+// counted). None where a failure was told, or for the refusal.
+std::optional<pdfimpl::ProvedKey> proved_as_qpdf_proves(QPDF& q, const QByteArray& locked, const pdfimpl::XrefTable& table,
+                                                        const std::string& pw, const std::string& where, int& refused) {
+  auto mine = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, pw);
+  if (!qpdf_opens(q, locked, pw, where)) {
+    EXPECT_FALSE(mine) << where;
+    ++refused;
+    return std::nullopt;
+  }
+  EXPECT_TRUE(mine) << where;
+  if (mine) {
+    EXPECT_EQ(mine->key, q.getEncryptionKey()) << where;
+  }
+  return mine;
+}
+
 // RC4's and AES-128's keys proved from the bytes are the ones QPDF proves from the same password,
 // and a password that proves nothing to QPDF proves nothing there either: /R 2, 3 and 4, no user
 // password and one, the owner's (and one that is both), a wrong one, one past the 32 bytes that
@@ -573,15 +592,10 @@ TEST(EncryptedKeys, RcAndAes128KeysProvedFromTheBytesAreTheOnesQpdfProves) {
             const std::string where = std::to_string(int(lock)) + " writer " + std::to_string(int(writer)) +
                                       " user \"" + user.substr(0, 8) + "\" password \"" + pw.substr(0, 8) + "\" (" +
                                       std::to_string(pw.size()) + ")" + (metadata_clear ? " metadata clear" : "");
-            const auto mine = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, pw);
             QPDF q;
-            if (!qpdf_opens(q, locked, pw, where)) {
-              EXPECT_FALSE(mine) << where;
-              ++refused;
-              continue;
-            }
-            ASSERT_TRUE(mine && mine->file) << where;
-            EXPECT_EQ(mine->key, q.getEncryptionKey()) << where;
+            const auto mine = proved_as_qpdf_proves(q, locked, table, pw, where, refused);
+            if (!mine) continue;
+            ASSERT_TRUE(mine->file) << where;
             const auto theirs = pdfimpl::file_key(q);
             ASSERT_TRUE(theirs) << where;
             for (QPDFObjGen og : {QPDFObjGen(5, 0), QPDFObjGen(70000, 2)}) {
@@ -620,15 +634,9 @@ TEST(EncryptedKeys, AesKeysProvedFromTheBytesAreTheOnesQpdfProves) {
           const std::string where = std::to_string(int(lock)) + " user \"" + user.substr(0, 8) + "\" copy " +
                                     std::to_string(copy) + " password \"" + pw.substr(0, 8) + "\" (" +
                                     std::to_string(pw.size()) + ")";
-          const auto mine = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, pw);
           QPDF q;
-          if (!qpdf_opens(q, locked, pw, where)) {
-            EXPECT_FALSE(mine) << where;
-            ++refused;
-            continue;
-          }
-          ASSERT_TRUE(mine) << where;
-          EXPECT_EQ(mine->key, q.getEncryptionKey()) << where;
+          const auto mine = proved_as_qpdf_proves(q, locked, table, pw, where, refused);
+          if (!mine) continue;
           EXPECT_TRUE(pdfimpl::same_handler(q, *mine)) << where;
           ++proved;
         }
