@@ -3,7 +3,9 @@
 // it when it opened the file and proved its password, the key of each
 // object made from it as QPDF makes it (QPDF::compute_data_key), and the ciphers and hashes of
 // gnutls, the library QPDF itself works with and loads: a stream is decrypted at once where QPDF's
-// own provider takes a call for each 16 bytes. Which data are encrypted follows QPDF's reading:
+// own provider takes a call for each 16 bytes. Strings, tens of thousands of them in a book's links
+// each under a key of its own, by nettle's ciphers (gnutls's own) and the schedules here, made for
+// many keys at once where a page's links are read. Which data are encrypted follows QPDF's reading:
 // strings under the handler's /StrF, streams under its /StmF, the cross-reference stream and (where
 // the handler says so) metadata in the clear; what it cannot be sure of is QPDF's.
 #include "shared/pdf/pdflib_impl.h"

@@ -652,9 +652,10 @@ struct Refusal : std::runtime_error {
 // That the input at path was changed by another program while the job read it.
 QString changed_under_job(const QString& path);
 // How the byte reader decrypts an encrypted file (pdflib_decrypt.cpp): with the key proved from its
-// bytes (or by QPDF when it opened the file), each object's strings and each stream's data by the key made for that object
-// (RC4, AES-128, AES-256 as the handler's /StmF and /StrF say; /Identity in the clear), with the
-// ciphers of gnutls (QPDF's own). What the byte reader is not sure of is left to QPDF: a stream
+// bytes (or by QPDF when it opened the file), each object's strings and each stream's data by the
+// key made for that object (RC4, AES-128, AES-256 as the handler's /StmF and /StrF say; /Identity
+// in the clear), with the ciphers of gnutls (QPDF's own) and of nettle (gnutls's) for strings. What
+// the byte reader is not sure of is left to QPDF: a stream
 // naming a crypt filter of its own, attachments under another filter than the streams', a
 // signature's dictionary, data that are no whole AES blocks with valid padding.
 struct FileKey;
