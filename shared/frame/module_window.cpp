@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QTimer>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -224,13 +225,21 @@ void module_window::show_progress(int value, int maximum) {
   if (maximum >= 0) progress->setRange(0, maximum);
   // Redrawn at most ~30 times a second (and always at the start and the end): a job of thousands
   // of sheets would otherwise spend a good part of its time drawing the bar. The bar would redraw
-  // itself on every new value that moves it by a pixel: it takes the value without drawing.
-  progress->setUpdatesEnabled(false);
-  progress->setValue(qBound(progress->minimum(), value, progress->maximum()));
-  progress->setUpdatesEnabled(true);
-  if (!progress->isVisible()) progress->show();
+  // itself on every new value that moves it by a pixel: it takes the value without drawing. A
+  // value that moves it by less than a two-hundredth of its length (a pixel or two) waits for the
+  // next drawing: taking each costs the bar a pass through its style (a page of a split took as
+  // long to count as to place).
   static QElapsedTimer since_drawn;
-  if (maximum >= 0 || value >= progress->maximum() || !since_drawn.isValid() || since_drawn.elapsed() >= 33) {
+  const int v = qBound(progress->minimum(), value, progress->maximum());
+  const bool draw = maximum >= 0 || value >= progress->maximum() || !since_drawn.isValid() || since_drawn.elapsed() >= 33;
+  const long long range = static_cast<long long>(progress->maximum()) - progress->minimum();
+  if (draw || std::llabs(static_cast<long long>(v) - progress->value()) * 200 >= range) {
+    progress->setUpdatesEnabled(false);
+    progress->setValue(v);
+    progress->setUpdatesEnabled(true);
+  }
+  if (!progress->isVisible()) progress->show();
+  if (draw) {
     progress->repaint();
     since_drawn.start();
   }

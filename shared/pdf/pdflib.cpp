@@ -822,15 +822,42 @@ static bool annotation_blends(PdfLib::Impl& d, PdfLib::Impl::ImportFile& f, QPDF
 // /Widget, a name spelled with escapes, a /Subtype given otherwise than as a name or naming markup
 // the layer draws; npos where nothing. Only what begins before `starts` is looked for (a name and
 // the value after /Subtype are read to the end of bytes). Names are looked at wherever they stand,
-// in strings too: what a glance finds there only has the annotation read.
-static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::string_view::npos) {
+// in strings too: what a glance finds there only has the annotation read. in_strings: whether a
+// "#" in a string or a comment counts (one dictionary whose ends are known counts only those that
+// can stand in a name: a web address's "#" is none).
+static size_t last_sign_of_print(std::string_view bytes, size_t starts = std::string_view::npos, bool in_strings = true) {
   const char* const b = bytes.data();
   const char* const e = b + bytes.size();
   const char* const stop = b + std::min(starts, bytes.size());
   size_t last = std::string_view::npos;
-  if (stop > b)
+  if (stop > b && in_strings) {
     if (const void* hash = memrchr(b, '#', static_cast<size_t>(stop - b)))
       last = static_cast<size_t>(static_cast<const char*>(hash) - b);
+  } else if (stop > b && std::memchr(b, '#', static_cast<size_t>(stop - b))) {
+    // Strings and comments passed over as dictionary_end passes them (a "#" in a hex string, which
+    // no reader takes, counts).
+    for (const char* p = b; p < stop;) {
+      p = pdfimpl::first_of(p, stop, '(', '%', '<', '#');
+      if (p == stop) break;
+      if (*p == '#') {
+        last = static_cast<size_t>(p - b);
+        ++p;
+      } else if (*p == '(') {
+        p = pdfimpl::literal_end(p, stop);
+        if (!p) break;
+      } else if (*p == '%') {
+        while (p < stop && *p != '\n' && *p != '\r') ++p;
+      } else if (stop - p >= 2 && p[1] == '<') {
+        p += 2;
+      } else {
+        const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(stop - p)));
+        if (!close) close = stop;
+        if (const void* hash = memrchr(p, '#', static_cast<size_t>(close - p)))
+          last = static_cast<size_t>(static_cast<const char*>(hash) - b);
+        p = close == stop ? stop : close + 1;
+      }
+    }
+  }
   // Whether the name at n (past its slash) is word, whole.
   auto is = [e](const char* n, std::string_view word) {
     return static_cast<size_t>(e - n) >= word.size() && std::memcmp(n, word.data(), word.size()) == 0 &&
@@ -926,7 +953,8 @@ static bool never_prints(ImportFile& f, QPDFObjGen og) {
     const char* after = pdfimpl::skip_space(end, e);
     if (std::string_view(after, static_cast<size_t>(e - after)).substr(0, 6) != "endobj") return false;
   }
-  return last_sign_of_print(std::string_view(p, static_cast<size_t>(end - p))) == std::string_view::npos;
+  return last_sign_of_print(std::string_view(p, static_cast<size_t>(end - p)), std::string_view::npos, false) ==
+         std::string_view::npos;
 }
 
 // Whether an annotation may print, told from the bytes: it has an appearance, it is a widget
@@ -1394,6 +1422,7 @@ void PdfLib::FreePDF() {
     d->render_docs.clear();
     d->color_space = 0;
     d->font.reset();
+    d->font_style = 0;
     d->font_size = 0;
     return 0;
   });

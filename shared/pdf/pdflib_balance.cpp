@@ -113,53 +113,45 @@ constexpr int kMostClosed = 64;
 
 using Impl = PdfLib::Impl;
 
-// Counts what passes; past the bound it passes nothing more and says so.
-class Bounded : public Pipeline {
-public:
-  Bounded(Pipeline* next, size_t most) : Pipeline("bounded page contents", next), most_(most) {}
-  void write(unsigned char const* data, size_t len) override {
-    seen_ += len;
-    if (seen_ <= most_) getNext()->write(data, len);
-  }
-  void finish() override { getNext()->finish(); }
-  bool over() const { return seen_ > most_; }
-  unsigned char last() const { return last_; }
-  void note_last(unsigned char c) { last_ = c; }
-
-private:
-  size_t most_;
-  size_t seen_ = 0;
-  unsigned char last_ = '\n';
-};
+// What is known of a stream that decodes past what it is read for: nothing but that.
+pdfimpl::ContentBalance past_bound() {
+  pdfimpl::ContentBalance b;
+  b.unread = true;
+  return b;
+}
 
 // Remembers the last byte written through it (a stream's own end of line).
 class LastByte : public Pipeline {
 public:
-  explicit LastByte(Bounded* next) : Pipeline("last byte", next), bounded_(next) {}
+  explicit LastByte(Pipeline* next) : Pipeline("last byte", next) {}
   void write(unsigned char const* data, size_t len) override {
-    if (len) bounded_->note_last(data[len - 1]);
+    if (len) last_ = data[len - 1];
     getNext()->write(data, len);
   }
   void finish() override {}  // each stream finishes its pipeline; the join goes on
+  unsigned char last() const { return last_; }
 
 private:
-  Bounded* bounded_;
+  unsigned char last_ = '\n';
 };
 
 // The content of a page of several streams (or none), joined as a viewer reads it: decoded, an end
 // of line between two streams where the first has none. Each stream is read where its data are (an
-// input stream from its input) and passed on in turn, never the whole join held; past the bound,
-// or where a stream cannot be read, the page is refused.
+// input stream from its input) and passed on in turn, never the whole join held; past the bound
+// (where the decoding stops), or where a stream cannot be read, the page is refused.
 class JoinedContents : public QPDFObjectHandle::StreamDataProvider {
 public:
   JoinedContents(Impl& d, std::vector<Impl::StreamOrigin> items, QString why)
       : d_(d), items_(std::move(items)), why_(std::move(why)) {}
   void provideStreamData(QPDFObjGen const&, Pipeline* p) override {
-    Bounded bounded(p, pdfimpl::kMostJoined);
+    pdfimpl::DecodeBound bounded(p, pdfimpl::kMostJoined);
     LastByte last(&bounded);
     bool first = true;
     for (const Impl::StreamOrigin& o : items_) {
-      if (!first && bounded.last() != '\n') bounded.write(reinterpret_cast<const unsigned char*>("\n"), 1);
+      if (!first && last.last() != '\n') {
+        if (bounded.seen() >= pdfimpl::kMostJoined) throw pdfimpl::Refusal(why_);
+        last.write(reinterpret_cast<const unsigned char*>("\n"), 1);
+      }
       first = false;
       if (d_.decode_stream(o, &last) < 0 || bounded.over()) throw pdfimpl::Refusal(why_);
     }
@@ -338,6 +330,10 @@ QPDFObjectHandle PdfLib::Impl::contents_form(QPDFObjectHandle contents, const QS
     StreamOrigin o;
     const int got = stream_origin(item, o);
     if (got < 0) throw pdfimpl::Refusal(why);  // never drawn as nothing
+    // Joined, a stream known to decode past what a page holds would only be read to the bound again.
+    if (got > 0 && o.file && list.size() > 1)
+      if (auto known = open_inputs.find(InputKey{o.file, o.og}); known != open_inputs.end() && known->second.unread)
+        throw pdfimpl::Refusal(why);
     if (got > 0) items.push_back(o);
     // A page whose content was lost with what was cut of its file (left in only where nothing of its
     // content can be read, see contents_copy).
@@ -392,15 +388,17 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
     StreamBytes bytes;
     std::string v[2];
     if (!stream_bytes(f, og, bytes) || bytes.from_qpdf()) return false;
-    if (ogs.size() == 1 && bytes.size > pdfimpl::kLargestRead) {
-      // Not read, nor written now: the form that draws it will hold its data. What stands for it
-      // stays the page's content until then.
-      pdfimpl::ContentBalance unread;
-      unread.unread = true;
+    // Not read, nor written now: the form that draws it will hold its data. What stands for it
+    // stays the page's content until then.
+    auto unread = [&] {
+      pdfimpl::ContentBalance b;
+      b.unread = true;
       handles.push_back(stand_in(f, og));
-      last_balanced = {std::move(key), unread};
+      last_balanced = {std::move(key), b};
       return true;
-    }
+    };
+    if (ogs.size() == 1 && (bytes.size > pdfimpl::kLargestRead || (known && last_balanced.second.unread)))
+      return unread();
     if (!pdfimpl::raw_values(*f.index, og, keys, v, 2)) return false;
     QPDFObjectHandle filter = QPDFObjectHandle::newNull(), parms = QPDFObjectHandle::newNull();
     try {
@@ -415,13 +413,25 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
         v[1].find(" R") != std::string::npos)
       return false;
     pdfimpl::ContentBalance b;
+    auto open = open_inputs.find(key[i]);
+    if (open != open_inputs.end() && open->second.unread) return ogs.size() == 1 && unread();
     if (known) {
-      if (auto open = open_inputs.find(key[i]); open != open_inputs.end()) b = open->second;
+      if (open != open_inputs.end()) b = open->second;
     } else {
       decoded.clear();
       Pl_String sink("page content", nullptr, decoded);
+      // Read as far as it is read for: past that, drawn through a form unread (one stream), or
+      // as the page's other streams allow.
+      const size_t most = ogs.size() == 1 ? pdfimpl::kMostScanned : pdfimpl::kMostJoined;
+      pdfimpl::DecodeBound bound(&sink, most);
       ++pdfimpl::read_counts().contents_read;
-      if (!decode_bytes(bytes, filter, parms, &sink, true)) return false;
+      const bool read = decode_bytes(bytes, filter, parms, &bound, true);
+      if (bound.over()) {
+        std::string().swap(decoded);
+        if (most == pdfimpl::kMostJoined) open_inputs[key[i]] = past_bound();
+        return ogs.size() == 1 && unread();
+      }
+      if (!read) return false;
       pdfimpl::scan_content(decoded, b);
     }
     page.then(b);
@@ -450,7 +460,7 @@ bool PdfLib::Impl::contents_written_now(ImportFile& f, const std::vector<QPDFObj
   return true;
 }
 
-bool PdfLib::Impl::balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b) {
+bool PdfLib::Impl::balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b, size_t most) {
   b = pdfimpl::ContentBalance{};
   StreamOrigin o;
   const int got = stream_origin(item, o);
@@ -473,8 +483,16 @@ bool PdfLib::Impl::balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b)
   }
   decoded.clear();
   Pl_String sink("page content", nullptr, decoded);
+  // Past what it is read for it is drawn through a form, unread (see contents_written_now).
+  pdfimpl::DecodeBound bound(&sink, most);
   ++pdfimpl::read_counts().contents_read;
-  const int read = decode_stream(o, &sink);
+  const int read = decode_stream(o, &bound);
+  if (bound.over()) {
+    std::string().swap(decoded);
+    b = past_bound();
+    if (o.file && most >= pdfimpl::kMostJoined) open_inputs[InputKey{o.file, o.og}] = b;
+    return true;
+  }
   if (read < 0) return false;
   pdfimpl::scan_content(decoded, b);
   if (o.file && (b.depth != 0 || b.lowest != 0 || b.in_text)) open_inputs[InputKey{o.file, o.og}] = b;
@@ -546,7 +564,7 @@ void PdfLib::Impl::append_to_edited_page() {
     std::unordered_map<QPDFObjGen, pdfimpl::ContentBalance, pdfimpl::ObjGenHash> each;
     for (QPDFObjectHandle s : streams) {
       auto [it, added] = each.try_emplace(s.getObjGen());
-      if (added && !balance_of(s, it->second)) {
+      if (added && !balance_of(s, it->second, streams.size() == 1 ? pdfimpl::kMostScanned : pdfimpl::kMostJoined)) {
         known = false;
         break;
       }

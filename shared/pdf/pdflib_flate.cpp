@@ -109,12 +109,12 @@ public:
         }
       }
       if (best >= 3) {
+        // The length's code and extra bits, then the distance's, each pair put at once (at most 13
+        // and 18 bits: the same bits in the same order).
         const Code& lc = t.length[best];
-        bits.put(lc.code, lc.bits);
-        bits.put(static_cast<uint32_t>(best - t.length_base[best]), t.length_extra[best]);
+        bits.put(lc.code | static_cast<uint32_t>(best - t.length_base[best]) << lc.bits, lc.bits + t.length_extra[best]);
         const unsigned dc = t.dist_code[best_dist];
-        bits.put(t.dist[dc].code, 5);
-        bits.put(static_cast<uint32_t>(best_dist - kDistBase[dc]), kDistExtra[dc]);
+        bits.put(t.dist[dc].code | static_cast<uint32_t>(best_dist - kDistBase[dc]) << 5, 5 + kDistExtra[dc]);
         const size_t end = std::min(i + std::min<size_t>(best, 258), size - 3);
         for (size_t k = i + 1; k < end; ++k) insert(k);
         i += best;
@@ -188,11 +188,14 @@ private:
     unsigned char* at;
     uint64_t acc = 0;
     int n = 0;
-    void put(uint32_t v, int count) {  // count up to 16
+    void put(uint32_t v, int count) {  // count up to 32
       acc |= static_cast<uint64_t>(v) << n;
       n += count;
       if (n >= 32) {
-        for (int k = 0; k < 4; ++k) at[k] = static_cast<unsigned char>((acc >> (8 * k)) & 0xFF);
+        const uint32_t low = static_cast<uint32_t>(acc);
+        const unsigned char bytes[4] = {static_cast<unsigned char>(low), static_cast<unsigned char>(low >> 8),
+                                        static_cast<unsigned char>(low >> 16), static_cast<unsigned char>(low >> 24)};
+        std::memcpy(at, bytes, 4);
         at += 4;
         acc >>= 32;
         n -= 32;

@@ -25,6 +25,7 @@ struct FontFace {
   FT_Face ft = nullptr;
   hb_face_t* hb = nullptr;
   bool cff = false;
+  bool cid_keyed = false;  // a CID-keyed CFF: its glyphs are CIDs in the program (see build_font)
   bool italic = false;
   std::string ps_name;
   QString family;
@@ -110,8 +111,9 @@ struct FontFace {
 };
 
 // The installed font fontconfig gives for a family and style (cached), and one near base's family
-// that has every character of chars (none: null); both only fonts that can be embedded.
+// in that style's weight and slant that has every character of chars (none: null); both only fonts
+// that can be embedded.
 std::shared_ptr<FontFace> resolve_cached(const QString& family, int64_t style);
-std::shared_ptr<FontFace> fallback_for(const FontFace& base, const std::u32string& chars);
+std::shared_ptr<FontFace> fallback_for(const FontFace& base, int64_t style, const std::u32string& chars);
 
 }  // namespace pdfimpl

@@ -358,7 +358,7 @@ class PacketSink : public Pipeline {
 public:
   explicit PacketSink(std::string& out) : Pipeline("XMP packet", nullptr), out_(out) {}
   void write(unsigned char const* data, size_t len) override {
-    if (len > kMost - out_.size()) throw std::length_error("metadata packet too long");
+    if (len > kMost - out_.size()) throw pdfimpl::PastBound();
     out_.append(reinterpret_cast<const char*>(data), len);
   }
   void finish() override {}

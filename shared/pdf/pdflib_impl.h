@@ -5,6 +5,7 @@
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_walk.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -159,6 +161,9 @@ bool end_lost(const char* data, size_t size);
 // that only white space follows to the end of its input, as no viewer does. The file as QPDF reads
 // it then, a comment after it; null for any other file.
 std::shared_ptr<InputSource> ended_input(const std::string& name, const char* data, size_t size);
+// The file with the startxref of its end read as blanks, so that QPDF rebuilds its cross-reference
+// from the objects the bytes hold, as viewers rebuild a table whose generations lie (see XrefTable).
+std::shared_ptr<InputSource> rebuilt_input(const std::string& name, const char* data, size_t size);
 long long offsets_frame(const char* data, size_t size);
 // Whether a file QPDF opened with a stand-in key (its user password not given) holds nothing a job
 // may read that the key decrypts: a /V 4 or 5 handler whose streams and strings are /Identity, and no
@@ -206,6 +211,36 @@ bool deflate_small(const char* data, size_t size, std::string& out);
 // times (a hundred thousand references to one stream make gigabytes from a file of kilobytes), and
 // no real page draws anything near this much.
 constexpr size_t kMostJoined = size_t(256) << 20;
+// What stops a decoding at its bound (no memory ran out: see out_of_memory).
+struct PastBound : std::runtime_error {
+  PastBound() : std::runtime_error("data decoded past their bound") {}
+};
+// Passes on what a decoding gives, up to `most` bytes. Past them it stops the decoding that feeds
+// it, as it goes (a few bytes of chained filters can stand for petabytes): it throws PastBound,
+// which ends QPDF's filters and the layer's reading alike, and says so (over). What it passed is
+// then only the data's start.
+class DecodeBound : public Pipeline {
+public:
+  DecodeBound(Pipeline* next, size_t most) : Pipeline("decode bound", next), most_(most) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (len > most_ - seen_) {
+      over_ = true;
+      throw PastBound();
+    }
+    seen_ += len;
+    if (Pipeline* next = getNext(true)) next->write(data, len);
+  }
+  void finish() override {
+    if (Pipeline* next = getNext(true); next && !over_) next->finish();
+  }
+  bool over() const { return over_; }
+  size_t seen() const { return seen_; }
+
+private:
+  size_t most_;
+  size_t seen_ = 0;
+  bool over_ = false;
+};
 
 // Character classes of PDF syntax: 1 white space, 2 delimiter, 0 regular.
 struct CharClass {
@@ -497,7 +532,8 @@ struct ContentBalance {
   int lowest = 0;        // below 0: a Q closed a state the content did not open
   bool in_text = false;  // ends inside BT ... ET
   bool text_seen = false;  // a BT or ET was read (in_text says which came last)
-  // Not read: one stream whose reading costs more than a form of it (see kLargestRead).
+  // Not read: one stream whose reading costs more than a form of it (see kLargestRead), or that
+  // decodes past what it is read for.
   bool unread = false;
   // b read after this content: the two as one.
   void then(const ContentBalance& b) {
@@ -514,6 +550,9 @@ void scan_content(std::string_view data, ContentBalance& b);
 // opened), costs the page less than inflating and scanning it, and adds little to its bytes. A
 // smaller one is read, once, and the page keeps its own content.
 inline constexpr size_t kLargestRead = size_t(16) << 10;
+// Nor is one read on past this many decoded bytes (a few bytes of chained filters may stand for
+// petabytes): a thousand times kLargestRead, more than such a stream of real content decodes to.
+inline constexpr size_t kMostScanned = kLargestRead << 10;
 
 // The media box of a page that has none in its tree (no /MediaBox on it or above it): viewers show
 // it on US Letter, and so is it read, placed and copied.
@@ -897,6 +936,7 @@ struct ReadCounts {
   unsigned long long annotations_made = 0;   // annotations of page copies made objects of the output
   unsigned long long links_as_text = 0;      // links of page copies relinked and written as text
   unsigned long long streams_inflated = 0;   // object streams read (inflated) from the bytes
+  unsigned long long streams_dropped = 0;    // of them, let go to make room for another
   unsigned long long tree_items = 0;         // kids taken by the walks over page trees (either reading)
   unsigned long long catalog_bytes = 0;      // bytes looked at in files' bytes for their catalog
   unsigned long long qpdf_readings = 0;      // files QPDF has read
@@ -1061,6 +1101,11 @@ struct XrefTable {
   // What the sections read name as /Encrypt (the table is then not read): references, 0 0 for a
   // value given directly.
   std::vector<QPDFObjGen> encrypt_named;
+  // The numbers the table gives as free (the newest section that lists them), in order.
+  std::vector<int> freed;
+  // Entries whose generation the object at their offset contradicts (the table is then not read):
+  // the file is read by its objects, as rebuilt_input gives them.
+  bool generations_lie = false;
   // The newest section's /Encrypt as written (an encrypted file's table only: see read_xref).
   std::string encrypt_text;
 };
@@ -1105,15 +1150,78 @@ bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
 // node cannot be read from the bytes: QPDF then reads it.
 bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
                       const std::function<void(std::string&&, std::string_view)>& entry);
+// The nodes of a name tree in the order readers walk it, each given by the text that gives it (a
+// reference, or a dictionary written in place): a node's kids pushed in order are taken first to
+// last. take: false past a million nodes; enter: false for a node met before (a loop, or a node
+// listed twice under any generation: QPDF decides), each noted by a bit of its number.
+class NameNodes {
+public:
+  explicit NameNodes(std::string_view root) : todo_{std::string(root)} {}
+  bool more() const { return !todo_.empty(); }
+  bool take(std::string& text) {
+    text = std::move(todo_.back());
+    todo_.pop_back();
+    return ++taken_ <= 1000000;
+  }
+  bool enter(QPDFObjGen og) {
+    const size_t n = static_cast<size_t>(og.getObj());
+    if (seen_.size() <= n) seen_.resize(std::max(n + 1, seen_.size() * 2));
+    if (seen_[n]) return false;
+    seen_[n] = true;
+    return true;
+  }
+  size_t pushed() const { return todo_.size(); }
+  void push(std::string_view kid) { todo_.emplace_back(kid); }
+  void first_taken_first(size_t from) { std::reverse(todo_.begin() + static_cast<std::ptrdiff_t>(from), todo_.end()); }
+
+private:
+  std::vector<std::string> todo_;
+  std::vector<bool> seen_;
+  size_t taken_ = 0;
+};
 // The entries of dictionary object og from its bytes: each key as written and its value's text
 // (in an encrypted file a value holding strings with them decrypted, valid until the entries of
 // another object are read). False when the bytes cannot be sure of it (or entry gives false).
 bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry);
 // The same over a dictionary's text.
 bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry);
+// The entries of the dictionary at b (bytes up to e) as raw_text_entries gives them, in one pass
+// for the values links hold (names, numbers, references, strings, arrays and dictionaries of
+// them), into entries (cleared first); false where this pass is not sure (raw_text_entries then
+// reads them). Its strings are taken as stored: only for bytes that hold them so (pdflib_links.cpp).
+// The entries of the dictionary nested_key's value is, given in place, go into nested as well.
+struct EntryText {
+  std::string_view key, value;
+};
+bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries, std::string_view nested_key = {},
+                   std::vector<EntryText>* nested = nullptr);
+// The entries of a /Dests name tree as raw_name_entries gives them (each name's bytes and its
+// value's text, in the tree's order), its nodes read in one pass each, held in one buffer; false
+// where a node is not in an object stream (or written in place) or that pass is not sure of it.
+struct QuickNames {
+  std::string bytes;
+  std::vector<std::array<uint32_t, 4>> at;  // each entry's name and value: where in bytes, how long
+  void clear() {
+    bytes.clear();
+    at.clear();
+  }
+  bool add(std::string_view name, std::string_view value) {
+    if (bytes.size() + name.size() + value.size() >= UINT32_MAX) return false;
+    const auto n = static_cast<uint32_t>(bytes.size());
+    bytes.append(name);
+    bytes.append(value);
+    at.push_back({n, static_cast<uint32_t>(name.size()), n + static_cast<uint32_t>(name.size()),
+                  static_cast<uint32_t>(value.size())});
+    return true;
+  }
+  std::string_view name(size_t i) const { return std::string_view(bytes).substr(at[i][0], at[i][1]); }
+  std::string_view value(size_t i) const { return std::string_view(bytes).substr(at[i][2], at[i][3]); }
+};
+bool quick_name_entries(ObjectIndex& index, std::string_view root, QuickNames& out);
 // The objects a list of references lists, given as its text (the array, or a reference to it);
-// nulls are left out. False for anything else.
-bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs);
+// nulls are left out. False for anything else, or where `others_out`, any other value left out
+// too (a number, a name, a dictionary between a page's content streams draws nothing).
+bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs, bool others_out = false);
 // References met while parsing a value to look at it, given as marked strings: looking makes no
 // object of the output for them (no stand-in for every font and image a value names).
 struct RefMarks {
@@ -1260,6 +1368,7 @@ struct Inputs {
     // where the bytes were not read for it.
     std::optional<std::vector<QPDFObjGen>> encrypt_named;
     bool own_xref = false;  // its cross-reference read from its bytes as written (no repair needed there)
+    bool generations_lie = false;  // its table's, read from its bytes: QPDF reads it by rebuilt_input
     // Its cross-reference rebuilt from the objects the bytes hold: by the trailer recovery names
     // (see qpdf), or by QPDF's own reconstruction (told among its warnings as damage).
     bool rebuilt = false;
@@ -1273,6 +1382,10 @@ struct Inputs {
     // whichever call met it (one whose failure a job goes past too).
     mutable bool lost_seen = false;
     void read_end();  // end_cut and cut_short from the bytes, once
+    // Whether the file's table gives og's number as free: a null, whatever bytes past the file's
+    // end hold (what a cut update wrote there is nothing the table's file names). Read once.
+    bool freed(QPDFObjGen og);
+    std::optional<std::vector<int>> free_numbers;
     // Whether og is the object the file's end cuts short.
     bool cut_short_is(QPDFObjGen og) {
       read_end();
@@ -1785,8 +1898,9 @@ struct OutputState {
   QPDFObjectHandle decoder;  // the stream through which input streams written at once are decoded
 
   // What input streams leave open, for those that leave a state open or close one they did not open
-  // (a few in most jobs); every other one read leaves nothing open. The same by number in the file
-  // for streams only there (a finished page refers to them by number alone).
+  // (a few in most jobs), or decode past what a page can hold (unread); every other one read leaves
+  // nothing open. The same by number in the file for streams only there (a finished page refers to
+  // them by number alone).
   std::unordered_map<InputKey, pdfimpl::ContentBalance, InputKeyHash> open_inputs;
   std::unordered_map<int, pdfimpl::ContentBalance> open_written;
 
@@ -1891,6 +2005,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // ---- State kept across pages
   int color_space = 0;
   std::shared_ptr<pdfimpl::FontFace> font;
+  int64_t font_style = 0;  // the style it was asked in: a fallback font's weight and slant
   double font_size = 0;
 
   QString error;
@@ -2198,13 +2313,17 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // stream's encoded data as they are, several joined as a viewer reads them; refused with why past
   // what a page can reasonably hold, or where a stream cannot be read.
   QPDFObjectHandle contents_form(QPDFObjectHandle contents, const QString& why);
-  // What content item `item` leaves open; false when it cannot be read.
-  bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b);
+  // What content item `item` leaves open, read as far as `most` decoded bytes (past them: unread);
+  // false when it cannot be read.
+  bool balance_of(QPDFObjectHandle item, pdfimpl::ContentBalance& b, size_t most);
   // Whether content stream o is worth reading for what it leaves open, alone on its page: its
   // encoded data no larger than kLargestRead (else the page's content is drawn through a form of it).
   bool worth_reading(const StreamOrigin& o);
   QPDFObjectHandle raw_attribute(ImportFile& f, int index, QPDFObjectHandle page, const char* key);
   QPDFObjectHandle resolved(QPDFObjectHandle v);
+  // A page's or node's boxes and /Rotate as their values: what stands for one, or for a box's
+  // numbers given by reference, resolved in dict.
+  void resolve_geometry(QPDFObjectHandle dict);
   // Whether resolved(v) is a dictionary, without the output's copy of what v stands for (a deck's
   // one resource dictionary would be copied for every page placed): known once a file.
   bool resolves_to_dictionary(QPDFObjectHandle v);
@@ -2294,13 +2413,25 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   uint32_t link_target(const Source& o, int page);
   // A link annotation of a page copied from the bytes, relinked as its text (no object of the output
   // made for it): its entries as written, /P, /Dest and a GoTo action's /D made the output's.
+  // Its texts lie in one buffer, kept from link to link (a book has twenty links a page: a string
+  // for each key and value was most of what listing them cost).
   struct TextLink {
-    struct Entry {
-      std::string key, value;
-      enum Kind { kRaw, kFinal, kAction, kDropped } kind = kRaw;  // kRaw: copied, references renumbered
-      std::string dest;  // kAction: the action's new /D (value: the action as written)
+    struct Span {
+      uint32_t at = 0, size = 0;
     };
+    struct Entry {
+      Span key, value;
+      enum Kind { kRaw, kFinal, kAction, kDropped } kind = kRaw;  // kRaw: copied, references renumbered
+      Span dest;  // kAction: the action's new /D (value: the action as written)
+    };
+    std::string text;
     std::vector<Entry> entries;
+    std::string_view of(Span s) const { return std::string_view(text).substr(s.at, s.size); }
+    Span add(std::string_view t) {
+      const Span s{static_cast<uint32_t>(text.size()), static_cast<uint32_t>(t.size())};
+      text.append(t);
+      return s;
+    }
   };
   // 1 kept, 0 left out (it leads to no page of the output), -1 not a link whose text the bytes can
   // say all of: relinked through QPDF instead. page_ref gives an output object's reference.

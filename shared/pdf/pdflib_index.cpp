@@ -553,6 +553,7 @@ private:
   }
   void drop(int number) {
     auto it = streams_.find(number);
+    ++read_counts().streams_dropped;
     forget(it->second.get());
     // Kept for the next stream loaded (read again if it is needed again): a new buffer for each
     // stream inflated made the allocator sweep its free lists through a long job's whole heap.

@@ -234,9 +234,10 @@ void PdfLib::Impl::lost(const ImportFile& f) const {
 
 bool PdfLib::Impl::lost_with_cut(ImportFile& f, QPDFObjGen og) {
   // The object the file's end cuts short, whatever QPDF makes of it; what the file reads as
-  // nothing: neither QPDF nor the bytes give a value (an object written as a null is one).
+  // nothing: neither QPDF nor the bytes give a value (an object written as a null is one). One the
+  // table gives as free is a null by the table's word, not something a cut took.
   if (f.cut_short_is(og)) return true;
-  if (!f.end_cut) return false;
+  if (!f.end_cut || f.freed(og)) return false;
   if (input_value(f, og).isInitialized()) return false;
   return !f.data || pdfimpl::held_value(f.data, f.size, og) != pdfimpl::Held::kSimple;
 }
@@ -324,8 +325,51 @@ bool PdfLib::Impl::object_bytes(ImportFile& f, QPDFObjGen og, const char*& b, co
   return b != nullptr;
 }
 
+namespace {
+
+// A stream's own crypt filter whose parameters name no filter (none given, or no /Name) is
+// /Identity, its data in the clear, as the format has it and viewers read it; QPDF decrypts such
+// data with the file's own filter, and reads a named one only from parameters that give their
+// /Type. In QPDF's reading of an encrypted file, the parameters are given both, so that it reads
+// the data as the stream says.
+void crypt_filter_named(QPDFObjectHandle s) {
+  QPDF* owner = s.getOwningQPDF();
+  if (!owner || !owner->isEncrypted()) return;
+  QPDFObjectHandle dict = s.getDict();
+  QPDFObjectHandle filter = dict.getKey("/Filter");
+  if (!filter.isNameAndEquals("/Crypt") && !filter.isArray()) return;
+  std::vector<QPDFObjectHandle> names = filter.isArray() ? filter.getArrayAsVector() : std::vector{filter};
+  const auto at = std::find_if(names.begin(), names.end(), [](QPDFObjectHandle n) { return n.isNameAndEquals("/Crypt"); });
+  if (at == names.end()) return;
+  const size_t i = static_cast<size_t>(at - names.begin());
+  QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+  auto named = [](QPDFObjectHandle given, bool typed) {
+    QPDFObjectHandle p = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle name = given.isDictionary() ? given.getKey("/Name") : QPDFObjectHandle::newNull();
+    if (typed) p.replaceKey("/Type", QPDFObjectHandle::newName("/CryptFilterDecodeParms"));
+    p.replaceKey("/Name", name.isName() ? name : QPDFObjectHandle::newName("/Identity"));
+    return p;
+  };
+  if (names.size() == 1 && !parms.isArray()) {
+    QPDFObjectHandle own = named(parms, true);
+    if (!parms.isDictionary() || parms.unparseResolved() != own.unparseResolved()) dict.replaceKey("/DecodeParms", own);
+    return;
+  }
+  if (parms.isDictionary()) return;  // one dictionary for several filters: no reading of it is sure
+  // One parameter each filter: the crypt filter's with its name.
+  std::vector<QPDFObjectHandle> each = parms.isArray() ? parms.getArrayAsVector() : std::vector<QPDFObjectHandle>{};
+  each.resize(names.size(), QPDFObjectHandle::newNull());
+  QPDFObjectHandle name = each[i].isDictionary() ? each[i].getKey("/Name") : QPDFObjectHandle::newNull();
+  if (name.isName()) return;
+  each[i] = named(each[i], false);
+  dict.replaceKey("/DecodeParms", QPDFObjectHandle::newArray(each));
+}
+
+}  // namespace
+
 bool pdfimpl::pipe_stream(QPDFObjectHandle s, Pipeline* p, bool* filtered, qpdf_stream_decode_level_e level,
                           bool suppress_warnings) {
+  crypt_filter_named(s);
   const unsigned long long failures = memory_failures();
   try {
     const bool whole = s.pipeStreamData(p, filtered, 0, level, suppress_warnings, false);
@@ -432,7 +476,12 @@ QPDFObjectHandle PdfLib::Impl::raw_attribute(ImportFile& f, int index, QPDFObjec
   for (int guard = 0; guard < 5000 && node.isIndirect(); ++guard) {
     if (tree_nodes.size() >= kNodesKept && !tree_nodes.count({&f, node})) tree_nodes.clear();
     QPDFObjectHandle& d = tree_nodes[{&f, node}];
-    if (!d.isInitialized()) d = input_value(f, node, nullptr, "/Kids");
+    if (!d.isInitialized()) {
+      d = input_value(f, node, nullptr, "/Kids");
+      // Kept for the pages below: as values, not what stands for them now (a stand-in no page
+      // names again comes to stand for another object).
+      if (d.isDictionary()) resolve_geometry(d);
+    }
     if (d.isDictionary()) {
       QPDFObjectHandle here = d.getKey(key);
       if (!here.isNull()) return here;
@@ -442,6 +491,24 @@ QPDFObjectHandle PdfLib::Impl::raw_attribute(ImportFile& f, int index, QPDFObjec
     node = up->second;
   }
   return QPDFObjectHandle::newNull();
+}
+
+void PdfLib::Impl::resolve_geometry(QPDFObjectHandle dict) {
+  static const std::string keys[] = {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"};
+  for (const std::string& key : keys) {
+    if (!dict.hasKey(key)) continue;
+    QPDFObjectHandle v = dict.getKey(key);
+    if (v.isIndirect() && is_stand_in(v)) dict.replaceKey(key, v = resolved(v));
+    // A box whose numbers are given by reference, one by one: the numbers, as viewers read them.
+    if (v.getTypeCode() != ::ot_array) continue;
+    bool by_reference = false;
+    for (QPDFObjectHandle n : v.aitems()) by_reference = by_reference || n.isIndirect();
+    if (!by_reference) continue;
+    std::vector<QPDFObjectHandle> numbers = v.getArrayAsVector();
+    for (QPDFObjectHandle& n : numbers)
+      if (is_stand_in(n)) n = resolved(n);
+    dict.replaceKey(key, QPDFObjectHandle::newArray(numbers));
+  }
 }
 
 QPDFObjectHandle PdfLib::Impl::resolved(QPDFObjectHandle v) {
@@ -491,10 +558,7 @@ QPDFObjectHandle PdfLib::Impl::raw_page(ImportFile& f, int index, bool annotatio
     QPDFObjectHandle inherited = raw_attribute(f, index, page, key);
     if (!inherited.isNull()) page.replaceKey(key, inherited);
   }
-  for (const char* key : {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Rotate"}) {
-    QPDFObjectHandle v = page.getKey(key);
-    if (is_stand_in(v)) page.replaceKey(key, resolved(v));
-  }
+  resolve_geometry(page);
   // Its resources stay as the file gives them (pages may share one dictionary): what is drawn over
   // the page is put beside them when it is finished (see edited_resources).
   if (own_resources) {
@@ -638,7 +702,7 @@ uint32_t PdfLib::Impl::raw_import_page(ImportFile& f, int index) {
       QPDFObjGen one;
       if (pdfimpl::raw_values(*f.index, s.og, keys, v, 1)) {
         if (pdfimpl::raw_reference(v[0], one)) refs.push_back(one);
-        else pdfimpl::raw_ref_list(*f.index, v[0], refs);
+        else pdfimpl::raw_ref_list(*f.index, v[0], refs, true);
       }
       if (std::find(refs.begin(), refs.end(), f.cut_short) != refs.end()) lost(f);
     }

@@ -36,7 +36,7 @@ public:
     if (len > left_) {
       left_ = 0;
       over_ = true;
-      throw std::length_error("output intents decode past their bound");
+      throw pdfimpl::PastBound();
     }
     left_ -= len;
     size_ += len;

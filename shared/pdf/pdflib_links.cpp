@@ -13,12 +13,225 @@
 #include "shared/pdf/pdflib_walk.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <cstring>
 #include <set>
 #include <unordered_set>
+
+namespace pdfimpl {
+
+namespace {
+
+// Past one word at p (a number, a reference, null, true or false), read as the byte copier reads
+// it; false where the copier refuses it or this pass is not sure (a number too long to tell).
+[[gnu::always_inline]] inline bool quick_word(const char*& p, const char* e) {
+  const char* s = p;
+  bool digits = true;
+  for (; p < e && is_regular(*p); ++p) digits = digits && *p >= '0' && *p <= '9';
+  const size_t n = static_cast<size_t>(p - s);
+  if (digits && n <= 9) {
+    // A whole number, or the object number of a reference: " G R" after it.
+    const char* g = skip_space(p, e);
+    const char* q = g;
+    while (q < e && *q >= '0' && *q <= '9') ++q;
+    if (q > g && q - g <= 9 && (q == e || !is_regular(*q))) {
+      const char* r = skip_space(q, e);
+      if (r < e && *r == 'R' && (r + 1 == e || !is_regular(r[1]))) p = r + 1;
+    }
+    return true;
+  }
+  const std::string_view t(s, n);
+  if (t == "null" || t == "true" || t == "false") return true;
+  return n < 19 && is_number(t);  // shorter than any number that overflows
+}
+
+// Past one value at p, iteratively: what the byte copier accepts, nested at most kDeepest deep.
+[[gnu::always_inline]] inline bool quick_value(const char*& p, const char* e) {
+  constexpr int kDeepest = 32;
+  bool in_dict[kDeepest];  // for each container open: a dictionary, else an array
+  int depth = 0;
+  bool key_next = false;  // in a dictionary: a key, or its end
+  for (;;) {
+    p = skip_space(p, e);
+    if (p >= e) return false;
+    const char c = *p;
+    if (key_next) {
+      if (c == '/') {
+        while (++p < e && is_regular(*p)) {
+        }
+        key_next = false;
+        continue;
+      }
+      if (c != '>' || e - p < 2 || p[1] != '>') return false;
+      p += 2;
+      --depth;
+    } else if (c == ']' && depth > 0 && !in_dict[depth - 1]) {
+      ++p;
+      --depth;
+    } else if (c == '/') {
+      while (++p < e && is_regular(*p)) {
+      }
+    } else if (c == '(') {
+      p = literal_end(p, e);
+      if (!p) return false;
+    } else if (c == '<' && e - p >= 2 && p[1] == '<') {
+      if (depth == kDeepest) return false;
+      in_dict[depth++] = true;
+      p += 2;
+      key_next = true;
+      continue;
+    } else if (c == '<') {
+      const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(e - p)));
+      if (!close) return false;
+      for (const char* q = p + 1; q < close; ++q)
+        if (!std::isxdigit(static_cast<unsigned char>(*q)) && !is_space(*q)) return false;
+      p = close + 1;
+    } else if (c == '[') {
+      if (depth == kDeepest) return false;
+      in_dict[depth++] = false;
+      ++p;
+      continue;
+    } else if (is_delimiter(c) || !quick_word(p, e)) {
+      return false;
+    }
+    // A value ended here (or a container it closed).
+    if (depth == 0) return true;
+    key_next = in_dict[depth - 1];
+  }
+}
+
+// The same, apart: the array reader's (where each dictionary's entries are read it is inlined).
+[[gnu::noinline]] bool quick_value_apart(const char*& p, const char* e) { return quick_value(p, e); }
+
+}  // namespace
+
+namespace {
+
+// The entries of the dictionary at p (at its "<<") into entries, p moved past its ">>"; the
+// entries of the dictionary that is nested_key's value into nested, in the same pass.
+bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
+             std::vector<EntryText>* nested) {
+  if (e - p < 2 || p[0] != '<' || p[1] != '<') return false;
+  p += 2;
+  for (;;) {
+    p = skip_space(p, e);
+    if (p >= e) return false;
+    if (*p == '>') {
+      if (e - p < 2 || p[1] != '>') return false;
+      p += 2;
+      return true;
+    }
+    if (*p != '/') return false;
+    const char* k = p;
+    while (++p < e && is_regular(*p)) {
+    }
+    const std::string_view key(k, static_cast<size_t>(p - k));
+    p = skip_space(p, e);
+    const char* from = p;
+    if (nested && key == nested_key && e - p >= 2 && p[0] == '<' && p[1] == '<') {
+      nested->clear();
+      if (!dict_at(p, e, *nested, {}, nullptr)) return false;
+    } else if (!quick_value(p, e)) {
+      return false;
+    }
+    entries.push_back(EntryText{key, std::string_view(from, static_cast<size_t>(p - from))});
+  }
+}
+
+}  // namespace
+
+bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
+                   std::vector<EntryText>* nested) {
+  entries.clear();
+  if (nested) nested->clear();
+  const char* p = skip_space(b, e);
+  return dict_at(p, e, entries, nested_key, nested);
+}
+
+namespace {
+
+// The items of the array at text (its "["), as the byte reader's array_items gives them; false
+// where this pass is not sure.
+bool quick_items(std::string_view text, std::vector<std::string_view>& items) {
+  items.clear();
+  const char* p = skip_space(text.data(), text.data() + text.size());
+  const char* const e = text.data() + text.size();
+  if (p >= e || *p != '[') return false;
+  ++p;
+  for (;;) {
+    p = skip_space(p, e);
+    if (p >= e) return false;
+    if (*p == ']') return true;
+    const char* from = p;
+    if (!quick_value_apart(p, e)) return false;
+    items.emplace_back(from, static_cast<size_t>(p - from));
+  }
+}
+
+// A string's bytes where its text holds them as they are (no escape, no end of line, no
+// parenthesis nested); false otherwise.
+bool plain_string(std::string_view item, std::string_view& bytes) {
+  if (item.size() < 2 || item.front() != '(' || item.back() != ')') return false;
+  bytes = item.substr(1, item.size() - 2);
+  for (char c : bytes)
+    if (c == '\\' || c == '\r' || c == '(' || c == ')') return false;
+  return true;
+}
+
+// Where the node text gives lies (the text itself, or the object it refers to in an object
+// stream); false for a node of the file's body (its strings perhaps encrypted as stored: read
+// otherwise) or one the walk met before.
+bool node_bytes(ObjectIndex& index, NameNodes& walk, const std::string& text, const char*& b, const char*& e) {
+  b = text.data();
+  e = text.data() + text.size();
+  QPDFObjGen og;
+  bool top = false;
+  return !raw_reference(text, og) || (locate_object(index, og, b, e, top) && !top && walk.enter(og));
+}
+
+}  // namespace
+
+bool quick_name_entries(ObjectIndex& index, std::string_view root, QuickNames& out) {
+  out.clear();
+  // As raw_name_entries walks the tree.
+  NameNodes walk(root);
+  std::vector<EntryText> entries;
+  std::vector<std::string_view> items;
+  std::string name;
+  for (std::string text; walk.more();) {
+    const char* b = nullptr;
+    const char* e = nullptr;
+    if (!walk.take(text) || !node_bytes(index, walk, text, b, e) || !quick_entries(b, e, entries)) return false;
+    std::string_view kids_text, names_text;
+    for (const EntryText& en : entries) {
+      if (en.key.find('#') != std::string_view::npos) return false;
+      if (en.key == "/Kids") kids_text = en.value;
+      else if (en.key == "/Names") names_text = en.value;
+    }
+    if (!kids_text.empty()) {
+      if (!quick_items(kids_text, items)) return false;
+      const size_t first = walk.pushed();
+      for (std::string_view kid : items) walk.push(kid);
+      walk.first_taken_first(first);
+    }
+    if (names_text.empty()) continue;
+    if (!quick_items(names_text, items)) return false;
+    // Keys and values in turn; a key that is no string names nothing (passed over with its value).
+    for (size_t k = 0; k < items.size(); k += 2) {
+      std::string_view bytes;
+      bool named = plain_string(items[k], bytes);
+      if (!named && (named = raw_string(items[k], name))) bytes = name;
+      if (named && k + 1 < items.size() && !out.add(bytes, items[k + 1])) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace pdfimpl
 
 namespace {
 
@@ -97,10 +310,10 @@ QPDFObjectHandle qpdf_named_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle n
 }
 
 // A name tree's key as QPDF compares it: as UTF-8 (the bytes themselves when they are plain ASCII).
-std::string key_text(const std::string& bytes) {
+std::string key_text(std::string_view bytes) {
   for (unsigned char c : bytes)
-    if (c < 0x20 || c > 0x7e) return QPDFObjectHandle::newString(bytes).getUTF8Value();
-  return bytes;
+    if (c < 0x20 || c > 0x7e) return QPDFObjectHandle::newString(std::string(bytes)).getUTF8Value();
+  return std::string(bytes);
 }
 
 // d is read from the source file, or (with layer) from an annotation the layer read from the file's
@@ -334,7 +547,7 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
   // Values that are references wait, their object's number held where the destination will be,
   // to be followed in the file's order.
   size_t waiting = 0;
-  const bool sure = pdfimpl::raw_name_entries(*f.index, root, in_tree, [&](std::string&& key, std::string_view value) {
+  auto entry = [&](std::string_view key, std::string_view value) {
     ++pdfimpl::read_counts().names_from_bytes;
     if (named.full || !named.add(in_tree ? key_text(key) : key)) return;
     const size_t i = named.size() - 1;
@@ -349,7 +562,17 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
     QPDFObjectHandle v;
     if (pdfimpl::parse_text(value, v, ref)) settle(i, v);
     else named.set(i, NamedDests::kAskQpdf, 0, {});
-  });
+  };
+  // A tree in object streams (as TeX and qpdf write one) read node by node in one pass each,
+  // before any name is taken; else as the bytes are read for every other object.
+  pdfimpl::QuickNames quick;
+  bool sure = in_tree && pdfimpl::quick_name_entries(*f.index, root, quick);
+  if (sure) {
+    for (size_t k = 0; k < quick.at.size(); ++k) entry(quick.name(k), quick.value(k));
+  } else {
+    sure = pdfimpl::raw_name_entries(*f.index, root, in_tree,
+                                     [&](std::string&& key, std::string_view value) { entry(key, value); });
+  }
   if (!sure || named.full) return false;
   // Followed object stream by object stream (as they lie in the file): a long document's
   // destinations are spread over more object streams than are kept inflated, and taken by object
@@ -517,11 +740,25 @@ const PdfLib::Impl::ImportFile::NamedDests::Dest* PdfLib::Impl::ImportFile::Name
   --b;
   const size_t block = static_cast<size_t>(b - blocks.begin());
   const size_t end = b + 1 == blocks.end() ? keys.size() : *(b + 1);
-  KeyReader r{std::string_view(keys).substr(0, end), *b, {}};
-  for (size_t i = block * 16; r.next(); ++i) {
-    const int c = std::string_view(r.key).compare(k);
-    if (c == 0) return &dests[i];
-    if (c > 0) break;
+  // The block's keys in turn, told from k by what each shares with the key before it (the keys are
+  // in order and each is written as that and the rest): none is put together. matched: how much of
+  // k the key before had, itself before k.
+  const std::string_view all = std::string_view(keys).substr(0, end);
+  size_t at = *b, matched = 0;
+  for (size_t i = block * 16; at < all.size(); ++i) {
+    const size_t shared = read_varint(all, at);
+    const size_t rest = read_varint(all, at);
+    const std::string_view tail = all.substr(std::min(at, all.size()), rest);
+    at += rest;
+    if (shared < matched) return nullptr;  // parts from the key before where it matched k: past k
+    if (shared > matched) continue;        // it shares the key before's first difference: before k
+    const std::string_view want = k.substr(matched);
+    const size_t most = std::min(tail.size(), want.size());
+    size_t m = 0;
+    while (m < most && tail[m] == want[m]) ++m;
+    if (m == want.size()) return m == tail.size() ? &dests[i] : nullptr;  // k itself, or past it
+    if (m < tail.size() && static_cast<unsigned char>(tail[m]) > static_cast<unsigned char>(want[m])) return nullptr;
+    matched += m;  // before k: its part of k is known
   }
   return nullptr;
 }
@@ -1009,6 +1246,34 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
   return !(lost && a.getKey("/Subtype").isNameAndEquals("/Link"));
 }
 
+namespace {
+
+// The values of keys among a dictionary's entries, as raw_text_values gives them.
+bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3],
+               std::string (&values)[3]) {
+  for (std::string& v : values) v.clear();
+  for (const pdfimpl::EntryText& en : entries) {
+    if (en.key.find('#') != std::string_view::npos) return false;
+    for (int k = 0; k < 3; ++k) {
+      if (en.key != keys[k]) continue;
+      const std::string_view v = pdfimpl::trimmed(en.value);
+      if (v == "null") values[k].clear();  // as good as absent
+      else values[k].assign(v);
+    }
+  }
+  return true;
+}
+
+// The same of an action given as its text, read in one pass where it can be.
+bool action_values(std::string_view action, const std::string_view (&keys)[3], std::string (&values)[3]) {
+  static std::vector<pdfimpl::EntryText> entries;
+  if (!pdfimpl::quick_entries(action.data(), action.data() + action.size(), entries))
+    return pdfimpl::raw_text_values(action, keys, values, 3);
+  return values_of(entries, keys, values);
+}
+
+}  // namespace
+
 uint32_t PdfLib::Impl::link_target(const Source& o, int page) {
   return page < 0 ? kNoSlot : pages.copy_in_pass(o.file, page, o.copy);
 }
@@ -1019,40 +1284,71 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
                               const std::function<std::string(uint32_t)>& page_ref) {
   using Entry = TextLink::Entry;
   link.entries.clear();
-  link.entries.reserve(8);  // a link has some seven entries: grown one by one, each growth moved them all
+  link.text.clear();
   if (!f.index) return -1;
-  const bool read = pdfimpl::raw_entries(*f.index, og, [&](std::string_view key, std::string_view value) {
+  auto entry = [&](std::string_view key, std::string_view value) {
     if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes
     for (const Entry& e : link.entries)
-      if (e.key == key) return false;  // a key given twice: as QPDF reads it
-    Entry& e = link.entries.emplace_back();  // made in place: ten links a page, each entry's texts moved no more
-    e.key.assign(key);
-    e.value.assign(pdfimpl::trimmed(value));
+      if (link.of(e.key) == key) return false;  // a key given twice: as QPDF reads it
+    value = pdfimpl::trimmed(value);
+    if (link.text.size() + key.size() + value.size() >= UINT32_MAX / 2) return false;
+    Entry& e = link.entries.emplace_back();
+    e.key = link.add(key);
+    e.value = link.add(value);
     return true;
-  });
-  if (!read) return -1;
+  };
+  // A link in an object stream (as TeX and qpdf write them, twenty a page in a book) read in one
+  // pass: the stream holds its strings as they are, in an encrypted file too (decrypted whole).
+  // An action given in place is read in the same pass, its values taken before anything else is
+  // located (the views lie in the stream's bytes).
+  static std::vector<pdfimpl::EntryText> quick, nested;
+  static const std::string_view action_keys[] = {"/S", "/D", "/Next"};
+  std::string v[3];
+  bool action_read = false;
+  const char* b = nullptr;
+  const char* e = nullptr;
+  bool top = true;
+  const unsigned long long place = pdfimpl::object_place(*f.index, og);  // told from the table alone
+  bool read = place != ~0ULL && (place >> 63) && pdfimpl::locate_object(*f.index, og, b, e, top) && !top &&
+              pdfimpl::quick_entries(b, e, quick, "/A", &nested);
+  for (size_t k = 0; read && k < quick.size(); ++k) {
+    read = entry(quick[k].key, quick[k].value);
+    if (read && quick[k].key == "/A" && quick[k].value.compare(0, 2, "<<") == 0)
+      action_read = values_of(nested, action_keys, v);
+  }
+  if (!read) {
+    action_read = false;
+    // Anything that pass is not sure of, as the bytes are read for every other object.
+    link.entries.clear();
+    link.text.clear();
+    if (!pdfimpl::raw_entries(*f.index, og, entry)) return -1;
+  }
   auto find = [&](std::string_view key) -> Entry* {
     for (Entry& e : link.entries)
-      if (e.key == key) return &e;
+      if (link.of(e.key) == key) return &e;
     return nullptr;
   };
   const Entry* subtype = find("/Subtype");
-  if (!subtype || subtype->value != "/Link") return -1;  // other annotations: through QPDF
-  auto dest_text = [&](uint32_t target, const TextDest& d) { return "[" + page_ref(target) + d.view + "]"; };
+  if (!subtype || link.of(subtype->value) != "/Link") return -1;  // other annotations: through QPDF
   if (Entry* p = find("/P")) {
-    p->value = page_ref(page);
+    p->value = link.add(page_ref(page));
     p->kind = Entry::kFinal;
   }
   // A destination (of /Dest, or of a GoTo action) made the output's: the entry given its new text,
   // or dropped when it leads to no page of the output. False when QPDF's reading should decide.
   bool lost = false;
-  auto settle = [&](Entry& e, std::string_view text, Entry::Kind kind, std::string& to) {
+  auto settle = [&](Entry& e, std::string_view text, Entry::Kind kind, TextLink::Span& to) {
     bool sure = true;
     const TextDest d = text_dest(f, text, this, sure);
     if (!sure) return false;
     const uint32_t target = link_target(o, d.page);
     if (target != kNoSlot) {
-      to = dest_text(target, d);
+      const uint32_t at = static_cast<uint32_t>(link.text.size());
+      link.text += '[';
+      link.text += page_ref(target);
+      link.text += d.view;
+      link.text += ']';
+      to = TextLink::Span{at, static_cast<uint32_t>(link.text.size() - at)};
       e.kind = kind;
     } else {
       e.kind = Entry::kDropped;
@@ -1060,13 +1356,13 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     }
     return true;
   };
-  if (Entry* dest = find("/Dest"); dest && !settle(*dest, std::string(dest->value), Entry::kFinal, dest->value))
+  // The destination's text is read before the buffer grows.
+  if (Entry* dest = find("/Dest"); dest && !settle(*dest, std::string(link.of(dest->value)), Entry::kFinal, dest->value))
     return -1;
   if (Entry* action = find("/A")) {
-    if (action->value.compare(0, 2, "<<") != 0) return -1;  // given by reference: through QPDF
-    static const std::string_view keys[] = {"/S", "/D", "/Next"};
-    std::string v[3];
-    if (!pdfimpl::raw_text_values(action->value, keys, v, 3)) return -1;
+    const std::string_view written = link.of(action->value);
+    if (written.compare(0, 2, "<<") != 0) return -1;  // given by reference: through QPDF
+    if (!action_read && !action_values(written, action_keys, v)) return -1;
     // A chain that may hold a GoTo is relinked through QPDF: only one action after this one that
     // is none and ends the chain is written as it stands.
     if (const std::string_view next = pdfimpl::trimmed(v[2]); !next.empty()) {
@@ -1077,8 +1373,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
           pdfimpl::trimmed(n[0]) == "/GoTo" || !n[1].empty())
         return -1;
     }
-    if (pdfimpl::trimmed(v[0]) == "/GoTo" &&
-        !settle(*action, pdfimpl::trimmed(v[1]), Entry::kAction, action->dest))
+    if (pdfimpl::trimmed(v[0]) == "/GoTo" && !settle(*action, pdfimpl::trimmed(v[1]), Entry::kAction, action->dest))
       return -1;
   }
   ++pdfimpl::read_counts().links_as_text;

@@ -67,7 +67,8 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   if (pdf) return *pdf;
   auto fresh = [&] { return fresh_qpdf(); };
   auto read = [&](QPDF& q, const char* with) {
-    if (auto headless = data ? pdfimpl::headless_input(name, data, size) : nullptr) q.processInputSource(headless, with);
+    if (generations_lie) q.processInputSource(pdfimpl::rebuilt_input(name, data, size), with);
+    else if (auto headless = data ? pdfimpl::headless_input(name, data, size) : nullptr) q.processInputSource(headless, with);
     else if (auto reheaded = data ? pdfimpl::reheaded_input(name, data, size) : nullptr)
       q.processInputSource(reheaded, with);
     else if (auto ended = data ? pdfimpl::ended_input(name, data, size) : nullptr) q.processInputSource(ended, with);
@@ -183,6 +184,16 @@ void PdfLib::Impl::ImportFile::read_end() {
   // Read by either reader: the byte reader's index may rebuild a cut file without QPDF.
   end_cut = data && pdfimpl::end_lost(data, size);
   if (end_cut) cut_short = pdfimpl::object_cut_short(data, size);
+  if (cut_short.isIndirect() && freed(cut_short)) cut_short = QPDFObjGen();
+}
+
+bool PdfLib::Impl::ImportFile::freed(QPDFObjGen og) {
+  if (!free_numbers) {
+    pdfimpl::XrefTable t, encrypted;
+    if (data) pdfimpl::read_xref(data, size, t, &encrypted);
+    free_numbers = std::move(t.freed.empty() ? encrypted.freed : t.freed);
+  }
+  return std::binary_search(free_numbers->begin(), free_numbers->end(), og.getObj());
 }
 
 std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::fresh_qpdf() {
@@ -451,6 +462,15 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     pdfimpl::XrefTable xref, encrypted_table;  // the latter: an encrypted file's, read from the bytes as well
     const bool own_table = bytes_reader && pdfimpl::read_xref(data, size, xref, &encrypted_table);
     if (bytes_reader) f->encrypt_named = xref.encrypt_named;
+    // A table whose generations lie is not read as it stands in either reading (QPDF's finds no
+    // object its references name).
+    if (bytes_reader) {
+      f->generations_lie = xref.generations_lie;
+    } else if (data) {
+      pdfimpl::XrefTable t, encrypted;
+      pdfimpl::read_xref(data, size, t, &encrypted);
+      f->generations_lie = t.generations_lie;
+    }
     // A file whose end was lost is read by QPDF now whatever table the bytes give, so that what its
     // streams allow is asked at its opening in both readings (see qpdf).
     if (!own_table && !encrypted_table.entries.empty())

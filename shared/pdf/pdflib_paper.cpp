@@ -412,16 +412,21 @@ const pdfimpl::OwnPaper* PdfLib::Impl::own_paper(ImportFile& f, int index) {
 
 namespace {
 
-// The first bytes of what a stream decodes to, enough to tell how it begins, and how many it has.
+// The first bytes of what a stream decodes to, enough to tell how it begins, and whether it has
+// more: the decoding stops just past them.
 class Head : public Pipeline {
 public:
   Head(std::string& out, size_t most) : Pipeline("head", nullptr), out_(out), most_(most) {}
   void write(unsigned char const* data, size_t len) override {
-    total += len;
-    if (out_.size() < most_) out_.append(reinterpret_cast<const char*>(data), std::min(len, most_ - out_.size()));
+    const size_t room = most_ - out_.size();
+    out_.append(reinterpret_cast<const char*>(data), std::min(len, room));
+    if (len > room) {
+      longer = true;
+      throw pdfimpl::PastBound();
+    }
   }
   void finish() override {}
-  size_t total = 0;
+  bool longer = false;
 
 private:
   std::string& out_;
@@ -456,11 +461,11 @@ bool number_of(std::string_view word, double& v) {
 // form that paints the paper may keep its inner form ungrouped (as the build before drew it).
 bool PdfLib::Impl::read_own_paper(ImportFile& f, int index, pdfimpl::OwnPaper& out) {
   constexpr size_t kHead = 256;
-  auto head_of = [&](const StreamOrigin& o, std::string& text, size_t& total) {
+  auto head_of = [&](const StreamOrigin& o, std::string& text, bool& longer) {
     Head head(text, kHead);
-    if (decode_stream(o, &head) != 1) return false;
-    total = head.total;
-    return true;
+    const bool read = decode_stream(o, &head) == 1 || head.longer;
+    longer = head.longer;
+    return read;
   };
   QPDFObjectHandle pg = raw_page(f, index, false, false);
   // How the content begins, over its streams in turn.
@@ -472,8 +477,8 @@ bool PdfLib::Impl::read_own_paper(ImportFile& f, int index, pdfimpl::OwnPaper& o
     if (begins.size() >= kHead) break;
     StreamOrigin o;
     std::string text;
-    size_t total = 0;
-    if (stream_origin(item, o) <= 0 || !head_of(o, text, total)) return false;
+    bool longer = false;
+    if (stream_origin(item, o) <= 0 || !head_of(o, text, longer)) return false;
     begins += text;
     begins += '\n';
   }
@@ -528,11 +533,11 @@ bool PdfLib::Impl::read_own_paper(ImportFile& f, int index, pdfimpl::OwnPaper& o
     return false;
   // What it draws: the paper over the whole page, then that form.
   std::string text;
-  size_t total = 0;
+  bool longer = false;
   StreamOrigin o;
   o.file = &f;
   o.og = paper_og;
-  if (!head_of(o, text, total) || total > kHead) return false;
+  if (!head_of(o, text, longer) || longer) return false;
   const std::vector<std::string_view> w = words_of(text);
   static const std::string_view kDraws[] = {"q", "1", "g", "", "", "", "", "re", "f", "Q", "0", "0", "0", "rg", "/P0", "Do"};
   if (w.size() != std::size(kDraws)) return false;

@@ -1122,28 +1122,18 @@ bool raw_string(std::string_view text, std::string& out) { return string_bytes(t
 
 bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
                       const std::function<void(std::string&&, std::string_view)>& entry) {
-  // Nodes to read, by the text that gives them (a reference, or a dictionary written in place).
-  std::vector<std::string> todo{std::string(root)};
-  // Nodes read, by object number (a bit each: a long document's tree has tens of thousands).
-  std::vector<bool> seen;
-  size_t nodes = 0;
-  while (!todo.empty()) {
-    const std::string text = std::move(todo.back());
-    todo.pop_back();
-    if (++nodes > 1000000) return false;
+  // Nodes read, by object number (a bit each: a long document's tree has tens of thousands; the
+  // number is one the file's table lists, so the bits are at most a sixty-fourth of the table).
+  NameNodes walk(root);
+  for (std::string text; walk.more();) {
+    if (!walk.take(text)) return false;
     const char* b = text.data();
     const char* e = text.data() + text.size();
     QPDFObjGen og;
     bool top = false;
     StringKey strings;
     if (raw_reference(text, og)) {
-      if (!locate_object(index, og, b, e, top, &strings)) return false;
-      // A loop, or a node listed twice (under any generation): QPDF decides. The number is one the
-      // file's table lists, so the bits are at most a sixty-fourth of the table.
-      const size_t n = static_cast<size_t>(og.getObj());
-      if (seen.size() <= n) seen.resize(std::max(n + 1, seen.size() * 2));
-      if (seen[n]) return false;
-      seen[n] = true;
+      if (!locate_object(index, og, b, e, top, &strings) || !walk.enter(og)) return false;
     }
     RawLexer lx(b, e, &strings);
     bool ok = true;
@@ -1170,14 +1160,14 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
       if (lx.word() != "endobj") return false;
     }
     if (!kids_text.empty()) {
-      const size_t first = todo.size();
+      const size_t first = walk.pushed();
       if (!array_items(kids_text, [&](std::string_view kid) {
-            todo.emplace_back(kid);
+            walk.push(kid);
             return true;
           }))
         return false;
-      // Taken from the back: the first kid read first, so that a sorted tree gives its names in order.
-      std::reverse(todo.begin() + static_cast<long>(first), todo.end());
+      // The first kid read first, so that a sorted tree gives its names in order.
+      walk.first_taken_first(first);
     }
     // Keys and values in turn. A key that is no string (a name, a number, as some producers write
     // it) names nothing a link can ask for: passed over with its value, as viewers pass it over.
@@ -1215,7 +1205,7 @@ bool raw_text_entries(std::string_view dict, const std::function<bool(std::strin
   return dict_entries(lx, entry);
 }
 
-bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs) {
+bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObjGen>& refs, bool others_out) {
   refs.clear();
   const char* b = text.data();
   const char* e = text.data() + text.size();
@@ -1233,11 +1223,18 @@ bool raw_ref_list(ObjectIndex& index, std::string_view text, std::vector<QPDFObj
       ++lx.p;
       break;
     }
+    const char* item = lx.p;
     const std::string_view w = lx.word();
     long long n = 0, gen = 0;
     if (w == "null") continue;
-    if (!unsigned_int(w, n) || !lx.reference_rest(gen) || n > INT_MAX || gen > INT_MAX) return false;
-    refs.emplace_back(static_cast<int>(n), static_cast<int>(gen));
+    if (unsigned_int(w, n) && lx.reference_rest(gen) && n <= INT_MAX && gen <= INT_MAX) {
+      refs.emplace_back(static_cast<int>(n), static_cast<int>(gen));
+      continue;
+    }
+    // A number before a reference ("5 8 0 R") is the number alone.
+    if (!others_out) return false;
+    lx.p = item;
+    if (!pass_value(lx, 1)) return false;
   }
   if (!top) return true;
   lx.space();

@@ -540,6 +540,23 @@ std::shared_ptr<InputSource> ended_input(const std::string& name, const char* da
                                        std::vector<std::string>{"\n%\n"});
 }
 
+std::shared_ptr<InputSource> rebuilt_input(const std::string& name, const char* data, size_t size) {
+  // QPDF looks for startxref in the last kilobyte or so: every one there is blanked.
+  const std::string_view s(data, size);
+  const size_t tail = size - std::min<size_t>(size, 1100);
+  std::vector<JoinedInput::Part> parts;
+  std::vector<std::string> texts;
+  size_t from = 0;
+  for (size_t at = s.find("startxref", tail); at != std::string_view::npos; at = s.find("startxref", at + 9)) {
+    parts.push_back({data + from, at - from});
+    parts.push_back({});
+    texts.push_back(std::string(9, ' '));
+    from = at + 9;
+  }
+  parts.push_back({data + from, size - from});
+  return std::make_shared<JoinedInput>(name, parts, texts);
+}
+
 std::shared_ptr<InputSource> reheaded_input(const std::string& name, const char* data, size_t size) {
   const long long removed = header_at(data, size) < 0 ? removed_header(data, size) : 0;
   if (removed <= 0) return nullptr;

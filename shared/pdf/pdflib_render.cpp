@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cmath>
@@ -298,6 +299,16 @@ private:
   std::vector<QPDFObjectHandle> operands_;
 };
 
+// Stream s decoded into bound, as far as it decodes (what cannot be decoded draws nothing).
+void decode_into(QPDFObjectHandle s, pdfimpl::DecodeBound& bound) {
+  bool filtered = false;
+  try {
+    pdfimpl::pipe_stream(s, &bound, &filtered, qpdf_dl_specialized, true);
+  } catch (const std::exception&) {
+    rethrow_out_of_memory();
+  }
+}
+
 // Whether the page's content, each stream counted as often as /Contents lists it, is more than a
 // page can reasonably hold (see kMostJoined). Only a page that repeats a stream can be: the others
 // hold what the file holds.
@@ -314,17 +325,52 @@ bool too_much_content(QPDFObjectHandle contents) {
   unsigned long long total = 0;
   for (auto& [og, entry] : times) {
     auto& [stream, n] = entry;
-    size_t size = 0;
-    try {
-      size = stream.getStreamData(qpdf_dl_specialized)->getSize();
-    } catch (const std::exception&) {
-      rethrow_out_of_memory();
-      continue;  // what cannot be decoded draws nothing
-    }
-    total += static_cast<unsigned long long>(size) * static_cast<unsigned long long>(n);
-    if (total > pdfimpl::kMostJoined) return true;
+    // Counted as it decodes, up to what is left of the bound for its n listings.
+    const unsigned long long left = (pdfimpl::kMostJoined - total) / static_cast<unsigned long long>(n);
+    pdfimpl::DecodeBound count(nullptr, static_cast<size_t>(left));
+    decode_into(stream, count);
+    if (count.over()) return true;
+    total += static_cast<unsigned long long>(count.seen()) * static_cast<unsigned long long>(n);
   }
   return false;
+}
+
+// The streams a page's /Contents draws, in order (anything else draws nothing).
+std::vector<QPDFObjectHandle> content_of(QPDFObjectHandle contents) {
+  std::vector<QPDFObjectHandle> v;
+  if (contents.isStream()) v.push_back(contents);
+  else if (contents.isArray())
+    for (QPDFObjectHandle item : contents.aitems())
+      if (item.isStream()) v.push_back(item);
+  return v;
+}
+
+// The content of `streams` in turn (an end of line between two where the first has none), then
+// `then`, parsed by `cb` through `scratch`, a stream of the document kept for it: false, nothing
+// parsed, where they decode to more than a page can hold (the decoding stops there: a few bytes
+// of chained filters may stand for petabytes). A stream that cannot be decoded gives what QPDF
+// gives of it, as QPDF's own parse of a page reads it.
+bool parse_bounded(const std::vector<QPDFObjectHandle>& streams, QPDFObjectHandle scratch,
+                   QPDFObjectHandle::ParserCallbacks* cb, const std::string* then = nullptr) {
+  std::string data;
+  {
+    Pl_String sink("content to scan", nullptr, data);
+    pdfimpl::DecodeBound bound(&sink, pdfimpl::kMostJoined);
+    for (QPDFObjectHandle s : streams) {
+      if (!data.empty() && data.back() != '\n') data += '\n';
+      decode_into(s, bound);
+      if (bound.over()) return false;
+    }
+  }
+  if (then && !then->empty()) {
+    if (!data.empty()) data += '\n';
+    data += *then;
+  }
+  scratch.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  std::string().swap(data);
+  scratch.parseAsContents(cb);
+  scratch.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  return true;
 }
 
 Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPDF& pdf) {
@@ -338,12 +384,10 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
   Verdict result = Verdict::Grey;
   QPDFObjectHandle res = ph.getAttribute("/Resources", false);
   GreyScan top(res, PaintState{}, &work, &read);
-  ph.parseContents(&top);
-  if (pending_content && !pending_content->empty()) {
-    // The page being drawn: its content is still in the layer's buffer.
-    QPDFObjectHandle tmp = pdf.newStream(*pending_content);
-    tmp.parseAsContents(&top);
-  }
+  // The page being drawn: its content is still in the layer's buffer. Content past what a page
+  // holds is judged as colour, as too_much_content judges it.
+  QPDFObjectHandle scratch = pdf.newStream();
+  if (!parse_bounded(content_of(page.getKey("/Contents")), scratch, &top, pending_content)) return Verdict::Colour;
   result = top.verdict;
   // Annotations that print are judged by their appearance, as the forms they are (markup without
   // one by what viewers draw of it): the renderer leaves annotations out, so it could not see them.
@@ -374,7 +418,7 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
   }
   for (ScanJob job; result != Verdict::Colour && work.next(job);) {
     GreyScan s(job.resources, job.state, &work, &read);
-    job.stream.parseAsContents(&s);
+    if (!parse_bounded({job.stream}, scratch, &s)) s.verdict = Verdict::Colour;
     if (s.verdict == Verdict::Colour) result = Verdict::Colour;
     else if (s.verdict == Verdict::Unknown) result = Verdict::Unknown;
   }

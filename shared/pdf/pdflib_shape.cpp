@@ -1,8 +1,8 @@
 // Lines of text laid out as text engines lay them out: the Unicode Bidirectional Algorithm orders
 // each line (FriBidi: its runs, the numbers in them, the paragraph's direction from its first
 // strong character), HarfBuzz shapes each run in its script (joining forms, ligatures, marks placed
-// by the font's anchors, Indic and Thai clusters), and a character cluster the chosen font cannot
-// show takes, whole, a font that can (a mark stays in its letter's font).
+// by the font's anchors, Indic and Thai clusters), and a cluster the chosen font cannot show takes,
+// whole, a font that can (a mark stays in its letter's font, a syllable in one font).
 #include "shared/pdf/pdflib_shape.h"
 
 #include "shared/pdf/pdflib_library.h"
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <tuple>
 
 namespace pdfimpl {
 
@@ -103,15 +104,17 @@ struct Shaper {
   }
   ~Shaper() { hb_buffer_destroy(buf); }
 
-  // The item shaped in face, the whole line its context (joining across a change of font).
-  void shape(const Item& it, const FontFace& face) {
+  // The item shaped in face, the whole line its context (joining across a change of font), its
+  // clusters at level (marks apart from their letters, or with them).
+  void shape(const Item& it, const FontFace& face,
+             hb_buffer_cluster_level_t level = HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS) {
     hb_buffer_clear_contents(buf);
     hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(chars.data()), static_cast<int>(chars.size()),
                         it.start, static_cast<int>(it.end - it.start));
     hb_buffer_set_direction(buf, rtl_level(it.level) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buf, it.script);
     hb_buffer_set_language(buf, hb_language_get_default());
-    hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    hb_buffer_set_cluster_level(buf, level);
     unsigned flags = HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES;
     if (it.start == 0) flags |= HB_BUFFER_FLAG_BOT;
     if (it.end == chars.size()) flags |= HB_BUFFER_FLAG_EOT;
@@ -142,7 +145,7 @@ std::vector<uint32_t> cluster_starts(const hb_glyph_info_t* info, unsigned n) {
   return starts;
 }
 
-std::shared_ptr<ShapedLine> lay_out(const std::shared_ptr<FontFace>& base, const QString& text) {
+std::shared_ptr<ShapedLine> lay_out(const std::shared_ptr<FontFace>& base, int64_t style, const QString& text) {
   auto line = std::make_shared<ShapedLine>();
   std::u32string& chars = line->chars;
   std::vector<int> at16;  // each character's UTF-16 index in text
@@ -234,37 +237,37 @@ std::shared_ptr<ShapedLine> lay_out(const std::shared_ptr<FontFace>& base, const
   };
   bool any_fallback = false;
   for (const Item& it : items) {
-    shaper.shape(it, *base);
+    // Clusters as the shaper forms them in the chosen font: a letter with its marks, a syllable
+    // (a consonant with its medials and its asat, a vowel drawn before its letter), an invisible
+    // character with the letter it falls beside. A boundary finder parts some of them, and an
+    // invisible character no font need have would decide nothing.
+    shaper.shape(it, *base, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
     const hb_glyph_info_t* info = shaper.infos();
-    std::vector<char> failed(n, 0);
-    bool some = false;
-    for (unsigned g = 0; g < shaper.length(); ++g)
-      if (info[g].codepoint == 0) failed[info[g].cluster] = some = true;
-    if (!some) continue;
-    // A failed cluster fails its grapheme: from the grapheme's start to its end.
-    for (uint32_t i = it.start; i < it.end;) {
-      uint32_t e = i + 1;
-      while (e < it.end && !grapheme_start[e]) ++e;
-      bool fails = false;
-      for (uint32_t k = i; k < e; ++k) fails = fails || failed[k];
-      if (fails) {
-        std::u32string need;
-        for (uint32_t k = i; k < e; ++k)
-          if (!invisible(chars[k])) need += chars[k];
-        if (auto fb = need.empty() ? nullptr : fallback_for(*base, need)) {
-          std::fill(face_of.begin() + i, face_of.begin() + e, index_of(fb));
-          any_fallback = true;
-        } else {
-          for (uint32_t k = i; k < e; ++k) {
-            if (invisible(chars[k]) || base->glyph_id(chars[k]) != 0) continue;
-            if (auto one = fallback_for(*base, std::u32string(1, chars[k]))) {
-              face_of[k] = index_of(one);
-              any_fallback = true;
-            }
+    const unsigned count = shaper.length();
+    if (std::none_of(info, info + count, [](const hb_glyph_info_t& g) { return g.codepoint == 0; })) continue;
+    const std::vector<uint32_t> starts = cluster_starts(info, count);
+    std::vector<char> failed(starts.size(), 0);
+    for (unsigned g = 0; g < count; ++g)
+      if (info[g].codepoint == 0)
+        failed[static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), info[g].cluster) - starts.begin())] = 1;
+    for (size_t c = 0; c < starts.size(); ++c) {
+      if (!failed[c]) continue;
+      const uint32_t i = starts[c], e = c + 1 < starts.size() ? starts[c + 1] : it.end;
+      std::u32string need;
+      for (uint32_t k = i; k < e; ++k)
+        if (!invisible(chars[k])) need += chars[k];
+      if (auto fb = need.empty() ? nullptr : fallback_for(*base, style, need)) {
+        std::fill(face_of.begin() + i, face_of.begin() + e, index_of(fb));
+        any_fallback = true;
+      } else {
+        for (uint32_t k = i; k < e; ++k) {
+          if (invisible(chars[k]) || base->glyph_id(chars[k]) != 0) continue;
+          if (auto one = fallback_for(*base, style, std::u32string(1, chars[k]))) {
+            face_of[k] = index_of(one);
+            any_fallback = true;
           }
         }
       }
-      i = e;
     }
   }
   if (any_fallback) {
@@ -397,12 +400,12 @@ bool shaped_character(char32_t cp) {
   return !plain_script(s);
 }
 
-std::shared_ptr<const ShapedLine> shape_line(const std::shared_ptr<FontFace>& base, const QString& text) {
-  static std::map<std::pair<const FontFace*, QString>, std::shared_ptr<const ShapedLine>> kept;
-  auto key = std::make_pair(base.get(), text);
+std::shared_ptr<const ShapedLine> shape_line(const std::shared_ptr<FontFace>& base, int64_t style, const QString& text) {
+  static std::map<std::tuple<const FontFace*, int64_t, QString>, std::shared_ptr<const ShapedLine>> kept;
+  auto key = std::make_tuple(base.get(), style, text);
   auto it = kept.find(key);
   if (it != kept.end()) return it->second;
-  std::shared_ptr<const ShapedLine> line = lay_out(base, text);
+  std::shared_ptr<const ShapedLine> line = lay_out(base, style, text);
   // A few hundred lines at most: numbered pages would each add one.
   if (kept.size() >= 256) kept.clear();
   kept.emplace(std::move(key), line);

@@ -62,8 +62,9 @@ struct ShapedLine {
   double advance = 0;
 };
 
-// The layout of text in base (kept for the texts laid out last: a stamp measures a line, then
-// draws it, and the same description goes on every sheet).
-std::shared_ptr<const ShapedLine> shape_line(const std::shared_ptr<FontFace>& base, const QString& text);
+// The layout of text in base, asked for in style (a fallback font's weight and slant), kept for
+// the texts laid out last: a stamp measures a line, then draws it, and the same description goes
+// on every sheet.
+std::shared_ptr<const ShapedLine> shape_line(const std::shared_ptr<FontFace>& base, int64_t style, const QString& text);
 
 }  // namespace pdfimpl

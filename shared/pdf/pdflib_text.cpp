@@ -1,7 +1,8 @@
 // PdfLib: fonts through fontconfig/FreeType, text drawing and subset embedding through HarfBuzz.
 //
-// Text is drawn glyph by glyph with Identity-H codes (= glyph ids), without shaping or kerning, so
-// the drawn advance is exactly the sum of the glyph advances that GetTextWidth reports.
+// Text is drawn glyph by glyph with two-byte codes (= glyph ids; Identity-H, or a CMap of the font's
+// own where a code is no CID), without shaping or kerning where no script asks for it, so the drawn
+// advance is exactly the sum of the glyph advances that GetTextWidth reports.
 #include "shared/pdf/pdflib_fontface.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_shape.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 using pdfimpl::FontFace;
@@ -73,10 +75,10 @@ std::shared_ptr<FontFace> load_face(const std::string& file, int index) {
   f->cff = hb_blob_get_length(cff) > 0;
   hb_blob_destroy(cff);
   if (f->cff) {
-    // Text is written with glyph ids as codes; a CID-keyed CFF would read them as CIDs and show
-    // other glyphs. Such fonts (CJK OpenType fonts mostly) are passed over for the next match.
+    // CJK OpenType fonts mostly: text still shows glyph ids as codes, the font's encoding gives
+    // each its CID (see build_font).
     FT_Bool cid_keyed = 0;
-    if (FT_Get_CID_Is_Internally_CID_Keyed(f->ft, &cid_keyed) == 0 && cid_keyed) return nullptr;
+    f->cid_keyed = FT_Get_CID_Is_Internally_CID_Keyed(f->ft, &cid_keyed) == 0 && cid_keyed;
   }
   if (!f->cff) {
     // Only TrueType and CFF outlines can be embedded (not CFF2 or bitmap-only fonts).
@@ -98,6 +100,20 @@ std::shared_ptr<FontFace> load_face(const std::string& file, int index) {
   return f;
 }
 
+// The weight and slant of a style (its weight in the bits from 20 on, italic in bit 0), as an
+// OpenType weight with 1 for italic.
+int style_key(int64_t style) {
+  int weight = static_cast<int>((style >> 20) & 0xFFF);
+  if (weight <= 0 || weight > 1000) weight = 400;
+  return weight << 1 | static_cast<int>(style & 1);
+}
+
+void add_style(FcPattern* pat, int64_t style) {
+  const int w = style_key(style);
+  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(w >> 1));
+  FcPatternAddInteger(pat, FC_SLANT, (w & 1) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+}
+
 // The font fontconfig gives for a family and style, limited to outlines that can be subset
 // (TrueType and CFF; Type 1 files are skipped). match_family receives the chosen family names.
 std::shared_ptr<FontFace> resolve(const QString& family, int64_t style, QStringList* strong_families = nullptr,
@@ -105,10 +121,7 @@ std::shared_ptr<FontFace> resolve(const QString& family, int64_t style, QStringL
   FcPattern* pat = FcPatternCreate();
   QByteArray fam = family.toUtf8();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
-  int weight = static_cast<int>((style >> 20) & 0xFFF);
-  if (weight <= 0 || weight > 1000) weight = 400;
-  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddInteger(pat, FC_SLANT, (style & 1) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  add_style(pat, style);
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   if (strong_families) {
@@ -176,17 +189,19 @@ std::shared_ptr<FontFace> resolve_cached(const QString& family, int64_t style) {
   return f;
 }
 
-// A font that has the characters the chosen font lacks (a character, or a letter with its marks),
-// near the chosen family.
-std::shared_ptr<FontFace> fallback_for(const FontFace& base, const std::u32string& chars) {
-  static std::map<std::pair<const FontFace*, std::u32string>, std::shared_ptr<FontFace>> cache;
-  auto key = std::make_pair(&base, chars);
+// A font that has the characters the chosen font lacks (a character, or a cluster: a letter with
+// its marks, a syllable), near the chosen family, in the weight and slant asked for where that
+// family has them.
+std::shared_ptr<FontFace> fallback_for(const FontFace& base, int64_t style, const std::u32string& chars) {
+  static std::map<std::tuple<const FontFace*, int, std::u32string>, std::shared_ptr<FontFace>> cache;
+  auto key = std::make_tuple(&base, style_key(style), chars);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   std::shared_ptr<FontFace> found;
   FcPattern* pat = FcPatternCreate();
   QByteArray fam = base.family.toUtf8();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
+  add_style(pat, style);
   FcCharSet* cs = FcCharSetCreate();
   for (char32_t cp : chars) FcCharSetAddChar(cs, cp);
   FcPatternAddCharSet(pat, FC_CHARSET, cs);
@@ -239,14 +254,14 @@ struct Glyph {
 };
 
 // The glyphs that draw a text: the chosen font, or a fallback for characters it lacks.
-std::vector<Glyph> glyphs_of(const std::shared_ptr<FontFace>& face, const QString& text) {
+std::vector<Glyph> glyphs_of(const std::shared_ptr<FontFace>& face, int64_t style, const QString& text) {
   std::vector<Glyph> out;
   out.reserve(static_cast<size_t>(text.size()));
   for (char32_t cp : text.toUcs4()) {
     if (cp < 0x20 || cp == 0x7F) continue;  // control characters draw nothing
     unsigned gid = face->glyph_id(cp);
     if (gid == 0 && cp > 0x20) {
-      if (auto fb = fallback_for(*face, std::u32string(1, cp))) {
+      if (auto fb = fallback_for(*face, style, std::u32string(1, cp))) {
         out.push_back({fb, fb->glyph_id(cp), cp});
         continue;
       }
@@ -307,31 +322,49 @@ std::string to_unicode_cmap(const std::map<unsigned, std::u32string>& map) {
   return s;
 }
 
-// The encoding of a font with codes of its own past its glyph ids: the glyph ids as themselves
-// (as Identity-H has them, in ranges of 256 as it lists them), each further code its glyph.
-std::string encoding_cmap(const pdfimpl::FontUse& use, const std::string& name) {
+// The encoding of a font whose codes are not all its CIDs: text shows glyph ids (and codes of its
+// own past them, see code_of). cids gives the CID of each glyph the document shows where the
+// program is CID-keyed (its glyphs' CIDs are its charset's, not their ids); null: each glyph id is
+// its own CID (as Identity-H has them, in ranges of 256 as it lists them).
+std::string encoding_cmap(const pdfimpl::FontUse& use, const std::string& name,
+                          const std::map<unsigned, unsigned>* cids) {
   std::string s =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n"
       "/CMapName /" + name + " def\n/CMapType 1 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  std::vector<std::string> ranges;
-  for (unsigned from = 0; from < use.first_extra; from += 256)
-    ranges.push_back("<" + hex4(from) + "> <" + hex4(std::min(from + 255, use.first_extra - 1)) + "> " +
-                     std::to_string(from) + "\n");
-  for (size_t i = 0; i < ranges.size(); i += 100) {
-    const size_t n = std::min<size_t>(100, ranges.size() - i);
-    s += std::to_string(n) + " begincidrange\n";
-    for (size_t k = i; k < i + n; ++k) s += ranges[k];
-    s += "endcidrange\n";
+  auto cid = [&](unsigned gid) { return cids ? cids->at(gid) : gid; };
+  std::vector<std::string> ranges, chars;
+  if (!cids) {
+    for (unsigned from = 0; from < use.first_extra; from += 256)
+      ranges.push_back("<" + hex4(from) + "> <" + hex4(std::min(from + 255, use.first_extra - 1)) + "> " +
+                       std::to_string(from) + "\n");
+  } else {
+    // Runs of glyph ids whose CIDs run alike, as one range each (within one high byte).
+    for (auto it = cids->begin(); it != cids->end();) {
+      auto e = std::next(it);
+      while (e != cids->end() && e->first - it->first == e->second - it->second && (e->first >> 8) == (it->first >> 8))
+        ++e;
+      const unsigned last = std::prev(e)->first;
+      if (last == it->first)
+        chars.push_back("<" + hex4(it->first) + "> " + std::to_string(it->second) + "\n");
+      else
+        ranges.push_back("<" + hex4(it->first) + "> <" + hex4(last) + "> " + std::to_string(it->second) + "\n");
+      it = e;
+    }
   }
-  for (size_t i = 0; i < use.extra.size(); i += 100) {
-    const size_t n = std::min<size_t>(100, use.extra.size() - i);
-    s += std::to_string(n) + " begincidchar\n";
-    for (size_t k = i; k < i + n; ++k)
-      s += "<" + hex4(use.first_extra + unsigned(k)) + "> " + std::to_string(use.extra[k].first) + "\n";
-    s += "endcidchar\n";
-  }
+  for (size_t k = 0; k < use.extra.size(); ++k)
+    chars.push_back("<" + hex4(use.first_extra + unsigned(k)) + "> " + std::to_string(cid(use.extra[k].first)) + "\n");
+  auto blocks = [&](const std::vector<std::string>& lines, const char* kind) {
+    for (size_t i = 0; i < lines.size(); i += 100) {
+      const size_t n = std::min<size_t>(100, lines.size() - i);
+      s += std::to_string(n) + " begin" + kind + "\n";
+      for (size_t k = i; k < i + n; ++k) s += lines[k];
+      s += std::string("end") + kind + "\n";
+    }
+  };
+  blocks(ranges, "cidrange");
+  blocks(chars, "cidchar");
   s += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
   return s;
 }
@@ -370,16 +403,45 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
   hb_set_add(glyphs, 0);
   const std::set<unsigned> used = used_glyphs(use);
   for (unsigned gid : used) hb_set_add(glyphs, gid);
-  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+  // A CID-keyed program is drawn by CID, which its charset keeps for each glyph of the subset: its
+  // glyphs need not keep their ids (tens of thousands of empty ones in a CJK font).
+  hb_subset_input_set_flags(input, f.cid_keyed ? HB_SUBSET_FLAGS_NO_HINTING
+                                               : HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
   hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
   for (hb_tag_t t : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
                      HB_TAG('k', 'e', 'r', 'n')})
     hb_set_add(drop, t);
-  hb_face_t* sub = hb_subset_or_fail(f.hb, input);
+  hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(f.hb, input);
   hb_subset_input_destroy(input);
+  hb_face_t* sub = plan ? hb_subset_plan_execute_or_fail(plan) : nullptr;
   // A font HarfBuzz cannot subset is embedded whole rather than not at all.
   const bool subset = sub != nullptr;
   if (!sub) sub = hb_face_reference(f.hb);
+  // The CID of each glyph shown, as the embedded program's charset gives it.
+  std::map<unsigned, unsigned> cids;
+  if (f.cid_keyed) {
+    std::set<unsigned> shown = used;
+    shown.insert(0);
+    hb_blob_t* blob = hb_face_reference_blob(sub);
+    unsigned len = 0;
+    const char* data = hb_blob_get_data(blob, &len);
+    FT_Face program = nullptr;
+    if (subset && (!ft_library() || FT_New_Memory_Face(ft_library(), reinterpret_cast<const FT_Byte*>(data),
+                                                       static_cast<FT_Long>(len), 0, &program) != 0))
+      program = nullptr;
+    const hb_map_t* new_ids = subset ? hb_subset_plan_old_to_new_glyph_mapping(plan) : nullptr;
+    for (unsigned gid : shown) {
+      FT_UInt cid = 0;
+      const hb_codepoint_t now = new_ids ? hb_map_get(new_ids, gid) : gid;
+      if (!(program && now != HB_MAP_VALUE_INVALID && FT_Get_CID_From_Glyph_Index(program, now, &cid) == 0) &&
+          FT_Get_CID_From_Glyph_Index(f.ft, gid, &cid) != 0)
+        cid = gid;
+      cids[gid] = cid;
+    }
+    if (program) FT_Done_Face(program);
+    hb_blob_destroy(blob);
+  }
+  if (plan) hb_subset_plan_destroy(plan);
 
   QPDFObjectHandle file;
   if (f.cff) {
@@ -412,9 +474,15 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
   desc.replaceKey(f.cff ? "/FontFile3" : "/FontFile2", file);
 
   // Glyphs missing from /W (only .notdef: a character no font has) take /DW, its own advance,
-  // as GetTextWidth counts it.
+  // as GetTextWidth counts it. /W is by CID.
   std::string w = "[";
-  for (unsigned gid : used) w += std::to_string(gid) + " [" + num(f.advance(gid) * k) + "] ";
+  if (f.cid_keyed) {
+    std::map<unsigned, unsigned> by_cid;
+    for (unsigned gid : used) by_cid.emplace(cids.at(gid), gid);
+    for (auto [cid, gid] : by_cid) w += std::to_string(cid) + " [" + num(f.advance(gid) * k) + "] ";
+  } else {
+    for (unsigned gid : used) w += std::to_string(gid) + " [" + num(f.advance(gid) * k) + "] ";
+  }
   w += "]";
   QPDFObjectHandle cid = QPDFObjectHandle::parse(
       std::string("<< /Type /Font /Subtype ") + (f.cff ? "/CIDFontType0" : "/CIDFontType2") + " /BaseFont " +
@@ -427,11 +495,13 @@ void build_font(QPDF& pdf, pdfimpl::FontUse& use) {
   font.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
   font.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type0"));
   font.replaceKey("/BaseFont", QPDFObjectHandle::newName(base));
-  if (use.extra.empty()) {
+  const bool codes_are_cids =
+      std::all_of(cids.begin(), cids.end(), [](const std::pair<const unsigned, unsigned>& c) { return c.first == c.second; });
+  if (use.extra.empty() && codes_are_cids) {
     font.replaceKey("/Encoding", QPDFObjectHandle::newName("/Identity-H"));
   } else {
     const std::string name = base.substr(1) + "-H";
-    QPDFObjectHandle cmap = pdf.newStream(encoding_cmap(use, name));
+    QPDFObjectHandle cmap = pdf.newStream(encoding_cmap(use, name, f.cid_keyed ? &cids : nullptr));
     QPDFObjectHandle dict = cmap.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/CMap"));
     dict.replaceKey("/CMapName", QPDFObjectHandle::newName("/" + name));
@@ -708,7 +778,7 @@ bool PdfLib::Impl::installed_glyph(const QString& family, char32_t cp, Installed
   if (!base) base = resolve_cached(QStringLiteral("Helvetica"), PdfLib::kStyleNormal);
   if (!base) return false;
   // Found as stamped text finds it: the font near family, else one that has the character.
-  const std::vector<Glyph> found = glyphs_of(base, QString::fromUcs4(&cp, 1));
+  const std::vector<Glyph> found = glyphs_of(base, style, QString::fromUcs4(&cp, 1));
   if (found.size() != 1 || found[0].missing || found[0].gid == 0) return false;
   auto& use = use_of(*this, found[0].face);
   if (!use.gid_to_unicode.count(found[0].gid)) use.gid_to_unicode[found[0].gid] = cp;
@@ -736,6 +806,7 @@ bool PdfLib::SetFont(const QString& family, int64_t style, double size, bool, in
       return false;
     }
     d->font = f;
+    d->font_style = style;
     d->font_size = size;
     return true;
   });
@@ -779,12 +850,12 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
     // Glyph by glyph only where a sheet's painted area is kept: an edited page asks no glyph's box.
     if ((!d->track_paint || d->page_edit) && write_plain_text(*d, x, y, text)) return true;
     if (pdfimpl::needs_shaping(text)) {
-      const auto line = pdfimpl::shape_line(d->font, text);
+      const auto line = pdfimpl::shape_line(d->font, d->font_style, text);
       for (char32_t cp : line->missing) note_missing(*d, cp);
       write_shaped(*d, x, y, *line, 0, static_cast<uint32_t>(line->glyphs.size()), 0);
       return true;
     }
-    std::vector<Glyph> glyphs = glyphs_of(d->font, text);
+    std::vector<Glyph> glyphs = glyphs_of(d->font, d->font_style, text);
     for (const Glyph& g : glyphs)
       if (g.missing) note_missing(*d, g.cp);
     if (!d->text_open) {
@@ -835,9 +906,9 @@ bool PdfLib::WriteText(double x, double y, const QString& text) {
 double PdfLib::GetTextWidth(const QString& text) const {
   return pdf_guard(*d, 0.0, [&] {
     if (!d->font) return 0.0;
-    if (pdfimpl::needs_shaping(text)) return pdfimpl::shape_line(d->font, text)->advance * d->font_size;
+    if (pdfimpl::needs_shaping(text)) return pdfimpl::shape_line(d->font, d->font_style, text)->advance * d->font_size;
     double w = 0;
-    for (const Glyph& g : glyphs_of(d->font, text)) w += g.face->advance(g.gid) * d->font_size / g.face->upem;
+    for (const Glyph& g : glyphs_of(d->font, d->font_style, text)) w += g.face->advance(g.gid) * d->font_size / g.face->upem;
     return w;
   });
 }
@@ -846,7 +917,7 @@ QList<PdfLib::TextPiece> PdfLib::GetTextPieces(const QString& text) const {
   return pdf_guard(*d, QList<TextPiece>(), [&] {
     QList<TextPiece> pieces;
     if (d->font && pdfimpl::needs_shaping(text)) {
-      for (const auto& p : pdfimpl::shape_line(d->font, text)->pieces) pieces.append({p.start, p.length});
+      for (const auto& p : pdfimpl::shape_line(d->font, d->font_style, text)->pieces) pieces.append({p.start, p.length});
       return pieces;
     }
     for (int i = 0; i < text.size(); ++i) {
@@ -864,7 +935,7 @@ double PdfLib::GetTextPieceWidth(const QString& text, int piece) const {
       const TextPiece p = GetTextPieces(text).value(piece);
       return p.length > 0 ? GetTextWidth(text.mid(p.start, p.length)) : 0.0;
     }
-    const auto line = pdfimpl::shape_line(d->font, text);
+    const auto line = pdfimpl::shape_line(d->font, d->font_style, text);
     if (piece < 0 || static_cast<size_t>(piece) >= line->pieces.size()) return 0.0;
     return line->pieces[static_cast<size_t>(piece)].advance * d->font_size;
   });
@@ -877,7 +948,7 @@ bool PdfLib::WriteTextPiece(double x, double y, const QString& text, int piece) 
       return p.length > 0 && WriteText(x, y, text.mid(p.start, p.length));
     }
     if (!ready_to_write(*d, "WriteTextPiece", x, y)) return false;
-    const auto line = pdfimpl::shape_line(d->font, text);
+    const auto line = pdfimpl::shape_line(d->font, d->font_style, text);
     if (piece < 0 || static_cast<size_t>(piece) >= line->pieces.size()) return false;
     const auto& p = line->pieces[static_cast<size_t>(piece)];
     const QString shown = text.mid(p.start, p.length);

@@ -395,10 +395,38 @@ private:
         continue;
       }
       if (!mark_written(it.number)) continue;  // written ahead of its turn
-      if (it.slot != Impl::kNoSlot) write_page(it.slot, it.number);
-      else if (it.obj.isInitialized()) write_own(it.obj, it.number);
-      else write_input(*it.file, it.og, it.number);
+      if (it.slot != Impl::kNoSlot) {
+        const size_t before = queue_.size();
+        write_page(it.slot, it.number);
+        // Object streams let go for room: the input's streams are more than are kept.
+        const bool holding = pdfimpl::read_counts().streams_dropped != 0;
+        for (size_t k = before; holding && k < queue_.size(); ++k)
+          if (queue_[k].file && !queue_[k].obj.isInitialized()) hold_value(*queue_[k].file, queue_[k].og);
+      } else if (it.obj.isInitialized()) {
+        write_own(it.obj, it.number);
+      } else {
+        write_input(*it.file, it.og, it.number);
+      }
     }
+  }
+
+  // The value of input object og, where it lies in an object stream, copied while the stream is at
+  // hand: what a page names (its resources) is written after every page, and a book whose object
+  // streams are more than are kept inflated had each of them inflated again from its last page to
+  // its first. Only once streams were let go for room (a file whose streams are all kept pays
+  // nothing), and within a bound (past it they are read again).
+  void hold_value(Impl::ImportFile& f, QPDFObjGen og) {
+    if (!f.index || held_bytes_ >= kHeldBytes) return;
+    const char* b = nullptr;
+    const char* e = nullptr;
+    bool top = true;
+    if (!pdfimpl::locate_object(*f.index, og, b, e, top) || top) return;
+    const char* end = b;
+    if (!pdfimpl::raw_value_end(end, e)) return;
+    auto [it, added] = held_values_.try_emplace(RawKey{&f, og});
+    if (!added) return;
+    it->second.assign(b, end);
+    held_bytes_ += it->second.size() + sizeof(RawKey) + 32;
   }
 
   struct Item {
@@ -605,7 +633,7 @@ private:
     put("\nendstream\nendobj\n");
   }
 
-  void add_to_batch(int number, std::string text) {
+  void add_to_batch(int number, std::string_view text) {
     if (batch_numbers_.size() >= 100 || batch_.size() > (256u << 10)) flush_batch();
     batch_offsets_.push_back(batch_.size());
     batch_numbers_.push_back(number);
@@ -739,7 +767,7 @@ private:
         for (QPDFObjectHandle a : list.aitems())
           if (a.isIndirect() && a.isDictionary() && !d_.is_stand_in(a)) annots.push_back(a);
     }
-    Listed l;
+    Listed l(listed_room_);
     std::string s;
     put_value(obj, s, own_ref, true);
     if (s.size() >= 4 && s.compare(s.size() - 2, 2, ">>") == 0) s.insert(s.size() - 2, parent_text());
@@ -754,14 +782,64 @@ private:
     if (origin) write_listed(*origin, l);
   }
 
+  // Which number each annotation of the page is written under, by its input object (the first
+  // listing of an object where it is listed twice), found by halving once all are in.
+  class Siblings {
+  public:
+    void clear() { all_.clear(); }
+    void add(QPDFObjGen og, int n) { all_.emplace_back(og, n); }
+    void seal() {
+      std::stable_sort(all_.begin(), all_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const int* find(QPDFObjGen og) const {
+      auto it = std::lower_bound(all_.begin(), all_.end(), og, [](const auto& a, QPDFObjGen b) { return a.first < b; });
+      return it != all_.end() && it->first == og ? &it->second : nullptr;
+    }
+
+  private:
+    std::vector<std::pair<QPDFObjGen, int>> all_;
+  };
   // Annotations of a page copy listed by their input objects, read and pointed at the output's
-  // pages before the list is written (a link to a page not in the output is left out).
-  struct Listed {
+  // pages before the list is written (a link to a page not in the output is left out). What a
+  // Listed holds is lent to each page in turn (its buffers serve page after page).
+  struct ListedRoom {
     std::vector<std::pair<QPDFObjGen, QPDFObjectHandle>> kept;
-    std::vector<int> text_of;  // for each kept: its place in texts (a link relinked as text), or -1
+    std::vector<int> text_of;
     std::vector<Impl::TextLink> texts;
     std::vector<int> numbers;
-    std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> sibling;
+    Siblings sibling;
+  };
+  struct Listed : ListedRoom {
+    explicit Listed(ListedRoom& room) : room_(room) {}
+    Listed(const Listed&) = delete;
+    Listed& operator=(const Listed&) = delete;
+    ~Listed() {
+      if (!borrowed_) return;
+      kept.clear();  // (a link's texts keep their buffers: cleared as each is read)
+      text_of.clear();
+      numbers.clear();
+      sibling.clear();
+      swap(room_);
+    }
+    // The room taken, once the page has annotations to list.
+    void borrow() {
+      if (!borrowed_) swap(room_);
+      borrowed_ = true;
+    }
+    // kept, text_of: for each annotation kept, its place in texts (a link relinked as text) or -1;
+    // the first `used` texts are the links kept as text.
+    size_t used = 0;
+
+  private:
+    bool borrowed_ = false;
+    void swap(ListedRoom& other) {
+      kept.swap(other.kept);
+      text_of.swap(other.text_of);
+      texts.swap(other.texts);
+      numbers.swap(other.numbers);
+      std::swap(sibling, other.sibling);
+    }
+    ListedRoom& room_;
   };
 
   // The /Annots entry of page obj (a copy of origin) for the annotations listed; l holds them to
@@ -774,15 +852,15 @@ private:
       put_ref(s, page_number(slot));
       return s;
     };
-    Impl::TextLink text;
+    l.borrow();
     if (f.index) pdfimpl::prepare_strings(*f.index, listed);
     for (QPDFObjGen og : listed) {
-      const int as_text = d_.relink_text(f, og, origin, page, text, page_ref);
+      if (l.used == l.texts.size()) l.texts.emplace_back();
+      const int as_text = d_.relink_text(f, og, origin, page, l.texts[l.used], page_ref);
       if (as_text == 0) continue;  // leads to no page of the output
       if (as_text == 1) {
         l.kept.emplace_back(og, QPDFObjectHandle());
-        l.text_of.push_back(static_cast<int>(l.texts.size()));
-        l.texts.push_back(std::move(text));
+        l.text_of.push_back(static_cast<int>(l.used++));
         continue;
       }
       QPDFObjectHandle v = d_.input_value(f, og);
@@ -819,9 +897,10 @@ private:
         d_.own_widget(origin, page, og, w, self, own_copy);
       }
       l.numbers.push_back(n);
-      l.sibling.emplace(og, n);
+      l.sibling.add(og, n);
       put_ref(list, n);
     }
+    l.sibling.seal();
     list += "] ";
     return list;
   }
@@ -838,39 +917,46 @@ private:
 
   // A link relinked as text written as object n: its entries as written, references renumbered
   // (to this copy's other annotations where they lead to one), the ones made the output's as they are.
-  void write_text_link(Impl::ImportFile& f, const Impl::TextLink& link, int n,
-                       const std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash>& sibling) {
+  void write_text_link(Impl::ImportFile& f, const Impl::TextLink& link, int n, const Siblings& sibling) {
     using Entry = Impl::TextLink::Entry;
-    auto ref = [&](QPDFObjGen r) {
-      auto it = sibling.find(r);
-      return ref_text(it != sibling.end() ? it->second : input_number(f, r));
+    // Made once for the link (a function of its own for every value copied cost an allocation).
+    const std::function<std::string(QPDFObjGen)> ref = [this, &f, &sibling](QPDFObjGen r) {
+      const int* known = sibling.find(r);
+      return ref_text(known ? *known : input_number(f, r));
     };
-    std::string s = "<<";
+    std::string& s = link_text_;
+    s.assign("<<");
     for (const Entry& e : link.entries) {
       if (e.kind == Entry::kDropped) continue;
       const size_t at = s.size();
-      s += e.key;
+      s += link.of(e.key);
       s += ' ';
       bool ok = true;
+      const std::string_view value = link.of(e.value);
       if (e.kind == Entry::kFinal) {
-        s += e.value;
-      } else if (e.kind == Entry::kRaw && pdfimpl::raw_plain(e.value)) {
-        s += e.value;  // a border, a box, a name: nothing to renumber
+        s += value;
+      } else if (e.kind == Entry::kRaw && pdfimpl::raw_plain(value)) {
+        s += value;  // a border, a box, a name: nothing to renumber
       } else if (e.kind == Entry::kRaw) {
-        ok = pdfimpl::raw_copy_text(e.value, s, ref);
+        ok = pdfimpl::raw_copy_text(value, s, ref);
       } else {
         // The action as written, its /D the new destination.
         std::string_view old_dest;
         const size_t from = s.size();
-        ok = pdfimpl::raw_copy_text_skipping(e.value, s, ref, "/D", &old_dest) && s.size() >= from + 4 &&
+        ok = pdfimpl::raw_copy_text_skipping(value, s, ref, "/D", &old_dest) && s.size() >= from + 4 &&
              s.compare(s.size() - 2, 2, ">>") == 0;
-        if (ok) s.insert(s.size() - 2, "/D " + e.dest + " ");
+        if (ok) {
+          s.resize(s.size() - 2);
+          s += "/D ";
+          s += link.of(e.dest);
+          s += " >>";
+        }
       }
       if (!ok) s.resize(at);  // each value was read whole when the link was listed; left out, never half written
       s += ' ';
     }
     s += ">>";
-    add_to_batch(n, std::move(s));
+    add_to_batch(n, s);
   }
 
   // A page copy never made whole, written straight from its bytes: its own entries with their
@@ -947,7 +1033,7 @@ private:
       // as it is where none of it can be read.
       std::vector<QPDFObjGen> refs;
       std::string kept;
-      if (pdfimpl::raw_ref_list(ix, contents, refs))
+      if (pdfimpl::raw_ref_list(ix, contents, refs, true))
         for (QPDFObjGen r : refs) {
           const char* data = nullptr;
           size_t size = 0;
@@ -1000,7 +1086,7 @@ private:
       text += "] ";
     }
     text += parent_text();
-    Listed l;
+    Listed l(listed_room_);
     if (!listed.empty() && origin) text += list_annotations(slot, *origin, listed, l);
     text += ">>";
     add_to_batch(number, std::move(text));
@@ -1064,7 +1150,7 @@ private:
     }
     std::string s = packed_dict(d_.pages.packed_text(slot));
     s.insert(s.size() - 2, parent_text());
-    Listed l;
+    Listed l(listed_room_);
     if (!listed.empty()) s.insert(s.size() - 2, list_annotations(slot, *origin, listed, l));
     add_to_batch(number, std::move(s));
     if (d_.writing_final) d_.pages.drop_text(slot);
@@ -1089,8 +1175,7 @@ private:
 
   // An annotation of a page (input object og, its value v read and pointed at the output's pages)
   // written as object n; references to the page's other annotations lead to this copy's.
-  void write_annotation(Impl::ImportFile& f, QPDFObjGen og, QPDFObjectHandle v, int n,
-                        const std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash>& sibling) {
+  void write_annotation(Impl::ImportFile& f, QPDFObjGen og, QPDFObjectHandle v, int n, const Siblings& sibling) {
     if (!v.isDictionary()) {
       write_input(f, og, n);
       return;
@@ -1098,8 +1183,7 @@ private:
     auto ref = [&](QPDFObjectHandle h) {
       const Impl::Source* r = nullptr;
       if (d_.is_stand_in(h, &r) && r->file == &f) {
-        auto it = sibling.find(r->og);
-        if (it != sibling.end()) return it->second;
+        if (const int* known = sibling.find(r->og)) return *known;
       }
       return number_of(h);
     };
@@ -1154,8 +1238,17 @@ private:
     const char* b = nullptr;
     const char* e = nullptr;
     bool top = false;
-    StringKey strings;
-    if (f.index && pdfimpl::locate_object(*f.index, og, b, e, top, &strings)) {
+    StringKey strings;  // none for a value held from its object stream
+    std::string held;
+    if (auto h = held_values_.find(RawKey{&f, og}); h != held_values_.end()) {
+      held.swap(h->second);  // the value as it lies in its stream, whole
+      held_values_.erase(h);
+    }
+    if (!held.empty()) {
+      b = held.data();
+      e = held.data() + held.size();
+    }
+    if (!held.empty() || (f.index && pdfimpl::locate_object(*f.index, og, b, e, top, &strings))) {
       std::string text;
       std::string_view length_text;
       const char* after = nullptr;
@@ -1321,6 +1414,9 @@ private:
   int next_ = 1;
   std::deque<Item> queue_;
   std::vector<Item> deferred_;  // objects of the output reached early, written at the end
+  std::unordered_map<RawKey, std::string, RawKeyHash> held_values_;  // see hold_value
+  size_t held_bytes_ = 0;
+  static constexpr size_t kHeldBytes = 4u << 20;
   std::vector<Item> last_;      // written after everything else (the form fields)
   std::vector<Entry> xref_;
   std::vector<bool> written_;  // by number
@@ -1335,6 +1431,8 @@ private:
   std::string batch_header_, batch_all_, batch_packed_;  // flush_batch's buffers, kept
   uint32_t last_rest_ = Impl::kNoSlot;  // the shared text of the page written last, renumbered
   std::string last_rest_text_;
+  ListedRoom listed_room_;  // lent to each page's Listed
+  std::string link_text_;   // a link's text as it is written
 };
 
 template <typename Ref>

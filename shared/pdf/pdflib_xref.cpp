@@ -202,6 +202,20 @@ bool read_stream(const char* p, const char* end, Section& s) {
   return true;
 }
 
+// The generation the bytes give object n where a table puts it (`at`, in the bytes): that of the
+// header "n G obj" standing there, -1 where none of n does.
+long long header_generation(const char* data, size_t size, long long at, unsigned long long n) {
+  if (at < 0 || static_cast<unsigned long long>(at) >= size) return -1;
+  const char* p = data + at;
+  const char* const end = data + size;
+  unsigned long long num = 0, gen = 0;
+  if (!number(p, end, num) || num != n) return -1;
+  p = skip_space(p, end);
+  if (!number(p, end, gen)) return -1;
+  p = skip_space(p, end);
+  return keyword(p, end, "obj") ? static_cast<long long>(gen) : -1;
+}
+
 // The table of the bytes, its offsets counted from `frame` (where offset 0 lies: the header's
 // place, or before the file's start when its header was taken off).
 bool read_table_at(const char* data, size_t size, long long frame, XrefTable& out, bool* encrypted = nullptr) {
@@ -285,12 +299,38 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
   if (highest > 4 * listed + 4096) return false;
   std::vector<XrefEntry> entries(static_cast<size_t>(highest) + 1);
   std::vector<char> taken(entries.size(), 0);  // an object number a newer section already gave (or freed)
+  std::set<unsigned long long> freed_above;     // numbers past the highest in use that a section frees
+  std::vector<size_t> generations;              // entries in use under a generation other than 0
   for (const Section& s : sections)
     for (const auto& [number, e] : s.entries) {
-      if (number == 0 || number > highest || taken[number]) continue;  // a newer section has it: that one counts
+      if (number == 0) continue;
+      if (number > highest) {
+        if (e.type() == 3) freed_above.insert(number);
+        continue;
+      }
+      if (taken[number]) continue;  // a newer section has it: that one counts
       taken[number] = 1;
-      if (e.type() != 3) entries[number] = e;
+      if (e.type() == 3) {
+        out.freed.push_back(static_cast<int>(number));
+        continue;
+      }
+      entries[number] = e;
+      if (e.type() == 1 && e.gen() != 0) generations.push_back(static_cast<size_t>(number));
     }
+  std::sort(out.freed.begin(), out.freed.end());
+  for (unsigned long long n : freed_above) out.freed.push_back(static_cast<int>(n));
+  // A generation other than 0 is rare (a number used again after its object was deleted): where
+  // the object at such an entry's offset is written under another one, the table's generations
+  // are not the file's (writers that number them apart from the objects), and viewers read the file
+  // by the objects they find. So is it read then: rebuilt from its objects (see generations_lie).
+  for (size_t n : generations) {
+    const XrefEntry& e = entries[n];
+    const long long gen = header_generation(data, size, static_cast<long long>(e.where()) + frame, n);
+    if (gen >= 0 && gen != e.gen()) {
+      out.generations_lie = true;
+      return false;
+    }
+  }
   out.entries = std::move(entries);
   return true;
 }
@@ -299,7 +339,9 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
 
 bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypted_table) {
   out.encrypt_named.clear();
-  if (encrypted_table) encrypted_table->entries.clear();
+  out.freed.clear();
+  out.generations_lie = false;
+  if (encrypted_table) encrypted_table->entries.clear(), encrypted_table->freed.clear();
   // One reading at frame into t: true where it is a plain file's. An encrypted file's table, where
   // asked for, goes to encrypted_table (the first read so), t left as a refused reading leaves it.
   bool kept = false;
@@ -309,6 +351,7 @@ bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypt
     if (!encrypted) return true;
     if (!kept) {
       encrypted_table->entries = std::move(t.entries);
+      encrypted_table->freed = std::move(t.freed);
       encrypted_table->frame = frame;
       encrypted_table->newest = t.newest;
       encrypted_table->encrypt_text = std::move(t.encrypt_text);
@@ -321,6 +364,7 @@ bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypt
       kept = true;
     }
     t.entries.clear();
+    t.freed.clear();
     return false;
   };
   // Offsets count from the header, as QPDF reads them; where they do not fit so (they count from
@@ -334,6 +378,10 @@ bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypt
       return true;
     }
     out.encrypt_named = std::move(shifted.encrypt_named);
+    if (shifted.generations_lie) {
+      out.generations_lie = true;
+      return false;
+    }
   }
   // A file whose header was taken off (a mail or transfer tool's doing): every offset misses its
   // object by the header's length.

@@ -3,17 +3,23 @@
 // it), in both readings. The job ends with the plain reason and leaves nothing written, wherever
 // memory ran out, QPDF's own reading included (it reads an object it had no memory for as null,
 // and gives what it read of a stream before memory ran out as if it were all); or, where there is
-// room, the job is done and prints as the input does.
+// room, the job is done and prints as the input does. A decompression bomb is read no further than
+// what it is read for, in little room, and never fails for memory.
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
+#include "support/recovery_pdfs.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
 
 #include <fstream>
 #include <functional>
@@ -69,6 +75,12 @@ QByteArray labels_kept_for_every_page() {
 
 class OpeningShortOfMemory : public HelperRunsTest {
 protected:
+  void SetUp() override {
+#ifdef SHADOW_MEMORY
+    GTEST_SKIP() << "a sanitizer's shadow memory leaves an address-space limit no meaning";
+#endif
+    HelperRunsTest::SetUp();
+  }
   struct Run {
     QString said;
     QStringList left;
@@ -116,9 +128,6 @@ protected:
 };
 
 TEST_F(OpeningShortOfMemory, TheJobSaysSoAndLeavesNothingOrIsDone) {
-#ifdef SHADOW_MEMORY
-  GTEST_SKIP() << "a sanitizer's shadow memory leaves an address-space limit no meaning";
-#endif
   constexpr unsigned long long kRoom = 256ull << 20;
   const struct {
     const char* what;
@@ -153,9 +162,6 @@ TEST_F(OpeningShortOfMemory, TheJobSaysSoAndLeavesNothingOrIsDone) {
 // the reading and the room, the image is copied whole or the job fails for memory with nothing
 // written; never a stream cut short with its /Length set to match.
 TEST_F(OpeningShortOfMemory, AStreamLargerThanTheRoomLeftIsCopiedWholeOrTheJobSaysSo) {
-#ifdef SHADOW_MEMORY
-  GTEST_SKIP() << "a sanitizer's shadow memory leaves an address-space limit no meaning";
-#endif
   constexpr int kSide = 10000;
   const QString big = dir.file(QStringLiteral("large_image.pdf"));
   ASSERT_TRUE(write_large_image_pdf(big, kSide));
@@ -191,6 +197,71 @@ TEST_F(OpeningShortOfMemory, AStreamLargerThanTheRoomLeftIsCopiedWholeOrTheJobSa
         EXPECT_EQ(r.left, QStringList()) << where;
         for (const QString& f : r.left) QFile::remove(f);
       }
+}
+
+// The stream of `path` that holds the bomb as the input has it: its nine filters and five bytes.
+bool holds_bomb(const QString& path) {
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processFile(QFile::encodeName(path).constData());
+  for (QPDFObjectHandle o : q.getAllObjects()) {
+    if (!o.isStream()) continue;
+    QPDFObjectHandle filter = o.getDict().getKey("/Filter");
+    if (!filter.isArray() || filter.getArrayNItems() != 9) continue;
+    std::shared_ptr<Buffer> raw = o.getRawStreamData();
+    if (std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()) == "8181>") return true;
+  }
+  return false;
+}
+
+// A page whose one content stream is a decompression bomb (five bytes under /ASCIIHexDecode and
+// eight /RunLengthDecode: some 10^16 bytes of a byte that draws nothing; MuPDF draws the page
+// blank): in a child given 1 GB, a stamp draws the page through a form of its content as it
+// stands, with nothing of it decoded past what is read for it, and prints the stamp; copied, the
+// page keeps it. Beside a stream of words, the two are joined under the stamp only to the page's
+// bound: refused with the page's plain reason, nothing written. Never for memory, in both readings.
+TEST_F(OpeningShortOfMemory, ADecompressionBombUnderAStampIsDrawnAsItStandsOrRefusedByItsBound) {
+  constexpr unsigned long long kRoom = 1024ull << 20;
+  const QByteArray alone = decompression_bomb_pdf(), beside = decompression_bomb_pdf(true);
+  for (bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string reading = reading_name(through_qpdf);
+    for (const char* job : {"add_text", "page reverse"}) {
+      const std::string where = std::string(job) + ", " + reading;
+      const Run r = run_limited(QString::fromLatin1(job), alone, kRoom);
+      ASSERT_TRUE(r.ended) << where << ": " << r.said.toStdString();
+      EXPECT_FALSE(r.said.contains(kMemory)) << where << ": " << r.said.toStdString();
+      ASSERT_EQ(r.left.size(), 1) << where << ": " << r.said.toStdString();
+      EXPECT_TRUE(holds_bomb(r.left.first())) << where;
+      if (QString::fromLatin1(job) == "add_text") {
+        // As Qt PDF draws it (poppler decodes such content without end): the page number at its middle.
+        const PageRender shown = render_pdf_page(r.left.first(), 1, 72);
+        ASSERT_TRUE(shown.ok()) << where;
+        EXPECT_FALSE(ink_box(shown, 140, 200, 220, 230, QColor()).isEmpty()) << where << ": no stamp";
+      }
+    }
+    const Run stamped = run_limited(QStringLiteral("add_text"), beside, kRoom);
+    ASSERT_TRUE(stamped.ended) << reading << ": " << stamped.said.toStdString();
+    EXPECT_TRUE(stamped.said.contains(QStringLiteral("Page 1 cannot be read."))) << reading << ": "
+                                                                                 << stamped.said.toStdString();
+    EXPECT_EQ(stamped.left, QStringList()) << reading;
+  }
+}
+
+// The grey-page test reads a bomb's content to the page's bound and no further, in a child given
+// 1 GB: the page is judged as colour, which prints it as it is; never for memory, in both readings.
+TEST_F(OpeningShortOfMemory, ADecompressionBombIsJudgedForGreyWithinThePagesBound) {
+  constexpr unsigned long long kRoom = 1024ull << 20;
+  for (bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const std::string where = reading_name(through_qpdf);
+    const Run r = run_limited(QStringLiteral("page bw"), decompression_bomb_pdf(), kRoom);
+    ASSERT_TRUE(r.ended) << where << ": " << r.said.toStdString();
+    EXPECT_FALSE(r.said.contains(kMemory)) << where << ": " << r.said.toStdString();
+    ASSERT_EQ(r.left.size(), 1) << where << ": " << r.said.toStdString();
+    EXPECT_TRUE(r.left.first().endsWith(QLatin1String("_Color.pdf"))) << where << ": " << r.left.first().toStdString();
+    EXPECT_TRUE(holds_bomb(r.left.first())) << where;
+  }
 }
 
 }  // namespace

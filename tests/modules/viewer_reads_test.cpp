@@ -4,11 +4,12 @@
 // N-up and page reverse in both readings and must come out showing the words a viewer shows of it,
 // its pages printing as poppler prints the input; files viewers refuse keep their refusal. A file
 // whose pages need its user password is refused by every writer, whatever its handler, and leaves
-// nothing behind.
+// nothing behind. A long book whose table's generations lie keeps its fonts.
 #include "support/encrypted_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
+#include "support/recovery_pdfs.h"
 #include "support/wild_pdfs.h"
 
 #include <qpdf/Buffer.hh>
@@ -586,6 +587,34 @@ TEST_F(ViewerReads, AStreamCutInAContentArrayIsLeftOutSoThatTheRestPrints) {
         contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle>{contents};
     for (QPDFObjectHandle item : items) EXPECT_TRUE(item.isStream()) << where << ": " << item.unparse();
   }
+}
+
+// A 1,000-page book whose table gives its fonts' entries generations the fonts are not written
+// under, one font's entry free: read by the objects the file holds (poppler rebuilds the table),
+// every page keeps its font, reversed and stamped, in both readings.
+TEST_F(ViewerReads, ALongBookWhoseTableLiesKeepsEveryPagesFont) {
+  const QByteArray book = lying_generations_book(1000);
+  const QString input = dir.file("book.pdf");
+  ASSERT_TRUE(write_bytes(input, book));
+  for (const int p : {1, 650, 1000})
+    ASSERT_TRUE(solid(pdf_text(input, p)).contains(QStringLiteral("Leaf%1").arg(p))) << "poppler, page " << p;
+  for (const char* job : {"page reverse", "add_text"})
+    for (int way = 0; way < 2; ++way) {
+      ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+      const std::string where = std::string(job) + (way ? ", through QPDF" : ", from the bytes");
+      QString said;
+      const QString out = run(job, dir.file(QStringLiteral("book-%1-%2").arg(QString(job).replace(' ', '_')).arg(way)),
+                              book, &said);
+      ASSERT_FALSE(out.isEmpty()) << where << ": " << said.toStdString();
+      ASSERT_EQ(pdf_page_count(out), 1000) << where;
+      const bool reversed = QString(job) == "page reverse";
+      // Pages of every font, the seventh's (whose entry is free) among them.
+      for (const int p : {1, 101, 601, 650, 700, 1000}) {
+        const int o = reversed ? 1001 - p : p;
+        EXPECT_TRUE(solid(pdf_text(out, o)).contains(QStringLiteral("Leaf%1").arg(p)))
+            << where << ", output page " << o << ": " << pdf_text(out, o).toStdString();
+      }
+    }
 }
 
 }  // namespace

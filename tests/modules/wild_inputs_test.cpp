@@ -440,6 +440,62 @@ TEST_F(WildInputs, PageWithANumberTooLargeIsRefusedByEveryJob) {
     }
 }
 
+// Items of a page's /Contents array that are no streams (a number, a real, true, a name, a direct
+// dictionary, an array) between its streams, beside a null and a missing object: left out, so that
+// every page prints its streams in every job (poppler draws a page blank whose array holds them),
+// plain and encrypted, in both readings.
+TEST_F(WildInputs, ContentArrayItemsThatAreNoStreamsAreLeftOut) {
+  const WildPdf w = wild_stray_contents();
+  check_both_readings({w, wild_encrypted(w, true)}, every_job());
+}
+
+// Media boxes whose numbers are given by reference, on the page or inherited, plain and encrypted:
+// every page is as large as its numbers say, never US Letter, in every job and both readings; a
+// whole box by reference and a trim box of indirect numbers beside them.
+TEST_F(WildInputs, BoxesOfIndirectNumbersAreReadAsTheirNumbers) {
+  const WildPdf w = wild_indirect_boxes();
+  const WildPdf locked = wild_encrypted(w);
+  check_both_readings({w, locked}, every_job());
+  for (const WildPdf& f : {w, locked})
+    for (const char* reading : {"bytes", "qpdf"}) {
+      ReaderSwitch reader(QByteArray(reading) == "qpdf" ? QByteArray("qpdf") : QByteArray());
+      const QString out = run(f, whole_page_jobs().front(), reading);  // page reverse: input page 2 is output page 3
+      if (out.isEmpty()) continue;
+      const auto trim = pdf_box(out, 3, "/TrimBox", false);
+      ASSERT_TRUE(trim) << f.name.toStdString() << ", " << reading;
+      EXPECT_NEAR(trim->llx, 10.5, 0.01);
+      EXPECT_NEAR(trim->lly, 10.5, 0.01);
+      EXPECT_NEAR(trim->urx, 280, 0.01);
+      EXPECT_NEAR(trim->ury, 350, 0.01);
+    }
+}
+
+// A table whose entries give generations the objects at their offsets are not written under (qpdf
+// itself refuses it), two whole files one after the other, a cross-reference stream narrower than
+// its /W: read by the objects they hold, as viewers rebuild them; beside them an update that writes
+// a number again under generation 1, which reads as it stands.
+TEST_F(WildInputs, TablesWhoseGenerationsLieAreReadByTheObjectsTheFileHolds) {
+  check_both_readings({wild_lying_generations(), wild_reused_generations(), wild_concatenated(),
+                       wild_narrow_xref_stream()},
+                      every_job());
+}
+
+// An object the table gives as free is a null, though bytes after the file's end hold one of that
+// number (MuPDF and Ghostscript print the page without it; poppler rebuilds the table and draws it):
+// the page prints what its other stream draws in every job and both readings, as does one naming a
+// free object nothing holds; an update cut before its table leaves the file as it stood.
+TEST_F(WildInputs, AnObjectTheTableGivesAsFreeIsANullWhateverFollowsTheFilesEnd) {
+  check_both_readings({wild_free_after_end(), wild_cut_update()}, every_job());
+}
+
+// AES-128 and AES-256 files whose pages' content is in the clear under the stream's own crypt
+// filter, its parameters naming none (the format's default is /Identity), naming /Identity
+// without their /Type, typed without a name; beside them ciphertext under the file's named
+// filter: every page prints its words and colours in every job and both readings.
+TEST_F(WildInputs, AStreamsOwnCryptFilterNamingNoneReadsItsDataInTheClear) {
+  check_both_readings({wild_default_crypt_filter(false), wild_default_crypt_filter(true)}, every_job());
+}
+
 // Links with named and explicit destinations, on indirect and direct /Annots arrays, lead to the
 // page they led to, now in the output; a link to a page left out is gone.
 TEST_F(WildInputs, LinksLeadToTheirPagesInTheOutputOrAreDropped) {

@@ -251,6 +251,49 @@ PageRender render_pdf_page_poppler(const QString& path, int page, double dpi) {
   return r;
 }
 
+namespace {
+
+// A page as a program renders it to prefix + ".png", given its arguments with that prefix.
+PageRender render_png(const QString& program, const std::function<QStringList(const QString&)>& args, double dpi) {
+  PageRender r;
+  r.dpi = dpi;
+  QTemporaryDir tmp;
+  const QString prefix = QDir(tmp.path()).filePath(QStringLiteral("page"));
+  int code = -1;
+  run(program, args(prefix), &code);
+  if (code != 0 || !r.image.load(prefix + QStringLiteral(".png"))) return PageRender{};
+  r.image = r.image.convertToFormat(QImage::Format_RGB32);
+  r.width_pt = r.image.width() * 72 / dpi;
+  r.height_pt = r.image.height() * 72 / dpi;
+  return r;
+}
+
+}  // namespace
+
+PageRender render_pdf_page_mupdf(const QString& path, int page, double dpi) {
+  return render_png(
+      QStringLiteral("mutool"),
+      [&](const QString& prefix) {
+        return QStringList{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(dpi),
+                           QStringLiteral("-o"), prefix + QStringLiteral(".png"), path, QString::number(page)};
+      },
+      dpi);
+}
+
+PageRender render_pdf_page_gs(const QString& path, int page, double dpi) {
+  return render_png(
+      QStringLiteral("gs"),
+      [&](const QString& prefix) {
+        return QStringList{QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                           QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=png16m"),
+                           QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-dGraphicsAlphaBits=4"),
+                           QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=%1").arg(page),
+                           QStringLiteral("-dLastPage=%1").arg(page),
+                           QStringLiteral("-sOutputFile=") + prefix + QStringLiteral(".png"), path};
+      },
+      dpi);
+}
+
 int poppler_page_count(const QString& path) {
   int code = -1;
   const QString info = run(QStringLiteral("pdfinfo"), {path}, &code);

@@ -88,16 +88,13 @@ Ink added_ink(const QImage& with, const QImage& without, QRect area) {
   return crop(a);
 }
 
-Ink engine_ink(const QString& font_file, int pixels, const QString& text, double degrees, bool per_character) {
-  static QHash<QString, QString> families;
-  if (!families.contains(font_file)) {
-    const int id = QFontDatabase::addApplicationFont(font_file);
-    families[font_file] = id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
-  }
-  QFont font(families[font_file]);
+namespace {
+
+// text drawn by Qt's layout in font (see engine_ink); merge: characters it lacks from the families after it.
+Ink draw_ink(QFont font, int pixels, const QString& text, double degrees, bool per_character, bool merge = false) {
   font.setPixelSize(pixels);
   font.setHintingPreference(QFont::PreferNoHinting);
-  font.setStyleStrategy(QFont::NoFontMerging);
+  if (!merge) font.setStyleStrategy(QFont::NoFontMerging);
   const int side = pixels * (text.size() + 4) * 2;
   QImage image(side, side, QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -129,6 +126,31 @@ Ink engine_ink(const QString& font_file, int pixels, const QString& text, double
   }
   p.end();
   return ink_of(image);
+}
+
+// The family a font file gives Qt (registered once).
+QString file_family(const QString& font_file) {
+  static QHash<QString, QString> families;
+  if (!families.contains(font_file)) {
+    const int id = QFontDatabase::addApplicationFont(font_file);
+    families[font_file] = id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
+  }
+  return families[font_file];
+}
+
+}  // namespace
+
+Ink engine_ink(const QString& font_file, int pixels, const QString& text, double degrees, bool per_character) {
+  return draw_ink(QFont(file_family(font_file)), pixels, text, degrees, per_character);
+}
+
+Ink engine_ink(const EngineFace& face, int pixels, const QString& text, double degrees) {
+  const QString family = file_family(face.file);
+  QFont font(face.family.isEmpty() ? family : face.family);
+  if (!face.first.isEmpty()) font.setFamilies({face.first, font.family()});
+  font.setBold(face.bold);
+  font.setItalic(face.italic);
+  return draw_ink(font, pixels, text, degrees, false, !face.first.isEmpty());
 }
 
 double ink_agreement(const Ink& a, const Ink& b, int radius, int shift) {

@@ -25,6 +25,15 @@ Ink added_ink(const QImage& with, const QImage& without, QRect area = QRect());
 // it shaped text), for a test to show that the agreement below tells the two apart.
 Ink engine_ink(const QString& font_file, int pixels, const QString& text, double degrees = 0,
                bool per_character = false);
+// The same in one face of a file: the family of a collection's face, bold or italic where the family
+// has other faces; with first, each character that family has drawn from it (a line in a font that
+// lacks its script keeps that font's spaces).
+struct EngineFace {
+  QString file, family;
+  bool bold = false, italic = false;
+  QString first = {};
+};
+Ink engine_ink(const EngineFace& face, int pixels, const QString& text, double degrees = 0);
 // How far two drawings of a text agree: the share of each one's ink within radius pixels of the
 // other's (the smaller share), at the best of the shifts of up to `shift` pixels between their
 // boxes' lower left corners. Joined and reversed text fall well below what the same text drawn

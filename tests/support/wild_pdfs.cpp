@@ -5,11 +5,15 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <qpdf/QPDFXRefEntry.hh>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <numeric>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -620,14 +624,15 @@ WildPdf wild_shared_annots() {
   return w;
 }
 
-WildPdf wild_encrypted(const WildPdf& w) {
+WildPdf wild_encrypted(const WildPdf& w, bool aes128) {
   WildPdf e = w;
-  e.name += "_encrypted";
+  e.name += aes128 ? "_aes128" : "_encrypted";
   QPDF q;
   q.processMemoryFile(w.name.toStdString().c_str(), w.bytes.constData(), size_t(w.bytes.size()));
   QPDFWriter writer(q);
   writer.setOutputMemory();
-  writer.setR6EncryptionParameters("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+  if (aes128) writer.setR4EncryptionParametersInsecure("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true, true);
+  else writer.setR6EncryptionParameters("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
   writer.write();
   std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
   e.bytes = QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
@@ -1082,6 +1087,310 @@ WildPdf wild_embedded_catalog() {
   return w;
 }
 
+namespace {
+
+// Objects as a hand-written tool numbers them, with a classic table: each entry's generation as
+// `gen` gives it (the headers say 0), the numbers in `freed` marked free though objects of theirs
+// may be written, `after` past the file's end.
+struct Numbered {
+  std::vector<std::pair<int, std::string>> objs;
+  std::function<int(int)> gen = [](int) { return 0; };
+  std::set<int> freed;
+  std::string trailer_extra;
+};
+QByteArray numbered_pdf(const Numbered& n, const std::string& after = "") {
+  std::string s = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+  std::map<int, size_t> at;
+  int top = 0;
+  for (const auto& [num, body] : n.objs) {
+    at[num] = s.size();
+    top = std::max(top, num);
+    s += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+  }
+  for (int f : n.freed) top = std::max(top, f);
+  const size_t xref = s.size();
+  s += "xref\n0 " + std::to_string(top + 1) + "\n0000000000 65535 f \n";
+  for (int num = 1; num <= top; ++num) {
+    char line[32];
+    const auto it = at.find(num);
+    if (it == at.end() || n.freed.count(num)) std::snprintf(line, sizeof line, "%010d %05d f \n", 0, 1);
+    else std::snprintf(line, sizeof line, "%010zu %05d n \n", it->second, n.gen(num));
+    s += line;
+  }
+  s += "trailer\n<< /Size " + std::to_string(top + 1) + " /Root 1 0 R" + n.trailer_extra + " >>\nstartxref\n" +
+       std::to_string(xref) + "\n%%EOF\n" + after;
+  return QByteArray::fromStdString(s);
+}
+
+std::string square_of(const QColor& c) { return "q " + rg(c) + " 40 40 120 80 re f Q\n"; }
+std::string word_of(const std::string& word) { return "BT /F1 24 Tf 60 250 Td (" + word + ") Tj ET\n"; }
+
+}  // namespace
+
+WildPdf wild_stray_contents() {
+  // The square is one stream the pages share; each page's word a stream of its own after the items.
+  const char* strays[] = {"5 2.5", "true /Loose", "<< /Length 3 >> [4 0 R]", "null 99 0 R"};
+  const char* words[] = {"numbers", "names", "containers", "nothing"};
+  Numbered n;
+  n.objs = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, pages_node({10, 11, 12, 13})}, {4, stream(square_of(kTeal))},
+            {9, "<< /Font << /F1 8 0 R >> >>"}, {8, kFont}};
+  WildPdf w{"stray_contents", {}, {}, {}, {}, {}};
+  for (int k = 0; k < 4; ++k) {
+    n.objs.push_back({10 + k, page_dict("[4 0 R " + std::string(strays[k]) + " " + std::to_string(20 + k) + " 0 R]")});
+    n.objs.push_back({20 + k, stream(word_of(words[k]))});
+    w.pages.push_back(shows(QStringLiteral("/Contents [4 0 R %1 N 0 R]").arg(strays[k]), kTeal, words[k]));
+  }
+  std::sort(n.objs.begin(), n.objs.end());
+  w.bytes = numbered_pdf(n);
+  return w;
+}
+
+WildPdf wild_indirect_boxes() {
+  // Pages of the root and of a node whose media box gives its numbers by reference (objects 30 to
+  // 34), every page 400 x 500.
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.obj(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 20 0 R] /Count 4 >>");
+  auto page = [&](int parent, const std::string& boxes, int contents) {
+    return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R " + boxes + " /Resources 9 0 R /Contents " +
+           std::to_string(contents) + " 0 R >>";
+  };
+  b.obj(3, page(2, "/MediaBox [0 0 30 0 R 31 0 R]", 4));
+  b.obj(4, stream(body(kRed, "upright")));
+  b.obj(5, page(2, "/MediaBox 32 0 R /TrimBox [33 0 R 33 0 R 280 350]", 6));
+  b.obj(6, stream(body(kGreen, "whole")));
+  b.obj(20, "<< /Type /Pages /Parent 2 0 R /Kids [21 0 R 23 0 R] /Count 2 /MediaBox [0 0 30 0 R 31 0 R] >>");
+  b.obj(21, page(20, "", 22));
+  b.obj(22, stream(body(kBlue, "inherited")));
+  b.obj(23, page(20, "/MediaBox [34 0 R 0 30 0 R 31 0 R]", 24));
+  b.obj(24, stream(body(kOrange, "own")));
+  b.obj(9, "<< /Font << /F1 8 0 R >> >>");
+  b.obj(8, kFont);
+  b.obj(30, "400");
+  b.obj(31, "500");
+  b.obj(32, "[0 0 400 500]");
+  b.obj(33, "10.5");
+  b.obj(34, "0.0");
+  b.end_section(false);
+  WildPdf w{"indirect_boxes",
+            b.bytes(),
+            {shows("/MediaBox [0 0 30 0 R 31 0 R]", kRed, "upright"), shows("/MediaBox 32 0 R", kGreen, "whole"),
+             shows("its node's /MediaBox [0 0 30 0 R 31 0 R]", kBlue, "inherited"),
+             shows("/MediaBox [34 0 R 0 30 0 R 31 0 R]", kOrange, "own")},
+            {},
+            {},
+            {}};
+  // One size, so that every job takes them: 400 x 500.
+  for (WildPage& p : w.pages) p.w = 400, p.h = 500;
+  return w;
+}
+
+WildPdf wild_lying_generations() {
+  // As some writers number their table: generations 2, 3, 4 ... for objects written and named
+  // with 0.
+  Numbered n;
+  n.objs = {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+            {2, pages_node({3, 5})},
+            {3, page_dict("4 0 R")},
+            {4, stream(body(kRed, "numbered"))},
+            {5, page_dict("6 0 R")},
+            {6, stream(body(kGreen, "apart"))},
+            {8, kFont},
+            {9, "<< /Font << /F1 8 0 R >> >>"}};
+  n.gen = [](int num) { return num + 1; };
+  return {"lying_generations",
+          numbered_pdf(n),
+          {shows("table generations 2, 3, 4 ..., objects written 0", kRed, "numbered"),
+           shows("second page", kGreen, "apart")},
+          {},
+          {},
+          {}};
+}
+
+WildPdf wild_reused_generations() {
+  // An update deletes the first page's content and writes its number again under generation 1,
+  // which the page names.
+  PdfBytes b;
+  word_pages(b, false, "replaced", "kept");
+  b.obj(3, page_dict("4 1 R", "7 0 R"));
+  b.obj(4, stream(body(kBlue, "reused")), 1);
+  b.end_section(false);
+  WildPdf w{"reused_generations",
+            b.bytes(),
+            {shows("content under generation 1 after an update", kBlue, "reused"), shows("second page", kGreen, "kept")},
+            {},
+            {},
+            {}};
+  w.pages[0].never = {"replaced"};
+  return w;
+}
+
+WildPdf wild_concatenated() {
+  // Two whole files one after the other, as a tool that appends files writes them: the second's
+  // offsets and startxref count from its own start, so that its startxref names nothing.
+  PdfBytes first, second;
+  word_pages(first, false, "former", "earlier");
+  word_pages(second, false, "latter", "afterwards");
+  QByteArray bytes = first.bytes() + second.bytes();
+  WildPdf w{"concatenated",
+            bytes,
+            {shows("the second of two whole files", kRed, "latter"), shows("its second page", kGreen, "afterwards")},
+            {},
+            {},
+            {}};
+  for (WildPage& p : w.pages) p.never = {"former", "earlier"};
+  return w;
+}
+
+WildPdf wild_narrow_xref_stream() {
+  // A cross-reference stream whose /W says 4 bytes of offset where 2 are written: its rows run out
+  // (MuPDF rebuilds the table from the objects).
+  std::string s = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+  const std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", pages_node({3, 5}), page_dict("4 0 R"),
+                                         stream(body(kRed, "narrow")), page_dict("6 0 R"), stream(body(kGreen, "rows")),
+                                         "", kFont, "<< /Font << /F1 8 0 R >> >>"};
+  std::vector<size_t> at(objs.size() + 2, 0);
+  for (size_t i = 0; i < objs.size(); ++i) {
+    if (objs[i].empty()) continue;
+    at[i + 1] = s.size();
+    s += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+  }
+  const size_t xn = objs.size() + 1;
+  at[xn] = s.size();
+  std::string rows;
+  auto row = [&](int type, size_t offset, int gen) {
+    rows += char(type);
+    rows += char((offset >> 8) & 0xff);
+    rows += char(offset & 0xff);
+    rows += char((gen >> 8) & 0xff);
+    rows += char(gen & 0xff);
+  };
+  row(0, 0, 65535);
+  for (size_t n = 1; n <= xn; ++n) row(at[n] ? 1 : 0, at[n], 0);
+  s += std::to_string(xn) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(xn + 1) +
+       " /Root 1 0 R /W [1 4 2] /Length " + std::to_string(rows.size()) + " >>\nstream\n" + rows +
+       "\nendstream\nendobj\nstartxref\n" + std::to_string(at[xn]) + "\n%%EOF\n";
+  return {"narrow_xref_stream",
+          QByteArray::fromStdString(s),
+          {shows("a cross-reference stream of narrower rows than /W says", kRed, "narrow"),
+           shows("second page", kGreen, "rows")},
+          {},
+          {},
+          {}};
+}
+
+WildPdf wild_free_after_end() {
+  // The table marks 6 and 7 free; bytes after the file's end hold an object 6 (a tool's leftover),
+  // none holds 7. The first page lists 6 after its own stream, the second 7.
+  Numbered n;
+  n.objs = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, pages_node({3, 10})}, {3, page_dict("[4 0 R 6 0 R]")},
+            {4, stream(body(kRed, "sound"))},        {8, kFont},                {9, "<< /Font << /F1 8 0 R >> >>"},
+            {10, page_dict("[11 0 R 7 0 R]")},       {11, stream(body(kGreen, "free"))}};
+  n.freed = {6, 7};
+  WildPdf w{"free_after_end",
+            numbered_pdf(n, "6 0 obj\n" + stream(word_of("leftover")) + "\nendobj\n"),
+            {shows("/Contents [4 0 R 6 0 R], 6 free, an object 6 after %%EOF", kRed, "sound"),
+             shows("/Contents [11 0 R 7 0 R], 7 free and nowhere", kGreen, "free")},
+            {},
+            {},
+            {}};
+  w.pages[0].never = {"leftover"};
+  return w;
+}
+
+WildPdf wild_cut_update() {
+  // An update that gives the first page a second stream and a new word, cut before its
+  // cross-reference section: the file reads as it stood before it.
+  PdfBytes b;
+  word_pages(b, false, "standing", "unchanged");
+  QByteArray bytes = b.bytes();
+  bytes += "3 0 obj\n" + QByteArray::fromStdString(page_dict("[4 0 R 10 0 R]", "7 0 R")) + "\nendobj\n10 0 obj\n" +
+           QByteArray::fromStdString(stream(word_of("appended"))) + "\nendobj\n";
+  WildPdf w{"cut_update",
+            bytes,
+            {shows("an update cut before its table", kRed, "standing"), shows("second page", kGreen, "unchanged")},
+            {},
+            {},
+            {}};
+  w.pages[0].never = {"appended"};
+  return w;
+}
+
+WildPdf wild_default_crypt_filter(bool aes256) {
+  // The file encrypted by QPDF's writer (empty user password), then an update by a tool that
+  // writes each page's content again in the clear under its own crypt filter, its parameters as
+  // such tools leave them; the last page's is its ciphertext, the crypt filter named.
+  const char* how[] = {" /Filter /Crypt", " /Filter /Crypt /DecodeParms << >>", " /Filter [/Crypt] /DecodeParms [<< >>]",
+                       " /Filter /Crypt /DecodeParms << /Name /Identity >>",
+                       " /Filter /Crypt /DecodeParms << /Type /CryptFilterDecodeParms >>"};
+  const int clear = int(std::size(how));
+  const QColor colours[] = {kRed, kGreen, kBlue, kOrange, kPurple, kTeal};
+  PdfBytes b;
+  b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::vector<int> kids;
+  for (int k = 0; k <= clear; ++k) kids.push_back(10 + 2 * k);
+  b.obj(2, pages_node(kids));
+  for (int k = 0; k <= clear; ++k) {
+    b.obj(10 + 2 * k, page_dict(std::to_string(11 + 2 * k) + " 0 R"));
+    b.obj(11 + 2 * k, stream(body(colours[k], "crypt" + std::to_string(k + 1))));
+  }
+  b.obj(9, "<< /Font << /F1 8 0 R >> >>");
+  b.obj(8, kFont);
+  b.end_section(false);
+  const QByteArray plain = b.bytes();
+  QPDF q;
+  q.processMemoryFile("plain", plain.constData(), size_t(plain.size()));
+  QPDFWriter writer(q);
+  writer.setOutputMemory();
+  writer.setStaticID(true);
+  writer.setCompressStreams(false);
+  writer.setObjectStreamMode(qpdf_o_disable);
+  if (aes256) writer.setR6EncryptionParameters("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+  else writer.setR4EncryptionParametersInsecure("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true, true);
+  writer.write();
+  std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+  std::string locked(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
+  QPDF e;
+  e.processMemoryFile("locked", locked.data(), locked.size());
+  std::vector<QPDFObjectHandle> pages = e.getAllPages();
+  const std::map<QPDFObjGen, QPDFXRefEntry> table = e.getXRefTable();
+  // The update: each content object again.
+  const size_t prev = size_t(std::stoll(locked.substr(locked.rfind("startxref") + 10)));
+  std::string update, rows;
+  for (int k = 0; k <= clear; ++k) {
+    QPDFObjectHandle c = pages[size_t(k)].getKey("/Contents");
+    std::string data = body(colours[k], "crypt" + std::to_string(k + 1)), dict = how[k < clear ? k : 0];
+    if (k == clear) {
+      // The ciphertext as it lies in the file.
+      const size_t from = locked.find("stream", size_t(table.at(c.getObjGen()).getOffset())) + 7;
+      data = locked.substr(from, size_t(c.getDict().getKey("/Length").getIntValue()));
+      dict = " /Filter /Crypt /DecodeParms << /Name /StdCF >>";
+    }
+    char row[64];
+    std::snprintf(row, sizeof row, "%d 1\n%010zu 00000 n \n", c.getObjectID(), locked.size() + update.size());
+    rows += row;
+    update += std::to_string(c.getObjectID()) + " 0 obj\n" + stream(data, dict) + "\nendobj\n";
+  }
+  const std::string trailer = e.getTrailer().getKey("/Encrypt").unparse();
+  const std::string id = e.getTrailer().getKey("/ID").unparse();
+  const size_t xref = locked.size() + update.size();
+  update += "xref\n0 1\n0000000000 65535 f \n" + rows + "trailer\n<< /Size " +
+            std::to_string(e.getTrailer().getKey("/Size").getIntValue()) + " /Root " +
+            e.getTrailer().getKey("/Root").unparse() + " /Encrypt " + trailer + " /ID " + id + " /Prev " +
+            std::to_string(prev) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  WildPdf w{aes256 ? "default_crypt_filter_aes256" : "default_crypt_filter_aes128",
+            QByteArray::fromStdString(locked + update),
+            {},
+            {},
+            {},
+            {}};
+  for (int k = 0; k <= clear; ++k)
+    w.pages.push_back(shows(QString::fromLatin1(k < clear ? how[k] : " /Name /StdCF over its ciphertext").trimmed(),
+                            colours[k], "crypt" + std::to_string(k + 1)));
+  return w;
+}
+
+
 std::vector<WildPdf> wild_pdfs() {
   return {wild_wrong_length(),
           wild_length_in_object_stream(),
@@ -1112,5 +1421,15 @@ std::vector<WildPdf> wild_pdfs() {
           wild_headless(false),
           wild_headless(true),
           wild_late_header(),
-          wild_embedded_catalog()};
+          wild_embedded_catalog(),
+          wild_stray_contents(),
+          wild_indirect_boxes(),
+          wild_lying_generations(),
+          wild_reused_generations(),
+          wild_concatenated(),
+          wild_narrow_xref_stream(),
+          wild_free_after_end(),
+          wild_cut_update(),
+          wild_default_crypt_filter(false),
+          wild_default_crypt_filter(true)};
 }

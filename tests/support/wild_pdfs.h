@@ -99,9 +99,9 @@ WildPdf wild_name_tree_odd_keys();
 WildPdf wild_name_tree_large();
 // Pages 1 and 2 refer to one /Annots array: a link to page 3 and a text note whose /P is page 1.
 WildPdf wild_shared_annots();
-// The file written again by QPDF, encrypted (AES-256) with an empty user password: it opens
-// without one, and its objects can only be read through QPDF.
-WildPdf wild_encrypted(const WildPdf& w);
+// The file written again by QPDF, encrypted (AES-256, or AES-128 /V 4 where aes128) with an empty
+// user password: it opens without one.
+WildPdf wild_encrypted(const WildPdf& w, bool aes128 = false);
 
 // A form as office suites write it: text fields with values and no appearance, a check box with
 // its appearances, /NeedAppearances true, /DR and /DA.
@@ -148,5 +148,31 @@ QByteArray mail_lines(int bytes);
 // stream, no trailer), and the outer trailer cut inside /ID: viewers show the outer document.
 WildPdf wild_embedded_catalog();
 
+// A page /Contents array holding a number, a real, a boolean, a name, a direct dictionary, an
+// array, a null and a missing object between its streams (two items a page, four pages).
+WildPdf wild_stray_contents();
+// Media boxes whose numbers are given by reference, on the page, in a node above it and beside
+// direct ones; one whole by reference beside a trim box of two indirect numbers (10.5 10.5 280 350).
+WildPdf wild_indirect_boxes();
+// A classic table whose entries give generations 2, 3, 4 ... where every object is written and
+// named under 0.
+WildPdf wild_lying_generations();
+// Its neighbour: an update that writes a deleted object's number again under generation 1, named
+// so.
+WildPdf wild_reused_generations();
+// Two whole files, one after the other, the second's startxref counting from its own start.
+WildPdf wild_concatenated();
+// A cross-reference stream whose rows are narrower than its /W says.
+WildPdf wild_narrow_xref_stream();
+// A page's /Contents naming an object the table marks free, of which bytes after the file's end
+// hold one; beside it a page naming a free object that nothing holds.
+WildPdf wild_free_after_end();
+// An update cut before its cross-reference section.
+WildPdf wild_cut_update();
+// An AES-128 (aes256 false) or AES-256 file of an empty user password whose pages' content an
+// update wrote again in the clear under the stream's own crypt filter, its parameters absent,
+// empty, without /Name, naming /Identity without /Type, typed without /Name; the last page's its
+// ciphertext under the crypt filter the file defines, named without /Type.
+WildPdf wild_default_crypt_filter(bool aes256);
 // Every file above.
 std::vector<WildPdf> wild_pdfs();

@@ -94,6 +94,10 @@ TEST(PdfLibFallback, CharactersNoInstalledFontHasAreNamed) {
   const QString text = "A" + ucs(kNoFont) + "B\u200B" + ucs(kNoFont) + "C";
   ASSERT_TRUE(pdf.WriteText(50, 700, text));
   ASSERT_TRUE(pdf.WriteText(50, 600, QStringLiteral("plain")));
+  // Beside an invisible character and within a line from a fallback font, only what no font has is
+  // named.
+  ASSERT_TRUE(pdf.WriteText(50, 500, QString::fromUtf8("می\u200C") + ucs(kNoFont) + QString::fromUtf8("\u200Cخواهم نمی\u200Cشود")));
+  ASSERT_TRUE(pdf.WriteText(50, 400, QString::fromUtf8("שלום\u200F") + ucs(kNoFont) + QString::fromUtf8("\u200Fעולם")));
   EXPECT_EQ(pdf.MissingCharacters(), ucs(kNoFont));
   ASSERT_TRUE(pdf.CloseFile()) << pdf.last_error().toStdString();
   pdf.FreePDF();

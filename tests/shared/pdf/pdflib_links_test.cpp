@@ -743,3 +743,109 @@ TEST(PdfLibLinks, HyperrefBookLinksLeadWhereTheyLedAfterWholePageJobs) {
     }
   }
 }
+
+namespace {
+
+// Four pages whose links and /Dests name tree lie in an object stream as pdfTeX and qpdf pack them,
+// written as producers and attackers write them: links to names (strings, hex, escapes, the
+// catalog's /Dests), GoTo actions with /D as a string or an array, to a page a job leaves out, by
+// page number, one without spaces, one with comments, one with a key given twice or spelled with
+// an escape, a nested /BS, an action whose /Next is itself; the page's /Annots by reference; names
+// as hex strings, with escapes, given twice, not strings at all, an odd last key, a kid written in
+// place. tree_shape: "clean", "loop" (a node lists itself among its kids), or "mixed" (one leaf in
+// the file's body).
+QByteArray packed_links_pdf(const std::string& tree_shape) {
+  PdfBytes pdf;
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 30 0 R >> /Dests 40 0 R >>");
+  pdf.obj(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R 9 0 R] /Count 4 /MediaBox [0 0 200 200] >>");
+  for (int i = 0; i < 4; ++i) {
+    pdf.obj(3 + 2 * i, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(4 + 2 * i) + " 0 R" +
+                           (i == 0 ? " /Annots 11 0 R" : "") + " >>");
+    pdf.obj(4 + 2 * i, stream("0 0 1 rg 0 0 50 50 re f"));
+  }
+  auto link = [](int x, const std::string& rest) {
+    return "<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(x) + " 0 " + std::to_string(x + 10) + " 10] " +
+           rest + " >>";
+  };
+  const std::vector<std::string> links = {
+      link(0, "/A << /S /GoTo /D (chap.1) >> /Border [0 0 1] /C [1 0 0] /H /I"),
+      link(10, "/Dest <7365632E32> /P 3 0 R"),                       // hex "sec.2"
+      link(20, "/A << /D (sec\\(3\\)) /S /GoTo >>"),                  // escapes
+      link(30, "/Dest /old"),                                         // the catalog's /Dests
+      link(40, "/A << /S /GoTo /D [7 0 R /FitH 30] >>"),
+      link(50, "/Dest [9 0 R /XYZ 0 200 null]"),                      // a page the job leaves out
+      link(60, "/Dest [2 /Fit]"),                                     // a page by number
+      "<</Type/Annot/Subtype/Link/Rect[70 0 80 10]/Dest(chap.1)/Border[0 0 1[3 2]]>>",
+      link(80, "% a comment\n/Dest (page.4) % another\r/BS << /W 2 /S /D /D [3] >>"),
+      link(90, "/Dest (chap.1) /Dest (sec.2)"),                       // twice: QPDF reads it
+      link(100, "/Bo#72der [0 0 2] /Dest (chap.1)"),                   // an escape: QPDF reads it
+      link(110, "/A 25 0 R"),                                         // an action whose /Next is itself
+      link(120, "/A << /S /GoTo /D (nowhere) >>"),
+      link(130, "/A << /S /URI /URI (https://example.invalid/a#b) >>"),
+      link(140, "/Dest (dup)"),
+      link(150, "/Dest (inplace)"),
+  };
+  std::string annots = "[";
+  for (size_t k = 0; k < links.size(); ++k) {
+    pdf.packed(50 + int(k), links[k]);
+    annots += std::to_string(50 + k) + " 0 R ";
+  }
+  pdf.packed(11, annots + "]");
+  pdf.packed(25, "<< /S /GoTo /D [5 0 R /Fit] /Next 25 0 R >>");
+  pdf.packed(40, "<< /old [7 0 R /Fit] >>");
+  pdf.packed(41, "[5 0 R /XYZ 10 20.5 null]");
+  pdf.packed(42, "<< /D [9 0 R /FitB] >>");
+  // The tree: the root's kids a leaf, a node (written in place among its kids: a leaf) and a leaf.
+  std::string root_kids = "[31 0 R << /Names [(inplace) [3 0 R /Fit]] >> 32 0 R";
+  if (tree_shape == "loop") root_kids += " 30 0 R";
+  pdf.packed(30, "<< /Kids " + root_kids + "] >>");
+  pdf.packed(31, "<< /Limits [(chap.1) (page.4)] /Names [(chap.1) [3 0 R /XYZ 0 200 0] (dup) [5 0 R /Fit] "
+                 "/notastring [7 0 R /Fit] (page.4) 41 0 R] >>");
+  const std::string leaf = "<< /Names [<7365632E32> 42 0 R (sec\\(3\\)) << /D [5 0 R /FitH 7] >> (dup) [9 0 R /Fit] (odd)] >>";
+  if (tree_shape == "mixed") pdf.obj(32, leaf);
+  else pdf.packed(32, leaf);
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
+}  // namespace
+
+// Links and name trees packed in object streams are read in one pass each: every page copy's links
+// lead where QPDF's reading of the same file takes them, for a clean tree (read from the bytes,
+// never by QPDF), a tree with a loop and one with a leaf in the file's body (read as the bytes
+// read any other object, QPDF reading what they cannot be sure of); a page copied twice.
+TEST(PdfLibLinks, PackedLinksAndNameTreesLeadWhereQpdfsReadingLeads) {
+  TestDir dir;
+  for (const char* shape : {"clean", "loop", "mixed"}) {
+    SCOPED_TRACE(shape);
+    const QString in = dir.file(QStringLiteral("packed_%1.pdf").arg(QLatin1String(shape)));
+    ASSERT_TRUE(write_bytes(in, packed_links_pdf(shape)));
+    const auto before = pdfimpl::read_counts();
+    const auto bytes = annotations_of(copy_pages(in, dir.file("bytes.pdf"), {3, 1, 2, 1}, false, false));
+    const auto counts = pdfimpl::read_counts();
+    const auto qpdf = annotations_of(copy_pages(in, dir.file("qpdf.pdf"), {3, 1, 2, 1}, false, true));
+    EXPECT_EQ(bytes, qpdf);
+    if (reading_through_qpdf()) continue;
+    // Of each copy's sixteen, all but the two given twice or with an escape and the chained one.
+    EXPECT_EQ(counts.links_as_text - before.links_as_text, 26u);
+    if (std::string(shape) == "clean") {
+      EXPECT_EQ(counts.names_through_qpdf, before.names_through_qpdf);
+      EXPECT_EQ(counts.names_from_bytes - before.names_from_bytes, 8u);  // seven in the tree, one in /Dests
+    }
+    // Input page 1 is output pages 2 and 4 (each copy's links to it lead to that copy); page 2
+    // output 3; page 3 output 1; page 4 not copied.
+    for (int page : {2, 4}) {
+      SCOPED_TRACE(page);
+      const std::string here = std::to_string(page);
+      EXPECT_EQ(bytes.at({page, 0}), "/Link -> " + here + " /XYZ 0 200 0 no /P [ 0 0 1 ] [ 1 0 0 ] null /GoTo then nothing");
+      EXPECT_EQ(bytes.count({page, 10}), 0u);  // sec.2: page 4, not copied
+      EXPECT_EQ(bytes.at({page, 20}), "/Link -> 3 /FitH 7 no /P null null null /GoTo then nothing");
+      EXPECT_EQ(bytes.at({page, 30}), "/Link -> 1 /Fit no /P null null null no action");
+      EXPECT_EQ(bytes.at({page, 60}), "/Link -> 1 /Fit no /P null null null no action");
+      EXPECT_EQ(bytes.at({page, 80}), "/Link -> 3 /XYZ 10 20.5 null no /P null null null no action");
+      EXPECT_EQ(bytes.count({page, 120}), 0u);
+      EXPECT_EQ(bytes.at({page, 140}), "/Link -> 3 /Fit no /P null null null no action");  // the first (dup)
+      EXPECT_EQ(bytes.at({page, 150}), "/Link -> " + here + " /Fit no /P null null null no action");
+    }
+  }
+}

@@ -1,0 +1,184 @@
+// The one-pass reading of a link's entries beside the byte reader's own reading of a dictionary:
+// where the one pass reads a dictionary at all, it reads the entries the other reads, and it
+// reads none the other refuses.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shared/pdf/pdflib_impl.h"
+#include "support/pdf_bytes.h"
+
+#include <qpdf/QPDF.hh>
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The byte reader's reading: its entries, or false.
+bool read_entries(const std::string& text, Entries& out) {
+  out.clear();
+  return pdfimpl::raw_text_entries(text, [&](std::string_view key, std::string_view value) {
+    out.emplace_back(std::string(key), std::string(value));
+    return true;
+  });
+}
+
+// The one pass: whether it read the text, and its entries.
+bool quick(const std::string& text, Entries& out) {
+  std::vector<pdfimpl::EntryText> entries;
+  out.clear();
+  if (!pdfimpl::quick_entries(text.data(), text.data() + text.size(), entries)) return false;
+  for (const pdfimpl::EntryText& e : entries) out.emplace_back(std::string(e.key), std::string(e.value));
+  return true;
+}
+
+// Where the one pass reads text, both read the same; says whether it did.
+bool agrees(const std::string& text) {
+  Entries fast, full;
+  const bool read_fast = quick(text, fast);
+  const bool read_full = read_entries(text, full);
+  if (read_fast) {
+    EXPECT_TRUE(read_full) << text;
+    EXPECT_EQ(fast, full) << text;
+  }
+  return read_fast;
+}
+
+}  // namespace
+
+// Links as pdfTeX, LaTeX, office suites, cairo and qpdf write them (and as hand-made files do:
+// no spaces, comments, escapes, odd numbers) are read in one pass, entry for entry as the byte
+// reader reads them; what that reader refuses (unclosed values, a key that is no name, a word
+// that is no value) is left to it, as are numbers too long to tell at a glance and nesting deeper
+// than links go.
+TEST(QuickEntries, ReadsWhatTheByteReaderReadsAndNothingItRefuses) {
+  const char* const read[] = {
+      "<< /A << /D (cite.key1) /S /GoTo >> /Border [ 0 0 1 ] /C [ 0 1 0 ] /H /I /Rect [ 182 744 230 755 ] "
+      "/Subtype /Link /Type /Annot >>",
+      "<< /Border [ 0 0 0 ] /Dest [ 5321 0 R /XYZ 56 800 0 ] /P 3 0 R /Rect [ 56 706 300 718 ] /Subtype /Link >>",
+      "<</Type/Annot/Subtype/Link/Rect[0 0 10 10]/Dest[5 0 R/Fit]/Border[0 0 1[3 2]]>>",
+      "<< /A << /S /URI /URI (https://example.invalid/manual/1#2) >> /Border [0 0 0] >>",
+      "<< /Dest (a \\) b (nested) \\\\) /H /N >>",
+      "<< /Dest <6e616d65> /Dest2 < 6E 61 6d > >>",
+      "<< /Rect [+5 -0 .5 5. 007] /F 4 /Q null /Open true /Hide false >>",
+      "<< % a comment\n /Rect [1 2 3 4] % another\r /Dest [1 0 R /Fit] >>",
+      "<< /A << /S /GoTo /D [ 3 0 R /FitH 700 ] /Next 9 0 R >> /BS << /W 0 /S /S >> >>",
+      "<< /K [1 2 R 3 4 R] /M [1 2 3 R] /N 123456789 0 R /O 1234567890 >>",
+      "<<\t/Empty <<>> /EmptyArray [] /Slash / /E <> >>",
+      "<< /X [ [ [ [ << /Y [ 1 ] >> ] ] ] ] >>",
+      "<< /Bo#72der [0 0 2] /Dest [3 0 R /Fit] /Dest [7 0 R /Fit] >>",
+      "<< /Big 123456789012345678 /Neg -12345678901234567 >>",
+      "  \n<< /Trailing 1 >> endobj",
+  };
+  for (const char* text : read) EXPECT_TRUE(agrees(text)) << text;
+
+  const char* const refused[] = {
+      "<< /Rect [1 2 3 4 >>",       "<< /Dest (unclosed >>",      "<< /A << /S /GoTo >>",
+      "<< 1 2 >>",                  "<< /K ) >>",                 "<< /K > >>",
+      "<< /K word >>",              "<< /K 1.2.3 >>",             "<< /K <6g> >>",
+      "<< /K { } >>",               "<< /K R >>",                 "[ /Not a dictionary ]",
+      "<< /K 1 0 R",                "",                           "<< /K [ ] ] >>",
+      "<< /K --1 >>",               "<< /K 1234567890123456789 >>", "<< /K 9223372036854775808 >>",
+      "<< /O 12 0R >>",
+  };
+  for (const char* text : refused) {
+    Entries fast;
+    EXPECT_FALSE(quick(text, fast)) << text;
+  }
+  // Deeper than any link nests: the byte reader's own reading decides.
+  std::string deep = "<< /K ";
+  for (int i = 0; i < 40; ++i) deep += "[ ";
+  for (int i = 0; i < 40; ++i) deep += "] ";
+  deep += ">>";
+  Entries fast;
+  EXPECT_FALSE(quick(deep, fast));
+}
+
+// Links mangled at random (bytes dropped, doubled, changed to PDF's delimiters and digits, cut
+// short): wherever the one pass still reads one, the byte reader reads the same entries.
+TEST(QuickEntries, MangledLinksReadAsTheByteReaderReadsThem) {
+  const std::string seeds[] = {
+      "<< /A << /D (section.1.2) /S /GoTo /Next 12 0 R >> /Border [ 0 0 1 ] /C [ 1 0 0 ] /H /I "
+      "/Rect [ 56 758 300 770 ] /Subtype /Link /Type /Annot >>",
+      "<</Dest[4 0 R/XYZ 56 800 0]/P 3 0 R/Rect[56 706.5 300 718]/Subtype/Link/F 4/Border[0 0 1[3]]>>",
+      "<< /A << /S /URI /URI <68747470733a2f2f> >> /BS << /S /D /D [ 2 1 ] >> % note\n /Contents (a(b)c\\)) >>",
+  };
+  const char alphabet[] = "<>[]()/% \n0123456789R.-+#\\abx";
+  std::mt19937 random(97);
+  int read = 0;
+  for (int round = 0; round < 6000; ++round) {
+    std::string text = seeds[round % 3];
+    const int edits = 1 + int(random() % 4);
+    for (int k = 0; k < edits && !text.empty(); ++k) {
+      const size_t at = random() % text.size();
+      switch (random() % 4) {
+        case 0: text.erase(at, 1); break;
+        case 1: text.insert(at, 1, text[at]); break;
+        case 2: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
+        default: text.resize(at); break;
+      }
+    }
+    if (agrees(text)) ++read;
+  }
+  // Many still read (a changed digit, a space doubled): the one pass is held to them too.
+  EXPECT_GT(read, 600);
+}
+
+namespace {
+
+// A /Dests name tree packed in an object stream (the catalog in the file's body): kids in order and
+// out of it, one written in place, leaves whose names are hex, escaped, given twice, no string at
+// all, an odd last key; with `loop` a node among its own kids, with `body` one leaf in the file's body.
+QByteArray tree_pdf(bool loop, bool body) {
+  PdfBytes pdf;
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 10 0 R >> >>");
+  pdf.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+  pdf.packed(10, std::string("<< /Kids [12 0 R << /Names [(inplace) [3 0 R /Fit]] >> 11 0 R") + (loop ? " 10 0 R" : "") +
+                     "] /Limits [(a) (z)] >>");
+  pdf.packed(11, "<<\n/Limits [(p) (z)]/Names[<7365632E32> 20 0 R (sec\\(3\\)) << /D [3 0 R /FitH 7] >> (dup) [3 0 R /Fit]"
+                 " % a comment\n (odd)]>>");
+  const std::string leaf = "<< /Names [(chap.1) [3 0 R /XYZ 0 100 0] (dup) 21 0 R /name [3 0 R] 5 [3 0 R] (line\\\nbreak) null] >>";
+  if (body) pdf.obj(12, leaf);
+  else pdf.packed(12, leaf);
+  pdf.packed(20, "[3 0 R /Fit]");
+  pdf.packed(21, "<< /D [3 0 R /FitB] >>");
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
+}  // namespace
+
+// Name trees read node by node in one pass give the names, in the tree's order, and the values'
+// texts the byte reader's own walk gives; a tree that pass is not sure of (a loop, a node in the
+// file's body, whose strings an encrypted file stores encrypted) is left to that walk.
+TEST(QuickEntries, NameTreesReadInOnePassAsTheByteReaderWalksThem) {
+  for (const auto& [loop, body] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+    SCOPED_TRACE(std::string(loop ? "loop" : "") + (body ? "body" : ""));
+    const QByteArray bytes = tree_pdf(loop, body);
+    QPDF q;
+    q.processMemoryFile("tree", bytes.constData(), static_cast<size_t>(bytes.size()));
+    auto index = pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
+    ASSERT_TRUE(index);
+    Entries walked;
+    const bool read = pdfimpl::raw_name_entries(*index, "10 0 R", true, [&](std::string&& name, std::string_view value) {
+      walked.emplace_back(name, std::string(value));
+    });
+    pdfimpl::QuickNames quick;
+    const bool fast = pdfimpl::quick_name_entries(*index, "10 0 R", quick);
+    EXPECT_EQ(fast, !loop && !body);
+    EXPECT_EQ(read, !loop);
+    if (!fast) continue;
+    Entries got;
+    for (size_t k = 0; k < quick.at.size(); ++k)
+      got.emplace_back(std::string(quick.name(k)), std::string(quick.value(k)));
+    EXPECT_EQ(got, walked);
+    const Entries want = {{"chap.1", "[3 0 R /XYZ 0 100 0]"}, {"dup", "21 0 R"}, {"linebreak", "null"},
+                          {"inplace", "[3 0 R /Fit]"}, {"sec.2", "20 0 R"}, {"sec(3)", "<< /D [3 0 R /FitH 7] >>"},
+                          {"dup", "[3 0 R /Fit]"}};
+    EXPECT_EQ(got, want);
+  }
+}
