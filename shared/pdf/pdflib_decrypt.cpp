@@ -440,6 +440,10 @@ bool decrypts(const DataKey& k, const char* data, size_t size) {
   return aes_blocks(k, in + size - 32, in + size - 16, 16, last) && padding(last) > 0;
 }
 
+namespace {
+void rc4_state(std::string_view key, unsigned char* state);
+}  // namespace
+
 bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) {
   out.clear();
   if (size == 0) return true;  // as QPDF reads nothing encrypted
@@ -449,7 +453,15 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
 #ifdef VORANTE_RC4_CALLS
     if (const Rc4Calls* f = rc4_calls(); f && !k.key.empty() && k.key.size() <= 256) {
       RC4_KEY rc4;
-      f->set_key(&rc4, static_cast<int>(k.key.size()), reinterpret_cast<const unsigned char*>(k.key.data()));
+      if (k.key.size() <= 16) {
+        // The key scheduled here (libcrypto's schedule takes twice as long, once for each stream).
+        unsigned char state[256];
+        rc4_state(k.key, state);
+        rc4.x = rc4.y = 0;
+        for (size_t i = 0; i < 256; ++i) rc4.data[i] = state[i];
+      } else {
+        f->set_key(&rc4, static_cast<int>(k.key.size()), reinterpret_cast<const unsigned char*>(k.key.data()));
+      }
       out.resize(size);
       f->crypt(&rc4, size, in, reinterpret_cast<unsigned char*>(out.data()));
       return true;
@@ -567,6 +579,13 @@ void rc4_schedule(const std::string_view* keys, size_t n, Rc4Schedule* out) {
     }
 #endif
   for (size_t c = 0; c < n; ++c) std::memcpy(out[c].s, s[c], 256);
+}
+
+// RC4's state after one key's schedule.
+void rc4_state(std::string_view key, unsigned char* state) {
+  Rc4Schedule scheduled;
+  rc4_schedule(&key, 1, &scheduled);
+  std::memcpy(state, scheduled.s, 256);
 }
 
 // RC4 over a string from an object's schedule.

@@ -452,7 +452,10 @@ void literal_bytes(const char* s, const char* e, std::string& v) {
       const char* plain = s + 1;
       for (const char* near = std::min(e, s + 8); plain < near && *plain != '\\' && *plain != '\r';) ++plain;
       if (plain == s + 8 && plain < e) plain = first_of(plain, e, '\\', '\r', '\\', '\r');
-      std::memcpy(out + n, s, static_cast<size_t>(plain - s));
+      // A run shorter than eight in one move of eight where they lie before the end (the output
+      // is never longer than what was read of the input, so that they fit in it too).
+      if (plain - s < 8 && e - s >= 8) std::memcpy(out + n, s, 8);
+      else std::memcpy(out + n, s, static_cast<size_t>(plain - s));
       n += static_cast<size_t>(plain - s);
       s = plain;
       continue;
