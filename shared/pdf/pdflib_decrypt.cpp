@@ -454,7 +454,8 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
     if (const Rc4Calls* f = rc4_calls(); f && !k.key.empty() && k.key.size() <= 256) {
       RC4_KEY rc4;
       if (k.key.size() <= 16) {
-        // The key scheduled here (libcrypto's schedule takes twice as long, once for each stream).
+        // The key scheduled here, the state put into RC4_KEY's entries as its header lays them out
+        // (libcrypto's schedule takes twice as long, and each stream has a key of its own).
         unsigned char state[256];
         rc4_state(k.key, state);
         rc4.x = rc4.y = 0;

@@ -309,6 +309,23 @@ inline const char* first_of(const char* p, const char* e, char a, char b, char c
   return e;
 }
 
+// Just past the rest of a literal string at q, depth parentheses open, a byte at a time (the
+// fastest over a page's content, whose strings are mostly a few letters); null when it does not
+// end before e.
+inline const char* literal_rest(const char* q, const char* e, int depth) {
+  while (q < e) {
+    const char c = *q++;
+    if (c == '\\') {
+      if (q < e) ++q;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) return q;
+    }
+  }
+  return nullptr;
+}
+
 // Just past the literal string whose "(" is at p (its nested parentheses and escapes read as the
 // syntax has them); null when it does not end before e. Sixteen bytes at a time where SSE2 is there,
 // each of the bytes that matter in them taken in turn: an encrypted file's strings are mostly escapes.
@@ -341,17 +358,7 @@ inline const char* literal_end(const char* p, const char* e) {
     q = next;
   }
 #endif
-  while (q < e) {
-    const char c = *q++;
-    if (c == '\\') {
-      if (q < e) ++q;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (--depth == 0) return q;
-    }
-  }
-  return nullptr;
+  return literal_rest(q, e, depth);
 }
 
 // Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
