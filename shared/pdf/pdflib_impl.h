@@ -114,7 +114,14 @@ struct StreamsTell {
   int asked = 0;
 };
 inline constexpr int kStreamsTold = 8;
-StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher);
+// until_proved: asked only until a stream proves the keyed reading (no weighing can then show it
+// broken; see shown_broken).
+StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher, bool until_proved = false);
+// The same of the keyed reading from the bytes of a file the byte reader reads with its key, in the
+// order and within the bounds QPDF's reading is asked in, until a stream proves it; none where the
+// bytes cannot be sure of a stream on the way (QPDF's reading then tells).
+class ObjectIndex;
+std::optional<StreamsTell> streams_tell(ObjectIndex& index, Cipher cipher);
 // The one weighing of a reading: proven where its proofs could not be chance against the streams
 // that break under it and those do not outweigh them; shown broken where streams break under it and
 // nothing beyond chance holds against them.
@@ -323,21 +330,56 @@ inline const char* first_of(const char* p, const char* e, char a, char b, char c
   return e;
 }
 
-// Just past the literal string whose "(" is at p, by its bytes alone (nested parentheses and
-// escapes as the syntax has them); null when it does not end before e.
-inline const char* literal_end(const char* p, const char* e) {
-  int open = 0;
-  for (;;) {
-    p = first_of(p, e, '\\', '(', ')', ')');
-    if (p >= e) return nullptr;
-    if (*p == '\\') {
-      p += 2;
-      continue;
+// Just past the rest of a literal string at q, depth parentheses open, a byte at a time (the
+// fastest over a page's content, whose strings are mostly a few letters); null when it does not
+// end before e.
+inline const char* literal_rest(const char* q, const char* e, int depth) {
+  while (q < e) {
+    const char c = *q++;
+    if (c == '\\') {
+      if (q < e) ++q;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) return q;
     }
-    if (*p == '(') ++open;
-    else if (--open == 0) return p + 1;
-    ++p;
   }
+  return nullptr;
+}
+
+// Just past the literal string whose "(" is at p (its nested parentheses and escapes read as the
+// syntax has them); null when it does not end before e. Sixteen bytes at a time where SSE2 is there,
+// each of the bytes that matter in them taken in turn: an encrypted file's strings are mostly escapes.
+inline const char* literal_end(const char* p, const char* e) {
+  int depth = 0;
+  const char* q = p;
+#if defined(__SSE2__)
+  const __m128i escape = _mm_set1_epi8('\\'), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
+  while (e - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, escape), _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)))));
+    const char* next = q + 16;
+    while (m) {
+      const int at = __builtin_ctz(m);
+      const char c = q[at];
+      if (c == '\\') {
+        // The byte after it stands as it is.
+        if (at == 15) {
+          next = q + 17;
+          break;
+        }
+        m &= ~(3u << at);
+        continue;
+      }
+      m &= m - 1;
+      if (c == '(') ++depth;
+      else if (--depth == 0) return q + at + 1;
+    }
+    q = next;
+  }
+#endif
+  return literal_rest(q, e, depth);
 }
 
 // Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
@@ -346,6 +388,47 @@ inline const char* literal_end(const char* p, const char* e) {
 inline const char* dictionary_end(const char* p, const char* e) {
   if (e - p < 2 || p[0] != '<' || p[1] != '<') return nullptr;
   int depth = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, each byte that opens or closes something in them taken in turn.
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), open = _mm_set1_epi8('('),
+                comment = _mm_set1_epi8('%');
+  while (e - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, comment)))));
+    const char* next = p + 16;
+    while (m) {
+      const int at = __builtin_ctz(m);
+      const char* q = p + at;
+      const char c = *q;
+      if ((c == '<' || c == '>') && e - q >= 2 && q[1] == c) {
+        if (c == '>' && --depth == 0) return q + 2;
+        if (c == '<') ++depth;
+        if (at == 15) {
+          next = q + 2;
+          break;
+        }
+        m &= ~(3u << at);
+        continue;
+      }
+      if (c == '>') return nullptr;
+      if (c == '<') {
+        const char* close = static_cast<const char*>(std::memchr(q, '>', static_cast<size_t>(e - q)));
+        if (!close) return nullptr;
+        next = close + 1;
+      } else if (c == '(') {
+        next = literal_end(q, e);
+        if (!next) return nullptr;
+      } else {
+        while (q < e && *q != '\n' && *q != '\r') ++q;
+        next = q;
+      }
+      break;
+    }
+    p = next;
+  }
+#endif
   while (p < e) {
     // Only a byte that can open or close something is looked at.
     p = first_of(p, e, '(', '%', '<', '>');
@@ -385,13 +468,15 @@ inline const char* dictionary_end(const char* p, const char* e) {
 class DictMemo {
 public:
   // The dictionary at p (bytes up to e): what was kept of it, or null; end is set past it.
-  const std::string* find(const char* p, const char* e, int depth, const char*& end) {
+  // string_free: only one holding no string (an encrypted file's reader decrypts those anew).
+  const std::string* find(const char* p, const char* e, int depth, const char*& end, bool string_free = false) {
     if (known_.empty() || e - p < kLeast) return nullptr;
     auto it = known_.find(std::string_view(p, kLeast));
     if (it == known_.end()) return nullptr;
     for (const Entry& k : it->second) {
       const size_t n = k.bytes.size();
-      if (depth <= k.depth && static_cast<size_t>(e - p) >= n && std::memcmp(p, k.bytes.data(), n) == 0) {
+      if (depth <= k.depth && !(string_free && k.strings) && static_cast<size_t>(e - p) >= n &&
+          std::memcmp(p, k.bytes.data(), n) == 0) {
         // Equal bytes up to where the kept one ends: the dictionary at p ends there too.
         end = p + n;
         return &k.value;
@@ -399,8 +484,9 @@ public:
     }
     return nullptr;
   }
-  // The dictionary from p to end (bytes up to e) read without fault at depth, giving value.
-  void keep(const char* p, const char* end, const char* e, int depth, std::string_view value) {
+  // The dictionary from p to end (bytes up to e) read without fault at depth, giving value;
+  // strings: whether it holds any.
+  void keep(const char* p, const char* end, const char* e, int depth, std::string_view value, bool strings = false) {
     const ptrdiff_t n = end - p;
     if (n < kLeast || n > kMost) return;
     const std::string_view bytes(p, static_cast<size_t>(n));
@@ -423,6 +509,7 @@ public:
           k.depth = depth;
           k.value.assign(value);
         }
+        k.strings = k.strings || strings;
         return;
       }
     // A few that begin alike (links' actions to one site do): the oldest gives way.
@@ -430,7 +517,7 @@ public:
       list.erase(list.begin());
       --count_;
     }
-    list.push_back(Entry{depth, std::string(bytes), std::string(value)});
+    list.push_back(Entry{depth, strings, std::string(bytes), std::string(value)});
     ++count_;
   }
 
@@ -439,6 +526,7 @@ private:
   static constexpr size_t kEntries = 256, kSeen = 1024, kAlike = 4;
   struct Entry {
     int depth = -1;
+    bool strings = false;
     std::string bytes;
     std::string value;
   };
@@ -630,17 +718,38 @@ struct Refusal : std::runtime_error {
 };
 // That the input at path was changed by another program while the job read it.
 QString changed_under_job(const QString& path);
-// How the byte reader decrypts an encrypted file (pdflib_decrypt.cpp): with the key QPDF proved when
-// it opened the file, each object's strings and each stream's data by the key made for that object
-// (RC4, AES-128, AES-256 as the handler's /StmF and /StrF say; /Identity in the clear), with the
-// ciphers of gnutls (QPDF's own). What the byte reader is not sure of is left to QPDF: a stream
+// How the byte reader decrypts an encrypted file (pdflib_decrypt.cpp): with the key proved from its
+// bytes (or by QPDF when it opened the file), each object's strings and each stream's data by the
+// key made for that object (RC4, AES-128, AES-256 as the handler's /StmF and /StrF say; /Identity
+// in the clear), with the ciphers of gnutls (QPDF's own) and of nettle (gnutls's) for strings. What
+// the byte reader is not sure of is left to QPDF: a stream
 // naming a crypt filter of its own, attachments under another filter than the streams', a
 // signature's dictionary, data that are no whole AES blocks with valid padding.
 struct FileKey;
+// A key's bytes (at most 32), held in place: each object read has a key of its own.
+class KeyBytes {
+public:
+  KeyBytes() = default;
+  KeyBytes(std::string_view bytes) { assign(bytes.data(), bytes.size()); }  // NOLINT: a key is its bytes
+  KeyBytes(const std::string& bytes) { assign(bytes.data(), bytes.size()); }  // NOLINT
+  void assign(const char* p, size_t n) {
+    size_ = static_cast<unsigned char>(std::min(n, sizeof bytes_));
+    std::memcpy(bytes_, p, size_);
+  }
+  const char* data() const { return bytes_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  operator std::string_view() const { return {bytes_, size_}; }  // NOLINT
+  bool operator==(const KeyBytes& o) const { return std::string_view(*this) == std::string_view(o); }
+
+private:
+  char bytes_[32] = {};
+  unsigned char size_ = 0;
+};
 // The cipher and key of one object's strings or one stream's data; no cipher: in the clear.
 struct DataKey {
   Cipher cipher = Cipher::kNone;
-  std::string key;
+  KeyBytes key;
   bool clear() const { return cipher == Cipher::kNone; }
 };
 // The key of a file QPDF opened with its password proved (user or owner), by QPDF or, where
@@ -654,15 +763,25 @@ std::shared_ptr<const FileKey> file_key(QPDF& pdf, bool proved_here = false);
 // None where the bytes do not give the handler plainly or the password proves nothing (QPDF then
 // proves it, or says why not). QPDF opens the file with the key (setPasswordIsHexKey), and what it
 // reads of the handler must be what the key was made from (same_handler), or QPDF proves it again.
+// RC4 and AES-128's keys (/V 1, 2 or 4, /R 2 to 4) are made from the password and the first /ID
+// string as QPDF makes them (compute_encryption_key), and proved by the /U entry it makes, for the
+// user's password or, failing that, for the user's the owner's unseals from /O. Where the bytes give
+// the handler's ciphers plainly as well (its crypt filters, /EncryptMetadata; the table's /ID),
+// `file` is the key the byte reader reads the file with, QPDF not opening it (see file_key).
 struct ProvedKey {
   std::string key;
   int v = 0, r = 0;
   std::string o, u, oe, ue;  // as the bytes give them
+  std::shared_ptr<const FileKey> file;
 };
 std::optional<ProvedKey> prove_key(const char* data, size_t size, const XrefTable& table, const std::string& password);
 bool same_handler(QPDF& pdf, const ProvedKey& k);
 bool is_encryption_dictionary(const FileKey& k, QPDFObjGen og);
 DataKey string_key(const FileKey& k, QPDFObjGen og);
+// Whether each object's strings have a key of their own (all but AES-256's, and strings in the
+// clear), and the keys of n objects made together (string_key's of each).
+bool keys_per_object(const FileKey& k);
+void string_keys(const FileKey& k, const QPDFObjGen* objects, size_t n, DataKey* out);
 bool strings_clear(const FileKey& k);  // strings stored in the clear (/StrF /Identity)
 // The key of stream og whose /Type is `type` (empty: none given): the cross-reference stream and,
 // where the handler leaves metadata in the clear, metadata streams are not encrypted.
@@ -672,6 +791,17 @@ DataKey stream_key(const FileKey& k, QPDFObjGen og, std::string_view type);
 // be (only AES's last block is decrypted to tell).
 bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out);
 bool decrypts(const DataKey& k, const char* data, size_t size);
+// The same of a string's bytes: the key last used kept scheduled (an object's strings share its
+// key; AES-256's is the file's), or its schedule made before (schedule_keys).
+bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::string& out,
+                         const unsigned char* scheduled = nullptr);
+// The schedules of n keys of one cipher made together (RC4's of 5 to 16 bytes, AES-128's by the
+// processor's AES instructions), schedule_size() bytes each; none (size 0) of other keys.
+size_t schedule_size(const DataKey& k);
+void schedule_keys(const DataKey* keys, size_t n, unsigned char* out);
+// Data decrypted as QPDF gives them where AES's padding does not hold (all but the vector); false
+// for AES data that are no vector and whole blocks.
+bool decrypt_as_read(const DataKey& k, const char* data, size_t size, std::string& out);
 // A stream's /Filter and /DecodeParms as direct values without its crypt filter (/Crypt: undone
 // wherever its data are read, and no filter of an output that is not encrypted); false, nothing
 // changed, where it names none.
@@ -686,20 +816,129 @@ std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void
                                            bool keyed = false, XrefTable* own = nullptr, bool proved_here = false);
 // Whether the index reads an encrypted file (with its key).
 bool index_keyed(const ObjectIndex& index);
+// The cipher the index's key decrypts streams with (none: a plain file's index).
+Cipher index_stream_cipher(const ObjectIndex& index);
+// Object number n of the table where it lies in the file's body (with its generation).
+bool top_level_object(ObjectIndex& index, size_t n, QPDFObjGen& og);
+// Where stream og's stored data lie (as stream_data finds them) and what decrypts them, whether
+// that makes data or not; false where stream_data could not say.
+bool stored_stream(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size, DataKey& key);
 // The same over a table read from the bytes (read_xref), which it takes: QPDF has not read the file.
+// An encrypted file's (read_xref's encrypted_table) with the key the bytes proved (prove_key's file).
 std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<const void> bytes, const char* data,
-                                           size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr);
+                                           size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr,
+                                           std::shared_ptr<const FileKey> key = nullptr);
 // Bytes of a mapped file copied to the output: counted, and the pages read given back from time
 // to time (read again from the file if needed); give_back gives them all back now.
 void done_with(ObjectIndex& index, const char* data, size_t size);
 void give_back(ObjectIndex& index);
+// What decrypts the strings of one object of an encrypted file's body, where its bytes are read:
+// each string as a reader meets it, by the object's key (made at its first string). A signature's
+// dictionary (one naming /Sig, whose /Contents QPDF reads as stored) is given up where its reader
+// meets the name (see is_sig_name), and QPDF reads it. No index: the strings stand as stored (a
+// plain file's, an object stream's).
+struct StringKey {
+  ObjectIndex* index = nullptr;
+  QPDFObjGen og;
+  const char* begin = nullptr;  // the object's value, just past its header
+  const char* end = nullptr;
+  DataKey key;
+  // The key's schedule where it was made before (prepare_strings), its own copy (another object's
+  // batch may be made while this one is read); size 0: none.
+  size_t schedule_size = 0;
+  alignas(16) unsigned char schedule[256];
+  // As a reader of object og's value (begin to end) of index starts: its key not made yet.
+  void start(ObjectIndex* i, QPDFObjGen o, const char* b, const char* e) {
+    index = i;
+    og = o;
+    begin = b;
+    end = e;
+    key.cipher = Cipher::kNone;
+    schedule_size = 0;
+  }
+};
+// The strings' keys of top-level objects a reader is about to read one after another (a page's
+// annotations): at the first string of one of them, the keys of eight (it and those after it) made
+// together and scheduled side by side. Kept until the next such call.
+void prepare_strings(ObjectIndex& index, const std::vector<QPDFObjGen>& objects);
+// The string whose text runs from s to e (its delimiters included) in an object k decrypts: its
+// bytes decrypted into out (whose room the caller keeps); false where they are not read here.
+bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out);
+// Whether the name whose text runs from s (its '/') to e is /Sig, escapes read as QPDF reads them.
+// A signature's dictionary keeps its /Contents as stored: a reader of an encrypted object that
+// decrypted strings and met that name gives the object up (signature_met), and QPDF reads it.
+inline bool is_sig_name(const char* s, const char* e) {
+  if (e - s == 4) return std::memcmp(s, "/Sig", 4) == 0;
+  // Spelled with escapes: six bytes ("/S#69g") to ten ("/#53#69#67").
+  if (e - s < 6 || e - s > 10 || std::find(s, e, '#') == e) return false;
+  char got[3];
+  size_t n = 0;
+  for (const char* q = s + 1; q < e; ++q) {
+    char c = *q;
+    auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10 : -1; };
+    if (c == '#' && e - q >= 3 && hex(q[1]) >= 0 && hex(q[2]) >= 0) {
+      c = static_cast<char>(hex(q[1]) * 16 + hex(q[2]));
+      q += 2;
+    }
+    if (n == sizeof got) return false;
+    got[n++] = c;
+  }
+  return n == sizeof got && std::memcmp(got, "Sig", 3) == 0;
+}
+void signature_met(StringKey& k);
+// The bytes of the string whose text runs from s to e (its delimiters included), as written.
+void stored_string_bytes(const char* s, const char* e, std::string& out);
+void literal_bytes(const char* s, const char* e, std::string& out);
+void hex_bytes(const char* s, const char* e, std::string& out);
+// A string's bytes appended to out as a literal string, as short as is safe (how decrypted strings
+// are written, as most writers write theirs): a backslash and the parentheses escaped, and a
+// carriage return, which a reader would take for a line end.
+inline void put_literal_string(std::string& out, std::string_view bytes) {
+  size_t escapes = 0, at = 0;
+#if defined(__SSE2__)
+  const __m128i escape = _mm_set1_epi8('\\'), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'),
+                cr = _mm_set1_epi8('\r');
+  auto escaped = [&](const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, escape), _mm_cmpeq_epi8(v, open)),
+                                                                _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, cr)))));
+  };
+  for (; at + 16 <= bytes.size(); at += 16)
+    if (const unsigned m = escaped(bytes.data() + at)) escapes += static_cast<size_t>(__builtin_popcount(m));
+  if (at < bytes.size()) {
+    // The last few bytes, sixteen in room of their own.
+    char last[16] = {};
+    std::memcpy(last, bytes.data() + at, bytes.size() - at);
+    if (const unsigned m = escaped(last) & ((1u << (bytes.size() - at)) - 1)) escapes += static_cast<size_t>(__builtin_popcount(m));
+  }
+#else
+  for (const char c : bytes) escapes += c == '\\' || c == '(' || c == ')' || c == '\r';
+#endif
+  const size_t from = out.size();
+  out.resize(from + bytes.size() + escapes + 2);
+  char* o = out.data() + from;
+  *o++ = '(';
+  if (escapes == 0) {
+    std::memcpy(o, bytes.data(), bytes.size());
+    o += bytes.size();
+  } else {
+    for (const char c : bytes) {
+      if (c == '\\' || c == '(' || c == ')' || c == '\r') {
+        *o++ = '\\';
+        *o++ = c == '\r' ? 'r' : c;
+      } else {
+        *o++ = c;
+      }
+    }
+  }
+  *o = ')';
+}
 // Where object og's value lies in the bytes: from just after "N G obj" in the file (top_level), or
-// from its place in its decompressed object stream, to the end of the bytes holding it. In an
-// encrypted file, a top-level object whose value holds strings is given as its value with the
-// strings decrypted (as hex strings) and "endobj" after it, valid while the objects located after it
-// have not filled the room kept for such values; one that is a stream holding strings, the
-// encryption dictionary and a signature's are not located (QPDF reads them).
-bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level);
+// from its place in its decompressed object stream, to the end of the bytes holding it, as stored.
+// In an encrypted file, strings gives what decrypts the strings of a top-level object (a reader
+// that reads no string asks for none); the encryption dictionary is not located (QPDF reads it).
+bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level,
+                   StringKey* strings = nullptr);
 // The decompressed object stream og lies in, whole (false for an object of the file's body).
 bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end);
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out);  // an object that is a whole number
@@ -798,12 +1037,6 @@ bool raw_reference(std::string_view text, QPDFObjGen& og);  // the text is one r
 bool raw_text_values(std::string_view dict, const std::string_view* keys, std::string* values, int count);
 // Past one value (p moved); false when there is none.
 bool raw_value_end(const char*& p, const char* end);
-// The value at b (bytes up to e) as written, each string's bytes made what `each` makes them (false:
-// the value is not read) and written as a hex string, into out; after: just past the value. strings:
-// whether it holds any (out is written only then); signature: whether it names /Sig (a signature's
-// /Contents are stored as they are). False where the value cannot be read here.
-bool raw_decrypted_value(const char* b, const char* e, const std::function<bool(std::string&)>& each,
-                         std::string& out, const char*& after, bool& strings, bool& signature);
 // An array of whole numbers, or of strings (their bytes), from its text.
 bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out);
 bool raw_strings(std::string_view text, std::vector<std::string>& out);
@@ -908,7 +1141,8 @@ struct XrefTable {
   std::string encrypt_text;
 };
 // With encrypted_table, the table of an encrypted file (one that reads so but for its /Encrypt) is
-// read on into it, the reading itself still refused (its entries, frame; nothing else is set).
+// read on into it, the reading itself still refused (its entries, frame and what its newest
+// trailer says; encrypt_named is not set).
 bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypted_table = nullptr);
 // Whether object og is a dictionary (not a stream's): 1 yes, 0 no, -1 the bytes cannot tell; where
 // it is read, *length is set to the length of its value's text.
@@ -924,8 +1158,10 @@ bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::
 // An object's value copied from its bytes (from just after "N G obj" when top); a stream's
 // dictionary without its /Length, whose text is given in length_text, *stream set and *after just
 // past its "stream" keyword.
+// strings: what decrypts the object's strings (locate_object's), which are written decrypted.
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
-                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref);
+                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref,
+                     StringKey* strings = nullptr);
 // Object og's value parsed from the bytes, references made what ref gives; a stream's dictionary
 // (*stream set). False unless the object ends where it should ("endobj", or "stream" after a
 // dictionary): QPDF then reads it.
@@ -934,10 +1170,11 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
 bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
                   const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
                   std::string_view skip_key = {}, SharedValues* shared = nullptr);
-// The same for an object of the file's body whose bytes start at b (just past "N G obj").
+// The same for an object of the file's body whose bytes start at b (just past "N G obj"), its
+// strings decrypted by `strings` where given.
 bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
                       const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
-                      std::string_view skip_key = {}, SharedValues* shared = nullptr);
+                      std::string_view skip_key = {}, SharedValues* shared = nullptr, StringKey* strings = nullptr);
 // The entries of a name tree (tree) or of a dictionary of names (a catalog's /Dests) from their
 // bytes, the tree or dictionary given by the text of its value (a reference, or written in place):
 // each name's bytes (for a dictionary: the key without its "/") and its value's text. False when any
@@ -973,8 +1210,9 @@ private:
   std::vector<bool> seen_;
   size_t taken_ = 0;
 };
-// The entries of dictionary object og from its bytes: each key as written and its value's text.
-// False when the bytes cannot be sure of it (or entry gives false).
+// The entries of dictionary object og from its bytes: each key as written and its value's text
+// (in an encrypted file a value holding strings with them decrypted, valid until the entries of
+// another object are read). False when the bytes cannot be sure of it (or entry gives false).
 bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry);
 // The same over a dictionary's text.
 bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry);
@@ -1154,6 +1392,9 @@ struct Inputs {
     // was opened with it.
     std::optional<pdfimpl::ProvedKey> proved;
     bool key_proved = false;
+    // The key's reading weighed over the file's streams from the bytes (QPDF, opening the file
+    // later, does not weigh it again).
+    bool key_checked = false;
     // What the sections of the file's cross-reference name as /Encrypt (see XrefTable): none yet
     // where the bytes were not read for it.
     std::optional<std::vector<QPDFObjGen>> encrypt_named;

@@ -84,7 +84,8 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   pdfimpl::LostTrailer lost;
   // A key proved from the bytes (see prove_key): QPDF is given it rather than proving the password
   // again, where what it reads of the handler is what the key was made from; else it proves it.
-  if (proved) {
+  // Only AES-256's: RC4's and AES-128's proof is a few hashes, which QPDF makes as fast.
+  if (proved && proved->r >= 5) {
     try {
       std::shared_ptr<QPDF> keyed = fresh();
       keyed->setPasswordIsHexKey(true);
@@ -137,7 +138,7 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   }
   if (reconstructed(*made)) rebuilt = true;
   if (made->isEncrypted()) {
-    if (!decided) check_key_reading(*made);
+    if (!decided && !key_checked) check_key_reading(*made);
   } else if (data) {
     if (!encrypt_named) {
       pdfimpl::XrefTable t;
@@ -342,7 +343,7 @@ void PdfLib::Impl::ImportFile::check_key_reading(QPDF& q) {
   // that reading broken. A key made from a dictionary whose entries were damaged reads every stream
   // as noise (every stream that tells breaks; AES's structure that chance gives one of them does not
   // hold against the rest), and ciphertext read in the clear breaks too.
-  if (pdfimpl::shown_broken(pdfimpl::streams_tell(nullptr, &q, stream_cipher(handler)).keyed))
+  if (pdfimpl::shown_broken(pdfimpl::streams_tell(nullptr, &q, stream_cipher(handler), true).keyed))
     throw pdfimpl::Refusal(pdfimpl::damaged_file());
 }
 
@@ -486,7 +487,27 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     // streams allow is asked at its opening in both readings (see qpdf).
     if (!own_table && !encrypted_table.entries.empty())
       f->proved = pdfimpl::prove_key(data, size, encrypted_table, f->password);
-    if (!own_table || pdfimpl::end_lost(data, size)) f->qpdf();
+    const bool end_lost = data && pdfimpl::end_lost(data, size);
+    // An encrypted file whose table, key and ciphers the bytes give is read as a plain one is, QPDF
+    // opening it only where a job asks it for an object: its reading with the key weighed over its
+    // streams from the bytes, as QPDF's would be weighed (see check_key_reading), or by QPDF where
+    // the bytes cannot be sure of a stream on the way.
+    std::shared_ptr<pdfimpl::ObjectIndex> keyed_index;
+    if (!own_table && !end_lost && f->proved && f->proved->file) {
+      pdfimpl::XrefTable table = encrypted_table;  // QPDF's reading takes it where the bytes cannot
+      keyed_index = pdfimpl::index_objects(table, keep, data, size, mapped, f->cut_flag, f->proved->file);
+      const std::optional<pdfimpl::StreamsTell> told =
+          keyed_index ? pdfimpl::streams_tell(*keyed_index, pdfimpl::index_stream_cipher(*keyed_index))
+                      : std::nullopt;
+      if (told && pdfimpl::shown_broken(told->keyed)) throw pdfimpl::Refusal(pdfimpl::damaged_file());
+      if (told) {
+        f->key_checked = true;
+        pdfimpl::give_back(*keyed_index);  // what the weighing read
+      } else {
+        keyed_index.reset();
+      }
+    }
+    if ((!own_table && !keyed_index) || end_lost) f->qpdf();
     f->own_xref = own_table;
     // The page list, from the file's bytes where it can be read there (the page objects are then
     // parsed only when a job uses them), else through QPDF.
@@ -497,6 +518,9 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         QPDFObjGen root = xref.root;
         if (own_table) {
           f->index = pdfimpl::index_objects(xref, keep, data, size, mapped, f->cut_flag);
+        } else if (keyed_index) {
+          f->index = std::move(keyed_index);
+          root = encrypted_table.root;
         } else {
           // An encrypted file with the key QPDF proved, as a plain one; one rebuilt from its objects
           // (its table or trailer lost) through QPDF alone.
@@ -576,10 +600,12 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       d->error = QStringLiteral("The file has no pages.");
       // Still a PDF: keep it open with no pages, as a damaged one would give.
     }
-    if (own_table && plain) {
-      if (xref.has_id) f->identity = xref.id[0] + xref.id[1];
-      f->info_dict = xref.info;
-      f->info_sure = xref.info_sure;
+    if ((own_table || !f->pdf) && plain) {
+      // The table read from the bytes: a plain file's, or an encrypted one's QPDF did not read.
+      const pdfimpl::XrefTable& t = own_table ? xref : encrypted_table;
+      if (t.has_id) f->identity = t.id[0] + t.id[1];
+      f->info_dict = t.info;
+      f->info_sure = t.info_sure;
     } else {
       QPDFObjectHandle id = f->qpdf().getTrailer().getKey("/ID");
       if (id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString() && id.getArrayItem(1).isString())

@@ -424,7 +424,14 @@ bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypt
       encrypted_table->entries = std::move(t.entries);
       encrypted_table->freed = std::move(t.freed);
       encrypted_table->frame = frame;
+      encrypted_table->newest = t.newest;
       encrypted_table->encrypt_text = std::move(t.encrypt_text);
+      encrypted_table->root = t.root;
+      encrypted_table->has_id = t.has_id;
+      encrypted_table->id[0] = t.id[0];
+      encrypted_table->id[1] = t.id[1];
+      encrypted_table->info = t.info;
+      encrypted_table->info_sure = t.info_sure;
       kept = true;
     }
     t.entries.clear();
