@@ -276,7 +276,7 @@ QByteArray many_strings_book(const std::function<std::string(int, const std::str
                  string(note, "note-(1)\\") + " /M " + string(note, "D:20240102030405Z") + " /AP << /N " +
                  std::to_string(form) + " 0 R >> >>");
   objs.push_back(body(form, "0 1 0 rg 0 0 80 80 re f", " /Type /XObject /Subtype /Form /BBox [0 0 80 80]"));
-  objs.push_back("<< /Title " + string(info, std::string("\xfe\xff\0M\0a\0n\0y\0 \0(\0s\0)", 20)) + " >>");
+  objs.push_back("<< /Title " + string(info, std::string("\xfe\xff\0M\0a\0n\0y\0 \0(\0s\0)", 18)) + " >>");
   if (!handler.empty() && !handler_in_trailer) objs.push_back(handler);
   const std::string encrypt = handler.empty()        ? ""
                               : handler_in_trailer ? " /Encrypt " + handler
