@@ -4,6 +4,7 @@
 // it reads top-level objects with such numbers, and gives QPDF what it could not read, so that
 // every later reading of those objects (the catalog's /AcroForm, a page's widgets) finds them.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_raw.h"
 #include "shared/failure_reason.h"
 
 #include <qpdf/QPDFXRefEntry.hh>
