@@ -2,6 +2,7 @@
 #include "bench/bench_inputs.h"
 
 #include "bench/bench_run.h"
+#include "bench/tex_pdfs.h"
 #include "shared/pdf/pdflib.h"
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -82,8 +83,8 @@ std::string link_rect(int line, int k) {
   return "[" + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 48) + " " + std::to_string(y + 11) + "]";
 }
 
-// pdfTeX's book (see make_book), with `links` hyperref links a page.
-void write_book(const QString& path, bool groups, int pages, int links) {
+// pdfTeX's book (see make_book).
+void write_book(const QString& path, bool groups, int pages) {
   QPDF* owner = nullptr;
   std::vector<QPDFObjectHandle> fonts;
   QPDFObjectHandle figure;
@@ -123,29 +124,13 @@ void write_book(const QString& path, bool groups, int pages, int links) {
     p.replaceKey("/Resources", pdf.makeIndirectObject(res));  // one a page, as pdfTeX writes it
     p.replaceKey("/Contents", pdf.newStream(content));
     if (groups) p.replaceKey("/Group", dict(kRgbGroup));
-    if (links > 0) {
-      // As hyperref has pdfTeX write them: a border, a highlight and a colour of their own, to a
-      // section, a citation or a web address.
-      QPDFObjectHandle annots = QPDFObjectHandle::newArray();
-      for (int k = 0; k < links; ++k) {
-        const std::string target = k % 5 == 4   ? "/C [0 1 1] /A << /S /URI /URI (https://example.invalid/ref/" +
-                                                    std::to_string(i) + "-" + std::to_string(k) + ") >>"
-                                   : k % 2 == 0 ? "/C [1 0 0] /A << /S /GoTo /D (section." + std::to_string(i % 97 + 1) +
-                                                    "." + std::to_string(k) + ") >>"
-                                                : "/C [0 1 0] /A << /S /GoTo /D (cite.key" + std::to_string((i * 7 + k) % 311) +
-                                                    ") >>";
-        annots.appendItem(pdf.makeIndirectObject(
-            dict("<< /Type /Annot /Subtype /Link /Border [0 0 1] /H /I " + target + " /Rect " + link_rect(k, k) + " >>")));
-      }
-      p.replaceKey("/Annots", annots);
-    }
     return p;
   });
 }
 
 }  // namespace
 
-void make_book(const QString& path, bool groups) { write_book(path, groups, kBookPages, 0); }
+void make_book(const QString& path, bool groups) { write_book(path, groups, kBookPages); }
 
 namespace {
 
@@ -339,7 +324,9 @@ struct CairoFont {
 
 }  // namespace
 
-void make_cairo(const QString& path, bool groups) {
+namespace {
+
+void cairo_pages(const QString& path, bool groups, bool annotations) {
   constexpr int kPages = 500;
   CairoFont font{"DejaVuSans", 3, nullptr, {}};
   write_pages(path, kPages, true, [&](QPDF& pdf, int i) {
@@ -350,9 +337,31 @@ void make_cairo(const QString& path, bool groups) {
     p.replaceKey("/Resources", pdf.makeIndirectObject(res));
     p.replaceKey("/Contents", pdf.newStream(c));
     if (groups) p.replaceKey("/Group", dict(kRgbGroup));
+    if (annotations) {
+      // As PyMuPDF writes Squares given blend modes: each appearance a stream with its own resources.
+      QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+      for (const char* mode : {"Screen", "Difference"}) {
+        const double y = mode[0] == 'S' ? 600 : 280;
+        QPDFObjectHandle ap = pdf.newStream("q /H gs 0.9 0.8 0.1 rg 0 0 120 60 re f Q 0 0 1 RG 2 w 1 1 118 58 re S\n");
+        ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        ap.getDict().replaceKey("/BBox", dict("[0 0 120 60]"));
+        ap.getDict().replaceKey("/Resources", dict(std::string("<< /ExtGState << /H << /BM /") + mode + " >> >> >>"));
+        QPDFObjectHandle a = dict("<< /Type /Annot /Subtype /Square /F 4 /Rect [200 " + std::to_string(y) + " 320 " +
+                                  std::to_string(y + 60) + "] /C [0 0 1] /IC [0.9 0.8 0.1] /AP << >> >>");
+        a.getKey("/AP").replaceKey("/N", pdf.makeIndirectObject(ap));
+        annots.appendItem(pdf.makeIndirectObject(a));
+      }
+      p.replaceKey("/Annots", annots);
+    }
     return p;
   });
 }
+
+}  // namespace
+
+void make_cairo(const QString& path, bool groups) { cairo_pages(path, groups, false); }
+void make_annotated_cairo(const QString& path) { cairo_pages(path, true, true); }
 
 void make_cad(const QString& path) {
   QPDF* owner = nullptr;
@@ -459,7 +468,7 @@ bool make_numbers(const QString& path, int pages) {
 
 void make_linked_book(const QString& path, bool groups, Writer writer, int pages) {
   switch (writer) {
-    case Writer::kPdfTeX: write_book(path, groups, pages, 20); break;
+    case Writer::kPdfTeX: make_tex_book(path, groups, pages, 20); break;
     case Writer::kOffice: write_office(path, groups, 10); break;
     case Writer::kCairo: write_cairo_book(path, groups, pages, 12); break;
   }

@@ -49,6 +49,9 @@ void make_office(const QString& path, bool groups);
 // 500 pages as cairo writes them: a resource dictionary object a page with an ExtGState at /ca 0.5,
 // a translucent box over an opaque one and a line of text; with groups, an RGB /Group on every page.
 void make_cairo(const QString& path, bool groups);
+// The same pages with their groups, each with two Squares whose appearances blend (Screen,
+// Difference) as PyMuPDF writes them.
+void make_annotated_cairo(const QString& path);
 
 // kCadPages A3 pages as CAD and map programs export drawings: one content stream a page of
 // kCadObjects path objects (outlines stroked, area fills at 40 % through an ExtGState /ca), some
@@ -62,8 +65,8 @@ void make_cad(const QString& path);
 bool make_numbers(const QString& path, int pages);
 // A book with links on every page as its producer writes one; with groups, an RGB /Group in every
 // page dictionary (pdfTeX's \pdfpageattr, cairo's own), nothing transparent.
-//   kPdfTeX  make_book's pages with 20 hyperref links a page (references, citations, a web
-//            address: /Border, /H, /C and an action), the links in object streams with the pages
+//   kPdfTeX  make_tex_book's (tex_pdfs.h) with 20 hyperref links a page and one more on two pages
+//            of three, to names in a /Dests name tree, written as pdfTeX writes its bytes
 //   kOffice  make_office's pages with 10 links a page written as office suites write them, no
 //            object streams (its 2,000 pages whatever `pages` says)
 //   kCairo   pages of text as cairo writes a document: a resource dictionary object a page whose

@@ -1,20 +1,28 @@
 // The N-up, reverse, tile and combine jobs the benchmarks run as whole programs: the benchmark starts
-// itself again with "--job nup|nup-centre|numbers|numbers-50|reverse|tile|combine FILE", and the child
-// runs the window's writer once and exits (combine: the file with itself).
+// itself again with "--job nup|nup-centre|numbers|numbers-50|reverse|tile|combine|rotate|split|booklet
+// FILE", and the child runs the window's writer once and exits (combine: the file with itself;
+// rotate: every page turned 90; split: each page cut in two; booklet: the pages side by side for a
+// saddle-stitched booklet, as the window opens).
 #pragma once
 
 #include "bench/bench_jobs.h"
 #include "bench/bench_run.h"
 
+#include "modules/imposition/centre_pin/centre_pin.h"
 #include "modules/imposition/tile/tile.h"
 #include "modules/imposition/ups/ups.h"
 #include "modules/pages/combine/combine.h"
 #include "modules/pages/page/page.h"
+#include "modules/pages/rotate/rotate.h"
+#include "modules/pages/split/split.h"
 #include "modules/text/add_text/add_text.h"
 #include "shared/module1.h"
 #include "shared/prompter.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -65,6 +73,26 @@ namespace bench {
     w->pdf_in = in;
     four_a4_tiles(w);
     w->write_pdf();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("rotate")) {
+    rotate* w = open_window<rotate>();
+    w->pdf_in = in;
+    w->sides(2)->setChecked(true);
+    w->rot->setCurrentText(QStringLiteral("90"));
+    w->write_pdf();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("split")) {
+    split* w = open_window<split>();
+    w->pdf_in = in;
+    w->hor_ver(0)->setChecked(true);
+    w->split_into->setText(QStringLiteral("2"));
+    w->write_pdf();
+    out = w->pdf_out;
+  } else if (job == QLatin1String("booklet")) {
+    centre_pin* w = open_window<centre_pin>();
+    w->Event_Open();
+    w->pdf_in = in;
+    w->write_pdf_hor();
     out = w->pdf_out;
   } else if (job == QLatin1String("combine")) {
     // The file combined with itself (one input opened twice).

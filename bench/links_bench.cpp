@@ -1,11 +1,15 @@
 // vorante_bench_links: the jobs that relink every link of long linked documents (reverse, rotate,
 // combine, split) and tiling, beside `mutool merge` and `mutool poster`, paired whole programs.
 //   vorante_bench_links [--dir FOLDER] [--runs N] [--cpu N] [--only JOB[,JOB...]]
-//                       [--inputs book,manual,named,office,cairo] [--locked] [--before DIR] [--no-callgrind]
+//                       [--inputs book,letter,manual,named,office,cairo] [--locked] [--before DIR]
+//                       [--no-callgrind]
 //                       [--keep]
 // Inputs (generated in FOLDER, default a new folder under /tmp; kept and reused with --dir):
-//   book.pdf    2,407 pages as pdfTeX writes a book with hyperref (bench_inputs.h: 20 links a page,
-//               in object streams with the pages);
+//   book.pdf    2,407 pages as pdfTeX writes a book with hyperref (tex_pdfs.h: 49,745 links to
+//               names in a /Dests name tree, in object streams with the pages);
+//   letter.pdf  a 2,415-page reference manual on letter paper as TeX writes it (tex_pdfs.h: links on
+//               every page to sections, pages, tables and the bibliography by name, an index of page
+//               links, embedded Type 1 fonts, the outline);
 //   manual.pdf  the page-jobs benchmark's 2,400-page manual (ten links a page to pages and web
 //               addresses, outlines, object streams);
 //   named.pdf   the same manual linked as LaTeX links it (named destinations in a name tree);
@@ -24,6 +28,7 @@
 #include "bench/bench_inputs.h"
 #include "bench/bench_run.h"
 #include "bench/named_manual.h"
+#include "bench/tex_pdfs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
   const int runs = std::max(1, bench::option(args, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
   const QString only = bench::option(args, QStringLiteral("--only"), QString());
   const QStringList inputs =
-      bench::option(args, QStringLiteral("--inputs"), QStringLiteral("book,manual,named")).split(QLatin1Char(','));
+      bench::option(args, QStringLiteral("--inputs"), QStringLiteral("book,letter")).split(QLatin1Char(','));
   const QString before_dir = bench::option(args, QStringLiteral("--before"), QString());
   const bool callgrind = !args.contains(QStringLiteral("--no-callgrind"));
   const bool locked = args.contains(QStringLiteral("--locked"));
@@ -114,6 +119,8 @@ int main(int argc, char** argv) {
     if (!QFileInfo::exists(plain)) {
       if (input == QLatin1String("book")) {
         bench::make_linked_book(plain, false, bench::Writer::kPdfTeX, bench::kBookPages);
+      } else if (input == QLatin1String("letter")) {
+        if (!bench::make_letter_manual(plain)) return 1;
       } else if (input == QLatin1String("manual")) {
         if (!bench::make_manual(plain)) return 1;
       } else if (input == QLatin1String("office")) {

@@ -22,6 +22,10 @@
 //            shaping is drawn and costs as it was).
 //   links    books with links as pdfTeX, office suites and cairo write them, with groups and
 //            without, numbered at 50 % and opaque: at most 1.05 x; with --vs, the other build's beside.
+//   annotated the cairo pages with two blending Squares a page (each given an appearance that draws
+//            the page alone under it, in a group of its own box): numbers at 50 % at most 2.4 x the
+//            same pages without them, the output `qpdf --check` clean; with --vs, the other build's
+//            on the same pages beside.
 // Instruction counts are callgrind's (whole process, the job run as a child of this binary with
 // --job); times the fastest of N runs.
 #include "bench/bench_run.h"
@@ -177,6 +181,33 @@ int main(int argc, char** argv) {
     std::printf("%-6s %s: numbers at 50 %%, with groups %.0f instructions (%.0f a page), without %.0f (%.0f a page): "
                 "%.3fx (at most %.2fx: %s)\n",
                 c.name, c.what, g, g / c.pages, p, p / c.pages, ratio, c.target, ok ? "yes" : "NO");
+    std::fflush(stdout);
+  }
+  // Annotations that blend on pages drawn over outside their groups: each is given an appearance
+  // that draws the page alone under it (and the numbers over that).
+  if (selected(only, "annotated") && callgrind) {
+    const QString with = QDir(start.dir).filePath(QStringLiteral("cairo_annotated.pdf"));
+    const QString without = QDir(start.dir).filePath(QStringLiteral("cairo_groups.pdf"));
+    if (!QFileInfo::exists(with)) bench::make_annotated_cairo(with);
+    if (!QFileInfo::exists(without)) bench::make_cairo(without, true);
+    const double a = bench::instructions(job("numbers-50", with));
+    const double p = bench::instructions(job("numbers-50", without));
+    const double ratio = p > 0 ? a / p : 0;
+    constexpr double kAnnotatedMost = 2.4;
+    bench::spawn(job("numbers-50", with), log);
+    const QString out = answer(log);
+    const bool clean = qpdf_clean(out);
+    const bool ok = a > 0 && p > 0 && ratio <= kAnnotatedMost && clean;
+    within = within && ok;
+    std::printf("annotated 500 cairo pages, two blending Squares a page: numbers at 50 %%, %.0f instructions (%.0f a "
+                "page), without the annotations %.0f: %.3fx (at most %.1fx: %s); qpdf --check %s\n",
+                a, a / 500, p, ratio, kAnnotatedMost, ratio <= kAnnotatedMost ? "yes" : "NO", clean ? "clean" : "NOT clean");
+    const QString other = bench::option(start.args, QStringLiteral("--vs"), QString());
+    if (!other.isEmpty()) {
+      const double theirs = bench::instructions({local(other), "--job", "numbers-50", local(with)});
+      std::printf("          the other build on the same pages: %.0f instructions (ours %.3fx of it)\n", theirs,
+                  theirs > 0 ? a / theirs : 0);
+    }
     std::fflush(stdout);
   }
   // Another build's benchmark (its job child) beside ours: the same inputs, the same jobs.

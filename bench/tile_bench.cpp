@@ -1,11 +1,12 @@
 // vorante_bench_tile: the tiling window's writer on long documents beside `mutool poster -x 2 -y 2`,
 // both run as whole programs on the same input.
-//   vorante_bench_tile [--dir FOLDER] [--runs N] [--cpu N] [--only book,manual] [--no-callgrind] [--keep]
+//   vorante_bench_tile [--dir FOLDER] [--runs N] [--cpu N] [--only book,manual,letter] [--no-callgrind] [--keep]
 // Inputs (generated in FOLDER, default a new folder under /tmp; kept and reused with --dir):
 //   book.pdf    2,407 pages as pdfTeX writes a book (bench_inputs.h: four shared Type 1 fonts, a
 //               resource dictionary a page, object streams), no page groups;
 //   manual.pdf  the page-jobs benchmark's 2,400-page manual (embedded subset fonts, a figure on
-//               every page, ten links a page, outlines, object streams).
+//               every page, ten links a page, outlines, object streams);
+//   letter.pdf  a 2,415-page reference manual on letter paper as TeX writes it (tex_pdfs.h).
 // The job: every page onto four A4 sheets (print area 190 x 277 mm, 10 mm overlap), each sheet with
 // the tile's outline, dashed overlap lines and its label; run as a child of this binary
 // ("--job tile FILE"). Ours and the peer run in turn, N pairs (--runs, default 9), pinned to one processor
@@ -18,6 +19,7 @@
 #include "bench/bench_inputs.h"
 #include "bench/bench_run.h"
 #include "bench/child_jobs.h"
+#include "bench/tex_pdfs.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
   const std::vector<Input> inputs = {
       {"book", "2,407 pdfTeX pages", bench::kBookPages},
       {"manual", "2,400-page manual, ten links a page", bench::kManualPages},
+      {"letter", "2,415-page letter manual as TeX writes it", bench::kLetterManualPages},
   };
   auto selected = [&](const char* name) {
     return only.isEmpty() || only.split(QLatin1Char(',')).contains(QString::fromLatin1(name));
@@ -121,7 +124,7 @@ int main(int argc, char** argv) {
     const QString path = file(QString::fromLatin1(in.name) + QStringLiteral(".pdf"));
     if (!QFileInfo::exists(path)) {
       if (std::string(in.name) == "book") bench::make_book(path, false);
-      else if (!bench::make_manual(path)) {
+      else if (std::string(in.name) == "letter" ? !bench::make_letter_manual(path) : !bench::make_manual(path)) {
         std::printf("could not draw the manual\n");
         return 1;
       }

@@ -712,8 +712,12 @@ void PdfLib::Impl::finish_page() {
   note_job(page_edit ? "edited\n" : "page\n");
   if (page_edit) {
     if (!content.empty()) {
-      if (apart.isInitialized()) draw_outside_group(apart);
-      else append_to_edited_page();
+      if (apart.isInitialized()) {
+        draw_outside_group(apart);
+      } else {
+        append_to_edited_page();
+        looks_drawn_over();
+      }
     }
     // A whole copy is final until it is opened again: held as its text, as a sheet is (a copy whose
     // annotations are objects of the output keeps them, to be relinked when written).
@@ -969,7 +973,7 @@ static bool never_prints(ImportFile& f, QPDFObjGen og) {
 // Whether an annotation may print, told from the bytes: it has an appearance, it is a widget
 // (whose value the layer may draw: its form asks viewers to draw it, or it has no appearance), or
 // it is printing markup the layer draws; true when they cannot tell.
-static bool annotation_may_print(ImportFile& f, QPDFObjGen og) {
+bool pdfimpl::annotation_may_print(ImportFile& f, QPDFObjGen og) {
   if (never_prints(f, og)) return false;
   static const std::string_view keys[] = {"/AP", "/Subtype", "/F"};
   std::string value[3];
@@ -1218,11 +1222,25 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index, const FormSwa
     ++placed;
     shown += c;
   }
+  if (!shown.empty()) {
+    // The page content stays as it is, drawn by an outer form that adds the appearances.
+    xobjects.replaceKey("/Vp", form);
+    form = out->newStream("q /Vp Do Q\n" + shown);
+    dict = form.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
+    QPDFObjectHandle res2 = QPDFObjectHandle::newDictionary();
+    res2.replaceKey("/XObject", xobjects);
+    dict.replaceKey("/Resources", res2);
+  }
   if (has_group) {
     // A transparency group only where the page uses transparency (its content, or an annotation
     // that prints over it, by its appearance or its own opacity or blend): on a page without any
     // it changes nothing, and on the form it would blend the page's process colours through its
-    // space.
+    // space. It is the group of the form that draws the annotations too: on the page alone they
+    // composite in the page's group, over its content and its empty backdrop (a Screen over the
+    // paper shows its own colour, not white).
     QPDFObjectHandle g = resolved(group);
     const bool transparency = resolved(g.getKey("/S")).isNameAndEquals("/Transparency");
     bool carried = !transparency || annots_blend;
@@ -1235,18 +1253,6 @@ QPDFObjectHandle PdfLib::Impl::base_form(ImportFile& f, int index, const FormSwa
       if (transparency && blends_off_press(g)) paper_groups[{&f, index}] = g.getKey("/CS");
       else if (transparency) note_own_paper(f, index, g);
     }
-  }
-  if (!shown.empty()) {
-    // The page content stays as it is, drawn by an outer form that adds the appearances.
-    xobjects.replaceKey("/Vp", form);
-    form = out->newStream("q /Vp Do Q\n" + shown);
-    dict = form.getDict();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    dict.replaceKey("/BBox", rect_array(b.Left, b.Bottom, b.Right, b.Top));
-    QPDFObjectHandle res2 = QPDFObjectHandle::newDictionary();
-    res2.replaceKey("/XObject", xobjects);
-    dict.replaceKey("/Resources", res2);
   }
   dict.replaceKey("/Matrix", QPDFObjectHandle::parse("[1 0 0 1 " + num(-b.Left) + " " + num(-b.Bottom) + "]"));
   return form;

@@ -20,25 +20,6 @@
 #include <unordered_map>
 
 namespace pdfimpl {
-namespace {
-
-// Past a literal string (p just after its opening parenthesis): balanced parentheses, escapes.
-const char* past_string(const char* p, const char* end) {
-  int depth = 1;
-  while (p < end) {
-    const char ch = *p++;
-    if (ch == '\\') {
-      if (p < end) ++p;
-    } else if (ch == '(') {
-      ++depth;
-    } else if (ch == ')' && --depth == 0) {
-      break;
-    }
-  }
-  return p;
-}
-
-}  // namespace
 
 const char* past_image_data(const char* p, const char* end) {
   if (p < end && is_space(*p)) ++p;
@@ -68,7 +49,8 @@ void scan_content(std::string_view data, ContentBalance& b) {
           while (p < end && *p != '\n' && *p != '\r') ++p;
           break;
         case '(':
-          p = past_string(p + 1, end);
+          if (const char* after = literal_rest(p + 1, end, 1)) p = after;
+          else p = end;  // open to the end
           break;
         case '<':
           if (end - p >= 2 && p[1] == '<') {

@@ -21,5 +21,8 @@ PageInfo page_info_from(QPDFObjectHandle page, DrawnTexts& texts);
 bool is_tree_object(QPDFObjectHandle o, const std::vector<QPDFObjGen>& tree);
 // A box of four numbers, normalised, with at most 4 decimals, put as numbers (pdflib.cpp).
 QPDFObjectHandle rect_array(double x1, double y1, double x2, double y2);
+// Whether annotation og of f may print, told from its bytes (an appearance, a widget, printing
+// markup the layer draws); true where they cannot tell (pdflib.cpp). For a file read from its bytes.
+bool annotation_may_print(ImportFile& f, QPDFObjGen og);
 
 }  // namespace pdfimpl

@@ -59,21 +59,56 @@ inline const char* first_of(const char* p, const char* e, char a, char b, char c
   return e;
 }
 
-// Just past the literal string whose "(" is at p, by its bytes alone (nested parentheses and
-// escapes as the syntax has them); null when it does not end before e.
-inline const char* literal_end(const char* p, const char* e) {
-  int open = 0;
-  for (;;) {
-    p = first_of(p, e, '\\', '(', ')', ')');
-    if (p >= e) return nullptr;
-    if (*p == '\\') {
-      p += 2;
-      continue;
+// Just past the rest of a literal string at q, depth parentheses open, a byte at a time (the
+// fastest over a page's content, whose strings are mostly a few letters); null when it does not
+// end before e.
+inline const char* literal_rest(const char* q, const char* e, int depth) {
+  while (q < e) {
+    const char c = *q++;
+    if (c == '\\') {
+      if (q < e) ++q;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) return q;
     }
-    if (*p == '(') ++open;
-    else if (--open == 0) return p + 1;
-    ++p;
   }
+  return nullptr;
+}
+
+// Just past the literal string whose "(" is at p (its nested parentheses and escapes read as the
+// syntax has them); null when it does not end before e. Sixteen bytes at a time where SSE2 is there,
+// each of the bytes that matter in them taken in turn: an encrypted file's strings are mostly escapes.
+inline const char* literal_end(const char* p, const char* e) {
+  int depth = 0;
+  const char* q = p;
+#if defined(__SSE2__)
+  const __m128i escape = _mm_set1_epi8('\\'), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
+  while (e - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, escape), _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)))));
+    const char* next = q + 16;
+    while (m) {
+      const int at = __builtin_ctz(m);
+      const char c = q[at];
+      if (c == '\\') {
+        // The byte after it stands as it is.
+        if (at == 15) {
+          next = q + 17;
+          break;
+        }
+        m &= ~(3u << at);
+        continue;
+      }
+      m &= m - 1;
+      if (c == '(') ++depth;
+      else if (--depth == 0) return q + at + 1;
+    }
+    q = next;
+  }
+#endif
+  return literal_rest(q, e, depth);
 }
 
 // Just past the dictionary whose "<<" is at p, by its bytes alone (strings, comments and nested
@@ -82,6 +117,47 @@ inline const char* literal_end(const char* p, const char* e) {
 inline const char* dictionary_end(const char* p, const char* e) {
   if (e - p < 2 || p[0] != '<' || p[1] != '<') return nullptr;
   int depth = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, each byte that opens or closes something in them taken in turn.
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), open = _mm_set1_epi8('('),
+                comment = _mm_set1_epi8('%');
+  while (e - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, comment)))));
+    const char* next = p + 16;
+    while (m) {
+      const int at = __builtin_ctz(m);
+      const char* q = p + at;
+      const char c = *q;
+      if ((c == '<' || c == '>') && e - q >= 2 && q[1] == c) {
+        if (c == '>' && --depth == 0) return q + 2;
+        if (c == '<') ++depth;
+        if (at == 15) {
+          next = q + 2;
+          break;
+        }
+        m &= ~(3u << at);
+        continue;
+      }
+      if (c == '>') return nullptr;
+      if (c == '<') {
+        const char* close = static_cast<const char*>(std::memchr(q, '>', static_cast<size_t>(e - q)));
+        if (!close) return nullptr;
+        next = close + 1;
+      } else if (c == '(') {
+        next = literal_end(q, e);
+        if (!next) return nullptr;
+      } else {
+        while (q < e && *q != '\n' && *q != '\r') ++q;
+        next = q;
+      }
+      break;
+    }
+    p = next;
+  }
+#endif
   while (p < e) {
     // Only a byte that can open or close something is looked at.
     p = first_of(p, e, '(', '%', '<', '>');

@@ -6,11 +6,13 @@
 // nothing.
 #include "shared/pdf/pdflib_balance.h"
 #include "shared/pdf/pdflib_chars.h"
+#include "shared/pdf/pdflib_decrypt.h"
 #include "shared/pdf/pdflib_evidence.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_index.h"
 #include "shared/pdf/pdflib_input.h"
 #include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_syntax.h"
 #include "shared/failure_reason.h"
 
 #include <qpdf/Pipeline.hh>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -523,8 +526,12 @@ bool passed_over(QPDFObjectHandle dict) {
   return std::find(names.begin(), names.end(), "/Crypt") != names.end();
 }
 
-Proof stream_proof(QPDFObjectHandle stream, Cipher cipher, unsigned long long* piped) {
-  QPDFObjectHandle dict = stream.getDict();
+namespace {
+
+// What a stream of dictionary dict proves, its data (decrypted, no filter undone) given by pipe
+// into a Collect; pipe gives false where it cannot give them.
+template <typename Pipe>
+Proof proof_of(QPDFObjectHandle dict, Cipher cipher, const Pipe& pipe, unsigned long long* piped) {
   std::vector<std::string> filters;
   std::vector<int> early;
   if (!filters_of(dict, filters, early)) return Proof::kUnknown;
@@ -540,8 +547,7 @@ Proof stream_proof(QPDFObjectHandle stream, Cipher cipher, unsigned long long* p
   Collect data(keep);
   bool ok = false;
   try {
-    bool filtered = false;
-    ok = pipe_stream(stream, &data, &filtered, qpdf_dl_none, true);
+    ok = pipe(data);
   } catch (const std::exception& e) {
     if (out_of_memory(e)) throw;
     ok = false;
@@ -589,16 +595,107 @@ Proof stream_proof(QPDFObjectHandle stream, Cipher cipher, unsigned long long* p
   return aes;
 }
 
-StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher) {
+}  // namespace
+
+Proof stream_proof(QPDFObjectHandle stream, Cipher cipher, unsigned long long* piped) {
+  return proof_of(
+      stream.getDict(), cipher,
+      [&](Collect& data) {
+        bool filtered = false;
+        return pipe_stream(stream, &data, &filtered, qpdf_dl_none, true);
+      },
+      piped);
+}
+
+namespace {
+
+// A stream's proofs counted into a file's.
+void count(StreamsTell& told, Proof p, Proof k) {
+  ++told.asked;
+  told.plain.proves += p == Proof::kYes;
+  told.plain.breaks += p == Proof::kNo;
+  told.keyed.proves += k == Proof::kYes;
+  told.keyed.chance += k == Proof::kStructure;
+  told.keyed.breaks += k == Proof::kNo || k == Proof::kUnshaped;
+  told.unshaped += k == Proof::kUnshaped;
+}
+
+// Objects looked at, streams or not: the table of a large file is not read through for them.
+constexpr int kObjectsLooked = 4096;
+
+// Whether object og of the file's body is a dictionary that "endobj" follows by its bytes alone: no
+// stream, as QPDF's reading of it finds none (a book's first thousands of objects are its links,
+// not read through for that).
+bool dictionary_alone(ObjectIndex& index, QPDFObjGen og) {
+  const char* b = nullptr;
+  const char* e = nullptr;
+  bool top = false;
+  if (!locate_object(index, og, b, e, top) || !top) return false;
+  const char* end = dictionary_end(skip_space(b, e), e);
+  if (!end) return false;
+  end = skip_space(end, e);
+  return e - end >= 6 && std::memcmp(end, "endobj", 6) == 0 && (e - end == 6 || !is_regular(end[6]));
+}
+
+}  // namespace
+
+std::optional<StreamsTell> streams_tell(ObjectIndex& index, Cipher cipher) {
+  StreamsTell told;
+  int looked = 0;
+  unsigned long long piped = 0;
+  const size_t objects = object_count(index);
+  for (size_t n = 1; n < objects; ++n) {
+    if (told.asked >= kStreamsTold || piped > kPipedMost || told.keyed.proves > 0) break;
+    QPDFObjGen og;
+    if (!top_level_object(index, n, og)) continue;
+    if (++looked > kObjectsLooked) break;
+    if (dictionary_alone(index, og)) continue;
+    // Whether it is a stream, passing over what it holds: a value of another kind is none.
+    bool stream = false;
+    if (!read_keys(index, og, Keys{nullptr, 0}, nullptr, &stream)) {
+      if (raw_dictionary(index, og) != 0) return std::nullopt;
+      continue;
+    }
+    if (!stream) continue;
+    // Its dictionary as the page reader parses it, references marked: what its type, filters and
+    // parameters are, where it names them plainly.
+    RefMarks marks;
+    QPDFObjectHandle dict;
+    if (!parse_object(index, og, dict, marks.maker(), &stream) || !stream) return std::nullopt;
+    for (const char* key : {"/Type", "/Subtype", "/Filter", "/DecodeParms"})
+      if (QPDFObjectHandle v = dict.getKey(key); marks.of(v)) return std::nullopt;
+    const char* data = nullptr;
+    size_t size = 0;
+    DataKey key;
+    if (!stored_stream(index, og, data, size, key)) return std::nullopt;
+    // Its stored length, however /Length gives it.
+    dict.replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(size)));
+    if (passed_over(dict)) continue;
+    // AES data that are no vector and whole blocks: what QPDF gives of them is its own.
+    if (key.cipher == Cipher::kAes && (size < 32 || size % 16 != 0)) return std::nullopt;
+    const Proof k = proof_of(
+        dict, cipher,
+        [&](Collect& out) {
+          std::string plain;
+          if (!decrypt_as_read(key, data, size, plain)) return false;
+          out.write(reinterpret_cast<const unsigned char*>(plain.data()), plain.size());
+          return true;
+        },
+        &piped);
+    if (k == Proof::kUnknown) continue;
+    count(told, Proof::kUnknown, k);
+  }
+  return told;
+}
+
+StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher, bool until_proved) {
   StreamsTell told;
   QPDF* table = plain ? plain : keyed;
   if (!table) return told;
-  // Objects looked at, streams or not: the table of a large file is not read through for them.
-  constexpr int kObjectsLooked = 4096;
   int looked = 0;
   unsigned long long piped = 0;
   for (const auto& [og, entry] : table->getXRefTable()) {
-    if (told.asked >= kStreamsTold || piped > kPipedMost) break;
+    if (told.asked >= kStreamsTold || piped > kPipedMost || (until_proved && told.keyed.proves > 0)) break;
     // A stream lies at an offset: an object in an object stream is never one, and asking QPDF for
     // it would have it parse that whole object stream.
     if (entry.getType() != 1) continue;
@@ -612,13 +709,7 @@ StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher) {
       k = decrypted.isStream() ? stream_proof(decrypted, cipher, &piped) : Proof::kNo;
     }
     if (p == Proof::kUnknown && k == Proof::kUnknown) continue;
-    ++told.asked;
-    told.plain.proves += p == Proof::kYes;
-    told.plain.breaks += p == Proof::kNo;
-    told.keyed.proves += k == Proof::kYes;
-    told.keyed.chance += k == Proof::kStructure;
-    told.keyed.breaks += k == Proof::kNo || k == Proof::kUnshaped;
-    told.unshaped += k == Proof::kUnshaped;
+    count(told, p, k);
   }
   return told;
 }

@@ -44,7 +44,13 @@ struct StreamsTell {
   int asked = 0;
 };
 inline constexpr int kStreamsTold = 8;
-StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher);
+// until_proved: asked only until a stream proves the keyed reading (no weighing can then show it
+// broken; see shown_broken).
+StreamsTell streams_tell(QPDF* plain, QPDF* keyed, Cipher cipher, bool until_proved = false);
+// The same of the keyed reading from the bytes of a file the byte reader reads with its key, in the
+// order and within the bounds QPDF's reading is asked in, until a stream proves it; none where the
+// bytes cannot be sure of a stream on the way (QPDF's reading then tells).
+std::optional<StreamsTell> streams_tell(ObjectIndex& index, Cipher cipher);
 // The one weighing of a reading: proven where its proofs could not be chance against the streams
 // that break under it and those do not outweigh them; shown broken where streams break under it and
 // nothing beyond chance holds against them.

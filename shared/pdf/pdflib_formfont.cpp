@@ -3,7 +3,11 @@
 // A code shows what its glyph draws: for a simple font the glyph name its encoding gives (the base
 // encoding with /Differences over it, or the font program's own encoding), named to Unicode through
 // the glyph list; for a Type0 font what /ToUnicode says, for the codes whose glyphs the font holds.
+#include "shared/pdf/pdflib_bound.h"
+#include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_formfont.h"
+#include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_input.h"
 
 #include "shared/failure_reason.h"
 
@@ -871,6 +875,24 @@ CMap parse_cmap(const std::string& data) {
 
 // ---- Font programs
 
+// A font's data are decoded no further than what no real font approaches: a decoding that passes
+// it stops there, and the font is not used (FormFont: its value is drawn in an installed font, as
+// for a font that cannot be read). The largest fonts, CJK collections of every script, weigh some
+// 30 MB; a CMap of every code of a 65,536-glyph font, or a CID map, a few MB.
+constexpr size_t kMostProgram = size_t(64) << 20, kMostMap = size_t(16) << 20;
+
+// What the font's stream s holds, its generalized filters undone: false where they cannot be;
+// past `most`, PastBound.
+bool font_data(QPDFObjectHandle s, size_t most, std::string& out) {
+  bool over = false;
+  const bool read = decode_within(s, most, out, qpdf_dl_generalized, over);
+  if (over) {
+    std::string().swap(out);
+    throw PastBound();
+  }
+  return read;
+}
+
 struct Program {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
@@ -898,9 +920,9 @@ std::unique_ptr<Program> load_program(QPDFObjectHandle stream) {
   if (!stream.isInitialized() || !stream.isStream()) return nullptr;
   auto p = std::make_unique<Program>();
   try {
-    std::shared_ptr<Buffer> buf = stream.getStreamData(qpdf_dl_generalized);
-    if (!buf || buf->getSize() == 0) return nullptr;
-    p->data.assign(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
+    if (!font_data(stream, kMostProgram, p->data) || p->data.empty()) return nullptr;
+  } catch (const PastBound&) {
+    throw;
   } catch (...) {
     rethrow_out_of_memory();
     return nullptr;
@@ -1219,8 +1241,9 @@ std::vector<CMap::Uni> to_unicode(QPDFObjectHandle font, size_t len) {
   if (!tu.isStream()) return {};
   std::string data;
   try {
-    std::shared_ptr<Buffer> buf = tu.getStreamData(qpdf_dl_generalized);
-    if (buf) data.assign(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
+    if (!font_data(tu, kMostMap, data)) return {};
+  } catch (const PastBound&) {
+    throw;
   } catch (...) {
     rethrow_out_of_memory();
     return {};
@@ -1364,8 +1387,9 @@ void FormFont::Data::read_type0(QPDFObjectHandle font) {
   } else if (enc.isStream()) {
     std::string data;
     try {
-      std::shared_ptr<Buffer> buf = enc.getStreamData(qpdf_dl_generalized);
-      if (buf) data.assign(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
+      if (!font_data(enc, kMostMap, data)) return;
+    } catch (const PastBound&) {
+      throw;
     } catch (...) {
       rethrow_out_of_memory();
       return;
@@ -1402,14 +1426,16 @@ void FormFont::Data::read_type0(QPDFObjectHandle font) {
   if (program && cid_font.getKey("/Subtype").isNameAndEquals("/CIDFontType2")) {
     QPDFObjectHandle map = cid_font.getKey("/CIDToGIDMap");
     if (map.isStream()) {
+      bool read = false;
       try {
-        std::shared_ptr<Buffer> buf = map.getStreamData(qpdf_dl_generalized);
-        if (buf) cid_to_gid.assign(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
-        cid_is_glyph = false;
+        read = font_data(map, kMostMap, cid_to_gid);
+      } catch (const PastBound&) {
+        throw;
       } catch (...) {
         rethrow_out_of_memory();
-        program.reset();  // glyphs cannot be told: trust /ToUnicode
       }
+      cid_is_glyph = !read;
+      if (!read) program.reset();  // glyphs cannot be told: trust /ToUnicode
     }
   }
 

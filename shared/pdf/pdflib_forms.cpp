@@ -17,6 +17,7 @@
 #include "shared/pdf/pdflib_index.h"
 #include "shared/pdf/pdflib_markup.h"
 #include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_render.h"
 #include "shared/pdf/pdflib_walk.h"
 #include "shared/pdf/pdflib_write.h"
 
@@ -153,9 +154,9 @@ std::u32string text_of(QPDFObjectHandle o) {
 }
 
 // The text an appearance stream shows, each string read through the font its Tf names in the
-// stream's resources (as QPDF parses the stream); a string in a font it does not have reads as
-// U+FFFD.
-std::u32string shown_text(QPDFObjectHandle ap, std::map<QPDFObjGen, pdfimpl::FormFont>& known) {
+// stream's resources (as QPDF parses the stream, through scratch: decoded no further than a page's
+// content, and past that none); a string in a font it does not have reads as U+FFFD.
+std::u32string shown_text(QPDFObjectHandle ap, std::map<QPDFObjGen, pdfimpl::FormFont>& known, QPDFObjectHandle scratch) {
   if (!ap.isStream()) return {};
   QPDFObjectHandle res = ap.getDict().getKey("/Resources");
   QPDFObjectHandle fonts = res.isDictionary() ? res.getKey("/Font") : QPDFObjectHandle();
@@ -206,7 +207,7 @@ std::u32string shown_text(QPDFObjectHandle ap, std::map<QPDFObjGen, pdfimpl::For
   shows.fonts = fonts;
   shows.known = &known;
   try {
-    QPDFObjectHandle::parseContentStream(ap, &shows);
+    if (!pdfimpl::parse_bounded({ap}, scratch, &shows)) return {};
   } catch (const std::exception&) {
     rethrow_out_of_memory();
   }
@@ -664,7 +665,7 @@ QPDFObjectHandle PdfLib::Impl::sheet_appearance(ImportFile& f, QPDFObjectHandle 
   if (!complete && own().isStream()) {
     const std::u32string value = said(field_value(w, type.isNameAndEquals("/Ch"), flags_of(inherited(w, "/Ff"))).text);
     if (!f.form_fonts) f.form_fonts = std::make_shared<pdfimpl::FormFontCache>();
-    if (!value.empty() && said(shown_text(own(), *f.form_fonts)) == value) return QPDFObjectHandle();
+    if (!value.empty() && said(shown_text(own(), *f.form_fonts, out->newStream())) == value) return QPDFObjectHandle();
   }
   return drawn;
 }
@@ -701,9 +702,7 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   QPDFObjectHandle font = fonts.isDictionary() ? fonts.getKey(da.font) : QPDFObjectHandle();
   QPDFObjectHandle font_ref;
   const bool own_font = font.isDictionary();  // the input's, not one the layer made
-  if (own_font) {
-    font_ref = import_object(f, font);
-  } else {
+  if (!own_font) {
     // A font the form does not have: the one viewers take.
     QPDFObjectHandle& standard = dingbat ? standard_dingbats : standard_font;
     if (!standard.isInitialized())
@@ -713,8 +712,12 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
     font_ref = standard;
     font = standard;
   }
-  // A font's tables (its embedded program too) are read once for every value drawn with it.
-  ValueFont vf(*this, written_name(da.font), font_ref, own_font ? read_font(f, font) : pdfimpl::FormFont(font));
+  // A font's tables (its embedded program too) are read once for every value drawn with it. One
+  // that cannot be used (unreadable, or data past any font's) draws nothing of a value, and is not
+  // carried: every glyph is an installed font's.
+  pdfimpl::FormFont shows = own_font ? read_font(f, font) : pdfimpl::FormFont(font);
+  if (own_font && shows.usable()) font_ref = import_object(f, font);
+  ValueFont vf(*this, written_name(da.font), font_ref, std::move(shows));
   WidgetDrawing d{w, mk, dx, dy, ff, da, vf.name, vf, 0, 0, {}};
 
   // The border: its width as the widget's /BS or /Border gives it.
@@ -761,7 +764,7 @@ QPDFObjectHandle PdfLib::Impl::drawn_appearance(ImportFile& f, QPDFObjectHandle 
   if (turn == 270) dict.replaceKey("/Matrix", numbers({0, -1, 1, 0, 0, height}));
   QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
   QPDFObjectHandle res_fonts = QPDFObjectHandle::newDictionary();
-  res_fonts.replaceKey(da.font, font_ref);
+  if (font_ref.isInitialized()) res_fonts.replaceKey(da.font, font_ref);
   for (const auto& [name, installed] : vf.used) res_fonts.replaceKey(name, installed);
   res.replaceKey("/Font", res_fonts);
   dict.replaceKey("/Resources", res);
@@ -779,9 +782,12 @@ pdfimpl::MarkupTextShown PdfLib::Impl::markup_text(ImportFile& f, const pdfimpl:
     if (list.isDictionary()) font = list.getKey(t.da.font);
   }
   const bool own = font.isDictionary();
-  // A font the file does not have shows nothing of itself: every glyph is the installed font's.
-  ValueFont vf(*this, own ? written_name(t.da.font) : std::string("/Vs"), own ? import_object(f, font) : QPDFObjectHandle(),
-               own ? read_font(f, font) : pdfimpl::FormFont(QPDFObjectHandle::newNull()));
+  // A font the file does not have, or one that cannot be used, shows nothing of itself: every glyph
+  // is the installed font's.
+  pdfimpl::FormFont shows = own ? read_font(f, font) : pdfimpl::FormFont(QPDFObjectHandle::newNull());
+  const bool carried = own && shows.usable();
+  ValueFont vf(*this, own ? written_name(t.da.font) : std::string("/Vs"), carried ? import_object(f, font) : QPDFObjectHandle(),
+               std::move(shows));
   if (!own) std::tie(vf.family, vf.style) = standard_family(t.da.font.empty() ? std::string("/Helv") : t.da.font);
   const std::vector<Glyph> g = vf.glyphs(t.text, true);
   const std::vector<double> at = advances(g);
@@ -798,7 +804,7 @@ pdfimpl::MarkupTextShown PdfLib::Impl::markup_text(ImportFile& f, const pdfimpl:
     y -= size;
   }
   out.content = c + "ET\n";
-  if (own) fonts.replaceKey(t.da.font, vf.ref);
+  if (carried) fonts.replaceKey(t.da.font, vf.ref);
   for (const auto& [name, installed] : vf.used) fonts.replaceKey(name, installed);
   return out;
 }
@@ -819,9 +825,16 @@ std::string PdfLib::Impl::appearance_placement(QPDFObjectHandle annot, QPDFObjec
   QPDFAnnotationObjectHelper helper(annot);
   const int flags = helper.getFlags();
   if ((flags & forbidden_flags) || (flags & required_flags) != required_flags) return {};
-  QPDFObjectHandle dict = ap.getDict();
+  QPDFMatrix aa;
+  if (!appearance_matrix(annot, ap.getDict(), rotate, aa)) return {};
+  return "q\n" + aa.unparse() + " cm\n" + name + " Do\nQ\n";
+}
+
+bool PdfLib::Impl::appearance_matrix(QPDFObjectHandle annot, QPDFObjectHandle dict, int rotate, QPDFMatrix& aa) {
+  QPDFAnnotationObjectHelper helper(annot);
+  const int flags = helper.getFlags();
   QPDFObjectHandle bbox = dict.getKey("/BBox");
-  if (!bbox.isRectangle()) return {};
+  if (!bbox.isRectangle()) return false;
   QPDFMatrix matrix;
   if (QPDFObjectHandle m = dict.getKey("/Matrix"); m.isMatrix()) matrix = QPDFMatrix(m.getArrayAsMatrix());
   QPDFObjectHandle::Rectangle rect = helper.getRect();
@@ -843,13 +856,13 @@ std::string PdfLib::Impl::appearance_placement(QPDFObjectHandle annot, QPDFObjec
   }
   // The appearance's box, as its matrix puts it, stretched onto the annotation's rectangle.
   const QPDFObjectHandle::Rectangle t = matrix.transformRectangle(bbox.getArrayAsRectangle());
-  if (t.urx == t.llx || t.ury == t.lly) return {};
-  QPDFMatrix aa;
+  if (t.urx == t.llx || t.ury == t.lly) return false;
+  aa = QPDFMatrix();
   aa.translate(rect.llx, rect.lly);
   aa.scale((rect.urx - rect.llx) / (t.urx - t.llx), (rect.ury - rect.lly) / (t.ury - t.lly));
   aa.translate(-t.llx, -t.lly);
   if (turned) aa.rotatex90(rotate);
-  return "q\n" + aa.unparse() + " cm\n" + name + " Do\nQ\n";
+  return true;
 }
 
 QPDFObjectHandle PdfLib::Impl::appearance_form(ImportFile& f, QPDFObjectHandle ap) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 class QPdfDocument;
+class QPDFMatrix;
 class QBuffer;
 class QFile;
 
@@ -180,23 +181,45 @@ struct XrefTable;    // a cross-reference read from the bytes (pdflib_xref.h)
 struct LostTrailer;  // what a file whose trailer was lost holds (pdflib_recover.h)
 struct MarkupText;   // markup's text laid out (pdflib_markup.h)
 struct MarkupTextShown;
+struct FileKey;      // an encrypted file's key as the byte reader reads it (pdflib_decrypt.h)
 // A job stopped for one of the plain reasons a user is told as they stand ("Page 3 cannot be read.").
 struct Refusal : std::runtime_error {
   explicit Refusal(const QString& why) : std::runtime_error(why.toStdString()) {}
+};
+// A key's bytes (at most 32), held in place: each object read has a key of its own.
+class KeyBytes {
+public:
+  KeyBytes() = default;
+  KeyBytes(std::string_view bytes) { assign(bytes.data(), bytes.size()); }  // NOLINT: a key is its bytes
+  KeyBytes(const std::string& bytes) { assign(bytes.data(), bytes.size()); }  // NOLINT
+  void assign(const char* p, size_t n) {
+    size_ = static_cast<unsigned char>(std::min(n, sizeof bytes_));
+    std::memcpy(bytes_, p, size_);
+  }
+  const char* data() const { return bytes_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  operator std::string_view() const { return {bytes_, size_}; }  // NOLINT
+  bool operator==(const KeyBytes& o) const { return std::string_view(*this) == std::string_view(o); }
+
+private:
+  char bytes_[32] = {};
+  unsigned char size_ = 0;
 };
 // How an encrypted file's strings and streams are enciphered (see pdflib_decrypt.h).
 enum class Cipher { kNone, kRc4, kAes };
 // The cipher and key of one object's strings or one stream's data; no cipher: in the clear.
 struct DataKey {
   Cipher cipher = Cipher::kNone;
-  std::string key;
+  KeyBytes key;
   bool clear() const { return cipher == Cipher::kNone; }
 };
-// AES-256's key proved from the bytes before QPDF opened the file (see prove_key, pdflib_decrypt.h).
+// The key proved from the bytes before QPDF opened the file (see prove_key, pdflib_decrypt.h).
 struct ProvedKey {
   std::string key;
   int v = 0, r = 0;
   std::string o, u, oe, ue;  // as the bytes give them
+  std::shared_ptr<const FileKey> file;
 };
 
 // The values of one key that dictionaries write alike, small and with no reference in them (the
@@ -283,6 +306,9 @@ struct Inputs {
     // was opened with it.
     std::optional<pdfimpl::ProvedKey> proved;
     bool key_proved = false;
+    // The key's reading weighed over the file's streams from the bytes (QPDF, opening the file
+    // later, does not weigh it again).
+    bool key_checked = false;
     // What the sections of the file's cross-reference name as /Encrypt (see XrefTable): none yet
     // where the bytes were not read for it.
     std::optional<std::vector<QPDFObjGen>> encrypt_named;
@@ -439,6 +465,9 @@ struct Inputs {
     // then reads as more than null (pdflib_packed.cpp). Which stream holds each packed object,
     // read once; the streams mended.
     bool mend_packed(QPDFObjGen og);
+    // What q reads of object streams that decode past object_stream_bound, given it before it reads
+    // any of their objects (pdflib_packed.cpp).
+    void bound_packed(QPDF& q);
     std::unordered_map<int, int> packed_in;
     bool packed_in_read = false;
     std::set<int> packed_mended;
@@ -467,6 +496,7 @@ struct Inputs {
   std::vector<Template> templates;
 };
 using ImportFile = Inputs::ImportFile;
+
 
 // A page copied whole that a job drew over outside its group (see draw_outside_group), as a page
 // placed later knows it: the form its content begins with (name) paints box white in an isolated
@@ -541,6 +571,20 @@ struct OutputState {
   // The form drawn outside its group for the last page drawn over so (see draw_outside_group), by
   // what it draws.
   std::pair<std::string, QPDFObjectHandle> last_apart_form;
+  QPDFObjectHandle last_apart_inner;  // the page's content in its group, that form draws
+  // The printing annotations of page copies drawn over outside their groups, with the appearance
+  // each is written with (see looks_as_alone), by the copy's slot and the annotation's input
+  // object: the /AP given (and the /Rect, to markup drawn without one), the state of its /N drawn
+  // anew (empty: /N itself), that drawing, its box, and the matrices from its form's space to its
+  // appearance's (/Matrix) and to the page.
+  struct Look {
+    QPDFObjectHandle ap, rect;
+    std::string state;
+    QPDFObjectHandle shown;
+    PdfRect bbox;
+    pdfimpl::Mat matrix, to_page;
+  };
+  std::map<std::pair<uint32_t, QPDFObjGen>, Look> looks;
 
   // ---- Current page
   bool page_open = false;
@@ -967,6 +1011,14 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // it outside, in the press's inks; the page's group then blends in the press's space
   // (pdflib_paper.cpp).
   void draw_outside_group(QPDFObjectHandle group);
+  // The printing annotations of the copy drawn so given appearances that print as they print over
+  // the page alone, in its group over its content (inner, the form that draws it in that group,
+  // of box); and (looks_drawn_over) those of a copy drawn over so before, whether by this output
+  // or by an earlier run of the program, given what is drawn over it now. give_look: annotation
+  // annot (input object og) of the copy in slot as it is written, given its appearance so.
+  void looks_as_alone(QPDFObjectHandle group, QPDFObjectHandle inner, const PdfRect& box);
+  void looks_drawn_over();
+  void give_look(uint32_t slot, QPDFObjGen og, QPDFObjectHandle annot) const;
   std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle contents);
   int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
   void close_text();
@@ -1386,6 +1438,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // (its flags, or a box of no size).
   static std::string appearance_placement(QPDFObjectHandle annot, QPDFObjectHandle ap, const std::string& name,
                                           int rotate, int required_flags, int forbidden_flags);
+  // The matrix that places an appearance of annot so, given the appearance's dictionary (its own
+  // /Matrix not included); false where its box has no size.
+  static bool appearance_matrix(QPDFObjectHandle annot, QPDFObjectHandle ap_dict, int rotate, QPDFMatrix& aa);
   // Input appearance stream ap as the output draws it: a form XObject, whatever its dictionary says.
   QPDFObjectHandle appearance_form(ImportFile& f, QPDFObjectHandle ap);
   // Widget w's appearance drawn from its /V (its state, for a button), /DA, /MK and its form's /DR:

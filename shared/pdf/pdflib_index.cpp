@@ -1,9 +1,10 @@
 // Where a file's objects lie in its bytes: the cross-reference table QPDF read, the object at each
 // offset checked against its header, and object streams decompressed as they are needed. The layer
 // reads an object from here only when it is sure of it; anything else is read through QPDF. An
-// encrypted file is read so with the key QPDF proved (pdflib_decrypt.cpp): object streams are
-// decrypted whole (the objects in them are stored as they are), a top-level object's strings as it
-// is located, and a stream's data wherever they are read (stream_data gives what decrypts them).
+// encrypted file is read so with its key (pdflib_decrypt.cpp): object streams are decrypted whole
+// (the objects in them are stored as they are), a top-level object's strings where a reader meets
+// them in its bytes (locate_object gives what decrypts them), and a stream's data wherever they are
+// read (stream_data gives what decrypts them).
 #include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_decrypt.h"
 #include "shared/pdf/pdflib_index.h"
@@ -18,6 +19,8 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <list>
 
 namespace pdfimpl {
@@ -67,7 +70,9 @@ public:
 
   // Where object og's value lies: from just after its "N G obj" in the file (top_level), or from
   // its place in its object stream, to the end of the bytes that hold it.
-  bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level, const char** stream_begin = nullptr) {
+  bool locate(QPDFObjGen og, const char*& begin, const char*& end, bool& top_level, const char** stream_begin = nullptr,
+              StringKey* strings = nullptr, ObjectIndex* owner = nullptr) {
+    if (strings) strings->start(nullptr, og, nullptr, nullptr);
     // A file cut short under the job reads as zeros past its new end: nothing more is read.
     if (cut_ && cut_->load(std::memory_order_acquire)) return false;
     ++read_counts().located;
@@ -84,7 +89,11 @@ public:
       top_level = true;
       // A dictionary read where it lies: its memory page (and the next) is counted as read.
       note_read(from, 4096);
-      return !key_ || decrypted_text(og, begin, end);
+      if (!key_) return true;
+      // The encryption dictionary's strings are stored as they are: QPDF reads it.
+      if (is_encryption_dictionary(*key_, og)) return false;
+      if (strings && !strings_clear(*key_)) strings->start(owner, og, begin, end);
+      return true;
     }
     if (e->type() == 2) {
       if (og.getGen() != 0 || e->where() > INT_MAX) return false;
@@ -164,6 +173,27 @@ public:
   bool stream(QPDFObjGen og, const char*& data, size_t& size, DataKey* key) {
     if (key) *key = DataKey();
     if (key_ && !key) return false;  // data that would be taken as they stand
+    DataKey k;
+    if (!stored(og, data, size, k)) return false;
+    if (!key_) return true;
+    // Data AES did not make are QPDF's to read.
+    *key = std::move(k);
+    return decrypts(*key, data, size);
+  }
+
+  bool keyed() const { return key_ != nullptr; }
+  const FileKey* key() const { return key_.get(); }
+
+  // Object number n where it lies in the file's body.
+  bool top_level(size_t n, QPDFObjGen& og) const {
+    if (n == 0 || n >= xref_.size() || xref_[n].type() != 1) return false;
+    og = QPDFObjGen(static_cast<int>(n), xref_[n].gen());
+    return true;
+  }
+
+  // Where stream og's stored data lie and the key of its data (see stored_stream).
+  bool stored(QPDFObjGen og, const char*& data, size_t& size, DataKey& key) {
+    key = DataKey();
     const char* b = nullptr;
     const char* e = nullptr;
     bool top = false;
@@ -174,10 +204,15 @@ public:
     if (!r.dict(Keys{names, key_ ? 3 : 2}, v) || !r.at_word("stream")) return false;
     // A crypt filter of its own: QPDF reads such a stream (and its copy is written without it).
     if (crypt_filter(v[1]) || !extent(r.pos(), e, present(v[0]), data, size)) return false;
-    return !key_ || data_key(og, v[2], data, size, *key);
+    if (!key_) return true;
+    std::string_view t;
+    if (const Val* type = present(v[2])) {
+      if (type->kind != Val::Name) return false;
+      t = type->name;
+    }
+    key = stream_key(*key_, og, t);
+    return true;
   }
-
-  bool keyed() const { return key_ != nullptr; }
 
   // The one rule for where a stream's data lie, from just past its "stream" keyword (p): after
   // blanks and one end of line, as long as /Length says (a whole number, or a reference to an
@@ -197,14 +232,15 @@ public:
 
   // The dictionary of object og, its wanted keys read into vals; false when it cannot be read here.
   // A stream's dictionary is read where stream is given (*stream set).
-  bool read(QPDFObjGen og, const Keys& keys, Val* vals, bool* stream = nullptr) {
+  bool read(QPDFObjGen og, const Keys& keys, Val* vals, bool* stream = nullptr, ObjectIndex* owner = nullptr) {
     const char* b = nullptr;
     const char* e = nullptr;
     bool top = false;
     if (stream) *stream = false;
-    if (!locate(og, b, e, top)) return false;
-    Reader r(b, e);
-    if (!r.dict(keys, vals)) return false;
+    StringKey strings;
+    if (!locate(og, b, e, top, nullptr, &strings, owner)) return false;
+    Reader r(b, e, &strings);
+    if (!r.dict(keys, vals) || r.given_up()) return false;
     if (!top) return true;
     const std::string_view w = r.word_after_space();
     if (w == "endobj") return true;
@@ -226,87 +262,59 @@ private:
     return false;
   }
 
-  // What decrypts stream og's data (its /Type as read): false where QPDF reads the stream (a type the
-  // bytes cannot say, data AES did not make).
-  bool data_key(QPDFObjGen og, const Val& type, const char* data, size_t size, DataKey& out) const {
-    std::string_view t;
-    if (const Val* v = present(type)) {
-      if (v->kind != Val::Name) return false;
-      t = v->name;
-    }
-    out = stream_key(*key_, og, t);
-    return decrypts(out, data, size);
-  }
-
-  // A top-level object of an encrypted file from begin (just past its header): as it lies where its
-  // value holds no string (or strings are stored in the clear), else its value with its strings
-  // decrypted, kept among the last few; false where QPDF reads it (see locate_object).
-  bool decrypted_text(QPDFObjGen og, const char*& begin, const char*& end) {
-    if (is_encryption_dictionary(*key_, og)) return false;
-    const size_t n = static_cast<size_t>(og.getObj());
-    if (text_state_.size() < xref_.size()) text_state_.resize(xref_.size(), kUnread);
-    unsigned char& state = text_state_[n];
-    if (state == kInFile) return true;
-    if (state == kNotHere) return false;
-    if (state == kDecrypted) {
-      auto at = rendition_at_.find(og.getObj());
-      if (at != rendition_at_.end()) {
-        renditions_.splice(renditions_.begin(), renditions_, at->second);
-        begin = at->second->text.data();
-        end = begin + at->second->text.size();
+public:
+  // A string of a top-level object of an encrypted file (see decrypt_string): at the object's
+  // first, its key (made with the others prepare_strings was given, or once for the object whose
+  // strings were decrypted last: an object is often read more than once).
+  bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out) {
+    if (k.key.clear()) {
+      // A signature's dictionary met before (signature_met) is QPDF's.
+      const size_t n = static_cast<size_t>(k.og.getObj());
+      if (n < signature_.size() && signature_[n]) return false;
+      if (const Prepared* p = prepared(k.og)) {
+        k.key = p->key;
+        if (p->schedule_size <= sizeof k.schedule) {
+          std::memcpy(k.schedule, p->schedule, p->schedule_size);
+          k.schedule_size = p->schedule_size;
+        }
+      } else {
+        if (keyed_og_ != k.og || keyed_.clear()) {
+          keyed_ = string_key(*key_, k.og);
+          keyed_og_ = k.og;
+        }
+        k.key = keyed_;
+      }
+      if (k.key.clear()) {
+        stored_string_bytes(s, e, out);
         return true;
       }
     }
-    if (strings_clear(*key_)) {
-      state = kInFile;
-      return true;
-    }
-    // The object's key is made at its first string: most objects (pages, streams' dictionaries)
-    // hold none, and a key is a hash.
-    DataKey k;
-    std::string text, plain;
-    const char* after = nullptr;
-    bool strings = false, signature = false;
-    unsigned long long count = 0;
-    auto each = [&](std::string& s) {
-      if (k.clear()) k = string_key(*key_, og);
-      if (!decrypt(k, s.data(), s.size(), plain)) return false;
-      s.swap(plain);
-      ++count;
-      return true;
-    };
-    if (!raw_decrypted_value(begin, end, each, text, after, strings, signature)) {
-      state = kNotHere;
-      return false;
-    }
-    if (!strings) {
-      state = kInFile;
-      return true;
-    }
-    // A stream whose dictionary holds strings, and a value "endobj" does not end, are QPDF's; so is
-    // a signature's dictionary, whose /Contents QPDF reads as stored.
-    Reader r(after, end);
-    if (signature || !r.at_word("endobj")) {
-      state = kNotHere;
-      return false;
-    }
-    text += "\nendobj\n";
-    read_counts().strings_decrypted += count;
-    state = kDecrypted;
-    rendition_bytes_ += text.size();
-    renditions_.push_front(Rendition{og, std::move(text)});
-    rendition_at_[og.getObj()] = renditions_.begin();
-    while (rendition_bytes_ > kKeptRenditions && renditions_.size() > 1) {
-      const Rendition& old = renditions_.back();
-      rendition_bytes_ -= old.text.size();
-      rendition_at_.erase(old.og.getObj());
-      renditions_.pop_back();
-    }
-    begin = renditions_.front().text.data();
-    end = begin + renditions_.front().text.size();
+    // The stored bytes in room kept from string to string (the layer is used from one thread).
+    static std::string stored;
+    stored_string_bytes(s, e, stored);
+    if (!decrypt_string_data(k.key, stored.data(), stored.size(), out, k.schedule_size ? k.schedule : nullptr)) return false;
+    ++read_counts().strings_decrypted;
     return true;
   }
 
+  // See prepare_strings: the objects kept, their keys made kBatch at a time as their strings are met.
+  void prepare_strings(const std::vector<QPDFObjGen>& objects) {
+    prepared_.clear();
+    pending_.clear();
+    // AES-256's one key needs no making.
+    if (!key_ || !keys_per_object(*key_)) return;
+    pending_.assign(objects.begin(),
+                    objects.begin() + static_cast<std::ptrdiff_t>(std::min(objects.size(), kPendingMost)));
+    next_pending_ = 0;
+  }
+
+  void signature_met(QPDFObjGen og) {
+    const size_t n = static_cast<size_t>(og.getObj());
+    if (signature_.size() < xref_.size()) signature_.resize(xref_.size(), false);
+    if (n < signature_.size()) signature_[n] = true;
+  }
+
+private:
   struct Stream {
     Objects* owner = nullptr;
     int number = 0;
@@ -457,20 +465,50 @@ private:
   bool at_zero_ = false;  // an object may lie at offset 0
   bool mapped_;
   const std::atomic<bool>* cut_;
-  // An encrypted file's key; what each top-level object was found to be by decrypted_text (by
-  // number), and the values given with their strings decrypted, most recently used first, up to
-  // kKeptRenditions bytes.
+  // An encrypted file's key.
   std::shared_ptr<const FileKey> key_;
-  enum : unsigned char { kUnread, kInFile, kDecrypted, kNotHere };
-  std::vector<unsigned char> text_state_;
-  struct Rendition {
+  // The objects of the file's body found to be signatures' dictionaries (see signature_met).
+  std::vector<bool> signature_;
+  QPDFObjGen keyed_og_;  // the object whose strings' key keyed_ is
+  DataKey keyed_;
+  // The objects prepare_strings was given, the next one expected, and the keys made of kBatch of
+  // them at the first string of one (it and those after it), with their schedules.
+  struct Prepared {
     QPDFObjGen og;
-    std::string text;
+    DataKey key;
+    const unsigned char* schedule;
+    size_t schedule_size;
   };
-  std::list<Rendition> renditions_;
-  std::unordered_map<int, std::list<Rendition>::iterator> rendition_at_;
-  size_t rendition_bytes_ = 0;
-  static constexpr size_t kKeptRenditions = 16u << 20;
+  static constexpr size_t kPendingMost = 4096, kBatch = 8;
+  std::vector<QPDFObjGen> pending_;
+  size_t next_pending_ = 0;
+  std::vector<Prepared> prepared_;
+  DataKey keys_[kBatch];
+  std::vector<unsigned char> schedules_;
+  const Prepared* prepared(QPDFObjGen og) {
+    for (const Prepared& p : prepared_)
+      if (p.og == og) return &p;
+    if (pending_.empty()) return nullptr;
+    size_t at = next_pending_;
+    if (at >= pending_.size() || pending_[at] != og) {
+      at = static_cast<size_t>(std::find(pending_.begin(), pending_.end(), og) - pending_.begin());
+      if (at == pending_.size()) return nullptr;
+    }
+    const size_t n = std::min(kBatch, pending_.size() - at);
+    string_keys(*key_, pending_.data() + at, n, keys_);
+    prepared_.clear();
+    for (size_t i = 0; i < n; ++i) prepared_.push_back(Prepared{pending_[at + i], keys_[i], nullptr, 0});
+    next_pending_ = at + n;
+    if (const size_t size = schedule_size(keys_[0])) {
+      schedules_.resize(n * size);
+      schedule_keys(keys_, n, schedules_.data());
+      for (size_t i = 0; i < n; ++i) {
+        prepared_[i].schedule = schedules_.data() + i * size;
+        prepared_[i].schedule_size = size;
+      }
+    }
+    return &prepared_.front();
+  }
   // An object stream's data decrypted before they are inflated (the layer is used from one thread).
   static std::string& decrypted() {
     static std::string data;
@@ -483,8 +521,11 @@ private:
   std::vector<XrefEntry> xref_;  // by object number
   // A job reads a page's objects from several object streams and comes back to them when it writes:
   // below a few megabytes the same streams are inflated again and again (splitting a 2,400-page
-  // manual took half as long again with 2 MB kept as with 6 MB, for 2 MB less memory).
-  static constexpr size_t kKeptStreams = 6u << 20;
+  // manual took half as long again with 2 MB kept as with 6 MB, for 2 MB less memory). A linked
+  // book passes over all its streams three times (its pages at opening, its named destinations,
+  // its links as they are written): a TeX book's 9 MB of them inflated 1,533 times with 6 MB kept,
+  // 667 with 16 MB (reverse and rotate a tenth fewer instructions), its peak no higher.
+  static constexpr size_t kKeptStreams = 16u << 20;
   // Loaded streams of every file, most recently used first, and their bytes (the layer is used
   // from one thread).
   static std::list<Stream*>& recent() {
@@ -565,15 +606,35 @@ std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void
 }
 
 bool index_keyed(const ObjectIndex& index) { return index.objects.keyed(); }
-
-std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<const void> bytes, const char* data,
-                                           size_t size, bool mapped, const std::atomic<bool>* cut) {
-  if (!data || size == 0) return nullptr;
-  return std::make_shared<ObjectIndex>(nullptr, &read, std::move(bytes), data, size, mapped, cut);
+Cipher index_stream_cipher(const ObjectIndex& index) {
+  return index.objects.key() ? stream_key(*index.objects.key(), QPDFObjGen(1, 0), "").cipher : Cipher::kNone;
+}
+bool top_level_object(ObjectIndex& index, size_t n, QPDFObjGen& og) { return index.objects.top_level(n, og); }
+bool stored_stream(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size, DataKey& key) {
+  return index.objects.stored(og, data, size, key);
 }
 
-bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level) {
-  return index.objects.locate(og, begin, end, top_level);
+std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<const void> bytes, const char* data,
+                                           size_t size, bool mapped, const std::atomic<bool>* cut,
+                                           std::shared_ptr<const FileKey> key) {
+  if (!data || size == 0) return nullptr;
+  return std::make_shared<ObjectIndex>(nullptr, &read, std::move(bytes), data, size, mapped, cut, std::move(key));
+}
+
+bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level,
+                   StringKey* strings) {
+  return index.objects.locate(og, begin, end, top_level, nullptr, strings, &index);
+}
+void prepare_strings(ObjectIndex& index, const std::vector<QPDFObjGen>& objects) {
+  if (index.objects.keyed()) index.objects.prepare_strings(objects);
+}
+void signature_met(StringKey& k) {
+  if (k.index) k.index->objects.signature_met(k.og);
+}
+bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out) {
+  if (k.index) return k.index->objects.decrypt_string(k, s, e, out);
+  stored_string_bytes(s, e, out);
+  return true;
 }
 bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end) {
   bool top = true;
@@ -645,20 +706,23 @@ bool inflate_data(const char* in, size_t size, std::string& out) {
   if (!inflater) inflater = libdeflate_alloc_decompressor();
   if (!inflater) throw std::bad_alloc();
   size_t most = std::min(std::max<size_t>(size * 16, 64u << 10), kMaxInflated);
+  bool whole = false;
   for (;;) {
     if (room.size() < most) room.resize(most);
     size_t used = 0, got = 0;
     const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater, in, size, room.data(), most, &used, &got);
     if (r == LIBDEFLATE_SUCCESS) {
       out.assign(room.data(), got);
+      whole = true;
       break;
     }
-    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= kMaxInflated) return false;
+    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= kMaxInflated) break;
     most = std::min(most * 2, kMaxInflated);
   }
-  // The room a stream far larger than most took is given back, not held between jobs.
+  // The room a stream far larger than most took (or one that inflates past the bound) is given
+  // back, not held between jobs.
   if (room.size() > (1u << 20)) std::string().swap(room);
-  return true;
+  return whole;
 }
 
 ReadCounts& read_counts() {
@@ -667,7 +731,7 @@ ReadCounts& read_counts() {
 }
 
 bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals, bool* stream) {
-  return index.objects.read(og, keys, vals, stream);
+  return index.objects.read(og, keys, vals, stream, &index);
 }
 
 }  // namespace pdfimpl

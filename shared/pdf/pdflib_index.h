@@ -22,20 +22,82 @@ std::shared_ptr<ObjectIndex> index_objects(QPDF& pdf, std::shared_ptr<const void
                                            bool keyed = false, XrefTable* own = nullptr, bool proved_here = false);
 // Whether the index reads an encrypted file (with its key).
 bool index_keyed(const ObjectIndex& index);
+// The cipher the index's key decrypts streams with (none: a plain file's index).
+Cipher index_stream_cipher(const ObjectIndex& index);
+// Object number n of the table where it lies in the file's body (with its generation).
+bool top_level_object(ObjectIndex& index, size_t n, QPDFObjGen& og);
+// Where stream og's stored data lie (as stream_data finds them) and what decrypts them, whether
+// that makes data or not; false where stream_data could not say.
+bool stored_stream(ObjectIndex& index, QPDFObjGen og, const char*& data, size_t& size, DataKey& key);
 // The same over a table read from the bytes (read_xref), which it takes: QPDF has not read the file.
+// An encrypted file's (read_xref's encrypted_table) with the key the bytes proved (prove_key's file).
 std::shared_ptr<ObjectIndex> index_objects(XrefTable& read, std::shared_ptr<const void> bytes, const char* data,
-                                           size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr);
+                                           size_t size, bool mapped = false, const std::atomic<bool>* cut = nullptr,
+                                           std::shared_ptr<const FileKey> key = nullptr);
 // Bytes of a mapped file copied to the output: counted, and the pages read given back from time
 // to time (read again from the file if needed); give_back gives them all back now.
 void done_with(ObjectIndex& index, const char* data, size_t size);
 void give_back(ObjectIndex& index);
+// What decrypts the strings of one object of an encrypted file's body, where its bytes are read:
+// each string as a reader meets it, by the object's key (made at its first string). A signature's
+// dictionary (one naming /Sig, whose /Contents QPDF reads as stored) is given up where its reader
+// meets the name (see is_sig_name), and QPDF reads it. No index: the strings stand as stored (a
+// plain file's, an object stream's).
+struct StringKey {
+  ObjectIndex* index = nullptr;
+  QPDFObjGen og;
+  const char* begin = nullptr;  // the object's value, just past its header
+  const char* end = nullptr;
+  DataKey key;
+  // The key's schedule where it was made before (prepare_strings), its own copy (another object's
+  // batch may be made while this one is read); size 0: none.
+  size_t schedule_size = 0;
+  alignas(16) unsigned char schedule[256];
+  // As a reader of object og's value (begin to end) of index starts: its key not made yet.
+  void start(ObjectIndex* i, QPDFObjGen o, const char* b, const char* e) {
+    index = i;
+    og = o;
+    begin = b;
+    end = e;
+    key.cipher = Cipher::kNone;
+    schedule_size = 0;
+  }
+};
+// The strings' keys of top-level objects a reader is about to read one after another (a page's
+// annotations): at the first string of one of them, the keys of eight (it and those after it) made
+// together and scheduled side by side. Kept until the next such call.
+void prepare_strings(ObjectIndex& index, const std::vector<QPDFObjGen>& objects);
+// The string whose text runs from s to e (its delimiters included) in an object k decrypts: its
+// bytes decrypted into out (whose room the caller keeps); false where they are not read here.
+bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out);
+// Whether the name whose text runs from s (its '/') to e is /Sig, escapes read as QPDF reads them.
+// A signature's dictionary keeps its /Contents as stored: a reader of an encrypted object that
+// decrypted strings and met that name gives the object up (signature_met), and QPDF reads it.
+inline bool is_sig_name(const char* s, const char* e) {
+  if (e - s == 4) return std::memcmp(s, "/Sig", 4) == 0;
+  // Spelled with escapes: six bytes ("/S#69g") to ten ("/#53#69#67").
+  if (e - s < 6 || e - s > 10 || std::find(s, e, '#') == e) return false;
+  char got[3];
+  size_t n = 0;
+  for (const char* q = s + 1; q < e; ++q) {
+    char c = *q;
+    auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10 : -1; };
+    if (c == '#' && e - q >= 3 && hex(q[1]) >= 0 && hex(q[2]) >= 0) {
+      c = static_cast<char>(hex(q[1]) * 16 + hex(q[2]));
+      q += 2;
+    }
+    if (n == sizeof got) return false;
+    got[n++] = c;
+  }
+  return n == sizeof got && std::memcmp(got, "Sig", 3) == 0;
+}
+void signature_met(StringKey& k);
 // Where object og's value lies in the bytes: from just after "N G obj" in the file (top_level), or
-// from its place in its decompressed object stream, to the end of the bytes holding it. In an
-// encrypted file, a top-level object whose value holds strings is given as its value with the
-// strings decrypted (as hex strings) and "endobj" after it, valid while the objects located after it
-// have not filled the room kept for such values; one that is a stream holding strings, the
-// encryption dictionary and a signature's are not located (QPDF reads them).
-bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level);
+// from its place in its decompressed object stream, to the end of the bytes holding it, as stored.
+// In an encrypted file, strings gives what decrypts the strings of a top-level object (a reader
+// that reads no string asks for none); the encryption dictionary is not located (QPDF reads it).
+bool locate_object(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end, bool& top_level,
+                   StringKey* strings = nullptr);
 // The decompressed object stream og lies in, whole (false for an object of the file's body).
 bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end);
 bool object_integer(ObjectIndex& index, QPDFObjGen og, long long& out);  // an object that is a whole number

@@ -7,6 +7,7 @@
 // dictionaries, their resources and annotations, forms): every other input object it leads to is
 // stood in for by a reserved object of the output, and the writer copies that object's value,
 // references renumbered, when it writes the file (pdflib_write.cpp).
+#include "shared/pdf/pdflib_bound.h"
 #include "shared/pdf/pdflib_decrypt.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_index.h"
@@ -23,6 +24,7 @@
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFXRefEntry.hh>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <unordered_set>
@@ -388,6 +390,38 @@ bool pdfimpl::pipe_stream(QPDFObjectHandle s, Pipeline* p, bool* filtered, qpdf_
     throw;
   }
 }
+
+bool pdfimpl::decode_within(QPDFObjectHandle s, size_t most, std::string& out, qpdf_stream_decode_level_e level,
+                            bool& over) {
+  out.clear();
+  Pl_String sink("bounded stream", nullptr, out);
+  DecodeBound bound(&sink, most);
+  bool filtered = false;
+  try {
+    pipe_stream(s, &bound, &filtered, level, true);
+  } catch (const std::exception&) {
+    // QPDF passes on what stops the bound where it reads the data itself; else it ends here.
+    if (!bound.over()) throw;
+  }
+  over = bound.over();
+  // Stopped, QPDF has not said yet whether it undoes them: what passed was decoded.
+  return filtered || over;
+}
+
+double pdfimpl::decode_growth(QPDFObjectHandle filter, size_t stages) {
+  std::vector<QPDFObjectHandle> names = filter.isArray() ? filter.getArrayAsVector() : std::vector<QPDFObjectHandle>{filter};
+  double g = 1;
+  for (size_t i = 0; i < names.size() && i < stages; ++i) {
+    const std::string n = names[i].isName() ? names[i].getName() : std::string();
+    if (n == "/FlateDecode" || n == "/Fl") g *= 1032;
+    else if (n == "/LZWDecode" || n == "/LZW") g *= 4096.0 * 8 / 9;
+    else if (n == "/RunLengthDecode" || n == "/RL") g *= 64;
+    else if (n == "/ASCII85Decode" || n == "/A85") g *= 4;
+  }
+  return g;
+}
+
+size_t pdfimpl::object_stream_bound(size_t file_size) { return std::max(size_t(64) << 20, file_size); }
 
 bool PdfLib::Impl::pipe_raw(QPDFObjectHandle s, Pipeline* p) {
   bool filtered = false;

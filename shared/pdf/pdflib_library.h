@@ -15,6 +15,9 @@ namespace pdfimpl {
 // its own scope first (a large C library whose thousands of calls to its own functions would each
 // be looked for through every library the program loaded before it).
 inline void* open_library(std::initializer_list<const char*> names, bool own_first = false) {
+#if defined(__SANITIZE_ADDRESS__)
+  own_first = false;  // the sanitizer's runtime refuses such a library (its calls must reach it)
+#endif
   for (const char* name : names)
     if (void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL | (own_first ? RTLD_DEEPBIND : 0))) return lib;
   return nullptr;

@@ -794,6 +794,7 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
   std::vector<std::pair<QPDFObjGen, bool>> owned;  // each made, and whether it is a copy of its own
   std::vector<QPDFObjectHandle> items;
   bool changed = false;
+  const uint32_t slot = pages.slot_of(page.getObjGen());
   for (QPDFObjectHandle a : annots.aitems()) {
     // A stand-in, or made for a first copy of the page (a later copy reads it from the file again).
     const Source* s = source_of(a);
@@ -806,6 +807,8 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
     QPDFObjectHandle c = out->makeIndirectObject(v);
     ++pdfimpl::read_counts().annotations_made;
     if (c.hasKey("/P")) c.replaceKey("/P", page);
+    // Drawn anew as it prints over the page alone (see looks_as_alone).
+    give_look(slot, og, c);
     fresh_of[og] = c;
     Source made_from;
     made_from.file = o.file;
@@ -828,7 +831,6 @@ void PdfLib::Impl::own_annotations(QPDFObjectHandle page, const Source& o) {
       if (it != fresh_of.end()) c.replaceKey(key, it->second);
     }
   }
-  const uint32_t slot = pages.slot_of(page.getObjGen());
   for (const auto& [og, own_copy] : owned) {
     QPDFObjectHandle c = fresh_of[og];
     own_widget(o, slot, og, c, c, own_copy);

@@ -4,8 +4,9 @@
 // a form placed on a sheet nothing draws them afterwards, so the layer draws each as viewers draw
 // it: from its geometry (/QuadPoints, /L, /Rect less the border, /Vertices, /InkList), its colours
 // (/C, /IC), its border (/BS or /Border: width and dash) and its opacity (/CA), highlights
-// multiplied into what lies under them; a free text's /Contents in the font, size and colour of its
-// /DA; a note or file attachment as an icon by its /Name, a stamp as its /Name in a bordered box.
+// multiplied into what lies under them (their ends as a RIP, Ghostscript, draws them); a free
+// text's /Contents in the font, size and colour of its /DA; a note or file attachment as an icon by
+// its /Name, a stamp as its /Name in a bordered box.
 // The shapes a /Rect defines (squares, circles, free text, notes, stamps, attachments) are drawn
 // within it; the others are bounded as viewers bound them, by their own geometry grown by their
 // stroke, whatever their /Rect says (producers write a point there, or nothing of the mark): both
@@ -306,19 +307,32 @@ std::vector<Quad> quads_of(const Markup& m, Drawing& d) {
   return quads;
 }
 
-// Filled, its ends bulging by a quarter of its height.
+// Filled, each end an arc through its corners that bulges out by an eighth of its height, as a RIP
+// (Ghostscript) draws it: a circle's of radius 17/16 of the height, its centre 15/16 of the height
+// within. One Bezier curve an end (the arc spans 56 degrees).
 void highlight(const Markup& m, Drawing& d) {
   const std::string fill = colour_op(m.stroke, true);
   if (fill.empty()) return;
   d.c += fill;
+  // The handles' length, as a share of the height: 4/3 tan(span / 4) of the radius.
+  static const double handle = 4.0 / 3 * std::tan(std::asin(8.0 / 17) / 2) * 17 / 16;
   for (const Quad& q : quads_of(m, d)) {
     if (!d.room(8)) break;
-    const double h4 = q.h / 4;
-    const Pt out = q.u * h4, up = q.v * h4;
+    // From p0 to p1 about the centre c: each handle along the circle, towards the other end.
+    auto arc = [&](Pt p0, Pt p1, Pt c) {
+      auto along = [&](Pt p) {
+        Pt t{-(p - c).y, (p - c).x};
+        const double len = std::hypot(t.x, t.y);
+        t = len > 0 ? t * (handle * q.h / len) : Pt{0, 0};
+        return dot(t, p1 - p0) < 0 ? t * -1 : t;
+      };
+      d.curve(p0 + along(p0), p1 - along(p1), p1);
+    };
+    const Pt in = q.u * (q.h * 15 / 16);
     d.move(q.bl);
-    d.curve(q.bl - out + up, q.tl - out - up, q.tl);
+    arc(q.bl, q.tl, (q.bl + q.tl) * 0.5 + in);
     d.line(q.tr);
-    d.curve(q.tr + out - up, q.br + out + up, q.br);
+    arc(q.tr, q.br, (q.tr + q.br) * 0.5 - in);
     d.op("f");
   }
 }

@@ -25,13 +25,15 @@ namespace pdfimpl {
 class DictMemo {
 public:
   // The dictionary at p (bytes up to e): what was kept of it, or null; end is set past it.
-  const std::string* find(const char* p, const char* e, int depth, const char*& end) {
+  // string_free: only one holding no string (an encrypted file's reader decrypts those anew).
+  const std::string* find(const char* p, const char* e, int depth, const char*& end, bool string_free = false) {
     if (known_.empty() || e - p < kLeast) return nullptr;
     auto it = known_.find(std::string_view(p, kLeast));
     if (it == known_.end()) return nullptr;
     for (const Entry& k : it->second) {
       const size_t n = k.bytes.size();
-      if (depth <= k.depth && static_cast<size_t>(e - p) >= n && std::memcmp(p, k.bytes.data(), n) == 0) {
+      if (depth <= k.depth && !(string_free && k.strings) && static_cast<size_t>(e - p) >= n &&
+          std::memcmp(p, k.bytes.data(), n) == 0) {
         // Equal bytes up to where the kept one ends: the dictionary at p ends there too.
         end = p + n;
         return &k.value;
@@ -39,8 +41,9 @@ public:
     }
     return nullptr;
   }
-  // The dictionary from p to end (bytes up to e) read without fault at depth, giving value.
-  void keep(const char* p, const char* end, const char* e, int depth, std::string_view value) {
+  // The dictionary from p to end (bytes up to e) read without fault at depth, giving value;
+  // strings: whether it holds any.
+  void keep(const char* p, const char* end, const char* e, int depth, std::string_view value, bool strings = false) {
     const ptrdiff_t n = end - p;
     if (n < kLeast || n > kMost) return;
     const std::string_view bytes(p, static_cast<size_t>(n));
@@ -63,6 +66,7 @@ public:
           k.depth = depth;
           k.value.assign(value);
         }
+        k.strings = k.strings || strings;
         return;
       }
     // A few that begin alike (links' actions to one site do): the oldest gives way.
@@ -70,7 +74,7 @@ public:
       list.erase(list.begin());
       --count_;
     }
-    list.push_back(Entry{depth, std::string(bytes), std::string(value)});
+    list.push_back(Entry{depth, strings, std::string(bytes), std::string(value)});
     ++count_;
   }
 
@@ -79,6 +83,7 @@ private:
   static constexpr size_t kEntries = 256, kSeen = 1024, kAlike = 4;
   struct Entry {
     int depth = -1;
+    bool strings = false;
     std::string bytes;
     std::string value;
   };

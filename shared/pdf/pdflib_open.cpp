@@ -83,6 +83,7 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
     else if (auto ended = data ? pdfimpl::ended_input(name, data, size) : nullptr) q.processInputSource(ended, with);
     else if (data) q.processMemoryFile(name.c_str(), data, size, with);
     else q.processFile(name.c_str(), with);
+    bound_packed(q);
   };
   const char* pw = password.empty() ? nullptr : password.c_str();
   std::shared_ptr<QPDF> made = fresh();
@@ -92,7 +93,8 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   pdfimpl::LostTrailer lost;
   // A key proved from the bytes (see prove_key): QPDF is given it rather than proving the password
   // again, where what it reads of the handler is what the key was made from; else it proves it.
-  if (proved) {
+  // Only AES-256's: RC4's and AES-128's proof is a few hashes, which QPDF makes as fast.
+  if (proved && proved->r >= 5) {
     try {
       std::shared_ptr<QPDF> keyed = fresh();
       keyed->setPasswordIsHexKey(true);
@@ -145,7 +147,7 @@ QPDF& PdfLib::Impl::ImportFile::qpdf() {
   }
   if (reconstructed(*made)) rebuilt = true;
   if (made->isEncrypted()) {
-    if (!decided) check_key_reading(*made);
+    if (!decided && !key_checked) check_key_reading(*made);
   } else if (data) {
     if (!encrypt_named) {
       pdfimpl::XrefTable t;
@@ -287,6 +289,7 @@ std::shared_ptr<QPDF> PdfLib::Impl::ImportFile::decide_lost_trailer(QPDFObjGen r
   auto open_with = [&](const pdfimpl::LostTrailer& with, const std::vector<std::pair<size_t, size_t>>* blank) {
     std::shared_ptr<QPDF> q = fresh_qpdf();
     q->processInputSource(pdfimpl::with_trailer_for(name, data, size, root, &with, blank), pw);
+    bound_packed(*q);
     return q;
   };
   // Without the key: the sections' /Encrypt entries read as white space, so that QPDF reads no key.
@@ -349,7 +352,7 @@ void PdfLib::Impl::ImportFile::check_key_reading(QPDF& q) {
   // that reading broken. A key made from a dictionary whose entries were damaged reads every stream
   // as noise (every stream that tells breaks; AES's structure that chance gives one of them does not
   // hold against the rest), and ciphertext read in the clear breaks too.
-  if (pdfimpl::shown_broken(pdfimpl::streams_tell(nullptr, &q, stream_cipher(handler)).keyed))
+  if (pdfimpl::shown_broken(pdfimpl::streams_tell(nullptr, &q, stream_cipher(handler), true).keyed))
     throw pdfimpl::Refusal(pdfimpl::damaged_file());
 }
 
@@ -472,18 +475,48 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
     if (bytes_reader) f->encrypt_named = xref.encrypt_named;
     // A table whose generations lie is not read as it stands in either reading (QPDF's finds no
     // object its references name).
+    bool past_bound = xref.past_bound;
     if (bytes_reader) {
       f->generations_lie = xref.generations_lie;
     } else if (data) {
       pdfimpl::XrefTable t, encrypted;
       pdfimpl::read_xref(data, size, t, &encrypted);
       f->generations_lie = t.generations_lie;
+      past_bound = t.past_bound;
+    }
+    // A cross-reference stream that decodes past what its entries hold is no table of the file's:
+    // QPDF would decode it whole before reading an entry, and has no bound of its own, so such a file
+    // is refused before QPDF reads it (no writer makes one; viewers that read the entries as they
+    // decode them open it).
+    if (past_bound) {
+      d->error = pdfimpl::damaged_file();
+      return -1;
     }
     // A file whose end was lost is read by QPDF now whatever table the bytes give, so that what its
     // streams allow is asked at its opening in both readings (see qpdf).
     if (!own_table && !encrypted_table.entries.empty())
       f->proved = pdfimpl::prove_key(data, size, encrypted_table, f->password);
-    if (!own_table || pdfimpl::end_lost(data, size)) f->qpdf();
+    const bool end_lost = data && pdfimpl::end_lost(data, size);
+    // An encrypted file whose table, key and ciphers the bytes give is read as a plain one is, QPDF
+    // opening it only where a job asks it for an object: its reading with the key weighed over its
+    // streams from the bytes, as QPDF's would be weighed (see check_key_reading), or by QPDF where
+    // the bytes cannot be sure of a stream on the way.
+    std::shared_ptr<pdfimpl::ObjectIndex> keyed_index;
+    if (!own_table && !end_lost && f->proved && f->proved->file) {
+      pdfimpl::XrefTable table = encrypted_table;  // QPDF's reading takes it where the bytes cannot
+      keyed_index = pdfimpl::index_objects(table, keep, data, size, mapped, f->cut_flag, f->proved->file);
+      const std::optional<pdfimpl::StreamsTell> told =
+          keyed_index ? pdfimpl::streams_tell(*keyed_index, pdfimpl::index_stream_cipher(*keyed_index))
+                      : std::nullopt;
+      if (told && pdfimpl::shown_broken(told->keyed)) throw pdfimpl::Refusal(pdfimpl::damaged_file());
+      if (told) {
+        f->key_checked = true;
+        pdfimpl::give_back(*keyed_index);  // what the weighing read
+      } else {
+        keyed_index.reset();
+      }
+    }
+    if ((!own_table && !keyed_index) || end_lost) f->qpdf();
     f->own_xref = own_table;
     // The page list, from the file's bytes where it can be read there (the page objects are then
     // parsed only when a job uses them), else through QPDF.
@@ -494,6 +527,9 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
         QPDFObjGen root = xref.root;
         if (own_table) {
           f->index = pdfimpl::index_objects(xref, keep, data, size, mapped, f->cut_flag);
+        } else if (keyed_index) {
+          f->index = std::move(keyed_index);
+          root = encrypted_table.root;
         } else {
           // An encrypted file with the key QPDF proved, as a plain one; one rebuilt from its objects
           // (its table or trailer lost) through QPDF alone.
@@ -573,10 +609,12 @@ int PdfLib::OpenImportFile(const QString& path, int password_type, const QString
       d->error = QStringLiteral("The file has no pages.");
       // Still a PDF: keep it open with no pages, as a damaged one would give.
     }
-    if (own_table && plain) {
-      if (xref.has_id) f->identity = xref.id[0] + xref.id[1];
-      f->info_dict = xref.info;
-      f->info_sure = xref.info_sure;
+    if ((own_table || !f->pdf) && plain) {
+      // The table read from the bytes: a plain file's, or an encrypted one's QPDF did not read.
+      const pdfimpl::XrefTable& t = own_table ? xref : encrypted_table;
+      if (t.has_id) f->identity = t.id[0] + t.id[1];
+      f->info_dict = t.info;
+      f->info_sure = t.info_sure;
     } else {
       QPDFObjectHandle id = f->qpdf().getTrailer().getKey("/ID");
       if (id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString() && id.getArrayItem(1).isString())

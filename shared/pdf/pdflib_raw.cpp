@@ -9,9 +9,11 @@
 
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
@@ -35,14 +37,72 @@ bool unsigned_int(std::string_view t, long long& v) {
   return true;
 }
 
+// A hex digit's value, or -1.
+constexpr std::array<signed char, 256> kHexDigits = [] {
+  std::array<signed char, 256> v{};
+  for (auto& d : v) d = -1;
+  for (int i = 0; i < 10; ++i) v[static_cast<size_t>('0' + i)] = static_cast<signed char>(i);
+  for (int i = 0; i < 6; ++i) v[static_cast<size_t>('a' + i)] = v[static_cast<size_t>('A' + i)] = static_cast<signed char>(10 + i);
+  return v;
+}();
+
+#if defined(__SSE2__)
+// Which of the 16 bytes at p are hex digits (a bit each), and the digits' values.
+inline unsigned hex_digits16(const char* p, __m128i& values) {
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  // Unsigned x <= n as max(x, n) == n.
+  const __m128i is_digit = _mm_cmpeq_epi8(_mm_max_epu8(digit, _mm_set1_epi8(9)), _mm_set1_epi8(9));
+  const __m128i is_letter = _mm_cmpeq_epi8(_mm_max_epu8(letter, _mm_set1_epi8(5)), _mm_set1_epi8(5));
+  values = _mm_or_si128(_mm_and_si128(is_digit, digit),
+                        _mm_and_si128(is_letter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_digit, is_letter)));
+}
+#endif
+
 }  // namespace
+
+// Texts kept for views of them: each stays where it is until the texts are begun again (begin), and
+// their room is kept for the next (a job reads tens of thousands of links).
+class HeldTexts {
+public:
+  void begin() { used_ = 0; }
+  std::string& next() {
+    if (used_ == texts_.size()) texts_.emplace_back();
+    return texts_[used_++];
+  }
+
+private:
+  std::deque<std::string> texts_;  // grown at its end, what it holds never moved
+  size_t used_ = 0;
+};
 
 // PDF syntax read from bytes, one value at a time.
 class RawLexer {
 public:
-  RawLexer(const char* b, const char* e) : p(b), end(e) {}
+  RawLexer(const char* b, const char* e, StringKey* k = nullptr) : p(b), end(e), key(k && k->index ? k : nullptr) {}
   const char* p;
   const char* end;
+  StringKey* key;        // what decrypts the strings met (none: they stand as stored)
+  unsigned strings = 0;  // strings met
+  bool sig = false;      // an encrypted object's /Sig met (see is_sig_name)
+  void name(const char* s, const char* e) {
+    if (key && !sig) sig = is_sig_name(s, e);
+  }
+  // Whether an encrypted object read so far is a signature's whose strings were decrypted: what
+  // was read of it is given up (QPDF reads it).
+  bool given_up() {
+    if (!key || !sig || strings == 0) return false;
+    signature_met(*key);
+    return true;
+  }
+  // Where a value only passed over is written with its strings decrypted (see dict_entries): texts
+  // are taken from `held` at the value's first string, its text as written up to `copied` and each
+  // string met written into `spliced`.
+  HeldTexts* held = nullptr;
+  std::string* spliced = nullptr;
+  const char* copied = nullptr;
 
   [[gnu::always_inline]] void space() { p = skip_space(p, end); }
   std::string_view word() {
@@ -68,28 +128,24 @@ public:
   // A literal string from its "(": the raw bytes, escapes kept.
   bool literal(const char*& from) {
     from = p;
-    int depth = 0;
-    while (p < end) {
-      const char c = *p++;
-      if (c == '\\') {
-        if (p < end) ++p;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        if (--depth == 0) return true;
-      }
-    }
-    return false;
+    const char* after = literal_end(p, end);
+    p = after ? after : end;
+    return after != nullptr;
   }
   bool hex(const char*& from) {
     from = p;
     const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
     if (!close) return false;
-    for (const char* q = p + 1; q < close; ++q)
-      if (!std::isxdigit(static_cast<unsigned char>(*q)) && !space_char(*q)) return false;
+    const char* q = p + 1;
+#if defined(__SSE2__)
+    for (__m128i values; close - q >= 16 && hex_digits16(q, values) == 0xffff;) q += 16;
+#endif
+    for (; q < close; ++q)
+      if (hex_digit(*q) < 0 && !space_char(*q)) return false;
     p = close + 1;
     return true;
   }
+  static int hex_digit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 };
 
 bool is_number(std::string_view t) {
@@ -230,6 +286,36 @@ struct NoText {
   NoText& operator+=(std::string_view) { return *this; }
 };
 
+// The string from s to lx.p (its delimiters included) copied into out: as written, or where lx
+// decrypts strings, its bytes decrypted, written as a literal string (false where they are not read
+// here). Passed over, it is written decrypted into the value's text only where that is kept.
+template <typename Out>
+bool put_string(RawLexer& lx, Out& out, const char* s) {
+  ++lx.strings;
+  if (lx.key) {
+    std::string* to = nullptr;
+    if constexpr (std::is_same_v<Out, NoText>) {
+      if (!lx.held) return true;
+      if (!lx.spliced) {
+        lx.spliced = &lx.held->next();
+        lx.spliced->clear();
+      }
+      to = lx.spliced;
+      to->append(lx.copied, static_cast<size_t>(s - lx.copied));
+      lx.copied = lx.p;
+    } else {
+      to = &out;
+    }
+    // Room kept from string to string (the layer is used from one thread).
+    static std::string plain;
+    if (!decrypt_string(*lx.key, s, lx.p, plain)) return false;
+    put_literal_string(*to, plain);
+    return true;
+  }
+  out.append(s, static_cast<size_t>(lx.p - s));
+  return true;
+}
+
 // The token from s to e and a space after it; in one piece where the input has that space.
 template <typename Out>
 inline void put_token(Out& out, const char* s, const char* e, const char* end) {
@@ -256,14 +342,14 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
   if (c == '/') {
     const char* s = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    lx.name(s, lx.p);
     put_token(out, s, lx.p, lx.end);
     return true;
   }
   if (c == '(') {
     const char* s = nullptr;
     if (!lx.literal(s)) return false;
-    out.append(s, static_cast<size_t>(lx.p - s));
-    return true;
+    return put_string(lx, out, s);
   }
   if (c == '<') {
     if (lx.end - lx.p >= 2 && lx.p[1] == '<') {
@@ -284,6 +370,7 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
         if (*lx.p != '/') return false;
         const char* s = lx.p++;
         while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+        lx.name(s, lx.p);
         const std::string_view key(s, static_cast<size_t>(lx.p - s));
         if (!skip_key.empty() && key == skip_key) {
           // The value is passed over; its text is given back.
@@ -300,8 +387,7 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
     }
     const char* s = nullptr;
     if (!lx.hex(s)) return false;
-    out.append(s, static_cast<size_t>(lx.p - s));
-    return true;
+    return put_string(lx, out, s);
   }
   if (c == '[') {
     ++lx.p;
@@ -322,10 +408,14 @@ bool copy_value(RawLexer& lx, Out& out, const Ref& ref, int depth, std::string_v
   const std::string_view t = lx.word();
   if (t.empty()) return false;
   long long n = 0, gen = 0;
-  if (unsigned_int(t, n) && lx.reference_rest(gen)) {
-    if (gen > INT_MAX) return false;
-    if constexpr (kWrites) out += ref(QPDFObjGen(static_cast<int>(n), static_cast<int>(gen)));
-    out += ' ';
+  if (unsigned_int(t, n)) {
+    if (lx.reference_rest(gen)) {
+      if (gen > INT_MAX) return false;
+      if constexpr (kWrites) out += ref(QPDFObjGen(static_cast<int>(n), static_cast<int>(gen)));
+      out += ' ';
+      return true;
+    }
+    put_token(out, s, lx.p, lx.end);  // a number of a few digits, as most are
     return true;
   }
   if (t == "null" || t == "true" || t == "false" || (is_number(t) && !integer_overflows(t))) {
@@ -349,30 +439,52 @@ bool pass_value(RawLexer& lx, int depth) {
 
 int hexval(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
+}  // namespace
+
 // A literal string's bytes, escapes and line ends read as PDF reads them.
-std::string literal_bytes(const char* s, const char* e) {
-  std::string v;
-  ++s;       // "("
-  --e;       // ")"
+void literal_bytes(const char* s, const char* e, std::string& v) {
+  ++s;  // "("
+  --e;  // ")"
+  v.resize(static_cast<size_t>(e > s ? e - s : 0));
+  char* const out = v.data();
+  size_t n = 0;
   while (s < e) {
-    char c = *s++;
-    if (c == '\r') {
-      if (s < e && *s == '\n') ++s;
-      v += '\n';
+    char c = *s;
+    if (c != '\\' && c != '\r') {
+      // What needs no reading, copied whole: a few bytes one by one (an encrypted file's strings
+      // are mostly escapes), a longer run sixteen at a time.
+      const char* plain = s + 1;
+      for (const char* near = std::min(e, s + 8); plain < near && *plain != '\\' && *plain != '\r';) ++plain;
+      if (plain == s + 8 && plain < e) plain = first_of(plain, e, '\\', '\r', '\\', '\r');
+      // A run shorter than eight in one move of eight where they lie before the end (the output
+      // is never longer than what was read of the input, so that they fit in it too).
+      if (plain - s < 8 && e - s >= 8) std::memcpy(out + n, s, 8);
+      else std::memcpy(out + n, s, static_cast<size_t>(plain - s));
+      n += static_cast<size_t>(plain - s);
+      s = plain;
       continue;
     }
-    if (c != '\\') {
-      v += c;
+    ++s;
+    if (c == '\r') {
+      if (s < e && *s == '\n') ++s;
+      out[n++] = '\n';
       continue;
     }
     if (s >= e) break;
     c = *s++;
+    // Three octal digits, as writers escape a binary string's bytes.
+    if (e - s >= 2 && static_cast<unsigned char>(c - '0') < 8 && static_cast<unsigned char>(s[0] - '0') < 8 &&
+        static_cast<unsigned char>(s[1] - '0') < 8) {
+      out[n++] = static_cast<char>(((c - '0') << 6 | (s[0] - '0') << 3 | (s[1] - '0')) & 0xff);
+      s += 2;
+      continue;
+    }
     switch (c) {
-      case 'n': v += '\n'; break;
-      case 'r': v += '\r'; break;
-      case 't': v += '\t'; break;
-      case 'b': v += '\b'; break;
-      case 'f': v += '\f'; break;
+      case 'n': out[n++] = '\n'; break;
+      case 'r': out[n++] = '\r'; break;
+      case 't': out[n++] = '\t'; break;
+      case 'b': out[n++] = '\b'; break;
+      case 'f': out[n++] = '\f'; break;
       case '\r':
         if (s < e && *s == '\n') ++s;
         break;
@@ -381,31 +493,56 @@ std::string literal_bytes(const char* s, const char* e) {
         if (c >= '0' && c <= '7') {
           int o = c - '0';
           for (int k = 0; k < 2 && s < e && *s >= '0' && *s <= '7'; ++k) o = o * 8 + (*s++ - '0');
-          v += static_cast<char>(o & 0xff);
+          out[n++] = static_cast<char>(o & 0xff);
         } else {
-          v += c;
+          out[n++] = c;
         }
     }
   }
-  return v;
+  v.resize(n);
 }
 
-std::string hex_bytes(const char* s, const char* e) {
-  std::string v;
+void hex_bytes(const char* s, const char* e, std::string& v) {
+  v.resize(static_cast<size_t>(e - s) / 2);
+  char* out = v.data();
+  size_t n = 0;
   int half = -1;
-  for (const char* q = s + 1; q < e - 1; ++q) {
-    if (space_char(*q)) continue;
-    const int h = hexval(*q);
+  const char* q = s + 1;
+  // Sixteen digits, then two, at a time while no white space comes between them (as writers write
+  // them).
+#if defined(__SSE2__)
+  for (__m128i values; e - 1 - q >= 16 && hex_digits16(q, values) == 0xffff; q += 16, n += 8) {
+    // Each pair's first digit times sixteen and its second, one byte each.
+    const __m128i high = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00ff)), 4);
+    const __m128i pairs = _mm_or_si128(high, _mm_srli_epi16(values, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(pairs, pairs));
+  }
+#endif
+  for (; e - 1 - q >= 2; q += 2) {
+    const int hi = RawLexer::hex_digit(q[0]), lo = RawLexer::hex_digit(q[1]);
+    if ((hi | lo) < 0) break;
+    out[n++] = static_cast<char>(hi * 16 + lo);
+  }
+  for (; q < e - 1; ++q) {
+    const int h = RawLexer::hex_digit(*q);
+    if (h < 0) continue;  // white space (the lexer let nothing else through)
     if (half < 0) {
       half = h;
     } else {
-      v += static_cast<char>(half * 16 + h);
+      out[n++] = static_cast<char>(half * 16 + h);
       half = -1;
     }
   }
-  if (half >= 0) v += static_cast<char>(half * 16);
-  return v;
+  if (half >= 0) out[n++] = static_cast<char>(half * 16);
+  v.resize(n);
 }
+
+void stored_string_bytes(const char* s, const char* e, std::string& out) {
+  if (*s == '(') literal_bytes(s, e, out);
+  else hex_bytes(s, e, out);
+}
+
+namespace {
 
 std::string name_text(const char* s, const char* e) {
   std::string n;
@@ -450,6 +587,7 @@ bool dict_entries(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, 
     if (*lx.p != '/') return false;
     const char* s = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    lx.name(s, lx.p);
     const std::string key = name_text(s, lx.p);
     if (const std::optional<bool> read = own(std::string_view(s, static_cast<size_t>(lx.p - s)), key)) {
       if (!*read) return false;
@@ -474,13 +612,17 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
   if (c == '/') {
     const char* s = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    lx.name(s, lx.p);
     v = QPDFObjectHandle::newName(name_text(s, lx.p));
     return true;
   }
   if (c == '(') {
     const char* s = nullptr;
     if (!lx.literal(s)) return false;
-    v = QPDFObjectHandle::newString(literal_bytes(s, lx.p));
+    std::string bytes;
+    if (!lx.key) literal_bytes(s, lx.p, bytes);
+    else if (!decrypt_string(*lx.key, s, lx.p, bytes)) return false;
+    v = QPDFObjectHandle::newString(bytes);
     return true;
   }
   if (c == '<') {
@@ -491,7 +633,10 @@ bool parse_value(RawLexer& lx, QPDFObjectHandle& v, const Ref& ref, int depth, s
     }
     const char* s = nullptr;
     if (!lx.hex(s)) return false;
-    v = QPDFObjectHandle::newString(hex_bytes(s, lx.p));
+    std::string bytes;
+    if (!lx.key) hex_bytes(s, lx.p, bytes);
+    else if (!decrypt_string(*lx.key, s, lx.p, bytes)) return false;
+    v = QPDFObjectHandle::newString(bytes);
     return true;
   }
   if (c == '[') {
@@ -549,7 +694,8 @@ bool parse_shared(RawLexer& lx, QPDFObjectHandle& v, const std::string& key, con
   lx.space();
   const char* end = dictionary_end(lx.p, lx.end);
   const std::string_view bytes(lx.p, end ? static_cast<size_t>(end - lx.p) : 0);
-  const bool small = end && bytes.size() <= SharedValues::kLongest;
+  // (Not an encrypted object's: the same bytes are other strings under another object's key.)
+  const bool small = !lx.key && end && bytes.size() <= SharedValues::kLongest;
   if (small)
     for (const SharedValues::Held& h : shared.held)
       if (h.bytes == bytes) {
@@ -619,10 +765,14 @@ namespace {
 
 bool string_bytes(std::string_view text, std::string& out);
 
+
 // The entries of a dictionary read from lx (at its "<<"): each key (as written) and its value's
-// text. False when it is no dictionary the bytes can be sure of.
+// text; where lx decrypts strings, a value holding any as decrypted text kept in `held`. False when
+// it is no dictionary the bytes can be sure of.
 template <typename Entry>
-bool dict_entries(RawLexer& lx, const Entry& entry) {
+bool dict_entries(RawLexer& lx, const Entry& entry, HeldTexts* held = nullptr) {
+  lx.held = lx.key ? held : nullptr;
+  lx.spliced = nullptr;
   lx.space();
   if (lx.end - lx.p < 2 || lx.p[0] != '<' || lx.p[1] != '<') return false;
   lx.p += 2;
@@ -632,28 +782,45 @@ bool dict_entries(RawLexer& lx, const Entry& entry) {
     if (*lx.p == '>') {
       if (lx.end - lx.p < 2 || lx.p[1] != '>') return false;
       lx.p += 2;
-      return true;
+      return !lx.given_up();
     }
     if (*lx.p != '/') return false;
     const char* k = lx.p++;
     while (lx.p < lx.end && regular(*lx.p)) ++lx.p;
+    lx.name(k, lx.p);
     const std::string_view key(k, static_cast<size_t>(lx.p - k));
     lx.space();
     const char* from = lx.p;
     const char* end = nullptr;
     const bool dict = lx.end - lx.p >= 2 && lx.p[0] == '<' && lx.p[1] == '<';
-    if (dict && copied_memo().find(lx.p, lx.end, 1, end)) {
+    const unsigned strings = lx.strings;
+    // An encrypted object's value written with its strings decrypted as it is passed over, where
+    // it holds any.
+    lx.copied = from;
+    // What the memo knows of an encrypted object's value holds no string.
+    if (dict && copied_memo().find(lx.p, lx.end, 1, end, lx.key != nullptr)) {
       lx.p = end;  // copied without fault before
     } else {
       if (!pass_value(lx, 1)) return false;
-      if (dict) copied_memo().keep(from, lx.p, lx.end, 1, {});
+      // (An encrypted object's value holding strings is of no use to anyone's memo.)
+      if (dict && !(lx.key && lx.strings != strings)) copied_memo().keep(from, lx.p, lx.end, 1, {}, lx.strings != strings);
     }
-    if (!entry(key, std::string_view(from, static_cast<size_t>(lx.p - from)))) return false;
+    std::string_view value(from, static_cast<size_t>(lx.p - from));
+    if (lx.key && lx.strings != strings) {
+      if (!lx.spliced) return false;
+      lx.spliced->append(lx.copied, static_cast<size_t>(lx.p - lx.copied));
+      value = *lx.spliced;
+      lx.spliced = nullptr;
+    }
+    if (!entry(key, value)) return false;
   }
 }
 
 // The values of keys of the dictionary at lx (see raw_values).
 bool dict_values(RawLexer& lx, const std::string_view* keys, std::string* values, int count) {
+  // Copied at once: the layer is used from one thread, and nothing is read in between.
+  static HeldTexts held;
+  held.begin();
   return dict_entries(lx, [&](std::string_view key, std::string_view value) {
     if (key.find('#') != std::string_view::npos) return false;
     for (int k = 0; k < count; ++k) {
@@ -663,7 +830,7 @@ bool dict_values(RawLexer& lx, const std::string_view* keys, std::string* values
       if (values[k] == "null") values[k].clear();
     }
     return true;
-  });
+  }, &held);
 }
 
 }  // namespace
@@ -673,8 +840,9 @@ bool raw_values(ObjectIndex& index, QPDFObjGen og, const std::string_view* keys,
   const char* e = nullptr;
   bool top = false;
   for (int k = 0; k < count; ++k) values[k].clear();
-  if (!locate_object(index, og, b, e, top)) return false;
-  RawLexer lx(b, e);
+  StringKey strings;
+  if (!locate_object(index, og, b, e, top, &strings)) return false;
+  RawLexer lx(b, e, &strings);
   return dict_values(lx, keys, values, count);
 }
 
@@ -689,54 +857,6 @@ bool raw_value_end(const char*& p, const char* end) {
   lx.space();
   if (!pass_value(lx, 0)) return false;
   p = lx.p;
-  return true;
-}
-
-bool raw_decrypted_value(const char* b, const char* e, const std::function<bool(std::string&)>& each,
-                         std::string& out, const char*& after, bool& strings, bool& signature) {
-  strings = signature = false;
-  out.clear();
-  // Where the value ends, its syntax checked as every reader of the bytes checks it; then its
-  // strings, tokens being whole within it.
-  RawLexer lx(b, e);
-  lx.space();
-  if (!pass_value(lx, 0)) return false;
-  after = lx.p;
-  const char* copied = b;  // what is in out already (once a string was met)
-  std::string bytes;
-  for (const char* p = b;;) {
-    p = skip_space(p, after);
-    if (p >= after) break;
-    const char c = *p;
-    if (c == '(' || (c == '<' && !(after - p >= 2 && p[1] == '<'))) {
-      RawLexer s(p, after);
-      const char* from = nullptr;
-      if (!(c == '(' ? s.literal(from) : s.hex(from))) return false;
-      bytes = c == '(' ? literal_bytes(from, s.p) : hex_bytes(from, s.p);
-      if (!each(bytes)) return false;
-      out.append(copied, static_cast<size_t>(p - copied));
-      static const char* hex = "0123456789abcdef";
-      out += '<';
-      for (const char ch : bytes) {
-        out += hex[static_cast<unsigned char>(ch) >> 4];
-        out += hex[static_cast<unsigned char>(ch) & 15];
-      }
-      out += '>';
-      copied = p = s.p;
-      strings = true;
-    } else if (c == '<') {
-      p += 2;
-    } else if (c == '/') {
-      const char* s = p++;
-      while (p < after && regular(*p)) ++p;
-      if (name_text(s, p) == "/Sig") signature = true;
-    } else if (delimiter(c)) {
-      ++p;
-    } else {
-      while (p < after && regular(*p)) ++p;
-    }
-  }
-  if (strings) out.append(copied, static_cast<size_t>(after - copied));
   return true;
 }
 
@@ -958,14 +1078,15 @@ bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::
 }
 
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
-                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref) {
+                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref,
+                     StringKey* strings) {
   stream = false;
   length_text = {};
-  RawLexer lx(b, e);
+  RawLexer lx(b, e, strings);
   if (!top) return copy_value(lx, text, ref, 0);
   // One pass, /Length left out as a stream's dictionary is written without it; a dictionary that
   // turns out not to be a stream's and has a /Length (rare) is copied again whole.
-  if (!copy_value(lx, text, ref, 0, "/Length", &length_text)) return false;
+  if (!copy_value(lx, text, ref, 0, "/Length", &length_text) || lx.given_up()) return false;
   lx.space();
   const std::string_view w = lx.word();
   if (w == "stream") {
@@ -978,8 +1099,8 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
   if (length_text.empty()) return true;
   length_text = {};
   text.clear();
-  RawLexer again(b, e);
-  return copy_value(again, text, ref, 0);
+  RawLexer again(b, e, strings);
+  return copy_value(again, text, ref, 0) && !again.given_up();
 }
 
 namespace {
@@ -991,12 +1112,12 @@ bool string_bytes(std::string_view text, std::string& out) {
   const char* s = nullptr;
   if (lx.p < lx.end && *lx.p == '(') {
     if (!lx.literal(s)) return false;
-    out = literal_bytes(s, lx.p);
+    literal_bytes(s, lx.p, out);
     return true;
   }
   if (lx.p < lx.end && *lx.p == '<' && !(lx.end - lx.p >= 2 && lx.p[1] == '<')) {
     if (!lx.hex(s)) return false;
-    out = hex_bytes(s, lx.p);
+    hex_bytes(s, lx.p, out);
     return true;
   }
   return false;
@@ -1017,14 +1138,16 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
     const char* e = text.data() + text.size();
     QPDFObjGen og;
     bool top = false;
+    StringKey strings;
     if (raw_reference(text, og)) {
-      if (!locate_object(index, og, b, e, top) || !walk.enter(og)) return false;
+      if (!locate_object(index, og, b, e, top, &strings) || !walk.enter(og)) return false;
     }
-    RawLexer lx(b, e);
+    RawLexer lx(b, e, &strings);
     bool ok = true;
     // A node's /Kids and /Names as readers take them: the last entry of each (the views stay good
-    // until the next node is located).
+    // until the next node is located; an encrypted node's /Names decrypted into held).
     std::string_view kids_text, names_text;
+    HeldTexts held;
     const bool read = dict_entries(lx, [&](std::string_view key, std::string_view value) {
       if (key.find('#') != std::string_view::npos) return ok = false;
       if (!tree) {
@@ -1037,7 +1160,7 @@ bool raw_name_entries(ObjectIndex& index, std::string_view root, bool tree,
       if (key == "/Kids") kids_text = value;
       else if (key == "/Names") names_text = value;
       return true;
-    });
+    }, &held);
     if (!read || !ok) return false;
     if (top) {
       lx.space();
@@ -1072,9 +1195,13 @@ bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std
   const char* b = nullptr;
   const char* e = nullptr;
   bool top = false;
-  if (!locate_object(index, og, b, e, top)) return false;
-  RawLexer lx(b, e);
-  if (!dict_entries(lx, entry)) return false;
+  StringKey strings;
+  if (!locate_object(index, og, b, e, top, &strings)) return false;
+  // Values decrypted, kept until the next object's entries are read (the layer is used from one thread).
+  static HeldTexts held;
+  held.begin();
+  RawLexer lx(b, e, &strings);
+  if (!dict_entries(lx, entry, &held)) return false;
   if (!top) return true;
   lx.space();
   return lx.word() == "endobj";
@@ -1230,18 +1357,19 @@ bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
   const char* e = nullptr;
   bool top = false;
   if (stream) *stream = false;
-  if (!locate_object(index, og, b, e, top)) return false;
-  if (top) return parse_top_object(b, e, v, ref, stream, skip_key, shared);
+  StringKey strings;
+  if (!locate_object(index, og, b, e, top, &strings)) return false;
+  if (top) return parse_top_object(b, e, v, ref, stream, skip_key, shared, &strings);
   RawLexer lx(b, e);
   return parse_top(lx, v, ref, skip_key, shared);
 }
 
 bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
                       const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream, std::string_view skip_key,
-                      SharedValues* shared) {
+                      SharedValues* shared, StringKey* strings) {
   if (stream) *stream = false;
-  RawLexer lx(b, e);
-  if (!parse_top(lx, v, ref, skip_key, shared)) return false;
+  RawLexer lx(b, e, strings);
+  if (!parse_top(lx, v, ref, skip_key, shared) || lx.given_up()) return false;
   // The object ends where it should, or it is not what QPDF reads.
   lx.space();
   const std::string_view w = lx.word();

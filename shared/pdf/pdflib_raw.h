@@ -3,11 +3,16 @@
 #pragma once
 
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pdfimpl {
 
@@ -15,6 +20,53 @@ namespace pdfimpl {
 class RawLexer;
 // A number as PDF writes it: sign, digits, at most one point (pdflib_raw.cpp).
 bool is_number(std::string_view t);
+// The bytes of the string whose text runs from s to e (its delimiters included), as written.
+void stored_string_bytes(const char* s, const char* e, std::string& out);
+void literal_bytes(const char* s, const char* e, std::string& out);
+void hex_bytes(const char* s, const char* e, std::string& out);
+// A string's bytes appended to out as a literal string, as short as is safe (how decrypted strings
+// are written, as most writers write theirs): a backslash and the parentheses escaped, and a
+// carriage return, which a reader would take for a line end.
+inline void put_literal_string(std::string& out, std::string_view bytes) {
+  size_t escapes = 0, at = 0;
+#if defined(__SSE2__)
+  const __m128i escape = _mm_set1_epi8('\\'), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'),
+                cr = _mm_set1_epi8('\r');
+  auto escaped = [&](const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, escape), _mm_cmpeq_epi8(v, open)),
+                                                                _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, cr)))));
+  };
+  for (; at + 16 <= bytes.size(); at += 16)
+    if (const unsigned m = escaped(bytes.data() + at)) escapes += static_cast<size_t>(__builtin_popcount(m));
+  if (at < bytes.size()) {
+    // The last few bytes, sixteen in room of their own.
+    char last[16] = {};
+    std::memcpy(last, bytes.data() + at, bytes.size() - at);
+    if (const unsigned m = escaped(last) & ((1u << (bytes.size() - at)) - 1)) escapes += static_cast<size_t>(__builtin_popcount(m));
+  }
+#else
+  for (const char c : bytes) escapes += c == '\\' || c == '(' || c == ')' || c == '\r';
+#endif
+  const size_t from = out.size();
+  out.resize(from + bytes.size() + escapes + 2);
+  char* o = out.data() + from;
+  *o++ = '(';
+  if (escapes == 0) {
+    std::memcpy(o, bytes.data(), bytes.size());
+    o += bytes.size();
+  } else {
+    for (const char c : bytes) {
+      if (c == '\\' || c == '(' || c == ')' || c == '\r') {
+        *o++ = '\\';
+        *o++ = c == '\r' ? 'r' : c;
+      } else {
+        *o++ = c;
+      }
+    }
+  }
+  *o = ')';
+}
 // One value copied from lx into out, each reference replaced by what ref gives; the value of
 // skip_key (in a dictionary at the top) is left out and its text given in *skipped.
 bool raw_copy_value(RawLexer& lx, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
@@ -27,12 +79,6 @@ bool raw_reference(std::string_view text, QPDFObjGen& og);  // the text is one r
 bool raw_text_values(std::string_view dict, const std::string_view* keys, std::string* values, int count);
 // Past one value (p moved); false when there is none.
 bool raw_value_end(const char*& p, const char* end);
-// The value at b (bytes up to e) as written, each string's bytes made what `each` makes them (false:
-// the value is not read) and written as a hex string, into out; after: just past the value. strings:
-// whether it holds any (out is written only then); signature: whether it names /Sig (a signature's
-// /Contents are stored as they are). False where the value cannot be read here.
-bool raw_decrypted_value(const char* b, const char* e, const std::function<bool(std::string&)>& each,
-                         std::string& out, const char*& after, bool& strings, bool& signature);
 // An array of whole numbers, or of strings (their bytes), from its text.
 bool raw_numbers(std::string_view text, std::vector<unsigned long long>& out);
 bool raw_strings(std::string_view text, std::vector<std::string>& out);
@@ -51,8 +97,10 @@ bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::
 // An object's value copied from its bytes (from just after "N G obj" when top); a stream's
 // dictionary without its /Length, whose text is given in length_text, *stream set and *after just
 // past its "stream" keyword.
+// strings: what decrypts the object's strings (locate_object's), which are written decrypted.
 bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, std::string_view& length_text,
-                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref);
+                     bool& stream, const char*& after, const std::function<std::string(QPDFObjGen)>& ref,
+                     StringKey* strings = nullptr);
 // Object og's value parsed from the bytes, references made what ref gives; a stream's dictionary
 // (*stream set). False unless the object ends where it should ("endobj", or "stream" after a
 // dictionary): QPDF then reads it.
@@ -61,10 +109,11 @@ bool raw_copy_object(const char* b, const char* e, bool top, std::string& text, 
 bool parse_object(ObjectIndex& index, QPDFObjGen og, QPDFObjectHandle& v,
                   const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
                   std::string_view skip_key = {}, SharedValues* shared = nullptr);
-// The same for an object of the file's body whose bytes start at b (just past "N G obj").
+// The same for an object of the file's body whose bytes start at b (just past "N G obj"), its
+// strings decrypted by `strings` where given.
 bool parse_top_object(const char* b, const char* e, QPDFObjectHandle& v,
                       const std::function<QPDFObjectHandle(QPDFObjGen)>& ref, bool* stream = nullptr,
-                      std::string_view skip_key = {}, SharedValues* shared = nullptr);
+                      std::string_view skip_key = {}, SharedValues* shared = nullptr, StringKey* strings = nullptr);
 // The entries of a name tree (tree) or of a dictionary of names (a catalog's /Dests) from their
 // bytes, the tree or dictionary given by the text of its value (a reference, or written in place):
 // each name's bytes (for a dictionary: the key without its "/") and its value's text. False when any
@@ -100,8 +149,9 @@ private:
   std::vector<bool> seen_;
   size_t taken_ = 0;
 };
-// The entries of dictionary object og from its bytes: each key as written and its value's text.
-// False when the bytes cannot be sure of it (or entry gives false).
+// The entries of dictionary object og from its bytes: each key as written and its value's text
+// (in an encrypted file a value holding strings with them decrypted, valid until the entries of
+// another object are read). False when the bytes cannot be sure of it (or entry gives false).
 bool raw_entries(ObjectIndex& index, QPDFObjGen og, const std::function<bool(std::string_view, std::string_view)>& entry);
 // The same over a dictionary's text.
 bool raw_text_entries(std::string_view dict, const std::function<bool(std::string_view, std::string_view)>& entry);

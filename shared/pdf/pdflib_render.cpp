@@ -3,12 +3,15 @@
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_input.h"
 #include "shared/pdf/pdflib_markup.h"
+#include "shared/pdf/pdflib_render.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfDocument>
 
+#include <qpdf/Pl_Count.hh>
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
@@ -348,13 +351,10 @@ std::vector<QPDFObjectHandle> content_of(QPDFObjectHandle contents) {
   return v;
 }
 
-// The content of `streams` in turn (an end of line between two where the first has none), then
-// `then`, parsed by `cb` through `scratch`, a stream of the document kept for it: false, nothing
-// parsed, where they decode to more than a page can hold (the decoding stops there: a few bytes
-// of chained filters may stand for petabytes). A stream that cannot be decoded gives what QPDF
-// gives of it, as QPDF's own parse of a page reads it.
-bool parse_bounded(const std::vector<QPDFObjectHandle>& streams, QPDFObjectHandle scratch,
-                   QPDFObjectHandle::ParserCallbacks* cb, const std::string* then = nullptr) {
+}  // namespace
+
+bool pdfimpl::parse_bounded(const std::vector<QPDFObjectHandle>& streams, QPDFObjectHandle scratch,
+                            QPDFObjectHandle::ParserCallbacks* cb, const std::string* then) {
   std::string data;
   {
     Pl_String sink("content to scan", nullptr, data);
@@ -375,6 +375,10 @@ bool parse_bounded(const std::vector<QPDFObjectHandle>& streams, QPDFObjectHandl
   scratch.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
   return true;
 }
+
+namespace {
+
+using pdfimpl::parse_bounded;
 
 Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPDF& pdf) {
   QPDFPageObjectHelper ph(page);
@@ -428,6 +432,111 @@ Verdict scan_page(QPDFObjectHandle page, const std::string* pending_content, QPD
   // Forms past the walk's budget were not read: the render decides.
   if (work.cut() && result == Verdict::Grey) result = Verdict::Unknown;
   return result;
+}
+
+// ---- What the renderer is given. Qt PDF decodes a stream whole (a Flate stage as far as a
+// gigabyte) and ends the program where memory runs out on the way: a page is drawn only where each
+// stream it draws with (its content, forms, images, fonts and their programs, glyphs, patterns,
+// shadings, functions, profiles) decodes no further than a page's content may (kMostJoined), an
+// image no further than its own size where that is more. Else it is judged colour, which prints
+// it as it is.
+
+// Whether QPDF undoes filter name in a stream it decodes for the layer (not an image coding).
+bool undone_here(QPDFObjectHandle name) {
+  static const std::set<std::string> undone = {"/FlateDecode",   "/Fl",  "/LZWDecode",     "/LZW", "/RunLengthDecode",
+                                               "/RL",            "/ASCII85Decode", "/A85", "/ASCIIHexDecode",
+                                               "/AHx",           "/Crypt"};
+  return name.isName() && undone.count(name.getName()) > 0;
+}
+
+// An image's own size: its rows of samples (its colour space's components, at most four where it
+// does not say; one for a mask).
+unsigned long long image_size(QPDFObjectHandle dict) {
+  auto whole = [&](const char* key, long long otherwise) {
+    QPDFObjectHandle v = dict.getKey(key);
+    return v.isInteger() && v.getIntValue() > 0 ? static_cast<unsigned long long>(std::min(v.getIntValue(), 1LL << 24))
+                                                : static_cast<unsigned long long>(otherwise);
+  };
+  const bool mask = dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue();
+  const Space space = space_of(dict.getKey("/ColorSpace"), QPDFObjectHandle());
+  const unsigned long long components = mask                                   ? 1
+                                        : space.kind == SpaceKind::Gray        ? 1
+                                        : space.kind == SpaceKind::RGB         ? 3
+                                        : space.kind == SpaceKind::DeviceN     ? std::max<size_t>(1, space.black_components.size())
+                                        : space.kind == SpaceKind::BlackSeparation || space.kind == SpaceKind::OtherSeparation ? 1
+                                                                                : 4;
+  const unsigned long long bits = whole("/BitsPerComponent", mask ? 1 : 8);
+  return whole("/Height", 1) * ((whole("/Width", 1) * components * bits + 7) / 8);
+}
+
+// Whether stream s decodes within `most`: its stored bytes times what its filters can make of them
+// are within it (nothing decoded), or it decodes no further (as far as the filters QPDF undoes,
+// before an image coding; through scratch).
+bool decodes_within(QPDFObjectHandle s, unsigned long long most, QPDFObjectHandle scratch) {
+  QPDFObjectHandle dict = s.getDict();
+  QPDFObjectHandle filter = dict.getKey("/Filter"), parms = dict.getKey("/DecodeParms");
+  const std::vector<QPDFObjectHandle> names = filter.isArray() ? filter.getArrayAsVector()
+                                              : filter.isNull() ? std::vector<QPDFObjectHandle>{}
+                                                                : std::vector<QPDFObjectHandle>{filter};
+  size_t lead = 0;
+  while (lead < names.size() && undone_here(names[lead])) ++lead;
+  // The stored bytes (counted, or kept where they are decoded through scratch).
+  auto stored = [&](Pipeline* p) {
+    bool filtered = false;
+    try {
+      pdfimpl::pipe_stream(s, p, &filtered, qpdf_dl_none, true);
+    } catch (const std::exception&) {
+      rethrow_out_of_memory();
+    }
+  };
+  Pl_Discard none;
+  Pl_Count size("stored bytes", &none);
+  stored(&size);
+  if (static_cast<double>(size.getCount()) * pdfimpl::decode_growth(filter, lead) <= static_cast<double>(most)) return true;
+  pdfimpl::DecodeBound count(nullptr, static_cast<size_t>(std::min<unsigned long long>(most, SIZE_MAX)));
+  if (lead == names.size()) {
+    decode_into(s, count);
+    return !count.over();
+  }
+  // The stages before an image coding, undone on the stored bytes.
+  const std::vector<QPDFObjectHandle> each = parms.isArray() ? parms.getArrayAsVector() : std::vector<QPDFObjectHandle>{parms};
+  std::vector<QPDFObjectHandle> stages(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(lead)), their;
+  for (size_t i = 0; i < lead; ++i) their.push_back(i < each.size() ? each[i] : QPDFObjectHandle::newNull());
+  std::string data;
+  Pl_String keep("stored", nullptr, data);
+  stored(&keep);
+  scratch.replaceStreamData(data, QPDFObjectHandle::newArray(stages), QPDFObjectHandle::newArray(their));
+  std::string().swap(data);
+  decode_into(scratch, count);
+  scratch.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  return !count.over();
+}
+
+// Whether everything page draws with (its content and what its resources and group lead to) decodes
+// within what the renderer is given, within a walk's budget.
+bool drawn_within_bounds(QPDFObjectHandle page, QPDF& pdf) {
+  pdfimpl::ObjectWalk<QPDFObjectHandle> walk(100'000);
+  auto look = [&](QPDFObjectHandle v) {
+    if (v.isDictionary() || v.isArray() || v.isStream()) walk.push(v.isIndirect() ? v.getObjGen() : QPDFObjGen(), v);
+  };
+  for (const char* key : {"/Contents", "/Resources", "/Group"}) look(page.getKey(key));
+  QPDFObjectHandle scratch = pdf.newStream();
+  for (QPDFObjectHandle o; walk.next(o);) {
+    if (o.isStream()) {
+      QPDFObjectHandle dict = o.getDict();
+      const bool image = dict.getKey("/Subtype").isNameAndEquals("/Image");
+      if (!decodes_within(o, std::max<unsigned long long>(pdfimpl::kMostJoined, image ? image_size(dict) : 0), scratch))
+        return false;
+      o = dict;
+    }
+    if (o.isDictionary()) {
+      for (const std::string& key : o.getKeys())
+        if (key != "/Parent" && key != "/P") look(o.getKey(key));
+    } else if (o.isArray()) {
+      for (QPDFObjectHandle v : o.aitems()) look(v);
+    }
+  }
+  return !walk.cut();
 }
 
 }  // namespace
@@ -512,7 +621,9 @@ bool PdfLib::IsGreyPage(int page) {
     d->full_page(pg);
     d->annotations_back(pg);  // what they show is part of the page's colours
     d->make_real(pg);  // what the page draws with, read from the input's bytes
-    return scan_page(pg, current ? &d->content : nullptr, *d->out);
+    const Verdict v = scan_page(pg, current ? &d->content : nullptr, *d->out);
+    // What the scan cannot tell is drawn, where the renderer can draw it.
+    return v == Verdict::Unknown && !drawn_within_bounds(pg, *d->out) ? Verdict::Colour : v;
   });
   if (v != Verdict::Unknown) return v == Verdict::Grey;
   // Shadings, patterns, colour images: judge the pixels. A renderer turns pure black ink into a

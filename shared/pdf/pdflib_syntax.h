@@ -6,6 +6,7 @@
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_index.h"
 #include "shared/pdf/pdflib_memo.h"
+#include "shared/pdf/pdflib_raw.h"
 
 #include <cctype>
 #include <charconv>
@@ -54,7 +55,8 @@ struct Keys {
 
 class Reader {
 public:
-  Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
+  Reader(const char* begin, const char* end, StringKey* strings = nullptr)
+      : p_(begin), end_(end), strings_(strings && strings->index ? strings : nullptr) {}
 
   void space() { p_ = skip_space(p_, end_); }
 
@@ -69,6 +71,21 @@ public:
   // space) would otherwise be scanned to its end for every object listed there; beyond the look
   // the object is QPDF's to find.
   bool header(QPDFObjGen og) {
+    // As objects mostly begin, where the offset points: "N G obj", single spaces, read at once.
+    if (end_ - p_ >= 7 && p_[0] >= '0' && p_[0] <= '9') {
+      const char* q = p_;
+      long long n = 0, g = 0;
+      auto number = [&](long long& v) {
+        const char* from = q;
+        while (q < end_ && *q >= '0' && *q <= '9' && q - from < 18) v = v * 10 + (*q++ - '0');
+        return q > from && q < end_ && *q == ' ';
+      };
+      if (number(n) && ++q < end_ && *q >= '0' && *q <= '9' && number(g) && end_ - q >= 4 && q[1] == 'o' &&
+          q[2] == 'b' && q[3] == 'j' && (end_ - q == 4 || !is_regular(q[4]))) {
+        p_ = q + 4;
+        return n == og.getObj() && g == og.getGen();
+      }
+    }
     const char* end = end_;
     const char* from = p_;
     if (end_ - p_ > kHeaderLook) end_ = p_ + kHeaderLook;
@@ -98,8 +115,9 @@ public:
         for (int k = 0; k < keys.count; ++k)
           if (key_ == keys.names[k]) slot = k;
       } else {
-        ++p_;
+        const char* from = p_++;
         while (p_ < end_ && is_regular(*p_)) ++p_;
+        seen(from);
       }
       if (slot < 0) {
         if (!skip(depth)) return false;
@@ -154,6 +172,14 @@ public:
 
   const char* pos() const { return p_; }
 
+  // Whether an encrypted object read so far is a signature's whose strings were decrypted: what
+  // was read of it is given up (QPDF reads it; see is_sig_name).
+  bool given_up() {
+    if (!strings_ || !sig_ || strings_met_ == 0) return false;
+    signature_met(*strings_);
+    return true;
+  }
+
   // Inside a dictionary: 0 at its next key, 1 past its end, -1 at anything else.
   int dict_next() {
     space();
@@ -198,10 +224,16 @@ public:
     }
     if (c == '<' && end_ - p_ >= 2 && p_[1] == '<') return dict_text(out, depth);
     const char* start = p_;
-    if (c == '<') {
-      if (!hex_string()) return false;
-    } else if (c == '(') {
-      if (!literal_string()) return false;
+    if (c == '<' || c == '(') {
+      if (!(c == '<' ? hex_string() : literal_string())) return false;
+      ++strings_met_;
+      if (strings_) {
+        // An encrypted object's string: its bytes decrypted, written as a literal string.
+        static std::string plain;  // room kept (the layer is used from one thread)
+        if (!decrypt_string(*strings_, start, p_, plain)) return false;
+        put_literal_string(out, plain);
+        return true;
+      }
     } else if (is_delimiter(c)) {
       return false;
     } else {
@@ -259,6 +291,11 @@ private:
 
   // The name at p_ appended to out with every byte that is not a plain regular character as #xx.
   void name_text(std::string& out) {
+    const char* from = p_;
+    name_text_of(out);
+    seen(from);
+  }
+  void name_text_of(std::string& out) {
     const char* s = p_ + 1;
     const char* e = s;
     while (e < end_ && plain(*e)) ++e;
@@ -336,6 +373,11 @@ private:
   }
 
   void name(std::string& out) {
+    const char* from = p_;
+    name_escaped(out);
+    seen(from);
+  }
+  void name_escaped(std::string& out) {
     out += *p_++;  // '/', kept as QPDF spells names
     while (p_ < end_ && is_regular(*p_)) {
       if (*p_ == '#' && end_ - p_ >= 3 && std::isxdigit(static_cast<unsigned char>(p_[1])) &&
@@ -350,18 +392,9 @@ private:
   }
 
   bool literal_string() {
-    int depth = 0;
-    while (p_ < end_) {
-      const char c = *p_++;
-      if (c == '\\') {
-        if (p_ < end_) ++p_;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        if (--depth == 0) return true;
-      }
-    }
-    return false;
+    const char* after = literal_end(p_, end_);
+    p_ = after ? after : end_;
+    return after != nullptr;
   }
 
   bool hex_string() {
@@ -376,6 +409,17 @@ private:
     bool negative = false;
     if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
     const std::string_view body = t.substr(k);
+    // A whole number of at most 18 digits, as most are: read in one pass.
+    if (!body.empty() && body.size() <= 18) {
+      long long i = 0;
+      size_t at = 0;
+      for (; at < body.size() && body[at] >= '0' && body[at] <= '9'; ++at) i = i * 10 + (body[at] - '0');
+      if (at == body.size()) {
+        v.kind = Val::Int;
+        v.i = negative ? -i : i;
+        return true;
+      }
+    }
     size_t dots = 0, figures = 0;
     for (char c : body) {
       if (c == '.') ++dots;
@@ -424,10 +468,12 @@ private:
     space();
     if (p_ >= end_) return false;
     switch (*p_) {
-      case '/':
-        ++p_;
+      case '/': {
+        const char* from = p_++;
         while (p_ < end_ && is_regular(*p_)) ++p_;
+        seen(from);
         return true;
+      }
       case '[':
         return array(nullptr, depth);
       case '<':
@@ -441,7 +487,7 @@ private:
         const std::string_view t = word();
         if (t.empty()) return false;
         {
-          Val ignored;
+          static Val ignored;  // kept from token to token (the layer is used from one thread)
           if (!number(t, ignored) && !t.empty() && (t[0] == '+' || t[0] == '-' || (t[0] >= '0' && t[0] <= '9')) &&
               t.find_first_not_of("+-0123456789") == std::string_view::npos)
             return false;  // an integer QPDF cannot convert
@@ -520,15 +566,17 @@ private:
           // whose dictionaries are equal can be told to draw the same.
           const char* start = p_;
           const char* end = nullptr;
-          if (const std::string* known = canonical_memo().find(p_, end_, depth, end)) {
+          // What the memo knows of an encrypted object's value holds no string.
+          if (const std::string* known = canonical_memo().find(p_, end_, depth, end, strings_ != nullptr)) {
             v.text = *known;
             v.has_text = true;
             p_ = end;
             return true;
           }
+          const unsigned strings = strings_met_;
           if (canonical(v.text, depth)) {
             v.has_text = true;
-            canonical_memo().keep(start, p_, end_, depth, v.text);
+            canonical_memo().keep(start, p_, end_, depth, v.text, strings_met_ != strings);
             return true;
           }
           v.text.clear();
@@ -580,6 +628,13 @@ private:
 
   const char* p_;
   const char* end_;
+  StringKey* strings_;  // what decrypts the strings canonical writes (none: as stored)
+  unsigned strings_met_ = 0;  // strings canonical wrote
+  bool sig_ = false;          // an encrypted object's /Sig met
+  // The name from `from` to here, met.
+  void seen(const char* from) {
+    if (strings_ && !sig_) sig_ = is_sig_name(from, p_);
+  }
   std::string key_;
   Val scratch_;
 };

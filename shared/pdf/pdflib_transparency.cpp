@@ -21,6 +21,8 @@
 #include "shared/pdf/pdflib_syntax.h"
 #include "shared/pdf/pdflib_walk.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -142,7 +144,7 @@ public:
   ~TransparencyWalk() {
     // What a long category dictionary took (a shared dictionary of 100,000 images) is given back;
     // a page's few entries are kept for the next walk.
-    for (size_t i = 0; i < entries_at_.size(); ++i) {
+    for (size_t i = 0; i <= deepest_; ++i) {
       if (entries_at_[i].capacity() > 1024) std::vector<Entry>().swap(entries_at_[i]);
       if (last_at_[i].bucket_count() > 1024) std::unordered_map<std::string, size_t>().swap(last_at_[i]);
     }
@@ -283,10 +285,7 @@ private:
     if (depth > 0 && !walk_.spend()) return kDone;  // the walk is cut: it cannot tell
     pdfimpl::Reader r(b, e);
     if (!r.open_dict()) return kSlow;
-    if (entries_at_.size() <= static_cast<size_t>(depth)) {
-      entries_at_.resize(static_cast<size_t>(depth) + 1);
-      last_at_.resize(static_cast<size_t>(depth) + 1);
-    }
+    deepest_ = std::max(deepest_, static_cast<size_t>(depth));
     std::vector<Entry>& list = entries_at_[static_cast<size_t>(depth)];
     size_t n = 0;
     Span spans[kKeys];
@@ -569,10 +568,13 @@ private:
   pdfimpl::ObjectWalk<Look> walk_;
   std::vector<Met> read_;  // the objects read, in order
   bool definite_ = false;
+  size_t deepest_ = 0;  // the deepest slot this walk used
   // A category dictionary's entries by depth, and where each key is given last: kept from walk to
-  // walk (the layer is used from one thread), as every page walks.
-  static inline std::vector<std::vector<Entry>> entries_at_;
-  static inline std::vector<std::unordered_map<std::string, size_t>> last_at_;
+  // walk (the layer is used from one thread), as every page walks. One slot for every depth the
+  // text is read to, made once: a list in use stays where it is while a value inside it is read
+  // at the next depth.
+  static inline std::array<std::vector<Entry>, pdfimpl::kMaxValueDepth + 1> entries_at_;
+  static inline std::array<std::unordered_map<std::string, size_t>, pdfimpl::kMaxValueDepth + 1> last_at_;
 };
 
 bool walk(Impl& d, Impl::ImportFile& f, const std::vector<QPDFObjectHandle>& roots, Refs& refs,

@@ -860,6 +860,7 @@ private:
       return s;
     };
     l.borrow();
+    if (f.index) pdfimpl::prepare_strings(*f.index, listed);
     for (QPDFObjGen og : listed) {
       if (l.used == l.texts.size()) l.texts.emplace_back();
       const int as_text = d_.relink_text(f, og, origin, page, l.texts[l.used], page_ref);
@@ -873,6 +874,8 @@ private:
       if (v.isDictionary()) {
         if (v.hasKey("/P")) v.replaceKey("/P", d_.pages.ref(page));
         if (!d_.relink(v, origin)) continue;
+        // Drawn anew as it prints over the page alone (see looks_as_alone).
+        d_.give_look(page, og, v);
       }
       l.kept.emplace_back(og, v);
       l.text_of.push_back(-1);
@@ -1244,6 +1247,7 @@ private:
     const char* b = nullptr;
     const char* e = nullptr;
     bool top = false;
+    StringKey strings;  // none for a value held from its object stream
     std::string held;
     if (auto h = held_values_.find(RawKey{&f, og}); h != held_values_.end()) {
       held.swap(h->second);  // the value as it lies in its stream, whole
@@ -1253,12 +1257,12 @@ private:
       b = held.data();
       e = held.data() + held.size();
     }
-    if (!held.empty() || (f.index && pdfimpl::locate_object(*f.index, og, b, e, top))) {
+    if (!held.empty() || (f.index && pdfimpl::locate_object(*f.index, og, b, e, top, &strings))) {
       std::string text;
       std::string_view length_text;
       const char* after = nullptr;
       // A stream naming a crypt filter of its own is QPDF's to read, and written without it.
-      if (copy_from_bytes(f, b, e, top, text, length_text, after, ref) &&
+      if (copy_from_bytes(f, b, e, top, text, length_text, after, ref, &strings) &&
           !(stream_follows_ && text.find("/Crypt") != std::string::npos)) {
         if (!stream_follows_) {
           add_to_batch(number, std::move(text));
@@ -1328,7 +1332,7 @@ private:
 
   template <typename Ref>
   bool copy_from_bytes(Impl::ImportFile& f, const char* b, const char* e, bool top, std::string& text,
-                       std::string_view& length_text, const char*& after, const Ref& ref);
+                       std::string_view& length_text, const char*& after, const Ref& ref, StringKey* strings);
 
   void write_xref(int root, int info, const std::string& id) {
     const int number = allocate();
@@ -1442,9 +1446,10 @@ private:
 
 template <typename Ref>
 bool OutputWriter::copy_from_bytes(Impl::ImportFile&, const char* b, const char* e, bool top, std::string& text,
-                                   std::string_view& length_text, const char*& after, const Ref& ref) {
+                                   std::string_view& length_text, const char*& after, const Ref& ref,
+                                   StringKey* strings) {
   stream_follows_ = false;
-  return raw_copy_object(b, e, top, text, length_text, stream_follows_, after, ref);
+  return raw_copy_object(b, e, top, text, length_text, stream_follows_, after, ref, strings);
 }
 
 }  // namespace pdfimpl

@@ -4,9 +4,11 @@
 // cross-reference streams of the usual forms, chained by /Prev. A file with anything else (a hybrid
 // file, encryption, a table that does not parse, an entry beyond /Size, a loop) is opened by QPDF, as
 // is any file once the job asks QPDF for one of its objects.
+#include "shared/pdf/pdflib_bound.h"
 #include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_input.h"
 #include "shared/pdf/pdflib_raw.h"
 #include "shared/pdf/pdflib_recover.h"
 #include "shared/pdf/pdflib_xref.h"
@@ -38,6 +40,7 @@ bool keyword(const char*& p, const char* end, std::string_view w) {
 struct Section {
   std::string trailer;  // the dictionary's text
   std::vector<std::pair<unsigned long long, XrefEntry>> entries;  // in the order the section gives them
+  bool past_bound = false;  // a cross-reference stream that decodes past what its entries hold
 };
 
 // A classic table from just past its "xref" keyword, and its trailer.
@@ -116,6 +119,61 @@ long long integer_of(const std::string& text, bool& ok) {
   return static_cast<long long>(v);
 }
 
+// Whether the data of a cross-reference stream from p (its dictionary's values v: /Type, /W, /Index,
+// /Size, /Filter, /DecodeParms, /Length; length: its /Length where that is a number within the
+// file) decode past what its entries hold, a megabyte beside them for what writers leave after:
+// QPDF decodes such a stream whole before it reads an entry (a few bytes of chained filters can
+// stand for petabytes), where viewers read its entries alone. Decoded only where its filters could
+// make that much of its stored bytes (those up to its endstream where /Length is not found).
+bool past_its_entries(const char* p, const char* end, long long length, const std::string* v) {
+  if (v[4].empty()) return false;
+  std::vector<unsigned long long> w, index;
+  unsigned long long width = 0, entries = 0;
+  if (raw_numbers(v[1], w))
+    for (unsigned long long x : w) width += std::min<unsigned long long>(x, 8);
+  bool ok = false;
+  if (!v[2].empty() && raw_numbers(v[2], index))
+    for (size_t k = 1; k < index.size(); k += 2) entries += std::min<unsigned long long>(index[k], 50000000);
+  else if (const long long n = integer_of(v[3], ok); ok && n > 0)
+    entries = static_cast<unsigned long long>(std::min(n, 50000000LL));
+  const unsigned long long most = width * entries + (1u << 20);
+  size_t stored = 0;
+  const char* after = length >= 0 ? skip_space(p + length, end) : end;
+  if (length >= 0 && keyword(after, end, "endstream")) {
+    stored = static_cast<size_t>(length);
+  } else {
+    const size_t at = std::string_view(p, static_cast<size_t>(end - p)).find("endstream");
+    stored = at == std::string_view::npos ? static_cast<size_t>(end - p) : at;
+  }
+  QPDFObjectHandle filter, parms;
+  try {
+    filter = QPDFObjectHandle::parse(v[4]);
+    parms = v[5].empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::parse(v[5]);
+  } catch (const std::exception& e) {
+    if (out_of_memory(e)) throw;
+    return false;  // nothing QPDF decodes either
+  }
+  if (static_cast<double>(stored) * decode_growth(filter) <= static_cast<double>(most)) return false;
+  // Decoded by QPDF's filters, as QPDF decodes it, in a document of the reader's own (the layer is
+  // used from one thread).
+  static QPDF* scratch = [] {
+    auto* q = new QPDF;
+    q->emptyPDF();
+    return q;
+  }();
+  static QPDFObjectHandle stream = scratch->newStream();
+  stream.replaceStreamData(std::string(p, stored), filter, parms);
+  DecodeBound bound(nullptr, static_cast<size_t>(most));
+  bool filtered = false;
+  try {
+    pipe_stream(stream, &bound, &filtered, qpdf_dl_specialized, true);
+  } catch (const std::exception& e) {
+    if (out_of_memory(e)) throw;
+  }
+  stream.replaceStreamData(std::string(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  return bound.over();
+}
+
 // A cross-reference stream at p ("N G obj" onwards): its entries and its dictionary.
 bool read_stream(const char* p, const char* end, Section& s) {
   unsigned long long n = 0, g = 0;
@@ -137,9 +195,12 @@ bool read_stream(const char* p, const char* end, Section& s) {
   if (!keyword(p, end, "stream")) return false;
   bool ok = false;
   const long long length = integer_of(v[6], ok);  // a reference would need this table to read
-  if (!ok) return false;
   p = stream_data_start(p, end);
-  if (length < 0 || length > end - p) return false;
+  if (past_its_entries(p, end, ok && length >= 0 && length <= end - p ? length : -1, v)) {
+    s.past_bound = true;
+    return false;
+  }
+  if (!ok || length < 0 || length > end - p) return false;
   const char* after = skip_space(p + length, end);
   if (!keyword(after, end, "endstream")) return false;
   std::string data(p, static_cast<size_t>(length));
@@ -249,6 +310,7 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
     if (keyword(q, end, "xref")) {
       if (!read_table(q, end, s)) return false;
     } else if (!read_stream(data + here, end, s)) {
+      out.past_bound = s.past_bound;
       return false;
     }
     static const std::string_view keys[] = {"/Size", "/Root", "/Prev", "/XRefStm", "/Encrypt", "/ID", "/Info"};
@@ -260,7 +322,17 @@ bool read_table_at(const char* data, size_t size, long long frame, XrefTable& ou
       QPDFObjGen named;
       out.encrypt_named.push_back(raw_reference(v[4], named) ? named : QPDFObjGen());
     }
-    if (!v[3].empty() || (!v[4].empty() && !encrypted)) return false;
+    if (!v[3].empty()) {
+      // A hybrid file's stream of entries, which QPDF reads as well.
+      unsigned long long stm = 0;
+      const char* at = v[3].data();
+      const long long from = number(at, v[3].data() + v[3].size(), stm) ? static_cast<long long>(stm) + frame : -1;
+      Section hidden;
+      if (from > 0 && from < static_cast<long long>(size) && !read_stream(data + from, end, hidden))
+        out.past_bound = hidden.past_bound;
+      return false;
+    }
+    if (!v[4].empty() && !encrypted) return false;
     // Where asked for, an encrypted file's table is read on: the names above are what a plain
     // reading gives (it ends at the first).
     if (!v[4].empty()) *encrypted = true;
@@ -346,6 +418,7 @@ bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypt
   out.encrypt_named.clear();
   out.freed.clear();
   out.generations_lie = false;
+  out.past_bound = false;
   if (encrypted_table) encrypted_table->entries.clear(), encrypted_table->freed.clear();
   // One reading at frame into t: true where it is a plain file's. An encrypted file's table, where
   // asked for, goes to encrypted_table (the first read so), t left as a refused reading leaves it.
@@ -358,7 +431,14 @@ bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypt
       encrypted_table->entries = std::move(t.entries);
       encrypted_table->freed = std::move(t.freed);
       encrypted_table->frame = frame;
+      encrypted_table->newest = t.newest;
       encrypted_table->encrypt_text = std::move(t.encrypt_text);
+      encrypted_table->root = t.root;
+      encrypted_table->has_id = t.has_id;
+      encrypted_table->id[0] = t.id[0];
+      encrypted_table->id[1] = t.id[1];
+      encrypted_table->info = t.info;
+      encrypted_table->info_sure = t.info_sure;
       kept = true;
     }
     t.entries.clear();
@@ -376,8 +456,9 @@ bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypt
       return true;
     }
     out.encrypt_named = std::move(shifted.encrypt_named);
-    if (shifted.generations_lie) {
-      out.generations_lie = true;
+    if (shifted.generations_lie || shifted.past_bound) {
+      out.generations_lie = shifted.generations_lie;
+      out.past_bound = shifted.past_bound;
       return false;
     }
   }

@@ -53,11 +53,15 @@ struct XrefTable {
   // Entries whose generation the object at their offset contradicts (the table is then not read):
   // the file is read by its objects, as rebuilt_input gives them.
   bool generations_lie = false;
+  // A cross-reference stream that decodes past what its entries hold (see past_its_entries): the
+  // file is refused.
+  bool past_bound = false;
   // The newest section's /Encrypt as written (an encrypted file's table only: see read_xref).
   std::string encrypt_text;
 };
 // With encrypted_table, the table of an encrypted file (one that reads so but for its /Encrypt) is
-// read on into it, the reading itself still refused (its entries, frame; nothing else is set).
+// read on into it, the reading itself still refused (its entries, frame and what its newest
+// trailer says; encrypt_named is not set).
 bool read_xref(const char* data, size_t size, XrefTable& out, XrefTable* encrypted_table = nullptr);
 
 }  // namespace pdfimpl

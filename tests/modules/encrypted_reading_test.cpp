@@ -17,22 +17,27 @@
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
 
+#include "modules/pages/combine/combine.h"
+#include "shared/module1.h"
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/Constants.h>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace {
 
 // What a job's output holds that the input's strings and streams make: every page's content
-// decoded, the web address and annotation /Contents of its annotations, where its links lead,
-// /Info's title and the XMP packet; whether it is encrypted.
+// decoded, the web address and the strings of its annotations (/Contents, /T, /NM, /M), where its
+// links lead, /Info's title and the XMP packet; whether it is encrypted.
 struct Carried {
   std::vector<std::string> contents;
   std::vector<std::string> uris, notes;
@@ -62,7 +67,8 @@ Carried carried(const QString& path) {
       if (QPDFObjectHandle uri = a.getKey("/A").isDictionary() ? a.getKey("/A").getKey("/URI") : a.getKey("/URI");
           uri.isString())
         c.uris.push_back(uri.getStringValue());
-      if (a.getKey("/Contents").isString()) c.notes.push_back(a.getKey("/Contents").getStringValue());
+      for (const char* key : {"/Contents", "/T", "/NM", "/M"})
+        if (a.getKey(key).isString()) c.notes.push_back(a.getKey(key).getStringValue());
     }
   }
   c.links = link_ends_read(path);
@@ -90,17 +96,33 @@ QByteArray stored_content(const QByteArray& pdf) {
 
 constexpr const char* kJobs[] = {"page reverse", "ups", "add_text"};
 
+// A writer's lock of a fixture, named.
+struct WriterLock {
+  const char* what;
+  LockWriter writer;
+  Lock lock;
+};
+
 class EncryptedReading : public HelperRunsTest {
 protected:
   // The file through page reverse, N-up and page numbers in both readings: each output as the job
   // writes `plain` (its pages' content, strings, links and pixels); the bytes read by the byte
   // reader, which decrypted strings and streams where the file stores them encrypted (`strings`:
-  // at the top level, `streams`: by the handler's filter).
-  void judge(const std::string& what, const QByteArray& locked, const QByteArray& plain, bool strings, bool streams) {
+  // at the top level, `streams`: by the handler's filter), QPDF opening the file only where the job
+  // opens the plain one, or (`own_filter`) to read a stream that names a crypt filter of its own.
+  void judge(const std::string& what, const QByteArray& locked, const QByteArray& plain, bool strings, bool streams,
+             bool own_filter = false) {
     ASSERT_FALSE(locked.isEmpty()) << what;
     for (const char* job : kJobs) {
       QString said;
-      const QStringList want_left = run_job(job, plain, &said);
+      unsigned long long plain_readings = 0;
+      QStringList want_left;
+      {
+        ReaderSwitch from_bytes{QByteArray()};  // what the plain file's job opens QPDF for, read from its bytes
+        const unsigned long long plain_before = pdfimpl::read_counts().qpdf_readings;
+        want_left = run_job(job, plain, &said);
+        plain_readings = pdfimpl::read_counts().qpdf_readings - plain_before;
+      }
       ASSERT_EQ(want_left.size(), 1) << what << ", " << job << " of the plain file: " << said.toStdString();
       const Carried want = carried(want_left.first());
       std::vector<PageRender> want_pages;
@@ -116,8 +138,9 @@ protected:
           continue;
         }
         if (way == 0) {
-          // QPDF opened it (to prove its key); its objects came from the bytes.
-          EXPECT_EQ(after.qpdf_readings - before.qpdf_readings, 1u) << where;
+          // Its key proved and its objects read from the bytes.
+          EXPECT_EQ(after.qpdf_readings - before.qpdf_readings, std::max(plain_readings, own_filter ? 1ull : 0ull))
+              << where;
           EXPECT_GT(after.located - before.located, 10u) << where;
           EXPECT_EQ(after.streams_decrypted > before.streams_decrypted, streams) << where;
           EXPECT_EQ(after.strings_decrypted > before.strings_decrypted, strings) << where;
@@ -253,7 +276,150 @@ TEST_F(EncryptedReading, CryptFiltersAndMetadataInTheClearAreReadAsTheHandlerSay
       {"AES-128, /EncryptMetadata false", encrypted_by_writer(plain, Lock::kAes128, "", false, false), true, true},
       {"AES-256, /EncryptMetadata false", encrypted_by_writer(plain, Lock::kAes256, "", false, false), true, true},
   };
-  for (const auto& c : cases) judge(c.what, c.bytes, plain, c.strings, c.streams);
+  for (const auto& c : cases)
+    judge(c.what, c.bytes, plain, c.strings, c.streams, std::string(c.what).find("own") != std::string::npos);
+}
+
+// The file as mutool, pdftk and Ghostscript lock it (their strings hex, literal as they stand, or in
+// octal; the handler in the trailer or an object of its own; /P signed or not; /EncryptMetadata
+// written), every cipher they write: its key and ciphers proved from the bytes alone and read so,
+// QPDF opening it no more than the plain file's job opens that, each output the plain file's.
+TEST_F(EncryptedReading, FilesAsOtherWritersLockThemAreReadFromTheBytesAlone) {
+  const QByteArray plain = strings_and_links();
+  const struct {
+    const char* what;
+    LockWriter writer;
+    Lock lock;
+    bool metadata_clear;
+  } cases[] = {
+      {"mutool, AES-256", LockWriter::kMutool, Lock::kAes256, false},
+      {"mutool, RC4 128-bit", LockWriter::kMutool, Lock::kRc4_128, false},
+      {"pdftk, RC4 128-bit", LockWriter::kPdftk, Lock::kRc4_128, false},
+      {"pdftk, AES-128", LockWriter::kPdftk, Lock::kAes128, false},
+      {"Ghostscript, RC4 128-bit", LockWriter::kGhostscript, Lock::kRc4_128, false},
+      {"Ghostscript, RC4 40-bit", LockWriter::kGhostscript, Lock::kRc4_40, false},
+      {"pdftk, AES-128, /EncryptMetadata false", LockWriter::kPdftk, Lock::kAes128, true},
+  };
+  for (const auto& c : cases) {
+    const QByteArray locked = locked_by(c.writer, c.lock, "", c.metadata_clear);
+    pdfimpl::XrefTable xref, table;
+    ASSERT_FALSE(pdfimpl::read_xref(locked.constData(), size_t(locked.size()), xref, &table)) << c.what;
+    const auto proved = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, "");
+    ASSERT_TRUE(proved && proved->file) << c.what;
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("locked", locked.constData(), size_t(locked.size()));
+    EXPECT_EQ(proved->key, q.getEncryptionKey()) << c.what;
+    judge(c.what, locked, plain, true, true);
+  }
+}
+
+// Strings met one after another in many objects, each under a key of its own, and many in one
+// object (a page's own links, a note's four), of every byte a reader must escape: each writer's
+// lock, hex (wrapped over lines), literal or octal, every cipher's schedule (RC4's of a 40-bit key
+// and a 128-bit one, AES-128's and AES-256's), gives what the file in the clear gives.
+TEST_F(EncryptedReading, ManyStringsOfManyObjectsAreReadAsTheirPlainSelves) {
+  const QByteArray plain = many_strings();
+  const WriterLock cases[] = {
+      {"mutool, AES-256", LockWriter::kMutool, Lock::kAes256},
+      {"mutool, RC4 40-bit", LockWriter::kMutool, Lock::kRc4_40},
+      {"pdftk, AES-128", LockWriter::kPdftk, Lock::kAes128},
+      {"Ghostscript, RC4 128-bit", LockWriter::kGhostscript, Lock::kRc4_128},
+  };
+  for (const auto& c : cases) judge(c.what, many_strings_locked_by(c.writer, c.lock), plain, true, true);
+}
+
+// A signature's dictionary keeps its /Contents as stored (QPDF reads it so, as viewers do), its other
+// strings decrypted, though the name that makes it a signature's comes after its /Contents and is
+// spelled with escapes: every writer's lock of it, in both readings, gives the signature as QPDF
+// reads it from the locked file.
+TEST_F(EncryptedReading, ASignaturesContentsStayAsStored) {
+  const std::string stored = QByteArray::fromHex(kSignatureContents).toStdString();
+  const WriterLock cases[] = {
+      {"mutool, AES-256", LockWriter::kMutool, Lock::kAes256},
+      {"pdftk, AES-128", LockWriter::kPdftk, Lock::kAes128},
+      {"Ghostscript, RC4 128-bit", LockWriter::kGhostscript, Lock::kRc4_128},
+  };
+  for (const auto& c : cases)
+    for (bool escaped : {false, true}) {
+      const QByteArray locked = signed_locked_by(c.writer, c.lock, escaped);
+      for (int way = 0; way < 2; ++way) {
+        ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+        const std::string where = std::string(c.what) + (escaped ? ", /S#69g, " : ", /Sig, ") + reading_name(way);
+        QString said;
+        const QStringList left = run_job("page reverse", locked, &said);
+        ASSERT_EQ(left.size(), 1) << where << ": " << said.toStdString();
+        QPDF q;
+        q.processFile(QFile::encodeName(left.first()).constData());
+        EXPECT_FALSE(q.isEncrypted()) << where;
+        QPDFObjectHandle page = q.getAllPages().at(0), annots = page.getKey("/Annots");
+        ASSERT_TRUE(annots.isArray() && annots.getArrayNItems() == 1) << where;
+        QPDFObjectHandle field = annots.getArrayItem(0), sig = field.getKey("/V");
+        ASSERT_TRUE(sig.isDictionary()) << where;
+        EXPECT_EQ(sig.getKey("/Contents").getStringValue(), stored) << where;
+        EXPECT_EQ(sig.getKey("/Name").getStringValue(), "Hollis") << where;
+        EXPECT_EQ(sig.getKey("/M").getStringValue(), "D:20240102030405Z") << where;
+        EXPECT_EQ(field.getKey("/T").getStringValue(), "Signature1") << where;
+        QString check;
+        EXPECT_TRUE(qpdf_check(left.first(), &check)) << where << ": " << check.toStdString();
+      }
+    }
+}
+
+// Files of every cipher combined in one run, one after another and back (AES-256 after RC4, RC4
+// after AES-128 ...): each file's strings and streams decrypted by its own keys, the output what
+// the files in the clear give combined so, in both readings.
+TEST_F(EncryptedReading, FilesOfEveryCipherCombinedInOneRunAreReadAsTheirPlainSelves) {
+  auto combined = [&](const QString& folder, const std::vector<QByteArray>& files) -> QString {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    if (combine* old = combine::existing()) delete old;
+    combine* w = combine::instance();
+    Module1::openwindows << w->window_name();
+    w->show();
+    w->do_clear();
+    QStringList inputs;
+    for (size_t i = 0; i < files.size(); ++i) {
+      inputs << QStringLiteral("in%1.pdf").arg(i);
+      const QString path = QDir(folder).filePath(inputs.back());
+      if (!write_bytes(path, files[i])) return {};
+      w->add_file_row(path);
+    }
+    w->do_action();
+    delete w;
+    Module1::openwindows.clear();
+    QStringList left = QDir(folder).entryList(QDir::Files);
+    for (const QString& in : inputs) left.removeAll(in);
+    return left.size() == 1 ? QDir(folder).filePath(left.first()) : QString();
+  };
+  const QByteArray plain = many_strings();
+  const std::vector<QByteArray> locked = {
+      many_strings_locked_by(LockWriter::kPdftk, Lock::kRc4_128), many_strings_locked_by(LockWriter::kMutool, Lock::kAes256),
+      many_strings_locked_by(LockWriter::kGhostscript, Lock::kRc4_40), many_strings_locked_by(LockWriter::kPdftk, Lock::kAes128),
+      many_strings_locked_by(LockWriter::kMutool, Lock::kRc4_128)};
+  const QString want_path = combined(dir.file("clear"), std::vector<QByteArray>(locked.size(), plain));
+  ASSERT_FALSE(want_path.isEmpty());
+  const Carried want = carried(want_path);
+  ASSERT_EQ(want.contents.size(), 2 * locked.size());
+  EXPECT_EQ(want.uris.size(), 36 * locked.size());
+  for (int way = 0; way < 2; ++way) {
+    ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
+    const pdfimpl::ReadCounts before = pdfimpl::read_counts();
+    const QString got_path = combined(dir.file(QStringLiteral("locked%1").arg(way)), locked);
+    ASSERT_FALSE(got_path.isEmpty()) << reading_name(way);
+    if (way == 0) {
+      EXPECT_GT(pdfimpl::read_counts().strings_decrypted - before.strings_decrypted, 40 * locked.size());
+    }
+    const Carried got = carried(got_path);
+    EXPECT_FALSE(got.encrypted) << reading_name(way);
+    EXPECT_EQ(got.contents, want.contents) << reading_name(way);
+    EXPECT_EQ(got.uris, want.uris) << reading_name(way);
+    EXPECT_EQ(got.notes, want.notes) << reading_name(way);
+    EXPECT_EQ(got.links, want.links) << reading_name(way);
+    EXPECT_EQ(got.title, want.title) << reading_name(way);
+    QString check;
+    EXPECT_TRUE(qpdf_check(got_path, &check)) << reading_name(way) << ": " << check.toStdString();
+  }
 }
 
 // The decoded data of the forms page `page` of path draws and of the forms they draw, in the order
@@ -302,7 +468,13 @@ TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
   };
   QString error;
   const QString want = dir.file("want.pdf");
-  ASSERT_TRUE(placed(clear, QString(), want, &error)) << error.toStdString();
+  unsigned long long plain_readings = 0;
+  {
+    ReaderSwitch from_bytes{QByteArray()};
+    const unsigned long long plain_before = pdfimpl::read_counts().qpdf_readings;
+    ASSERT_TRUE(placed(clear, QString(), want, &error)) << error.toStdString();
+    plain_readings = pdfimpl::read_counts().qpdf_readings - plain_before;
+  }
   const struct {
     const char* what;
     Lock lock;
@@ -313,11 +485,19 @@ TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
       {"AES-128 in object streams, the user's", Lock::kAes128, true, "secret"},
       {"AES-256, the user's", Lock::kAes256, false, "secret"},
       {"AES-256, the owner's", Lock::kAes256, false, "owner"},
+      {"RC4 40-bit as Ghostscript locks it, the owner's", Lock::kRc4_40, false, "owner"},
+      {"RC4 128-bit as pdftk locks it, the owner's", Lock::kRc4_128, false, "owner"},
+      {"AES-128 as pdftk locks it, the user's", Lock::kAes128, false, "secret"},
   };
   for (const auto& c : cases) {
     const QString in = dir.file("locked.pdf");
-    ASSERT_TRUE(write_bytes(in, encrypted_by_writer(c.packed ? packed_in_object_streams(plain) : plain, c.lock, "secret",
-                                                    c.packed)));
+    const std::string what = c.what;
+    const QByteArray locked =
+        what.find("Ghostscript") != std::string::npos ? locked_by(LockWriter::kGhostscript, c.lock, "secret")
+        : what.find("pdftk") != std::string::npos     ? locked_by(LockWriter::kPdftk, c.lock, "secret")
+                                                      : encrypted_by_writer(c.packed ? packed_in_object_streams(plain) : plain,
+                                                                            c.lock, "secret", c.packed);
+    ASSERT_TRUE(write_bytes(in, locked));
     for (int way = 0; way < 2; ++way) {
       ReaderSwitch reader(way ? QByteArray("qpdf") : QByteArray());
       const std::string where = std::string(c.what) + ", " + reading_name(way);
@@ -326,6 +506,8 @@ TEST_F(EncryptedReading, AFileOpenedWithItsPasswordIsReadFromTheBytes) {
       ASSERT_TRUE(placed(in, QString::fromLatin1(c.password), out, &error)) << where << ": " << error.toStdString();
       if (way == 0) {
         EXPECT_GT(pdfimpl::read_counts().streams_decrypted, before.streams_decrypted) << where;
+        // Proved and read from the bytes: QPDF opens it only as the plain file's job opens that.
+        EXPECT_EQ(pdfimpl::read_counts().qpdf_readings - before.qpdf_readings, plain_readings) << where;
       }
       for (int p = 1; p <= 2; ++p) {
         EXPECT_EQ(placed_data(out, p), placed_data(want, p)) << where << ", page " << p;
@@ -364,6 +546,76 @@ TEST(EncryptedKeys, EachObjectsKeyIsTheOneQpdfMakes) {
   }
 }
 
+// Whether QPDF opens `locked` with password pw (q then holds it); a refusal is for the password.
+bool qpdf_opens(QPDF& q, const QByteArray& locked, const std::string& pw, const std::string& where) {
+  q.setSuppressWarnings(true);
+  try {
+    q.processMemoryFile("locked", locked.constData(), size_t(locked.size()), pw.c_str());
+  } catch (const QPDFExc& e) {
+    EXPECT_EQ(e.getErrorCode(), qpdf_e_password) << where;
+    return false;
+  }
+  return true;
+}
+
+// The key proved from locked's bytes with pw, where QPDF opens it with pw (q then holds it), and
+// is the key QPDF proves; where QPDF refuses the password, the bytes prove nothing either (refused
+// counted). None where a failure was told, or for the refusal.
+std::optional<pdfimpl::ProvedKey> proved_as_qpdf_proves(QPDF& q, const QByteArray& locked, const pdfimpl::XrefTable& table,
+                                                        const std::string& pw, const std::string& where, int& refused) {
+  auto mine = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, pw);
+  if (!qpdf_opens(q, locked, pw, where)) {
+    EXPECT_FALSE(mine) << where;
+    ++refused;
+    return std::nullopt;
+  }
+  EXPECT_TRUE(mine) << where;
+  if (mine) {
+    EXPECT_EQ(mine->key, q.getEncryptionKey()) << where;
+  }
+  return mine;
+}
+
+// RC4's and AES-128's keys proved from the bytes are the ones QPDF proves from the same password,
+// and a password that proves nothing to QPDF proves nothing there either: /R 2, 3 and 4, no user
+// password and one, the owner's (and one that is both), a wrong one, one past the 32 bytes that
+// count; each file's ciphers read as QPDF reads them (each object's keys the same).
+TEST(EncryptedKeys, RcAndAes128KeysProvedFromTheBytesAreTheOnesQpdfProves) {
+  const std::string passwords[] = {"", "owner", "secret", "wrong", std::string(32, 'x'), std::string(32, 'x') + "yz"};
+  int proved = 0, refused = 0;
+  for (Lock lock : {Lock::kRc4_40, Lock::kRc4_128, Lock::kAes128})
+    for (LockWriter writer : {LockWriter::kMutool, LockWriter::kPdftk, LockWriter::kGhostscript})
+      for (const std::string& user : {std::string(), std::string("secret"), std::string("owner"), std::string(32, 'x')})
+        for (bool metadata_clear : {false, true}) {
+          if (metadata_clear && lock != Lock::kAes128) continue;
+          const QByteArray locked = locked_by(writer, lock, user, metadata_clear);
+          pdfimpl::XrefTable xref, table;
+          ASSERT_FALSE(pdfimpl::read_xref(locked.constData(), size_t(locked.size()), xref, &table));
+          for (const std::string& pw : passwords) {
+            const std::string where = std::to_string(int(lock)) + " writer " + std::to_string(int(writer)) +
+                                      " user \"" + user.substr(0, 8) + "\" password \"" + pw.substr(0, 8) + "\" (" +
+                                      std::to_string(pw.size()) + ")" + (metadata_clear ? " metadata clear" : "");
+            QPDF q;
+            const auto mine = proved_as_qpdf_proves(q, locked, table, pw, where, refused);
+            if (!mine) continue;
+            ASSERT_TRUE(mine->file) << where;
+            const auto theirs = pdfimpl::file_key(q);
+            ASSERT_TRUE(theirs) << where;
+            for (QPDFObjGen og : {QPDFObjGen(5, 0), QPDFObjGen(70000, 2)}) {
+              EXPECT_EQ(pdfimpl::string_key(*mine->file, og).key, pdfimpl::string_key(*theirs, og).key) << where;
+              for (const char* type : {"", "/Metadata", "/XRef"}) {
+                const pdfimpl::DataKey a = pdfimpl::stream_key(*mine->file, og, type), b = pdfimpl::stream_key(*theirs, og, type);
+                EXPECT_EQ(a.key, b.key) << where << " " << type;
+                EXPECT_EQ(a.cipher, b.cipher) << where << " " << type;
+              }
+            }
+            ++proved;
+          }
+        }
+  EXPECT_GT(proved, 0);
+  EXPECT_GT(refused, 0);
+}
+
 // AES-256's key proved from the bytes is the one QPDF proves from the same password, and a password
 // that proves nothing to QPDF proves nothing there either: /R 5 and /R 6, no user password and one,
 // the owner's (and one that is both), a wrong one, one past the 127 bytes that count, UTF-8; each
@@ -385,19 +637,9 @@ TEST(EncryptedKeys, AesKeysProvedFromTheBytesAreTheOnesQpdfProves) {
           const std::string where = std::to_string(int(lock)) + " user \"" + user.substr(0, 8) + "\" copy " +
                                     std::to_string(copy) + " password \"" + pw.substr(0, 8) + "\" (" +
                                     std::to_string(pw.size()) + ")";
-          const auto mine = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, pw);
           QPDF q;
-          q.setSuppressWarnings(true);
-          try {
-            q.processMemoryFile("locked", locked.constData(), size_t(locked.size()), pw.c_str());
-          } catch (const QPDFExc& e) {
-            EXPECT_EQ(e.getErrorCode(), qpdf_e_password) << where;
-            EXPECT_FALSE(mine) << where;
-            ++refused;
-            continue;
-          }
-          ASSERT_TRUE(mine) << where;
-          EXPECT_EQ(mine->key, q.getEncryptionKey()) << where;
+          const auto mine = proved_as_qpdf_proves(q, locked, table, pw, where, refused);
+          if (!mine) continue;
           EXPECT_TRUE(pdfimpl::same_handler(q, *mine)) << where;
           ++proved;
         }

@@ -1,7 +1,8 @@
 // Markup without an appearance of its own (highlights, underlines, squiggly underlines,
 // strike-outs, lines, squares, circles, polygons, polylines, ink, free text, notes, stamps, file
 // attachments), as annotating tools save it, prints where its page is placed on a sheet as a viewer
-// prints the page: judged by pixels against poppler's render of the input page. Hidden and
+// prints the page: judged by pixels against poppler's render of the input page (a highlight's
+// extent against Ghostscript's print of it, whose arcs at its ends a RIP draws). Hidden and
 // non-printing markup stays off the paper; broken markup draws what it can and never costs the
 // page; what markup draws stays within its /Rect where that defines its shape, else as far as its
 // own geometry reaches, and a page's markup draws within one budget however it is written; lines
@@ -46,10 +47,12 @@ struct Probe {
     Off,        // nothing, whatever poppler shows (its screen render shows what does not print)
     Colour,     // this colour
     Ink,        // in the area to (x1, y1), what is inked in this colour lies where poppler inks it
+    Printed,    // the same, where Ghostscript prints it (a highlight's ends: poppler rounds them further)
     Shows,      // in the area to (x1, y1), something shows, as poppler shows something there
   } kind;
   QColor colour = {};
   double x1 = 0, y1 = 0;
+  double ends = 0;  // Ink: how much farther its left and right edges may lie from poppler's
 };
 
 // One page of markup as annotating tools save it without appearances: in an object stream with a
@@ -269,7 +272,7 @@ const std::vector<Probe>& inline_probes() {
     std::vector<Probe> v;
     for (const Side& s : sides) {
       const double x = s.x;
-      v.push_back({s.highlight, x - 4, 376, Probe::Ink, QColor(255, 255, 0), x + 124, 404});
+      v.push_back({s.highlight, x - 4, 376, Probe::Printed, QColor(255, 255, 0), x + 124, 404});
       v.push_back({s.over_bar, x + 30, 390, Probe::AsPoppler});
       v.push_back({s.line, x - 4, 336, Probe::Ink, QColor(255, 0, 0), x + 124, 364});
       v.push_back({s.line_fill, x - 4, 336, Probe::Ink, QColor(0, 0, 255), x + 124, 364});
@@ -292,7 +295,8 @@ const std::vector<Probe>& inline_probes() {
 // their /Rect.
 const std::vector<Probe>& pdfcomment_probes() {
   static const std::vector<Probe> p = {
-      {"highlight at a point /Rect", 0, 378, Probe::Ink, QColor(255, 255, 0), 150, 402},
+      // (Ghostscript prints nothing of it: its ends are drawn as a RIP draws them, poppler's rounder.)
+      {"highlight at a point /Rect", 0, 378, Probe::Ink, QColor(255, 255, 0), 150, 402, 20.0 / 16},
       {"highlight over its text", 80, 390, Probe::AsPoppler},
       {"underline at a point /Rect", 10, 352, Probe::Ink, QColor(0, 0, 255), 150, 358},
       {"strike-out at a point /Rect", 10, 335, Probe::Ink, QColor(255, 0, 0), 150, 340},
@@ -358,6 +362,8 @@ void expect_markup_printed(const QString& in, const QString& out, const std::str
                            const std::vector<Probe>& probes) {
   const PageRender input = render_pdf_page_poppler(in, 1);
   ASSERT_TRUE(input.ok());
+  const PageRender printed = render_pdf_page_gs(in, 1);
+  ASSERT_TRUE(printed.ok());
   TextWord at;
   for (const TextWord& w : pdf_words(in, 1))
     if (w.text == marker) at = w;
@@ -377,14 +383,16 @@ void expect_markup_printed(const QString& in, const QString& out, const std::str
       QStringList faults;
       for (const Probe& p : probes) {
         const double dx = tx, dy = sheet.height_pt - (kH + ty);  // from the input page to the sheet
-        if (p.kind == Probe::Ink || p.kind == Probe::Shows) {
-          const QRectF want = ink_box(input, p.x, p.y, p.x1, p.y1, p.colour);
+        if (p.kind == Probe::Ink || p.kind == Probe::Printed || p.kind == Probe::Shows) {
+          const QRectF want = ink_box(p.kind == Probe::Printed ? printed : input, p.x, p.y, p.x1, p.y1, p.colour);
           const QRectF got = ink_box(sheet, p.x + dx, p.y + dy, p.x1 + dx, p.y1 + dy, p.colour).translated(-dx, -dy);
-          const bool near = std::abs(got.left() - want.left()) <= 1.5 && std::abs(got.right() - want.right()) <= 1.5 &&
+          const bool near = std::abs(got.left() - want.left()) <= 1.5 + p.ends &&
+                            std::abs(got.right() - want.right()) <= 1.5 + p.ends &&
                             std::abs(got.top() - want.top()) <= 1.5 && std::abs(got.bottom() - want.bottom()) <= 1.5;
-          if (want.isNull()) faults << QStringLiteral("%1: poppler shows nothing there").arg(p.what);
-          else if (got.isNull() || (p.kind == Probe::Ink && !near))
-            faults << QStringLiteral("%1 inked at %2 where poppler inks %3").arg(p.what, box_name(got), box_name(want));
+          const char* viewer = p.kind == Probe::Printed ? "Ghostscript" : "poppler";
+          if (want.isNull()) faults << QStringLiteral("%1: %2 shows nothing there").arg(p.what, viewer);
+          else if (got.isNull() || (p.kind != Probe::Shows && !near))
+            faults << QStringLiteral("%1 inked at %2 where %3 inks %4").arg(p.what, box_name(got), viewer, box_name(want));
           continue;
         }
         const QColor want = darkest(input, p.x, p.y);

@@ -5,6 +5,8 @@
 // and gives what it read of a stream before memory ran out as if it were all); or, where there is
 // room, the job is done and prints as the input does. A decompression bomb is read no further than
 // what it is read for, in little room, and never fails for memory.
+#include "support/bomb_pdfs.h"
+#include "support/form_pdfs.h"
 #include "support/module_runs.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
@@ -23,6 +25,7 @@
 
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -261,6 +264,177 @@ TEST_F(OpeningShortOfMemory, ADecompressionBombIsJudgedForGreyWithinThePagesBoun
     ASSERT_EQ(r.left.size(), 1) << where << ": " << r.said.toStdString();
     EXPECT_TRUE(r.left.first().endsWith(QLatin1String("_Color.pdf"))) << where << ": " << r.left.first().toStdString();
     EXPECT_TRUE(holds_bomb(r.left.first())) << where;
+  }
+}
+
+
+// A stream of `path` holding `data` as stored, under two Flate stages: a bomb kept as it came.
+bool holds_stored(const QString& path, const std::string& data) {
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processFile(QFile::encodeName(path).constData());
+  for (QPDFObjectHandle o : q.getAllObjects()) {
+    if (!o.isStream() || o.getDict().getKey("/Filter").unparse() != "[ /FlateDecode /FlateDecode ]") continue;
+    std::shared_ptr<Buffer> raw = o.getRawStreamData();
+    if (std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()) == data) return true;
+  }
+  return false;
+}
+
+// A form's /DR font (Type0, a TrueType subset with Cyrillic) whose font program, /ToUnicode or
+// embedded encoding CMap is a bomb (two Flate stages, 1.6 GB of blanks after the data), its page
+// placed on sheets in a child given 1 GB: each is decoded no further than a font's data reach, and
+// the font is then not used: the value is drawn in an installed font, never refused for memory.
+// Beside them, a font program of 20 MB, a /ToUnicode of 4 MB and an embedded CMap, each honest:
+// read whole, the value drawn in the form's own font. Both readings.
+TEST_F(OpeningShortOfMemory, ABombInAFormsFontIsReadNoFurtherThanAFontAndTheValueDrawnInAnInstalledFont) {
+  constexpr unsigned long long kRoom = 1024ull << 20;
+  const StreamWriter bomb = [](const std::string& data, const std::string& entries) { return bomb_stream(data, entries); };
+  auto padded = [](unsigned long long blanks) -> StreamWriter {
+    return [blanks](const std::string& data, const std::string& entries) {
+      return stream_object(deflated_blanks_after(data, blanks), "/FlateDecode", entries);
+    };
+  };
+  const struct {
+    const char* what;
+    FontStreams streams;
+    bool own_font;
+  } cases[] = {
+      {"a bomb for its font program", {bomb, nullptr, nullptr}, false},
+      {"a bomb for its /ToUnicode", {nullptr, bomb, nullptr}, false},
+      {"a bomb for its encoding CMap", {nullptr, nullptr, bomb}, false},
+      {"a font program of 20 MB", {padded(20ull << 20), nullptr, nullptr}, true},
+      {"a /ToUnicode of 4 MB and an embedded CMap", {nullptr, padded(4ull << 20), padded(0)}, true},
+  };
+  const QString value = QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442");
+  for (const auto& c : cases) {
+    const FormPdf form = composite_font_form(c.streams);
+    if (form.bytes.isEmpty()) GTEST_SKIP() << "no installed TrueType font has Cyrillic";
+    for (bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      const std::string where = std::string(c.what) + ", " + reading_name(through_qpdf);
+      const Run r = run_limited(QStringLiteral("ups"), form.bytes, kRoom);
+      ASSERT_TRUE(r.ended) << where << ": " << r.said.toStdString();
+      EXPECT_FALSE(r.said.contains(kMemory)) << where << ": " << r.said.toStdString();
+      ASSERT_EQ(r.left.size(), 1) << where << ": " << r.said.toStdString();
+      QStringList words;
+      for (const TextWord& w : pdf_words(r.left.first(), 1)) words << w.text;
+      EXPECT_TRUE(words.contains(value)) << where << ": " << words.join(' ').toStdString();
+      bool own = false;
+      for (const FontInfo& f : pdf_fonts(r.left.first())) own = own || f.name.startsWith(QStringLiteral("QWERTY+"));
+      EXPECT_EQ(own, c.own_font) << where;
+    }
+  }
+}
+
+// A page whose catalog, page tree and page lie in an object stream that decodes on past them: 160
+// MB of blanks under one Flate stage (past the byte reader's own bound too), or 1.6 GB under two.
+// In a child given 256 MB the stream is decoded as far as an object stream's bound and its objects
+// read from that start, as MuPDF and poppler read only what they look for: the page is reversed and
+// stamped, and prints its square. Beside them an honest stream of 40 MB whose objects lie after
+// its blanks is read whole. A cross-reference stream that decodes on past its entries is refused as
+// damaged before QPDF reads it. Both readings.
+TEST_F(OpeningShortOfMemory, AnObjectStreamThatDecodesPastItsBoundIsReadAsFarAsItsBound) {
+  constexpr unsigned long long kRoom = 256ull << 20;
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool prints;  // else refused
+  } cases[] = {{"160 MB after its objects", packed_page_pdf(PackedPage::kBombAfter), true},
+               {"1.6 GB after its objects, two stages", packed_page_pdf(PackedPage::kChainedBombAfter), true},
+               {"40 MB before its objects", packed_page_pdf(PackedPage::kLargeBefore), true},
+               {"a cross-reference stream of 1.6 GB", xref_bomb_pdf(), false}};
+  for (const auto& c : cases)
+    for (bool through_qpdf : {false, true}) {
+      ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+      for (const char* job : {"page reverse", "add_text"}) {
+        const std::string where = std::string(c.what) + ", " + job + ", " + reading_name(through_qpdf);
+        const Run r = run_limited(QString::fromLatin1(job), c.bytes, kRoom);
+        ASSERT_TRUE(r.ended) << where << ": " << r.said.toStdString();
+        EXPECT_FALSE(r.said.contains(kMemory)) << where << ": " << r.said.toStdString();
+        if (!c.prints) {
+          EXPECT_TRUE(r.said.contains(QStringLiteral("The file is damaged and cannot be repaired."))) << where << ": "
+                                                                                                   << r.said.toStdString();
+          EXPECT_EQ(r.left, QStringList()) << where;
+          continue;
+        }
+        ASSERT_EQ(r.left.size(), 1) << where << ": " << r.said.toStdString();
+        EXPECT_TRUE(qpdf_check(r.left.first())) << where;
+        const PageRender shown = render_pdf_page_poppler(r.left.first(), 1, 36);
+        ASSERT_TRUE(shown.ok()) << where;
+        EXPECT_TRUE(color_near(shown.at(100, 80), Qt::blue)) << where;
+      }
+    }
+}
+
+// A bomb beside what a page draws, and what becomes of it in the jobs: judged for grey ("page bw"),
+// the page's file; placed on a sheet, whether the field's value is drawn in the bomb's place.
+struct BombCase {
+  const char* what;
+  BombBeside where;
+  const char* judged;
+  bool placed_as_drawn;
+};
+void PrintTo(const BombCase& c, std::ostream* os) { *os << c.what; }
+std::string bomb_case_name(const ::testing::TestParamInfo<BombCase>& info) {
+  static const char* const names[] = {"Appearance", "FieldAppearance", "Type3Glyph", "Form", "Image"};
+  return names[static_cast<int>(info.param.where)];
+}
+
+class BombBesideWhatAPageDraws : public OpeningShortOfMemory, public ::testing::WithParamInterface<BombCase> {};
+
+// A bomb beside what a page draws (an annotation's appearance, a field's appearance under a value
+// viewers draw, a Type 3 glyph, a form XObject, an image's samples), in a child given 1 GB: copied, placed, stamped and
+// judged for grey, the page is never refused for memory, and its bomb reaches the output as it
+// came, undecoded, except where the field's value is drawn in its place ("A?": the appearance is
+// read no further than a page's content, and shows nothing). The grey-page test reads the
+// appearances and the form within the page's bound, and draws a page (the Type 3 glyph's and the
+// image's, grey with an RGB image) only where what it draws with decodes within what the renderer is given:
+// each is judged colour, which prints it as it is. Both readings.
+TEST_P(BombBesideWhatAPageDraws, IsKeptAsItCameInEveryJob) {
+  constexpr unsigned long long kRoom = 1024ull << 20;
+  const BombCase& c = GetParam();
+  const QByteArray bytes = bomb_beside_pdf(c.where);
+  const std::string bomb = flate_bomb(c.where == BombBeside::kType3Glyph ? "1000 0 0 0 1000 1000 d1\n" : "");
+  for (bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    for (const char* job : {"page reverse", "ups", "add_text", "page bw"}) {
+      const std::string where = std::string(job) + ", " + reading_name(through_qpdf);
+      const Run r = run_limited(QString::fromLatin1(job), bytes, kRoom);
+      ASSERT_TRUE(r.ended) << where << ": " << r.said.toStdString();
+      EXPECT_FALSE(r.said.contains(kMemory)) << where << ": " << r.said.toStdString();
+      ASSERT_EQ(r.left.size(), 1) << where << ": " << r.said.toStdString();
+      const QString out = r.left.first();
+      if (c.placed_as_drawn && QString::fromLatin1(job) == "ups") {
+        EXPECT_TRUE(pdf_text(out, 1).contains(QStringLiteral("A?"))) << where << ": " << pdf_text(out, 1).toStdString();
+        continue;
+      }
+      EXPECT_TRUE(holds_stored(out, bomb)) << where;
+      if (QString::fromLatin1(job) == "page bw") {
+        EXPECT_TRUE(out.endsWith(QLatin1String(c.judged))) << where << ": " << out.toStdString();
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bombs, BombBesideWhatAPageDraws,
+                         ::testing::Values(BombCase{"an appearance", BombBeside::kAppearance, "_Color.pdf", false},
+                                           BombCase{"a field's appearance", BombBeside::kWidget, "_Color.pdf", true},
+                                           BombCase{"a Type 3 glyph", BombBeside::kType3Glyph, "_Color.pdf", false},
+                                           BombCase{"a form XObject", BombBeside::kForm, "_Color.pdf", false},
+                                           BombCase{"an image", BombBeside::kImage, "_Color.pdf", false}),
+                         bomb_case_name);
+
+// Beside the Type 3 bomb, a glyph of 40 MB of blanks under one Flate stage: within what the renderer
+// is given, the page is drawn, and judged grey, in both readings.
+TEST_F(OpeningShortOfMemory, ALargeHonestGlyphIsDrawnForTheGreyPageTest) {
+  constexpr unsigned long long kRoom = 1024ull << 20;
+  for (bool through_qpdf : {false, true}) {
+    ReaderSwitch reader(through_qpdf ? QByteArray("qpdf") : QByteArray());
+    const Run r = run_limited(QStringLiteral("page bw"), bomb_beside_pdf(BombBeside::kType3Glyph, true), kRoom);
+    ASSERT_TRUE(r.ended) << reading_name(through_qpdf) << ": " << r.said.toStdString();
+    ASSERT_EQ(r.left.size(), 1) << reading_name(through_qpdf) << ": " << r.said.toStdString();
+    EXPECT_TRUE(r.left.first().endsWith(QLatin1String("_Black.pdf"))) << reading_name(through_qpdf);
   }
 }
 

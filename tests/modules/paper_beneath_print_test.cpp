@@ -3,6 +3,7 @@
 // the glyphs themselves, a neighbour within its clip), not by boxes drawn round them: each copy
 // then prints as the page alone, and the marks as around blank pages. Where the job paints beneath
 // the page, that paint keeps showing through the page's empty areas.
+#include "support/group_pages.h"
 #include "support/module_runs.h"
 #include "support/pdf_bytes.h"
 #include "support/pdf_fixtures.h"
@@ -46,8 +47,9 @@ std::string cairo_content(bool gray) {
          "q /a3 gs " + colour("0.2 0.3 0.8 rg", "0.6 g") + " 90 110 40 40 re f Q\n";
 }
 
-// n pages of 200 x 200 as cairo writes them: each with its group of `space` (RGB or Gray), its own
-// content and its own resources; over the paper an opaque square, 50 % black, 40 % magenta, a
+// n pages of 200 x 200 as cairo writes them: each with its group of `space` (RGB, Gray, or a
+// knocking-out group: "/DeviceCMYK /K true", "/K true" naming no space, or "[/ICCBased 1000 0 R]
+// /K true", Ghostscript's CMYK profile), its own content and its own resources; over the paper an opaque square, 50 % black, 40 % magenta, a
 // square multiplied at 60 %, one in the Screen blend. A page in `plain` (every page where space is
 // empty) is instead one without a group whose square of blue is laid on red in the Difference
 // blend. blank: pages that paint nothing.
@@ -65,11 +67,18 @@ QByteArray cairo_pages(int n, int plain = -1, bool blank = false, const std::str
                                           : "1 0 0 rg 20 20 160 160 re f /d0 gs 0 0 1 rg 60 60 80 80 re f\n";
     pdf.obj(p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(p + 1) +
                    " 0 R /Resources " + std::to_string(p + 2) + " 0 R" +
-                   (grouped ? " /Group << /Type /Group /S /Transparency /I true /CS " + space + " >>" : "") + " >>");
+                   (grouped ? " /Group << /Type /Group /S /Transparency /I true " +
+                                  (space.rfind("/K", 0) == 0 ? space : "/CS " + space) + " >>"
+                            : "") +
+                   " >>");
     pdf.obj(p + 1, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
     pdf.obj(p + 2, grouped ? "<< /ExtGState << /a0 << /CA 0.5 /ca 0.5 >> /a1 << /CA 0.4 /ca 0.4 >>"
                              " /a2 << /BM /Multiply /ca 0.6 >> /a3 << /BM /Screen >> >> >>"
                            : "<< /ExtGState << /d0 << /BM /Difference >> >> >>");
+  }
+  if (space.find("/ICCBased 1000 0 R") != std::string::npos) {
+    const QByteArray icc = ghostscript_profile(QStringLiteral("default_cmyk.icc"));
+    pdf.obj(1000, "<< /N 4 /Length " + std::to_string(icc.size()) + " >>\nstream\n" + icc.toStdString() + "\nendstream");
   }
   pdf.end_section(false);
   return pdf.bytes();
@@ -233,6 +242,18 @@ TEST_F(PaperBeneath, StampedPagesPlacedLaterPrintAsStampedAloneAndKeepTheSheetsL
   }
   jobs.push_back({"ups", centre, 1, "N-up, centre marks across copies stamped opaque"});
   jobs.back().stamp = "100";
+  // A knocking-out group of CMYK, or of no space of its own, is drawn outside too: its paper is
+  // left out beneath the lines as well.
+  for (const char* space : {"/DeviceCMYK /K true", "/K true"})
+    for (const char* opacity : {"50", "100"}) {
+      jobs.push_back({"ups", centre, 1, "N-up, centre marks across stamped copies that knock out"});
+      jobs.push_back({"ups turn", centre, 2, "work and turn, stamped copies that knock out over the turn line"});
+      for (size_t i = jobs.size() - 2; i < jobs.size(); ++i) jobs[i].space = space, jobs[i].stamp = opacity;
+    }
+  // And one of a CMYK profile.
+  jobs.push_back({"ups", centre, 1, "N-up, centre marks across stamped copies of a CMYK profile that knock out"});
+  jobs.back().space = "[/ICCBased 1000 0 R] /K true";
+  jobs.back().stamp = "50";
   print_as_alone(jobs);
 }
 

@@ -1,6 +1,7 @@
 // Every job that places pages prints them as they print on their own, whatever it draws before
 // them (fill bands, marks, captions): content that relies on the initial black keeps it, and a page
 // in a transparency group that is not isolated reaches the plates as it does alone.
+#include "support/group_pages.h"
 #include "support/module_runs.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
@@ -72,6 +73,7 @@ const std::vector<PlacingRun>& placing_runs() {
        with<tile>([](tile* w) {
          for (measure* m : {w->sh_wd, w->sh_ht}) m->setText("150");
          for (measure* m : {w->prt_wd, w->prt_ht}) m->setText("130");
+         w->overlap->setText("0");
        }),
        "tiled"},
       {"split", nullptr, "split"},
@@ -79,7 +81,11 @@ const std::vector<PlacingRun>& placing_runs() {
   return all;
 }
 
-class PlacedPagesPrint : public ModuleRunsTest {};
+class PlacedPagesPrint : public ModuleRunsTest {
+ protected:
+  // The pages of blend_annotation_pages through every placing job, read as asked.
+  void blend_annotations_placed(bool through_qpdf);
+};
 
 }  // namespace
 
@@ -268,4 +274,63 @@ TEST_F(PlacedPagesPrint, TranslucencyOverThePaperPrintsAsOnItsOwnAndTheMarksKeep
       }
     }
   }
+}
+
+void PlacedPagesPrint::blend_annotations_placed(bool through_qpdf) {
+  const QByteArray pages = blend_annotation_pages({"RGB", "Gray", "ICC", "CMYK /K true", "CMYK"});
+  const QString own = dir.file("own.pdf");
+  ASSERT_TRUE(write_bytes(own, pages));
+  std::map<Inks, int> areas;
+  for (const CmykPlates& p : gs_separations(QStringList{own}, 72))
+    for (const auto& [inks, n] : ink_counts(p)) areas[inks] += n;
+  areas.erase(Inks{0, 0, 0, 0});
+  for (auto it = areas.begin(); it != areas.end();) it = it->second < 150 ? areas.erase(it) : std::next(it);
+  ASSERT_GT(areas.size(), 20u) << "the pages alone print fewer areas than drawn";
+  int all = 0;
+  for (const auto& [inks, n] : areas) all += n;
+  ReaderSwitch reading(through_qpdf ? QByteArray("qpdf") : QByteArray());
+  // The jobs above, and those that place pages with nothing beside them.
+  std::vector<PlacingRun> runs = placing_runs();
+  runs.insert(runs.end(), {{"duplicate", nullptr, "duplicated"},
+                           {"flip", nullptr, "flipped"},
+                           {"ss_perfect", nullptr, "cut back into pages"}});
+  for (const PlacingRun& p : runs) {
+    const std::string how = std::string(p.what) + ", " + reading_name(through_qpdf);
+    auto run = module_run(QString::fromLatin1(p.name), own, p.extra);
+    ASSERT_TRUE(run) << p.name;
+    const QStringList left = run_in_folder(*run, prompts, dir.file("job"), "page.pdf", pages);
+    ASSERT_FALSE(left.isEmpty()) << how << ": no output (" << prompts.log.join(" | ").toStdString() << ")";
+    std::map<Inks, int> got;
+    for (const QString& out : left) {
+      if (!out.endsWith(".pdf")) continue;
+      EXPECT_TRUE(qpdf_check(out)) << how;
+      for (const CmykPlates& sheet : gs_separations(QStringList{out}, 72))
+        for (const auto& [inks, n] : ink_counts(sheet)) got[inks] += n;
+    }
+    int printed = 0;
+    for (const auto& [inks, n] : areas) printed += got[inks];
+    const double copies = double(printed) / all;
+    EXPECT_GT(copies, 0.85) << how << ": the pages are not there";
+    for (const auto& [inks, n] : areas) {
+      const double ratio = got[inks] / double(n);
+      EXPECT_TRUE(ratio > 0.6 * copies && ratio < 1.5 * copies)
+          << how << ": the area of inks " << inks[0] << " " << inks[1] << " " << inks[2] << " " << inks[3] << " prints on "
+          << got[inks] << " pixels, " << n << " alone, " << copies << " copies";
+    }
+  }
+}
+
+TEST_F(PlacedPagesPrint, AnnotationsInEveryBlendModePrintAsAloneInEveryPlacingJobFromTheBytes) {
+  // Square annotations drawing the sixteen blend modes over the paper and the page's art, with and
+  // without a group of their own (see blend_annotation_pages), on pages in RGB, Gray, ICC and CMYK
+  // groups: every copy composites them in the page's group over its content and empty backdrop,
+  // as the page alone does. Each area of inks of the pages alone prints, over all that the job
+  // writes, on about as many pixels for the copies there are (those areas all told); a bar
+  // composited otherwise prints other inks, and its area goes (a copy scaled to an exact size
+  // widens a two-point gap between bars by a pixel or none).
+  blend_annotations_placed(false);
+}
+
+TEST_F(PlacedPagesPrint, AnnotationsInEveryBlendModePrintAsAloneInEveryPlacingJobThroughQpdf) {
+  blend_annotations_placed(true);
 }

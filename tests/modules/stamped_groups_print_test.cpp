@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 #include <algorithm>
 #include <array>
@@ -42,14 +43,15 @@ class StampedGroupsPrint : public ModuleRunsTest {
  protected:
   void stamp_every_way(QStringList& files, const std::function<GroupAfter(size_t, bool)>& groups);
   void expect_stamped_as_alone(const std::vector<CmykPlates>& plates, const QStringList& files,
-                               const std::vector<std::string>& names, const std::vector<QRect>& left_out);
+                               const std::vector<std::string>& names, const std::vector<QRegion>& left_out,
+                               const std::vector<QRegion>& poppler_out = {});
 };
 
 // What differ_beside leaves out beyond the stamp: an area of pixels (from the top left), and on
 // screen the pixels beside an edge corner to corner too (anti-aliasing differs there by a few
 // levels once a page is drawn inside a group).
 struct Beside {
-  QRect left_out;
+  QRegion left_out;
   bool on_screen = false;
 };
 
@@ -64,7 +66,7 @@ int differ_beside(const Render& want, const Render& got, const CmykPlates& stamp
   const int tolerance = beside.on_screen ? 4 : 2;
   for (int y = 0; y < want.h; ++y)
     for (int x = 0; x < want.w; ++x) {
-      bool under = beside.left_out.contains(x, y);
+      bool under = beside.left_out.contains(QPoint(x, y));
       for (int dy = -1; dy <= 1 && !under; ++dy)
         for (int dx = -1; dx <= 1 && !under; ++dx) under = stamp.px(x + dx, y + dy) != Inks{0, 0, 0, 0};
       const auto a = want.px(x, y), b = got.px(x, y);
@@ -92,22 +94,21 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
   // its group and prints as alone; a page without a group is given none (a CMYK group would shift
   // its RGB image on screen).
   const std::string rgb = "<< /Type /Group /S /Transparency /I true /CS /DeviceRGB >>";
-  // An opaque page in an RGB group under a yellow highlight without an appearance: Ghostscript
-  // draws it multiplied, which composites the page in its group alone.
+  // An opaque page in an RGB group under yellow highlights without an appearance, one over the
+  // paper, one over its C100 square: Ghostscript draws them multiplied, which composites the page
+  // in its group alone, the highlight over the square in RGB as well (green, not C100 Y100).
   const QByteArray highlighted = raw_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] /Group " + rgb + " >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R 6 0 R] /Group " + rgb + " >>",
        stream("0 0 0 1 k 10 10 80 80 re f 1 0 0 0 k 110 10 80 80 re f\n"),
        "<< /Type /Annot /Subtype /Highlight /Rect [100 100 190 190] /F 4 /C [1 1 0]"
-       " /QuadPoints [100 190 190 190 100 100 190 100] >>"});
+       " /QuadPoints [100 190 190 190 100 100 190 100] >>",
+       "<< /Type /Annot /Subtype /Highlight /Rect [120 30 180 70] /F 4 /C [1 1 0]"
+       " /QuadPoints [120 70 180 70 120 30 180 30] >>"});
   struct Case {
     const char* what;
     QByteArray bytes;
     bool opaque;  // K100 prints K alone on the page alone
-    // Where an annotation with an opacity of its own prints: a stamp composites outside the page's
-    // group, and the annotation, drawn over both, composites with the page in the press's inks as
-    // well (judged against the page without a group in the test below).
-    QRect translucent_annotation = QRect();
   } cases[] = {
       {"pdfTeX's RGB group on every page",
        colour_pages(Producer::kPdfLatex, "<< /S /Transparency /I true /CS /DeviceRGB >>", false), true},
@@ -117,10 +118,10 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
        true},
       {"cairo, translucent in its RGB group", colour_pages(Producer::kCairo, rgb, true), false},
       {"PyMuPDF, no group", colour_pages(Producer::kPyMuPdf, "", false), true},
-      // The page's annotations print with it: an opaque stamp leaves it opaque, one at half
-      // opacity is transparency of the page's own.
+      // The page's annotations print with it, as over the page alone: an opaque stamp leaves it
+      // opaque, one at half opacity is transparency of the page's own.
       {"an RGB group under an opaque stamp", stamped_page(""), true},
-      {"an RGB group under a stamp at half opacity", stamped_page("/CA 0.5"), false, QRect(49, 49, 102, 102)},
+      {"an RGB group under a stamp at half opacity", stamped_page("/CA 0.5"), false},
       {"an RGB group under a highlight", highlighted, false},
   };
   const QByteArray blank = raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
@@ -177,8 +178,7 @@ TEST_F(StampedGroupsPrint, AStampsOpacityLeavesAPageAsItPrintsAloneBesideTheStam
         for (int p = 0; p < page_count; ++p) {
           std::string first;
           EXPECT_EQ(differ_beside(pages[first_of[i] + size_t(p)], pages[first_of[file] + size_t(p)],
-                                  pages[first_of[stamp_file] + size_t(p)], &first,
-                                  Beside{c.translucent_annotation}),
+                                  pages[first_of[stamp_file] + size_t(p)], &first),
                     0)
               << how << ", page " << p + 1 << ": the plates beside the stamp differ from the page alone " << first;
         }
@@ -288,10 +288,13 @@ void StampedGroupsPrint::stamp_every_way(QStringList& files, const std::function
 // given their plates: the stamp's own pixels print as its ink at its opacity composited in the
 // press's inks with what the page prints alone there (black at 50 % over the paper K 50 alone),
 // across the paper and (for every page but the blank one) across art; beside the stamp, the page
-// prints as alone (left_out: an area each page may differ, by page) and at 50 % shows so on
-// screen, as Qt PDF and poppler show it.
+// prints as alone and at 50 % shows so on screen, as Qt PDF and poppler show it. left_out: what of
+// each page is judged by neither (what the page prints there over the stamp); poppler_out: where
+// poppler shows the page alone otherwise than it prints (an appearance's isolated group blended
+// into the page), not judged on poppler's screen.
 void StampedGroupsPrint::expect_stamped_as_alone(const std::vector<CmykPlates>& plates, const QStringList& files,
-                                                 const std::vector<std::string>& names, const std::vector<QRect>& left_out) {
+                                                 const std::vector<std::string>& names, const std::vector<QRegion>& left_out,
+                                                 const std::vector<QRegion>& poppler_out) {
   const size_t n = names.size();
   ASSERT_EQ(plates.size(), size_t(files.size()) * (n + 1)) << "Ghostscript did not print every page";
   auto interior = [](const CmykPlates& mask, int x, int y) {
@@ -312,12 +315,14 @@ void StampedGroupsPrint::expect_stamped_as_alone(const std::vector<CmykPlates>& 
         const CmykPlates& got = plates[file * (n + 1) + k];
         int over_paper = 0, over_art = 0, wrong = 0;
         std::string first;
+        const QRegion out = k < n ? left_out[k] : QRegion();
         for (int y = 0; y < got.h; ++y)
           for (int x = 0; x < got.w; ++x) {
             if (!interior(mask, x, y)) continue;
             const Inks below = alone.px(x, y), is = got.px(x, y);
             over_paper += below == Inks{0, 0, 0, 0};
             over_art += below != Inks{0, 0, 0, 0};
+            if (out.contains(QPoint(x, y))) continue;
             bool same = true;
             Inks want;
             for (size_t i = 0; i < 4; ++i) {
@@ -333,7 +338,6 @@ void StampedGroupsPrint::expect_stamped_as_alone(const std::vector<CmykPlates>& 
           EXPECT_GT(over_art, 100) << how << ": the stamp crosses the page's art";
         }
         EXPECT_EQ(wrong, 0) << how << ": the stamp's pixels are not its ink composited with the page " << first;
-        const QRect out = k < n ? left_out[k] : QRect();
         std::string beside;
         EXPECT_EQ(differ_beside(alone, got, mask, &beside, Beside{out}), 0)
             << how << ": the plates beside the stamp differ from the page alone " << beside;
@@ -343,7 +347,7 @@ void StampedGroupsPrint::expect_stamped_as_alone(const std::vector<CmykPlates>& 
             return Screen(poppler ? render_pdf_page_poppler(f, page, 72) : render_pdf_page(f, page, 72));
           };
           EXPECT_EQ(differ_beside(render(files[0], int(k) + 1), render(files[int(file)], int(k) + 1), mask, &beside,
-                                  Beside{QRect(), true}),
+                                  Beside{poppler && k < poppler_out.size() ? poppler_out[k] : QRegion(), true}),
                     0)
               << how << (poppler ? ", poppler" : ", Qt PDF") << ": the page on screen beside the stamp differs " << beside;
         }
@@ -383,14 +387,9 @@ TEST_F(StampedGroupsPrint, AStampCompositesWithThePrintedPageInThePressInks) {
   };
   std::vector<InkPage> pages;
   std::vector<std::string> names;
-  std::vector<QRect> left_out;
   for (const Kind& k : kinds) {
     pages.push_back(k.page);
     names.push_back(k.what);
-    // An annotation with an opacity of its own, drawn over both, composites with the page in the
-    // press's inks (judged against the page without a group below).
-    const bool annotation = *k.page.group && k.page.own == OwnTransparency::kAnnotationOpacity;
-    left_out.push_back(annotation ? QRect(119, 149, 72, 42) : QRect());
   }
   const size_t n = pages.size();  // then the blank page
   QStringList files{dir.file("alone.pdf")};
@@ -419,19 +418,8 @@ TEST_F(StampedGroupsPrint, AStampCompositesWithThePrintedPageInThePressInks) {
     }
   plates.resize(size_t(placed) * (n + 1));
   files = files.mid(0, placed);
-  // The annotation with an opacity of its own prints as over the page without a group.
-  for (size_t file = 1; file < size_t(files.size()); ++file)
-    for (size_t k = 0; k < n; ++k) {
-      if (left_out[k].isEmpty()) continue;
-      const CmykPlates& got = plates[file * (n + 1) + k];
-      const CmykPlates& ungrouped = plates[file * (n + 1) + n - 1];
-      int apart = 0;
-      for (int y = 155; y < 185; ++y)
-        for (int x = 125; x < 185; ++x) apart += got.px(x, y) != ungrouped.px(x, y);
-      EXPECT_EQ(apart, 0) << kinds[k].what << ", " << kStamps[(file - 1) / 2].what
-                          << ": the annotation prints as over the page without a group";
-    }
-  expect_stamped_as_alone(plates, files, names, left_out);
+  // An annotation with an opacity of its own prints as over the page alone, in its group.
+  expect_stamped_as_alone(plates, files, names, std::vector<QRegion>(n));
 }
 
 TEST_F(StampedGroupsPrint, EveryBlendModeOfAGroupedPagePrintsAsAloneUnderEveryStamp) {
@@ -460,7 +448,7 @@ TEST_F(StampedGroupsPrint, EveryBlendModeOfAGroupedPagePrintsAsAloneUnderEverySt
   for (size_t k = 0; k < pages.size(); ++k)
     for (int mode : {2, 10})
       EXPECT_NE(plates[k].at(9 + 12 * mode, 40), (Inks{0, 0, 0, 0})) << names[k] << ", " << kBlendModes[mode];
-  expect_stamped_as_alone(plates, files, names, std::vector<QRect>(pages.size()));
+  expect_stamped_as_alone(plates, files, names, std::vector<QRegion>(pages.size()));
 }
 
 TEST_F(StampedGroupsPrint, APagesLinksNeverMakeItKeepItsGroupWhatPrintsOverItDoes) {
@@ -489,11 +477,9 @@ TEST_F(StampedGroupsPrint, APagesLinksNeverMakeItKeepItsGroupWhatPrintsOverItDoe
   };
   std::vector<LinkedPage> pages;
   std::vector<std::string> names;
-  std::vector<QRect> left_out;
   for (const Kind& k : kinds) {
     pages.push_back(k.page);
     names.push_back(k.what);
-    left_out.push_back(k.prints ? QRect(119, 149, 72, 42) : QRect());
   }
   QStringList files{dir.file("alone.pdf")};
   ASSERT_TRUE(write_bytes(files[0], linked_pages(pages)));
@@ -502,7 +488,7 @@ TEST_F(StampedGroupsPrint, APagesLinksNeverMakeItKeepItsGroupWhatPrintsOverItDoe
     if (kinds[k].prints) return GroupAfter::kPress;
     return opaque ? GroupAfter::kAsBefore : GroupAfter::kNone;
   });
-  expect_stamped_as_alone(gs_separations(files, 72), files, names, left_out);
+  expect_stamped_as_alone(gs_separations(files, 72), files, names, std::vector<QRegion>(pages.size()));
 }
 
 TEST_F(StampedGroupsPrint, GroupsAsProducersAndAttackersWriteThemAreReadAlikeBothWays) {
@@ -553,4 +539,71 @@ TEST_F(StampedGroupsPrint, GroupsAsProducersAndAttackersWriteThemAreReadAlikeBot
     for (size_t k = 0; k < n; ++k)
       EXPECT_EQ(groups[0][k], groups[1][k]) << opacity << " %, page " << k + 1 << ": from the bytes, then through QPDF";
   }
+}
+
+TEST_F(StampedGroupsPrint, AnnotationsInEveryBlendModePrintAsOverThePageAloneUnderEveryStamp) {
+  // Square annotations whose appearances draw the sixteen blend modes over the paper and over the
+  // page's art, with and without a group of their own, one beside an opacity of its own and under a
+  // matrix, on pages in RGB, Gray, ICC and CMYK groups, under each stamp (see
+  // expect_stamped_as_alone): each composites in the page's group over its content and empty
+  // backdrop, as alone (a Screen bar over the paper prints its own colour, not the paper). A page
+  // drawn outside its group has the stamp over its annotations, in its own inks; one that keeps its
+  // CMYK group has its annotations over the stamp, as over any page stamped in its own space.
+  // Placed by the layer afterwards, each prints as stamped alone.
+  const std::vector<std::string> groups = {"RGB", "Gray", "ICC", "CMYK /K true", "CMYK"};
+  const size_t n = groups.size();
+  std::vector<std::string> names;
+  std::vector<QRegion> over_stamp, poppler_out;
+  for (const std::string& g : groups) {
+    names.push_back("annotations on a page in a " + g + " group");
+    // The bars of the rows the stamp crosses, from the top left.
+    QRegion bars;
+    for (int i = 0; i < 16; ++i) bars += QRect(3 + 12 * i, 55, 12, 90).adjusted(0, 0, -1, 0);
+    over_stamp.push_back(g == "CMYK" ? bars : QRegion());
+    poppler_out.push_back(QRect(0, 100, 200, 45));  // row 1
+  }
+  QStringList files{dir.file("alone.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], blend_annotation_pages(groups)));
+  stamp_every_way(files, [&](size_t k, bool) {
+    return k >= n ? GroupAfter::kNone : groups[k] == "CMYK" ? GroupAfter::kAsBefore : GroupAfter::kPress;
+  });
+  const int placed = int(files.size());
+  for (int f = 1; f < placed; ++f)
+    files << placed_on_sheets(files[f], dir.file(QStringLiteral("placed%1.pdf").arg(f)), 20, 30);
+  std::vector<CmykPlates> plates = gs_separations(files, 72);
+  ASSERT_EQ(plates.size(), size_t(files.size()) * (n + 1)) << "Ghostscript did not print every page";
+  // Alone, the Screen and Difference bars over the paper print as the bar, not as the paper.
+  for (size_t k = 0; k < n; ++k)
+    for (int row = 0; row < 4; ++row)
+      for (int mode : {2, 10})
+        EXPECT_NE(plates[k].at(9 + 12 * mode, 22 + 45 * row), (Inks{0, 0, 0, 0})) << names[k] << ", row " << row << ", "
+                                                                                 << kBlendModes[mode];
+  for (int f = 1; f < placed; ++f)
+    for (size_t k = 0; k <= n; ++k) {
+      std::string first;
+      EXPECT_EQ(plates_differ(plates[size_t(f) * (n + 1) + k], plates[size_t(placed + f - 1) * (n + 1) + k], 20, 270, 3,
+                              &first),
+                0)
+          << (k < n ? names[k] : "the blank page") << ", " << kStamps[(f - 1) / 2].what << ", " << reading_name(f % 2 == 0)
+          << ": the stamped page placed on a sheet prints otherwise than alone " << first;
+    }
+  plates.resize(size_t(placed) * (n + 1));
+  files = files.mid(0, placed);
+  expect_stamped_as_alone(plates, files, names, over_stamp, poppler_out);
+}
+
+TEST_F(StampedGroupsPrint, AnnotationsAsProducersAndAttackersWriteThemPrintAsOverThePageAlone) {
+  // A turned page's annotations written every way (see wild_annotated_page) under each stamp:
+  // what prints of them prints as over the page alone, and what does not stays off the paper.
+  QStringList files{dir.file("alone.pdf")};
+  ASSERT_TRUE(write_bytes(files[0], wild_annotated_page()));
+  stamp_every_way(files, [](size_t k, bool) { return k == 0 ? GroupAfter::kPress : GroupAfter::kNone; });
+  const int placed = int(files.size());
+  for (int f = 1; f < placed; ++f)
+    files << placed_on_sheets(files[f], dir.file(QStringLiteral("placed%1.pdf").arg(f)), 20, 30);
+  std::vector<CmykPlates> plates = gs_separations(files, 72);
+  ASSERT_EQ(plates.size(), size_t(files.size()) * 2) << "Ghostscript did not print every page";
+  plates.resize(size_t(placed) * 2);
+  files = files.mid(0, placed);
+  expect_stamped_as_alone(plates, files, {"annotations written every way"}, std::vector<QRegion>(1));
 }

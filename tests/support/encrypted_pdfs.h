@@ -73,3 +73,30 @@ QByteArray crypt_filters_v4(const std::string& stmf, const std::string& strf, co
 // One 300 x 420 page as a scanner or a hand-written tool writes one: unfiltered content holding a
 // 32 x 32 RGB inline image (3 KB of binary data) and a label drawn under it.
 QByteArray inline_image_page();
+
+// strings_and_links() as other writers lock it with "owner" as the owner password (and `user` as the
+// user's, where given), every object at the top level: mutool (its strings hex, the handler written
+// in the trailer with /EncryptMetadata and its crypt filter's /Length in bytes), pdftk (its strings
+// literal, the bytes as they are but for escapes, the handler an object of its own, /P -3904) and
+// Ghostscript (literal strings with every byte outside printable ASCII in octal, /P written
+// unsigned). Any of the locks but AES-256 /R 5; metadata_clear: /EncryptMetadata false (metadata
+// in the clear; AES-128 and AES-256).
+enum class LockWriter { kMutool, kPdftk, kGhostscript };
+QByteArray locked_by(LockWriter writer, Lock lock, const std::string& user = "", bool metadata_clear = false);
+
+// Two 300 x 420 pages of many strings, of every kind of byte a reader must escape (parentheses
+// unbalanced, backslashes, carriage returns, NUL and bytes past 127, UTF-16), long ones among them:
+// the first draws kFirstWords and links to 24 web addresses, each link an object of its own, one
+// after another; the second draws kSecondWords under 12 more written in its /Annots (the page's
+// own strings) and a note whose /Contents, /T, /NM and /M are strings of one object; /Info's title
+// in UTF-16. In the clear.
+QByteArray many_strings();
+// The same as locked_by locks it (mutool's long strings wrapped over lines of hex digits, a space
+// among them, as writers of long hex strings break them).
+QByteArray many_strings_locked_by(LockWriter writer, Lock lock);
+
+// One page under a signature field whose signature's dictionary stores its /Contents (the hex
+// digits kSignatureContents) as it is, as the handler's writers leave it, before the /Type that
+// names it /Sig (escaped: spelled /S#69g), its /Name "Hollis" and /M encrypted; locked so.
+inline constexpr const char* kSignatureContents = "3082010A0282010100C3A5F00DBEEF";
+QByteArray signed_locked_by(LockWriter writer, Lock lock, bool escaped);

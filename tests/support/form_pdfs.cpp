@@ -561,7 +561,7 @@ FontSubset subset_truetype(const std::string& file, const std::u32string& keep, 
   return s;
 }
 
-FormPdf composite_font_form() {
+FormPdf composite_font_form(const FontStreams& streams) {
   FormPdf f;
   f.name = "composite_font_form";
   f.what = "Type0 /DR font with /ToUnicode, the widget's own appearance drawing a Cyrillic value, /NeedAppearances";
@@ -602,19 +602,31 @@ FormPdf composite_font_form() {
   b.obj(11, appearance(greeting, "/Tx BMC\nq 1 1 218 22 re W n\nBT /DejaVu 12 Tf 0 g 2 8 Td " + codes + " Tj ET\nQ\nEMC\n",
                        "<< /Font << /DejaVu 21 0 R >> >>"));
   b.obj(20, "<< /Fields [10 0 R] /NeedAppearances true /DA (/Helv 0 Tf 0 g) /DR << /Font << /DejaVu 21 0 R >> >> >>");
-  b.obj(21, "<< /Type /Font /Subtype /Type0 /BaseFont " + base +
-                " /Encoding /Identity-H /DescendantFonts [22 0 R] /ToUnicode 23 0 R >>");
+  auto write = [](const StreamWriter& w, const std::string& data, const std::string& entries) {
+    return w ? w(data, entries) : stream(data, entries);
+  };
+  b.obj(21, "<< /Type /Font /Subtype /Type0 /BaseFont " + base + " /Encoding " +
+                (streams.encoding ? "26 0 R" : "/Identity-H") + " /DescendantFonts [22 0 R] /ToUnicode 23 0 R >>");
   b.obj(22, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + base +
                 " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 24 0 R "
                 "/DW 600 /W " + widths + " /CIDToGIDMap /Identity >>");
-  b.obj(23, stream("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << /Registry (Adobe) "
-                   "/Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                   "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" + std::to_string(font.glyphs.size()) +
-                   " beginbfchar\n" + cmap + "endbfchar\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n"));
+  const std::string cmap_start = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << ";
+  const std::string cmap_end = "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  const std::string codes_space = "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  b.obj(23, write(streams.to_unicode,
+                  cmap_start + "/Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n"
+                  "/CMapType 2 def\n" + codes_space + std::to_string(font.glyphs.size()) + " beginbfchar\n" + cmap +
+                  "endbfchar\n" + cmap_end, ""));
   b.obj(24, "<< /Type /FontDescriptor /FontName " + base +
                 " /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 "
                 "/StemV 80 /FontFile2 25 0 R >>");
-  b.obj(25, stream(font.data, " /Length1 " + std::to_string(font.data.size())));
+  b.obj(25, write(streams.program, font.data, " /Length1 " + std::to_string(font.data.size())));
+  if (streams.encoding)
+    b.obj(26, write(streams.encoding,
+                    cmap_start + "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n/CMapName /Form-H def\n"
+                    "/CMapType 1 def\n" + codes_space + "1 begincidrange\n<0000> <FFFF> 0\nendcidrange\n" + cmap_end,
+                    " /Type /CMap /CMapName /Form-H /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                    "/Supplement 0 >>"));
   b.end_section(false);
   f.bytes = b.bytes();
   return f;

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,10 +95,17 @@ FormPdf reportlab_filled_form();
 // Values drawn through their /DR fonts' own encodings: MacRoman, a base font's standard encoding,
 // /Differences over MacRoman, and a WinAnsi font that lacks some of the value's characters.
 FormPdf encodings_form();
+// How a fixture writes a stream: the stream object's text from its data and dictionary entries.
+using StreamWriter = std::function<std::string(const std::string& data, const std::string& entries)>;
+// How composite_font_form writes its font's streams (as they are where not given); an encoding
+// given: the font's codes read through an embedded CMap (identity) in place of /Identity-H.
+struct FontStreams {
+  StreamWriter program, to_unicode, encoding;
+};
 // A composite (Type0, Identity-H) /DR font, a subset of an installed font with Cyrillic embedded
 // with /ToUnicode; the widget's own appearance draws its Cyrillic value; /NeedAppearances true.
 // No bytes when no installed TrueType font has the characters.
-FormPdf composite_font_form();
+FormPdf composite_font_form(const FontStreams& streams = {});
 // A form tool's output without appearances: /DA with a comment, /DA with an operator no viewer
 // knows, a value sized to its box (/DA size 0), a field without /Q in a form whose /Q centres.
 FormPdf tool_form();

@@ -351,3 +351,148 @@ QByteArray ghostscript_profile(const QString& name) {
   }
   return {};
 }
+
+QByteArray tikz_showcase() {
+  PdfBytes pdf;
+  // Objects: 1 catalog, 2 pages; per page k (0..6) its content 10+k, its page 20+k, its resources
+  // 30+k; pgf's dictionaries 40 (ExtGState), 41 (Pattern), 42 (ColorSpace); the font 43; the
+  // fading's form 44 and shading 45; the spot's tint function 46.
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int k = 0; k < 7; ++k) kids += std::to_string(20 + k) + " 0 R ";
+  pdf.packed(2, "<< /Type /Pages /Kids [" + kids + "] /Count 7 /MediaBox [0 0 419.528 595.276] >>");
+  // pgf names an ExtGState by what it sets; Normal came first in the document.
+  std::string gstates = "/pgf@CA1 << /CA 1 >> /pgf@ca1 << /ca 1 >> ";
+  for (int i = 0; i < 16; ++i)
+    gstates += "/pgf@BM" + std::string(kBlendModes[i]) + " << /BM /" + kBlendModes[i] + " >> ";
+  gstates += "/pgf@CA0.5 << /CA 0.5 >> /pgf@ca0.5 << /ca 0.5 >> /pgf@CA0.3 << /CA 0.3 >> /pgf@ca0.3 << /ca 0.3 >> ";
+  gstates += "/pgf@fadingA << /SMask << /S /Luminosity /G 44 0 R >> >> ";
+  pdf.packed(40, "<< " + gstates + ">>");
+  pdf.packed(41, "<< >>");
+  pdf.packed(42, "<< /pgfprgb [/Pattern /DeviceRGB] /pgfpcmyk [/Pattern /DeviceCMYK] "
+                 "/CS1 [/Separation /PANTONE#20185#20C /DeviceCMYK 46 0 R] >>");
+  pdf.packed(43, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  pdf.obj(44, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group << /S /Transparency /CS /DeviceGray >>"
+                            " /Resources << /Shading << /Sh 45 0 R >> >>",
+                            "/Sh sh\n"));
+  pdf.packed(45, "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 200 0] /Function << /FunctionType 2 /Domain [0 1]"
+                 " /C0 [1] /C1 [0] /N 1 >> /Extend [true true] >>");
+  pdf.packed(46, "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.91 0.76 0] /N 1 >>");
+  const char* groups[7] = {"<< /S /Transparency /I true /CS /DeviceRGB >>", "<< /S /Transparency /I true /CS /DeviceCMYK >>",
+                           "<< /S /Transparency /CS /DeviceGray >>", "<< /S /Transparency /CS /DeviceCMYK /K true >>", "",
+                           "<< /S /Transparency /I true /CS /DeviceRGB >>", "<< /S /Transparency /I true /CS /DeviceRGB >>"};
+  for (int k = 0; k < 7; ++k) {
+    // TikZ draws in its own coordinates under a cm, each picture in q ... Q, its colours as xcolor
+    // gives them (rg, k or g by the page's model).
+    const bool cmyk = k == 1 || k == 3, gray = k == 2;
+    const std::string art = cmyk ? "0.8 0.4 0 0 k" : gray ? "0.45 g" : "0.2 0.5 0.9 rg";
+    const std::string bar = cmyk ? "0 0.8 0.4 0 k" : gray ? "0.7 g" : "0.9 0.2 0.6 rg";
+    std::string c = "q 1 0 0 1 40 100 cm\n";
+    if (k < 5) {
+      c += "q " + art + " 0 220 340 200 re f Q\n";
+      for (int i = 0; i < 16; ++i) {
+        const std::string x = std::to_string(4 + 21 * i);
+        c += "q /pgf@BM" + std::string(kBlendModes[i]) + " gs " + bar + " " + x + " 20 16 180 re f " + x +
+             " 230 16 180 re f Q\n";
+      }
+    } else if (k == 5) {
+      c += "q 0 0 1 rg 0 200 340 100 re f Q\n";
+      c += "q /pgf@ca0.5 gs 1 0 0 rg 20 150 150 150 re f Q\n";
+      c += "q /pgf@CA0.3 gs 0 0 0 RG 8 w 200 100 m 320 380 l S Q\n";
+      c += "q /pgf@ca0.3 gs 0 0 0 1 k 180 20 120 120 re f Q\n";
+    } else {
+      c += "q /pgf@fadingA gs 0 0 1 rg 20 220 200 100 re f Q\n";
+      c += "q /CS1 cs 1 scn 20 20 150 150 re f Q\n";
+      c += "q /pgf@ca0.5 gs /CS1 cs 1 scn 120 80 150 150 re f Q\n";
+    }
+    c += "BT /F8 9.96 Tf 0 -60 Td (Page " + std::to_string(k + 1) + ") Tj ET\nQ\n";
+    const std::string data = flate(c);
+    pdf.obj(10 + k, "<< /Length " + std::to_string(data.size()) + " /Filter /FlateDecode >>\nstream\n" + data + "\nendstream");
+    pdf.packed(20 + k, "<< /Type /Page /Contents " + std::to_string(10 + k) + " 0 R /Resources " + std::to_string(30 + k) +
+                           " 0 R /Parent 2 0 R" + (*groups[k] ? std::string(" /Group ") + groups[k] : std::string()) + " >>");
+    pdf.packed(30 + k, "<< /Font << /F8 43 0 R >> /ExtGState 40 0 R /Pattern 41 0 R /ColorSpace 42 0 R /ProcSet [ /PDF /Text ] >>");
+  }
+  pdf.end_section(true);
+  return pdf.bytes();
+}
+
+QByteArray blend_annotation_pages(const std::vector<std::string>& groups) {
+  PdfBytes pdf;
+  auto first = [](size_t k) { return 10 + 20 * int(k); };
+  catalog_and_pages(pdf, groups.size() + 1, first);
+  for (size_t k = 0; k < groups.size(); ++k) {
+    // The space, then what else the group says ("CMYK /K true").
+    const std::string g = groups[k].substr(0, groups[k].find(' '));
+    const std::string more = groups[k].size() > g.size() ? groups[k].substr(g.size()) : std::string();
+    const int n = first(k);
+    auto ref = [&](int i) { return std::to_string(n + i) + " 0 R"; };
+    // Colours as a producer writes them in the group's space.
+    const std::string art = g == "Gray" ? "0.45 g" : g == "CMYK" ? "0.8 0.4 0 0 k" : "0.2 0.5 0.9 rg";
+    const std::string bar = g == "Gray" ? "0.7 g" : g == "CMYK" ? "0 0.8 0.4 0 k" : "0.9 0.2 0.6 rg";
+    std::string content = "q /Ha gs 1 0 0 rg 0 192 200 6 re f Q\n";
+    std::string annots;
+    std::string gstates;
+    for (int i = 0; i < 16; ++i) gstates += "/B" + std::to_string(i) + " << /BM /" + kBlendModes[i] + " >> ";
+    for (int row = 0; row < 4; ++row) {
+      const int y = 10 + 45 * row;
+      content += art + " 0 " + std::to_string(y + 22) + " 200 20 re f\n";
+      // Row 3's box is in tenths of a point, its matrix scaling it back.
+      const int unit = row == 3 ? 10 : 1;
+      std::string bars;
+      for (int i = 0; i < 16; ++i)
+        bars += "q /B" + std::to_string(i) + " gs " + bar + " " + std::to_string((4 + 12 * i) * unit) + " " +
+                std::to_string(2 * unit) + " " + std::to_string(10 * unit) + " " + std::to_string(40 * unit) + " re f Q\n";
+      const char* own[] = {"", " /Group << /S /Transparency /I true /CS /DeviceRGB >>", " /Group << /S /Transparency >>",
+                           " /Matrix [0.1 0 0 0.1 0 0]"};
+      pdf.obj(n + 4 + 2 * row, "<< /Type /Annot /Subtype /Square /Rect [0 " + std::to_string(y) + " 200 " +
+                                   std::to_string(y + 45) + "] /F 4 /C [0 0 0] /BS << /W 0 >>" +
+                                   (row == 3 ? " /CA 0.6" : "") + " /AP << /N " + ref(5 + 2 * row) + " >> >>");
+      pdf.obj(n + 5 + 2 * row, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 " + std::to_string(200 * unit) + " " +
+                                                 std::to_string(45 * unit) + "] /Resources << /ExtGState << " + gstates +
+                                                 ">> >>" + own[row],
+                                             bars));
+      annots += ref(4 + 2 * row) + " ";
+    }
+    std::string space = "/Device" + g;
+    if (g == "ICC") {
+      space = "[/ICCBased " + ref(2) + "]";
+      pdf.obj(n + 2, stream_object("/N 3", ghostscript_profile(QStringLiteral("default_rgb.icc")).toStdString()));
+    }
+    pdf.obj(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(1) +
+                   " /Resources << /ExtGState << /Ha << /ca 0.5 >> >> >> /Group << /Type /Group /S /Transparency /I true /CS " +
+                   space + more + " >> /Annots [" + annots + "] >>");
+    pdf.obj(n + 1, stream_object("", content));
+  }
+  blank_page(pdf, first(groups.size()));
+  pdf.end_section(false);
+  return pdf.bytes();
+}
+
+QByteArray wild_annotated_page() {
+  PdfBytes pdf;
+  catalog_and_pages(pdf, 2, [](size_t k) { return k ? 40 : 3; });
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 60 40] /Resources << /ExtGState << /S << /BM /Screen >>"
+                           " /D << /BM /Difference >> >> >>";
+  pdf.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Rotate 450 /Contents 4 0 R /Resources << /ExtGState"
+             " << /Ha << /ca 0.5 >> >> >> /Group << /S /Transparency /I true /CS /DeviceRGB >> /Annots [10 0 R 11 0 R 12 0 R"
+             " 13 0 R 14 0 R 15 0 R 16 0 R << /Type /Annot /Subtype /Square /Rect [130 130 190 170] /F 4 /AP << /N 24 0 R >> >>"
+             " 17 0 R] >>");
+  pdf.obj(4, stream_object("", "0.2 0.5 0.9 rg 0 0 200 60 re f q /Ha gs 1 0 0 rg 150 70 40 40 re f Q q 0 0 1 rg\n"));
+  pdf.obj(10, "<< /Type /Annot /Subtype /Square /Rect [10 130 70 170] /F 4 /AS /On /AP << /N << /On 20 0 R /Off 21 0 R >> >> >>");
+  pdf.obj(11, "<< /Type /Annot /Subtype /Stamp /Rect [150 10 190 50] /F 20 /AP << /N 21 0 R >> >>");
+  pdf.obj(12, "<< /Type /Annot /Subtype /Circle /Rect [80 130 120 170] /F 4 /AP << /N 23 0 R >> >>");
+  pdf.obj(13, "<< /Type /Annot /Subtype /Highlight /Rect [10 20 70 40] /F 4 /C [1 1 0] /QuadPoints [10 40 70 40 10 20 70 20] >>");
+  pdf.obj(14, "<< /Type /Annot /Subtype /Square /Rect [10 70 70 110] /F 6 /AP << /N 20 0 R >> >>");
+  pdf.obj(15, "<< /Type /Annot /Subtype /Link /Rect [10 175 50 195] /F 4 /Border [0 0 0] /AP << /N 21 0 R >>"
+              " /A << /S /URI /URI (https://example.org/) >> >>");
+  pdf.obj(16, "<< /Type /Annot /Subtype /Square /Rect [130 178 190 198] /F 4 /C [0 0 1] /AP << /N 16 0 R >> >>");
+  pdf.obj(17, "<< /Type /Annot /Subtype /Square /Rect [30 140 75 185] /F 4 /AP << /N 22 0 R >> >>");
+  pdf.obj(20, stream_object(form, "q /S gs 1 1 0 rg 0 0 60 40 re f Q"));
+  pdf.obj(21, stream_object(form, "0 1 0 rg 0 0 60 40 re f"));
+  pdf.obj(22, stream_object(form, "q /D gs 0 0 1 rg 0 0 60 40 re f Q"));
+  pdf.obj(23, stream_object("/Type /XObject /Subtype /Form", "1 0 0 rg 0 0 40 40 re f"));
+  pdf.obj(24, stream_object(form, "q /D gs 0 1 0 rg 0 0 60 40 re f Q"));
+  blank_page(pdf, 40);
+  pdf.end_section(false);
+  return pdf.bytes();
+}

@@ -95,3 +95,32 @@ extern const std::vector<bool> kWildGroupTransparent;
 // One of Ghostscript's own ICC profiles ("default_gray.icc", "default_rgb.icc"), empty where it is
 // not installed.
 QByteArray ghostscript_profile(const QString& name);
+
+// Seven A5 pages as pdfTeX writes a TikZ showcase: each page's resources an object of their own
+// naming pgf's shared ExtGState, pattern and colour space dictionaries (their entries written in
+// them, in the order the document first used them), the pages and those dictionaries in an object
+// stream, content Flate-compressed. The pages' groups, set by hand per page: RGB isolated, CMYK
+// isolated, Gray, CMYK knocking out, none, then RGB isolated twice. Pages 1 to 5 draw the sixteen
+// blend modes over the paper and over a band of art; page 6 fills and strokes at 50 % and 30 %;
+// page 7 draws a fading (a luminosity soft mask of a shading in a Gray group) and a spot colour.
+QByteArray tikz_showcase();
+
+// Pages whose annotations blend, as PyMuPDF writes them (set_blendmode on a Square): 200 x 200,
+// each in an isolated group of its space in `groups` ("RGB", "Gray", "CMYK" or "ICC", Ghostscript's
+// RGB profile, and what else the group says: "CMYK /K true"), with a fill at 50 % of its own along
+// its top. Four rows 45 high from y = 10, each a
+// band of art over its upper half (from 22 to 42 up the row) and a Square annotation over the row
+// whose appearance draws, in each blend mode in turn, a bar 10 wide at x = 4 + 12 i from 2 to 42
+// up the row (half over the paper, half over the art): row 0 without a group, row 1 in an isolated
+// group of its own, row 2 in a group that is not isolated, row 3 without a group beside the
+// annotation's /CA 0.6, its box in other units under a /Matrix. Then a blank page without a group.
+QByteArray blend_annotation_pages(const std::vector<std::string>& groups);
+
+// A page in an RGB group as other producers and attackers annotate it: turned by /Rotate 450, its
+// content leaving a q open, a fill of its own at 50 %; a Square whose /N holds two states (its /AS
+// naming the one that blends), an opaque Stamp that does not turn with the page (/F 20), a Circle
+// whose appearance has no /BBox, a highlight without an appearance across the art, a hidden
+// Square that blends, a Link with an opaque appearance, a Square in RGB whose /AP /N is the
+// Square itself (viewers draw it), a Square written inside /Annots that blends, and one in
+// Difference over part of the first; then a blank page.
+QByteArray wild_annotated_page();

@@ -25,6 +25,12 @@ class PdfBytes {
     packed_.emplace_back(num, body);
     top_ = std::max(top_, num);
   }
+  // Object num as the index-th of an object stream written with obj() (the section then needs a
+  // cross-reference stream).
+  void listed_in(int num, int stream, int index) {
+    entries_.push_back({num, 2, size_t(stream), index});
+    top_ = std::max(top_, num);
+  }
   // The catalog's number (1 unless set).
   void root(int num) { root_ = num; }
   // Ends the section (packed objects need a cross-reference stream).

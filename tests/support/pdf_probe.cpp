@@ -233,35 +233,18 @@ PageRender render_pdf_bytes(const QByteArray& bytes, int page, double dpi) {
   return render_doc(doc, page, dpi);
 }
 
-PageRender render_pdf_page_poppler(const QString& path, int page, double dpi) {
-  PageRender r;
-  r.dpi = dpi;
-  QTemporaryDir tmp;
-  const QString prefix = QDir(tmp.path()).filePath(QStringLiteral("page"));
-  const QString p = QString::number(page);
-  int code = -1;
-  run(QStringLiteral("pdftoppm"),
-      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), p, QStringLiteral("-l"), p,
-       QStringLiteral("-png"), QStringLiteral("-singlefile"), path, prefix},
-      &code);
-  if (code != 0 || !r.image.load(prefix + QStringLiteral(".png"))) return PageRender{};
-  r.image = r.image.convertToFormat(QImage::Format_RGB32);
-  r.width_pt = r.image.width() * 72 / dpi;
-  r.height_pt = r.image.height() * 72 / dpi;
-  return r;
-}
-
 namespace {
 
-// A page as a program renders it to prefix + ".png", given its arguments with that prefix.
-PageRender render_png(const QString& program, const std::function<QStringList(const QString&)>& args, double dpi) {
+// The page a renderer wrote as page.png in a folder of its own (make: its arguments, given the
+// file's path), at dpi; empty where it fails.
+PageRender rendered_png(const QString& program, const std::function<QStringList(const QString&)>& make, double dpi) {
   PageRender r;
   r.dpi = dpi;
   QTemporaryDir tmp;
-  const QString prefix = QDir(tmp.path()).filePath(QStringLiteral("page"));
+  const QString png = QDir(tmp.path()).filePath(QStringLiteral("page.png"));
   int code = -1;
-  run(program, args(prefix), &code);
-  if (code != 0 || !r.image.load(prefix + QStringLiteral(".png"))) return PageRender{};
+  run(program, make(png), &code);
+  if (code != 0 || !r.image.load(png)) return PageRender{};
   r.image = r.image.convertToFormat(QImage::Format_RGB32);
   r.width_pt = r.image.width() * 72 / dpi;
   r.height_pt = r.image.height() * 72 / dpi;
@@ -270,26 +253,37 @@ PageRender render_png(const QString& program, const std::function<QStringList(co
 
 }  // namespace
 
+PageRender render_pdf_page_poppler(const QString& path, int page, double dpi) {
+  const QString p = QString::number(page);
+  return rendered_png(
+      QStringLiteral("pdftoppm"),
+      [&](const QString& png) {
+        return QStringList{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), p, QStringLiteral("-l"), p,
+                           QStringLiteral("-png"), QStringLiteral("-singlefile"), path, png.chopped(4)};
+      },
+      dpi);
+}
+
 PageRender render_pdf_page_mupdf(const QString& path, int page, double dpi) {
-  return render_png(
+  return rendered_png(
       QStringLiteral("mutool"),
-      [&](const QString& prefix) {
+      [&](const QString& png) {
         return QStringList{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(dpi),
-                           QStringLiteral("-o"), prefix + QStringLiteral(".png"), path, QString::number(page)};
+                           QStringLiteral("-o"), png, path, QString::number(page)};
       },
       dpi);
 }
 
 PageRender render_pdf_page_gs(const QString& path, int page, double dpi) {
-  return render_png(
+  const QString p = QString::number(page);
+  return rendered_png(
       QStringLiteral("gs"),
-      [&](const QString& prefix) {
+      [&](const QString& png) {
         return QStringList{QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
                            QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=png16m"),
                            QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-dGraphicsAlphaBits=4"),
-                           QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=%1").arg(page),
-                           QStringLiteral("-dLastPage=%1").arg(page),
-                           QStringLiteral("-sOutputFile=") + prefix + QStringLiteral(".png"), path};
+                           QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=") + p,
+                           QStringLiteral("-dLastPage=") + p, QStringLiteral("-sOutputFile=") + png, path};
       },
       dpi);
 }

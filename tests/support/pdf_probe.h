@@ -46,7 +46,8 @@ PageRender render_pdf_page(const QString& path, int page, double dpi = 72);
 // As poppler (pdftoppm) renders it: a form's widgets as poppler draws them, /NeedAppearances honoured.
 PageRender render_pdf_page_poppler(const QString& path, int page, double dpi = 144);
 PageRender render_pdf_bytes(const QByteArray& bytes, int page, double dpi = 72);
-// As MuPDF (mutool draw) and Ghostscript (its png16m device) render it.
+// As MuPDF (mutool draw) and Ghostscript (its png16m device, in RGB: a highlight without an
+// appearance drawn as its own) render it.
 PageRender render_pdf_page_mupdf(const QString& path, int page, double dpi = 144);
 PageRender render_pdf_page_gs(const QString& path, int page, double dpi = 144);
 // How many pages poppler (pdfinfo) shows of the file; -1 when it shows none (it refuses the file).

@@ -23,15 +23,15 @@ namespace {
 
 constexpr int kPages = 240;
 
-// kPages pages as qpdf packs them, each naming a resource dictionary of its own that holds a 40 kB
-// string (its page's number first) beside the font the pages share: some 10 MB of object streams,
+// kPages pages as qpdf packs them, each naming a resource dictionary of its own that holds a 100 kB
+// string (its page's number first) beside the font the pages share: some 24 MB of object streams,
 // a hundred dictionaries to a stream.
 QByteArray many_streams_pdf() {
   QPDF q;
   q.emptyPDF();
   QPDFObjectHandle font = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
   for (int k = 0; k < kPages; ++k) {
-    std::string note(40000, char('a' + k % 26));
+    std::string note(100000, char('a' + k % 26));
     note.replace(0, std::to_string(k + 1).size(), std::to_string(k + 1));
     QPDFObjectHandle res = QPDFObjectHandle::parse("<< /Font << >> >>");
     res.getKey("/Font").replaceKey("/F1", font);
