@@ -1,6 +1,15 @@
 // PdfLib: output documents, boxes, whole-page copies and templates (inputs are opened in
 // pdflib_open.cpp).
+#include "shared/pdf/pdflib_boxes.h"
+#include "shared/pdf/pdflib_chars.h"
+#include "shared/pdf/pdflib_flate.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_markup.h"
+#include "shared/pdf/pdflib_open.h"
+#include "shared/pdf/pdflib_paper.h"
+#include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_write.h"
 
 #include "shared/failure_reason.h"
 #include "shared/page_geometry.h"

@@ -2,7 +2,15 @@
 // bytes that knows comments, strings, dictionaries and inline image data, so that a "q" inside a
 // string or an image is not counted. QPDF's tokenizer would do the same at many times the cost, and
 // stamping every page of a long document reads every page's content.
+#include "shared/pdf/pdflib_balance.h"
+#include "shared/pdf/pdflib_bound.h"
+#include "shared/pdf/pdflib_chars.h"
+#include "shared/pdf/pdflib_flate.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_input.h"
+#include "shared/pdf/pdflib_open.h"
+#include "shared/pdf/pdflib_raw.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/Pl_String.hh>

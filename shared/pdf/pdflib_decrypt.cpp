@@ -8,9 +8,13 @@
 // many keys at once where a page's links are read. Which data are encrypted follows QPDF's reading:
 // strings under the handler's /StrF, streams under its /StmF, the cross-reference stream and (where
 // the handler says so) metadata in the clear; what it cannot be sure of is QPDF's.
+#include "shared/pdf/pdflib_chars.h"
+#include "shared/pdf/pdflib_decrypt.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_library.h"
+#include "shared/pdf/pdflib_raw.h"
 #include "shared/pdf/pdflib_syntax.h"
+#include "shared/pdf/pdflib_xref.h"
 
 #include <gnutls/crypto.h>
 #include <gnutls/gnutls.h>

@@ -8,6 +8,7 @@
 // categories become objects of their own, and the stamped pages share one dictionary that names
 // them beside what the job drew with.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_raw.h"
 
 #include <qpdf/QPDFPageObjectHelper.hh>
 

@@ -4,7 +4,14 @@
 // refused is decided by these proofs alone (see ImportFile::qpdf); what chance gives as often as one
 // time in a few thousand (a few printable bytes, a run-length end mark, a short hex string) proves
 // nothing.
+#include "shared/pdf/pdflib_balance.h"
+#include "shared/pdf/pdflib_chars.h"
+#include "shared/pdf/pdflib_decrypt.h"
+#include "shared/pdf/pdflib_evidence.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_input.h"
+#include "shared/pdf/pdflib_raw.h"
 #include "shared/pdf/pdflib_syntax.h"
 #include "shared/failure_reason.h"
 

@@ -1,4 +1,5 @@
 // Compression of the layer's own data: content streams as they are made, and what the writer packs.
+#include "shared/pdf/pdflib_flate.h"
 #include "shared/pdf/pdflib_impl.h"
 
 #include <libdeflate.h>

@@ -19,6 +19,9 @@
 
 namespace pdfimpl {
 
+// Glyph advances asked of FreeType so far, all faces together (each glyph of a face once).
+extern uint64_t font_advance_lookups;
+
 struct FontFace {
   std::string file;
   int index = 0;

@@ -3,8 +3,11 @@
 // A code shows what its glyph draws: for a simple font the glyph name its encoding gives (the base
 // encoding with /Differences over it, or the font program's own encoding), named to Unicode through
 // the glyph list; for a Type0 font what /ToUnicode says, for the codes whose glyphs the font holds.
+#include "shared/pdf/pdflib_bound.h"
+#include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_formfont.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_input.h"
 
 #include "shared/failure_reason.h"
 

@@ -9,9 +9,17 @@
 // and encoding (an installed font for what it lacks).
 // Fields copied into one output keep their names apart: a later file's field, or a second copy of a
 // page's, whose name another field has is renamed ("Name+1") and listed in the output's /AcroForm.
+#include "shared/pdf/pdflib_chars.h"
+#include "shared/pdf/pdflib_flate.h"
 #include "shared/pdf/pdflib_formfont.h"
+#include "shared/pdf/pdflib_forms.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_markup.h"
+#include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_render.h"
 #include "shared/pdf/pdflib_walk.h"
+#include "shared/pdf/pdflib_write.h"
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>

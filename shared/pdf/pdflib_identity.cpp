@@ -11,7 +11,9 @@
 // the XMP the PDF/X identification (pdfxid:GTS_PDFXVersion, pdfx:GTS_PDFXVersion and
 // pdfx:GTS_PDFXConformance, with pdf:Trapped, which tells the same as /Trapped) or the PDF/A one
 // (pdfaid:part, conformance, amd, corr, rev).
+#include "shared/pdf/pdflib_bound.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_raw.h"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>

@@ -5,7 +5,13 @@
 // (the objects in them are stored as they are), a top-level object's strings where a reader meets
 // them in its bytes (locate_object gives what decrypts them), and a stream's data wherever they are
 // read (stream_data gives what decrypts them).
+#include "shared/pdf/pdflib_chars.h"
+#include "shared/pdf/pdflib_decrypt.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_recover.h"
 #include "shared/pdf/pdflib_syntax.h"
+#include "shared/pdf/pdflib_xref.h"
 
 #include <qpdf/QPDFXRefEntry.hh>
 

@@ -7,8 +7,16 @@
 // dictionaries, their resources and annotations, forms): every other input object it leads to is
 // stood in for by a reserved object of the output, and the writer copies that object's value,
 // references renumbered, when it writes the file (pdflib_write.cpp).
+#include "shared/pdf/pdflib_bound.h"
+#include "shared/pdf/pdflib_decrypt.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_input.h"
+#include "shared/pdf/pdflib_open.h"
+#include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_recover.h"
 #include "shared/pdf/pdflib_walk.h"
+#include "shared/pdf/pdflib_write.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pl_Count.hh>

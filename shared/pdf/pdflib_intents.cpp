@@ -1,7 +1,10 @@
 // Colour intent: the output intents (the press condition and its ICC profile) that a PDF/A or
 // PDF/X input declares are carried into the output when every input of the output declares the
 // same ones. Different intents cannot be merged, so the output then declares none.
+#include "shared/pdf/pdflib_bound.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_input.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/Pipeline.hh>

@@ -6,6 +6,7 @@
 // (/Configs) stand beside it as each file has them, each file's in turn, each naming its own file's
 // layers only (choosing one sets the other files' layers by its base state, as it would in its file).
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/QPDF.hh>

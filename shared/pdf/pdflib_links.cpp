@@ -9,7 +9,11 @@
 // The actions a link's action chains to by /Next follow their pages too, each copied once for each
 // copy of the file however many links reach it, as an object of its own where the input has one
 // (ChainCopier).
+#include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_links.h"
+#include "shared/pdf/pdflib_raw.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <algorithm>

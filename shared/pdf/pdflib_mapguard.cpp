@@ -4,6 +4,7 @@
 // so the file reads as damaged and the job refuses its output rather than write what it cannot
 // have read.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_mapguard.h"
 
 #include <atomic>
 #include <csignal>

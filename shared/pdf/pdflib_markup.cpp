@@ -13,8 +13,14 @@
 // cut to the page. A line's and a polyline's endings (/LE) are drawn as poppler draws them, and
 // bound them alike; leader lines, callouts and captions are left out (viewers draw them each their
 // own way): the line itself is drawn.
+#include "shared/pdf/pdflib_boxes.h"
+#include "shared/pdf/pdflib_chars.h"
+#include "shared/pdf/pdflib_flate.h"
 #include "shared/pdf/pdflib_formfont.h"
+#include "shared/pdf/pdflib_forms.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_markup.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,16 @@
 // (decided by what its streams prove, see pdflib_evidence.cpp; the rebuilding in
 // pdflib_recover.cpp), and memory that ran out while it was read. What is decided here is kept in
 // the ImportFile; the output document stays in pdflib.cpp.
+#include "shared/pdf/pdflib_decrypt.h"
+#include "shared/pdf/pdflib_evidence.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_mapguard.h"
+#include "shared/pdf/pdflib_open.h"
+#include "shared/pdf/pdflib_pagescan.h"
+#include "shared/pdf/pdflib_recover.h"
+#include "shared/pdf/pdflib_write.h"
+#include "shared/pdf/pdflib_xref.h"
 
 #include "shared/failure_reason.h"
 

@@ -10,6 +10,8 @@
 //   object it looks for (PDFium stops a Flate stage at 1 GB and a run-length one at 20 MB); what
 //   lies past the bound is not read.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_input.h"
+#include "shared/pdf/pdflib_raw.h"
 #include "shared/failure_reason.h"
 
 #include <qpdf/Pl_Count.hh>

@@ -6,6 +6,7 @@
 // the moment one is handed out, whatever form the page takes after that. A job over a long
 // document holds a slot of some bytes a page, and objects only for the pages it is working on.
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_write.h"
 
 #include <climits>
 #include <stdexcept>

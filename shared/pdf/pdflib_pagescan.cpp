@@ -4,6 +4,10 @@
 // The pages a job draws are read by QPDF as they are used; the others only ever need their boxes,
 // their turn and the objects they draw with, which this reader takes from the page dictionaries'
 // text. Anything it is not sure of sends the file, or the page, back to QPDF.
+#include "shared/pdf/pdflib_boxes.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_pagescan.h"
+#include "shared/pdf/pdflib_recover.h"
 #include "shared/pdf/pdflib_syntax.h"
 #include "shared/pdf/pdflib_walk.h"
 

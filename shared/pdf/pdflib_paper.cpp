@@ -4,7 +4,15 @@
 // paper outside, painted in the group's space wherever nothing the sheet painted lies beneath the
 // page, the page's own group nested inside it on its own empty backdrop (so that every blend mode
 // composites as on the page alone), and whatever is drawn over it outside, in the press's inks.
+#include "shared/pdf/pdflib_bound.h"
+#include "shared/pdf/pdflib_boxes.h"
+#include "shared/pdf/pdflib_chars.h"
+#include "shared/pdf/pdflib_flate.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_markup.h"
+#include "shared/pdf/pdflib_paper.h"
+#include "shared/pdf/pdflib_raw.h"
 #include "shared/pdf/pdflib_syntax.h"
 
 #include <qpdf/QPDFAnnotationObjectHelper.hh>

@@ -1,7 +1,11 @@
 // PDF values read straight from a file's bytes: copied as text with their references renumbered,
 // or parsed into objects of the output. Each reader gives false for anything it is not sure of, and
 // the object is then read through QPDF (pdflib_input.cpp).
+#include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_memo.h"
+#include "shared/pdf/pdflib_raw.h"
 
 
 #include <algorithm>

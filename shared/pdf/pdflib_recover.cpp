@@ -1,7 +1,13 @@
 // Files viewers open although PDF does not allow them: no header, a trailer that is cut or names no
 // catalog, a page tree whose branch leads back into itself, content in the clear with only the
 // attachments encrypted. QPDF reads them once it is told what viewers assume.
+#include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_open.h"
+#include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_recover.h"
+#include "shared/pdf/pdflib_xref.h"
 #include "shared/failure_reason.h"
 #include "shared/pdf/pdflib_walk.h"
 

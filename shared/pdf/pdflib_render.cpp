@@ -1,5 +1,9 @@
 // PdfLib: rendering pages of the output through Qt PDF, and the black-and-white page test.
+#include "shared/pdf/pdflib_bound.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_input.h"
+#include "shared/pdf/pdflib_markup.h"
+#include "shared/pdf/pdflib_render.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <QBuffer>

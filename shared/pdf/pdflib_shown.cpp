@@ -1,5 +1,6 @@
 // The shown page space of an edited page: stamps and shadings are placed on the page as a viewer
 // shows it, whatever its /Rotate and wherever its visible box lies.
+#include "shared/pdf/pdflib_boxes.h"
 #include "shared/pdf/pdflib_impl.h"
 
 #include "shared/page_geometry.h"

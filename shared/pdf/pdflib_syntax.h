@@ -2,7 +2,11 @@
 // index and the page scan need them (pdflib_index.cpp, pdflib_pagescan.cpp).
 #pragma once
 
+#include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_memo.h"
+#include "shared/pdf/pdflib_raw.h"
 
 #include <cctype>
 #include <charconv>

@@ -14,7 +14,10 @@
 // The walk stops at the first transparency it meets, the page's own ExtGStates first, fonts last;
 // an object read from the bytes is read for the few keys that tell (a font's /Subtype, never its
 // /Widths).
+#include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_raw.h"
 #include "shared/pdf/pdflib_syntax.h"
 #include "shared/pdf/pdflib_walk.h"
 

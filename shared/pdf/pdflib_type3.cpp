@@ -4,7 +4,9 @@
 // which hold none of them (Ghostscript prints no glyph). Such a font therefore reaches the form as a
 // copy of the output that carries the page's resources; the input stays as it was, and a font with
 // resources of its own is left as it is.
+#include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_raw.h"
 
 #include <string>
 #include <vector>

@@ -11,7 +11,14 @@
 // document. What may still change (pages, which a job may reopen or delete, and the objects of
 // the output they lead to) is numbered then and written when the file is finished; each is emptied
 // once written. A render in the middle of a job reads the file so far and the rest as it stands.
+#include "shared/pdf/pdflib_chars.h"
+#include "shared/pdf/pdflib_decrypt.h"
+#include "shared/pdf/pdflib_flate.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_open.h"
+#include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_write.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,14 @@
 // cross-reference streams of the usual forms, chained by /Prev. A file with anything else (a hybrid
 // file, encryption, a table that does not parse, an entry beyond /Size, a loop) is opened by QPDF, as
 // is any file once the job asks QPDF for one of its objects.
+#include "shared/pdf/pdflib_bound.h"
+#include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_input.h"
+#include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_recover.h"
+#include "shared/pdf/pdflib_xref.h"
 
 #include <set>
 

@@ -6,7 +6,10 @@
 // the same job writes of the file in the clear (its pages' content, where its links lead, the web
 // address, the annotation's /Contents, /Info and XMP), never encrypted, with no ciphertext in it; the
 // byte reader did the reading (counted), and QPDF's reading of the same file gives the same.
+#include "shared/pdf/pdflib_decrypt.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_xref.h"
 #include "support/encrypted_pdfs.h"
 #include "support/link_chains.h"
 #include "support/module_runs.h"

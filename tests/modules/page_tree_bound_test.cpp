@@ -4,6 +4,7 @@
 // are plain and which leave nothing behind when they refuse.
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
 #include "support/module_runs.h"
 #include "support/page_trees.h"
 #include "support/pdf_bytes.h"

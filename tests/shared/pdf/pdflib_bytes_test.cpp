@@ -5,6 +5,8 @@
 
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_pagescan.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"

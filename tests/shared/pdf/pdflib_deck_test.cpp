@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
 #include "support/deck_pdfs.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"

@@ -4,7 +4,10 @@
 // Headers inside strings, comments and streams' data begin no object; nulls and numbers are no
 // encryption dictionary. An ordinary file asks nothing of its streams.
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_evidence.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_recover.h"
 #include "support/encrypted_pdfs.h"
 #include "support/pdf_fixtures.h"
 #include "support/reader_switch.h"

@@ -7,6 +7,7 @@
 #include "shared/failure_reason.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/temp_dir.h"

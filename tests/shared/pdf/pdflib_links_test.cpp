@@ -12,6 +12,7 @@
 
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
 #include "support/link_chains.h"
 #include "support/pdf_bytes.h"
 #include "support/pdf_fixtures.h"

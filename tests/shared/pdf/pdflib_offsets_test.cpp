@@ -4,6 +4,8 @@
 // trailer's /Size claiming millions of objects sizes nothing by that claim. Both readings.
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_xref.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"

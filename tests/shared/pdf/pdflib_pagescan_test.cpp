@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_boxes.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_pagescan.h"
+#include "shared/pdf/pdflib_recover.h"
 #include "support/page_trees.h"
 #include "support/pdf_bytes.h"
 #include "support/pdf_fixtures.h"

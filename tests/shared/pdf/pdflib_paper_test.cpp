@@ -2,6 +2,7 @@
 // that no painted box covers, as boxes that do not overlap (one fill, so no seam and no paint
 // covered twice).
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_paper.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_links.h"
+#include "shared/pdf/pdflib_raw.h"
 #include "support/pdf_bytes.h"
 
 #include <qpdf/QPDF.hh>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_raw.h"
 
 #include <string>
 

@@ -4,6 +4,9 @@
 // the input, in both readings, and by what the reading costs (bytes looked at, QPDF not needed).
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_recover.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"

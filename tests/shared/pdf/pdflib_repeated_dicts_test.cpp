@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_chars.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
+#include "shared/pdf/pdflib_memo.h"
+#include "shared/pdf/pdflib_pagescan.h"
 #include "shared/pdf/pdflib_syntax.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"

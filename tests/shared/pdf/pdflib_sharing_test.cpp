@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_boxes.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"

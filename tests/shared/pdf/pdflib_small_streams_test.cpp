@@ -3,7 +3,9 @@
 // whatever the bytes.
 #include <gtest/gtest.h>
 
+#include "shared/pdf/pdflib_flate.h"
 #include "shared/pdf/pdflib_impl.h"
+#include "shared/pdf/pdflib_index.h"
 
 #include <zlib.h>
 

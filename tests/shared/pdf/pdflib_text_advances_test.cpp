@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_fontface.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "support/pdf_probe.h"
 #include "support/temp_dir.h"

@@ -2,6 +2,7 @@
 // carries its outline clip, its dashed overlap lines and its own label.
 #include "tile_test_support.h"
 
+#include "shared/pdf/pdflib_fontface.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"

@@ -1,0 +1,25 @@
+// The small-stream coder (pdflib_flate.cpp): the layer's own data compressed as their size asks.
+#pragma once
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cstddef>
+#include <string>
+
+namespace pdfimpl {
+
+// A new stream of pdf holding data, already compressed (pdflib_flate.cpp).
+QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
+// Streams of the layer's own data under this size are written as they are: compressed they would
+// save fewer bytes than naming their filter takes.
+constexpr size_t kSmallestCompressed = 128;
+// Data compressed in the zlib format: by libdeflate (deflate_full), or as its size asks.
+bool deflate_full(const char* data, size_t size, std::string& out);
+bool deflate_sized(const char* data, size_t size, std::string& out);
+// Up to kSmallestTabled bytes deflate_sized codes with the format's fixed codes (deflate_small,
+// at most 4096 bytes): building code tables would cost more than coding the data.
+constexpr size_t kSmallestTabled = 1024;
+bool deflate_small(const char* data, size_t size, std::string& out);
+
+}  // namespace pdfimpl

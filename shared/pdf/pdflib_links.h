@@ -1,0 +1,49 @@
+// What the links' code offers the other files (pdflib_links.cpp): dictionaries and name trees read
+// in one pass for what links hold.
+#pragma once
+
+#include "shared/pdf/pdflib_impl.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pdfimpl {
+
+// The entries of the dictionary at b (bytes up to e) as raw_text_entries gives them, in one pass
+// for the values links hold (names, numbers, references, strings, arrays and dictionaries of
+// them), into entries (cleared first); false where this pass is not sure (raw_text_entries then
+// reads them). Its strings are taken as stored: only for bytes that hold them so (pdflib_links.cpp).
+// The entries of the dictionary nested_key's value is, given in place, go into nested as well.
+struct EntryText {
+  std::string_view key, value;
+};
+bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries, std::string_view nested_key = {},
+                   std::vector<EntryText>* nested = nullptr);
+// The entries of a /Dests name tree as raw_name_entries gives them (each name's bytes and its
+// value's text, in the tree's order), its nodes read in one pass each, held in one buffer; false
+// where a node is not in an object stream (or written in place) or that pass is not sure of it.
+struct QuickNames {
+  std::string bytes;
+  std::vector<std::array<uint32_t, 4>> at;  // each entry's name and value: where in bytes, how long
+  void clear() {
+    bytes.clear();
+    at.clear();
+  }
+  bool add(std::string_view name, std::string_view value) {
+    if (bytes.size() + name.size() + value.size() >= UINT32_MAX) return false;
+    const auto n = static_cast<uint32_t>(bytes.size());
+    bytes.append(name);
+    bytes.append(value);
+    at.push_back({n, static_cast<uint32_t>(name.size()), n + static_cast<uint32_t>(name.size()),
+                  static_cast<uint32_t>(value.size())});
+    return true;
+  }
+  std::string_view name(size_t i) const { return std::string_view(bytes).substr(at[i][0], at[i][1]); }
+  std::string_view value(size_t i) const { return std::string_view(bytes).substr(at[i][2], at[i][3]); }
+};
+bool quick_name_entries(ObjectIndex& index, std::string_view root, QuickNames& out);
+
+}  // namespace pdfimpl
