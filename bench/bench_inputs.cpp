@@ -26,15 +26,19 @@ const char* const kWords[] = {
     "coverage", "paper", "grain", "stock", "press", "sheetwise", "work-and-turn", "tumble", "gripper", "margin"};
 
 std::string sentence(std::mt19937& rng, int words) {
-  std::string s;
-  for (int i = 0; i < words; ++i) {
-    if (i) s += ' ';
-    s += kWords[rng() % (sizeof kWords / sizeof kWords[0])];
-  }
-  return s;
+  return words_from(rng, words, kWords, sizeof kWords / sizeof kWords[0]);
 }
 
 }  // namespace
+
+std::string words_from(std::mt19937& rng, int n, const char* const* list, size_t count) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    if (i) s += ' ';
+    s += list[rng() % count];
+  }
+  return s;
+}
 
 std::string widths(int n, int seed) {
   std::string w = "[";

@@ -8,7 +8,9 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ inline QPDFObjectHandle dict(const std::string& text) { return QPDFObjectHandle:
 
 // A font's /Widths of n glyphs, varied by seed.
 std::string widths(int n, int seed);
+// n words drawn from list (count of them), a space between: the running text of generated pages.
+std::string words_from(std::mt19937& rng, int n, const char* const* list, size_t count);
 
 // A file of A4 pages, the pages listed flat under one node; page(i) gives each page's dictionary
 // (without /Type, /Parent; A4 where it gives no /MediaBox).

@@ -1,6 +1,8 @@
 // Files as pdfTeX with hyperref writes them (see tex_pdfs.h), written byte by byte.
 #include "bench/tex_pdfs.h"
 
+#include "bench/bench_inputs.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
@@ -207,14 +209,7 @@ const char* const kWords[] = {
     "coverage", "paper", "grain", "stock", "press", "sheetwise", "work-and-turn", "tumble", "gripper", "margin",
     "command", "option", "value", "default", "macro", "argument", "parameter", "returns", "when", "which"};
 
-std::string words(std::mt19937& rng, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    if (i) s += ' ';
-    s += kWords[rng() % (sizeof kWords / sizeof kWords[0])];
-  }
-  return s;
-}
+std::string words(std::mt19937& rng, int n) { return words_from(rng, n, kWords, sizeof kWords / sizeof kWords[0]); }
 
 // A line set as pdfTeX sets it: the interword glue as displacements, a kern now and then.
 std::string tj(const std::string& text, std::mt19937& rng) {
