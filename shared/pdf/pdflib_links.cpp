@@ -149,11 +149,94 @@ bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std
 }  // namespace
 
 bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
-                   std::vector<EntryText>* nested) {
+                   std::vector<EntryText>* nested, const char** after) {
   entries.clear();
   if (nested) nested->clear();
   const char* p = skip_space(b, e);
-  return dict_at(p, e, entries, nested_key, nested);
+  if (!dict_at(p, e, entries, nested_key, nested)) return false;
+  if (after) *after = p;
+  return true;
+}
+
+namespace {
+
+// The value's text as the one pass gives it, of an encrypted object of the file's body: appended
+// to out with each string decrypted and written as the byte reader writes it; sig set where a name
+// in it is /Sig, strings counting the strings met. False where a string does not decrypt here.
+bool quick_decrypted(StringKey& k, std::string_view value, std::string& out, bool& sig, unsigned& strings) {
+  static std::string plain;  // room kept from string to string (the layer is used from one thread)
+  const char* p = value.data();
+  const char* const e = value.data() + value.size();
+  const char* copied = p;
+  while (p < e) {
+    const char c = *p;
+    if (c == '%') {
+      while (p < e && *p != '\n' && *p != '\r') ++p;
+    } else if (c == '/') {
+      const char* s = p;
+      while (++p < e && is_regular(*p)) {
+      }
+      sig = sig || is_sig_name(s, p);
+    } else if (c == '<' && e - p >= 2 && p[1] == '<') {
+      p += 2;
+    } else if (c == '(' || c == '<') {
+      const char* s = p;
+      p = c == '(' ? literal_end(p, e) : static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(e - p)));
+      if (!p) return false;
+      if (c == '<') ++p;
+      ++strings;
+      out.append(copied, static_cast<size_t>(s - copied));
+      if (!decrypt_string(k, s, p, plain)) return false;
+      put_literal_string(out, plain);
+      copied = p;
+    } else {
+      ++p;
+    }
+  }
+  out.append(copied, static_cast<size_t>(e - copied));
+  return true;
+}
+
+}  // namespace
+
+bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryText>& entries,
+                          std::string_view nested_key, std::vector<EntryText>* nested, bool* nested_read) {
+  if (nested_read) *nested_read = false;
+  entries.clear();
+  const char* b = nullptr;
+  const char* e = nullptr;
+  const char* after = nullptr;
+  bool top = true;
+  StringKey strings;
+  if (object_place(index, og) == ~0ULL || !locate_object(index, og, b, e, top, &strings)) return false;
+  const bool keyed = top && strings.index;
+  if (!quick_entries(b, e, entries, nested_key, keyed ? nullptr : nested, &after)) return false;
+  if (top) {
+    // Ended as the byte reader ends an object of the file's body.
+    after = skip_space(after, e);
+    if (e - after < 6 || std::memcmp(after, "endobj", 6) != 0 || (e - after > 6 && is_regular(after[6]))) return false;
+  }
+  if (!keyed) {
+    if (nested_read) *nested_read = nested != nullptr;
+    return true;
+  }
+  // The values decrypted into room kept from link to link (the layer is used from one thread),
+  // each a view of it once all are in.
+  static std::string plain;
+  static std::vector<size_t> ends;
+  plain.clear();
+  ends.clear();
+  bool sig = false;
+  unsigned met = 0;
+  for (const EntryText& en : entries) {
+    sig = sig || is_sig_name(en.key.data(), en.key.data() + en.key.size());
+    // A signature's dictionary whose strings were met: the byte reader gives it to QPDF.
+    if (!quick_decrypted(strings, en.value, plain, sig, met) || (sig && met)) return false;
+    ends.push_back(plain.size());
+  }
+  for (size_t k = 0, at = 0; k < entries.size(); at = ends[k++])
+    entries[k].value = std::string_view(plain).substr(at, ends[k] - at);
+  return true;
 }
 
 namespace {
@@ -1303,23 +1386,18 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     e.value = link.add(value);
     return true;
   };
-  // A link in an object stream (as TeX and qpdf write them, twenty a page in a book) read in one
-  // pass: the stream holds its strings as they are, in an encrypted file too (decrypted whole).
-  // An action given in place is read in the same pass, its values taken before anything else is
-  // located (the views lie in the stream's bytes).
+  // A link read in one pass (see quick_object_entries). An action given in place is read in the
+  // same pass, its values taken before anything else is located (the views lie in the object's
+  // bytes); an encrypted object's is read from its text, decrypted.
   static std::vector<pdfimpl::EntryText> quick, nested;
   static const std::string_view action_keys[] = {"/S", "/D", "/Next"};
   std::string v[3];
   bool action_read = false;
-  const char* b = nullptr;
-  const char* e = nullptr;
-  bool top = true;
-  const unsigned long long place = pdfimpl::object_place(*f.index, og);  // told from the table alone
-  bool read = place != ~0ULL && (place >> 63) && pdfimpl::locate_object(*f.index, og, b, e, top) && !top &&
-              pdfimpl::quick_entries(b, e, quick, "/A", &nested);
+  bool nested_read = false;
+  bool read = pdfimpl::quick_object_entries(*f.index, og, quick, "/A", &nested, &nested_read);
   for (size_t k = 0; read && k < quick.size(); ++k) {
     read = entry(quick[k].key, quick[k].value);
-    if (read && quick[k].key == "/A" && quick[k].value.compare(0, 2, "<<") == 0)
+    if (read && nested_read && quick[k].key == "/A" && quick[k].value.compare(0, 2, "<<") == 0)
       action_read = values_of(nested, action_keys, v);
   }
   if (!read) {

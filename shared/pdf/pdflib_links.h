@@ -12,6 +12,7 @@
 
 namespace pdfimpl {
 
+
 // The entries of the dictionary at b (bytes up to e) as raw_text_entries gives them, in one pass
 // for the values links hold (names, numbers, references, strings, arrays and dictionaries of
 // them), into entries (cleared first); false where this pass is not sure (raw_text_entries then
@@ -20,8 +21,17 @@ namespace pdfimpl {
 struct EntryText {
   std::string_view key, value;
 };
+// after: where the dictionary ends (just past its ">>").
 bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries, std::string_view nested_key = {},
-                   std::vector<EntryText>* nested = nullptr);
+                   std::vector<EntryText>* nested = nullptr, const char** after = nullptr);
+// The entries of dictionary object og as raw_entries gives them (an object of the file's body
+// ended by its endobj, an encrypted one's strings decrypted), in one pass (quick_entries): for
+// links, most of which are nothing else. False where that pass is not sure (raw_entries then reads
+// it). nested (as quick_entries reads it) only where *nested_read: not of an encrypted object of
+// the file's body (its strings as stored); the values stay until the next call.
+bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryText>& entries,
+                          std::string_view nested_key = {}, std::vector<EntryText>* nested = nullptr,
+                          bool* nested_read = nullptr);
 // The entries of a /Dests name tree as raw_name_entries gives them (each name's bytes and its
 // value's text, in the tree's order), its nodes read in one pass each, held in one buffer; false
 // where a node is not in an object stream (or written in place) or that pass is not sure of it.

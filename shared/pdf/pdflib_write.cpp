@@ -928,11 +928,17 @@ private:
   // (to this copy's other annotations where they lead to one), the ones made the output's as they are.
   void write_text_link(Impl::ImportFile& f, const Impl::TextLink& link, int n, const Siblings& sibling) {
     using Entry = Impl::TextLink::Entry;
-    // Made once for the link (a function of its own for every value copied cost an allocation).
-    const std::function<std::string(QPDFObjGen)> ref = [this, &f, &sibling](QPDFObjGen r) {
-      const int* known = sibling.find(r);
-      return ref_text(known ? *known : input_number(f, r));
-    };
+    // Made once for the writer (a function of its own for every link, or every value copied, cost
+    // an allocation), reading the link's file and siblings from here.
+    link_file_ = &f;
+    link_sibling_ = &sibling;
+    if (!link_ref_) {
+      link_ref_ = [this](QPDFObjGen r) {
+        const int* known = link_sibling_->find(r);
+        return ref_text(known ? *known : input_number(*link_file_, r));
+      };
+    }
+    const std::function<std::string(QPDFObjGen)>& ref = link_ref_;
     std::string& s = link_text_;
     s.assign("<<");
     for (const Entry& e : link.entries) {
@@ -1442,6 +1448,10 @@ private:
   std::string last_rest_text_;
   ListedRoom listed_room_;  // lent to each page's Listed
   std::string link_text_;   // a link's text as it is written
+  // What renumbers a link's references as it is written (write_text_link), and its link's file and siblings.
+  std::function<std::string(QPDFObjGen)> link_ref_;
+  Impl::ImportFile* link_file_ = nullptr;
+  const Siblings* link_sibling_ = nullptr;
 };
 
 template <typename Ref>

@@ -12,6 +12,9 @@
 #include "shared/pdf/pdflib_index.h"
 #include "shared/pdf/pdflib_links.h"
 #include "shared/pdf/pdflib_raw.h"
+#include "shared/pdf/pdflib_decrypt.h"
+#include "shared/pdf/pdflib_xref.h"
+#include "support/encrypted_pdfs.h"
 #include "support/pdf_bytes.h"
 
 #include <qpdf/QPDF.hh>
@@ -183,5 +186,118 @@ TEST(QuickEntries, NameTreesReadInOnePassAsTheByteReaderWalksThem) {
                           {"inplace", "[3 0 R /Fit]"}, {"sec.2", "20 0 R"}, {"sec(3)", "<< /D [3 0 R /FitH 7] >>"},
                           {"dup", "[3 0 R /Fit]"}};
     EXPECT_EQ(got, want);
+  }
+}
+
+namespace {
+
+// Each object of index (numbers 1 to its count) read both ways: where the one pass reads a
+// dictionary object, the byte reader reads it, entry for entry. Gives how many the one pass read.
+int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
+  int read = 0;
+  for (size_t n = 1; n < pdfimpl::object_count(index); ++n) {
+    QPDFObjGen og(int(n), 0);
+    pdfimpl::top_level_object(index, n, og);
+    std::vector<pdfimpl::EntryText> entries, nested;
+    bool nested_read = false;
+    const bool fast = pdfimpl::quick_object_entries(index, og, entries, "/A", &nested, &nested_read);
+    Entries quick_read, full;
+    for (const pdfimpl::EntryText& e : entries) quick_read.emplace_back(std::string(e.key), std::string(e.value));
+    const bool slow = pdfimpl::raw_entries(index, og, [&](std::string_view key, std::string_view value) {
+      full.emplace_back(std::string(key), std::string(value));
+      return true;
+    });
+    if (!fast) continue;
+    ++read;
+    EXPECT_TRUE(slow) << what << " object " << n;
+    EXPECT_EQ(quick_read, full) << what << " object " << n;
+    // An action given in place: its entries as the byte reader reads its text.
+    for (const auto& [key, value] : full) {
+      if (key != "/A" || value.compare(0, 2, "<<") != 0 || !nested_read) continue;
+      Entries in_place, of_text;
+      for (const pdfimpl::EntryText& e : nested) in_place.emplace_back(std::string(e.key), std::string(e.value));
+      EXPECT_TRUE(read_entries(value, of_text));
+      EXPECT_EQ(in_place, of_text) << what << " object " << n;
+    }
+  }
+  return read;
+}
+
+}  // namespace
+
+// Links in the file's body (as most writers but TeX and qpdf leave them) read in one pass, each
+// ended by its endobj: entry for entry what the byte reader reads, escaped and doubled keys,
+// actions in place and by reference, strings and comments among them; what that reader refuses
+// (no endobj, a stream's dictionary, a link the file's end cuts short) is left to it.
+TEST(QuickEntries, LinksOfTheFilesBodyReadAsTheByteReaderReadsThem) {
+  PdfBytes pdf;
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Annots [5 0 R 6 0 R 7 0 R 8 0 R] >>");
+  pdf.obj(4, "<< /Length 99 >>\nstream\n0 0 1 1 re f\nendstream");  // its /Length wrong
+  pdf.obj(5, "<< /Type /Annot /Subtype /Link /Border [0 0 0] /H /I /C [1 0 0] /Rect [71.004 631.831 84.951 643.786] "
+             "/A << /S /GoTo /D (section.1.2) >> >>");
+  pdf.obj(6, "<</Type/Annot/Subtype/Link/Rect[0 0 10 10]/Dest[3 0 R/XYZ 0 100 null]/P 3 0 R/Bo#72der[0 0 1[3 2]]>>");
+  pdf.obj(7, "<< /Subtype /Link /Dest (a\\)b\\053) /Dest <6e616d65> % a comment\n /A 9 0 R >>");
+  pdf.obj(8, "<< /Subtype /Link /A << /S /GoTo /D [3 0 R /Fit] /Next 9 0 R >> /BS << /W 0 /D [3 2] >> >>");
+  pdf.obj(9, "<< /S /URI /URI (https://example.invalid/) >>");
+  pdf.obj(10, "<< /Subtype /Link /Rect [0 0 1 1] >> 11");         // something after it
+  pdf.obj(11, "<< /Subtype /Link /Rect [0 0 1 1] >>endobj");      // endobj twice: the first ends it
+  pdf.obj(12, "<< /Subtype /Link /Rect [0 0 1 1]");               // never closed
+  pdf.obj(13, "<< /Length 3 >>\nstream\nabc\nendstream");          // a stream's dictionary
+  pdf.obj(14, "<< /Subtype /Link /Dest [3 0 R /Fit] >>");
+  pdf.end_section(false);
+  const QByteArray bytes = pdf.bytes();
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processMemoryFile("links", bytes.constData(), static_cast<size_t>(bytes.size()));
+  auto index = pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
+  ASSERT_TRUE(index);
+  // All but the four the byte reader refuses, and the stream whose dictionary ends in stream.
+  EXPECT_EQ(objects_agree(*index, "plain"), 10);
+
+  // The last link cut short where its dictionary closes: no endobj before the bytes end.
+  const QByteArray link = "<< /Subtype /Link /Dest [3 0 R /Fit] >>";
+  const qsizetype cut = bytes.indexOf(link, bytes.indexOf("14 0 obj")) + link.size();
+  auto cut_index = pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(cut));
+  ASSERT_TRUE(cut_index);
+  std::vector<pdfimpl::EntryText> entries;
+  EXPECT_FALSE(pdfimpl::quick_object_entries(*cut_index, QPDFObjGen(14, 0), entries));
+  EXPECT_FALSE(pdfimpl::raw_entries(*cut_index, QPDFObjGen(14, 0), [](std::string_view, std::string_view) { return true; }));
+}
+
+// The same of files as other writers lock them (every object in the file's body): each string
+// decrypted as the pass meets it and written as the byte reader writes it, hex, literal and
+// octal, every cipher, many strings of many objects; a signature's dictionary (its /Sig escaped,
+// after its strings) left to the byte reader, which gives it to QPDF.
+TEST(QuickEntries, LockedLinksOfTheFilesBodyReadAsTheByteReaderReadsThem) {
+  const struct {
+    const char* what;
+    LockWriter writer;
+    Lock lock;
+  } cases[] = {
+      {"mutool, AES-256", LockWriter::kMutool, Lock::kAes256},
+      {"mutool, RC4 40-bit", LockWriter::kMutool, Lock::kRc4_40},
+      {"pdftk, RC4 128-bit", LockWriter::kPdftk, Lock::kRc4_128},
+      {"pdftk, AES-128", LockWriter::kPdftk, Lock::kAes128},
+      {"Ghostscript, RC4 128-bit", LockWriter::kGhostscript, Lock::kRc4_128},
+  };
+  for (const auto& c : cases) {
+    for (int shape = 0; shape < 3; ++shape) {
+      const QByteArray locked = shape == 0   ? many_strings_locked_by(c.writer, c.lock)
+                                : shape == 1 ? locked_by(c.writer, c.lock)
+                                             : signed_locked_by(c.writer, c.lock, true);
+      const std::string what = std::string(c.what) + " " + std::to_string(shape);
+      pdfimpl::XrefTable xref, table;
+      ASSERT_FALSE(pdfimpl::read_xref(locked.constData(), size_t(locked.size()), xref, &table)) << what;
+      const auto proved = pdfimpl::prove_key(locked.constData(), size_t(locked.size()), table, "");
+      ASSERT_TRUE(proved && proved->file) << what;
+      auto index = pdfimpl::index_objects(table, nullptr, locked.constData(), size_t(locked.size()), false, nullptr,
+                                          proved->file);
+      ASSERT_TRUE(index) << what;
+      const unsigned long long decrypted = pdfimpl::read_counts().strings_decrypted;
+      EXPECT_GT(objects_agree(*index, what), 3) << what;
+      EXPECT_GT(pdfimpl::read_counts().strings_decrypted, decrypted) << what;
+    }
   }
 }
