@@ -1062,8 +1062,32 @@ bool raw_copy_text(std::string_view text, std::string& out, const std::function<
 }
 
 bool raw_plain(std::string_view text) {
-  size_t digits = 0;
-  for (char c : text) {
+  size_t digits = 0;  // of the run of digits the bytes looked at end in
+  size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time (a link's few values are looked at again as each is written): none of
+  // the four, and no run of digits longer than 18 across them.
+  const __m128i r = _mm_set1_epi8('R'), open = _mm_set1_epi8('('), lt = _mm_set1_epi8('<'), pct = _mm_set1_epi8('%');
+  const __m128i below_zero = _mm_set1_epi8('0' - 1), above_nine = _mm_set1_epi8('9' + 1);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(v, open)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, pct)));
+    if (_mm_movemask_epi8(stop)) return false;
+    // Digits: above '0' - 1 and below '9' + 1 (signed compares: bytes past 127 are below both).
+    const unsigned d = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below_zero), _mm_cmplt_epi8(v, above_nine))));
+    if (d == 0xffff) {
+      digits += 16;
+    } else {
+      const size_t head = static_cast<size_t>(__builtin_ctz(~d));  // digits this block starts with
+      if (digits + head > 18) return false;
+      digits = static_cast<size_t>(__builtin_clz((~d << 16) | 0xffffu));  // digits it ends in
+    }
+    if (digits > 18) return false;
+  }
+#endif
+  for (char c : text.substr(at)) {
     if (c == 'R' || c == '(' || c == '<' || c == '%') return false;
     digits = c >= '0' && c <= '9' ? digits + 1 : 0;
     if (digits > 18) return false;

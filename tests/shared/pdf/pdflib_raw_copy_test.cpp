@@ -58,3 +58,36 @@ TEST(PdfLibRawCopy, AQuarterOfAMillionImagesAreCopiedWhole) {
   ASSERT_EQ(out.substr(0, 12), "<</K0 1000 0");
   EXPECT_EQ(out, "<<" + keys(0, n, true) + ">>");
 }
+
+// Whether a value needs no renumbering (no reference, string, dictionary or comment, no number
+// too long to copy as it is), told sixteen bytes at a time: as byte by byte, for values of every
+// length, runs of digits across the sixteen-byte blocks, the four bytes anywhere in them.
+TEST(RawCopy, PlainValuesToldAsByteByByte) {
+  auto byte_by_byte = [](const std::string& t) {
+    size_t digits = 0;
+    for (char c : t) {
+      if (c == 'R' || c == '(' || c == '<' || c == '%') return false;
+      digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+      if (digits > 18) return false;
+    }
+    return true;
+  };
+  const char alphabet[] = "0123456789 ./[]-\xb0\xff";
+  uint32_t state = 97;
+  auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  int plain = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string t(next() % 70, ' ');
+    for (char& c : t) c = (next() % 4) ? char('0' + next() % 10) : alphabet[next() % (sizeof alphabet - 1)];
+    if (round % 5 == 0 && !t.empty()) t[next() % t.size()] = "R(<%"[next() % 4];
+    const bool want = byte_by_byte(t);
+    plain += want;
+    ASSERT_EQ(pdfimpl::raw_plain(t), want) << t;
+  }
+  EXPECT_GT(plain, 2000);  // plain values and long runs both met
+  EXPECT_LT(plain, 18000);
+  // A run of 18 digits ending a block and starting the next is plain; one more is not.
+  EXPECT_TRUE(pdfimpl::raw_plain(std::string(7, ' ') + std::string(18, '1') + std::string(7, ' ')));
+  EXPECT_FALSE(pdfimpl::raw_plain(std::string(7, ' ') + std::string(19, '1') + std::string(6, ' ')));
+  EXPECT_FALSE(pdfimpl::raw_plain(std::string(40, ' ') + "1 0 R"));
+}
