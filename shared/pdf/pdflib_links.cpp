@@ -53,8 +53,35 @@ namespace {
   return n < 19 && is_number(t);  // shorter than any number that overflows
 }
 
+#if defined(__SSE2__)
+// Whether the sixteen bytes at q are all hex digits.
+inline bool hex16(const char* q) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));  // bytes past 127 stay below every bound
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+  return _mm_movemask_epi8(_mm_or_si128(digit, letter)) == 0xffff;
+}
+#endif
+
+// Where the strings of an encrypted object read in one pass lie (each from its delimiter to just
+// past its last), in the order met, and whether a name met is /Sig (see is_sig_name).
+struct MetStrings {
+  std::vector<std::pair<const char*, const char*>> at;
+  bool sig = false;
+  void name(const char* s, const char* e) {
+    // Only "/Sig" itself, or six to ten bytes with an escape among them, can be it.
+    const size_t n = static_cast<size_t>(e - s);
+    if (!sig && (n == 4 ? s[1] == 'S' : n >= 6 && n <= 10 && std::memchr(s, '#', n)))
+      sig = is_sig_name(s, e);
+  }
+};
+
 // Past one value at p, iteratively: what the byte copier accepts, nested at most kDeepest deep.
-[[gnu::always_inline]] inline bool quick_value(const char*& p, const char* e) {
+// kMet: the strings and names met noted in met.
+template <bool kMet = false>
+[[gnu::always_inline]] inline bool quick_value(const char*& p, const char* e, MetStrings* met = nullptr) {
   constexpr int kDeepest = 32;
   bool in_dict[kDeepest];  // for each container open: a dictionary, else an array
   int depth = 0;
@@ -65,8 +92,10 @@ namespace {
     const char c = *p;
     if (key_next) {
       if (c == '/') {
+        const char* s = p;
         while (++p < e && is_regular(*p)) {
         }
+        if constexpr (kMet) met->name(s, p);
         key_next = false;
         continue;
       }
@@ -77,11 +106,15 @@ namespace {
       ++p;
       --depth;
     } else if (c == '/') {
+      const char* s = p;
       while (++p < e && is_regular(*p)) {
       }
+      if constexpr (kMet) met->name(s, p);
     } else if (c == '(') {
+      const char* s = p;
       p = literal_end(p, e);
       if (!p) return false;
+      if constexpr (kMet) met->at.emplace_back(s, p);
     } else if (c == '<' && e - p >= 2 && p[1] == '<') {
       if (depth == kDeepest) return false;
       in_dict[depth++] = true;
@@ -91,8 +124,17 @@ namespace {
     } else if (c == '<') {
       const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(e - p)));
       if (!close) return false;
-      for (const char* q = p + 1; q < close; ++q)
-        if (!std::isxdigit(static_cast<unsigned char>(*q)) && !is_space(*q)) return false;
+      const char* q = p + 1;
+#if defined(__SSE2__)
+      // Sixteen digits at a time (an encrypted file's strings are long, as some write them in hex).
+      for (; close - q >= 16 && hex16(q); q += 16) {
+      }
+#endif
+      for (; q < close; ++q) {
+        const unsigned u = static_cast<unsigned char>(*q);
+        if (u - '0' >= 10u && (u | 0x20u) - 'a' >= 6u && !is_space(*q)) return false;  // no hex digit
+      }
+      if constexpr (kMet) met->at.emplace_back(p, close + 1);
       p = close + 1;
     } else if (c == '[') {
       if (depth == kDeepest) return false;
@@ -111,14 +153,22 @@ namespace {
 // The same, apart: the array reader's (where each dictionary's entries are read it is inlined).
 [[gnu::noinline]] bool quick_value_apart(const char*& p, const char* e) { return quick_value(p, e); }
 
+// Whether an object of the file's body whose value ends at p ends there, as the byte reader ends it:
+// its endobj next.
+bool ends_object(const char* p, const char* e) {
+  p = skip_space(p, e);
+  return e - p >= 6 && std::memcmp(p, "endobj", 6) == 0 && (e - p == 6 || !is_regular(p[6]));
+}
+
 }  // namespace
 
 namespace {
 
 // The entries of the dictionary at p (at its "<<") into entries, p moved past its ">>"; the
 // entries of the dictionary that is nested_key's value into nested, in the same pass.
+template <bool kMet = false>
 bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
-             std::vector<EntryText>* nested) {
+             std::vector<EntryText>* nested, MetStrings* met = nullptr) {
   if (e - p < 2 || p[0] != '<' || p[1] != '<') return false;
   p += 2;
   for (;;) {
@@ -134,12 +184,13 @@ bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std
     while (++p < e && is_regular(*p)) {
     }
     const std::string_view key(k, static_cast<size_t>(p - k));
+    if constexpr (kMet) met->name(k, p);
     p = skip_space(p, e);
     const char* from = p;
     if (nested && key == nested_key && e - p >= 2 && p[0] == '<' && p[1] == '<') {
       nested->clear();
-      if (!dict_at(p, e, *nested, {}, nullptr)) return false;
-    } else if (!quick_value(p, e)) {
+      if (!dict_at<kMet>(p, e, *nested, {}, nullptr, met)) return false;
+    } else if (!quick_value<kMet>(p, e, met)) {
       return false;
     }
     entries.push_back(EntryText{key, std::string_view(from, static_cast<size_t>(p - from))});
@@ -158,50 +209,9 @@ bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries
   return true;
 }
 
-namespace {
-
-// The value's text as the one pass gives it, of an encrypted object of the file's body: appended
-// to out with each string decrypted and written as the byte reader writes it; sig set where a name
-// in it is /Sig, strings counting the strings met. False where a string does not decrypt here.
-bool quick_decrypted(StringKey& k, std::string_view value, std::string& out, bool& sig, unsigned& strings) {
-  static std::string plain;  // room kept from string to string (the layer is used from one thread)
-  const char* p = value.data();
-  const char* const e = value.data() + value.size();
-  const char* copied = p;
-  while (p < e) {
-    const char c = *p;
-    if (c == '%') {
-      while (p < e && *p != '\n' && *p != '\r') ++p;
-    } else if (c == '/') {
-      const char* s = p;
-      while (++p < e && is_regular(*p)) {
-      }
-      sig = sig || is_sig_name(s, p);
-    } else if (c == '<' && e - p >= 2 && p[1] == '<') {
-      p += 2;
-    } else if (c == '(' || c == '<') {
-      const char* s = p;
-      p = c == '(' ? literal_end(p, e) : static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(e - p)));
-      if (!p) return false;
-      if (c == '<') ++p;
-      ++strings;
-      out.append(copied, static_cast<size_t>(s - copied));
-      if (!decrypt_string(k, s, p, plain)) return false;
-      put_literal_string(out, plain);
-      copied = p;
-    } else {
-      ++p;
-    }
-  }
-  out.append(copied, static_cast<size_t>(e - copied));
-  return true;
-}
-
-}  // namespace
-
 bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryText>& entries,
-                          std::string_view nested_key, std::vector<EntryText>* nested, bool* nested_read) {
-  if (nested_read) *nested_read = false;
+                          std::string_view nested_key, std::vector<EntryText>* nested, std::string_view* whole) {
+  if (whole) *whole = {};
   entries.clear();
   const char* b = nullptr;
   const char* e = nullptr;
@@ -210,32 +220,58 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   StringKey strings;
   if (object_place(index, og) == ~0ULL || !locate_object(index, og, b, e, top, &strings)) return false;
   const bool keyed = top && strings.index;
-  if (!quick_entries(b, e, entries, nested_key, keyed ? nullptr : nested, &after)) return false;
-  if (top) {
-    // Ended as the byte reader ends an object of the file's body.
-    after = skip_space(after, e);
-    if (e - after < 6 || std::memcmp(after, "endobj", 6) != 0 || (e - after > 6 && is_regular(after[6]))) return false;
-  }
+  static MetStrings met;
+  met.at.clear();
+  met.sig = false;
+  if (nested) nested->clear();
+  after = skip_space(b, e);
+  if (!(keyed ? dict_at<true>(after, e, entries, nested_key, nested, &met)
+              : dict_at(after, e, entries, nested_key, nested)))
+    return false;
+  if (top && !ends_object(after, e)) return false;
   if (!keyed) {
-    if (nested_read) *nested_read = nested != nullptr;
+    if (whole) *whole = std::string_view(b, static_cast<size_t>(after - b));
     return true;
   }
-  // The values decrypted into room kept from link to link (the layer is used from one thread),
-  // each a view of it once all are in.
-  static std::string plain;
-  static std::vector<size_t> ends;
+  // A signature's dictionary whose strings were met: the byte reader gives it to QPDF.
+  if (met.sig && !met.at.empty()) return false;
+  // Each string decrypted once, written as the byte reader writes it, and the values with their
+  // strings so, into room kept from link to link (the layer is used from one thread), each a view
+  // of it once all are in (the nested dictionary's too: its values lie in one of them).
+  static std::string written, plain, bytes;
+  static std::vector<size_t> lit_ends, ends;
+  written.clear();
+  lit_ends.clear();
+  for (const auto& [from, to] : met.at) {
+    if (!decrypt_string(strings, from, to, bytes)) return false;
+    put_literal_string(written, bytes);
+    lit_ends.push_back(written.size());
+  }
   plain.clear();
   ends.clear();
-  bool sig = false;
-  unsigned met = 0;
-  for (const EntryText& en : entries) {
-    sig = sig || is_sig_name(en.key.data(), en.key.data() + en.key.size());
-    // A signature's dictionary whose strings were met: the byte reader gives it to QPDF.
-    if (!quick_decrypted(strings, en.value, plain, sig, met) || (sig && met)) return false;
+  auto decrypted = [&](std::string_view value) {
+    const char* copied = value.data();
+    const char* const end = value.data() + value.size();
+    size_t i = static_cast<size_t>(
+        std::lower_bound(met.at.begin(), met.at.end(), copied,
+                         [](const std::pair<const char*, const char*>& m, const char* q) { return m.first < q; }) -
+        met.at.begin());
+    for (; i < met.at.size() && met.at[i].first < end; ++i) {
+      plain.append(copied, static_cast<size_t>(met.at[i].first - copied));
+      const size_t lit = i ? lit_ends[i - 1] : 0;
+      plain.append(written, lit, lit_ends[i] - lit);
+      copied = met.at[i].second;
+    }
+    plain.append(copied, static_cast<size_t>(end - copied));
     ends.push_back(plain.size());
-  }
-  for (size_t k = 0, at = 0; k < entries.size(); at = ends[k++])
-    entries[k].value = std::string_view(plain).substr(at, ends[k] - at);
+  };
+  std::vector<EntryText>* const all[] = {&entries, nested};
+  for (std::vector<EntryText>* list : all)
+    for (size_t k = 0; list && k < list->size(); ++k) decrypted((*list)[k].value);
+  size_t i = 0, at = 0;
+  for (std::vector<EntryText>* list : all)
+    for (size_t k = 0; list && k < list->size(); at = ends[i++], ++k)
+      (*list)[k].value = std::string_view(plain).substr(at, ends[i] - at);
   return true;
 }
 
@@ -269,15 +305,18 @@ bool plain_string(std::string_view item, std::string_view& bytes) {
   return true;
 }
 
-// Where the node text gives lies (the text itself, or the object it refers to in an object
-// stream); false for a node of the file's body (its strings perhaps encrypted as stored: read
-// otherwise) or one the walk met before.
-bool node_bytes(ObjectIndex& index, NameNodes& walk, const std::string& text, const char*& b, const char*& e) {
+// Where the node text gives lies (the text itself, or the object it refers to: top where that is
+// in the file's body); false for a node of the file's body whose strings are stored encrypted
+// (read otherwise) or one the walk met before.
+bool node_bytes(ObjectIndex& index, NameNodes& walk, const std::string& text, const char*& b, const char*& e,
+                bool& top) {
   b = text.data();
   e = text.data() + text.size();
+  top = false;
   QPDFObjGen og;
-  bool top = false;
-  return !raw_reference(text, og) || (locate_object(index, og, b, e, top) && !top && walk.enter(og));
+  StringKey strings;
+  return !raw_reference(text, og) ||
+         (locate_object(index, og, b, e, top, &strings) && !(top && strings.index) && walk.enter(og));
 }
 
 }  // namespace
@@ -292,7 +331,11 @@ bool quick_name_entries(ObjectIndex& index, std::string_view root, QuickNames& o
   for (std::string text; walk.more();) {
     const char* b = nullptr;
     const char* e = nullptr;
-    if (!walk.take(text) || !node_bytes(index, walk, text, b, e) || !quick_entries(b, e, entries)) return false;
+    const char* after = nullptr;
+    bool top = false;
+    if (!walk.take(text) || !node_bytes(index, walk, text, b, e, top) ||
+        !quick_entries(b, e, entries, {}, nullptr, &after) || (top && !ends_object(after, e)))
+      return false;
     std::string_view kids_text, names_text;
     for (const EntryText& en : entries) {
       if (en.key.find('#') != std::string_view::npos) return false;
@@ -467,7 +510,7 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
   std::string key;
   if (in_tree) {
     if (!pdfimpl::raw_string(text, key)) return false;
-    key = key_text(key);
+    if (std::any_of(key.begin(), key.end(), [](unsigned char c) { return c < 0x20 || c > 0x7e; })) key = key_text(key);
   } else {
     for (size_t k = 1; k < text.size(); ++k)
       if (!pdfimpl::is_regular(text[k]) || text[k] == '#') return false;
@@ -1375,34 +1418,45 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   link.entries.clear();
   link.text.clear();
   if (!f.index) return -1;
+  // Entries whose key and value lie in `in`, which the text holds from its start, are not copied again.
+  std::string_view in;
   auto entry = [&](std::string_view key, std::string_view value) {
     if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes
     for (const Entry& e : link.entries)
       if (link.of(e.key) == key) return false;  // a key given twice: as QPDF reads it
     value = pdfimpl::trimmed(value);
-    if (link.text.size() + key.size() + value.size() >= UINT32_MAX / 2) return false;
     Entry& e = link.entries.emplace_back();
+    if (!in.empty()) {
+      e.key = TextLink::Span{static_cast<uint32_t>(key.data() - in.data()), static_cast<uint32_t>(key.size())};
+      e.value = TextLink::Span{static_cast<uint32_t>(value.data() - in.data()), static_cast<uint32_t>(value.size())};
+      return true;
+    }
+    if (link.text.size() + key.size() + value.size() >= UINT32_MAX / 2) return false;
     e.key = link.add(key);
     e.value = link.add(value);
     return true;
   };
   // A link read in one pass (see quick_object_entries). An action given in place is read in the
   // same pass, its values taken before anything else is located (the views lie in the object's
-  // bytes); an encrypted object's is read from its text, decrypted.
+  // bytes, or an encrypted one's decrypted values in room the next link's reading takes).
   static std::vector<pdfimpl::EntryText> quick, nested;
   static const std::string_view action_keys[] = {"/S", "/D", "/Next"};
   std::string v[3];
   bool action_read = false;
-  bool nested_read = false;
-  bool read = pdfimpl::quick_object_entries(*f.index, og, quick, "/A", &nested, &nested_read);
+  bool read = pdfimpl::quick_object_entries(*f.index, og, quick, "/A", &nested, &in);
+  if (read && !in.empty()) {
+    if (in.size() >= UINT32_MAX / 2) return -1;
+    link.text.assign(in);
+  }
   for (size_t k = 0; read && k < quick.size(); ++k) {
     read = entry(quick[k].key, quick[k].value);
-    if (read && nested_read && quick[k].key == "/A" && quick[k].value.compare(0, 2, "<<") == 0)
+    if (read && quick[k].key == "/A" && quick[k].value.compare(0, 2, "<<") == 0)
       action_read = values_of(nested, action_keys, v);
   }
   if (!read) {
     action_read = false;
     // Anything that pass is not sure of, as the bytes are read for every other object.
+    in = {};
     link.entries.clear();
     link.text.clear();
     if (!pdfimpl::raw_entries(*f.index, og, entry)) return -1;

@@ -27,14 +27,15 @@ bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries
 // The entries of dictionary object og as raw_entries gives them (an object of the file's body
 // ended by its endobj, an encrypted one's strings decrypted), in one pass (quick_entries): for
 // links, most of which are nothing else. False where that pass is not sure (raw_entries then reads
-// it). nested (as quick_entries reads it) only where *nested_read: not of an encrypted object of
-// the file's body (its strings as stored); the values stay until the next call.
+// it). nested as quick_entries reads it (its values decrypted too); the values stay until the next
+// call. whole: the dictionary's text, where every key and value is a view of it (not an encrypted
+// one's).
 bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryText>& entries,
                           std::string_view nested_key = {}, std::vector<EntryText>* nested = nullptr,
-                          bool* nested_read = nullptr);
+                          std::string_view* whole = nullptr);
 // The entries of a /Dests name tree as raw_name_entries gives them (each name's bytes and its
 // value's text, in the tree's order), its nodes read in one pass each, held in one buffer; false
-// where a node is not in an object stream (or written in place) or that pass is not sure of it.
+// where a node of the file's body stores its strings encrypted or that pass is not sure of it.
 struct QuickNames {
   std::string bytes;
   std::vector<std::array<uint32_t, 4>> at;  // each entry's name and value: where in bytes, how long

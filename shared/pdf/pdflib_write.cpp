@@ -591,12 +591,19 @@ private:
   static constexpr int kNull = 0;
 
   // A reference to object n of the file, or null for 0.
-  static std::string ref_text(int n) { return n == 0 ? std::string("null") : std::to_string(n) + " 0 R"; }
+  static std::string ref_text(int n) {
+    std::string s;
+    put_ref(s, n);
+    s.pop_back();
+    return s;
+  }
   static void put_ref(std::string& s, int n) {
     if (n == 0) {
       s += "null ";
     } else {
-      s += std::to_string(n);
+      char digits[16];
+      const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+      s.append(digits, static_cast<size_t>(end - digits));
       s += " 0 R ";
     }
   }

@@ -137,8 +137,9 @@ namespace {
 
 // A /Dests name tree packed in an object stream (the catalog in the file's body): kids in order and
 // out of it, one written in place, leaves whose names are hex, escaped, given twice, no string at
-// all, an odd last key; with `loop` a node among its own kids, with `body` one leaf in the file's body.
-QByteArray tree_pdf(bool loop, bool body) {
+// all, an odd last key; with `loop` a node among its own kids, with `body` one leaf in the file's body
+// (with `junk`, something else than its endobj after it).
+QByteArray tree_pdf(bool loop, bool body, bool junk = false) {
   PdfBytes pdf;
   pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 10 0 R >> >>");
   pdf.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -148,7 +149,7 @@ QByteArray tree_pdf(bool loop, bool body) {
   pdf.packed(11, "<<\n/Limits [(p) (z)]/Names[<7365632E32> 20 0 R (sec\\(3\\)) << /D [3 0 R /FitH 7] >> (dup) [3 0 R /Fit]"
                  " % a comment\n (odd)]>>");
   const std::string leaf = "<< /Names [(chap.1) [3 0 R /XYZ 0 100 0] (dup) 21 0 R /name [3 0 R] 5 [3 0 R] (line\\\nbreak) null] >>";
-  if (body) pdf.obj(12, leaf);
+  if (body) pdf.obj(12, leaf + (junk ? " 7" : ""));
   else pdf.packed(12, leaf);
   pdf.packed(20, "[3 0 R /Fit]");
   pdf.packed(21, "<< /D [3 0 R /FitB] >>");
@@ -159,12 +160,15 @@ QByteArray tree_pdf(bool loop, bool body) {
 }  // namespace
 
 // Name trees read node by node in one pass give the names, in the tree's order, and the values'
-// texts the byte reader's own walk gives; a tree that pass is not sure of (a loop, a node in the
-// file's body, whose strings an encrypted file stores encrypted) is left to that walk.
+// texts the byte reader's own walk gives, nodes of the file's body among them; a tree that pass is
+// not sure of (a loop, a node not ended by its endobj) is left to that walk.
 TEST(QuickEntries, NameTreesReadInOnePassAsTheByteReaderWalksThem) {
-  for (const auto& [loop, body] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
-    SCOPED_TRACE(std::string(loop ? "loop" : "") + (body ? "body" : ""));
-    const QByteArray bytes = tree_pdf(loop, body);
+  const struct {
+    bool loop, body, junk;
+  } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {false, true, true}};
+  for (const auto& [loop, body, junk] : cases) {
+    SCOPED_TRACE(std::string(loop ? "loop" : "") + (body ? "body" : "") + (junk ? "junk" : ""));
+    const QByteArray bytes = tree_pdf(loop, body, junk);
     QPDF q;
     q.processMemoryFile("tree", bytes.constData(), static_cast<size_t>(bytes.size()));
     auto index = pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -175,8 +179,8 @@ TEST(QuickEntries, NameTreesReadInOnePassAsTheByteReaderWalksThem) {
     });
     pdfimpl::QuickNames quick;
     const bool fast = pdfimpl::quick_name_entries(*index, "10 0 R", quick);
-    EXPECT_EQ(fast, !loop && !body);
-    EXPECT_EQ(read, !loop);
+    EXPECT_EQ(fast, !loop && !junk);
+    EXPECT_EQ(read, !loop && !junk);
     if (!fast) continue;
     Entries got;
     for (size_t k = 0; k < quick.at.size(); ++k)
@@ -199,8 +203,7 @@ int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
     QPDFObjGen og(int(n), 0);
     pdfimpl::top_level_object(index, n, og);
     std::vector<pdfimpl::EntryText> entries, nested;
-    bool nested_read = false;
-    const bool fast = pdfimpl::quick_object_entries(index, og, entries, "/A", &nested, &nested_read);
+    const bool fast = pdfimpl::quick_object_entries(index, og, entries, "/A", &nested);
     Entries quick_read, full;
     for (const pdfimpl::EntryText& e : entries) quick_read.emplace_back(std::string(e.key), std::string(e.value));
     const bool slow = pdfimpl::raw_entries(index, og, [&](std::string_view key, std::string_view value) {
@@ -213,7 +216,7 @@ int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
     EXPECT_EQ(quick_read, full) << what << " object " << n;
     // An action given in place: its entries as the byte reader reads its text.
     for (const auto& [key, value] : full) {
-      if (key != "/A" || value.compare(0, 2, "<<") != 0 || !nested_read) continue;
+      if (key != "/A" || value.compare(0, 2, "<<") != 0) continue;
       Entries in_place, of_text;
       for (const pdfimpl::EntryText& e : nested) in_place.emplace_back(std::string(e.key), std::string(e.value));
       EXPECT_TRUE(read_entries(value, of_text));
