@@ -49,7 +49,8 @@ namespace {
     return true;
   }
   const std::string_view t(s, n);
-  if (t == "null" || t == "true" || t == "false") return true;
+  // A word that starts so is no number.
+  if (n && (*s == 'n' || *s == 't' || *s == 'f')) return t == "null" || t == "true" || t == "false";
   return n < 19 && is_number(t);  // shorter than any number that overflows
 }
 
@@ -70,11 +71,9 @@ inline bool hex16(const char* q) {
 struct MetStrings {
   std::vector<std::pair<const char*, const char*>> at;
   bool sig = false;
-  void name(const char* s, const char* e) {
-    // Only "/Sig" itself, or six to ten bytes with an escape among them, can be it.
+  [[gnu::always_inline]] void name(const char* s, const char* e) {
     const size_t n = static_cast<size_t>(e - s);
-    if (!sig && (n == 4 ? s[1] == 'S' : n >= 6 && n <= 10 && std::memchr(s, '#', n)))
-      sig = is_sig_name(s, e);
+    if (!sig && (n == 4 || (n >= 6 && n <= 10))) sig = is_sig_name(s, e);  // no other length can be it
   }
 };
 
@@ -187,9 +186,9 @@ bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std
     if constexpr (kMet) met->name(k, p);
     p = skip_space(p, e);
     const char* from = p;
-    if (nested && key == nested_key && e - p >= 2 && p[0] == '<' && p[1] == '<') {
+    if (!kMet && nested && key == nested_key && e - p >= 2 && p[0] == '<' && p[1] == '<') {
       nested->clear();
-      if (!dict_at<kMet>(p, e, *nested, {}, nullptr, met)) return false;
+      if (!dict_at(p, e, *nested, {}, nullptr)) return false;
     } else if (!quick_value<kMet>(p, e, met)) {
       return false;
     }
@@ -225,8 +224,7 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   met.sig = false;
   if (nested) nested->clear();
   after = skip_space(b, e);
-  if (!(keyed ? dict_at<true>(after, e, entries, nested_key, nested, &met)
-              : dict_at(after, e, entries, nested_key, nested)))
+  if (!(keyed ? dict_at<true>(after, e, entries, {}, nullptr, &met) : dict_at(after, e, entries, nested_key, nested)))
     return false;
   if (top && !ends_object(after, e)) return false;
   if (!keyed) {
@@ -235,43 +233,27 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   }
   // A signature's dictionary whose strings were met: the byte reader gives it to QPDF.
   if (met.sig && !met.at.empty()) return false;
-  // Each string decrypted once, written as the byte reader writes it, and the values with their
-  // strings so, into room kept from link to link (the layer is used from one thread), each a view
-  // of it once all are in (the nested dictionary's too: its values lie in one of them).
-  static std::string written, plain, bytes;
-  static std::vector<size_t> lit_ends, ends;
-  written.clear();
-  lit_ends.clear();
-  for (const auto& [from, to] : met.at) {
-    if (!decrypt_string(strings, from, to, bytes)) return false;
-    put_literal_string(written, bytes);
-    lit_ends.push_back(written.size());
-  }
+  // The values with their strings decrypted, as the byte reader writes them, into room kept from
+  // link to link (the layer is used from one thread), each a view of it once all are in.
+  static std::string plain, bytes;
+  static std::vector<size_t> ends;
   plain.clear();
   ends.clear();
-  auto decrypted = [&](std::string_view value) {
-    const char* copied = value.data();
-    const char* const end = value.data() + value.size();
-    size_t i = static_cast<size_t>(
-        std::lower_bound(met.at.begin(), met.at.end(), copied,
-                         [](const std::pair<const char*, const char*>& m, const char* q) { return m.first < q; }) -
-        met.at.begin());
-    for (; i < met.at.size() && met.at[i].first < end; ++i) {
-      plain.append(copied, static_cast<size_t>(met.at[i].first - copied));
-      const size_t lit = i ? lit_ends[i - 1] : 0;
-      plain.append(written, lit, lit_ends[i] - lit);
-      copied = met.at[i].second;
+  size_t next = 0;  // the first string not yet written
+  for (const EntryText& en : entries) {
+    const char* copied = en.value.data();
+    const char* const end = en.value.data() + en.value.size();
+    for (; next < met.at.size() && met.at[next].first < end; ++next) {
+      plain.append(copied, static_cast<size_t>(met.at[next].first - copied));
+      if (!decrypt_string(strings, met.at[next].first, met.at[next].second, bytes)) return false;
+      put_literal_string(plain, bytes);
+      copied = met.at[next].second;
     }
     plain.append(copied, static_cast<size_t>(end - copied));
     ends.push_back(plain.size());
-  };
-  std::vector<EntryText>* const all[] = {&entries, nested};
-  for (std::vector<EntryText>* list : all)
-    for (size_t k = 0; list && k < list->size(); ++k) decrypted((*list)[k].value);
-  size_t i = 0, at = 0;
-  for (std::vector<EntryText>* list : all)
-    for (size_t k = 0; list && k < list->size(); at = ends[i++], ++k)
-      (*list)[k].value = std::string_view(plain).substr(at, ends[i] - at);
+  }
+  for (size_t k = 0, at = 0; k < entries.size(); at = ends[k++])
+    entries[k].value = std::string_view(plain).substr(at, ends[k] - at);
   return true;
 }
 
@@ -1450,7 +1432,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   }
   for (size_t k = 0; read && k < quick.size(); ++k) {
     read = entry(quick[k].key, quick[k].value);
-    if (read && quick[k].key == "/A" && quick[k].value.compare(0, 2, "<<") == 0)
+    if (read && !in.empty() && quick[k].key == "/A" && quick[k].value.compare(0, 2, "<<") == 0)
       action_read = values_of(nested, action_keys, v);
   }
   if (!read) {

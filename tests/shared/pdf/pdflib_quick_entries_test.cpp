@@ -203,7 +203,8 @@ int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
     QPDFObjGen og(int(n), 0);
     pdfimpl::top_level_object(index, n, og);
     std::vector<pdfimpl::EntryText> entries, nested;
-    const bool fast = pdfimpl::quick_object_entries(index, og, entries, "/A", &nested);
+    std::string_view whole;
+    const bool fast = pdfimpl::quick_object_entries(index, og, entries, "/A", &nested, &whole);
     Entries quick_read, full;
     for (const pdfimpl::EntryText& e : entries) quick_read.emplace_back(std::string(e.key), std::string(e.value));
     const bool slow = pdfimpl::raw_entries(index, og, [&](std::string_view key, std::string_view value) {
@@ -216,7 +217,7 @@ int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
     EXPECT_EQ(quick_read, full) << what << " object " << n;
     // An action given in place: its entries as the byte reader reads its text.
     for (const auto& [key, value] : full) {
-      if (key != "/A" || value.compare(0, 2, "<<") != 0) continue;
+      if (key != "/A" || value.compare(0, 2, "<<") != 0 || whole.empty()) continue;
       Entries in_place, of_text;
       for (const pdfimpl::EntryText& e : nested) in_place.emplace_back(std::string(e.key), std::string(e.value));
       EXPECT_TRUE(read_entries(value, of_text));
