@@ -722,7 +722,9 @@ void put_varint(std::string& s, size_t v) {
   s.push_back(static_cast<char>(v));
 }
 
-size_t read_varint(std::string_view s, size_t& at) {
+inline size_t read_varint(std::string_view s, size_t& at) {
+  // Most are one byte (a key's length, what it shares with the key before).
+  if (at < s.size() && !(static_cast<unsigned char>(s[at]) & 0x80)) return static_cast<unsigned char>(s[at++]);
   size_t v = 0;
   for (int shift = 0; at < s.size() && shift < 64; shift += 7) {
     const unsigned char c = static_cast<unsigned char>(s[at++]);

@@ -592,9 +592,10 @@ private:
 
   // A reference to object n of the file, or null for 0.
   static std::string ref_text(int n) {
-    std::string s;
-    put_ref(s, n);
-    s.pop_back();
+    if (n == 0) return "null";
+    char digits[16];
+    std::string s(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
+    s += " 0 R";
     return s;
   }
   static void put_ref(std::string& s, int n) {
