@@ -1,0 +1,95 @@
+// The job's digest: two 64-bit lanes mixed by multiplication and rotation, 16 bytes a step, each
+// lane feeding the other, finished by a full avalanche of both.
+#include "shared/pdf/pdflib_digest.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pdfimpl {
+
+namespace {
+
+constexpr uint64_t kC1 = 0x87c37b91114253d5ULL, kC2 = 0x4cf5ad432745937fULL;
+
+inline uint64_t rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+inline uint64_t load8(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline uint64_t avalanche(uint64_t k) {
+  k ^= k >> 33;
+  k *= 0xff51afd7ed558ccdULL;
+  k ^= k >> 33;
+  k *= 0xc4ceb9fe1a85ec53ULL;
+  k ^= k >> 33;
+  return k;
+}
+
+}  // namespace
+
+void JobDigest::block(uint64_t k1, uint64_t k2) {
+  k1 *= kC1;
+  k1 = rotl(k1, 31);
+  k1 *= kC2;
+  h1_ ^= k1;
+  h1_ = rotl(h1_, 27);
+  h1_ += h2_;
+  h1_ = h1_ * 5 + 0x52dce729;
+  k2 *= kC2;
+  k2 = rotl(k2, 33);
+  k2 *= kC1;
+  h2_ ^= k2;
+  h2_ = rotl(h2_, 31);
+  h2_ += h1_;
+  h2_ = h2_ * 5 + 0x38495ab5;
+}
+
+void JobDigest::add(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  total_ += n;
+  if (tail_size_ > 0) {
+    const size_t take = std::min(n, sizeof tail_ - tail_size_);
+    std::memcpy(tail_ + tail_size_, p, take);
+    tail_size_ += take;
+    p += take;
+    n -= take;
+    if (tail_size_ < sizeof tail_) return;
+    block(load8(tail_), load8(tail_ + 8));
+    tail_size_ = 0;
+  }
+  for (; n >= 16; p += 16, n -= 16) block(load8(p), load8(p + 8));
+  std::memcpy(tail_, p, n);
+  tail_size_ = n;
+}
+
+std::string JobDigest::result() const {
+  // The last bytes padded with zeros and the length mixed in: data that differ only by trailing
+  // zeros differ in length.
+  uint64_t h1 = h1_, h2 = h2_;
+  {
+    JobDigest last = *this;
+    unsigned char pad[16] = {};
+    std::memcpy(pad, tail_, tail_size_);
+    last.block(load8(pad) ^ total_, load8(pad + 8) ^ (total_ * kC1));
+    h1 = last.h1_;
+    h2 = last.h2_;
+  }
+  h1 ^= total_;
+  h2 ^= total_;
+  h1 += h2;
+  h2 += h1;
+  h1 = avalanche(h1);
+  h2 = avalanche(h2);
+  h1 += h2;
+  h2 += h1;
+  std::string out(16, '\0');
+  std::memcpy(out.data(), &h1, 8);
+  std::memcpy(out.data() + 8, &h2, 8);
+  return out;
+}
+
+}  // namespace pdfimpl
