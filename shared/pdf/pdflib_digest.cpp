@@ -28,23 +28,22 @@ inline uint64_t avalanche(uint64_t k) {
   return k;
 }
 
+// One lane's step: its word mixed in, then the other lane's state added.
+inline uint64_t step(uint64_t h, uint64_t k, uint64_t ka, uint64_t kb, int rk, int rh, uint64_t other, uint64_t add) {
+  k *= ka;
+  k = rotl(k, rk);
+  k *= kb;
+  h ^= k;
+  h = rotl(h, rh);
+  h += other;
+  return h * 5 + add;
+}
+
 }  // namespace
 
 void JobDigest::block(uint64_t k1, uint64_t k2) {
-  k1 *= kC1;
-  k1 = rotl(k1, 31);
-  k1 *= kC2;
-  h1_ ^= k1;
-  h1_ = rotl(h1_, 27);
-  h1_ += h2_;
-  h1_ = h1_ * 5 + 0x52dce729;
-  k2 *= kC2;
-  k2 = rotl(k2, 33);
-  k2 *= kC1;
-  h2_ ^= k2;
-  h2_ = rotl(h2_, 31);
-  h2_ += h1_;
-  h2_ = h2_ * 5 + 0x38495ab5;
+  h1_ = step(h1_, k1, kC1, kC2, 31, 27, h2_, 0x52dce729);
+  h2_ = step(h2_, k2, kC2, kC1, 33, 31, h1_, 0x38495ab5);
 }
 
 void JobDigest::add(std::string_view bytes) {

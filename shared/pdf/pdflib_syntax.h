@@ -127,7 +127,8 @@ public:
         if (!skip(depth)) return false;
       } else {
         vals[slot].reset();
-        if (!value(vals[slot], depth, !(keys.counted >> slot & 1))) return false;
+        const bool counted = slot < 64 && (keys.counted >> slot & 1);
+        if (!value(vals[slot], depth, !counted)) return false;
       }
     }
   }

@@ -119,13 +119,8 @@ long long integer_of(const std::string& text, bool& ok) {
   return static_cast<long long>(v);
 }
 
-// Whether the data of a cross-reference stream from p (its dictionary's values v: /Type, /W, /Index,
-// /Size, /Filter, /DecodeParms, /Length; length: its /Length where that is a number within the
-// file) decode past what its entries hold, a megabyte beside them for what writers leave after:
-// QPDF decodes such a stream whole before it reads an entry (a few bytes of chained filters can
-// stand for petabytes), where viewers read its entries alone. Decoded only where its filters could
-// make that much of its stored bytes (those up to its endstream where /Length is not found).
-// What such a stream's data may decode to: its entries, and the megabyte beside them.
+// What a cross-reference stream's data may decode to (v as for past_its_entries below): its
+// entries, and a megabyte beside them.
 unsigned long long entries_bound(const std::string* v) {
   std::vector<unsigned long long> w, index;
   unsigned long long width = 0, entries = 0;
@@ -139,6 +134,12 @@ unsigned long long entries_bound(const std::string* v) {
   return width * entries + (1u << 20);
 }
 
+// Whether the data of a cross-reference stream from p (its dictionary's values v: /Type, /W, /Index,
+// /Size, /Filter, /DecodeParms, /Length; length: its /Length where that is a number within the
+// file) decode past what its entries hold, a megabyte beside them for what writers leave after:
+// QPDF decodes such a stream whole before it reads an entry (a few bytes of chained filters can
+// stand for petabytes), where viewers read its entries alone. Decoded only where its filters could
+// make that much of its stored bytes (those up to its endstream where /Length is not found).
 bool past_its_entries(const char* p, const char* end, long long length, const std::string* v) {
   if (v[4].empty()) return false;
   const unsigned long long most = entries_bound(v);
