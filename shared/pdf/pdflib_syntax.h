@@ -51,9 +51,9 @@ struct Val {
 struct Keys {
   const std::string_view* names;
   int count;
-  // Keys whose arrays are only counted (bit k: names[k]): their items are passed over, and how many
-  // there are is the value's i. A page's /Annots lists a link every few bytes; the scan only asks
-  // whether there are any.
+  // Keys whose arrays of plain references are only counted (bit k: names[k]): their items are
+  // passed over; any other value is read as for the other keys. An array's i is how many items it
+  // has. A page's /Annots lists a link every few bytes; the scan only asks whether there are any.
   uint64_t counted = 0;
 };
 
@@ -127,8 +127,8 @@ public:
         if (!skip(depth)) return false;
       } else {
         vals[slot].reset();
-        const bool counted = slot < 64 && (keys.counted >> slot & 1);
-        if (!value(vals[slot], depth, !counted)) return false;
+        if (slot < 64 && (keys.counted >> slot & 1) && counted_refs(vals[slot], depth)) continue;
+        if (!value(vals[slot], depth, true)) return false;
       }
     }
   }
@@ -562,6 +562,20 @@ private:
     p_ = q + 1;
     if (count) *count += n;
     return true;
+  }
+
+  // An array of plain references at p_ counted into v, its items not kept (see Keys::counted);
+  // false, p_ kept, at any other value.
+  bool counted_refs(Val& v, int depth) {
+    space();
+    if (p_ >= end_ || *p_ != '[' || depth + 1 > kMaxValueDepth) return false;
+    const char* const at = p_++;
+    if (skip_refs(&v.i)) {
+      v.kind = Val::Array;
+      return true;
+    }
+    p_ = at;
+    return false;
   }
 
   // An array: its items read one level down into items, or passed over when items is null; how

@@ -420,7 +420,8 @@ TEST(PdfLibPageScan, AnnotationListsAreToldFromTheirBytes) {
     const char* annots;
     bool has;
     int refs;  // as the list of annotations reads them; -1: not a list of references only
-    bool packed = true;  // also tried in object streams (QPDF writes no object past its numbers)
+    bool packed = true;   // also tried in object streams (QPDF writes no object past its numbers)
+    bool scanned = true;  // the file's pages read from the bytes (a list they cannot read: by QPDF)
   } cases[] = {
       {"[]", false, 0},
       {"[ \r\n ]", false, 0},
@@ -431,8 +432,9 @@ TEST(PdfLibPageScan, AnnotationListsAreToldFromTheirBytes) {
       {"[5 0 R/Odd 6 0 R]", true, -1},
       {"[5 0 R 6 0]", true, -1},  // no reference to the end
       {"[ % nothing but a comment\n]", false, 0},
-      {"[5 0 Rx]", true, -1},
+      {"[5 0 Rx]", true, -1, false, false},
       {"[12345678901 0 R]", true, -1, false},
+      {"[5 0 R R]", true, -1, false, false},  // a word no value reads
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.annots);
@@ -449,7 +451,8 @@ TEST(PdfLibPageScan, AnnotationListsAreToldFromTheirBytes) {
       q.processMemoryFile("in", bytes.constData(), static_cast<size_t>(bytes.size()));
       auto index = pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
       ASSERT_TRUE(index);
-      ASSERT_TRUE(pdfimpl::scan_page_tree(q.getTrailer().getKey("/Root").getObjGen(), *index, scan));
+      ASSERT_EQ(pdfimpl::scan_page_tree(q.getTrailer().getKey("/Root").getObjGen(), *index, scan), c.scanned);
+      if (!c.scanned) continue;
       ASSERT_EQ(scan.pages.size(), 1u);
       if (&bytes == &forms[0]) {  // (QPDF writes the list again its own way)
         std::vector<QPDFObjGen> refs;
