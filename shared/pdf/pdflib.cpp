@@ -89,11 +89,37 @@ void append_num(std::string& out, double v, int decimals) {
     out += '0';
     return;
   }
+  // A sheet writes the numbers of the one before it again (its marks' places, its tile's size): the
+  // text of the numbers met last is kept, by the number's bits and decimals (per thread).
+  struct Known {  // zeros at first, as every thread-local is; bits 0: none (0 is written above)
+    uint64_t bits;
+    int decimals;
+    uint8_t size;
+    char text[19];
+  };
+  thread_local Known known[256];
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  Known& k = known[((bits ^ static_cast<uint64_t>(decimals)) * 0x9E3779B97F4A7C15ULL) >> 56];
+  if (k.bits == bits && k.decimals == decimals) {
+    out.append(k.text, k.size);
+    return;
+  }
+  auto keep = [&](const char* text, size_t size) {
+    if (size > sizeof k.text) return;
+    k.bits = bits;
+    k.decimals = decimals;
+    k.size = static_cast<uint8_t>(size);
+    std::memcpy(k.text, text, size);
+  };
   if (!fast_units(v, decimals, units)) [[unlikely]] {
-    out += num(v, decimals);
+    const std::string text = num(v, decimals);
+    keep(text.data(), text.size());
+    out += text;
     return;
   }
   if (units == 0) {
+    keep("0", 1);
     out += '0';
     return;
   }
@@ -120,6 +146,7 @@ void append_num(std::string& out, double v, int decimals) {
     whole /= 10;
   } while (whole > 0);
   if (v < 0) *--p = '-';
+  keep(p, static_cast<size_t>(end - p));
   out.append(p, static_cast<size_t>(end - p));
 }
 
@@ -1273,8 +1300,7 @@ bool PdfLib::Impl::write_output(QString* error_out, bool to_memory, QByteArray* 
   std::sort(inputs.begin(), inputs.end());
   for (const std::string& i : inputs) note_job("input " + i + "\n");
   note_job("pages " + std::to_string(pages.size()));
-  const QByteArray digest = job_hash->result();
-  const std::string id = digest.toStdString();
+  const std::string id = job_hash.result();
   if (to_memory) return write_to_memory(id, bytes, error_out);
   return write_to_file(id, error_out);
 }

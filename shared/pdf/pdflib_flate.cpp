@@ -59,36 +59,47 @@ public:
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     o[0] = 0x78;  // deflate, 32 kB window
     o[1] = 0x01;  // fastest: no preset dictionary
-    Bits bits{o + 2};
-    bits.put(1, 1);  // the last block
-    bits.put(1, 2);  // with fixed codes
+    // Bits into bytes, first bit lowest, as the format packs them: the last block, fixed codes.
+    unsigned char* at = o + 2;
+    uint64_t acc = 0b011;
+    unsigned pending = 3;
+    auto put = [&](uint64_t v, unsigned count) {  // count up to 32
+      acc |= v << pending;
+      pending += count;
+      if (pending >= 32) {
+        for (int k = 0; k < 4; ++k) at[k] = static_cast<unsigned char>(acc >> (8 * k));
+        at += 4;
+        acc >>= 32;
+        pending -= 32;
+      }
+    };
     int16_t head[kHashSize];
     int16_t prev[kLargest];
     std::memset(head, 0xFF, sizeof head);  // -1: no earlier place
     auto load4 = [&](size_t i) { uint32_t v; std::memcpy(&v, in + i, 4); return v; };
-    auto hash = [&](size_t i) { return ((load4(i) & 0xFFFFFFu) * 2654435761u) >> (32 - kHashBits); };
-    // The last place before i whose first three bytes hash alike (-1: none), i noted as the latest.
-    // Three bytes read as part of four: a place needs four bytes left to be looked for.
-    auto insert = [&](size_t i) {
-      int16_t& h = head[hash(i)];
+    auto hash = [](uint32_t v) { return ((v & 0xFFFFFFu) * 2654435761u) >> (32 - kHashBits); };
+    // The last place before i whose first three bytes (v's) hash alike (-1: none), i noted as the latest.
+    auto insert = [&](size_t i, uint32_t v) {
+      int16_t& h = head[hash(v)];
       const int before = h;
       prev[i] = h;
       h = static_cast<int16_t>(i);
       return before;
     };
+    // Places with four bytes left are looked for (three read as part of four); the last three
+    // are literals.
+    const size_t searched = size >= 4 ? size - 3 : 0;
     size_t i = 0;
-    while (i < size) {
+    while (i < searched) {
+      const uint32_t first = load4(i);
+      int cand = insert(i, first);
       size_t best = 0, best_dist = 0;
-      if (i + 4 <= size) {
+      if (cand >= 0) {
         const size_t limit = std::min<size_t>(258, size - i);
         const auto* b = in + i;
-        const uint32_t first = load4(i);
-        int cand = insert(i);
         for (int depth = 0; cand >= 0 && depth < kChain; ++depth, cand = prev[cand]) {
           const auto* a = in + cand;
-          uint32_t head4;
-          std::memcpy(&head4, a, 4);
-          if (((head4 ^ first) & 0xFFFFFFu) != 0 || a[best] != b[best]) continue;
+          if (((load4(static_cast<size_t>(cand)) ^ first) & 0xFFFFFFu) != 0 || a[best] != b[best]) continue;
           size_t n = 3;
           while (n + 8 <= limit) {
             uint64_t x, y;
@@ -110,25 +121,27 @@ public:
         }
       }
       if (best >= 3) {
-        // The length's code and extra bits, then the distance's, each pair put at once (at most 13
-        // and 18 bits: the same bits in the same order).
+        // The length's code and extra bits, then the distance's (at most 13 and 18 bits), put at once.
         const Code& lc = t.length[best];
-        bits.put(lc.code | static_cast<uint32_t>(best - t.length_base[best]) << lc.bits, lc.bits + t.length_extra[best]);
         const unsigned dc = t.dist_code[best_dist];
-        bits.put(t.dist[dc].code | static_cast<uint32_t>(best_dist - kDistBase[dc]) << 5, 5 + kDistExtra[dc]);
-        const size_t end = std::min(i + std::min<size_t>(best, 258), size - 3);
-        for (size_t k = i + 1; k < end; ++k) insert(k);
+        const unsigned length_count = lc.bits + t.length_extra[best];
+        const uint64_t length_bits = lc.code | static_cast<uint64_t>(best - t.length_base[best]) << lc.bits;
+        const uint64_t dist_bits = t.dist[dc].code | static_cast<uint64_t>(best_dist - kDistBase[dc]) << 5;
+        put(length_bits | dist_bits << length_count, length_count + 5 + kDistExtra[dc]);
+        const size_t end = std::min(i + best, searched);
+        for (size_t k = i + 1; k < end; ++k) insert(k, load4(k));
         i += best;
       } else {
-        bits.put(t.lit[in[i]].code, t.lit[in[i]].bits);
+        put(t.lit[in[i]].code, t.lit[in[i]].bits);
         ++i;
       }
     }
-    bits.put(t.lit[256].code, t.lit[256].bits);  // end of block
-    bits.flush();
+    for (; i < size; ++i) put(t.lit[in[i]].code, t.lit[in[i]].bits);
+    put(t.lit[256].code, t.lit[256].bits);  // end of block
+    for (; pending > 0; pending = pending > 8 ? pending - 8 : 0, acc >>= 8) *at++ = static_cast<unsigned char>(acc & 0xFF);
     const uint32_t sum = libdeflate_adler32(1, in, size);
-    for (int shift = 24; shift >= 0; shift -= 8) *bits.at++ = static_cast<unsigned char>((sum >> shift) & 0xFF);
-    out.resize(static_cast<size_t>(bits.at - o));
+    for (int shift = 24; shift >= 0; shift -= 8) *at++ = static_cast<unsigned char>((sum >> shift) & 0xFF);
+    out.resize(static_cast<size_t>(at - o));
     return true;
   }
 
@@ -182,30 +195,6 @@ private:
       unsigned r = 0;
       for (int i = 0; i < n; ++i, v >>= 1) r = (r << 1) | (v & 1);
       return Code{static_cast<uint16_t>(r), static_cast<uint8_t>(n)};
-    }
-  };
-  // Bits into bytes, first bit lowest, as the format packs them.
-  struct Bits {
-    unsigned char* at;
-    uint64_t acc = 0;
-    int n = 0;
-    void put(uint32_t v, int count) {  // count up to 32
-      acc |= static_cast<uint64_t>(v) << n;
-      n += count;
-      if (n >= 32) {
-        const uint32_t low = static_cast<uint32_t>(acc);
-        const unsigned char bytes[4] = {static_cast<unsigned char>(low), static_cast<unsigned char>(low >> 8),
-                                        static_cast<unsigned char>(low >> 16), static_cast<unsigned char>(low >> 24)};
-        std::memcpy(at, bytes, 4);
-        at += 4;
-        acc >>= 32;
-        n -= 32;
-      }
-    }
-    void flush() {
-      for (; n > 0; n -= 8, acc >>= 8) *at++ = static_cast<unsigned char>(acc & 0xFF);
-      acc = 0;
-      n = 0;
     }
   };
 };

@@ -3,13 +3,13 @@
 
 #include "shared/failure_reason.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_digest.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include <QCryptographicHash>
 
 #include <functional>
 #include <algorithm>
@@ -551,8 +551,7 @@ struct OutputState {
   std::map<const pdfimpl::FontFace*, pdfimpl::FontUse> fonts;
   // What the job put in the output, so far: the document ID is derived from it and the inputs'
   // IDs, not from a pass over the written bytes.
-  // (QCryptographicHash cannot be moved: held by pointer so that the state can be replaced.)
-  std::unique_ptr<QCryptographicHash> job_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5);
+  pdfimpl::JobDigest job_hash;
   QPDFObjectHandle save_stream;  // "q": one stream that every edited page of the output begins with
   // Edited pages (pdflib_balance.cpp): the forms that draw content which closes more than it opens.
   std::map<std::string, QPDFObjectHandle> content_forms;
@@ -1156,7 +1155,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   // An input object in the output (pdflib_input.cpp): an indirect one by what stands in for it, a
   // direct one by value, what it leads to stood in for.
   QPDFObjectHandle import_object(ImportFile& f, QPDFObjectHandle o);
-  void note_job(const std::string& s) { job_hash->addData(QByteArrayView(s.data(), static_cast<qsizetype>(s.size()))); }
+  void note_job(std::string_view s) { job_hash.add(s); }
   void carry_layers(ImportFile& f);  // pdflib_layers.cpp
   void build_layers();               // the layer configuration of the files carried (pdflib_layers.cpp)
   // The output intents of the inputs, carried when they agree; true when every input declares the

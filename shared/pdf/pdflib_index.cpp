@@ -692,7 +692,7 @@ int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
   return present(v[0]) ? 1 : 0;
 }
 
-bool inflate_data(const char* in, size_t size, std::string& out) {
+bool inflate_data(const char* in, size_t size, std::string& out, unsigned long long most_asked) {
   // libdeflate inflates a whole buffer at once, in some half of zlib's instructions; one state for
   // every stream (the layer is used from one thread). It needs room for all of the data: object
   // streams of text inflate to some ten times their size, so that much is given first, then twice
@@ -705,7 +705,8 @@ bool inflate_data(const char* in, size_t size, std::string& out) {
   // a stream taken for one that cannot be read).
   if (!inflater) inflater = libdeflate_alloc_decompressor();
   if (!inflater) throw std::bad_alloc();
-  size_t most = std::min(std::max<size_t>(size * 16, 64u << 10), kMaxInflated);
+  const size_t bound = static_cast<size_t>(std::min<unsigned long long>(most_asked, kMaxInflated));
+  size_t most = std::min(std::max<size_t>(size * 16, 64u << 10), bound);
   bool whole = false;
   for (;;) {
     if (room.size() < most) room.resize(most);
@@ -716,8 +717,8 @@ bool inflate_data(const char* in, size_t size, std::string& out) {
       whole = true;
       break;
     }
-    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= kMaxInflated) break;
-    most = std::min(most * 2, kMaxInflated);
+    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= bound) break;
+    most = std::min(most * 2, bound);
   }
   // The room a stream far larger than most took (or one that inflates past the bound) is given
   // back, not held between jobs.

@@ -139,8 +139,9 @@ struct ReadCounts {
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
 inline constexpr long kHeaderLook = 256;
-// Flate data inflated (up to a bound); false when they do not inflate whole.
-bool inflate_data(const char* in, size_t size, std::string& out);
+// Flate data inflated (up to a bound, or up to most bytes where that is less); false when they do
+// not inflate whole within it.
+bool inflate_data(const char* in, size_t size, std::string& out, unsigned long long most = ~0ULL);
 // Where stream og's encoded data lie in the bytes: after its "stream" keyword, blanks and one end of
 // line (as QPDF starts them), as long as its /Length says (a whole number, or a reference to one),
 // "endstream" right after. False when any of that does not hold: QPDF then reads the stream, and

@@ -112,7 +112,7 @@ bool page_values(const Val* e, const Inherited& up, PageInfo& info, DrawnTexts& 
   // What it draws: its content streams, resources and group, when no annotation draws over it.
   const Val* contents = present(e[kContents]);
   const Val* annots = present(e[kAnnots]);
-  const bool no_annots = !annots || (annots->kind == Val::Array && annots->items.empty());
+  const bool no_annots = !annots || (annots->kind == Val::Array && annots->i == 0);  // its items counted (Keys::counted)
   info.annots = !no_annots;
   info.grouped = present(e[kGroup]) != nullptr;
   d.assign("scan ");
@@ -138,7 +138,7 @@ bool scan_page_tree(QPDFObjGen root, ObjectIndex& index, ScannedTree& out) {
     pages_og = v[0].ref;
   }
   out.root = catalog;
-  const Keys keys{kPageKeys, kKeys};
+  const Keys keys{kPageKeys, kKeys, uint64_t{1} << kAnnots};
 
   struct Node {
     QPDFObjGen og;

@@ -51,6 +51,10 @@ struct Val {
 struct Keys {
   const std::string_view* names;
   int count;
+  // Keys whose arrays of plain references are only counted (bit k: names[k]): their items are
+  // passed over; any other value is read as for the other keys. An array's i is how many items it
+  // has. A page's /Annots lists a link every few bytes; the scan only asks whether there are any.
+  uint64_t counted = 0;
 };
 
 class Reader {
@@ -123,6 +127,7 @@ public:
         if (!skip(depth)) return false;
       } else {
         vals[slot].reset();
+        if (slot < 64 && (keys.counted >> slot & 1) && counted_refs(vals[slot], depth)) continue;
         if (!value(vals[slot], depth, true)) return false;
       }
     }
@@ -523,9 +528,63 @@ private:
     return true;
   }
 
-  // An array: its items read one level down into items, or passed over when items is null.
-  bool array(std::vector<Val>* items, int depth) {
+  // "N G R" at q read at once (numbers of up to nine digits, blanks between them but no comment):
+  // where it ends; null at anything else (read as any value is). Each taken as values cost some
+  // 300 instructions, and a page's /Annots lists a link every few bytes.
+  [[gnu::always_inline]] const char* plain_ref(const char* q, QPDFObjGen& og, long long& number) const {
+    long long part[2] = {0, 0};
+    for (long long& v : part) {
+      const char* from = q;
+      while (q < end_ && *q >= '0' && *q <= '9' && q - from < 10) v = v * 10 + (*q++ - '0');
+      if (q == from || q - from > 9 || q >= end_ || !is_space(*q)) return nullptr;
+      while (q < end_ && is_space(*q)) ++q;
+    }
+    if (q >= end_ || *q != 'R' || (q + 1 < end_ && is_regular(q[1]))) return nullptr;
+    number = part[0];
+    og = QPDFObjGen(static_cast<int>(part[0]), static_cast<int>(part[1]));
+    return q + 1;
+  }
+
+  // An array of references only passed over at once, p_ past its "[", their count added to count.
+  // False, p_ kept, at anything else in it.
+  bool skip_refs(long long* count) {
+    const char* q = p_;
+    long long n = 0;
+    QPDFObjGen og;
+    long long number = 0;
+    for (;;) {
+      while (q < end_ && is_space(*q)) ++q;
+      if (q < end_ && *q == ']') break;
+      q = plain_ref(q, og, number);
+      if (!q) return false;
+      ++n;
+    }
+    p_ = q + 1;
+    if (count) *count += n;
+    return true;
+  }
+
+  // An array of plain references at p_ counted into v, its items not kept (see Keys::counted);
+  // false, p_ kept, at any other value.
+  bool counted_refs(Val& v, int depth) {
+    space();
+    if (p_ >= end_ || *p_ != '[' || depth + 1 > kMaxValueDepth) return false;
+    const char* const at = p_++;
+    if (skip_refs(&v.i)) {
+      v.kind = Val::Array;
+      return true;
+    }
+    p_ = at;
+    return false;
+  }
+
+  // An array: its items read one level down into items, or passed over when items is null; how
+  // many there are into count.
+  bool array(std::vector<Val>* items, int depth, long long* count = nullptr) {
     ++p_;  // '['
+    // (Items one level down: no deeper than a value may lie.)
+    bool refs_at_once = depth + 1 <= kMaxValueDepth;
+    if (!items && refs_at_once && skip_refs(count)) return true;
     for (;;) {
       space();
       if (p_ >= end_) return false;
@@ -533,12 +592,21 @@ private:
         ++p_;
         return true;
       }
+      if (count) ++*count;
       if (!items) {
         if (!skip(depth + 1)) return false;
         continue;
       }
-      items->emplace_back();
-      if (!value(items->back(), depth + 1, false)) return false;
+      Val& item = items->emplace_back();
+      if (refs_at_once && *p_ >= '0' && *p_ <= '9') {
+        if (const char* past = plain_ref(p_, item.ref, item.i)) {
+          item.kind = Val::Ref;
+          p_ = past;
+          continue;
+        }
+        refs_at_once = false;  // numbers (a box): not looked for again in this array
+      }
+      if (!value(item, depth + 1, false)) return false;
     }
   }
 
@@ -556,7 +624,7 @@ private:
     }
     if (c == '[') {
       v.kind = Val::Array;
-      return array(keep_items ? &v.items : nullptr, depth);
+      return array(keep_items ? &v.items : nullptr, depth, &v.i);
     }
     if (c == '<') {
       if (end_ - p_ >= 2 && p_[1] == '<') {

@@ -119,14 +119,9 @@ long long integer_of(const std::string& text, bool& ok) {
   return static_cast<long long>(v);
 }
 
-// Whether the data of a cross-reference stream from p (its dictionary's values v: /Type, /W, /Index,
-// /Size, /Filter, /DecodeParms, /Length; length: its /Length where that is a number within the
-// file) decode past what its entries hold, a megabyte beside them for what writers leave after:
-// QPDF decodes such a stream whole before it reads an entry (a few bytes of chained filters can
-// stand for petabytes), where viewers read its entries alone. Decoded only where its filters could
-// make that much of its stored bytes (those up to its endstream where /Length is not found).
-bool past_its_entries(const char* p, const char* end, long long length, const std::string* v) {
-  if (v[4].empty()) return false;
+// What a cross-reference stream's data may decode to (v as for past_its_entries below): its
+// entries, and a megabyte beside them.
+unsigned long long entries_bound(const std::string* v) {
   std::vector<unsigned long long> w, index;
   unsigned long long width = 0, entries = 0;
   if (raw_numbers(v[1], w))
@@ -136,7 +131,18 @@ bool past_its_entries(const char* p, const char* end, long long length, const st
     for (size_t k = 1; k < index.size(); k += 2) entries += std::min<unsigned long long>(index[k], 50000000);
   else if (const long long n = integer_of(v[3], ok); ok && n > 0)
     entries = static_cast<unsigned long long>(std::min(n, 50000000LL));
-  const unsigned long long most = width * entries + (1u << 20);
+  return width * entries + (1u << 20);
+}
+
+// Whether the data of a cross-reference stream from p (its dictionary's values v: /Type, /W, /Index,
+// /Size, /Filter, /DecodeParms, /Length; length: its /Length where that is a number within the
+// file) decode past what its entries hold, a megabyte beside them for what writers leave after:
+// QPDF decodes such a stream whole before it reads an entry (a few bytes of chained filters can
+// stand for petabytes), where viewers read its entries alone. Decoded only where its filters could
+// make that much of its stored bytes (those up to its endstream where /Length is not found).
+bool past_its_entries(const char* p, const char* end, long long length, const std::string* v) {
+  if (v[4].empty()) return false;
+  const unsigned long long most = entries_bound(v);
   size_t stored = 0;
   const char* after = length >= 0 ? skip_space(p + length, end) : end;
   if (length >= 0 && keyword(after, end, "endstream")) {
@@ -196,19 +202,31 @@ bool read_stream(const char* p, const char* end, Section& s) {
   bool ok = false;
   const long long length = integer_of(v[6], ok);  // a reference would need this table to read
   p = stream_data_start(p, end);
-  if (past_its_entries(p, end, ok && length >= 0 && length <= end - p ? length : -1, v)) {
+  const bool sound = ok && length >= 0 && length <= end - p;
+  const bool flate = v[4] == "/FlateDecode" || v[4] == "[/FlateDecode ]" || v[4] == "[/FlateDecode]";
+  std::string data;
+  // Flate data of a sound length that inflate whole within what past_its_entries weighs are within
+  // it: inflated once (QPDF's decoding for the weighing cost as much again).
+  bool inflated = false;
+  if (flate && sound) {
+    const char* after = skip_space(p + length, end);
+    inflated = keyword(after, end, "endstream") && inflate_data(p, static_cast<size_t>(length), data, entries_bound(v));
+  }
+  if (!inflated && past_its_entries(p, end, sound ? length : -1, v)) {
     s.past_bound = true;
     return false;
   }
-  if (!ok || length < 0 || length > end - p) return false;
+  if (!sound) return false;
   const char* after = skip_space(p + length, end);
   if (!keyword(after, end, "endstream")) return false;
-  std::string data(p, static_cast<size_t>(length));
-  if (!v[4].empty()) {
-    if (v[4] != "/FlateDecode" && v[4] != "[/FlateDecode ]" && v[4] != "[/FlateDecode]") return false;
-    std::string inflated;
-    if (!inflate_data(data.data(), data.size(), inflated)) return false;
-    data.swap(inflated);
+  if (!inflated) {
+    data.assign(p, static_cast<size_t>(length));
+    if (!v[4].empty()) {
+      if (!flate) return false;
+      std::string whole;
+      if (!inflate_data(data.data(), data.size(), whole)) return false;
+      data.swap(whole);
+    }
   }
   // The widths of the three fields.
   std::vector<unsigned long long> w;

@@ -411,3 +411,60 @@ TEST(PdfLibPageScan, TreesStandingForBillionsOfPagesAreRefusedWithinTheBudget) {
     }
   }
 }
+
+// Whether a page has annotations, and which, is told from its /Annots as written, however a writer
+// spells the list (references read at once, anything else item by item), and what follows the list
+// is still read.
+TEST(PdfLibPageScan, AnnotationListsAreToldFromTheirBytes) {
+  const struct {
+    const char* annots;
+    bool has;
+    int refs;  // as the list of annotations reads them; -1: not a list of references only
+    bool packed = true;   // also tried in object streams (QPDF writes no object past its numbers)
+    bool scanned = true;  // the file's pages read from the bytes (a list they cannot read: by QPDF)
+  } cases[] = {
+      {"[]", false, 0},
+      {"[ \r\n ]", false, 0},
+      {"[5 0 R]", true, 1},
+      {"[5 0 R 6 0 R]", true, 2},
+      {"[5 0 R\n6 0 R ]", true, 2},
+      {"[ 5  0\tR%a comment\n6 0 R]", true, 2},
+      {"[5 0 R/Odd 6 0 R]", true, -1},
+      {"[5 0 R 6 0]", true, -1},  // no reference to the end
+      {"[ % nothing but a comment\n]", false, 0},
+      {"[5 0 Rx]", true, -1, false, false},
+      {"[12345678901 0 R]", true, -1, false},
+      {"[5 0 R R]", true, -1, false, false},  // a word no value reads
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.annots);
+    const QByteArray plain = raw_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         std::string("<< /Type /Page /Parent 2 0 R /Annots ") + c.annots + "/MediaBox [0 0 210 120] /Rotate 90 /Contents 4 0 R >>",
+         kContent, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] >>",
+         "<< /Type /Annot /Subtype /Link /Rect [0 0 20 20] >>"});
+    std::vector<QByteArray> forms{plain};
+    if (c.packed) forms.push_back(with_object_streams(plain));
+    for (const QByteArray& bytes : forms) {
+      pdfimpl::ScannedTree scan;
+      QPDF q;
+      q.processMemoryFile("in", bytes.constData(), static_cast<size_t>(bytes.size()));
+      auto index = pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
+      ASSERT_TRUE(index);
+      ASSERT_EQ(pdfimpl::scan_page_tree(q.getTrailer().getKey("/Root").getObjGen(), *index, scan), c.scanned);
+      if (!c.scanned) continue;
+      ASSERT_EQ(scan.pages.size(), 1u);
+      if (&bytes == &forms[0]) {  // (QPDF writes the list again its own way)
+        std::vector<QPDFObjGen> refs;
+        const bool listed = pdfimpl::refs_of(*index, scan.pages[0], "/Annots", refs);
+        EXPECT_EQ(listed ? static_cast<int>(refs.size()) : -1, c.refs);
+        if (listed && c.refs == 2) EXPECT_TRUE(refs[0] == QPDFObjGen(5, 0) && refs[1] == QPDFObjGen(6, 0));
+      }
+      if (!scan.known[0]) continue;  // QPDF reads that page
+      const pdfimpl::PageInfo info = scan.info.get(0);
+      EXPECT_EQ(info.annots, c.has);
+      EXPECT_TRUE(same(info.box[PdfLib::kMediaBox], PdfRect{0, 0, 210, 120}));
+      EXPECT_EQ(info.rotate, 90);
+    }
+  }
+}
