@@ -443,9 +443,9 @@ TEST(PdfLibPageScan, AnnotationListsAreToldFromTheirBytes) {
          std::string("<< /Type /Page /Parent 2 0 R /Annots ") + c.annots + "/MediaBox [0 0 210 120] /Rotate 90 /Contents 4 0 R >>",
          kContent, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] >>",
          "<< /Type /Annot /Subtype /Link /Rect [0 0 20 20] >>"});
-    std::vector<QByteArray> forms{plain};
-    if (c.packed) forms.push_back(with_object_streams(plain));
+    const QByteArray forms[] = {plain, c.packed ? with_object_streams(plain) : QByteArray()};
     for (const QByteArray& bytes : forms) {
+      if (bytes.isEmpty()) continue;
       pdfimpl::ScannedTree scan;
       QPDF q;
       q.processMemoryFile("in", bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -458,7 +458,9 @@ TEST(PdfLibPageScan, AnnotationListsAreToldFromTheirBytes) {
         std::vector<QPDFObjGen> refs;
         const bool listed = pdfimpl::refs_of(*index, scan.pages[0], "/Annots", refs);
         EXPECT_EQ(listed ? static_cast<int>(refs.size()) : -1, c.refs);
-        if (listed && c.refs == 2) EXPECT_TRUE(refs[0] == QPDFObjGen(5, 0) && refs[1] == QPDFObjGen(6, 0));
+        if (listed && c.refs == 2) {
+          EXPECT_TRUE(refs[0] == QPDFObjGen(5, 0) && refs[1] == QPDFObjGen(6, 0));
+        }
       }
       if (!scan.known[0]) continue;  // QPDF reads that page
       const pdfimpl::PageInfo info = scan.info.get(0);
