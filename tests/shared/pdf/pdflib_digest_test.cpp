@@ -9,9 +9,9 @@
 
 namespace {
 
-std::string digest_of(const std::string& bytes, size_t piece) {
+std::string digest_of(const std::string& bytes, size_t chunk) {
   pdfimpl::JobDigest d;
-  for (size_t at = 0; at < bytes.size(); at += piece) d.add(std::string_view(bytes).substr(at, piece));
+  for (size_t at = 0; at < bytes.size(); at += chunk) d.add(std::string_view(bytes).substr(at, chunk));
   return d.result();
 }
 
@@ -25,7 +25,7 @@ TEST(PdfLibJobDigest, FollowsEveryByteAndNotHowTheBytesCame) {
     SCOPED_TRACE(size);
     const std::string whole = digest_of(bytes, bytes.size() + 1);
     ASSERT_EQ(whole.size(), 16u);
-    for (size_t piece : {1u, 3u, 16u, 17u}) EXPECT_EQ(digest_of(bytes, piece), whole) << piece;
+    for (size_t chunk : {1u, 3u, 16u, 17u}) EXPECT_EQ(digest_of(bytes, chunk), whole) << chunk;
     EXPECT_TRUE(seen.insert(whole).second);
     for (size_t at = 0; at < size; ++at) {
       std::string changed = bytes;
