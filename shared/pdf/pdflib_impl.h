@@ -10,7 +10,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-
 #include <functional>
 #include <algorithm>
 #include <array>
