@@ -138,14 +138,16 @@ namespace {
 // A /Dests name tree packed in an object stream (the catalog in the file's body): kids in order and
 // out of it, one written in place, leaves whose names are hex, escaped, given twice, no string at
 // all, an odd last key; with `loop` a node among its own kids, with `body` one leaf in the file's body
-// (with `junk`, something else than its endobj after it).
+// (with `junk`, something else than its endobj after it), and with both the looping node there too.
 QByteArray tree_pdf(bool loop, bool body, bool junk = false) {
   PdfBytes pdf;
   pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 10 0 R >> >>");
   pdf.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   pdf.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
-  pdf.packed(10, std::string("<< /Kids [12 0 R << /Names [(inplace) [3 0 R /Fit]] >> 11 0 R") + (loop ? " 10 0 R" : "") +
-                     "] /Limits [(a) (z)] >>");
+  const std::string root = std::string("<< /Kids [12 0 R << /Names [(inplace) [3 0 R /Fit]] >> 11 0 R") +
+                           (loop ? " 10 0 R" : "") + "] /Limits [(a) (z)] >>";
+  if (loop && body) pdf.obj(10, root);  // the node among its own kids lies in the file's body too
+  else pdf.packed(10, root);
   pdf.packed(11, "<<\n/Limits [(p) (z)]/Names[<7365632E32> 20 0 R (sec\\(3\\)) << /D [3 0 R /FitH 7] >> (dup) [3 0 R /Fit]"
                  " % a comment\n (odd)]>>");
   const std::string leaf = "<< /Names [(chap.1) [3 0 R /XYZ 0 100 0] (dup) 21 0 R /name [3 0 R] 5 [3 0 R] (line\\\nbreak) null] >>";
@@ -165,7 +167,7 @@ QByteArray tree_pdf(bool loop, bool body, bool junk = false) {
 TEST(QuickEntries, NameTreesReadInOnePassAsTheByteReaderWalksThem) {
   const struct {
     bool loop, body, junk;
-  } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {false, true, true}};
+  } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {false, true, true}, {true, true, false}};
   for (const auto& [loop, body, junk] : cases) {
     SCOPED_TRACE(std::string(loop ? "loop" : "") + (body ? "body" : "") + (junk ? "junk" : ""));
     const QByteArray bytes = tree_pdf(loop, body, junk);
