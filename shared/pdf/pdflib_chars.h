@@ -36,6 +36,11 @@ inline const char* skip_space(const char* p, const char* end) {
   }
   return p;
 }
+// Whether text is the word w, its length known where it is written (no call made to compare).
+template <size_t N>
+inline bool is_word(std::string_view text, const char (&w)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), w, N - 1) == 0;
+}
 // Without the white space before and after.
 inline std::string_view trimmed(std::string_view v) {
   while (!v.empty() && is_space(v.front())) v.remove_prefix(1);

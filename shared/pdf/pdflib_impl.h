@@ -408,7 +408,8 @@ struct Inputs {
     // some bytes: its key as the bytes it shares with the key before and the rest (sorted names share
     // most of theirs), the first key of each block of 16 whole; its destination resolved once (the
     // value's references followed in the file's order, so that each object stream is inflated once)
-    // as the target page's object number and the view that follows, views shared between names.
+    // as the target page's object number and the view that follows, views shared between names;
+    // once sealed, each key's place found by its hash (a link asks for one name each).
     struct NamedDests {
       int known = 0;
       bool full = false;  // past 4 GB of keys or views: QPDF reads the names
@@ -439,6 +440,11 @@ struct Inputs {
     private:
       std::string keys;
       std::vector<uint32_t> blocks;  // where in keys each block of 16 starts
+      // Sealed: open addressing by key hash, each slot the hash's high half and the key's place
+      // (kEmpty none), at most two thirds full.
+      std::vector<uint64_t> hashed;
+      static constexpr uint64_t kEmpty = ~0ULL;
+      bool is_key(size_t i, std::string_view k) const;
       std::vector<Dest> dests;
       std::string views;
       static constexpr uint32_t kWaiting = UINT32_MAX;  // as view: the destination not followed yet

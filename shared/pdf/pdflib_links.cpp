@@ -186,7 +186,8 @@ bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std
     if constexpr (kMet) met->name(k, p);
     p = skip_space(p, e);
     const char* from = p;
-    if (!kMet && nested && key == nested_key && e - p >= 2 && p[0] == '<' && p[1] == '<') {
+    if (!kMet && nested && key.size() == nested_key.size() && e - p >= 2 && p[0] == '<' && p[1] == '<' &&
+        std::memcmp(key.data(), nested_key.data(), key.size()) == 0) {
       nested->clear();
       if (!dict_at(p, e, *nested, {}, nullptr)) return false;
     } else if (!quick_value<kMet>(p, e, met)) {
@@ -489,18 +490,39 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
   using NamedDests = PdfLib::Impl::ImportFile::NamedDests;
   const bool in_tree = text[0] == '(' || (text[0] == '<' && !(text.size() > 1 && text[1] == '<'));
   if (!in_tree && text[0] != '/') return false;
-  std::string key;
+  // Room kept from link to link (the layer is used from one thread).
+  static std::string bytes;
+  std::string_view key;
   if (in_tree) {
-    if (!pdfimpl::raw_string(text, key)) return false;
-    if (std::any_of(key.begin(), key.end(), [](unsigned char c) { return c < 0x20 || c > 0x7e; })) key = key_text(key);
+    // Most are written as they are: no escape, no parenthesis nested, no line end.
+    std::string_view plain;
+    if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+      plain = text.substr(1, text.size() - 2);
+      for (char c : plain)
+        if (c == '\\' || c == '\r' || c == '(' || c == ')') {
+          plain = {};
+          break;
+        }
+    }
+    if (plain.data()) {
+      key = plain;
+    } else {
+      if (!pdfimpl::raw_string(text, bytes)) return false;
+      key = bytes;
+    }
+    if (std::any_of(key.begin(), key.end(), [](unsigned char c) { return c < 0x20 || c > 0x7e; })) {
+      bytes = key_text(key);
+      key = bytes;
+    }
   } else {
     for (size_t k = 1; k < text.size(); ++k)
       if (!pdfimpl::is_regular(text[k]) || text[k] == '#') return false;
-    key.assign(text.substr(1));
+    key = text.substr(1);
   }
   const NamedDests& named = layer.named_dests(f, in_tree);
   if (named.known < 0) return false;
-  out = TextDest();
+  out.page = -1;
+  out.view.clear();
   const NamedDests::Dest* d = named.find(key);
   if (!d || d->obj == NamedDests::kNone) return true;
   if (d->obj == NamedDests::kAskQpdf) return false;
@@ -516,37 +538,41 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
 // A destination from its text in a link read from the bytes: a name or string (read as read_dest
 // reads it), or an explicit destination (its page and view). sure is false for anything the
 // reading through QPDF should decide (a destination given by reference).
-TextDest text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl* layer, bool& sure) {
-  TextDest out;
+// Into out, whose room is kept from link to link.
+void text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl* layer, bool& sure, TextDest& out) {
+  out.page = -1;
+  out.view.clear();
   sure = true;
-  if (text.empty()) return out;
+  if (text.empty()) return;
   // Read straight from the text, as it mostly is: an array of a page and numbers and names, or a name.
   if (pdfimpl::RawDest raw; pdfimpl::raw_dest(text, raw)) {
     if (raw.first == pdfimpl::RawDest::kPage) out.page = f.index_of(raw.page);
     else if (raw.first == pdfimpl::RawDest::kNumber) out.page = numbered_page(f, raw.number);
     out.view = std::move(raw.view);
-    return out;
+    return;
   }
-  if (kept_named_dest(*layer, f, text, out)) return out;
+  if (kept_named_dest(*layer, f, text, out)) return;
   Marks marks;
   QPDFObjectHandle d;
   if (!pdfimpl::parse_text(text, d, marks.maker()) || marks.of(d)) {
     sure = false;
-    return out;
+    return;
   }
-  if (d.isName() || d.isString()) return as_text(read_dest(f, d, layer));
-  if (!d.isArray() || d.getArrayNItems() < 1) return out;
+  if (d.isName() || d.isString()) {
+    out = as_text(read_dest(f, d, layer));
+    return;
+  }
+  if (!d.isArray() || d.getArrayNItems() < 1) return;
   QPDFObjectHandle first = d.getArrayItem(0);
   if (first.isInteger()) {
     out.page = numbered_page(f, first);
   } else {
     const QPDFObjGen* page = marks.of(first);
-    if (!page) return out;
+    if (!page) return;
     out.page = f.index_of(*page);
   }
   // A view keeps numbers, names and null (a reference, read as a marked string, becomes null).
   for (int i = 1; i < d.getArrayNItems(); ++i) out.view += local_scalar(d.getArrayItem(i)).unparse() + " ";
-  return out;
 }
 
 } // namespace
@@ -838,43 +864,51 @@ void PdfLib::Impl::ImportFile::NamedDests::seal() {
   blocks.shrink_to_fit();
   dests.shrink_to_fit();
   views.shrink_to_fit();
+  std::vector<uint64_t>().swap(hashed);
+  if (dests.empty()) return;
+  size_t n = 2;
+  while (n < dests.size() + dests.size() / 2 + 1) n *= 2;
+  hashed.assign(n, kEmpty);
+  KeyReader r{keys, 0, {}};
+  for (uint64_t i = 0; r.next(); ++i) {
+    const uint64_t h = std::hash<std::string_view>{}(r.key);
+    size_t s = static_cast<size_t>(h) & (n - 1);
+    while (hashed[s] != kEmpty) s = (s + 1) & (n - 1);
+    hashed[s] = (h & ~0xffffffffULL) | i;
+  }
+}
+
+bool PdfLib::Impl::ImportFile::NamedDests::is_key(size_t i, std::string_view k) const {
+  // The keys of i's block up to i in turn, each told from k by what it shares with the key before:
+  // matched is how much of k the key before begins with (none is put together).
+  size_t at = blocks[i / 16], matched = 0;
+  for (size_t j = i / 16 * 16;; ++j) {
+    const size_t shared = read_varint(keys, at);
+    const size_t rest = read_varint(keys, at);
+    if (at > keys.size() || rest > keys.size() - at) return false;
+    if (shared <= matched) {
+      const std::string_view tail(keys.data() + at, rest);
+      const std::string_view want = k.substr(std::min(shared, k.size()));
+      const size_t most = std::min(tail.size(), want.size());
+      size_t m = 0;
+      while (m < most && tail[m] == want[m]) ++m;
+      matched = std::min(shared, k.size()) + m;
+    }
+    at += rest;
+    if (j == i) return matched == k.size() && shared + rest == k.size();
+  }
 }
 
 const PdfLib::Impl::ImportFile::NamedDests::Dest* PdfLib::Impl::ImportFile::NamedDests::find(std::string_view k) const {
-  // The last block whose first key is not after k, then its keys in turn.
-  auto first_key = [this](uint32_t at) {
-    size_t p = at;
-    read_varint(keys, p);
-    const size_t n = read_varint(keys, p);
-    return std::string_view(keys).substr(p, n);
-  };
-  auto b = std::upper_bound(blocks.begin(), blocks.end(), k,
-                            [&](std::string_view x, uint32_t at) { return x < first_key(at); });
-  if (b == blocks.begin()) return nullptr;
-  --b;
-  const size_t block = static_cast<size_t>(b - blocks.begin());
-  const size_t end = b + 1 == blocks.end() ? keys.size() : *(b + 1);
-  // The block's keys in turn, told from k by what each shares with the key before it (the keys are
-  // in order and each is written as that and the rest): none is put together. matched: how much of
-  // k the key before had, itself before k.
-  const std::string_view all = std::string_view(keys).substr(0, end);
-  size_t at = *b, matched = 0;
-  for (size_t i = block * 16; at < all.size(); ++i) {
-    const size_t shared = read_varint(all, at);
-    const size_t rest = read_varint(all, at);
-    const std::string_view tail = all.substr(std::min(at, all.size()), rest);
-    at += rest;
-    if (shared < matched) return nullptr;  // parts from the key before where it matched k: past k
-    if (shared > matched) continue;        // it shares the key before's first difference: before k
-    const std::string_view want = k.substr(matched);
-    const size_t most = std::min(tail.size(), want.size());
-    size_t m = 0;
-    while (m < most && tail[m] == want[m]) ++m;
-    if (m == want.size()) return m == tail.size() ? &dests[i] : nullptr;  // k itself, or past it
-    if (m < tail.size() && static_cast<unsigned char>(tail[m]) > static_cast<unsigned char>(want[m])) return nullptr;
-    matched += m;  // before k: its part of k is known
+  if (hashed.empty()) return nullptr;
+  const uint64_t h = std::hash<std::string_view>{}(k);
+  const size_t mask = hashed.size() - 1;
+  for (size_t s = static_cast<size_t>(h) & mask;; s = (s + 1) & mask) {
+    const uint64_t v = hashed[s];
+    if (v == kEmpty) return nullptr;
+    const size_t i = static_cast<size_t>(v & 0xffffffffULL);
+    if ((v & ~0xffffffffULL) == (h & ~0xffffffffULL) && is_key(i, k)) return &dests[i];
   }
-  return nullptr;
 }
 
 std::string_view PdfLib::Impl::ImportFile::NamedDests::view_of(const Dest& d, uint32_t& gen) const {
@@ -1369,11 +1403,17 @@ bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string
                std::string (&values)[3]) {
   for (std::string& v : values) v.clear();
   for (const pdfimpl::EntryText& en : entries) {
-    if (en.key.find('#') != std::string_view::npos) return false;
+    const std::string_view key = en.key;
+    for (char c : key)
+      if (c == '#') return false;
     for (int k = 0; k < 3; ++k) {
-      if (en.key != keys[k]) continue;
+      // Told apart by length and second byte first: an action's few keys mostly differ there.
+      const std::string_view want = keys[k];
+      if (key.size() != want.size() || (key.size() > 1 && key[1] != want[1]) ||
+          std::memcmp(key.data(), want.data(), key.size()) != 0)
+        continue;
       const std::string_view v = pdfimpl::trimmed(en.value);
-      if (v == "null") values[k].clear();  // as good as absent
+      if (pdfimpl::is_word(v, "null")) values[k].clear();  // as good as absent
       else values[k].assign(v);
     }
   }
@@ -1404,11 +1444,41 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   if (!f.index) return -1;
   // Entries whose key and value lie in `in`, which the text holds from its start, are not copied again.
   std::string_view in;
+  // Where the entries relinking reads are among link.entries (-1 none), each key told by its
+  // length and second byte as it is met; met: a bit for each key's length and bytes, so that only
+  // a key that may have been met before is looked for among the entries.
+  enum { kSubtype, kP, kDest, kA, kNamed };
+  int at[kNamed];
+  uint64_t met = 0;
   auto entry = [&](std::string_view key, std::string_view value) {
-    if (key.find('#') != std::string_view::npos) return false;  // spelled with escapes
-    for (const Entry& e : link.entries)
-      if (link.of(e.key) == key) return false;  // a key given twice: as QPDF reads it
-    value = pdfimpl::trimmed(value);
+    for (char c : key)
+      if (c == '#') return false;  // spelled with escapes
+    const unsigned second = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0u;
+    const unsigned last = key.empty() ? 0u : static_cast<unsigned char>(key.back());
+    const unsigned bit = (static_cast<unsigned>(key.size()) * 5 + second + last * 3) & 63u;
+    if (met >> bit & 1) {
+      for (const Entry& e : link.entries)
+        if (link.of(e.key) == key) return false;  // a key given twice: as QPDF reads it
+    }
+    met |= uint64_t{1} << bit;
+    int* named = nullptr;
+    switch (key.size()) {
+      case 2:
+        if (key[1] == 'P') named = &at[kP];
+        else if (key[1] == 'A') named = &at[kA];
+        break;
+      case 5:
+        if (pdfimpl::is_word(key, "/Dest")) named = &at[kDest];
+        break;
+      case 8:
+        if (pdfimpl::is_word(key, "/Subtype")) named = &at[kSubtype];
+        break;
+      default:
+        break;
+    }
+    if (named) *named = static_cast<int>(link.entries.size());
+    // A value read in one pass has no white space about it.
+    if (!value.empty() && (pdfimpl::is_space(value.front()) || pdfimpl::is_space(value.back()))) value = pdfimpl::trimmed(value);
     Entry& e = link.entries.emplace_back();
     if (!in.empty()) {
       e.key = TextLink::Span{static_cast<uint32_t>(key.data() - in.data()), static_cast<uint32_t>(key.size())};
@@ -1420,57 +1490,59 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     e.value = link.add(value);
     return true;
   };
+  auto restart = [&]() {
+    std::fill(std::begin(at), std::end(at), -1);
+    met = 0;
+  };
+  restart();
   // A link read in one pass (see quick_object_entries). An action given in place is read in the
   // same pass, its values taken before anything else is located (the views lie in the object's
-  // bytes, or an encrypted one's decrypted values in room the next link's reading takes).
+  // bytes, or an encrypted one's decrypted values in room the next link's reading takes). Room
+  // kept from link to link (the layer is used from one thread).
   static std::vector<pdfimpl::EntryText> quick, nested;
   static const std::string_view action_keys[] = {"/S", "/D", "/Next"};
-  std::string v[3];
+  static std::string v[3];
   bool action_read = false;
   bool read = pdfimpl::quick_object_entries(*f.index, og, quick, "/A", &nested, &in);
   if (read && !in.empty()) {
     if (in.size() >= UINT32_MAX / 2) return -1;
     link.text.assign(in);
   }
-  for (size_t k = 0; read && k < quick.size(); ++k) {
-    read = entry(quick[k].key, quick[k].value);
-    if (read && !in.empty() && quick[k].key == "/A" && quick[k].value.compare(0, 2, "<<") == 0)
-      action_read = values_of(nested, action_keys, v);
-  }
+  for (size_t k = 0; read && k < quick.size(); ++k) read = entry(quick[k].key, quick[k].value);
+  if (read && !in.empty() && at[kA] >= 0 && link.of(link.entries[static_cast<size_t>(at[kA])].value).starts_with("<<"))
+    action_read = values_of(nested, action_keys, v);
   if (!read) {
     action_read = false;
     // Anything that pass is not sure of, as the bytes are read for every other object.
     in = {};
     link.entries.clear();
     link.text.clear();
+    restart();
     if (!pdfimpl::raw_entries(*f.index, og, entry)) return -1;
   }
-  auto find = [&](std::string_view key) -> Entry* {
-    for (Entry& e : link.entries)
-      if (link.of(e.key) == key) return &e;
-    return nullptr;
-  };
-  const Entry* subtype = find("/Subtype");
-  if (!subtype || link.of(subtype->value) != "/Link") return -1;  // other annotations: through QPDF
-  if (Entry* p = find("/P")) {
+  auto find = [&](int which) -> Entry* { return at[which] < 0 ? nullptr : &link.entries[static_cast<size_t>(at[which])]; };
+  const Entry* subtype = find(kSubtype);
+  if (!subtype || !pdfimpl::is_word(link.of(subtype->value), "/Link")) return -1;  // other annotations: through QPDF
+  if (Entry* p = find(kP)) {
     p->value = link.add(page_ref(page));
     p->kind = Entry::kFinal;
   }
   // A destination (of /Dest, or of a GoTo action) made the output's: the entry given its new text,
   // or dropped when it leads to no page of the output. False when QPDF's reading should decide.
   bool lost = false;
+  static TextDest d;
   auto settle = [&](Entry& e, std::string_view text, Entry::Kind kind, TextLink::Span& to) {
     bool sure = true;
-    const TextDest d = text_dest(f, text, this, sure);
+    text_dest(f, text, this, sure, d);
     if (!sure) return false;
     const uint32_t target = link_target(o, d.page);
     if (target != kNoSlot) {
-      const uint32_t at = static_cast<uint32_t>(link.text.size());
+      const uint32_t from = static_cast<uint32_t>(link.text.size());
       link.text += '[';
       link.text += page_ref(target);
       link.text += d.view;
       link.text += ']';
-      to = TextLink::Span{at, static_cast<uint32_t>(link.text.size() - at)};
+      to = TextLink::Span{from, static_cast<uint32_t>(link.text.size() - from)};
       e.kind = kind;
     } else {
       e.kind = Entry::kDropped;
@@ -1479,11 +1551,14 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     return true;
   };
   // The destination's text is read before the buffer grows.
-  if (Entry* dest = find("/Dest"); dest && !settle(*dest, std::string(link.of(dest->value)), Entry::kFinal, dest->value))
-    return -1;
-  if (Entry* action = find("/A")) {
+  static std::string dest_text;
+  if (Entry* dest = find(kDest)) {
+    dest_text.assign(link.of(dest->value));
+    if (!settle(*dest, dest_text, Entry::kFinal, dest->value)) return -1;
+  }
+  if (Entry* action = find(kA)) {
     const std::string_view written = link.of(action->value);
-    if (written.compare(0, 2, "<<") != 0) return -1;  // given by reference: through QPDF
+    if (!written.starts_with("<<")) return -1;  // given by reference: through QPDF
     if (!action_read && !action_values(written, action_keys, v)) return -1;
     // A chain that may hold a GoTo is relinked through QPDF: only one action after this one that
     // is none and ends the chain is written as it stands.
@@ -1495,7 +1570,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
           pdfimpl::trimmed(n[0]) == "/GoTo" || !n[1].empty())
         return -1;
     }
-    if (pdfimpl::trimmed(v[0]) == "/GoTo" && !settle(*action, pdfimpl::trimmed(v[1]), Entry::kAction, action->dest))
+    if (pdfimpl::is_word(pdfimpl::trimmed(v[0]), "/GoTo") && !settle(*action, pdfimpl::trimmed(v[1]), Entry::kAction, action->dest))
       return -1;
   }
   ++pdfimpl::read_counts().links_as_text;

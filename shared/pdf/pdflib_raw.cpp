@@ -1068,6 +1068,15 @@ bool raw_plain(std::string_view text) {
   // Sixteen bytes at a time (a link's few values are looked at again as each is written): none of
   // the four, and no run of digits longer than 18 across them.
   const __m128i r = _mm_set1_epi8('R'), open = _mm_set1_epi8('('), lt = _mm_set1_epi8('<'), pct = _mm_set1_epi8('%');
+  if (text.size() < 16) {
+    // Most values (a name, a border, a colour) at once from a copy padded with zeros, which are
+    // none of the four; so short a value holds no run of 19 digits.
+    alignas(16) char pad[16] = {};
+    std::memcpy(pad, text.data(), text.size());
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(pad));
+    return !_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(v, open)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, pct))));
+  }
   const __m128i below_zero = _mm_set1_epi8('0' - 1), above_nine = _mm_set1_epi8('9' + 1);
   for (; at + 16 <= text.size(); at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));

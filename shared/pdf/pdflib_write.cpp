@@ -1193,7 +1193,9 @@ private:
 
   // False when object n was written already; else it is noted as written.
   bool mark_written(int n) {
-    if (written_.size() <= static_cast<size_t>(n)) written_.resize(static_cast<size_t>(n) + 1);
+    // Grown by half again at least (objects are numbered as they come: one at a time, each a fill).
+    if (written_.size() <= static_cast<size_t>(n))
+      written_.resize(std::max(static_cast<size_t>(n) + 1, written_.size() + written_.size() / 2));
     if (written_[static_cast<size_t>(n)]) return false;
     written_[static_cast<size_t>(n)] = true;
     return true;
