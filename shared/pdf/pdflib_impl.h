@@ -1401,7 +1401,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
     };
     std::string text;
     std::vector<Entry> entries;
-    std::string_view of(Span s) const { return std::string_view(text).substr(s.at, s.size); }
+    std::string_view of(Span s) const { return std::string_view(text.data() + s.at, s.size); }  // spans lie in text
     Span add(std::string_view t) {
       const Span s{static_cast<uint32_t>(text.size()), static_cast<uint32_t>(t.size())};
       text.append(t);

@@ -1455,7 +1455,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
       if (c == '#') return false;  // spelled with escapes
     const unsigned second = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0u;
     const unsigned last = key.empty() ? 0u : static_cast<unsigned char>(key.back());
-    const unsigned bit = (static_cast<unsigned>(key.size()) * 5 + second + last * 3) & 63u;
+    const unsigned bit = ((static_cast<uint32_t>(key.size()) | second << 8 | last << 16) * 0x9E3779B1u) >> 26;
     if (met >> bit & 1) {
       for (const Entry& e : link.entries)
         if (link.of(e.key) == key) return false;  // a key given twice: as QPDF reads it
