@@ -1407,12 +1407,14 @@ bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string
     for (char c : key)
       if (c == '#') return false;
     for (int k = 0; k < 3; ++k) {
-      // Told apart by length and second byte first: an action's few keys mostly differ there.
+      // Told apart by length and their first two bytes: an action's few keys mostly differ there.
       const std::string_view want = keys[k];
-      if (key.size() != want.size() || (key.size() > 1 && key[1] != want[1]) ||
-          std::memcmp(key.data(), want.data(), key.size()) != 0)
+      const size_t n = key.size();
+      if (n != want.size() || (n > 0 && key[0] != want[0]) || (n > 1 && key[1] != want[1]) ||
+          (n > 2 && std::memcmp(key.data() + 2, want.data() + 2, n - 2) != 0))
         continue;
-      const std::string_view v = pdfimpl::trimmed(en.value);
+      std::string_view v = en.value;
+      if (!v.empty() && (pdfimpl::is_space(v.front()) || pdfimpl::is_space(v.back()))) v = pdfimpl::trimmed(v);
       if (pdfimpl::is_word(v, "null")) values[k].clear();  // as good as absent
       else values[k].assign(v);
     }
