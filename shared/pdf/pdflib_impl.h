@@ -1398,6 +1398,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
       Span key, value;
       enum Kind { kRaw, kFinal, kAction, kDropped } kind = kRaw;  // kRaw: copied, references renumbered
       Span dest;  // kAction: the action's new /D (value: the action as written)
+      Span old_dest;  // kAction, where known: its one /D's value as written (within value)
     };
     std::string text;
     std::vector<Entry> entries;
@@ -1409,9 +1410,9 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
     }
   };
   // 1 kept, 0 left out (it leads to no page of the output), -1 not a link whose text the bytes can
-  // say all of: relinked through QPDF instead. page_ref gives an output object's reference.
+  // say all of: relinked through QPDF instead. page_ref appends an output page's reference.
   int relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uint32_t page, TextLink& link,
-                  const std::function<std::string(uint32_t)>& page_ref);
+                  const std::function<void(uint32_t, std::string&)>& page_ref);
   // A named destination of file f: its explicit array, or null (pdflib_links.cpp). Read from the
   // bytes (*from_bytes set), the array's first item, when it is a reference, is the input object
   // *target and the array holds null for every reference: a long document resolves a name for

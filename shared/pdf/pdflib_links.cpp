@@ -1439,7 +1439,7 @@ uint32_t PdfLib::Impl::link_target(const Source& o, int page) {
 // As relink, for a link read as text: a long document has ten links a page, and parsing each into
 // QPDF's objects to write it again was most of the allocator's work of a whole-document job.
 int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uint32_t page, TextLink& link,
-                              const std::function<std::string(uint32_t)>& page_ref) {
+                              const std::function<void(uint32_t, std::string&)>& page_ref) {
   using Entry = TextLink::Entry;
   link.entries.clear();
   link.text.clear();
@@ -1511,8 +1511,20 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     link.text.assign(in);
   }
   for (size_t k = 0; read && k < quick.size(); ++k) read = entry(quick[k].key, quick[k].value);
-  if (read && !in.empty() && at[kA] >= 0 && link.of(link.entries[static_cast<size_t>(at[kA])].value).starts_with("<<"))
+  if (read && !in.empty() && at[kA] >= 0 && link.of(link.entries[static_cast<size_t>(at[kA])].value).starts_with("<<")) {
     action_read = values_of(nested, action_keys, v);
+    // Where its one /D lies in the text (the writer copies the rest of the action alone).
+    const pdfimpl::EntryText* only = nullptr;
+    int ds = 0;
+    for (const pdfimpl::EntryText& en : nested)
+      if (pdfimpl::is_word(en.key, "/D")) {
+        only = &en;
+        ++ds;
+      }
+    if (action_read && ds == 1)
+      link.entries[static_cast<size_t>(at[kA])].old_dest =
+          TextLink::Span{static_cast<uint32_t>(only->value.data() - in.data()), static_cast<uint32_t>(only->value.size())};
+  }
   if (!read) {
     action_read = false;
     // Anything that pass is not sure of, as the bytes are read for every other object.
@@ -1526,7 +1538,9 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   const Entry* subtype = find(kSubtype);
   if (!subtype || !pdfimpl::is_word(link.of(subtype->value), "/Link")) return -1;  // other annotations: through QPDF
   if (Entry* p = find(kP)) {
-    p->value = link.add(page_ref(page));
+    const uint32_t from = static_cast<uint32_t>(link.text.size());
+    page_ref(page, link.text);
+    p->value = TextLink::Span{from, static_cast<uint32_t>(link.text.size() - from)};
     p->kind = Entry::kFinal;
   }
   // A destination (of /Dest, or of a GoTo action) made the output's: the entry given its new text,
@@ -1541,7 +1555,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     if (target != kNoSlot) {
       const uint32_t from = static_cast<uint32_t>(link.text.size());
       link.text += '[';
-      link.text += page_ref(target);
+      page_ref(target, link.text);
       link.text += d.view;
       link.text += ']';
       to = TextLink::Span{from, static_cast<uint32_t>(link.text.size() - from)};

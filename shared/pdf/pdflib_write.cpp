@@ -865,10 +865,8 @@ private:
   std::string list_annotations(uint32_t page, const Impl::Source& origin, const std::vector<QPDFObjGen>& listed,
                                Listed& l) {
     Impl::ImportFile& f = *origin.file;
-    auto page_ref = [this](uint32_t slot) {
-      std::string s;
+    const std::function<void(uint32_t, std::string&)> page_ref = [this](uint32_t slot, std::string& s) {
       put_ref(s, page_number(slot));
-      return s;
     };
     l.borrow();
     if (f.index) pdfimpl::prepare_strings(*f.index, listed);
@@ -966,16 +964,36 @@ private:
       } else if (e.kind == Entry::kRaw) {
         ok = pdfimpl::raw_copy_text(value, s, ref);
       } else {
-        // The action as written, its /D the new destination.
-        std::string_view old_dest;
+        // The action as written, its /D the new destination. A book's actions differ only in
+        // their /D: where the text about it holds no reference (no R) and is the last copied
+        // action's, that copy is taken again.
+        std::string_view head, tail;
+        const Impl::TextLink::Span od = e.old_dest;
+        bool again = od.size && od.at >= e.value.at && od.at + od.size <= e.value.at + e.value.size;
+        if (again) {
+          head = value.substr(0, od.at - e.value.at);
+          tail = value.substr(od.at + od.size - e.value.at);
+          again = head.find('R') == std::string_view::npos && tail.find('R') == std::string_view::npos;
+        }
         const size_t from = s.size();
-        ok = pdfimpl::raw_copy_text_skipping(value, s, ref, "/D", &old_dest) && s.size() >= from + 4 &&
-             s.compare(s.size() - 2, 2, ">>") == 0;
+        if (again && action_known_ && head == action_head_ && tail == action_tail_) {
+          s += action_copy_;
+        } else {
+          std::string_view old_dest;
+          ok = pdfimpl::raw_copy_text_skipping(value, s, ref, "/D", &old_dest) && s.size() >= from + 4 &&
+               s.compare(s.size() - 2, 2, ">>") == 0;
+          if (ok) s.resize(s.size() - 2);
+          if (ok && again) {
+            action_head_.assign(head);
+            action_tail_.assign(tail);
+            action_copy_.assign(s, from);
+            action_known_ = true;
+          }
+        }
         if (ok) {
-          s.resize(s.size() - 2);
-          s += "/D ";
+          s.append("/D ", 3);
           s += link.of(e.dest);
-          s += " >>";
+          s.append(" >>", 3);
         }
       }
       if (!ok) s.resize(at);  // each value was read whole when the link was listed; left out, never half written
@@ -1461,6 +1479,10 @@ private:
   std::string last_rest_text_;
   ListedRoom listed_room_;  // lent to each page's Listed
   std::string link_text_;   // a link's text as it is written
+  // The last action copied by write_text_link with no reference about its /D: the text before and
+  // after its /D's value, and its copy up to its ">>".
+  std::string action_head_, action_tail_, action_copy_;
+  bool action_known_ = false;
   // What renumbers a link's references as it is written (write_text_link), and its link's file and siblings.
   std::function<std::string(QPDFObjGen)> link_ref_;
   Impl::ImportFile* link_file_ = nullptr;
