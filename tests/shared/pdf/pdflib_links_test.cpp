@@ -483,6 +483,68 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
   }
 }
 
+// GoTo actions written as text, one after another, that differ from the one before only in their
+// /D, or also in what lies before or after it (an entry more, an entry first, white space, a second
+// /D, a key that starts with /D, a /Next by reference): each keeps every entry but its /D as the
+// reading through QPDF keeps it, its /D leading where that reading's leads.
+TEST(PdfLibLinks, ActionsWrittenInTurnKeepTheirOwnEntries) {
+  TestDir dir;
+  const std::vector<std::string> actions = {
+      "<< /S /GoTo /D [5 0 R /Fit] >>",
+      "<< /S /GoTo /D [5 0 R /FitH 10] >>",
+      "<< /S /GoTo /D [5 0 R /Fit] /Type /Action >>",
+      "<< /Type /Action /S /GoTo /D [5 0 R /FitV 20] >>",
+      "<< /S /GoTo /D [3 0 R /Fit] /D [5 0 R /FitB] >>",
+      "<< /S /GoTo /Dx 1 /D [5 0 R /Fit] >>",
+      "<< /S /GoTo /D [5 0 R /Fit] /Next 9 0 R >>",
+      "<< /S /GoTo /D [5 0 R /XYZ 1 2 3] >>",
+      "<<  /S  /GoTo  /D [3 0 R /Fit]  >>",
+      "<< /S /GoTo /D [5 0 R /Fit] >>",
+  };
+  std::string annots = "[";
+  for (size_t k = 0; k < actions.size(); ++k) annots += std::to_string(10 + k) + " 0 R ";
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+                                   "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Annots 6 0 R >>",
+                                   stream("0 0 1 rg 0 0 50 50 re f"),
+                                   "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+                                   annots + "]",
+                                   "null",
+                                   "null",
+                                   "<< /S /JavaScript /JS (1) >>"};
+  for (size_t k = 0; k < actions.size(); ++k)
+    objs.push_back("<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(10 * k) + " 0 " +
+                   std::to_string(10 * k + 5) + " 5] /A " + actions[k] + " >>");
+  const QString in = dir.file("actions.pdf");
+  ASSERT_TRUE(write_raw_pdf(in, objs));
+  // Each link of the output's second page (input page 1) by its left edge: its action's entries
+  // but /D, and where /D leads.
+  auto written = [&](const QString& out, bool through_qpdf) {
+    QPDF q;
+    q.processFile(QFile::encodeName(copy_pages(in, out, {2, 1}, false, through_qpdf)).constData());
+    std::vector<QPDFObjectHandle> pages = q.getAllPages();
+    std::map<int, std::string> all;
+    for (QPDFObjectHandle a : pages[1].getKey("/Annots").getArrayAsVector()) {
+      QPDFObjectHandle action = a.getKey("/A").shallowCopy();
+      action.removeKey("/D");
+      if (action.hasKey("/Next")) action.replaceKey("/Next", action.getKey("/Next").getKey("/S"));
+      all[int(a.getKey("/Rect").getArrayItem(0).getNumericValue())] = action.unparse() + " -> " + link_end(a, pages);
+    }
+    return all;
+  };
+  const auto before = pdfimpl::read_counts();
+  const auto bytes = written(dir.file("bytes.pdf"), false);
+  if (!reading_through_qpdf()) EXPECT_EQ(pdfimpl::read_counts().links_as_text - before.links_as_text, actions.size());
+  EXPECT_EQ(bytes, written(dir.file("qpdf.pdf"), true));
+  ASSERT_EQ(bytes.size(), actions.size());
+  EXPECT_EQ(bytes.at(20), "<< /S /GoTo /Type /Action >> -> 1 /Fit");
+  EXPECT_EQ(bytes.at(30), "<< /S /GoTo /Type /Action >> -> 1 /FitV 20");
+  EXPECT_EQ(bytes.at(40), "<< /S /GoTo >> -> 1 /FitB");
+  EXPECT_EQ(bytes.at(50), "<< /Dx 1 /S /GoTo >> -> 1 /Fit");
+  EXPECT_EQ(bytes.at(80), "<< /S /GoTo >> -> 2 /Fit");
+  EXPECT_EQ(bytes.at(90), "<< /S /GoTo >> -> 1 /Fit");
+}
+
 // A link leads to the copy of its target made in the same pass over the file, else to any copy
 // still in the output: with the file copied twice and the first copy of its page 2 deleted, the
 // first copy's link to page 2 leads to the second copy's page 2, in both readings, whether the
