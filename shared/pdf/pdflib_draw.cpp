@@ -376,7 +376,9 @@ bool PdfLib::ClipPath(int clip_mode, int fill_mode) {
 
 bool PdfLib::SetLineWidth(double w) {
   if (!d->need_page("SetLineWidth") || !finite({w}) || w < 0) return false;
-  d->put_state(num(w) + " w\n", Impl::kGsLineWidth);
+  pdfimpl::append_num(d->content, w);
+  d->content += " w\n";
+  d->gs_changed |= Impl::kGsLineWidth;
   d->line_width = w;
   return true;
 }
@@ -388,7 +390,13 @@ bool PdfLib::SetLineDashPattern(const QString& dash, double phase) {
   static std::string known_arr;
   static bool known = false;
   if (known && dash == known_dash) {
-    d->put_state("[" + known_arr + "] " + num(known_arr.empty() ? 0 : phase) + " d\n", Impl::kGsDash);
+    std::string& c = d->content;
+    c += '[';
+    c += known_arr;
+    c += "] ";
+    pdfimpl::append_num(c, known_arr.empty() ? 0 : phase);
+    c += " d\n";
+    d->gs_changed |= Impl::kGsDash;
     return true;
   }
   std::string arr;
@@ -468,14 +476,18 @@ static bool concat(PdfLib::Impl& d, const Mat& m, const char* op) {
   d.close_text();
   d.drop_path(op);
   std::string& c = d.content;
-  pdfimpl::append_num(c, m.a, 6);
-  c += ' ';
-  pdfimpl::append_num(c, m.b, 6);
-  c += ' ';
-  pdfimpl::append_num(c, m.c, 6);
-  c += ' ';
-  pdfimpl::append_num(c, m.d, 6);
-  c += ' ';
+  if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
+    c += "1 0 0 1 ";  // a move, as append_num writes its four
+  } else {
+    pdfimpl::append_num(c, m.a, 6);
+    c += ' ';
+    pdfimpl::append_num(c, m.b, 6);
+    c += ' ';
+    pdfimpl::append_num(c, m.c, 6);
+    c += ' ';
+    pdfimpl::append_num(c, m.d, 6);
+    c += ' ';
+  }
   pdfimpl::append_num(c, m.e);
   c += ' ';
   pdfimpl::append_num(c, m.f);

@@ -892,6 +892,7 @@ struct OutputState {
   std::vector<QPDFObjectHandle> free_stand_ins;
 
   std::unordered_map<std::string, int> written_contents;  // see page_content
+  std::string packed_content;  // written_content's compressed data, its buffer kept
 
   // Input annotations first copies of pages took as their own (see takes_input_annotation).
   std::unordered_map<const ImportFile*, std::vector<bool>> claimed_annotations;
