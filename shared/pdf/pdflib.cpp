@@ -43,6 +43,7 @@
 #include <malloc.h>
 #endif
 
+using namespace std::string_view_literals;  // literals appended without measuring them
 
 using pdfimpl::Mat;
 using ImportFile = PdfLib::Impl::ImportFile;
@@ -637,25 +638,25 @@ const std::string& PdfLib::Impl::light_text() {
     const int c = std::strcmp(a->category, b->category);
     return c != 0 ? c < 0 : a->name < b->name;
   });
-  text += "/Resources <<";
+  text += "/Resources <<"sv;
   char digits[16];
   for (size_t i = 0; i < n_res;) {
     const char* category = res[i]->category;
     pdfimpl::put_name(text, category);
-    text += "<<";
+    text += "<<"sv;
     for (; i < n_res && std::strcmp(res[i]->category, category) == 0; ++i) {
       pdfimpl::put_name(text, res[i]->name);
       const QPDFObjGen og = res[i]->obj.getObjGen();
       text.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, og.getObj()).ptr - digits));
       text += ' ';
       text.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, og.getGen()).ptr - digits));
-      text += " R ";
+      text += " R "sv;
     }
-    text += ">>";
+    text += ">>"sv;
   }
-  text += ">>";
+  text += ">>"sv;
   put_box(PdfLib::kTrimBox);
-  text += "/Type /Page >>";
+  text += "/Type /Page >>"sv;
   return text;
 }
 
@@ -1731,19 +1732,19 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     std::string name = "/Vt" + std::to_string(form.getObjectID());
     d->add_resource("/XObject", name, form);
     std::string& c = d->content;
-    c += "q ";
+    c += "q "sv;
     // A page prints from the state a page starts in, not from what the sheet drew before it.
     c += d->initial_state();
     pdfimpl::append_num(c, w / t.w, 6);
-    c += " 0 0 ";
+    c += " 0 0 "sv;
     pdfimpl::append_num(c, h / t.h, 6);
     c += ' ';
     pdfimpl::append_num(c, x);
     c += ' ';
     pdfimpl::append_num(c, y);
-    c += " cm ";
+    c += " cm "sv;
     c += name;
-    c += " Do Q\n";
+    c += " Do Q\n"sv;
     return true;
   });
 }

@@ -1022,7 +1022,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
   void close_text();
   void drop_path(const char* why);
-  void put(const std::string& s) { content += s; }
+  void put(std::string_view s) { content += s; }
   // The painted area: a point of the path being built (user space), its subpath closed or drawn
   // in curves within its points, the path painted (a fill its subpaths' extents, a stroke each
   // segment widened by the line), the path made the clip, a box painted (user space), everything

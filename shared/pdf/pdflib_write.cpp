@@ -39,6 +39,8 @@
 #include <charconv>
 #include <deque>
 
+using namespace std::string_view_literals;  // literals appended without measuring them
+
 using Impl = PdfLib::Impl;
 
 namespace {
@@ -193,7 +195,7 @@ public:
     dict += flate ? "/Filter /FlateDecode /Length " : "/Length ";
     char digits[24];
     dict.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, data.size()).ptr - digits));
-    dict += ">>";
+    dict += ">>"sv;
     put_stream(n, dict, data.data(), data.size());
     wrote_early_ = true;
     return failed_ ? 0 : n;
@@ -1180,10 +1182,10 @@ private:
         } else if (r.object) {
           put_ref_text(s, number_of(d_.out->getObject(r.object, 0)));
         } else {
-          s += "null";
+          s += "null"sv;
         }
       };
-      s += "/Contents ";
+      s += "/Contents "sv;
       if (p.contents_kind == Impl::PackedText::kOneStream) {
         item(p.contents.front());
       } else {
@@ -1196,7 +1198,7 @@ private:
       }
       s += ' ';
     }
-    s += "/Parent ";
+    s += "/Parent "sv;
     put_ref(s, number_of(pages_root_));
   }
   // A finished page written from its text; false (nothing written) when its annotations, left in
