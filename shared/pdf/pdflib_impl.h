@@ -751,7 +751,7 @@ struct OutputState {
     uint32_t add_light();
     // Such a page finished from its text (rest: all but /Contents, as pack writes it), drawn by
     // the stream already in the file numbered written_contents, else by contents.
-    void pack_light(uint32_t i, std::string rest, int written_contents, QPDFObjectHandle contents);
+    void pack_light(uint32_t i, const std::string& rest, int written_contents, QPDFObjectHandle contents);
     // The page at place taken out of the list; references to its input page lead to another copy.
     void erase(size_t place);
     // A slot made but never listed (a file one of whose pages could not be read).
@@ -779,6 +779,12 @@ struct OutputState {
     void give_object(uint32_t i, QPDFObjectHandle dict);  // slot i an object holding dict's entries
     // Slot i finished as its text, its (emptied) object given up.
     void keep_packed(uint32_t i, std::string text, PackedText p);
+    // Whether text is the shared text kept last (a page's tiles, a run of sheets alike): p takes it.
+    bool takes_last_rest(const std::string& text, PackedText& p) const {
+      if (last_rest_ == kNoSlot || *rests_[last_rest_] != text) return false;
+      p.rest = last_rest_;
+      return true;
+    }
     void unlink_copy(uint32_t i);
     PdfLib::Impl* d_;
     std::deque<PageSlot> slots_;  // by what the page is known by; never moved
@@ -792,6 +798,7 @@ struct OutputState {
     std::vector<uint32_t> free_packed_;   // places in packed_ free for the next
     std::vector<const std::string*> rests_;
     std::unordered_map<std::string, uint32_t> rest_index_;
+    uint32_t last_rest_ = kNoSlot;  // the shared text a page took last
   };
   PageList pages;
   uint32_t open_slot = kNoSlot;  // the open page
