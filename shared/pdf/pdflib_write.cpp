@@ -620,14 +620,8 @@ private:
     }
   }
   static void put_ref(std::string& s, int n) {
-    if (n == 0) {
-      s += "null ";
-    } else {
-      char digits[16];
-      const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-      s.append(digits, static_cast<size_t>(end - digits));
-      s += " 0 R ";
-    }
+    put_ref_text(s, n);
+    s += ' ';
   }
 
   // ---- Values held as objects (of the output, or of an input read through QPDF)
