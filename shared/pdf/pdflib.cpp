@@ -43,6 +43,7 @@
 #include <malloc.h>
 #endif
 
+using namespace std::string_view_literals;  // literals appended without measuring them
 
 using pdfimpl::Mat;
 using ImportFile = PdfLib::Impl::ImportFile;
@@ -611,47 +612,60 @@ const std::string& PdfLib::Impl::light_text() {
   last.resources.clear();
   for (const LightPage::Resource& r : light.resources) last.resources.emplace_back(r.category, r.name, r.obj.getObjGen());
   // Keys and values in the order a dictionary gives them (by the keys' bytes), each as
-  // put_object_text writes it.
-  std::vector<std::pair<std::string, std::string>> entries;
-  for (int b : kJournalBoxes)
-    if (light.box[b]) entries.emplace_back(box_key(b), light.box[b]->text);
-  std::vector<const LightPage::Resource*> res;
-  for (const LightPage::Resource& r : light.resources) res.push_back(&r);
-  std::sort(res.begin(), res.end(), [](const LightPage::Resource* a, const LightPage::Resource* b) {
+  // put_object_text writes it: /ArtBox, /BleedBox, /CropBox, /MediaBox, /Resources, /TrimBox, /Type.
+  std::string& text = last.text;
+  text.assign("<<");
+  auto put_box = [&](int b) {
+    if (!light.box[b]) return;
+    text += box_key(b);
+    text += ' ';
+    text += light.box[b]->text;
+  };
+  put_box(PdfLib::kArtBox);
+  put_box(PdfLib::kBleedBox);
+  put_box(PdfLib::kCropBox);
+  put_box(PdfLib::kMediaBox);
+  const LightPage::Resource* few[8];
+  std::vector<const LightPage::Resource*> many;
+  const LightPage::Resource** res = few;
+  if (light.resources.size() > std::size(few)) {
+    many.resize(light.resources.size());
+    res = many.data();
+  }
+  const size_t n_res = light.resources.size();
+  for (size_t i = 0; i < n_res; ++i) res[i] = &light.resources[i];
+  std::sort(res, res + n_res, [](const LightPage::Resource* a, const LightPage::Resource* b) {
     const int c = std::strcmp(a->category, b->category);
     return c != 0 ? c < 0 : a->name < b->name;
   });
-  std::string r = "<<";
-  for (size_t i = 0; i < res.size();) {
+  text += "/Resources <<"sv;
+  char digits[16];
+  for (size_t i = 0; i < n_res;) {
     const char* category = res[i]->category;
-    pdfimpl::put_name(r, category);
-    r += "<<";
-    for (; i < res.size() && std::strcmp(res[i]->category, category) == 0; ++i) {
-      pdfimpl::put_name(r, res[i]->name);
-      r += std::to_string(res[i]->obj.getObjectID());
-      r += ' ';
-      r += std::to_string(res[i]->obj.getGeneration());
-      r += " R ";
+    pdfimpl::put_name(text, category);
+    text += "<<"sv;
+    for (; i < n_res && std::strcmp(res[i]->category, category) == 0; ++i) {
+      pdfimpl::put_name(text, res[i]->name);
+      const QPDFObjGen og = res[i]->obj.getObjGen();
+      text.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, og.getObj()).ptr - digits));
+      text += ' ';
+      text.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, og.getGen()).ptr - digits));
+      text += " R "sv;
     }
-    r += ">>";
+    text += ">>"sv;
   }
-  r += ">>";
-  entries.emplace_back("/Resources", std::move(r));
-  entries.emplace_back("/Type", "/Page ");
-  std::sort(entries.begin(), entries.end());
-  std::string& text = last.text;
-  text = "<<";
-  for (const auto& [key, value] : entries) {
-    pdfimpl::put_name(text, key);
-    text += value;
-  }
-  text += ">>";
+  text += ">>"sv;
+  put_box(PdfLib::kTrimBox);
+  text += "/Type /Page >>"sv;
   return text;
 }
 
 void PdfLib::Impl::note_light_boxes() {
   for (int b : kJournalBoxes)
-    if (light.box[b]) note_job(box_key(b) + light.box[b]->unparsed);
+    if (light.box[b]) {
+      note_job(box_key(b));
+      note_job(light.box[b]->unparsed);
+    }
 }
 
 void PdfLib::Impl::finish_page() {
@@ -1718,19 +1732,19 @@ bool PdfLib::PlaceTemplateEx(int templ, double x, double y, double w, double h) 
     std::string name = "/Vt" + std::to_string(form.getObjectID());
     d->add_resource("/XObject", name, form);
     std::string& c = d->content;
-    c += "q ";
+    c += "q "sv;
     // A page prints from the state a page starts in, not from what the sheet drew before it.
     c += d->initial_state();
     pdfimpl::append_num(c, w / t.w, 6);
-    c += " 0 0 ";
+    c += " 0 0 "sv;
     pdfimpl::append_num(c, h / t.h, 6);
     c += ' ';
     pdfimpl::append_num(c, x);
     c += ' ';
     pdfimpl::append_num(c, y);
-    c += " cm ";
+    c += " cm "sv;
     c += name;
-    c += " Do Q\n";
+    c += " Do Q\n"sv;
     return true;
   });
 }

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <utility>
 
+using namespace std::string_view_literals;  // literals appended without measuring them
+
 using pdfimpl::Mat;
 using pdfimpl::num;
 
@@ -280,7 +282,7 @@ bool PdfLib::MoveTo(double x, double y) {
   pdfimpl::append_num(d->path, x);
   d->path += ' ';
   pdfimpl::append_num(d->path, y);
-  d->path += " m\n";
+  d->path += " m\n"sv;
   d->path_point(x, y, true);
   return true;
 }
@@ -290,7 +292,7 @@ bool PdfLib::LineTo(double x, double y) {
   pdfimpl::append_num(d->path, x);
   d->path += ' ';
   pdfimpl::append_num(d->path, y);
-  d->path += " l\n";
+  d->path += " l\n"sv;
   d->path_point(x, y);
   return true;
 }
@@ -299,7 +301,7 @@ bool PdfLib::StrokePath() {
   if (!d->need_page("StrokePath") || d->path.empty()) return false;
   d->close_text();
   d->content += d->path;
-  d->content += "S\n";
+  d->content += "S\n"sv;
   d->path.clear();
   d->path_painted(true);
   return true;
@@ -310,14 +312,14 @@ static bool paint(PdfLib::Impl& d, int mode) {
     case PdfLib::kFill:
       d.close_text();
       d.content += d.path;
-      d.content += "f\n";
+      d.content += "f\n"sv;
       d.path.clear();
       d.path_painted(false);
       return true;
     case PdfLib::kStroke:
       d.close_text();
       d.content += d.path;
-      d.content += "S\n";
+      d.content += "S\n"sv;
       d.path.clear();
       d.path_painted(true);
       return true;
@@ -337,7 +339,7 @@ bool PdfLib::Rectangle(double x, double y, double w, double h, int mode) {
     pdfimpl::append_num(d->path, v);
     d->path += ' ';
   }
-  d->path += "re\n";
+  d->path += "re\n"sv;
   d->path_point(x, y, true);
   d->path_point(x + w, y);
   d->path_point(x + w, y + h);
@@ -376,7 +378,9 @@ bool PdfLib::ClipPath(int clip_mode, int fill_mode) {
 
 bool PdfLib::SetLineWidth(double w) {
   if (!d->need_page("SetLineWidth") || !finite({w}) || w < 0) return false;
-  d->put_state(num(w) + " w\n", Impl::kGsLineWidth);
+  pdfimpl::append_num(d->content, w);
+  d->content += " w\n"sv;
+  d->gs_changed |= Impl::kGsLineWidth;
   d->line_width = w;
   return true;
 }
@@ -388,7 +392,13 @@ bool PdfLib::SetLineDashPattern(const QString& dash, double phase) {
   static std::string known_arr;
   static bool known = false;
   if (known && dash == known_dash) {
-    d->put_state("[" + known_arr + "] " + num(known_arr.empty() ? 0 : phase) + " d\n", Impl::kGsDash);
+    std::string& c = d->content;
+    c += '[';
+    c += known_arr;
+    c += "] "sv;
+    pdfimpl::append_num(c, known_arr.empty() ? 0 : phase);
+    c += " d\n"sv;
+    d->gs_changed |= Impl::kGsDash;
     return true;
   }
   std::string arr;
@@ -442,7 +452,7 @@ bool PdfLib::SetStrokeColor(uint32_t cmyk) {
 }
 
 // The colour operator op with the four values, written straight into the content.
-static void put_cmyk(PdfLib::Impl& d, double c, double m, double y, double k, const char* op, unsigned change) {
+static void put_cmyk(PdfLib::Impl& d, double c, double m, double y, double k, std::string_view op, unsigned change) {
   append_cmyk(d.content, c, m, y, k);
   d.content += op;
   d.gs_changed |= change;
@@ -468,18 +478,22 @@ static bool concat(PdfLib::Impl& d, const Mat& m, const char* op) {
   d.close_text();
   d.drop_path(op);
   std::string& c = d.content;
-  pdfimpl::append_num(c, m.a, 6);
-  c += ' ';
-  pdfimpl::append_num(c, m.b, 6);
-  c += ' ';
-  pdfimpl::append_num(c, m.c, 6);
-  c += ' ';
-  pdfimpl::append_num(c, m.d, 6);
-  c += ' ';
+  if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
+    c += "1 0 0 1 "sv;  // a move, as append_num writes its four
+  } else {
+    pdfimpl::append_num(c, m.a, 6);
+    c += ' ';
+    pdfimpl::append_num(c, m.b, 6);
+    c += ' ';
+    pdfimpl::append_num(c, m.c, 6);
+    c += ' ';
+    pdfimpl::append_num(c, m.d, 6);
+    c += ' ';
+  }
   pdfimpl::append_num(c, m.e);
   c += ' ';
   pdfimpl::append_num(c, m.f);
-  c += " cm\n";
+  c += " cm\n"sv;
   d.ctm = m.times(d.ctm);
   return true;
 }

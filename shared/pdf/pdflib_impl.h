@@ -757,7 +757,7 @@ struct OutputState {
     uint32_t add_light();
     // Such a page finished from its text (rest: all but /Contents, as pack writes it), drawn by
     // the stream already in the file numbered written_contents, else by contents.
-    void pack_light(uint32_t i, std::string rest, int written_contents, QPDFObjectHandle contents);
+    void pack_light(uint32_t i, const std::string& rest, int written_contents, QPDFObjectHandle contents);
     // The page at place taken out of the list; references to its input page lead to another copy.
     void erase(size_t place);
     // A slot made but never listed (a file one of whose pages could not be read).
@@ -785,6 +785,12 @@ struct OutputState {
     void give_object(uint32_t i, QPDFObjectHandle dict);  // slot i an object holding dict's entries
     // Slot i finished as its text, its (emptied) object given up.
     void keep_packed(uint32_t i, std::string text, PackedText p);
+    // Whether text is the shared text kept last (a page's tiles, a run of sheets alike): p takes it.
+    bool takes_last_rest(const std::string& text, PackedText& p) const {
+      if (last_rest_ == kNoSlot || *rests_[last_rest_] != text) return false;
+      p.rest = last_rest_;
+      return true;
+    }
     void unlink_copy(uint32_t i);
     PdfLib::Impl* d_;
     std::deque<PageSlot> slots_;  // by what the page is known by; never moved
@@ -798,6 +804,7 @@ struct OutputState {
     std::vector<uint32_t> free_packed_;   // places in packed_ free for the next
     std::vector<const std::string*> rests_;
     std::unordered_map<std::string, uint32_t> rest_index_;
+    uint32_t last_rest_ = kNoSlot;  // the shared text a page took last
   };
   PageList pages;
   uint32_t open_slot = kNoSlot;  // the open page
@@ -898,6 +905,7 @@ struct OutputState {
   std::vector<QPDFObjectHandle> free_stand_ins;
 
   std::unordered_map<std::string, int> written_contents;  // see page_content
+  std::string packed_content;  // written_content's compressed data, its buffer kept
 
   // Input annotations first copies of pages took as their own (see takes_input_annotation).
   std::unordered_map<const ImportFile*, std::vector<bool>> claimed_annotations;
@@ -1027,7 +1035,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
   int page_number_of(QPDFObjectHandle page);  // 1-based place in the output, 0 when not there
   void close_text();
   void drop_path(const char* why);
-  void put(const std::string& s) { content += s; }
+  void put(std::string_view s) { content += s; }
   // The painted area: a point of the path being built (user space), its subpath closed or drawn
   // in curves within its points, the path painted (a fill its subpaths' extents, a stroke each
   // segment widened by the line), the path made the clip, a box painted (user space), everything

@@ -191,7 +191,7 @@ void Impl::PageList::pack(uint32_t i, int written_contents) {
   keep_packed(i, std::move(text), std::move(p));
 }
 
-void Impl::PageList::pack_light(uint32_t i, std::string rest, int written_contents, QPDFObjectHandle contents) {
+void Impl::PageList::pack_light(uint32_t i, const std::string& rest, int written_contents, QPDFObjectHandle contents) {
   PageSlot& s = slots_[i];
   if (s.form != Form::kObject) return;
   PackedText p;
@@ -199,19 +199,23 @@ void Impl::PageList::pack_light(uint32_t i, std::string rest, int written_conten
   p.contents.push_back(written_contents ? ContentRef{written_contents, 0} : content_ref(*d_, contents, given_up));
   p.contents_kind = PackedText::kOneStream;
   for (QPDFObjectHandle h : given_up) d_->give_up_written(h);
-  keep_packed(i, std::move(rest), std::move(p));
+  // The shared text the sheet before took, without a copy of it.
+  const bool shared = takes_last_rest(rest, p);
+  keep_packed(i, shared ? std::string() : rest, std::move(p));
 }
 
 void Impl::PageList::keep_packed(uint32_t i, std::string text, PackedText p) {
   PageSlot& s = slots_[i];
   // The rest is mostly that of the page before (the same boxes and resources): held once.
-  auto known = rest_index_.find(text);
-  if (known == rest_index_.end() && rest_index_.size() < 4096) {
-    known = rest_index_.emplace(std::move(text), static_cast<uint32_t>(rests_.size())).first;
-    rests_.push_back(&known->first);
+  if (p.rest == kNoSlot && !takes_last_rest(text, p)) {
+    auto known = rest_index_.find(text);
+    if (known == rest_index_.end() && rest_index_.size() < 4096) {
+      known = rest_index_.emplace(std::move(text), static_cast<uint32_t>(rests_.size())).first;
+      rests_.push_back(&known->first);
+    }
+    if (known != rest_index_.end()) p.rest = last_rest_ = known->second;
+    else p.text = std::move(text);
   }
-  if (known != rest_index_.end()) p.rest = known->second;
-  else p.text = std::move(text);
   p.contents.shrink_to_fit();
   QPDFObjectHandle page = s.object;
   by_object_.erase(page.getObjGen());

@@ -26,6 +26,8 @@
 #include <tuple>
 #include <unordered_map>
 
+using namespace std::string_view_literals;  // literals appended without measuring them
+
 using pdfimpl::FontFace;
 using pdfimpl::num;
 
@@ -539,7 +541,9 @@ bool write_plain_text(PdfLib::Impl& d, double x, double y, const QString& text) 
   qsizetype same = 0;
   if (last.face == &face) {
     const qsizetype most = std::min(text.size(), last.text.size());
-    while (same < most && text[same] == last.text[same]) ++same;
+    const QChar* a = text.constData();
+    const QChar* b = last.text.constData();
+    while (same < most && a[same] == b[same]) ++same;
   }
   const size_t kept = same > 0 ? last.after[static_cast<size_t>(same - 1)] : 0;
   next.hex.assign(last.hex, 0, kept);
@@ -570,11 +574,11 @@ bool write_plain_text(PdfLib::Impl& d, double x, double y, const QString& text) 
     d.text_font = nullptr;
   }
   std::string& c = d.content;
-  c += "1 0 0 1 ";
+  c += "1 0 0 1 "sv;
   pdfimpl::append_num(c, x);
   c += ' ';
   pdfimpl::append_num(c, y);
-  c += " Tm\n";
+  c += " Tm\n"sv;
   if (n == 0) return true;
   d.box_painted(0, 0, 0, 0);  // tells that something was painted
   auto& use = use_of(d, d.font);
@@ -583,13 +587,13 @@ bool write_plain_text(PdfLib::Impl& d, double x, double y, const QString& text) 
     c += use.name;
     c += ' ';
     pdfimpl::append_num(c, d.font_size);
-    c += " Tf\n";
+    c += " Tf\n"sv;
     d.text_font = &face;
     d.text_size = d.font_size;
   }
   c += '<';
   c += hex;
-  c += "> Tj\n";
+  c += "> Tj\n"sv;
   // The characters the glyphs stand for, the first one each (for copying text out); those in
   // common with the text before are known since it was written.
   for (qsizetype i = same; i < text.size(); ++i) {

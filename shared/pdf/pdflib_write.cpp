@@ -39,6 +39,8 @@
 #include <charconv>
 #include <deque>
 
+using namespace std::string_view_literals;  // literals appended without measuring them
+
 using Impl = PdfLib::Impl;
 
 namespace {
@@ -59,19 +61,25 @@ bool deflate_into(const char* data, size_t size, std::string& out) { return pdfi
 }  // namespace
 
 // A name as PDF writes it: characters outside the printable ones, delimiters and '#' as #xx.
-void pdfimpl::put_name(std::string& s, const std::string& name) {
+void pdfimpl::put_name(std::string& s, std::string_view name) {
   static const char* hex = "0123456789ABCDEF";
+  auto plain = [](unsigned char c) {
+    return !(c < 33 || c > 126 || c == '#' || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' ||
+             c == ']' || c == '{' || c == '}' || c == '/' || c == '%');
+  };
   s += '/';
-  for (size_t i = 1; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 33 || c > 126 || c == '#' || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' ||
-        c == '{' || c == '}' || c == '/' || c == '%') {
-      s += '#';
-      s += hex[c >> 4];
-      s += hex[c & 15];
-    } else {
-      s += static_cast<char>(c);
-    }
+  // Runs of plain characters appended at once.
+  size_t i = 1;
+  while (i < name.size()) {
+    size_t j = i;
+    while (j < name.size() && plain(static_cast<unsigned char>(name[j]))) ++j;
+    s.append(name.data() + i, j - i);
+    if (j == name.size()) break;
+    const unsigned char c = static_cast<unsigned char>(name[j]);
+    s += '#';
+    s += hex[c >> 4];
+    s += hex[c & 15];
+    i = j + 1;
   }
   s += ' ';
 }
@@ -181,11 +189,13 @@ public:
     if (failed_) return 0;
     const int n = allocate();
     mark_written(n);
-    std::string dict = "<<";
+    std::string& dict = stream_dict_;
+    dict.assign("<<");
     dict += entries;
     dict += flate ? "/Filter /FlateDecode /Length " : "/Length ";
-    dict += std::to_string(data.size());
-    dict += ">>";
+    char digits[24];
+    dict.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, data.size()).ptr - digits));
+    dict += ">>"sv;
     put_stream(n, dict, data.data(), data.size());
     wrote_early_ = true;
     return failed_ ? 0 : n;
@@ -598,15 +608,20 @@ private:
     s += " 0 R";
     return s;
   }
-  static void put_ref(std::string& s, int n) {
+  // ref_text(n) appended to s.
+  static void put_ref_text(std::string& s, int n) {
     if (n == 0) {
-      s += "null ";
+      s += "null";
     } else {
       char digits[16];
       const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
       s.append(digits, static_cast<size_t>(end - digits));
-      s += " 0 R ";
+      s += " 0 R";
     }
+  }
+  static void put_ref(std::string& s, int n) {
+    put_ref_text(s, n);
+    s += ' ';
   }
 
   // ---- Values held as objects (of the output, or of an input read through QPDF)
@@ -643,7 +658,11 @@ private:
 
   void put_stream(int number, const std::string& dict, const char* data, size_t size) {
     set_entry(number, 1, pos(), 0);
-    put(std::to_string(number) + " 0 obj\n" + dict + "\nstream\n");
+    char digits[16];
+    put(std::string_view(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits)));
+    put(" 0 obj\n");
+    put(dict);
+    put("\nstream\n");
     put(data, size);
     put("\nendstream\nendobj\n");
   }
@@ -1150,38 +1169,49 @@ private:
   }
   // A finished page's dictionary as it is written: its references renumbered, its /Contents
   // from what it refers to.
-  std::string packed_dict(const Impl::PackedText& p) {
-    std::string s;
+  // A finished page's dictionary from its text, into s: the shared text renumbered, then its
+  // contents, /Parent and listed annotations ahead of the closing ">>". Built in one buffer kept
+  // from page to page (a tiling job writes ten thousand of them).
+  void put_packed_dict(const Impl::PackedText& p, std::string& s) {
     // A shared text's references get their numbers the first time: the pages after it that share
     // it (a page's tiles, a run of sheets alike) take the same text again.
     if (p.rest != Impl::kNoSlot && p.rest == last_rest_) {
-      s = last_rest_text_;
+      s.assign(last_rest_text_);
     } else {
+      s.clear();
       raw_copy_text(d_.pages.packed_rest(p), s, [this](QPDFObjGen r) { return ref_text(number_of(d_.out->getObject(r))); });
       if (p.rest != Impl::kNoSlot) {
         last_rest_ = p.rest;
         last_rest_text_ = s;
       }
     }
-    if (p.contents_kind == Impl::PackedText::kNoContents || s.size() < 4) return s;
-    auto item = [this](const Impl::ContentRef& r) {
-      if (r.written) return ref_text(r.written);
-      return r.object ? ref_text(number_of(d_.out->getObject(r.object, 0))) : std::string("null");
-    };
-    std::string c = "/Contents ";
-    if (p.contents_kind == Impl::PackedText::kOneStream) {
-      c += item(p.contents.front());
-    } else {
-      c += '[';
-      for (const Impl::ContentRef& r : p.contents) {
-        c += item(r);
-        c += ' ';
+    if (s.size() < 2) throw std::out_of_range("page dictionary");
+    s.resize(s.size() - 2);  // its ">>", put back last
+    if (p.contents_kind != Impl::PackedText::kNoContents && s.size() >= 2) {
+      auto item = [this, &s](const Impl::ContentRef& r) {
+        if (r.written) {
+          put_ref_text(s, r.written);
+        } else if (r.object) {
+          put_ref_text(s, number_of(d_.out->getObject(r.object, 0)));
+        } else {
+          s += "null"sv;
+        }
+      };
+      s += "/Contents "sv;
+      if (p.contents_kind == Impl::PackedText::kOneStream) {
+        item(p.contents.front());
+      } else {
+        s += '[';
+        for (const Impl::ContentRef& r : p.contents) {
+          item(r);
+          s += ' ';
+        }
+        s += ']';
       }
-      c += ']';
+      s += ' ';
     }
-    c += ' ';
-    s.insert(s.size() - 2, c);
-    return s;
+    s += "/Parent "sv;
+    put_ref(s, number_of(pages_root_));
   }
   // A finished page written from its text; false (nothing written) when its annotations, left in
   // the input's bytes, cannot be listed from there.
@@ -1192,11 +1222,12 @@ private:
       Impl::ImportFile& f = *page.source.file;
       if (!origin || !f.index || !refs_of(*f.index, page.source.og, "/Annots", listed)) return false;
     }
-    std::string s = packed_dict(d_.pages.packed_text(slot));
-    s.insert(s.size() - 2, parent_text());
+    std::string& s = page_text_;
+    put_packed_dict(d_.pages.packed_text(slot), s);
     Listed l(listed_room_);
-    if (!listed.empty()) s.insert(s.size() - 2, list_annotations(slot, *origin, listed, l));
-    add_to_batch(number, std::move(s));
+    if (!listed.empty()) s += list_annotations(slot, *origin, listed, l);
+    s += ">>";
+    add_to_batch(number, s);
     if (d_.writing_final) d_.pages.drop_text(slot);
     if (!listed.empty()) write_listed(*origin, l);
     return true;
@@ -1477,6 +1508,8 @@ private:
   std::string batch_header_, batch_all_, batch_packed_;  // flush_batch's buffers, kept
   uint32_t last_rest_ = Impl::kNoSlot;  // the shared text of the page written last, renumbered
   std::string last_rest_text_;
+  std::string page_text_;  // the page write_packed writes, its buffer kept
+  std::string stream_dict_;  // write_stream_now's dictionary, its buffer kept
   ListedRoom listed_room_;  // lent to each page's Listed
   std::string link_text_;   // a link's text as it is written
   // The last action copied by write_text_link with no reference about its /D: the text before and
@@ -1539,9 +1572,11 @@ int PdfLib::Impl::written_content(const std::string& data) {
   if (known != written_contents.end()) return known->second;
   OutputWriter* w = early_writer();
   if (!w) return 0;
-  std::string packed;
+  std::string& packed = packed_content;
+  packed.clear();
   const bool flate = data.size() >= pdfimpl::kSmallestCompressed && pdfimpl::deflate_sized(data.data(), data.size(), packed);
   const int n = w->write_stream_now(flate ? packed : data, flate);
+  if (packed.capacity() > kLargest) std::string().swap(packed);  // a large page's is not held
   if (n && data.size() <= kLargest && sheet_content_bytes + data.size() + kEntry <= kKept) {
     sheet_content_bytes += data.size() + kEntry;
     written_contents.emplace(data, n);

@@ -10,7 +10,7 @@ namespace pdfimpl {
 
 // A name as PDF writes it, and a value as PDF text with each reference to an object by its own
 // number and generation (pdflib_write.cpp).
-void put_name(std::string& s, const std::string& name);
+void put_name(std::string& s, std::string_view name);
 void put_object_text(QPDFObjectHandle v, std::string& s);
 // Why an output could not be written (from errno), and that its folder is missing: plain words.
 QString write_failure(int err);

@@ -34,6 +34,7 @@ void write_art(const QString& path) {
 // What the sheets of an output draw with: a placed page, a state, a shading.
 struct Made {
   int art = -1, state = -1, shading = -1;
+  std::vector<int> shadings;  // more than a sheet's few resources
 };
 // What a sheet recipe drew and measured (what GetPageWidth and GetPageHeight gave mid-page).
 using Recipe = std::function<void(PdfLib&, const Made&, std::vector<double>& measured)>;
@@ -111,6 +112,24 @@ TEST(SheetPages, ASheetHeldAsItsBoxesAndResourcesWritesWhatItsDictionaryWould) {
          pdf.ClipPath(1, PdfLib::kNoFill);
          pdf.ApplyShading(made.shading);
        }},
+      {"every box, and more resources than a few",
+       [](PdfLib& pdf, const Made& made, std::vector<double>&) {
+         pdf.SetBBox(PdfLib::kMediaBox, 0, 0, 400, 300);
+         pdf.SetBBox(PdfLib::kCropBox, 5, 5, 395, 295);
+         pdf.SetBBox(PdfLib::kBleedBox, 10, 10, 390, 290);
+         pdf.SetBBox(PdfLib::kTrimBox, 15, 15, 385, 285);
+         pdf.SetBBox(PdfLib::kArtBox, 20, 20, 380, 280);
+         for (size_t k = 0; k < made.shadings.size(); ++k) {
+           pdf.SaveGraphicState();
+           pdf.Rectangle(20 + 30.0 * static_cast<double>(k), 200, 20, 20, PdfLib::kNoFill);
+           pdf.ClipPath(1, PdfLib::kNoFill);
+           pdf.ApplyShading(made.shadings[k]);
+           pdf.RestoreGraphicState();
+         }
+         pdf.PlaceTemplateEx(made.art, 20, 20, 200, 100);
+         pdf.SetFont(QStringLiteral("Helvetica"), PdfLib::kStyleNormal, 9);
+         pdf.WriteText(20, 150, QStringLiteral("PAGE : 1"));
+       }},
       {"drawn translucently",
        [](PdfLib& pdf, const Made&, std::vector<double>&) {
          pdf.SetExtGState(pdf.CreateExtGState(PdfExtGState{0.5, 0.5}));
@@ -131,6 +150,9 @@ TEST(SheetPages, ASheetHeldAsItsBoxesAndResourcesWritesWhatItsDictionaryWould) {
     made.state = pdf.CreateExtGState(PdfExtGState{1.0, 1.0});
     made.shading = pdf.CreateAxialShading(250, 150, 350, 250, 0, PdfLib::CMYK(255, 0, 0, 0), PdfLib::CMYK(0, 0, 0, 255),
                                           true, true);
+    for (int k = 0; k < 10; ++k)
+      made.shadings.push_back(pdf.CreateAxialShading(0, 0, 20, 20, 0, PdfLib::CMYK(25 * k, 0, 0, 0),
+                                                     PdfLib::CMYK(0, 0, 0, 255), true, true));
     std::vector<double> measured[2];
     for (int k = 0; k < 2; ++k) {
       ASSERT_TRUE(pdf.Append());
