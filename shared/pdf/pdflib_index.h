@@ -5,7 +5,6 @@
 #include "shared/pdf/pdflib_impl.h"
 
 #include <atomic>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -79,23 +78,9 @@ bool is_escaped_sig_name(const char* s, const char* e);
 inline bool is_sig_name(const char* s, const char* e) {
   const size_t n = static_cast<size_t>(e - s);
   if (n == 4) return std::memcmp(s, "/Sig", 4) == 0;
-  // Spelled with escapes: six bytes ("/S#69g") to ten ("/#53#69#67"). Whether one of them is a '#'
-  // told by two words that cover them (most names of those lengths are read so).
-  if (n < 6 || n > 10) return false;
-  auto hash_in = [](uint64_t v, uint64_t low) {
-    v ^= low * '#';
-    return ((v - low) & ~v & (low << 7)) != 0;
-  };
-  uint64_t a = 0, b = 0;
-  if (n >= 8) {
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, e - 8, 8);
-    if (!hash_in(a, 0x0101010101010101ULL) && !hash_in(b, 0x0101010101010101ULL)) return false;
-  } else {
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, e - 4, 4);
-    if (!hash_in(a, 0x01010101ULL) && !hash_in(b, 0x01010101ULL)) return false;
-  }
+  // Spelled with escapes: six bytes ("/S#69g") to ten ("/#53#69#67"), an 'S' or an escape first,
+  // an 'i' or an escape after an 'S' (what most names of those lengths fail at once).
+  if (n < 6 || n > 10 || (s[1] != '#' && (s[1] != 'S' || (s[2] != 'i' && s[2] != '#')))) return false;
   return is_escaped_sig_name(s, e);
 }
 void signature_met(StringKey& k);
