@@ -252,26 +252,28 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
     moved.emplace_back(to, plain.size());
   }
   plain.append(copied, static_cast<size_t>(after - copied));
-  // The views, in the order of the text, moved into it.
-  auto views_moved = [&](std::vector<EntryText>& views) {
+  // The views, in the order of the text, moved into it: each by how far the strings before it
+  // moved what follows them.
+  for (std::vector<EntryText>* views : {&entries, nested}) {
+    if (!views) continue;
     size_t passed = 0;
-    const char* was = start;
-    size_t now = 0;
-    auto place = [&](const char* q) {
+    const char* was = start;      // the end of the last string passed, in the stored text
+    const char* now = plain.data();  // and where it lies in plain
+    auto place = [&passed, &was, &now](const char* q) {
       for (; passed < moved.size() && moved[passed].first <= q; ++passed) {
         was = moved[passed].first;
-        now = moved[passed].second;
+        now = plain.data() + moved[passed].second;
       }
-      return plain.data() + now + static_cast<size_t>(q - was);
+      return now + (q - was);
     };
-    for (EntryText& en : views) {
-      en.key = std::string_view(place(en.key.data()), en.key.size());
+    for (EntryText& en : *views) {
+      const char* key = place(en.key.data());
       const char* value = place(en.value.data());
-      en.value = std::string_view(value, static_cast<size_t>(place(en.value.data() + en.value.size()) - value));
+      const char* end = place(en.value.data() + en.value.size());
+      en.key = std::string_view(key, en.key.size());
+      en.value = std::string_view(value, static_cast<size_t>(end - value));
     }
-  };
-  views_moved(entries);
-  if (nested) views_moved(*nested);
+  }
   if (whole) *whole = plain;
   return true;
 }
