@@ -238,7 +238,7 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   // The dictionary's text with its strings decrypted, as the byte reader writes them, into room
   // kept from link to link (the layer is used from one thread), each key and value (the action's
   // in place too) a view of it: a reader keeps the text in one copy. Each string's end in the
-  // stored text is noted with how far what follows it moves.
+  // stored text is noted with where what follows it lies in that text.
   static std::string plain, bytes;
   static std::vector<std::pair<const char*, size_t>> moved;
   plain.clear();
@@ -257,7 +257,7 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   for (std::vector<EntryText>* views : {&entries, nested}) {
     if (!views) continue;
     size_t passed = 0;
-    const char* was = start;      // the end of the last string passed, in the stored text
+    const char* was = start;         // the end of the last string passed, in the stored text
     const char* now = plain.data();  // and where it lies in plain
     auto place = [&passed, &was, &now](const char* q) {
       for (; passed < moved.size() && moved[passed].first <= q; ++passed) {
