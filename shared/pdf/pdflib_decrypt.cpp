@@ -26,10 +26,11 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
-// RC4's own calls in libcrypto (kept there beside its fetched ciphers).
+// RC4's own calls in libcrypto (kept there beside its fetched ciphers), where the processor is not
+// x86-64 (there rc4_xor is quicker).
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/opensslv.h>
-#if !defined(OPENSSL_NO_RC4) && !defined(OPENSSL_NO_DEPRECATED_3_0)
+#if !defined(OPENSSL_NO_RC4) && !defined(OPENSSL_NO_DEPRECATED_3_0) && !(defined(__x86_64__) && defined(__GNUC__))
 #include <openssl/rc4.h>
 #define VORANTE_RC4_CALLS 1
 #endif
@@ -446,6 +447,7 @@ bool decrypts(const DataKey& k, const char* data, size_t size) {
 
 namespace {
 void rc4_state(std::string_view key, unsigned char* state);
+void rc4_xor(unsigned char* s, unsigned char* data, size_t n);
 }  // namespace
 
 bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) {
@@ -454,6 +456,15 @@ bool decrypt(const DataKey& k, const char* data, size_t size, std::string& out) 
   const auto* in = reinterpret_cast<const unsigned char*>(data);
   if (k.cipher == Cipher::kRc4) {
     // RC4's keys here are 5 to 16 bytes, each object's its own.
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!k.key.empty() && k.key.size() <= 256) {
+      unsigned char state[256];
+      rc4_state(k.key, state);
+      out.assign(data, size);
+      rc4_xor(state, reinterpret_cast<unsigned char*>(out.data()), size);
+      return true;
+    }
+#endif
 #ifdef VORANTE_RC4_CALLS
     if (const Rc4Calls* f = rc4_calls(); f && !k.key.empty() && k.key.size() <= 256) {
       RC4_KEY rc4;
@@ -527,12 +538,21 @@ constexpr std::array<unsigned char, 256> kRc4Identity = [] {
 // instructions a swap, where the compiler's take eight).
 void rc4_schedule(const std::string_view* keys, size_t n, Rc4Schedule* out) {
   const size_t chains = n == 1 ? 1 : 4;
-  alignas(16) unsigned char s[4][256], k[4][256];
+  // The states made in place where every chain is one of the n (an Rc4Schedule is its 256 bytes).
+  static_assert(sizeof(Rc4Schedule) == 256);
+  alignas(16) unsigned char room[4][256], k[4][256];
+  unsigned char(*s)[256] = chains == n ? reinterpret_cast<unsigned char(*)[256]>(out[0].s) : room;
   for (size_t c = 0; c < chains; ++c) {
     std::memcpy(s[c], kRc4Identity.data(), 256);
     const std::string_view key = keys[c < n ? c : 0];
-    // The key, then what is written of it doubled, to 256 bytes.
+    // The key, then what is written of it doubled, to 256 bytes (a 16-byte key's in sixteen moves).
     size_t filled = key.size();
+    if (filled == 16) {
+      unsigned char sixteen[16];
+      std::memcpy(sixteen, key.data(), 16);
+      for (size_t at = 0; at < 256; at += 16) std::memcpy(k[c] + at, sixteen, 16);
+      continue;
+    }
     std::memcpy(k[c], key.data(), filled);
     for (; filled < 256; filled += std::min(filled, 256 - filled)) std::memcpy(k[c] + filled, k[c], std::min(filled, 256 - filled));
   }
@@ -583,7 +603,8 @@ void rc4_schedule(const std::string_view* keys, size_t n, Rc4Schedule* out) {
       s[c][j[c]] = t;
     }
 #endif
-  for (size_t c = 0; c < n; ++c) std::memcpy(out[c].s, s[c], 256);
+  if (s == room)
+    for (size_t c = 0; c < n; ++c) std::memcpy(out[c].s, s[c], 256);
 }
 
 // RC4's state after one key's schedule.
@@ -593,20 +614,78 @@ void rc4_state(std::string_view key, unsigned char* state) {
   std::memcpy(state, scheduled.s, 256);
 }
 
+// RC4's output from the state s (consumed: each object's data start from its key again) XORed into
+// the n bytes at data. Where the processor is x86-64, sixteen steps at a time as the compiler cannot
+// write them: i is a displacement of the unrolled steps, j and t + u indexes in byte registers whose
+// other bytes stay zero, the output XORed into the data in place (eight instructions a byte, where
+// the compiler's take some seventeen and libcrypto's nine). The last few bytes are run as a whole
+// round on a copy (the state is not used again).
+void rc4_xor(unsigned char* s, unsigned char* data, size_t n) {
+  uint64_t i = 1, j = 0;  // the step's i, and j so far
+  auto step = [&](unsigned char& byte) {
+    const unsigned char t = s[i];
+    j = (j + t) & 0xff;
+    const unsigned char u = s[j];
+    s[i] = u;
+    s[j] = t;
+    byte = static_cast<unsigned char>(byte ^ s[(t + u) & 0xff]);
+    i = (i + 1) & 0xff;
+  };
+#if defined(__x86_64__) && defined(__GNUC__)
+  auto rounds = [&](unsigned char* at, uint64_t count) {
+    asm volatile(
+        "1:\n\t"
+        ".set .Lvorante_rc4_at, 0\n\t"
+        ".rept 16\n\t"
+        "movzbl .Lvorante_rc4_at(%[s],%[i]), %%eax\n\t"
+        "addb %%al, %b[j]\n\t"
+        "movzbl (%[s],%[j]), %%ecx\n\t"
+        "movb %%cl, .Lvorante_rc4_at(%[s],%[i])\n\t"
+        "movb %%al, (%[s],%[j])\n\t"
+        "addb %%cl, %%al\n\t"
+        "movzbl (%[s],%%rax), %%eax\n\t"
+        "xorb %%al, .Lvorante_rc4_at(%[at])\n\t"
+        ".set .Lvorante_rc4_at, .Lvorante_rc4_at + 1\n\t"
+        ".endr\n\t"
+        "addq $16, %[at]\n\t"
+        "addb $16, %b[i]\n\t"
+        "subq $1, %[count]\n\t"
+        "jnz 1b\n\t"
+        : [at] "+r"(at), [i] "+r"(i), [j] "+r"(j), [count] "+r"(count)
+        : [s] "r"(s)
+        : "rax", "rcx", "memory", "cc");
+  };
+  size_t done = 0;
+  while (n - done >= 16) {
+    // Whole rounds while i does not pass 255 within one; single steps up to its wrap.
+    if (i > 240) {
+      step(data[done++]);
+      continue;
+    }
+    const uint64_t count = std::min<uint64_t>((n - done) / 16, (256 - i) / 16);
+    rounds(data + done, count);
+    done += 16 * count;
+    i &= 0xff;
+  }
+  if (done < n && i <= 240) {
+    unsigned char last[16] = {};
+    std::memcpy(last, data + done, n - done);
+    rounds(last, 1);
+    std::memcpy(data + done, last, n - done);
+    return;
+  }
+  for (; done < n; ++done) step(data[done]);
+#else
+  for (size_t k = 0; k < n; ++k) step(data[k]);
+#endif
+}
+
 // RC4 over a string from an object's schedule.
 void rc4_run(const unsigned char* scheduled, const unsigned char* in, size_t size, unsigned char* out) {
   unsigned char s[256];
   std::memcpy(s, scheduled, sizeof s);
-  uint8_t i = 0, j = 0;
-  for (size_t n = 0; n < size; ++n) {
-    ++i;
-    const uint8_t t = s[i];
-    j = static_cast<uint8_t>(j + t);
-    const uint8_t u = s[j];
-    s[i] = u;
-    s[j] = t;
-    out[n] = static_cast<unsigned char>(in[n] ^ s[static_cast<uint8_t>(t + u)]);
-  }
+  if (out != in) std::memmove(out, in, size);
+  rc4_xor(s, out, size);
 }
 
 // RC4 over an object's strings: its key scheduled once, the schedule kept for the object's other

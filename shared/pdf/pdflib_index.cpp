@@ -735,4 +735,21 @@ bool read_keys(ObjectIndex& index, QPDFObjGen og, const Keys& keys, Val* vals, b
   return index.objects.read(og, keys, vals, stream, &index);
 }
 
+bool is_escaped_sig_name(const char* s, const char* e) {
+  if (std::find(s, e, '#') == e) return false;
+  char got[3];
+  size_t n = 0;
+  for (const char* q = s + 1; q < e; ++q) {
+    char c = *q;
+    auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10 : -1; };
+    if (c == '#' && e - q >= 3 && hex(q[1]) >= 0 && hex(q[2]) >= 0) {
+      c = static_cast<char>(hex(q[1]) * 16 + hex(q[2]));
+      q += 2;
+    }
+    if (n == sizeof got) return false;
+    got[n++] = c;
+  }
+  return n == sizeof got && std::memcmp(got, "Sig", 3) == 0;
+}
+
 }  // namespace pdfimpl

@@ -5,6 +5,7 @@
 #include "shared/pdf/pdflib_impl.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,23 +74,14 @@ bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out
 // Whether the name whose text runs from s (its '/') to e is /Sig, escapes read as QPDF reads them.
 // A signature's dictionary keeps its /Contents as stored: a reader of an encrypted object that
 // decrypted strings and met that name gives the object up (signature_met), and QPDF reads it.
+bool is_escaped_sig_name(const char* s, const char* e);
 inline bool is_sig_name(const char* s, const char* e) {
-  if (e - s == 4) return std::memcmp(s, "/Sig", 4) == 0;
-  // Spelled with escapes: six bytes ("/S#69g") to ten ("/#53#69#67").
-  if (e - s < 6 || e - s > 10 || std::find(s, e, '#') == e) return false;
-  char got[3];
-  size_t n = 0;
-  for (const char* q = s + 1; q < e; ++q) {
-    char c = *q;
-    auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10 : -1; };
-    if (c == '#' && e - q >= 3 && hex(q[1]) >= 0 && hex(q[2]) >= 0) {
-      c = static_cast<char>(hex(q[1]) * 16 + hex(q[2]));
-      q += 2;
-    }
-    if (n == sizeof got) return false;
-    got[n++] = c;
-  }
-  return n == sizeof got && std::memcmp(got, "Sig", 3) == 0;
+  const size_t n = static_cast<size_t>(e - s);
+  if (n == 4) return std::memcmp(s, "/Sig", 4) == 0;
+  // Spelled with escapes: six bytes ("/S#69g") to ten ("/#53#69#67"), an 'S' or an escape first,
+  // an 'i' or an escape after an 'S' (what most names of those lengths fail at once).
+  if (n < 6 || n > 10 || (s[1] != '#' && (s[1] != 'S' || (s[2] != 'i' && s[2] != '#')))) return false;
+  return is_escaped_sig_name(s, e);
 }
 void signature_met(StringKey& k);
 // Where object og's value lies in the bytes: from just after "N G obj" in the file (top_level), or

@@ -186,10 +186,10 @@ bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std
     if constexpr (kMet) met->name(k, p);
     p = skip_space(p, e);
     const char* from = p;
-    if (!kMet && nested && key.size() == nested_key.size() && e - p >= 2 && p[0] == '<' && p[1] == '<' &&
+    if (nested && key.size() == nested_key.size() && e - p >= 2 && p[0] == '<' && p[1] == '<' &&
         std::memcmp(key.data(), nested_key.data(), key.size()) == 0) {
       nested->clear();
-      if (!dict_at(p, e, *nested, {}, nullptr)) return false;
+      if (!dict_at<kMet>(p, e, *nested, {}, nullptr, met)) return false;
     } else if (!quick_value<kMet>(p, e, met)) {
       return false;
     }
@@ -225,7 +225,9 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   met.sig = false;
   if (nested) nested->clear();
   after = skip_space(b, e);
-  if (!(keyed ? dict_at<true>(after, e, entries, {}, nullptr, &met) : dict_at(after, e, entries, nested_key, nested)))
+  const char* const start = after;
+  if (!(keyed ? dict_at<true>(after, e, entries, nested_key, nested, &met)
+              : dict_at(after, e, entries, nested_key, nested)))
     return false;
   if (top && !ends_object(after, e)) return false;
   if (!keyed) {
@@ -234,27 +236,46 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   }
   // A signature's dictionary whose strings were met: the byte reader gives it to QPDF.
   if (met.sig && !met.at.empty()) return false;
-  // The values with their strings decrypted, as the byte reader writes them, into room kept from
-  // link to link (the layer is used from one thread), each a view of it once all are in.
+  // The dictionary's text with its strings decrypted, as the byte reader writes them, into room
+  // kept from link to link (the layer is used from one thread), each key and value (the action's
+  // in place too) a view of it: a reader keeps the text in one copy. Each string's end in the
+  // stored text is noted with where what follows it lies in that text.
   static std::string plain, bytes;
-  static std::vector<size_t> ends;
+  static std::vector<std::pair<const char*, size_t>> moved;
   plain.clear();
-  ends.clear();
-  size_t next = 0;  // the first string not yet written
-  for (const EntryText& en : entries) {
-    const char* copied = en.value.data();
-    const char* const end = en.value.data() + en.value.size();
-    for (; next < met.at.size() && met.at[next].first < end; ++next) {
-      plain.append(copied, static_cast<size_t>(met.at[next].first - copied));
-      if (!decrypt_string(strings, met.at[next].first, met.at[next].second, bytes)) return false;
-      put_literal_string(plain, bytes);
-      copied = met.at[next].second;
-    }
-    plain.append(copied, static_cast<size_t>(end - copied));
-    ends.push_back(plain.size());
+  moved.clear();
+  const char* copied = start;  // the stored text copied up to here
+  for (const auto& [from, to] : met.at) {
+    plain.append(copied, static_cast<size_t>(from - copied));
+    if (!decrypt_string(strings, from, to, bytes)) return false;
+    put_literal_string(plain, bytes);
+    copied = to;
+    moved.emplace_back(to, plain.size());
   }
-  for (size_t k = 0, at = 0; k < entries.size(); at = ends[k++])
-    entries[k].value = std::string_view(plain).substr(at, ends[k] - at);
+  plain.append(copied, static_cast<size_t>(after - copied));
+  // The views, in the order of the text, moved into it: each by how far the strings before it
+  // moved what follows them.
+  for (std::vector<EntryText>* views : {&entries, nested}) {
+    if (!views) continue;
+    size_t passed = 0;
+    const char* was = start;         // the end of the last string passed, in the stored text
+    const char* now = plain.data();  // and where it lies in plain
+    auto place = [&passed, &was, &now](const char* q) {
+      for (; passed < moved.size() && moved[passed].first <= q; ++passed) {
+        was = moved[passed].first;
+        now = plain.data() + moved[passed].second;
+      }
+      return now + (q - was);
+    };
+    for (EntryText& en : *views) {
+      const char* key = place(en.key.data());
+      const char* value = place(en.value.data());
+      const char* end = place(en.value.data() + en.value.size());
+      en.key = std::string_view(key, en.key.size());
+      en.value = std::string_view(value, static_cast<size_t>(end - value));
+    }
+  }
+  if (whole) *whole = plain;
   return true;
 }
 

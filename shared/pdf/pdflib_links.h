@@ -26,9 +26,9 @@ bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries
 // The entries of dictionary object og as raw_entries gives them (an object of the file's body
 // ended by its endobj, an encrypted one's strings decrypted), in one pass (quick_entries): for
 // links, most of which are nothing else. False where that pass is not sure (raw_entries then reads
-// it). nested as quick_entries reads it, but for an encrypted object of the file's body (left
-// empty: its strings as stored); the values stay until the next call. whole: the dictionary's
-// text, where every key and value is a view of it (empty for an encrypted one, and then only).
+// it). nested as quick_entries reads it; the values stay until the next call. whole: the
+// dictionary's text, where every key and value is a view of it (an encrypted one's with its
+// strings decrypted, in room the next call takes).
 bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryText>& entries,
                           std::string_view nested_key = {}, std::vector<EntryText>* nested = nullptr,
                           std::string_view* whole = nullptr);

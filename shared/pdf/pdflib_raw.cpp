@@ -451,9 +451,25 @@ void literal_bytes(const char* s, const char* e, std::string& v) {
   while (s < e) {
     char c = *s;
     if (c != '\\' && c != '\r') {
-      // What needs no reading, copied whole: a few bytes one by one (an encrypted file's strings
-      // are mostly escapes), a longer run sixteen at a time.
+      // What needs no reading, copied whole: sixteen bytes told at once where they lie before the
+      // end (an encrypted file's strings written as bytes are long runs of them), else a few one
+      // by one, a longer run sixteen at a time.
       const char* plain = s + 1;
+#if defined(__SSE2__)
+      if (e - s >= 16) {
+        const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(run, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(run, _mm_set1_epi8('\r')))));
+        plain = m ? s + __builtin_ctz(m) : first_of(s + 16, e, '\\', '\r', '\\', '\r');
+        // A run of at most sixteen in one move of sixteen (the output is never longer than what
+        // was read of the input, so that they fit in it too).
+        if (plain - s <= 16) std::memcpy(out + n, s, 16);
+        else std::memcpy(out + n, s, static_cast<size_t>(plain - s));
+        n += static_cast<size_t>(plain - s);
+        s = plain;
+        continue;
+      }
+#endif
       for (const char* near = std::min(e, s + 8); plain < near && *plain != '\\' && *plain != '\r';) ++plain;
       if (plain == s + 8 && plain < e) plain = first_of(plain, e, '\\', '\r', '\\', '\r');
       // A run shorter than eight in one move of eight where they lie before the end (the output

@@ -217,6 +217,15 @@ int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
     ++read;
     EXPECT_TRUE(slow) << what << " object " << n;
     EXPECT_EQ(quick_read, full) << what << " object " << n;
+    // Every key and value (the action's in place too) a view of the whole text, which a reader
+    // keeps in place of each of them.
+    auto within = [&](std::string_view v) {
+      return v.data() >= whole.data() && v.data() + v.size() <= whole.data() + whole.size();
+    };
+    EXPECT_FALSE(whole.empty()) << what << " object " << n;
+    for (const std::vector<pdfimpl::EntryText>* views : {&entries, &nested})
+      for (const pdfimpl::EntryText& e : *views)
+        EXPECT_TRUE(within(e.key) && within(e.value)) << what << " object " << n << " " << e.key;
     // An action given in place: its entries as the byte reader reads its text.
     for (const auto& [key, value] : full) {
       if (key != "/A" || value.compare(0, 2, "<<") != 0 || whole.empty()) continue;
