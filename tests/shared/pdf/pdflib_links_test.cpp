@@ -534,7 +534,9 @@ TEST(PdfLibLinks, ActionsWrittenInTurnKeepTheirOwnEntries) {
   };
   const auto before = pdfimpl::read_counts();
   const auto bytes = written(dir.file("bytes.pdf"), false);
-  if (!reading_through_qpdf()) EXPECT_EQ(pdfimpl::read_counts().links_as_text - before.links_as_text, actions.size());
+  if (!reading_through_qpdf()) {
+    EXPECT_EQ(pdfimpl::read_counts().links_as_text - before.links_as_text, actions.size());
+  }
   EXPECT_EQ(bytes, written(dir.file("qpdf.pdf"), true));
   ASSERT_EQ(bytes.size(), actions.size());
   EXPECT_EQ(bytes.at(20), "<< /S /GoTo /Type /Action >> -> 1 /Fit");
