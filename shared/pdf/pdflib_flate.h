@@ -5,6 +5,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace pdfimpl {
@@ -21,5 +22,8 @@ bool deflate_sized(const char* data, size_t size, std::string& out);
 // at most 4096 bytes): building code tables would cost more than coding the data.
 constexpr size_t kSmallestTabled = 1024;
 bool deflate_small(const char* data, size_t size, std::string& out);
+// Code lengths for n symbols' counts (up to 320 symbols, counts below 2^23), none longer than limit
+// bits: a complete prefix code (one of a single symbol gets a second), shorter codes to larger counts.
+void huffman_lengths(const uint32_t* counts, unsigned n, unsigned limit, uint8_t* lengths);
 
 }  // namespace pdfimpl
