@@ -72,6 +72,31 @@ void huffman_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* 
 
 namespace {
 
+// The format's match lengths and distances: each code's first value and its count of extra bits.
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
+                                    33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// How far b agrees with the earlier a, from the known first bytes up to limit, eight at a time.
+inline size_t match_length(const unsigned char* a, const unsigned char* b, size_t known, size_t limit) {
+  size_t n = known;
+  while (n + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (x != y) return n + static_cast<size_t>(__builtin_ctzll(x ^ y) >> 3);
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
 // The writer's object streams and larger streams: greedy LZ77 through a single-probe table of
 // five-byte hashes, with Huffman codes fitted to each block and blocks cut where the text changes.
 // On object text (link dictionaries that differ in a few numbers) this costs half of libdeflate's
@@ -157,15 +182,6 @@ private:
     uint8_t bits = 0;
   };
 
-  static constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  static constexpr uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                             33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                             1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-  static constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                             6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
   static constexpr uint8_t kLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
   struct Tables {
@@ -286,22 +302,7 @@ private:
         const uint32_t dist = here - h;
         h = here;
         if (dist <= kWindow && load4(i - dist) == v) {
-          const unsigned char* a = in + i - dist;
-          const unsigned char* b = in + i;
-          const size_t limit = std::min<size_t>(258, size - i);
-          size_t len = 4;
-          while (len + 8 <= limit) {
-            uint64_t x, y;
-            std::memcpy(&x, a + len, 8);
-            std::memcpy(&y, b + len, 8);
-            if (x != y) {
-              len += static_cast<size_t>(__builtin_ctzll(x ^ y) >> 3);
-              goto measured;
-            }
-            len += 8;
-          }
-          while (len < limit && a[len] == b[len]) ++len;
-        measured:
+          const size_t len = match_length(in + i - dist, in + i, 4, std::min<size_t>(258, size - i));
           ++lit_freq[257 + t.length_sym[len]];
           const unsigned dc = t.dist_code(dist);
           ++dist_freq[dc];
@@ -519,19 +520,7 @@ public:
         for (int depth = 0; cand >= 0 && depth < kChain; ++depth, cand = prev[cand]) {
           const auto* a = in + cand;
           if (((load4(static_cast<size_t>(cand)) ^ first) & 0xFFFFFFu) != 0 || a[best] != b[best]) continue;
-          size_t n = 3;
-          while (n + 8 <= limit) {
-            uint64_t x, y;
-            std::memcpy(&x, a + n, 8);
-            std::memcpy(&y, b + n, 8);
-            if (x != y) {
-              n += static_cast<size_t>(__builtin_ctzll(x ^ y) >> 3);
-              goto measured;
-            }
-            n += 8;
-          }
-          while (n < limit && a[n] == b[n]) ++n;
-        measured:
+          const size_t n = match_length(a, b, 3, limit);
           if (n > best) {
             best = n;
             best_dist = i - static_cast<size_t>(cand);
@@ -568,15 +557,6 @@ private:
   static constexpr unsigned kHashBits = 10;
   static constexpr unsigned kHashSize = 1u << kHashBits;
   static constexpr int kChain = 8;
-  static constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  static constexpr uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                             33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                             1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-  static constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                             6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
   struct Code {
     uint16_t code = 0;  // bit-reversed: sent first bit first
