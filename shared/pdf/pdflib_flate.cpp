@@ -213,7 +213,7 @@ private:
 
   // What a block's symbols are made of, coarsely: literals by their top three bits (digits and
   // spaces, letters, bytes past ASCII), short and long matches. Each kCheck symbols the latest are
-  // held against the block's so far; where they differ past kSplit, the block ends there, as a
+  // held against the block's so far; where their shares differ by two fifths, the block ends, as a
   // new code fits the text that follows better (an object stream's table of numbers, then its
   // objects) than one table fits both.
   struct Mix {
@@ -608,7 +608,7 @@ bool deflate_full(const char* data, size_t size, std::string& out) {
 }
 
 // Building code tables costs more than coding a few hundred bytes with the fixed ones; past
-// kSmallestTabled, libdeflate codes the data.
+// kSmallestTabled, the data are coded with codes fitted to them.
 bool deflate_sized(const char* data, size_t size, std::string& out) {
   if (size <= kSmallestTabled) return deflate_small(data, size, out);
   return deflate_full(data, size, out);

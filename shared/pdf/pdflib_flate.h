@@ -15,7 +15,7 @@ QPDFObjectHandle content_stream(QPDF& pdf, const std::string& data);
 // Streams of the layer's own data under this size are written as they are: compressed they would
 // save fewer bytes than naming their filter takes.
 constexpr size_t kSmallestCompressed = 128;
-// Data compressed in the zlib format: by libdeflate (deflate_full), or as its size asks.
+// Data compressed in the zlib format: with codes fitted to each block (deflate_full), or as its size asks.
 bool deflate_full(const char* data, size_t size, std::string& out);
 bool deflate_sized(const char* data, size_t size, std::string& out);
 // Up to kSmallestTabled bytes deflate_sized codes with the format's fixed codes (deflate_small,
