@@ -416,7 +416,8 @@ private:
     if (fixed < dyn) {
       // All 288 lengths: the two symbols past 285 count in the 9-bit codes' place.
       codes_for(t.fixed_lit, 288, lit);
-      const uint8_t five[30] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+      uint8_t five[30];
+      std::memset(five, 5, sizeof five);
       codes_for(five, 30, dist);
       bits.put(final ? 0b011 : 0b010, 3);
     } else {

@@ -94,8 +94,8 @@ TEST(PdfLibSmallStreams, DecodeToWhatWasGivenAtAboutZlibsSize) {
 }
 
 // Past the fixed codes' sizes the writer's streams (object streams of a hundred objects, page
-// contents, fonts) are coded with fitted codes: zlib inflates them to what was given, within a fifth of
-// zlib's own size on text, and incompressible bytes grow by no more than the format's stored blocks.
+// contents, fonts) are coded with fitted codes: zlib inflates them to what was given, within a
+// fifth of zlib's own size on text, and incompressible bytes grow by no more than the format's stored blocks.
 TEST(PdfLibSmallStreams, LargeStreamsInflateWithZlibToWhatWasGiven) {
   std::mt19937 rng(11);
   auto object_text = [&](size_t size) {
@@ -192,8 +192,8 @@ std::string reader_inflated(const std::string& packed) {
 // The whole-buffer coder on the shapes that reach its corners: no data, fewer bytes than it looks
 // up, runs coded as 258-byte matches one back, a match exactly the window's length back (and one
 // just past it, which must not be taken), incompressible bytes (stored blocks), letters counted as
-// Fibonacci numbers, several blocks and several megabytes. Each decodes with zlib and with the reader's inflater; the same data give the same
-// bytes whatever was coded before them.
+// Fibonacci numbers, several blocks and several megabytes. Each decodes with zlib and with the
+// reader's inflater; the same data give the same bytes whatever was coded before them.
 TEST(PdfLibSmallStreams, WholeCoderDecodesToWhatWasGivenOnEveryShape) {
   std::mt19937 rng(97);
   auto noise = [&](size_t size) {
@@ -312,9 +312,13 @@ TEST(PdfLibSmallStreams, CodeLengthsStayWithinTheirLimitAndComplete) {
     for (size_t s = 0; s < counts.size(); ++s) {
       EXPECT_LE(lengths[s], c.limit);
       if (lengths[s]) kraft += uint64_t{1} << (c.limit - lengths[s]);
-      if (counts[s]) EXPECT_GT(lengths[s], 0) << s;
-      for (size_t t = 0; t < counts.size(); ++t)
-        if (counts[s] && counts[t] > counts[s]) EXPECT_LE(lengths[t], lengths[s]) << t << " against " << s;
+      if (!counts[s]) continue;
+      EXPECT_GT(lengths[s], 0) << s;
+      for (size_t t = 0; t < counts.size(); ++t) {
+        if (counts[t] > counts[s]) {
+          EXPECT_LE(lengths[t], lengths[s]) << t << " against " << s;
+        }
+      }
     }
     EXPECT_EQ(kraft, uint64_t{1} << c.limit);
   }
