@@ -668,7 +668,7 @@ private:
   }
 
   // Object streams of some 64 kB: a book's links packed 100 to a stream (16 kB) took a seventh
-  // more of libdeflate's work than four times as many, and came out a tenth larger; a reader
+  // more compressing than four times as many, and came out a tenth larger; a reader
   // inflates 64 kB in a few tens of microseconds.
   void add_to_batch(int number, std::string_view text) {
     if (batch_numbers_.size() >= 400 || batch_.size() > (64u << 10)) flush_batch();

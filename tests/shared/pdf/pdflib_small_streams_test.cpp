@@ -1,14 +1,16 @@
-// Streams of a few hundred bytes (a sheet's content) coded with fixed codes, and larger ones coded
-// by libdeflate: they decode with zlib to exactly what was given, about as small as zlib makes them,
-// whatever the bytes.
+// Streams of a few hundred bytes (a sheet's content) coded with fixed codes, and larger ones with
+// codes fitted to each block: they decode with zlib and with the reader's inflater to exactly what
+// was given, about as small as zlib makes them, whatever the bytes.
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib_flate.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_index.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -92,8 +94,8 @@ TEST(PdfLibSmallStreams, DecodeToWhatWasGivenAtAboutZlibsSize) {
 }
 
 // Past the fixed codes' sizes the writer's streams (object streams of a hundred objects, page
-// contents, fonts) are coded by libdeflate: zlib inflates them to what was given, within a fifth of
-// zlib's own size on text, and incompressible bytes grow by no more than the format's stored blocks.
+// contents, fonts) are coded with fitted codes: zlib inflates them to what was given, within a
+// fifth of zlib's own size on text, and incompressible bytes grow by no more than the format's stored blocks.
 TEST(PdfLibSmallStreams, LargeStreamsInflateWithZlibToWhatWasGiven) {
   std::mt19937 rng(11);
   auto object_text = [&](size_t size) {
@@ -159,4 +161,165 @@ TEST(PdfLibSmallStreams, InflatesWhatZlibPackedAndRefusesWhatZlibRefuses) {
   std::string out;
   EXPECT_TRUE(pdfimpl::inflate_data(zlib_packed("").data(), zlib_packed("").size(), out));
   EXPECT_TRUE(out.empty());
+}
+
+namespace {
+
+// Link dictionaries as the writer batches them into an object stream: a table of numbers, then
+// objects that differ in a few numbers.
+std::string link_batch(std::mt19937& rng, int first, int count) {
+  std::string table, body;
+  for (int k = 0; k < count; ++k) {
+    table += std::to_string(first + k) + " " + std::to_string(body.size()) + " ";
+    const double x = 50 + rng() % 400 + (rng() % 1000) / 1000.0, y = 60 + rng() % 650 + (rng() % 100) / 100.0;
+    body += "<</Type /Annot /Subtype /Link /Border [0 0 1] /H /I /C [1 0 0] /Rect [" + std::to_string(x) + " " +
+            std::to_string(y) + " " + std::to_string(x + 20 + rng() % 90) + " " + std::to_string(y + 11.7) +
+            "] /A <</S /GoTo /D [" + std::to_string(rng() % 9000) + " 0 R /XYZ 71 " + std::to_string(rng() % 721) +
+            " null ] >> >>\n";
+  }
+  return table + "\n" + body;
+}
+
+// The reader's inflater (libdeflate's) gives back data, or says it did not.
+std::string reader_inflated(const std::string& packed) {
+  std::string out;
+  if (!pdfimpl::inflate_data(packed.data(), packed.size(), out)) return "<refused by the reader>";
+  return out;
+}
+
+}  // namespace
+
+// The whole-buffer coder on the shapes that reach its corners: no data, fewer bytes than it looks
+// up, runs coded as 258-byte matches one back, a match exactly the window's length back (and one
+// just past it, which must not be taken), incompressible bytes (stored blocks), letters counted as
+// Fibonacci numbers, several blocks and several megabytes. Each decodes with zlib and with the
+// reader's inflater; the same data give the same bytes whatever was coded before them.
+TEST(PdfLibSmallStreams, WholeCoderDecodesToWhatWasGivenOnEveryShape) {
+  std::mt19937 rng(97);
+  auto noise = [&](size_t size) {
+    std::string t(size, '\0');
+    for (char& c : t) c = static_cast<char>(rng() & 0xFF);
+    return t;
+  };
+  const std::string window = noise(32768);
+  std::string fibonacci;
+  for (int block = 0; block < 4; ++block) {
+    std::string part;
+    for (unsigned a = 1, b = 1, k = 0; k < 20; ++k, b = a + b, a = b - a) part.append(a, static_cast<char>('A' + k));
+    std::shuffle(part.begin(), part.end(), rng);
+    fibonacci += part;
+  }
+  std::string batches;
+  for (int k = 0; k < 40; ++k) batches += link_batch(rng, 1000 + 400 * k, 400);
+  const struct {
+    const char* name;
+    std::string data;
+  } cases[] = {
+      {"empty", ""},
+      {"one byte", "q"},
+      {"three bytes", "obj"},
+      {"fewer bytes than a look-up takes", "1 0 obj\n"},
+      {"just past it, repeating", "<<>><<>><<>>"},
+      {"one byte, long runs", std::string(100000, 'Q')},
+      {"random bytes: stored", noise(200000)},
+      {"a match exactly the window back", window + window.substr(0, 5000)},
+      {"a match just past the window", window + "a" + window.substr(0, 3000)},
+      {"Fibonacci counts", fibonacci},
+      {"a link batch", link_batch(rng, 1, 400)},
+      {"past 64 kB", link_batch(rng, 1, 1200)},
+      {"several megabytes of batches", batches},
+  };
+  libdeflate_compressor* fastest = libdeflate_alloc_compressor(1);
+  ASSERT_NE(fastest, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string packed, again, between;
+    ASSERT_TRUE(pdfimpl::deflate_full(c.data.data(), c.data.size(), packed));
+    EXPECT_EQ(inflated(packed, c.data.size()), c.data);
+    EXPECT_EQ(reader_inflated(packed), c.data);
+    ASSERT_TRUE(pdfimpl::deflate_full(window.data(), window.size(), between));
+    ASSERT_TRUE(pdfimpl::deflate_full(c.data.data(), c.data.size(), again));
+    EXPECT_EQ(again, packed);
+    EXPECT_LE(packed.size(), c.data.size() + c.data.size() / 1000 + 16);
+    // On object text, no larger than libdeflate's fastest level makes it (it was the coder before).
+    if (c.data.find("/Annot") != std::string::npos) {
+      std::string theirs(libdeflate_zlib_compress_bound(fastest, c.data.size()), '\0');
+      theirs.resize(libdeflate_zlib_compress(fastest, c.data.data(), c.data.size(), theirs.data(), theirs.size()));
+      EXPECT_LE(packed.size(), theirs.size() * 103 / 100) << packed.size() << " against " << theirs.size();
+    }
+  }
+  libdeflate_free_compressor(fastest);
+}
+
+// A few hundred inputs of mixed kinds and sizes (a block's budget and the look-up's reach crossed at
+// every offset) round-trip.
+TEST(PdfLibSmallStreams, WholeCoderRoundTripsMixedInputs) {
+  std::mt19937 rng(4);
+  for (int round = 0; round < 300; ++round) {
+    const size_t size = round % 10 == 0 ? 40000 + rng() % 60000 : rng() % 6000;
+    std::string data;
+    while (data.size() < size) {
+      switch (rng() % 4) {
+        case 0:  // bytes from a small alphabet
+          for (unsigned k = 0, alphabet = 2u << (rng() % 8), n = rng() % 300; k < n; ++k)
+            data += static_cast<char>(rng() % alphabet);
+          break;
+        case 1:  // a copy of something earlier, near or far
+          if (!data.empty()) {
+            const size_t from = rng() % data.size();
+            data += data.substr(from, rng() % 400);
+          }
+          break;
+        case 2:
+          data.append(rng() % 600, static_cast<char>(rng()));
+          break;
+        default:
+          data += link_batch(rng, static_cast<int>(rng() % 5000), 1 + static_cast<int>(rng() % 3));
+      }
+    }
+    data.resize(size);
+    std::string packed;
+    ASSERT_TRUE(pdfimpl::deflate_full(data.data(), data.size(), packed));
+    ASSERT_EQ(inflated(packed, data.size()), data) << "round " << round << ", " << size << " bytes";
+    ASSERT_EQ(reader_inflated(packed), data) << "round " << round;
+  }
+}
+
+// Code lengths for counts as skewed as Fibonacci numbers (a Huffman tree as deep as there are
+// symbols) stay within the limit and still make a complete code, shorter codes to larger counts;
+// a code of one symbol or of none is given two one-bit codes.
+TEST(PdfLibSmallStreams, CodeLengthsStayWithinTheirLimitAndComplete) {
+  const struct {
+    const char* name;
+    std::vector<uint32_t> counts;
+    unsigned limit;
+  } cases[] = {
+      {"30 Fibonacci counts, 15 bits", {}, 15},
+      {"19 Fibonacci counts, 7 bits", {}, 7},
+      {"a literal alphabet, one of each but one", std::vector<uint32_t>(286, 1), 15},
+      {"one symbol", {0, 0, 0, 9, 0}, 15},
+      {"none", {0, 0, 0}, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> counts = c.counts;
+    if (counts.empty())
+      for (uint32_t a = 1, b = 1; counts.size() < (c.limit == 7 ? 19u : 30u); b = a + b, a = b - a) counts.push_back(a);
+    if (counts.size() == 286) counts[100] = 5000000;
+    std::vector<uint8_t> lengths(counts.size());
+    pdfimpl::huffman_lengths(counts.data(), static_cast<unsigned>(counts.size()), c.limit, lengths.data());
+    uint64_t kraft = 0;
+    for (size_t s = 0; s < counts.size(); ++s) {
+      EXPECT_LE(lengths[s], c.limit);
+      if (lengths[s]) kraft += uint64_t{1} << (c.limit - lengths[s]);
+      if (!counts[s]) continue;
+      EXPECT_GT(lengths[s], 0) << s;
+      for (size_t t = 0; t < counts.size(); ++t) {
+        if (counts[t] > counts[s]) {
+          EXPECT_LE(lengths[t], lengths[s]) << t << " against " << s;
+        }
+      }
+    }
+    EXPECT_EQ(kraft, uint64_t{1} << c.limit);
+  }
 }
