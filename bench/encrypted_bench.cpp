@@ -258,6 +258,18 @@ int main(int argc, char** argv) {
     return {local(QDir(before_dir).filePath(QStringLiteral("vorante_bench_tile"))), "--job", job, local(in)};
   };
 
+  // A form copied into the folder's "before" folder (once, or again where it changed).
+  auto own_copy = [&](const QString& in) {
+    QDir(start.dir).mkpath(QStringLiteral("before"));
+    const QString copy = QDir(file(QStringLiteral("before"))).filePath(QFileInfo(in).fileName());
+    const QFileInfo a(in), b(copy);
+    if (!b.exists() || b.size() != a.size() || b.lastModified() < a.lastModified()) {
+      QFile::remove(copy);
+      if (!QFile::copy(in, copy)) return in;
+    }
+    return copy;
+  };
+
   const double fixed_mb = bench::fixed_share_mb(start.self, file(QStringLiteral("blank.pdf")), log, pinned);
   std::printf("%d runs each, pinned to processor %s; fixed share (a one-page job's peak) %.1f MB\n", start.runs,
               cpu.c_str(), fixed_mb);
@@ -368,7 +380,9 @@ int main(int argc, char** argv) {
         for (size_t f : picked) {
           commands.push_back({start.self, "--job", job, local(forms[f])});
           into.push_back(&ours[f].instructions);
-          if (const auto b = before_command(j, forms[f]); !b.empty()) {
+          // The build before's job reads a copy of its own: the counts run side by side, and two
+          // jobs on one file would write the same output at once.
+          if (const auto b = before_command(j, own_copy(forms[f])); !b.empty()) {
             commands.push_back(b);
             into.push_back(&before[f].instructions);
           }
