@@ -391,14 +391,18 @@ bool PdfLib::SetLineDashPattern(const QString& dash, double phase) {
   static QString known_dash;
   static std::string known_arr;
   static bool known = false;
-  if (known && dash == known_dash) {
+  // The pattern's operator written straight into the content.
+  auto put = [this, phase](const std::string& arr) {
     std::string& c = d->content;
     c += '[';
-    c += known_arr;
+    c += arr;
     c += "] "sv;
-    pdfimpl::append_num(c, known_arr.empty() ? 0 : phase);
+    pdfimpl::append_num(c, arr.empty() ? 0 : phase);
     c += " d\n"sv;
     d->gs_changed |= Impl::kGsDash;
+  };
+  if (known && dash == known_dash) {
+    put(known_arr);
     return true;
   }
   std::string arr;
@@ -421,7 +425,7 @@ bool PdfLib::SetLineDashPattern(const QString& dash, double phase) {
   known_dash = dash;
   known_arr = arr;
   known = true;
-  d->put_state("[" + arr + "] " + num(arr.empty() ? 0 : phase) + " d\n", Impl::kGsDash);
+  put(arr);
   return true;
 }
 

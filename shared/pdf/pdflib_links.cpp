@@ -495,6 +495,10 @@ using Marks = pdfimpl::RefMarks;
 struct TextDest {
   int page = -1;
   std::string view;
+  void clear() {  // its view's room kept
+    page = -1;
+    view.clear();
+  }
 };
 
 TextDest as_text(const SourceDest& d) {
@@ -542,8 +546,7 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
   }
   const NamedDests& named = layer.named_dests(f, in_tree);
   if (named.known < 0) return false;
-  out.page = -1;
-  out.view.clear();
+  out.clear();
   const NamedDests::Dest* d = named.find(key);
   if (!d || d->obj == NamedDests::kNone) return true;
   if (d->obj == NamedDests::kAskQpdf) return false;
@@ -561,8 +564,7 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
 // reading through QPDF should decide (a destination given by reference).
 // Into out, whose room is kept from link to link.
 void text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl* layer, bool& sure, TextDest& out) {
-  out.page = -1;
-  out.view.clear();
+  out.clear();
   sure = true;
   if (text.empty()) return;
   // Read straight from the text, as it mostly is: an array of a page and numbers and names, or a name.
