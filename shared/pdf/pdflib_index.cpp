@@ -16,12 +16,15 @@
 #include <qpdf/QPDFXRefEntry.hh>
 
 #include <sys/mman.h>
+#include <unistd.h>
 #include <libdeflate.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <list>
+#include <new>
 
 namespace pdfimpl {
 namespace {
@@ -319,7 +322,7 @@ private:
     Objects* owner = nullptr;
     int number = 0;
     std::list<Stream*>::iterator place;  // in recent()
-    std::string data;
+    Bytes data;
     std::vector<int> numbers;
     std::vector<size_t> offsets;  // from the start of data
   };
@@ -438,12 +441,17 @@ private:
       }
     }
     if (flate) {
-      if (!inflate_data(p, static_cast<size_t>(len), s->data)) return nullptr;
+      if (!inflate_bytes(p, static_cast<size_t>(len), s->data, ~0ULL)) return nullptr;
+      s->data.fit();
     } else {
       s->data.assign(p, static_cast<size_t>(len));
     }
     // The header: pairs of object number and offset from /First.
     Reader h(s->data.data(), s->data.data() + std::min<size_t>(s->data.size(), static_cast<size_t>(first->i)));
+    // Each pair takes four bytes at least ("1 0 ").
+    const size_t pairs = std::min<size_t>(static_cast<size_t>(n->i), std::min<size_t>(s->data.size(), static_cast<size_t>(first->i)) / 4 + 1);
+    s->numbers.reserve(pairs);
+    s->offsets.reserve(pairs);
     for (long long k = 0; k < n->i; ++k) {
       long long num = 0, off = 0;
       h.space();
@@ -692,37 +700,58 @@ int has_key(ObjectIndex& index, QPDFObjGen og, std::string_view key) {
   return present(v[0]) ? 1 : 0;
 }
 
-bool inflate_data(const char* in, size_t size, std::string& out, unsigned long long most_asked) {
+bool inflate_bytes(const char* in, size_t size, Bytes& out, unsigned long long most_asked) {
   // libdeflate inflates a whole buffer at once, in some half of zlib's instructions; one state for
   // every stream (the layer is used from one thread). It needs room for all of the data: object
   // streams of text inflate to some ten times their size, so that much is given first, then twice
-  // as much until it fits or the bound is reached. The room is one buffer kept for every stream,
-  // and what was inflated is copied out of it: each stream kept holds no more than its data.
+  // as much until it fits or the bound is reached. Room not written is never touched.
   static libdeflate_decompressor* inflater = nullptr;
-  static std::string room;
-  out.clear();
   // Made when first needed; where there is no memory for it, the job has none to go on with (never
   // a stream taken for one that cannot be read).
   if (!inflater) inflater = libdeflate_alloc_decompressor();
   if (!inflater) throw std::bad_alloc();
   const size_t bound = static_cast<size_t>(std::min<unsigned long long>(most_asked, kMaxInflated));
   size_t most = std::min(std::max<size_t>(size * 16, 64u << 10), bound);
-  bool whole = false;
   for (;;) {
-    if (room.size() < most) room.resize(most);
+    char* room = out.room(std::max<size_t>(most, 1));
     size_t used = 0, got = 0;
-    const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater, in, size, room.data(), most, &used, &got);
+    const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater, in, size, room, most, &used, &got);
     if (r == LIBDEFLATE_SUCCESS) {
-      out.assign(room.data(), got);
-      whole = true;
-      break;
+      out.set_size(got);
+      return true;
     }
-    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= bound) break;
+    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || most >= bound) return false;
     most = std::min(most * 2, bound);
   }
-  // The room a stream far larger than most took (or one that inflates past the bound) is given
-  // back, not held between jobs.
-  if (room.size() > (1u << 20)) std::string().swap(room);
+}
+
+void heap_in_huge_pages() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  // A job fills tens of megabytes of fresh heap (the inflated object streams are most of them),
+  // and each 4 kB page of it costs a page fault as it is first touched: a tenth of a job's time
+  // went there. The heap grows ahead of use (M_TOP_PAD), so what it grew by since the last call is
+  // still untouched and can be given 2 MB pages: five hundred times fewer faults, and as much
+  // memory cleared. The parts of the heap given them are aligned inside what it grew by.
+  static uintptr_t seen = 0;
+  const auto now = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (now == static_cast<uintptr_t>(-1) || now <= seen) return;
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t from = (seen + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t to = now & ~(kHuge - 1);
+  if (seen != 0 && from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  seen = now;
+#endif
+}
+
+bool inflate_data(const char* in, size_t size, std::string& out, unsigned long long most_asked) {
+  // One room kept for every stream, and what was inflated copied out of it: each stream kept holds
+  // no more than its data. The room a stream far larger than most took (or one that inflates past
+  // the bound) is given back, not held between jobs.
+  static Bytes room;
+  out.clear();
+  const bool whole = inflate_bytes(in, size, room, most_asked);
+  if (whole) out.assign(room.data(), room.size());
+  if (room.capacity() > (1u << 20)) room.release();
   return whole;
 }
 

@@ -5,8 +5,10 @@
 #include "shared/pdf/pdflib_impl.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -131,6 +133,60 @@ struct ReadCounts {
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
 inline constexpr long kHeaderLook = 256;
+// The heap's growth since the last call given huge pages, where the system gives them on asking
+// (see tune_allocator); called where a job takes much memory.
+void heap_in_huge_pages();
+// Bytes in a buffer of the C allocator's, taken unfilled: inflated data are written once, where
+// they stay (a std::string is zeroed as it is sized and copied into as it is assigned, and each
+// touches fresh memory a page fault at a time).
+class Bytes {
+public:
+  Bytes() = default;
+  Bytes(const Bytes&) = delete;
+  Bytes& operator=(const Bytes&) = delete;
+  ~Bytes() { std::free(p_); }
+  const char* data() const { return p_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  void clear() { size_ = 0; }
+  void release() {
+    std::free(p_);
+    p_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+  // Room for n bytes; what was held is lost.
+  char* room(size_t n) {
+    size_ = 0;
+    if (n > capacity_) {
+      release();
+      p_ = static_cast<char*>(std::malloc(n));
+      if (!p_) throw std::bad_alloc();
+      capacity_ = n;
+      heap_in_huge_pages();
+    }
+    return p_;
+  }
+  void set_size(size_t n) { size_ = n; }
+  // No more room held than the bytes take (the rest given back where it lies).
+  void fit() {
+    if (size_ == 0 || size_ >= capacity_) return;
+    if (void* q = std::realloc(p_, size_)) {
+      p_ = static_cast<char*>(q);
+      capacity_ = size_;
+    }
+  }
+  void assign(const char* p, size_t n) {
+    room(n);
+    if (n) std::memcpy(p_, p, n);
+    size_ = n;
+  }
+private:
+  char* p_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+// Flate data inflated into out, whose room is taken as needed (see inflate_data).
+bool inflate_bytes(const char* in, size_t size, Bytes& out, unsigned long long most = ~0ULL);
 // Flate data inflated (up to a bound, or up to most bytes where that is less); false when they do
 // not inflate whole within it.
 bool inflate_data(const char* in, size_t size, std::string& out, unsigned long long most = ~0ULL);

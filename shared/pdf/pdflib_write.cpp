@@ -34,6 +34,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <charconv>
@@ -137,6 +138,8 @@ class OutputWriter {
 public:
   // Into file, or into memory when file is null.
   OutputWriter(Impl& d, std::shared_ptr<QFile> file) : d_(d), file_(std::move(file)) {
+    if (file_) buf_.reserve(kOutChunk);
+    batch_.assign(kBatchGap, ' ');
     put("%PDF-1.5\n%\xbf\xf7\xa2\xfe\n");
   }
 
@@ -464,18 +467,19 @@ private:
   };
 
   // ---- Output
-  void put(std::string_view s) {
-    buf_.append(s);
-    if (file_ && buf_.size() >= (1u << 20)) flush();
-  }
+  // A file's output goes out through one buffer of kOutChunk, taken once and never grown: one
+  // grown to a megabyte by doubling touched twice that of fresh memory, a page fault for every
+  // 4 kB of it. Data as large as the buffer are written as they are.
+  void put(std::string_view s) { put(s.data(), s.size()); }
   void put(const char* p, size_t n) {
-    if (file_ && n >= (1u << 20)) {
+    if (file_ && buf_.size() + n > kOutChunk) {
       flush();
-      write_out(p, n);
-      return;
+      if (n >= kOutChunk) {
+        write_out(p, n);
+        return;
+      }
     }
     buf_.append(p, n);
-    if (file_ && buf_.size() >= (1u << 20)) flush();
   }
   void write_out(const char* p, size_t n) {
     errno = 0;
@@ -671,8 +675,8 @@ private:
   // more compressing than four times as many, and came out a tenth larger; a reader
   // inflates 64 kB in a few tens of microseconds.
   void add_to_batch(int number, std::string_view text) {
-    if (batch_numbers_.size() >= 400 || batch_.size() > (64u << 10)) flush_batch();
-    batch_offsets_.push_back(batch_.size());
+    if (batch_numbers_.size() >= kBatchObjects || batch_.size() - kBatchGap > kBatchBytes) flush_batch();
+    batch_offsets_.push_back(batch_.size() - kBatchGap);
     batch_numbers_.push_back(number);
     batch_ += text;
     batch_ += '\n';
@@ -680,6 +684,7 @@ private:
 
   void flush_batch() {
     if (batch_numbers_.empty()) return;
+    pdfimpl::heap_in_huge_pages();
     const int number = allocate();
     // Buffers kept from batch to batch: new ones each time made the allocator sweep its free
     // lists through a long job's whole heap.
@@ -695,19 +700,20 @@ private:
       set_entry(batch_numbers_[i], 2, static_cast<unsigned long long>(number), static_cast<unsigned>(i));
     }
     header += '\n';
-    std::string& all = batch_all_;
-    all.assign(header);
-    all += batch_;
+    // The header put in the room left before the objects, not the objects copied after it.
+    char* all = batch_.data() + (kBatchGap - header.size());
+    std::memcpy(all, header.data(), header.size());
+    const size_t all_size = batch_.size() - (kBatchGap - header.size());
     std::string& packed = batch_packed_;
     packed.clear();
-    if (!deflate_into(all.data(), all.size(), packed)) failed_ = true;
+    if (!deflate_into(all, all_size, packed)) failed_ = true;
     const std::string dict = "<</Type /ObjStm /N " + std::to_string(batch_numbers_.size()) + " /First " +
                              std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
                              std::to_string(packed.size()) + ">>";
     put_stream(number, dict, packed.data(), packed.size());
     batch_numbers_.clear();
     batch_offsets_.clear();
-    batch_.clear();
+    batch_.resize(kBatchGap);
   }
 
   void write_own(QPDFObjectHandle obj, int number) {
@@ -1481,6 +1487,7 @@ private:
 
   Impl& d_;
   std::shared_ptr<QFile> file_;
+  static constexpr size_t kOutChunk = 256u << 10;
   std::string buf_;
   unsigned long long done_ = 0;
   bool failed_ = false;
@@ -1504,8 +1511,14 @@ private:
   std::unordered_map<RawKey, int, RawKeyHash> input_;
   std::vector<int> batch_numbers_;
   std::vector<size_t> batch_offsets_;
+  // The objects of the object stream being filled, after kBatchGap bytes kept for its header: its
+  // rows, each an object's number (ten digits at most) and its offset (no more than kBatchBytes,
+  // six), always fit.
+  static constexpr size_t kBatchObjects = 400, kBatchBytes = 64u << 10;
+  static constexpr size_t kBatchGap = 8u << 10;
+  static_assert(kBatchBytes < 1000000 && kBatchObjects * (10 + 1 + 6 + 1) + 1 <= kBatchGap, "a header fits its room");
   std::string batch_;
-  std::string batch_header_, batch_all_, batch_packed_;  // flush_batch's buffers, kept
+  std::string batch_header_, batch_packed_;  // flush_batch's buffers, kept
   uint32_t last_rest_ = Impl::kNoSlot;  // the shared text of the page written last, renumbered
   std::string last_rest_text_;
   std::string page_text_;  // the page write_packed writes, its buffer kept

@@ -52,6 +52,10 @@ bool read_table(const char* p, const char* end, Section& s) {
     if (!number(p, end, first)) return false;
     p = skip_space(p, end);
     if (!number(p, end, count) || count > 10000000) return false;
+    // Room for the subsection's rows, as many as its bytes hold at twenty a row: a long table grown
+    // by doubling touched twice its size of fresh memory.
+    const size_t want = s.entries.size() + std::min<size_t>(count, static_cast<size_t>(end - p) / 20 + 1);
+    if (want > s.entries.capacity()) s.entries.reserve(std::max(want, 2 * s.entries.capacity()));
     for (unsigned long long k = 0; k < count; ++k) {
       unsigned long long offset = 0, gen = 0;
       p = skip_space(p, end);
@@ -206,11 +210,14 @@ bool read_stream(const char* p, const char* end, Section& s) {
   const bool flate = v[4] == "/FlateDecode" || v[4] == "[/FlateDecode ]" || v[4] == "[/FlateDecode]";
   std::string data;
   // Flate data of a sound length that inflate whole within what past_its_entries weighs are within
-  // it: inflated once (QPDF's decoding for the weighing cost as much again).
+  // it: inflated once (QPDF's decoding for the weighing cost as much again), and read where they
+  // were inflated.
+  Bytes inflated_data;
   bool inflated = false;
   if (flate && sound) {
     const char* after = skip_space(p + length, end);
-    inflated = keyword(after, end, "endstream") && inflate_data(p, static_cast<size_t>(length), data, entries_bound(v));
+    inflated = keyword(after, end, "endstream") &&
+               inflate_bytes(p, static_cast<size_t>(length), inflated_data, entries_bound(v));
   }
   if (!inflated && past_its_entries(p, end, sound ? length : -1, v)) {
     s.past_bound = true;
@@ -228,6 +235,7 @@ bool read_stream(const char* p, const char* end, Section& s) {
       data.swap(whole);
     }
   }
+  std::string_view rows = inflated ? std::string_view(inflated_data.data(), inflated_data.size()) : std::string_view(data);
   // The widths of the three fields.
   std::vector<unsigned long long> w;
   if (!raw_numbers(v[1], w) || w.size() != 3) return false;
@@ -246,7 +254,9 @@ bool read_stream(const char* p, const char* end, Section& s) {
     const long long columns = parm[1].empty() ? 1 : integer_of(parm[1], okp);
     if (!okp || (!parm[2].empty() && parm[2] != "1") || (!parm[3].empty() && parm[3] != "8")) return false;
     if (predictor >= 10) {
+      if (inflated) data.assign(rows);
       if (static_cast<size_t>(columns) != width || !unpredict(data, width)) return false;
+      rows = data;
     } else if (predictor != 1) {
       return false;
     }
@@ -260,13 +270,18 @@ bool read_stream(const char* p, const char* end, Section& s) {
   auto field = [&](unsigned long long bytes, unsigned long long fallback) {
     if (bytes == 0) return fallback;
     unsigned long long x = 0;
-    for (unsigned long long k = 0; k < bytes; ++k) x = (x << 8) | static_cast<unsigned char>(data[at++]);
+    for (unsigned long long k = 0; k < bytes; ++k) x = (x << 8) | static_cast<unsigned char>(rows[at++]);
     return x;
   };
+  // The entries taken at their count (no more than the data hold): a book's table grown by
+  // doubling touched twice its size of fresh memory.
+  unsigned long long listed = 0;
+  for (size_t k = 1; k < index.size(); k += 2) listed += std::min<unsigned long long>(index[k], 50000000);
+  s.entries.reserve(static_cast<size_t>(std::min<unsigned long long>(listed, rows.size() / width)));
   for (size_t k = 0; k < index.size(); k += 2) {
     if (index[k + 1] > 50000000) return false;
     for (unsigned long long i = 0; i < index[k + 1]; ++i) {
-      if (data.size() - at < width) return false;
+      if (rows.size() - at < width) return false;
       const unsigned long long type = field(w[0], 1), f1 = field(w[1], 0), f2 = field(w[2], 0);
       XrefEntry e;
       if (type == 0) {
