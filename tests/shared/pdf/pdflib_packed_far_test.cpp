@@ -7,26 +7,16 @@
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_index.h"
 #include "support/pdf_bytes.h"
+#include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
 
-#include <zlib.h>
-
 namespace {
 
 constexpr int kPages = 24;
-
-std::string zlib_packed(const std::string& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-            static_cast<uLong>(data.size()), 1);
-  out.resize(size);
-  return out;
-}
 
 // The pages' one content stream, stored unfiltered and larger than the writer's output buffer
 // (it is copied as it stands): a square, and a comment of 300 kB.
@@ -53,7 +43,7 @@ QByteArray far_packed_pages() {
     const std::string filler = "<< /Private (" + std::string(768 << 10, static_cast<char>('a' + i % 26)) + ") >>";
     const std::string head = std::to_string(10 + i) + " 0 " + std::to_string(100 + i) + " " +
                              std::to_string(page.size() + 1) + " ";
-    const std::string packed = zlib_packed(head + page + "\n" + filler);
+    const std::string packed = flate(head + page + "\n" + filler);
     const int stm = 200 + i;
     pdf.obj(stm, "<< /Type /ObjStm /N 2 /First " + std::to_string(head.size()) + " /Filter /FlateDecode /Length " +
                      std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream");
