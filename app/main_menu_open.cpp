@@ -89,10 +89,14 @@ void main_menu::fill_unit_menu() {
 void main_menu::fill_fonts() {
   Module1::fonts = system_font_families();
   Module1::font_types.clear();
+  // Each look-up asks fontconfig for the font's whole fallback list: one the layer was found to
+  // draw is not looked up again.
+  bool layer_draws_default = false;
   if (Module1::default_font.isEmpty()) {
     for (const char* candidate : {"Helvetica", "Arial", "Courier"}) {
       if (pdf_layer_has_font(QString::fromLatin1(candidate))) {
         Module1::default_font = QString::fromLatin1(candidate);
+        layer_draws_default = true;
         break;
       }
     }
@@ -102,7 +106,7 @@ void main_menu::fill_fonts() {
   // say) is offered in the font menus too; otherwise the first menu that shows the default would
   // replace it with whatever font happens to come first.
   if (!Module1::default_font.isEmpty() && !Module1::fonts.contains(Module1::default_font, Qt::CaseInsensitive) &&
-      pdf_layer_has_font(Module1::default_font)) {
+      (layer_draws_default || pdf_layer_has_font(Module1::default_font))) {
     qsizetype at = 0;
     while (at < Module1::fonts.size() && Module1::fonts[at].compare(Module1::default_font, Qt::CaseInsensitive) < 0) ++at;
     Module1::fonts.insert(at, Module1::default_font);

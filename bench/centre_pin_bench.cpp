@@ -8,6 +8,7 @@
 #include "modules/imposition/centre_pin/centre_pin.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_drawn.h"
 #include "shared/prompter.h"
 
 #include <qpdf/QPDF.hh>
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPdfDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -109,10 +109,10 @@ QStringList fonts_of(const QString& path) {
 
 // The red corner square of each half at its lower left: the page stands upright.
 bool upright_halves(const QString& path, int page) {
-  QPdfDocument doc;
-  if (doc.load(path) != QPdfDocument::Error::None) return false;
-  const QSizeF pt = doc.pagePointSize(page - 1);
-  const QImage img = doc.render(page - 1, pt.toSize());
+  const std::unique_ptr<pdfimpl::DrawnFile> doc = pdfimpl::open_drawn(path);
+  if (!doc) return false;
+  const QSizeF pt = doc->page_size(page - 1);
+  const QImage img = doc->render(page - 1, pt.toSize());
   auto red = [&](double x, double y) {
     const QColor c = img.pixelColor(int(x), int(pt.height() - y));
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;
@@ -156,10 +156,9 @@ int main(int argc, char** argv) {
               ok ? "written" : "FAILED");
   if (!ok) return 1;
 
-  QPdfDocument doc;
-  doc.load(out);
-  const QSizeF sheet = doc.pagePointSize(0);
-  std::printf("  sheet sides: %d of %.2f x %.2f pt\n", doc.pageCount(), sheet.width(), sheet.height());
+  const std::unique_ptr<pdfimpl::DrawnFile> doc = pdfimpl::open_drawn(out);
+  const QSizeF sheet = doc ? doc->page_size(0) : QSizeF();
+  std::printf("  sheet sides: %d of %.2f x %.2f pt\n", doc ? doc->page_count() : 0, sheet.width(), sheet.height());
   std::printf("  output %.2f MiB / input %.2f MiB = %.3f\n", mib(out), mib(in), mib(out) / mib(in));
   const QStringList before = fonts_of(in), after = fonts_of(out);
   std::printf("  pdffonts: input %s | output %s | %s\n", before.join(QStringLiteral("; ")).toUtf8().constData(),

@@ -39,6 +39,7 @@
 #include "bench/bench_inputs.h"
 #include "bench/bench_run.h"
 #include "bench/child_jobs.h"
+#include "shared/pdf/pdflib_drawn.h"
 
 #include <qpdf/QPDF.hh>
 
@@ -46,7 +47,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -135,15 +135,14 @@ Output read_output(const std::string& qpdf, const QString& path) {
     return o;
   }
   o.clean = run_program(QString::fromStdString(qpdf), {QStringLiteral("--check"), path});
-  QPdfDocument doc;
-  doc.load(path);
+  const std::unique_ptr<pdfimpl::DrawnFile> doc = pdfimpl::open_drawn(path);
   auto render = [&](int page) {
-    const QSizeF pt = doc.pagePointSize(page);
-    return doc.render(page, QSize(std::max(1, int(pt.width() / 8)), std::max(1, int(pt.height() / 8))));
+    const QSizeF pt = doc->page_size(page);
+    return doc->render(page, QSize(std::max(1, int(pt.width() / 8)), std::max(1, int(pt.height() / 8))));
   };
-  if (doc.status() == QPdfDocument::Status::Ready && doc.pageCount() > 0) {
+  if (doc && doc->page_count() > 0) {
     o.first = render(0);
-    o.last = render(doc.pageCount() - 1);
+    o.last = render(doc->page_count() - 1);
   }
   return o;
 }

@@ -46,6 +46,7 @@
 #include "shared/controls/page_list.h"
 #include "shared/module1.h"
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_drawn.h"
 #include "shared/prompter.h"
 #include "bench/bench_inputs.h"
 #include "bench/bench_jobs.h"
@@ -61,7 +62,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QProcess>
 #include <QCheckBox>
 #include <QComboBox>
@@ -389,8 +389,8 @@ using bench::which;
 
 // A page rendered at a low resolution on white paper; the region (fractions of the page, y down)
 // cropped. Null when it cannot be rendered.
-QImage render(QPdfDocument& doc, int index, QRectF part = QRectF(0, 0, 1, 1)) {
-  const QSizeF pts = doc.pagePointSize(index);
+QImage render(pdfimpl::DrawnFile& doc, int index, QRectF part = QRectF(0, 0, 1, 1)) {
+  const QSizeF pts = doc.page_size(index);
   if (pts.isEmpty()) return {};
   const QSize px(std::max(1, int(pts.width() / 4)), std::max(1, int(pts.height() / 4)));  // 18 dpi
   QImage img(px, QImage::Format_RGB32);
@@ -430,7 +430,7 @@ bool qpdf_clean(const std::string& qpdf, const QString& path) {
 // Checks a job's output: qpdf --check clean, and a sample of pages rendering as the input pages
 // they come from (expected(out_page) gives the input file, page and region; a null file: a blank page).
 struct Source {
-  QPdfDocument* doc = nullptr;
+  pdfimpl::DrawnFile* doc = nullptr;
   int page = 0;
   QRectF part = QRectF(0, 0, 1, 1);
   int turns = 0;  // the output page shows it turned clockwise by quarter turns
@@ -438,13 +438,13 @@ struct Source {
 };
 void check_output(const std::string& qpdf, const char* job, const QString& out,
                   const std::function<Source(int)>& expected) {
-  QPdfDocument doc;
-  doc.load(out);
-  if (doc.status() != QPdfDocument::Status::Ready) {
+  const std::unique_ptr<pdfimpl::DrawnFile> opened = pdfimpl::open_drawn(out);
+  if (!opened) {
     std::printf("  %-8s output does not open\n", job);
     return;
   }
-  const int n = doc.pageCount();
+  pdfimpl::DrawnFile& doc = *opened;
+  const int n = doc.page_count();
   int sampled = 0, same = 0;
   for (int k : {0, 1, n / 3, n / 2, n - 2, n - 1}) {
     if (k < 0 || k >= n) continue;
@@ -800,31 +800,28 @@ int main(int argc, char** argv) {
 
   // What the last run of each job wrote.
   std::printf("outputs:\n");
-  QPdfDocument manual_doc, spreads_doc;
-  manual_doc.load(file("manual.pdf"));
-  spreads_doc.load(file("spreads.pdf"));
-  const int pages = manual_doc.pageCount();
+  const std::unique_ptr<pdfimpl::DrawnFile> manual_doc = pdfimpl::open_drawn(file("manual.pdf"));
+  const std::unique_ptr<pdfimpl::DrawnFile> spreads_doc = pdfimpl::open_drawn(file("spreads.pdf"));
+  const int pages = manual_doc ? manual_doc->page_count() : 0;
   auto ran = [&](const char* name) { return selected(only, name); };
   if (ran("reverse"))
-    check_output(qpdf, "reverse", file("manual_Reverse.pdf"), [&](int k) { return Source{&manual_doc, pages - 1 - k}; });
+    check_output(qpdf, "reverse", file("manual_Reverse.pdf"), [&](int k) { return Source{manual_doc.get(), pages - 1 - k}; });
   if (ran("numbers"))
     check_output(qpdf, "numbers", file("manual_text.pdf"),
-                 [&](int k) { return Source{&manual_doc, k, QRectF(0, 0, 1, 0.9), 0, QRectF(0, 0, 1, 0.9)}; });
+                 [&](int k) { return Source{manual_doc.get(), k, QRectF(0, 0, 1, 0.9), 0, QRectF(0, 0, 1, 0.9)}; });
   if (ran("split"))
     check_output(qpdf, "split", file("manual_split.pdf"),
-                 [&](int k) { return Source{&manual_doc, k / 2, QRectF(k % 2 ? 0.5 : 0, 0, 0.5, 1)}; });
+                 [&](int k) { return Source{manual_doc.get(), k / 2, QRectF(k % 2 ? 0.5 : 0, 0, 0.5, 1)}; });
   if (ran("rotate"))
-    check_output(qpdf, "rotate", file("manual_rotated.pdf"), [&](int k) { return Source{&manual_doc, k, QRectF(0, 0, 1, 1), 1}; });
+    check_output(qpdf, "rotate", file("manual_rotated.pdf"), [&](int k) { return Source{manual_doc.get(), k, QRectF(0, 0, 1, 1), 1}; });
   if (ran("blanks"))
     check_output(qpdf, "blanks", file("manual_blank.pdf"), [&](int k) {
-      return k == 0 || k == pages + 1 ? Source{} : Source{&manual_doc, k - 1};
+      return k == 0 || k == pages + 1 ? Source{} : Source{manual_doc.get(), k - 1};
     });
   if (ran("combine")) {
-    std::vector<std::unique_ptr<QPdfDocument>> part_docs;
+    std::vector<std::unique_ptr<pdfimpl::DrawnFile>> part_docs;
     check_output(qpdf, "combine", QDir(parts).filePath(QStringLiteral("part001_Combined.pdf")), [&](int k) {
-      auto d = std::make_unique<QPdfDocument>();
-      d->load(part_files[k / 100]);
-      part_docs.push_back(std::move(d));
+      part_docs.push_back(pdfimpl::open_drawn(part_files[k / 100]));
       return Source{part_docs.back().get(), k % 100};
     });
   }
@@ -836,24 +833,23 @@ int main(int argc, char** argv) {
       const int spread = page <= n / 2 ? page : n + 1 - page;
       const bool left = page <= n / 2 ? spread % 2 == 0 : spread % 2 == 1;
       const int side = spread - 1;
-      return Source{&spreads_doc, side, QRectF(left ? 0 : 0.5, 0, 0.5, 1)};
+      return Source{spreads_doc.get(), side, QRectF(left ? 0 : 0.5, 0, 0.5, 1)};
     });
   }
   // The named manual's outputs: pictures as for the others, and where their links lead.
-  QPdfDocument named_doc;
-  named_doc.load(file("manual_named.pdf"));
+  const std::unique_ptr<pdfimpl::DrawnFile> named_doc = pdfimpl::open_drawn(file("manual_named.pdf"));
   for (const LinkRow& row : link_rows) {
     const QString job = QString::fromStdString(row.job);
-    const int n = named_doc.pageCount();
+    const int n = named_doc ? named_doc->page_count() : 0;
     if (job == QLatin1String("reverse-n"))
-      check_output(qpdf, "reverse-n", row.ours_out, [&](int k) { return Source{&named_doc, n - 1 - k}; });
+      check_output(qpdf, "reverse-n", row.ours_out, [&](int k) { return Source{named_doc.get(), n - 1 - k}; });
     else if (job == QLatin1String("numbers-n"))
       check_output(qpdf, "numbers-n", row.ours_out,
-                   [&](int k) { return Source{&named_doc, k, QRectF(0, 0, 1, 0.9), 0, QRectF(0, 0, 1, 0.9)}; });
+                   [&](int k) { return Source{named_doc.get(), k, QRectF(0, 0, 1, 0.9), 0, QRectF(0, 0, 1, 0.9)}; });
     else if (job == QLatin1String("rotate-n"))
-      check_output(qpdf, "rotate-n", row.ours_out, [&](int k) { return Source{&named_doc, k, QRectF(0, 0, 1, 1), 1}; });
+      check_output(qpdf, "rotate-n", row.ours_out, [&](int k) { return Source{named_doc.get(), k, QRectF(0, 0, 1, 1), 1}; });
     else if (job == QLatin1String("combine-n"))
-      check_output(qpdf, "combine-n", row.ours_out, [&](int k) { return Source{&named_doc, k % n}; });
+      check_output(qpdf, "combine-n", row.ours_out, [&](int k) { return Source{named_doc.get(), k % n}; });
     const bool all = row.ours.read && row.ours.internal == row.expected && row.ours.explicit_page == row.expected &&
                      row.ours.right_page == row.ours.sampled;
     std::printf("    links, ours: %s; %s\n", bench::describe(row.ours).c_str(),

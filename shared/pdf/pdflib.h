@@ -187,6 +187,9 @@ public:
   // without C, M, Y or with full K, black separations, grey images, and the appearances of
   // annotations that print), rendered only where that cannot decide (shadings, patterns, colour images).
   bool IsGreyPage(int page);
+  // Why no page can be drawn (Qt PDF's module could not be loaded); empty where none was asked for
+  // yet or drawing works. A page a render had to judge was then judged colour.
+  static QString PagesCannotBeDrawn();
 
   struct Impl;  // opaque: defined by the implementation files
 

@@ -4,6 +4,7 @@
 #include "shared/failure_reason.h"
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_digest.h"
+#include "shared/pdf/pdflib_drawn.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/Pipeline.hh>
@@ -31,7 +32,6 @@
 #include <utility>
 #include <vector>
 
-class QPdfDocument;
 class QPDFMatrix;
 class QBuffer;
 class QFile;
@@ -647,8 +647,8 @@ struct OutputState {
   // written, as a sheet without its page would be reported as made.
   QString unplaceable;
 
-  // Rendering of input files, by path.
-  std::map<QString, std::shared_ptr<QPdfDocument>> render_docs;
+  // Rendering of input files, by path (null: Qt PDF cannot read the file).
+  std::map<QString, std::unique_ptr<pdfimpl::DrawnFile>> render_docs;
 
   // What each input object has become in the output, by (file, object): its stand-in, or the
   // object the output holds for it (a stream copy, the first copy of a page, an annotation made

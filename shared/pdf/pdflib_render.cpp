@@ -1,14 +1,13 @@
 // PdfLib: rendering pages of the output through Qt PDF, and the black-and-white page test.
 #include "shared/pdf/pdflib_bound.h"
+#include "shared/pdf/pdflib_drawn.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_input.h"
 #include "shared/pdf/pdflib_markup.h"
 #include "shared/pdf/pdflib_render.h"
 #include "shared/pdf/pdflib_walk.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QPdfDocument>
 
 #include <qpdf/Pl_Count.hh>
 #include <qpdf/Pl_Discard.hh>
@@ -26,8 +25,8 @@ namespace {
 // take gigabytes at 72 dpi, so such pages are rendered at a lower resolution instead.
 constexpr double kMaxRenderPixels = 40e6;
 
-QImage render_doc(QPdfDocument& doc, int index, double dpi) {
-  QSizeF pts = doc.pagePointSize(index);
+QImage render_doc(pdfimpl::DrawnFile& doc, int index, double dpi) {
+  QSizeF pts = doc.page_size(index);
   if (pts.isEmpty()) return {};
   const double pixels = pts.width() * pts.height() * (dpi / 72.0) * (dpi / 72.0);
   if (!(pixels <= kMaxRenderPixels)) dpi *= std::sqrt(kMaxRenderPixels / pixels);
@@ -553,12 +552,10 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
       // A plain copy of an input page: render the input, no need to serialise the output. Only a
       // file whose cross-reference stands as written: a damaged one is rendered as the layer reads
       // and writes it (Qt PDF's reader also leaks what it allocated for a file it cannot load).
-      auto& doc = d->render_docs[origin->file->path];
-      if (!doc) {
-        doc = std::make_shared<QPdfDocument>();
-        doc->load(origin->file->path);
-      }
-      if (doc->status() == QPdfDocument::Status::Ready) return render_doc(*doc, origin->page, dpi);
+      // Opened once a file (null where Qt PDF cannot read it: the output is drawn instead).
+      auto [at, first] = d->render_docs.try_emplace(origin->file->path);
+      if (first) at->second = pdfimpl::open_drawn(origin->file->path);
+      if (at->second) return render_doc(*at->second, origin->page, dpi);
     }
     // Anything else: the output as it stands, written to memory.
     QByteArray bytes;
@@ -599,14 +596,13 @@ QImage PdfLib::RenderPagePicture(int page, double dpi) {
     // That fails the job (told at the layer's boundary), not only the render.
     if (memory_ran_out) throw std::bad_alloc();
     if (!written) return {};
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&buf);
-    if (doc.status() != QPdfDocument::Status::Ready) return {};
-    return render_doc(doc, page - 1, dpi);
+    const std::unique_ptr<pdfimpl::DrawnFile> doc = pdfimpl::open_drawn(bytes);
+    if (!doc) return {};
+    return render_doc(*doc, page - 1, dpi);
   });
 }
+
+QString PdfLib::PagesCannotBeDrawn() { return pdfimpl::drawing_unavailable(); }
 
 bool PdfLib::IsGreyPage(int page) {
   Verdict v = pdf_guard(*d, Verdict::Unknown, [&] {

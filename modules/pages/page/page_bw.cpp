@@ -38,6 +38,12 @@ bool page::bw_color() {
     colour << !pdf.IsGreyPage(p);
     if (p % step == 0 || p == n) show_progress(p);
   }
+  // A page only a render could judge would be filed as colour unseen: nothing is written.
+  if (const QString why = PdfLib::PagesCannotBeDrawn(); !why.isEmpty()) {
+    pdf.FreePDF();
+    Module1::msgbox(QStringLiteral("Unable to separate the pages of ") + name + QStringLiteral("\r") + why);
+    return false;
+  }
   const SeparationPlan plan = separation_plan(colour, back->isChecked());
 
   auto write = [&](const QString& suffix, const QList<qint64>& pages) -> bool {

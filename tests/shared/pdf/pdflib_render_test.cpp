@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/pdf/pdflib.h"
+#include "shared/pdf/pdflib_drawn.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_probe.h"
 #include "support/reader_switch.h"
@@ -12,7 +13,12 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+
+#include <dlfcn.h>
+#include <zlib.h>
 
 #include <iterator>
 
@@ -153,6 +159,43 @@ TEST(PdfLibRender, PlainCopiesAndDrawnPagesRender) {
   EXPECT_TRUE(qpdf_check(dir.file("out.pdf")));
   PageRender r = render_pdf_page(dir.file("out.pdf"), 2);
   EXPECT_GT(r.at(65, 5).red(), 180);
+}
+
+// Qt PDF is loaded from its module beside the program the first time a page is drawn; a module that
+// is missing or is some other library is told, not a crash.
+TEST(PdfLibRender, TheDrawingModuleIsLoadedOnFirstUseOrSaysWhyNot) {
+  TestDir dir;
+  const QString in = dir.file("in.pdf");
+  FixturePage p;
+  p.w = 300;
+  p.h = 200;
+  ASSERT_TRUE(write_fixture(in, {p, p}));
+  const pdfimpl::DrawingModule beside =
+      pdfimpl::load_drawing_module(QDir(QCoreApplication::applicationDirPath()).filePath("libvorante_drawn.so"));
+  ASSERT_TRUE(beside.open) << beside.why.toStdString();
+  EXPECT_TRUE(beside.why.isEmpty());
+  std::unique_ptr<pdfimpl::DrawnFile> file = pdfimpl::open_drawn(in);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->page_count(), 2);
+  EXPECT_EQ(file->page_size(1), QSizeF(300, 200));
+  QFile f(in);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  file = pdfimpl::open_drawn(f.readAll());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->render(0, QSize(30, 20)).size(), QSize(30, 20));
+  EXPECT_FALSE(pdfimpl::open_drawn(QByteArray("%PDF-1.4 not a file")));
+  EXPECT_FALSE(pdfimpl::open_drawn(dir.file("absent.pdf")));
+  EXPECT_TRUE(PdfLib::PagesCannotBeDrawn().isEmpty());
+
+  const pdfimpl::DrawingModule missing = pdfimpl::load_drawing_module(dir.file("libvorante_drawn.so"));
+  EXPECT_FALSE(missing.open);
+  EXPECT_TRUE(missing.why.startsWith("Pages cannot be drawn: ")) << missing.why.toStdString();
+  EXPECT_TRUE(missing.why.contains(dir.file("libvorante_drawn.so"))) << missing.why.toStdString();
+  Dl_info zlib{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&zlibVersion), &zlib), 0);
+  const pdfimpl::DrawingModule other = pdfimpl::load_drawing_module(QString::fromLocal8Bit(zlib.dli_fname));
+  EXPECT_FALSE(other.open);
+  EXPECT_TRUE(other.why.endsWith("is not this program's drawing module.")) << other.why.toStdString();
 }
 
 TEST(PdfLibEdit, DrawingOnACopiedPageKeepsItsContentAndResources) {
