@@ -5,6 +5,7 @@
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_digest.h"
 #include "shared/pdf/pdflib_drawn.h"
+#include "shared/pdf/pdflib_kept.h"
 #include "shared/pdf/pdflib_walk.h"
 
 #include <qpdf/Pipeline.hh>
@@ -702,6 +703,29 @@ struct OutputState {
     int written = 0;
     int object = 0;
   };
+  // A finished page's /Contents items in order: one (a sheet's) held without a heap block of its own.
+  class ContentRefs {
+  public:
+    void push_back(const ContentRef& r) {
+      if (!one_ && all_.empty()) {
+        first_ = r;
+        one_ = true;
+        return;
+      }
+      if (one_) all_.push_back(first_);
+      one_ = false;
+      all_.push_back(r);
+    }
+    const ContentRef* begin() const { return one_ ? &first_ : all_.data(); }
+    const ContentRef* end() const { return one_ ? &first_ + 1 : all_.data() + all_.size(); }
+    const ContentRef& front() const { return *begin(); }
+    void shrink_to_fit() { all_.shrink_to_fit(); }
+
+  private:
+    bool one_ = false;  // first_ is the only item
+    ContentRef first_;
+    std::vector<ContentRef> all_;  // else every item
+  };
   // A finished page's dictionary as text, its references by the output objects' numbers in the
   // document: what is not /Contents (mostly that of the page before: held once among the list's
   // shared texts, up to a few thousand different ones), and its /Contents apart, since a stream
@@ -709,7 +733,7 @@ struct OutputState {
   struct PackedText {
     uint32_t rest = kNoSlot;  // the shared text, when it is one
     std::string text;         // else the text itself
-    std::vector<ContentRef> contents;
+    ContentRefs contents;
     enum : unsigned char { kNoContents, kOneStream, kArray } contents_kind = kNoContents;
   };
   struct PageSlot {
@@ -776,7 +800,7 @@ struct OutputState {
     void restore_numbers(const std::vector<int>& numbers);
     // A finished page's text; its part not /Contents.
     const PackedText& packed_text(uint32_t i) const { return packed_[slots_[i].packed]; }
-    const std::string& packed_rest(const PackedText& p) const { return p.rest == kNoSlot ? p.text : *rests_[p.rest]; }
+    std::string_view packed_rest(const PackedText& p) const { return p.rest == kNoSlot ? p.text : rests_.at(p.rest); }
     // Its text let go of (once written).
     void drop_text(uint32_t i);
 
@@ -787,7 +811,7 @@ struct OutputState {
     void keep_packed(uint32_t i, std::string text, PackedText p);
     // Whether text is the shared text kept last (a page's tiles, a run of sheets alike): p takes it.
     bool takes_last_rest(const std::string& text, PackedText& p) const {
-      if (last_rest_ == kNoSlot || *rests_[last_rest_] != text) return false;
+      if (last_rest_ == kNoSlot || rests_.at(last_rest_) != text) return false;
       p.rest = last_rest_;
       return true;
     }
@@ -802,8 +826,7 @@ struct OutputState {
     std::unordered_map<const ImportFile*, std::vector<int>> copies_;      // copies made, by input page
     std::vector<PackedText> packed_;      // the texts of finished pages, by PageSlot::packed
     std::vector<uint32_t> free_packed_;   // places in packed_ free for the next
-    std::vector<const std::string*> rests_;
-    std::unordered_map<std::string, uint32_t> rest_index_;
+    pdfimpl::KeptBytes rests_;  // the shared texts, each kept with its place in them plus 1
     uint32_t last_rest_ = kNoSlot;  // the shared text a page took last
   };
   PageList pages;
@@ -904,7 +927,7 @@ struct OutputState {
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> written_stand_ins;
   std::vector<QPDFObjectHandle> free_stand_ins;
 
-  std::unordered_map<std::string, int> written_contents;  // see page_content
+  pdfimpl::KeptBytes written_contents;  // see written_content
   std::string packed_content;  // written_content's compressed data, its buffer kept
 
   // Input annotations first copies of pages took as their own (see takes_input_annotation).

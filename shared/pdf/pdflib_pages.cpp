@@ -110,7 +110,7 @@ QPDFObjectHandle Impl::PageList::object(uint32_t i) {
   if (s.packed == kNoSlot) throw std::logic_error("a finished page's text is gone");  // only once written
   const PackedText p = std::move(packed_[s.packed]);
   drop_text(i);
-  give_object(i, QPDFObjectHandle::parse(d_->out.get(), packed_rest(p), "finished page"));
+  give_object(i, QPDFObjectHandle::parse(d_->out.get(), std::string(packed_rest(p)), "finished page"));
   QPDFObjectHandle page = s.object;
   auto item = [&](const ContentRef& r) {
     if (r.written) return d_->stand_for_written(r.written);
@@ -208,12 +208,12 @@ void Impl::PageList::keep_packed(uint32_t i, std::string text, PackedText p) {
   PageSlot& s = slots_[i];
   // The rest is mostly that of the page before (the same boxes and resources): held once.
   if (p.rest == kNoSlot && !takes_last_rest(text, p)) {
-    auto known = rest_index_.find(text);
-    if (known == rest_index_.end() && rest_index_.size() < 4096) {
-      known = rest_index_.emplace(std::move(text), static_cast<uint32_t>(rests_.size())).first;
-      rests_.push_back(&known->first);
+    uint32_t known = rests_.find(text);
+    if (!known && rests_.size() < 4096) {
+      known = static_cast<uint32_t>(rests_.size()) + 1;
+      rests_.add(text, known);
     }
-    if (known != rest_index_.end()) p.rest = last_rest_ = known->second;
+    if (known) p.rest = last_rest_ = known - 1;
     else p.text = std::move(text);
   }
   p.contents.shrink_to_fit();

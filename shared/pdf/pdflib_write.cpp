@@ -1581,8 +1581,8 @@ int PdfLib::Impl::written_content(const std::string& data) {
   // Equal contents are mostly the same sheet over and over, met early: a few thousand kept are
   // enough, and a long job of distinct pages holds no more than that.
   constexpr size_t kLargest = 64 * 1024, kKept = 1u << 20, kEntry = 96;
-  auto known = written_contents.find(data);
-  if (known != written_contents.end()) return known->second;
+  if (data.size() <= kLargest)
+    if (const uint32_t known = written_contents.find(data)) return static_cast<int>(known);
   OutputWriter* w = early_writer();
   if (!w) return 0;
   std::string& packed = packed_content;
@@ -1592,7 +1592,7 @@ int PdfLib::Impl::written_content(const std::string& data) {
   if (packed.capacity() > kLargest) std::string().swap(packed);  // a large page's is not held
   if (n && data.size() <= kLargest && sheet_content_bytes + data.size() + kEntry <= kKept) {
     sheet_content_bytes += data.size() + kEntry;
-    written_contents.emplace(data, n);
+    written_contents.add(data, static_cast<uint32_t>(n));
   }
   return n;
 }
