@@ -277,6 +277,71 @@ void md5_lanes(const uint32_t (*blocks)[16], unsigned char (*digests)[16]) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out[3]), _mm_unpackhi_epi64(t2, t3));
   }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight such MD5s in the eight lanes of the processor's 256-bit words, where it has them: half the
+// steps of md5_lanes<2> for the same eight keys (a book's links have a key each).
+#define VORANTE_MD5_EIGHT 1
+__attribute__((target("avx2"))) void md5_eight(const uint32_t (*blocks)[16], unsigned char (*digests)[16]) {
+  __m256i x[16];
+  for (int w = 0; w < 16; w += 4) {
+    __m128i half[2][4];
+    for (int h = 0; h < 2; ++h) {
+      const uint32_t(*m)[16] = blocks + 4 * h;
+      const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m[0][w])),
+                    r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m[1][w])),
+                    r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m[2][w])),
+                    r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m[3][w]));
+      const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3), t2 = _mm_unpackhi_epi32(r0, r1),
+                    t3 = _mm_unpackhi_epi32(r2, r3);
+      half[h][0] = _mm_unpacklo_epi64(t0, t1);
+      half[h][1] = _mm_unpackhi_epi64(t0, t1);
+      half[h][2] = _mm_unpacklo_epi64(t2, t3);
+      half[h][3] = _mm_unpackhi_epi64(t2, t3);
+    }
+    for (int i = 0; i < 4; ++i) x[w + i] = _mm256_set_m128i(half[1][i], half[0][i]);
+  }
+  const __m256i a0 = _mm256_set1_epi32(0x67452301), b0 = _mm256_set1_epi32(static_cast<int>(0xefcdab89)),
+                c0 = _mm256_set1_epi32(static_cast<int>(0x98badcfe)), d0 = _mm256_set1_epi32(0x10325476),
+                ones = _mm256_set1_epi32(-1);
+  __m256i a = a0, b = b0, c = c0, d = d0;
+#pragma GCC unroll 64
+  for (int i = 0; i < 64; ++i) {
+    const int sh = kMd5Shift[i / 16][i % 4];
+    const int g = i < 16 ? i : i < 32 ? (5 * i + 1) & 15 : i < 48 ? (3 * i + 5) & 15 : (7 * i) & 15;
+    __m256i f;
+    if (i < 16) f = _mm256_xor_si256(d, _mm256_and_si256(b, _mm256_xor_si256(c, d)));
+    else if (i < 32) f = _mm256_xor_si256(c, _mm256_and_si256(d, _mm256_xor_si256(b, c)));
+    else if (i < 48) f = _mm256_xor_si256(_mm256_xor_si256(b, c), d);
+    else f = _mm256_xor_si256(c, _mm256_or_si256(b, _mm256_xor_si256(d, ones)));
+    __m256i sum = _mm256_add_epi32(_mm256_add_epi32(a, f),
+                                   _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(kMd5T[i])), x[g]));
+    sum = _mm256_or_si256(_mm256_slli_epi32(sum, sh), _mm256_srli_epi32(sum, 32 - sh));
+    const __m256i was = d;
+    d = c;
+    c = b;
+    b = _mm256_add_epi32(b, sum);
+    a = was;
+  }
+  const __m256i fa = _mm256_add_epi32(a, a0), fb = _mm256_add_epi32(b, b0), fc = _mm256_add_epi32(c, c0),
+                fd = _mm256_add_epi32(d, d0);
+  // The lanes back to the messages' digests (each 128-bit half holds four messages).
+  const __m256i t0 = _mm256_unpacklo_epi32(fa, fb), t1 = _mm256_unpacklo_epi32(fc, fd),
+                t2 = _mm256_unpackhi_epi32(fa, fb), t3 = _mm256_unpackhi_epi32(fc, fd);
+  const __m256i m0 = _mm256_unpacklo_epi64(t0, t1), m1 = _mm256_unpackhi_epi64(t0, t1),
+                m2 = _mm256_unpacklo_epi64(t2, t3), m3 = _mm256_unpackhi_epi64(t2, t3);
+  const __m256i in_order[4] = {m0, m1, m2, m3};
+  for (int i = 0; i < 4; ++i) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digests[i]), _mm256_castsi256_si128(in_order[i]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digests[4 + i]), _mm256_extracti128_si256(in_order[i], 1));
+  }
+}
+
+bool has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 #endif
 #endif
 
@@ -423,6 +488,10 @@ void string_keys(const FileKey& k, const QPDFObjGen* objects, size_t n, DataKey*
     at += count;
   };
   if (keys_per_object(k) && k.key.size() <= 46) {
+#if defined(VORANTE_MD5_EIGHT)
+    if (has_avx2())
+      for (; at + 8 <= n;) made(8, md5_eight);
+#endif
     for (; at + 8 <= n;) made(8, md5_lanes<2>);
     if (at + 4 <= n) made(4, md5_lanes<1>);
   }
@@ -616,10 +685,12 @@ void rc4_state(std::string_view key, unsigned char* state) {
 
 // RC4's output from the state s (consumed: each object's data start from its key again) XORed into
 // the n bytes at data. Where the processor is x86-64, sixteen steps at a time as the compiler cannot
-// write them: i is a displacement of the unrolled steps, j and t + u indexes in byte registers whose
-// other bytes stay zero, the output XORed into the data in place (eight instructions a byte, where
-// the compiler's take some seventeen and libcrypto's nine). The last few bytes are run as a whole
-// round on a copy (the state is not used again).
+// write them: i is a displacement of the unrolled steps, j and t + u added up in whole registers and
+// cut to their low byte, the output XORed into the data in place (ten instructions a byte, where the
+// compiler's take some seventeen). Sums kept in byte registers take two instructions fewer but,
+// measured on an AMD EPYC, three to five times as long: each step's j waits on a partial register's
+// merge. The last bytes, where more than a few, are run as a whole round on a copy (the state is
+// not used again).
 void rc4_xor(unsigned char* s, unsigned char* data, size_t n) {
   uint64_t i = 1, j = 0;  // the step's i, and j so far
   auto step = [&](unsigned char& byte) {
@@ -638,17 +709,19 @@ void rc4_xor(unsigned char* s, unsigned char* data, size_t n) {
         ".set .Lvorante_rc4_at, 0\n\t"
         ".rept 16\n\t"
         "movzbl .Lvorante_rc4_at(%[s],%[i]), %%eax\n\t"
-        "addb %%al, %b[j]\n\t"
+        "addl %%eax, %k[j]\n\t"
+        "movzbl %b[j], %k[j]\n\t"
         "movzbl (%[s],%[j]), %%ecx\n\t"
         "movb %%cl, .Lvorante_rc4_at(%[s],%[i])\n\t"
         "movb %%al, (%[s],%[j])\n\t"
-        "addb %%cl, %%al\n\t"
+        "addl %%ecx, %%eax\n\t"
+        "movzbl %%al, %%eax\n\t"
         "movzbl (%[s],%%rax), %%eax\n\t"
         "xorb %%al, .Lvorante_rc4_at(%[at])\n\t"
         ".set .Lvorante_rc4_at, .Lvorante_rc4_at + 1\n\t"
         ".endr\n\t"
         "addq $16, %[at]\n\t"
-        "addb $16, %b[i]\n\t"
+        "addq $16, %[i]\n\t"
         "subq $1, %[count]\n\t"
         "jnz 1b\n\t"
         : [at] "+r"(at), [i] "+r"(i), [j] "+r"(j), [count] "+r"(count)
@@ -667,7 +740,8 @@ void rc4_xor(unsigned char* s, unsigned char* data, size_t n) {
     done += 16 * count;
     i &= 0xff;
   }
-  if (done < n && i <= 240) {
+  // A few last bytes step by step (a string's tail: a round on a copy costs some twelve steps' worth).
+  if (n - done > 12 && i <= 240) {
     unsigned char last[16] = {};
     std::memcpy(last, data + done, n - done);
     rounds(last, 1);
@@ -710,8 +784,8 @@ private:
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// AES-128's decryption by the processor's AES instructions, where it has them: each object has a
-// key of its own, which these schedule in a few dozen instructions (nettle's C takes some two
+// AES's decryption by the processor's AES instructions, where it has them: each object of AES-128
+// has a key of its own, which these schedule in a few dozen instructions (nettle's C takes some two
 // thousand, more than the rest of the string's reading).
 #define VORANTE_AES_INSTRUCTIONS 1
 namespace aesni {
@@ -743,6 +817,36 @@ __attribute__((target("aes,sse2"))) void schedule(const char* key, __m128i* out)
   out[10] = k[0];
 }
 
+// An odd round key of a 256-bit key: from the last word of the one before through SubWord, without
+// RotWord or a round constant.
+__attribute__((target("aes,sse2"))) inline __m128i odd(__m128i before, __m128i last) {
+  return expand(before, _mm_shuffle_epi32(_mm_aeskeygenassist_si128(last, 0), 0xaa));
+}
+
+// The decryption's round keys of a 256-bit key (AES-256's strings are all under the file's key, and
+// nettle's rounds through its generic CBC cost more than the short strings they decrypt).
+__attribute__((target("aes,sse2"))) void schedule256(const char* key, __m128i* out) {
+  __m128i k[15];
+  k[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
+  k[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + 16));
+  k[2] = expand(k[0], _mm_aeskeygenassist_si128(k[1], 0x01));
+  k[3] = odd(k[1], k[2]);
+  k[4] = expand(k[2], _mm_aeskeygenassist_si128(k[3], 0x02));
+  k[5] = odd(k[3], k[4]);
+  k[6] = expand(k[4], _mm_aeskeygenassist_si128(k[5], 0x04));
+  k[7] = odd(k[5], k[6]);
+  k[8] = expand(k[6], _mm_aeskeygenassist_si128(k[7], 0x08));
+  k[9] = odd(k[7], k[8]);
+  k[10] = expand(k[8], _mm_aeskeygenassist_si128(k[9], 0x10));
+  k[11] = odd(k[9], k[10]);
+  k[12] = expand(k[10], _mm_aeskeygenassist_si128(k[11], 0x20));
+  k[13] = odd(k[11], k[12]);
+  k[14] = expand(k[12], _mm_aeskeygenassist_si128(k[13], 0x40));
+  out[0] = k[14];
+  for (int r = 1; r < 14; ++r) out[r] = _mm_aesimc_si128(k[14 - r]);
+  out[14] = k[0];
+}
+
 // The same of four keys at once (n of them), the four chains of rounds side by side: each object of
 // a book has a key of its own, and a round waits on the one before it.
 __attribute__((target("aes,sse2"))) void schedule4(const char* const* keys, size_t n, __m128i (*out)[11]) {
@@ -771,14 +875,16 @@ __attribute__((target("aes,sse2"))) void schedule4(const char* const* keys, size
   }
 }
 
+// CBC decryption by the round keys of schedule (kRounds 10) or schedule256 (14).
+template <int kRounds = 10>
 __attribute__((target("aes,sse2"))) void cbc_decrypt(const __m128i* rounds, const unsigned char* iv,
                                                      const unsigned char* in, size_t size, unsigned char* out) {
   __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv));
   for (size_t at = 0; at + 16 <= size; at += 16) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
     __m128i x = _mm_xor_si128(c, rounds[0]);
-    for (int r = 1; r < 10; ++r) x = _mm_aesdec_si128(x, rounds[r]);
-    x = _mm_aesdeclast_si128(x, rounds[10]);
+    for (int r = 1; r < kRounds; ++r) x = _mm_aesdec_si128(x, rounds[r]);
+    x = _mm_aesdeclast_si128(x, rounds[kRounds]);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_xor_si128(x, before));
     before = c;
   }
@@ -804,15 +910,18 @@ public:
       std::memcpy(key_, key.data(), size_);
       const auto* k = reinterpret_cast<const uint8_t*>(key.data());
 #ifdef VORANTE_AES_INSTRUCTIONS
-      if (size_ == 16 && aesni::usable()) aesni::schedule(key_, rounds_);
-      else
+      if (aesni::usable()) {
+        if (size_ == 16) aesni::schedule(key_, rounds_);
+        else aesni::schedule256(key_, rounds_);
+      } else
 #endif
       if (size_ == 16) aes128_set_decrypt_key(&aes128_, k);
       else aes256_set_decrypt_key(&aes256_, k);
     }
 #ifdef VORANTE_AES_INSTRUCTIONS
-    if (size_ == 16 && aesni::usable()) {
-      aesni::cbc_decrypt(rounds_, iv, in, size, out);
+    if (aesni::usable()) {
+      if (size_ == 16) aesni::cbc_decrypt(rounds_, iv, in, size, out);
+      else aesni::cbc_decrypt<14>(rounds_, iv, in, size, out);
       return true;
     }
 #endif
@@ -831,7 +940,7 @@ private:
   aes128_ctx aes128_{};
   aes256_ctx aes256_{};
 #ifdef VORANTE_AES_INSTRUCTIONS
-  __m128i rounds_[11];
+  __m128i rounds_[15];
 #endif
 };
 

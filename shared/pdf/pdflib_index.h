@@ -77,7 +77,7 @@ bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out
 // A signature's dictionary keeps its /Contents as stored: a reader of an encrypted object that
 // decrypted strings and met that name gives the object up (signature_met), and QPDF reads it.
 bool is_escaped_sig_name(const char* s, const char* e);
-inline bool is_sig_name(const char* s, const char* e) {
+[[gnu::always_inline]] inline bool is_sig_name(const char* s, const char* e) {
   const size_t n = static_cast<size_t>(e - s);
   if (n == 4) return std::memcmp(s, "/Sig", 4) == 0;
   // Spelled with escapes: six bytes ("/S#69g") to ten ("/#53#69#67"), an 'S' or an escape first,

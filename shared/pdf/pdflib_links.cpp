@@ -238,10 +238,15 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   if (met.sig && !met.at.empty()) return false;
   // The dictionary's text with its strings decrypted, as the byte reader writes them, into room
   // kept from link to link (the layer is used from one thread), each key and value (the action's
-  // in place too) a view of it: a reader keeps the text in one copy. Each string's end in the
-  // stored text is noted with where what follows it lies in that text.
+  // in place too) a view of it: a reader keeps the text in one copy.
   static std::string plain, bytes;
-  static std::vector<std::pair<const char*, size_t>> moved;
+  // Each string's end in the stored text, and how much further on than in the stored text what
+  // follows it lies in plain (the strings before it and it moved so much, as offsets from start).
+  struct Moved {
+    const char* end;
+    ptrdiff_t shift;
+  };
+  static std::vector<Moved> moved;
   plain.clear();
   moved.clear();
   const char* copied = start;  // the stored text copied up to here
@@ -250,29 +255,28 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
     if (!decrypt_string(strings, from, to, bytes)) return false;
     put_literal_string(plain, bytes);
     copied = to;
-    moved.emplace_back(to, plain.size());
+    moved.push_back(Moved{to, static_cast<ptrdiff_t>(plain.size()) - (to - start)});
   }
   plain.append(copied, static_cast<size_t>(after - copied));
   // The views, in the order of the text, moved into it: each by how far the strings before it
-  // moved what follows them.
+  // moved what follows them. A key and its value have no string between them (only the key's
+  // name and white space), so that they move alike.
+  const Moved* const last = moved.data() + moved.size();
   for (std::vector<EntryText>* views : {&entries, nested}) {
     if (!views) continue;
-    size_t passed = 0;
-    const char* was = start;         // the end of the last string passed, in the stored text
-    const char* now = plain.data();  // and where it lies in plain
-    auto place = [&passed, &was, &now](const char* q) {
-      for (; passed < moved.size() && moved[passed].first <= q; ++passed) {
-        was = moved[passed].first;
-        now = plain.data() + moved[passed].second;
-      }
-      return now + (q - was);
+    const Moved* next = moved.data();
+    ptrdiff_t shift = 0;
+    auto offset = [&next, &shift, last, start](const char* q) {
+      for (; next < last && next->end <= q; ++next) shift = next->shift;
+      return (q - start) + shift;
     };
+    char* const text = plain.data();
     for (EntryText& en : *views) {
-      const char* key = place(en.key.data());
-      const char* value = place(en.value.data());
-      const char* end = place(en.value.data() + en.value.size());
-      en.key = std::string_view(key, en.key.size());
-      en.value = std::string_view(value, static_cast<size_t>(end - value));
+      const ptrdiff_t key = offset(en.key.data());
+      const ptrdiff_t value = key + (en.value.data() - en.key.data());
+      const ptrdiff_t end = offset(en.value.data() + en.value.size());
+      en.key = std::string_view(text + key, en.key.size());
+      en.value = std::string_view(text + value, static_cast<size_t>(end - value));
     }
   }
   if (whole) *whole = plain;

@@ -543,6 +543,17 @@ TEST(EncryptedKeys, EachObjectsKeyIsTheOneQpdfMakes) {
       EXPECT_EQ(pdfimpl::string_key(*key, og).key, want_strings) << int(lock) << " " << og.unparse(' ');
       EXPECT_EQ(pdfimpl::stream_key(*key, og, "").key, want_streams) << int(lock) << " " << og.unparse(' ');
     }
+    // Made together, as a page's annotations are: each batch size to past two rounds of eight.
+    std::vector<QPDFObjGen> objects;
+    for (int i = 0; i < 21; ++i) objects.emplace_back(1 + i * 4099 + (i % 3) * 0x10000, i % 5 == 4 ? 0x101 * i : 0);
+    for (size_t n = 1; n <= objects.size(); ++n) {
+      std::vector<pdfimpl::DataKey> made(n);
+      pdfimpl::string_keys(*key, objects.data(), n, made.data());
+      for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(made[i].key, QPDF::compute_data_key(q.getEncryptionKey(), objects[i].getObj(), objects[i].getGen(),
+                                                      strings == QPDF::e_aes || v >= 5, v, r))
+            << int(lock) << " " << n << " " << i;
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <nettle/aes.h>
+#include <nettle/cbc.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,7 +66,8 @@ TEST(Ciphers, Rc4GivesTheKnownKeystreamAtEveryLengthAndPath) {
       pdfimpl::schedule_keys(batch.data(), n, schedules.data());
       batches.emplace_back(schedules.end() - static_cast<std::ptrdiff_t>(size), schedules.end());
     }
-    for (size_t n : {0, 1, 5, 15, 16, 17, 31, 33, 239, 240, 241, 255, 256, 257, 271, 1000, 4112}) {
+    for (size_t n : {0, 1, 2, 5, 8, 11, 12, 13, 14, 15, 16, 17, 27, 28, 29, 31, 33, 239, 240, 241, 250, 255, 256, 257, 271,
+                     1000, 4112}) {
       std::string data(n, '\0'), want(n, '\0');
       for (size_t i = 0; i < n; ++i) {
         data[i] = static_cast<char>(i * 7 + 3);
@@ -79,5 +83,87 @@ TEST(Ciphers, Rc4GivesTheKnownKeystreamAtEveryLengthAndPath) {
         EXPECT_EQ(got, want) << "scheduled string of " << n;
       }
     }
+  }
+}
+
+// AES-CBC strings and streams as an encrypted file holds them (a vector, then whole blocks, the
+// last padded), AES-128 (a key of each object) and AES-256 (the file's), by every path: SP 800-38A's
+// CBC vector decrypted first, then data of every length up to a few blocks that nettle encrypted,
+// read back by decrypt, by decrypt_string_data with the key kept and, for AES-128, with the key
+// scheduled in a batch. Padding that does not hold is refused.
+TEST(Ciphers, AesDecryptsKnownAndPaddedDataOnEveryPath) {
+  const std::string iv = unhex("000102030405060708090a0b0c0d0e0f");
+  const std::string block = unhex("6bc1bee22e409f96e93d7e117393172a");
+  const struct {
+    std::string key, first;  // the key, and the vector's first block encrypted under it
+  } keys[] = {
+      {unhex("2b7e151628aed2a6abf7158809cf4f3c"), unhex("7649abac8119b246cee98e9b12e9197d")},
+      {unhex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4"),
+       unhex("f58c4c04d6e5f1ba779eabfb5f7bfbd6")},
+  };
+  for (const auto& [key_bytes, first] : keys) {
+    SCOPED_TRACE(key_bytes.size() * 8);
+    pdfimpl::DataKey key;
+    key.cipher = pdfimpl::Cipher::kAes;
+    key.key = key_bytes;
+    // A second key to run between, so that the one kept is told from the one asked for.
+    pdfimpl::DataKey other = key;
+    std::string other_bytes = key_bytes;
+    other_bytes[0] = static_cast<char>(other_bytes[0] ^ 1);
+    other.key = other_bytes;
+    auto encrypt = [&](const std::string& plain) {
+      std::string padded = plain;
+      padded.append(16 - plain.size() % 16, static_cast<char>(16 - plain.size() % 16));
+      std::string out = iv + std::string(padded.size(), '\0');
+      uint8_t vector[16];
+      std::memcpy(vector, iv.data(), 16);
+      auto* to = reinterpret_cast<uint8_t*>(out.data() + 16);
+      const auto* from = reinterpret_cast<const uint8_t*>(padded.data());
+      if (key_bytes.size() == 16) {
+        aes128_ctx c;
+        aes128_set_encrypt_key(&c, reinterpret_cast<const uint8_t*>(key_bytes.data()));
+        cbc_encrypt(&c, reinterpret_cast<nettle_cipher_func*>(aes128_encrypt), 16, vector, padded.size(), to, from);
+      } else {
+        aes256_ctx c;
+        aes256_set_encrypt_key(&c, reinterpret_cast<const uint8_t*>(key_bytes.data()));
+        cbc_encrypt(&c, reinterpret_cast<nettle_cipher_func*>(aes256_encrypt), 16, vector, padded.size(), to, from);
+      }
+      return out;
+    };
+    const std::string known = encrypt(block);
+    ASSERT_EQ(known.substr(16, 16), first);
+    std::vector<unsigned char> scheduled(pdfimpl::schedule_size(key));
+    if (!scheduled.empty()) {
+      const pdfimpl::DataKey batch[3] = {other, key, other};
+      std::vector<unsigned char> all(3 * scheduled.size());
+      pdfimpl::schedule_keys(batch, 3, all.data());
+      std::copy(all.begin() + static_cast<std::ptrdiff_t>(scheduled.size()),
+                all.begin() + static_cast<std::ptrdiff_t>(2 * scheduled.size()), scheduled.begin());
+    }
+    std::string plain;
+    for (size_t n = 0; n <= 70; ++n) {
+      plain.resize(n);
+      for (size_t i = 0; i < n; ++i) plain[i] = static_cast<char>(i * 37 + n);
+      const std::string data = n == 16 ? known : encrypt(plain);
+      const std::string& want = n == 16 ? block : plain;
+      std::string got;
+      ASSERT_TRUE(pdfimpl::decrypt(key, data.data(), data.size(), got)) << n;
+      EXPECT_EQ(got, want) << "stream of " << n;
+      (void)pdfimpl::decrypt_string_data(other, data.data(), data.size(), got);  // its padding may not hold
+      ASSERT_TRUE(pdfimpl::decrypt_string_data(key, data.data(), data.size(), got)) << n;
+      EXPECT_EQ(got, want) << "string of " << n;
+      if (!scheduled.empty()) {
+        ASSERT_TRUE(pdfimpl::decrypt_string_data(key, data.data(), data.size(), got, scheduled.data())) << n;
+        EXPECT_EQ(got, want) << "scheduled string of " << n;
+      }
+    }
+    // The last block's padding broken: refused on every path.
+    std::string bad = encrypt("twelve bytes");
+    bad[15] = static_cast<char>(bad[15] ^ 0x40);  // the vector's last byte: the padding's last byte 4 made 0x44
+    std::string got;
+    EXPECT_FALSE(pdfimpl::decrypt(key, bad.data(), bad.size(), got));
+    EXPECT_FALSE(pdfimpl::decrypt_string_data(key, bad.data(), bad.size(), got));
+    // Not a vector and whole blocks.
+    EXPECT_FALSE(pdfimpl::decrypt_string_data(key, known.data(), known.size() - 1, got));
   }
 }
