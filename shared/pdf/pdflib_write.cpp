@@ -978,7 +978,7 @@ private:
       const std::string_view value = link.of(e.value);
       if (e.kind == Entry::kFinal) {
         s += value;
-      } else if (e.kind == Entry::kRaw && pdfimpl::raw_plain(value)) {
+      } else if (e.kind == Entry::kRaw && (e.plain >= 0 ? e.plain == 1 : pdfimpl::raw_plain(value))) {
         s += value;  // a border, a box, a name: nothing to renumber
       } else if (e.kind == Entry::kRaw) {
         ok = pdfimpl::raw_copy_text(value, s, ref);
