@@ -434,7 +434,7 @@ struct Inputs {
       bool waits(size_t i, uint32_t& obj) const;
       void seal();
       size_t size() const { return sealed_ ? count_ : dests.size(); }
-      const Dest* find(std::string_view key) const;
+      std::optional<Dest> find(std::string_view key) const;
       std::string_view view_of(const Dest& d, uint32_t& gen) const;
       void clear() {
         const int k = known;
@@ -443,16 +443,16 @@ struct Inputs {
       }
 
     private:
-      std::string keys;              // each key added: its length (see put_varint) and its bytes
+      // Each key added: its length (see put_varint), its bytes and (once sealed) its destination's
+      // bytes, so that a lookup reads the slot, the key with its destination, and its view.
+      std::string keys;
       std::vector<uint32_t> key_at;  // while building: where each key lies in keys
       std::vector<Dest> dests;       // while building, by key
-      // Sealed: open addressing by key hash, each slot the hash's high half, where its key lies in
-      // keys (kEmpty none) and its destination side by side, so that a lookup reads the slot, the
-      // key's bytes and its view; at most two thirds full, the first of equal keys kept.
+      // Sealed: open addressing by key hash, each slot the hash's high half and where its key lies
+      // in keys (kEmpty none); at most two thirds full, the first of equal keys kept.
       struct Slot {
         uint32_t tag = 0;
         uint32_t key = kEmpty;
-        Dest dest;
       };
       std::vector<Slot> hashed;
       static constexpr uint32_t kEmpty = UINT32_MAX;

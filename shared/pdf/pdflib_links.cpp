@@ -235,7 +235,8 @@ public:
     // Where two entries were read into nested, only the last one's are kept: none is taken.
     if (nests_ > 1) n = std::min(n, first_nest_);
     if (n == 0) return false;
-    for (size_t k = 0; k < n; ++k) entries.push_back(view(p, at_[k], at_[k].plain));
+    entries.resize(n);  // empty before: room kept from link to link
+    for (size_t k = 0; k < n; ++k) entries[k] = view(p, at_[k], at_[k].plain);
     if (nested_of_ < n)
       for (const At& a : nested_at_) nested->push_back(view(p, a, -1));
     p += at_[n].key;
@@ -687,7 +688,7 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
   const NamedDests& named = layer.named_dests(f, in_tree);
   if (named.known < 0) return false;
   out.clear();
-  const NamedDests::Dest* d = named.find(key);
+  const std::optional<NamedDests::Dest> d = named.find(key);
   if (!d || d->obj == NamedDests::kNone) return true;
   if (d->obj == NamedDests::kAskQpdf) return false;
   uint32_t gen = 0;
@@ -751,7 +752,7 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
     ++pdfimpl::read_counts().names_through_qpdf;
     return qpdf_named_dest(f, name);
   }
-  const NamedDests::Dest* d = named.find(in_tree ? name.getUTF8Value() : name.getName().substr(1));
+  const std::optional<NamedDests::Dest> d = named.find(in_tree ? name.getUTF8Value() : name.getName().substr(1));
   if (!d || d->obj == NamedDests::kNone) return QPDFObjectHandle::newNull();
   if (d->obj == NamedDests::kAskQpdf) return qpdf_named_dest(f, name);
   uint32_t gen = 0;  // a page number's: the number
@@ -938,6 +939,7 @@ bool PdfLib::Impl::ImportFile::NamedDests::add(std::string_view key) {
   key_at.push_back(static_cast<uint32_t>(keys.size()));
   put_varint(keys, key.size());
   keys.append(key);
+  keys.append(sizeof(Dest), '\0');  // its destination's place, written when sealed
   dests.push_back(Dest{});
   return true;
 }
@@ -1004,7 +1006,8 @@ void PdfLib::Impl::ImportFile::NamedDests::seal() {
         }
       }
       if (again) continue;
-      hashed[s] = Slot{tag, key_at[i], dests[i]};
+      hashed[s] = Slot{tag, key_at[i]};
+      std::memcpy(keys.data() + at + len, &dests[i], sizeof(Dest));
       ++count_;
     }
   }
@@ -1014,19 +1017,24 @@ void PdfLib::Impl::ImportFile::NamedDests::seal() {
   views.shrink_to_fit();
 }
 
-const PdfLib::Impl::ImportFile::NamedDests::Dest* PdfLib::Impl::ImportFile::NamedDests::find(std::string_view k) const {
-  if (hashed.empty()) return nullptr;
+std::optional<PdfLib::Impl::ImportFile::NamedDests::Dest> PdfLib::Impl::ImportFile::NamedDests::find(
+    std::string_view k) const {
+  if (hashed.empty()) return std::nullopt;
   const uint64_t h = std::hash<std::string_view>{}(k);
   const uint32_t tag = static_cast<uint32_t>(h >> 32);
   const size_t mask = hashed.size() - 1;
   for (size_t s = static_cast<size_t>(h) & mask;; s = (s + 1) & mask) {
     const Slot& slot = hashed[s];
-    if (slot.key == kEmpty) return nullptr;
+    if (slot.key == kEmpty) return std::nullopt;
     if (slot.tag != tag) continue;
     // Confirmed against the stored bytes: the length (mostly one byte) and the key.
     size_t at = slot.key;
     const size_t n = read_varint(keys, at);
-    if (n == k.size() && std::memcmp(keys.data() + at, k.data(), n) == 0) return &slot.dest;
+    if (n == k.size() && std::memcmp(keys.data() + at, k.data(), n) == 0) {
+      Dest d;
+      std::memcpy(&d, keys.data() + at + n, sizeof(Dest));
+      return d;
+    }
   }
 }
 
@@ -1560,6 +1568,29 @@ bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string
   return true;
 }
 
+// The same as places in in, which entries are views of (null and absent ones empty): no copy.
+bool spans_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3], std::string_view in,
+              PdfLib::Impl::TextLink::Span (&values)[3]) {
+  for (auto& v : values) v = {};
+  for (const pdfimpl::EntryText& en : entries) {
+    const std::string_view key = en.key;
+    for (char c : key)
+      if (c == '#') return false;
+    for (int k = 0; k < 3; ++k) {
+      const std::string_view want = keys[k];
+      const size_t n = key.size();
+      if (n != want.size() || (n > 0 && key[0] != want[0]) || (n > 1 && key[1] != want[1]) ||
+          (n > 2 && std::memcmp(key.data() + 2, want.data() + 2, n - 2) != 0))
+        continue;
+      std::string_view v = en.value;
+      if (!v.empty() && (pdfimpl::is_space(v.front()) || pdfimpl::is_space(v.back()))) v = pdfimpl::trimmed(v);
+      if (pdfimpl::is_word(v, "null")) values[k] = {};  // as good as absent
+      else values[k] = PdfLib::Impl::TextLink::Span{static_cast<uint32_t>(v.data() - in.data()), static_cast<uint32_t>(v.size())};
+    }
+  }
+  return true;
+}
+
 // The same of an action given as its text, read in one pass where it can be.
 bool action_values(std::string_view action, const std::string_view (&keys)[3], std::string (&values)[3]) {
   static std::vector<pdfimpl::EntryText> entries;
@@ -1644,6 +1675,8 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   static const std::string_view action_keys[] = {"/S", "/D", "/Next"};
   static std::string v[3];
   bool action_read = false;
+  // An action read in place: its values' places in link.text (which begins with in), else v.
+  TextLink::Span in_place[3];
   bool read = pdfimpl::quick_object_entries(*f.index, og, quick, "/A", &nested, &in);
   if (read && !in.empty()) {
     if (in.size() >= UINT32_MAX / 2) return -1;
@@ -1651,7 +1684,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   }
   for (size_t k = 0; read && k < quick.size(); ++k) read = entry(quick[k].key, quick[k].value, quick[k].plain);
   if (read && !in.empty() && at[kA] >= 0 && link.of(link.entries[static_cast<size_t>(at[kA])].value).starts_with("<<")) {
-    action_read = values_of(nested, action_keys, v);
+    action_read = spans_of(nested, action_keys, in, in_place);
     // Where its one /D lies in the text (the writer copies the rest of the action alone).
     const pdfimpl::EntryText* only = nullptr;
     int ds = 0;
@@ -1715,9 +1748,10 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     const std::string_view written = link.of(action->value);
     if (!written.starts_with("<<")) return -1;  // given by reference: through QPDF
     if (!action_read && !action_values(written, action_keys, v)) return -1;
+    auto value = [&](int k) { return action_read ? link.of(in_place[k]) : std::string_view(v[k]); };
     // A chain that may hold a GoTo is relinked through QPDF: only one action after this one that
     // is none and ends the chain is written as it stands.
-    if (const std::string_view next = pdfimpl::trimmed(v[2]); !next.empty()) {
+    if (const std::string_view next = pdfimpl::trimmed(value(2)); !next.empty()) {
       static const std::string_view next_keys[] = {"/S", "/Next"};
       std::string n[2];
       QPDFObjGen r;
@@ -1725,7 +1759,9 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
           pdfimpl::trimmed(n[0]) == "/GoTo" || !n[1].empty())
         return -1;
     }
-    if (pdfimpl::is_word(pdfimpl::trimmed(v[0]), "/GoTo") && !settle(*action, pdfimpl::trimmed(v[1]), Entry::kAction, action->dest))
+    // The destination's text is read before the text grows (settle copies what it keeps).
+    if (pdfimpl::is_word(pdfimpl::trimmed(value(0)), "/GoTo") &&
+        !settle(*action, pdfimpl::trimmed(value(1)), Entry::kAction, action->dest))
       return -1;
   }
   ++pdfimpl::read_counts().links_as_text;
