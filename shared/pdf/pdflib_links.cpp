@@ -708,8 +708,10 @@ void text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl*
   out.clear();
   sure = true;
   if (text.empty()) return;
-  // Read straight from the text, as it mostly is: an array of a page and numbers and names, or a name.
-  if (pdfimpl::RawDest raw; pdfimpl::raw_dest(text, raw)) {
+  // Read straight from the text, as it mostly is: an array of a page and numbers and names, or a
+  // name (a string or name is never the array raw_dest reads: not tried).
+  const char lead = text[0];
+  if (pdfimpl::RawDest raw; lead != '(' && lead != '/' && lead != '<' && pdfimpl::raw_dest(text, raw)) {
     if (raw.first == pdfimpl::RawDest::kPage) out.page = f.index_of(raw.page);
     else if (raw.first == pdfimpl::RawDest::kNumber) out.page = numbered_page(f, raw.number);
     out.view = std::move(raw.view);
