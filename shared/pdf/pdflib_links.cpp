@@ -1546,10 +1546,11 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
 
 namespace {
 
-// The values of keys among a dictionary's entries, as raw_text_values gives them.
-bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3],
-               std::string (&values)[3]) {
-  for (std::string& v : values) v.clear();
+// Each value of keys among a dictionary's entries as raw_text_values gives it, to put(k, value)
+// (a null one empty: as good as absent; the last of a key given twice last); false where a key is
+// spelled with escapes.
+template <class Put>
+bool each_value(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3], Put put) {
   for (const pdfimpl::EntryText& en : entries) {
     const std::string_view key = en.key;
     for (char c : key)
@@ -1563,34 +1564,28 @@ bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string
         continue;
       std::string_view v = en.value;
       if (!v.empty() && (pdfimpl::is_space(v.front()) || pdfimpl::is_space(v.back()))) v = pdfimpl::trimmed(v);
-      if (pdfimpl::is_word(v, "null")) values[k].clear();  // as good as absent
-      else values[k].assign(v);
+      put(k, pdfimpl::is_word(v, "null") ? std::string_view() : v);
     }
   }
   return true;
+}
+
+// The values of keys among a dictionary's entries, as raw_text_values gives them.
+bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3],
+               std::string (&values)[3]) {
+  for (std::string& v : values) v.clear();
+  return each_value(entries, keys, [&](int k, std::string_view v) { values[k].assign(v); });
 }
 
 // The same as places in in, which entries are views of (null and absent ones empty): no copy.
 bool spans_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3], std::string_view in,
               PdfLib::Impl::TextLink::Span (&values)[3]) {
   for (auto& v : values) v = {};
-  for (const pdfimpl::EntryText& en : entries) {
-    const std::string_view key = en.key;
-    for (char c : key)
-      if (c == '#') return false;
-    for (int k = 0; k < 3; ++k) {
-      const std::string_view want = keys[k];
-      const size_t n = key.size();
-      if (n != want.size() || (n > 0 && key[0] != want[0]) || (n > 1 && key[1] != want[1]) ||
-          (n > 2 && std::memcmp(key.data() + 2, want.data() + 2, n - 2) != 0))
-        continue;
-      std::string_view v = en.value;
-      if (!v.empty() && (pdfimpl::is_space(v.front()) || pdfimpl::is_space(v.back()))) v = pdfimpl::trimmed(v);
-      if (pdfimpl::is_word(v, "null")) values[k] = {};  // as good as absent
-      else values[k] = PdfLib::Impl::TextLink::Span{static_cast<uint32_t>(v.data() - in.data()), static_cast<uint32_t>(v.size())};
-    }
-  }
-  return true;
+  return each_value(entries, keys, [&](int k, std::string_view v) {
+    values[k] = v.empty() ? PdfLib::Impl::TextLink::Span{}
+                          : PdfLib::Impl::TextLink::Span{static_cast<uint32_t>(v.data() - in.data()),
+                                                         static_cast<uint32_t>(v.size())};
+  });
 }
 
 // The same of an action given as its text, read in one pass where it can be.

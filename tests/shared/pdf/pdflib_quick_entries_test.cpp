@@ -3,6 +3,7 @@
 // reads none the other refuses.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -200,6 +201,16 @@ TEST(QuickEntries, NameTreesReadInOnePassAsTheByteReaderWalksThem) {
 
 namespace {
 
+// The file pdf's bytes (ended with a table) opened by q, warnings quiet, and indexed by the byte
+// reader.
+std::shared_ptr<pdfimpl::ObjectIndex> indexed(PdfBytes& pdf, QPDF& q, QByteArray& bytes) {
+  pdf.end_section(false);
+  bytes = pdf.bytes();
+  q.setSuppressWarnings(true);
+  q.processMemoryFile("links", bytes.constData(), static_cast<size_t>(bytes.size()));
+  return pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 // Each object of index (numbers 1 to its count) read both ways: where the one pass reads a
 // dictionary object, the byte reader reads it, entry for entry. Gives how many the one pass read.
 int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
@@ -273,12 +284,9 @@ TEST(QuickEntries, LinksOfTheFilesBodyReadAsTheByteReaderReadsThem) {
   pdf.obj(12, "<< /Subtype /Link /Rect [0 0 1 1]");               // never closed
   pdf.obj(13, "<< /Length 3 >>\nstream\nabc\nendstream");          // a stream's dictionary
   pdf.obj(14, "<< /Subtype /Link /Dest [3 0 R /Fit] >>");
-  pdf.end_section(false);
-  const QByteArray bytes = pdf.bytes();
   QPDF q;
-  q.setSuppressWarnings(true);
-  q.processMemoryFile("links", bytes.constData(), static_cast<size_t>(bytes.size()));
-  auto index = pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
+  QByteArray bytes;
+  auto index = indexed(pdf, q, bytes);
   ASSERT_TRUE(index);
   // All but the four the byte reader refuses, and the stream whose dictionary ends in stream.
   EXPECT_EQ(objects_agree(*index, "plain"), 10);
@@ -327,12 +335,9 @@ TEST(QuickEntries, LinksAlikeUpToAByteReadAsEachAlone) {
   const int first = 10;
   for (int k = 0; k < int(std::size(links)); ++k) pdf.obj(first + k, links[k]);
   pdf.obj(9, "<< /S /URI /URI (https://example.invalid/) >>");
-  pdf.end_section(false);
-  const QByteArray bytes = pdf.bytes();
   QPDF q;
-  q.setSuppressWarnings(true);
-  q.processMemoryFile("alike", bytes.constData(), static_cast<size_t>(bytes.size()));
-  auto index = pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
+  QByteArray bytes;
+  auto index = indexed(pdf, q, bytes);
   ASSERT_TRUE(index);
   // Every dictionary but the stream's read in one pass, in the order of their numbers.
   EXPECT_EQ(objects_agree(*index, "alike"), int(std::size(links)) + 4);
