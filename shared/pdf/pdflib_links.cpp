@@ -234,9 +234,18 @@ public:
     while (n + 1 < at_.size() && at_[n + 1].key + 1 < same) ++n;
     // Where two entries were read into nested, only the last one's are kept: none is taken.
     if (nests_ > 1) n = std::min(n, first_nest_);
-    if (n == 0) return false;
+    if (n == 0) {
+      ++misses_;
+      return false;
+    }
+    misses_ = 0;
     entries.resize(n);  // empty before: room kept from link to link
-    for (size_t k = 0; k < n; ++k) entries[k] = view(p, at_[k], at_[k].plain);
+    for (size_t k = 0; k < n; ++k) {
+      // Told plain or not once, when first taken: the writer copies such a value as it stands.
+      At& a = at_[k];
+      if (a.plain < 0) a.plain = raw_plain(std::string_view(text_.data() + a.value, a.value_size)) ? 1 : 0;
+      entries[k] = view(p, a, a.plain);
+    }
     if (nested_of_ < n)
       for (const At& a : nested_at_) nested->push_back(view(p, a, -1));
     p += at_[n].key;
@@ -245,15 +254,18 @@ public:
     return true;
   }
   // The dictionary just read from start (its "<<"): its entries and nested ones, views of it, the
-  // first taken_ of them taken from the last where reading resumed after take. Each entry's value told plain or not (raw_plain) as
-  // it is first read: the writer copies such a value as it stands.
-  void keep(const char* start, const char* after, std::vector<EntryText>& entries, std::string_view nested_key,
+  // first taken_ of them taken from the last where reading resumed after take.
+  void keep(const char* start, const char* after, const std::vector<EntryText>& entries, std::string_view nested_key,
             const std::vector<EntryText>* nested, bool resumed) {
     const size_t from = resumed ? taken_ : 0;
     if (entries.size() < 2 || after - start > 65536) {
       at_.clear();
       return;
     }
+    // Links that share no entry with the one before (their first differs, as where the action
+    // comes first) cost a keeping each and gain nothing: after a run of them only one in sixteen
+    // is kept, the kept one standing for the rest, so that a run of alike ones is still met.
+    if (!resumed && misses_ >= 8 && (++passed_ & 15) != 0) return;
     if (from == 0) {
       nested_key_.assign(nested_key);
       with_nested_ = nested != nullptr;
@@ -266,8 +278,7 @@ public:
       if (at_[k].nest) note_nest(k);
     bool nested_read = false;
     for (size_t k = from; k < entries.size(); ++k) {
-      EntryText& en = entries[k];
-      if (en.plain < 0) en.plain = raw_plain(en.value) ? 1 : 0;
+      const EntryText& en = entries[k];
       // As dict_rest tells the entry it reads into nested.
       const bool nest = nested && en.key.size() == nested_key.size() &&
                         std::memcmp(en.key.data(), nested_key.data(), nested_key.size()) == 0 &&
@@ -327,6 +338,8 @@ private:
   std::vector<At> at_, nested_at_;
   size_t nested_of_ = SIZE_MAX, first_nest_ = SIZE_MAX, nests_ = 0;
   size_t taken_ = 0;  // entries the last take took
+  size_t misses_ = 0;  // takes in a row that took none
+  size_t passed_ = 0;  // dictionaries not kept since
   size_t same_ = 0;   // and how many of its bytes are the last's
   std::string nested_key_;
   bool with_nested_ = false;
