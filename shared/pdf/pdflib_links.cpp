@@ -340,7 +340,7 @@ private:
   size_t taken_ = 0;  // entries the last take took
   size_t misses_ = 0;  // takes in a row that took none
   size_t passed_ = 0;  // dictionaries not kept since
-  size_t same_ = 0;   // and how many of its bytes are the last's
+  size_t same_ = 0;    // how many bytes of the one it took from are the last's
   std::string nested_key_;
   bool with_nested_ = false;
 };
