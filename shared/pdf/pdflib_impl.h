@@ -367,7 +367,13 @@ struct Inputs {
     // Each page tree node's parent, by the /Kids that reached it (what a page inherits comes down
     // that way, whatever /Parent says).
     std::unordered_map<QPDFObjGen, QPDFObjGen, pdfimpl::ObjGenHash> node_parent;
-    std::vector<std::pair<QPDFObjGen, int>> page_number;  // page objects and their indexes, sorted (see index_of)
+    // Page objects and their indexes (the first where a page is listed twice), by open addressing
+    // on the object number (page -1: an empty slot), made when first asked for (see index_of).
+    struct PageAt {
+      QPDFObjGen og;
+      int page = -1;
+    };
+    std::vector<PageAt> page_number;
     int index_of(QPDFObjGen og);
     std::shared_ptr<pdfimpl::ObjectIndex> index;  // files read from memory: their objects' places
     QPDFObjGen root;                        // the catalog, when the page list was read from the bytes
@@ -406,11 +412,10 @@ struct Inputs {
     // Named destinations read from the bytes when a link first asks for one, for the /Names /Dests
     // tree and for the catalog's /Dests; known: 0 not read yet, 1 read, -1 QPDF reads them (the
     // bytes could not be). A long document names several destinations a page, so each is held in
-    // some bytes: its key as the bytes it shares with the key before and the rest (sorted names share
-    // most of theirs), the first key of each block of 16 whole; its destination resolved once (the
-    // value's references followed in the file's order, so that each object stream is inflated once)
-    // as the target page's object number and the view that follows, views shared between names;
-    // once sealed, each key's place found by its hash (a link asks for one name each).
+    // some bytes: its key, and its destination resolved once (the value's references followed in
+    // the file's order, so that each object stream is inflated once) as the target page's object
+    // number and the view that follows, views shared between names; once sealed, each key found by
+    // its hash (a link asks for one name each).
     struct NamedDests {
       int known = 0;
       bool full = false;  // past 4 GB of keys or views: QPDF reads the names
@@ -429,8 +434,8 @@ struct Inputs {
       void wait(size_t i, uint32_t obj);
       bool waits(size_t i, uint32_t& obj) const;
       void seal();
-      size_t size() const { return dests.size(); }
-      const Dest* find(std::string_view key) const;
+      size_t size() const { return sealed_ ? count_ : dests.size(); }
+      std::optional<Dest> find(std::string_view key) const;
       std::string_view view_of(const Dest& d, uint32_t& gen) const;
       void clear() {
         const int k = known;
@@ -439,18 +444,23 @@ struct Inputs {
       }
 
     private:
+      // Each key added: its length (see put_varint), its bytes and (once sealed) its destination's
+      // bytes, so that a lookup reads the slot, the key with its destination, and its view.
       std::string keys;
-      std::vector<uint32_t> blocks;  // where in keys each block of 16 starts
-      // Sealed: open addressing by key hash, each slot the hash's high half and the key's place
-      // (kEmpty none), at most two thirds full.
-      std::vector<uint64_t> hashed;
-      static constexpr uint64_t kEmpty = ~0ULL;
-      bool is_key(size_t i, std::string_view k) const;
-      std::vector<Dest> dests;
+      std::vector<uint32_t> key_at;  // while building: where each key lies in keys
+      std::vector<Dest> dests;       // while building, by key
+      // Sealed: open addressing by key hash, each slot the hash's high half and where its key lies
+      // in keys (kEmpty none); at most two thirds full, the first of equal keys kept.
+      struct Slot {
+        uint32_t tag = 0;
+        uint32_t key = kEmpty;
+      };
+      std::vector<Slot> hashed;
+      static constexpr uint32_t kEmpty = UINT32_MAX;
+      size_t count_ = 0;
+      bool sealed_ = false;
       std::string views;
       static constexpr uint32_t kWaiting = UINT32_MAX;  // as view: the destination not followed yet
-      std::string last;  // while building: the key added last
-      bool sorted = true;
       std::unordered_map<std::string, uint32_t> view_at;  // while building
     };
     NamedDests named_in_tree, named_in_catalog;
@@ -822,7 +832,28 @@ struct OutputState {
     std::unordered_map<QPDFObjGen, uint32_t, pdfimpl::ObjGenHash> by_object_;
     std::unordered_map<uint32_t, QPDFObjectHandle> aliases_;
     std::vector<QPDFObjectHandle> spare_;  // objects given up by finished pages
-    std::unordered_map<const ImportFile*, std::vector<uint32_t>> first_;  // by input page
+    // By input page: the first copy still in the list and its copy number (a link's target is
+    // mostly that copy: told without reading its slot).
+    struct FirstCopy {
+      uint32_t slot = kNoSlot;
+      int copy = 0;
+    };
+    std::unordered_map<const ImportFile*, std::vector<FirstCopy>> first_;
+    // The file looked up last and its copies (a page's links mostly lead into the same file); a
+    // list copied or moved looks again.
+    struct LastFile {
+      const ImportFile* file = nullptr;
+      const std::vector<FirstCopy>* first = nullptr;
+      LastFile() = default;
+      LastFile(const LastFile&) {}
+      LastFile& operator=(const LastFile&) {
+        file = nullptr;
+        first = nullptr;
+        return *this;
+      }
+    };
+    mutable LastFile last_file_;
+    const std::vector<FirstCopy>* firsts(const ImportFile* f) const;
     std::unordered_map<const ImportFile*, std::vector<int>> copies_;      // copies made, by input page
     std::vector<PackedText> packed_;      // the texts of finished pages, by PageSlot::packed
     std::vector<uint32_t> free_packed_;   // places in packed_ free for the next
@@ -1430,6 +1461,7 @@ struct PdfLib::Impl : pdfimpl::Inputs, pdfimpl::OutputState {
       enum Kind { kRaw, kFinal, kAction, kDropped } kind = kRaw;  // kRaw: copied, references renumbered
       Span dest;  // kAction: the action's new /D (value: the action as written)
       Span old_dest;  // kAction, where known: its one /D's value as written (within value)
+      signed char plain = -1;  // kRaw, where the reading knew it: whether raw_plain holds of value
     };
     std::string text;
     std::vector<Entry> entries;

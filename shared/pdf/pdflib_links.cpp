@@ -34,8 +34,15 @@ namespace {
 // it; false where the copier refuses it or this pass is not sure (a number too long to tell).
 [[gnu::always_inline]] inline bool quick_word(const char*& p, const char* e) {
   const char* s = p;
-  bool digits = true;
-  for (; p < e && is_regular(*p); ++p) digits = digits && *p >= '0' && *p <= '9';
+  // Bytes that are no digit, and of them the dots: a box's numbers are told in the same pass.
+  size_t other = 0, dots = 0;
+  for (; p < e && is_regular(*p); ++p) {
+    if (static_cast<unsigned char>(*p - '0') >= 10u) {
+      ++other;
+      dots += *p == '.';
+    }
+  }
+  const bool digits = other == 0;
   const size_t n = static_cast<size_t>(p - s);
   if (digits && n <= 9) {
     // A whole number, or the object number of a reference: " G R" after it.
@@ -51,7 +58,9 @@ namespace {
   const std::string_view t(s, n);
   // A word that starts so is no number.
   if (n && (*s == 'n' || *s == 't' || *s == 'f')) return t == "null" || t == "true" || t == "false";
-  return n < 19 && is_number(t);  // shorter than any number that overflows
+  // As is_number reads it: a sign first, else only digits and at most one dot, and a digit.
+  const size_t sign = n && (*s == '+' || *s == '-') ? 1 : 0;
+  return n < 19 && dots <= 1 && other == dots + sign && n > other;  // shorter than any number that overflows
 }
 
 #if defined(__SSE2__)
@@ -165,11 +174,22 @@ namespace {
 
 // The entries of the dictionary at p (at its "<<") into entries, p moved past its ">>"; the
 // entries of the dictionary that is nested_key's value into nested, in the same pass.
+// dict_rest: the same from p inside the dictionary, past its "<<" (at a key or its end).
+template <bool kMet = false>
+bool dict_rest(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
+               std::vector<EntryText>* nested, MetStrings* met = nullptr);
+
 template <bool kMet = false>
 bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
              std::vector<EntryText>* nested, MetStrings* met = nullptr) {
   if (e - p < 2 || p[0] != '<' || p[1] != '<') return false;
   p += 2;
+  return dict_rest<kMet>(p, e, entries, nested_key, nested, met);
+}
+
+template <bool kMet>
+bool dict_rest(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
+               std::vector<EntryText>* nested, MetStrings* met) {
   for (;;) {
     p = skip_space(p, e);
     if (p >= e) return false;
@@ -196,6 +216,134 @@ bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std
     entries.push_back(EntryText{key, std::string_view(from, static_cast<size_t>(p - from))});
   }
 }
+
+// The plain dictionary read last in one pass, as places from its "<<": a book's links are mostly
+// alike up to their box, so the next one's entries are taken from it as far as its bytes are the
+// same. An entry's reading looks at its key and value and the bytes up to the next key's "/"
+// (where a number's reading looks for the " G R" of a reference) and no further, so an entry
+// followed by a key that starts inside the bytes both share reads as it did.
+class LastDict {
+public:
+  // Entries taken from the last dictionary into entries (nested too, where its entry is among
+  // them): p moved to the key where reading goes on; false where none can be.
+  bool take(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
+            std::vector<EntryText>* nested) {
+    if (at_.size() < 2 || nested_key != nested_key_ || (nested != nullptr) != with_nested_) return false;
+    const size_t same = same_bytes(p, std::min(text_.size(), static_cast<size_t>(e - p)));
+    size_t n = 0;  // entries whose next key starts (with a byte to spare) within what is the same
+    while (n + 1 < at_.size() && at_[n + 1].key + 1 < same) ++n;
+    // Where two entries were read into nested, only the last one's are kept: none is taken.
+    if (nests_ > 1) n = std::min(n, first_nest_);
+    if (n == 0) {
+      ++misses_;
+      return false;
+    }
+    misses_ = 0;
+    entries.resize(n);  // empty before: room kept from link to link
+    for (size_t k = 0; k < n; ++k) {
+      // Told plain or not once, when first taken: the writer copies such a value as it stands.
+      At& a = at_[k];
+      if (a.plain < 0) a.plain = raw_plain(std::string_view(text_.data() + a.value, a.value_size)) ? 1 : 0;
+      entries[k] = view(p, a, a.plain);
+    }
+    if (nested_of_ < n)
+      for (const At& a : nested_at_) nested->push_back(view(p, a, -1));
+    p += at_[n].key;
+    taken_ = n;
+    same_ = same;
+    return true;
+  }
+  // The dictionary just read from start (its "<<"): its entries and nested ones, views of it, the
+  // first taken_ of them taken from the last where reading resumed after take.
+  void keep(const char* start, const char* after, const std::vector<EntryText>& entries, std::string_view nested_key,
+            const std::vector<EntryText>* nested, bool resumed) {
+    const size_t from = resumed ? taken_ : 0;
+    if (entries.size() < 2 || after - start > 65536) {
+      at_.clear();
+      return;
+    }
+    // Links that share no entry with the one before (their first differs, as where the action
+    // comes first) cost a keeping each and gain nothing: after a run of them only one in sixteen
+    // is kept, the kept one standing for the rest, so that a run of alike ones is still met.
+    if (!resumed && misses_ >= 8 && (++passed_ & 15) != 0) return;
+    if (from == 0) {
+      nested_key_.assign(nested_key);
+      with_nested_ = nested != nullptr;
+      same_ = 0;
+    }
+    at_.resize(from);
+    nested_of_ = first_nest_ = SIZE_MAX;
+    nests_ = 0;
+    for (size_t k = 0; k < from; ++k)
+      if (at_[k].nest) note_nest(k);
+    bool nested_read = false;
+    for (size_t k = from; k < entries.size(); ++k) {
+      const EntryText& en = entries[k];
+      // As dict_rest tells the entry it reads into nested.
+      const bool nest = nested && en.key.size() == nested_key.size() &&
+                        std::memcmp(en.key.data(), nested_key.data(), nested_key.size()) == 0 &&
+                        en.value.starts_with("<<");
+      at_.push_back(place(start, en, nest));
+      if (nest) {
+        note_nest(k);
+        nested_read = true;
+      }
+    }
+    if (nested_read) {
+      nested_at_.clear();
+      for (const EntryText& en : *nested) nested_at_.push_back(place(start, en, false));
+    }
+    // Up to just past the last key's "/" and the byte after it: no entry ends later that can be
+    // taken. The bytes the last shared are in place.
+    const size_t end = std::min(static_cast<size_t>(after - start), static_cast<size_t>(at_.back().key) + 2);
+    const size_t kept = std::min(same_, end);
+    text_.resize(kept);
+    text_.append(start + kept, end - kept);
+  }
+
+private:
+  struct At {
+    uint32_t key, key_size, value, value_size;
+    signed char plain;
+    bool nest;  // read into nested
+  };
+  void note_nest(size_t k) {
+    nested_of_ = k;  // the last such entry is the one read into nested
+    first_nest_ = std::min(first_nest_, k);
+    ++nests_;
+  }
+  static At place(const char* start, const EntryText& en, bool nest) {
+    return At{static_cast<uint32_t>(en.key.data() - start), static_cast<uint32_t>(en.key.size()),
+              static_cast<uint32_t>(en.value.data() - start), static_cast<uint32_t>(en.value.size()), en.plain, nest};
+  }
+  static EntryText view(const char* p, const At& a, signed char plain) {
+    return EntryText{std::string_view(p + a.key, a.key_size), std::string_view(p + a.value, a.value_size), plain};
+  }
+  // How many bytes from p (at most most) are the kept text's.
+  size_t same_bytes(const char* p, size_t most) const {
+    const char* t = text_.data();
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= most; k += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k));
+      const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+      if (m != 0xffff) return k + static_cast<size_t>(__builtin_ctz(~m));
+    }
+#endif
+    while (k < most && p[k] == t[k]) ++k;
+    return k;
+  }
+  std::string text_;
+  std::vector<At> at_, nested_at_;
+  size_t nested_of_ = SIZE_MAX, first_nest_ = SIZE_MAX, nests_ = 0;
+  size_t taken_ = 0;  // entries the last take took
+  size_t misses_ = 0;  // takes in a row that took none
+  size_t passed_ = 0;  // dictionaries not kept since
+  size_t same_ = 0;    // how many bytes of the one it took from are the last's
+  std::string nested_key_;
+  bool with_nested_ = false;
+};
 
 }  // namespace
 
@@ -226,14 +374,20 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   if (nested) nested->clear();
   after = skip_space(b, e);
   const char* const start = after;
-  if (!(keyed ? dict_at<true>(after, e, entries, nested_key, nested, &met)
-              : dict_at(after, e, entries, nested_key, nested)))
-    return false;
-  if (top && !ends_object(after, e)) return false;
   if (!keyed) {
-    if (whole) *whole = std::string_view(b, static_cast<size_t>(after - b));
+    // Room kept from link to link (the layer is used from one thread).
+    static LastDict last;
+    const char* p = start;
+    const bool resumed = e - p >= 2 && p[0] == '<' && p[1] == '<' && last.take(p, e, entries, nested_key, nested);
+    if (!(resumed ? dict_rest(p, e, entries, nested_key, nested) : dict_at(p, e, entries, nested_key, nested)))
+      return false;
+    last.keep(start, p, entries, nested_key, nested, resumed);
+    if (top && !ends_object(p, e)) return false;
+    if (whole) *whole = std::string_view(b, static_cast<size_t>(p - b));
     return true;
   }
+  if (!dict_at<true>(after, e, entries, nested_key, nested, &met)) return false;
+  if (top && !ends_object(after, e)) return false;
   // A signature's dictionary whose strings were met: the byte reader gives it to QPDF.
   if (met.sig && !met.at.empty()) return false;
   // The dictionary's text with its strings decrypted, as the byte reader writes them, into room
@@ -551,7 +705,7 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
   const NamedDests& named = layer.named_dests(f, in_tree);
   if (named.known < 0) return false;
   out.clear();
-  const NamedDests::Dest* d = named.find(key);
+  const std::optional<NamedDests::Dest> d = named.find(key);
   if (!d || d->obj == NamedDests::kNone) return true;
   if (d->obj == NamedDests::kAskQpdf) return false;
   uint32_t gen = 0;
@@ -571,8 +725,10 @@ void text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl*
   out.clear();
   sure = true;
   if (text.empty()) return;
-  // Read straight from the text, as it mostly is: an array of a page and numbers and names, or a name.
-  if (pdfimpl::RawDest raw; pdfimpl::raw_dest(text, raw)) {
+  // Read straight from the text, as it mostly is: an array of a page and numbers and names, or a
+  // name (a string or name is never the array raw_dest reads: not tried).
+  const char lead = text[0];
+  if (pdfimpl::RawDest raw; lead != '(' && lead != '/' && lead != '<' && pdfimpl::raw_dest(text, raw)) {
     if (raw.first == pdfimpl::RawDest::kPage) out.page = f.index_of(raw.page);
     else if (raw.first == pdfimpl::RawDest::kNumber) out.page = numbered_page(f, raw.number);
     out.view = std::move(raw.view);
@@ -615,7 +771,7 @@ QPDFObjectHandle PdfLib::Impl::named_dest(ImportFile& f, QPDFObjectHandle name, 
     ++pdfimpl::read_counts().names_through_qpdf;
     return qpdf_named_dest(f, name);
   }
-  const NamedDests::Dest* d = named.find(in_tree ? name.getUTF8Value() : name.getName().substr(1));
+  const std::optional<NamedDests::Dest> d = named.find(in_tree ? name.getUTF8Value() : name.getName().substr(1));
   if (!d || d->obj == NamedDests::kNone) return QPDFObjectHandle::newNull();
   if (d->obj == NamedDests::kAskQpdf) return qpdf_named_dest(f, name);
   uint32_t gen = 0;  // a page number's: the number
@@ -790,23 +946,19 @@ inline size_t read_varint(std::string_view s, size_t& at) {
 } // namespace
 
 bool PdfLib::Impl::ImportFile::NamedDests::add(std::string_view key) {
-  if (!dests.empty() && key == last) return false;
+  if (!key_at.empty()) {
+    size_t at = key_at.back();
+    const size_t n = read_varint(keys, at);
+    if (key == std::string_view(keys).substr(at, n)) return false;
+  }
   if (keys.size() + key.size() + 20 > UINT32_MAX || dests.size() + 1 >= UINT32_MAX) {
     full = true;
     return false;
   }
-  if (!dests.empty() && key < std::string_view(last)) sorted = false;
-  size_t shared = 0;
-  if (dests.size() % 16 == 0) {
-    blocks.push_back(static_cast<uint32_t>(keys.size()));
-  } else {
-    const size_t most = std::min(key.size(), last.size());
-    while (shared < most && key[shared] == last[shared]) ++shared;
-  }
-  put_varint(keys, shared);
-  put_varint(keys, key.size() - shared);
-  keys.append(key.substr(shared));
-  last.assign(key);
+  key_at.push_back(static_cast<uint32_t>(keys.size()));
+  put_varint(keys, key.size());
+  keys.append(key);
+  keys.append(sizeof(Dest), '\0');  // its destination's place, written when sealed
   dests.push_back(Dest{});
   return true;
 }
@@ -843,98 +995,65 @@ void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t 
   d.view = it->second;
 }
 
-namespace {
-
-// Each key of a run of front-coded keys in turn, whole in key; false past the run's end.
-struct KeyReader {
-  std::string_view keys;
-  size_t at;
-  std::string key;
-  bool next() {
-    if (at >= keys.size()) return false;
-    const size_t shared = read_varint(keys, at);
-    const size_t rest = read_varint(keys, at);
-    key.resize(std::min(shared, key.size()));
-    key.append(keys.substr(at, rest));
-    at += rest;
-    return true;
-  }
-};
-
-} // namespace
-
 void PdfLib::Impl::ImportFile::NamedDests::seal() {
   std::unordered_map<std::string, uint32_t>().swap(view_at);
-  std::string().swap(last);
-  if (!sorted) {
-    // Keys came out of order (a tree whose nodes are not sorted): sorted here, the first of equal
-    // keys kept, as a map that keeps the first would.
-    std::vector<std::pair<std::string, uint32_t>> all;
-    all.reserve(dests.size());
-    KeyReader r{keys, 0, {}};
-    while (r.next()) all.emplace_back(r.key, static_cast<uint32_t>(all.size()));
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    all.erase(std::unique(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-              all.end());
-    std::vector<Dest> old;
-    old.swap(dests);
-    keys.clear();
-    blocks.clear();
-    sorted = true;
-    for (const auto& [key, i] : all) {
-      add(key);
-      dests.back() = old[i];
+  std::vector<Slot>().swap(hashed);
+  sealed_ = true;
+  count_ = 0;
+  if (!dests.empty()) {
+    size_t n = 2;
+    while (n < dests.size() + dests.size() / 2 + 1) n *= 2;
+    hashed.assign(n, Slot{});
+    const std::string_view all(keys);
+    for (size_t i = 0; i < dests.size(); ++i) {
+      size_t at = key_at[i];
+      const size_t len = read_varint(all, at);
+      const std::string_view key = all.substr(at, len);
+      const uint64_t h = std::hash<std::string_view>{}(key);
+      const uint32_t tag = static_cast<uint32_t>(h >> 32);
+      size_t s = static_cast<size_t>(h) & (n - 1);
+      // A key given again (the tree's nodes out of order) is left out: the first is kept, as a map
+      // that keeps the first would.
+      bool again = false;
+      for (; hashed[s].key != kEmpty; s = (s + 1) & (n - 1)) {
+        if (hashed[s].tag != tag) continue;
+        size_t other = hashed[s].key;
+        const size_t other_len = read_varint(all, other);
+        if (all.substr(other, other_len) == key) {
+          again = true;
+          break;
+        }
+      }
+      if (again) continue;
+      hashed[s] = Slot{tag, key_at[i]};
+      std::memcpy(keys.data() + at + len, &dests[i], sizeof(Dest));
+      ++count_;
     }
-    std::string().swap(last);
   }
+  std::vector<uint32_t>().swap(key_at);
+  std::vector<Dest>().swap(dests);
   keys.shrink_to_fit();
-  blocks.shrink_to_fit();
-  dests.shrink_to_fit();
   views.shrink_to_fit();
-  std::vector<uint64_t>().swap(hashed);
-  if (dests.empty()) return;
-  size_t n = 2;
-  while (n < dests.size() + dests.size() / 2 + 1) n *= 2;
-  hashed.assign(n, kEmpty);
-  KeyReader r{keys, 0, {}};
-  for (uint64_t i = 0; r.next(); ++i) {
-    const uint64_t h = std::hash<std::string_view>{}(r.key);
-    size_t s = static_cast<size_t>(h) & (n - 1);
-    while (hashed[s] != kEmpty) s = (s + 1) & (n - 1);
-    hashed[s] = (h & ~0xffffffffULL) | i;
-  }
 }
 
-bool PdfLib::Impl::ImportFile::NamedDests::is_key(size_t i, std::string_view k) const {
-  // The keys of i's block up to i in turn, each told from k by what it shares with the key before:
-  // matched is how much of k the key before begins with (none is put together).
-  size_t at = blocks[i / 16], matched = 0;
-  for (size_t j = i / 16 * 16;; ++j) {
-    const size_t shared = read_varint(keys, at);
-    const size_t rest = read_varint(keys, at);
-    if (at > keys.size() || rest > keys.size() - at) return false;
-    if (shared <= matched) {
-      const std::string_view tail(keys.data() + at, rest);
-      const std::string_view want = k.substr(std::min(shared, k.size()));
-      const size_t most = std::min(tail.size(), want.size());
-      size_t m = 0;
-      while (m < most && tail[m] == want[m]) ++m;
-      matched = std::min(shared, k.size()) + m;
-    }
-    at += rest;
-    if (j == i) return matched == k.size() && shared + rest == k.size();
-  }
-}
-
-const PdfLib::Impl::ImportFile::NamedDests::Dest* PdfLib::Impl::ImportFile::NamedDests::find(std::string_view k) const {
-  if (hashed.empty()) return nullptr;
+std::optional<PdfLib::Impl::ImportFile::NamedDests::Dest> PdfLib::Impl::ImportFile::NamedDests::find(
+    std::string_view k) const {
+  if (hashed.empty()) return std::nullopt;
   const uint64_t h = std::hash<std::string_view>{}(k);
+  const uint32_t tag = static_cast<uint32_t>(h >> 32);
   const size_t mask = hashed.size() - 1;
   for (size_t s = static_cast<size_t>(h) & mask;; s = (s + 1) & mask) {
-    const uint64_t v = hashed[s];
-    if (v == kEmpty) return nullptr;
-    const size_t i = static_cast<size_t>(v & 0xffffffffULL);
-    if ((v & ~0xffffffffULL) == (h & ~0xffffffffULL) && is_key(i, k)) return &dests[i];
+    const Slot& slot = hashed[s];
+    if (slot.key == kEmpty) return std::nullopt;
+    if (slot.tag != tag) continue;
+    // Confirmed against the stored bytes: the length (mostly one byte) and the key.
+    size_t at = slot.key;
+    const size_t n = read_varint(keys, at);
+    if (n == k.size() && std::memcmp(keys.data() + at, k.data(), n) == 0) {
+      Dest d;
+      std::memcpy(&d, keys.data() + at + n, sizeof(Dest));
+      return d;
+    }
   }
 }
 
@@ -945,14 +1064,33 @@ std::string_view PdfLib::Impl::ImportFile::NamedDests::view_of(const Dest& d, ui
   return std::string_view(views).substr(at, n);
 }
 
+namespace {
+
+inline size_t page_slot(QPDFObjGen og, size_t mask) {
+  return static_cast<size_t>((static_cast<uint32_t>(og.getObj()) * 0x9E3779B1u) ^ static_cast<uint32_t>(og.getGen())) & mask;
+}
+
+}  // namespace
+
 int PdfLib::Impl::ImportFile::index_of(QPDFObjGen og) {
-  if (page_number.empty() && !pages.empty()) {
-    page_number.reserve(pages.size());
-    for (size_t i = 0; i < pages.size(); ++i) page_number.emplace_back(pages[i], static_cast<int>(i));
-    std::sort(page_number.begin(), page_number.end());
+  // Asked for by nearly every link: one probe mostly, where a search of the sorted pages took a dozen.
+  if (page_number.empty()) {
+    if (pages.empty()) return -1;
+    size_t n = 16;
+    while (n < pages.size() * 2) n *= 2;
+    page_number.assign(n, PageAt{});
+    for (size_t i = 0; i < pages.size(); ++i) {
+      size_t s = page_slot(pages[i], n - 1);
+      while (page_number[s].page >= 0 && page_number[s].og != pages[i]) s = (s + 1) & (n - 1);
+      if (page_number[s].page < 0) page_number[s] = PageAt{pages[i], static_cast<int>(i)};  // the first kept
+    }
   }
-  auto it = std::lower_bound(page_number.begin(), page_number.end(), std::make_pair(og, -1));
-  return it != page_number.end() && it->first == og ? it->second : -1;
+  const size_t mask = page_number.size() - 1;
+  for (size_t s = page_slot(og, mask);; s = (s + 1) & mask) {
+    const PageAt& at = page_number[s];
+    if (at.page < 0) return -1;
+    if (at.og == og) return at.page;
+  }
 }
 
 // The annotations of a page copied from the file's bytes, made objects of the output: each copy of
@@ -1425,10 +1563,11 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
 
 namespace {
 
-// The values of keys among a dictionary's entries, as raw_text_values gives them.
-bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3],
-               std::string (&values)[3]) {
-  for (std::string& v : values) v.clear();
+// Each value of keys among a dictionary's entries as raw_text_values gives it, to put(k, value)
+// (a null one empty: as good as absent; the last of a key given twice last); false where a key is
+// spelled with escapes.
+template <class Put>
+bool each_value(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3], Put put) {
   for (const pdfimpl::EntryText& en : entries) {
     const std::string_view key = en.key;
     for (char c : key)
@@ -1442,11 +1581,28 @@ bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string
         continue;
       std::string_view v = en.value;
       if (!v.empty() && (pdfimpl::is_space(v.front()) || pdfimpl::is_space(v.back()))) v = pdfimpl::trimmed(v);
-      if (pdfimpl::is_word(v, "null")) values[k].clear();  // as good as absent
-      else values[k].assign(v);
+      put(k, pdfimpl::is_word(v, "null") ? std::string_view() : v);
     }
   }
   return true;
+}
+
+// The values of keys among a dictionary's entries, as raw_text_values gives them.
+bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3],
+               std::string (&values)[3]) {
+  for (std::string& v : values) v.clear();
+  return each_value(entries, keys, [&](int k, std::string_view v) { values[k].assign(v); });
+}
+
+// The same as places in in, which entries are views of (null and absent ones empty): no copy.
+bool spans_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3], std::string_view in,
+              PdfLib::Impl::TextLink::Span (&values)[3]) {
+  for (auto& v : values) v = {};
+  return each_value(entries, keys, [&](int k, std::string_view v) {
+    values[k] = v.empty() ? PdfLib::Impl::TextLink::Span{}
+                          : PdfLib::Impl::TextLink::Span{static_cast<uint32_t>(v.data() - in.data()),
+                                                         static_cast<uint32_t>(v.size())};
+  });
 }
 
 // The same of an action given as its text, read in one pass where it can be.
@@ -1479,7 +1635,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   enum { kSubtype, kP, kDest, kA, kNamed };
   int at[kNamed];
   uint64_t met = 0;
-  auto entry = [&](std::string_view key, std::string_view value) {
+  auto entry = [&](std::string_view key, std::string_view value, signed char plain = -1) {
     for (char c : key)
       if (c == '#') return false;  // spelled with escapes
     const unsigned second = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0u;
@@ -1509,6 +1665,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     // A value read in one pass has no white space about it.
     if (!value.empty() && (pdfimpl::is_space(value.front()) || pdfimpl::is_space(value.back()))) value = pdfimpl::trimmed(value);
     Entry& e = link.entries.emplace_back();
+    e.plain = plain;
     if (!in.empty()) {
       e.key = TextLink::Span{static_cast<uint32_t>(key.data() - in.data()), static_cast<uint32_t>(key.size())};
       e.value = TextLink::Span{static_cast<uint32_t>(value.data() - in.data()), static_cast<uint32_t>(value.size())};
@@ -1532,14 +1689,16 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   static const std::string_view action_keys[] = {"/S", "/D", "/Next"};
   static std::string v[3];
   bool action_read = false;
+  // An action read in place: its values' places in link.text (which begins with in), else v.
+  TextLink::Span in_place[3];
   bool read = pdfimpl::quick_object_entries(*f.index, og, quick, "/A", &nested, &in);
   if (read && !in.empty()) {
     if (in.size() >= UINT32_MAX / 2) return -1;
     link.text.assign(in);
   }
-  for (size_t k = 0; read && k < quick.size(); ++k) read = entry(quick[k].key, quick[k].value);
+  for (size_t k = 0; read && k < quick.size(); ++k) read = entry(quick[k].key, quick[k].value, quick[k].plain);
   if (read && !in.empty() && at[kA] >= 0 && link.of(link.entries[static_cast<size_t>(at[kA])].value).starts_with("<<")) {
-    action_read = values_of(nested, action_keys, v);
+    action_read = spans_of(nested, action_keys, in, in_place);
     // Where its one /D lies in the text (the writer copies the rest of the action alone).
     const pdfimpl::EntryText* only = nullptr;
     int ds = 0;
@@ -1603,9 +1762,10 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     const std::string_view written = link.of(action->value);
     if (!written.starts_with("<<")) return -1;  // given by reference: through QPDF
     if (!action_read && !action_values(written, action_keys, v)) return -1;
+    auto value = [&](int k) { return action_read ? link.of(in_place[k]) : std::string_view(v[k]); };
     // A chain that may hold a GoTo is relinked through QPDF: only one action after this one that
     // is none and ends the chain is written as it stands.
-    if (const std::string_view next = pdfimpl::trimmed(v[2]); !next.empty()) {
+    if (const std::string_view next = pdfimpl::trimmed(value(2)); !next.empty()) {
       static const std::string_view next_keys[] = {"/S", "/Next"};
       std::string n[2];
       QPDFObjGen r;
@@ -1613,7 +1773,9 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
           pdfimpl::trimmed(n[0]) == "/GoTo" || !n[1].empty())
         return -1;
     }
-    if (pdfimpl::is_word(pdfimpl::trimmed(v[0]), "/GoTo") && !settle(*action, pdfimpl::trimmed(v[1]), Entry::kAction, action->dest))
+    // The destination's text is read before the text grows (settle copies what it keeps).
+    if (pdfimpl::is_word(pdfimpl::trimmed(value(0)), "/GoTo") &&
+        !settle(*action, pdfimpl::trimmed(value(1)), Entry::kAction, action->dest))
       return -1;
   }
   ++pdfimpl::read_counts().links_as_text;

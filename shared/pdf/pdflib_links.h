@@ -19,6 +19,8 @@ namespace pdfimpl {
 // The entries of the dictionary nested_key's value is, given in place, go into nested as well.
 struct EntryText {
   std::string_view key, value;
+  // quick_object_entries: raw_plain of the value where it is known (1 or 0), else -1.
+  signed char plain = -1;
 };
 // after: where the dictionary ends (just past its ">>").
 bool quick_entries(const char* b, const char* e, std::vector<EntryText>& entries, std::string_view nested_key = {},

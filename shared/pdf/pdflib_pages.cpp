@@ -82,9 +82,14 @@ uint32_t Impl::PageList::add_copy(Source s, QPDFObjectHandle dict) {
   else slot.form = Form::kRecord;
   // The copies of an input page in the order they were made: references to the page lead to the
   // first one still in the list.
-  std::vector<uint32_t>& first = first_[s.file];
-  if (first.empty()) first.resize(pages, kNoSlot);
-  uint32_t* at = &first[static_cast<size_t>(s.page)];
+  std::vector<FirstCopy>& first = first_[s.file];
+  if (first.empty()) first.resize(pages);
+  FirstCopy& head = first[static_cast<size_t>(s.page)];
+  if (head.slot == kNoSlot) {
+    head = FirstCopy{i, s.copy};
+    return i;
+  }
+  uint32_t* at = &head.slot;
   while (*at != kNoSlot) at = &slots_[*at].next_copy;
   *at = i;
   return i;
@@ -246,9 +251,11 @@ void Impl::PageList::unlink_copy(uint32_t i) {
   if (!s.is_copy()) return;
   auto f = first_.find(s.source.file);
   if (f == first_.end() || static_cast<size_t>(s.source.page) >= f->second.size()) return;
-  uint32_t* at = &f->second[static_cast<size_t>(s.source.page)];
+  FirstCopy& head = f->second[static_cast<size_t>(s.source.page)];
+  uint32_t* at = &head.slot;
   while (*at != kNoSlot && *at != i) at = &slots_[*at].next_copy;
   if (*at == i) *at = s.next_copy;
+  if (head.slot != kNoSlot) head.copy = slots_[head.slot].source.copy;
   s.next_copy = kNoSlot;
 }
 
@@ -286,17 +293,30 @@ QPDFObjectHandle Impl::PageList::ref(uint32_t i) {
   return alias;
 }
 
+const std::vector<Impl::PageList::FirstCopy>* Impl::PageList::firsts(const ImportFile* f) const {
+  if (f != last_file_.file || !last_file_.first) {
+    auto it = first_.find(f);
+    if (it == first_.end()) return nullptr;  // none yet: not kept, a copy may come
+    last_file_.file = f;
+    last_file_.first = &it->second;  // stays where it is: the map's values are never moved
+  }
+  return last_file_.first;
+}
+
 uint32_t Impl::PageList::first_copy(const ImportFile* f, int page) const {
-  auto it = first_.find(f);
-  if (it == first_.end() || page < 0 || static_cast<size_t>(page) >= it->second.size()) return kNoSlot;
-  return it->second[static_cast<size_t>(page)];
+  const std::vector<FirstCopy>* first = firsts(f);
+  if (!first || page < 0 || static_cast<size_t>(page) >= first->size()) return kNoSlot;
+  return (*first)[static_cast<size_t>(page)].slot;
 }
 
 uint32_t Impl::PageList::copy_in_pass(const ImportFile* f, int page, int copy) const {
-  const uint32_t first = first_copy(f, page);
-  for (uint32_t at = first; at != kNoSlot; at = slots_[at].next_copy)
+  const std::vector<FirstCopy>* first = firsts(f);
+  if (!first || page < 0 || static_cast<size_t>(page) >= first->size()) return kNoSlot;
+  const FirstCopy head = (*first)[static_cast<size_t>(page)];
+  if (head.slot == kNoSlot || head.copy == copy) return head.slot;
+  for (uint32_t at = slots_[head.slot].next_copy; at != kNoSlot; at = slots_[at].next_copy)
     if (slots_[at].source.copy == copy) return at;
-  return first;
+  return head.slot;
 }
 
 std::vector<int> Impl::PageList::numbers() const {

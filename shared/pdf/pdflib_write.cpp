@@ -977,16 +977,26 @@ private:
     s.assign("<<");
     for (const Entry& e : link.entries) {
       if (e.kind == Entry::kDropped) continue;
+      const std::string_view key = link.of(e.key);
+      const std::string_view value = link.of(e.value);
+      if (e.kind == Entry::kFinal ||
+          (e.kind == Entry::kRaw && (e.plain >= 0 ? e.plain == 1 : pdfimpl::raw_plain(value)))) {
+        // Made the output's, or a border, a box, a name: nothing to renumber. Key and value put
+        // in one step (a link's few entries were four appends each).
+        const size_t n = s.size();
+        s.resize(n + key.size() + value.size() + 2);
+        char* w = s.data() + n;
+        std::memcpy(w, key.data(), key.size());
+        w[key.size()] = ' ';
+        std::memcpy(w + key.size() + 1, value.data(), value.size());
+        w[key.size() + 1 + value.size()] = ' ';
+        continue;
+      }
       const size_t at = s.size();
-      s += link.of(e.key);
+      s += key;
       s += ' ';
       bool ok = true;
-      const std::string_view value = link.of(e.value);
-      if (e.kind == Entry::kFinal) {
-        s += value;
-      } else if (e.kind == Entry::kRaw && pdfimpl::raw_plain(value)) {
-        s += value;  // a border, a box, a name: nothing to renumber
-      } else if (e.kind == Entry::kRaw) {
+      if (e.kind == Entry::kRaw) {
         ok = pdfimpl::raw_copy_text(value, s, ref);
       } else {
         // The action as written, its /D the new destination. A book's actions differ only in

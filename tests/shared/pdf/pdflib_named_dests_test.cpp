@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,11 +53,11 @@ void build(const std::vector<std::string>& names, NamedDests& named, std::map<st
 
 void expect_agrees(const NamedDests& named, const std::map<std::string, uint32_t>& model) {
   for (const auto& [name, obj] : model) {
-    const NamedDests::Dest* d = named.find(name);
-    ASSERT_NE(d, nullptr) << name;
+    const std::optional<NamedDests::Dest> d = named.find(name);
+    ASSERT_TRUE(d) << name;
     EXPECT_EQ(d->obj, obj) << name;
   }
-  for (const std::string& name : kAbsent) EXPECT_EQ(named.find(name), nullptr) << name;
+  for (const std::string& name : kAbsent) EXPECT_FALSE(named.find(name)) << name;
 }
 
 }  // namespace
@@ -81,6 +82,6 @@ TEST(NamedDests, EachNameFoundAsAMapOfTheFirstOfEqualNamesFindsIt) {
   }
   NamedDests none;
   none.seal();
-  EXPECT_EQ(none.find(""), nullptr);
-  EXPECT_EQ(none.find("page.1"), nullptr);
+  EXPECT_FALSE(none.find(""));
+  EXPECT_FALSE(none.find("page.1"));
 }

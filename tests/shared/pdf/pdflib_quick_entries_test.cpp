@@ -3,6 +3,7 @@
 // reads none the other refuses.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -70,6 +71,7 @@ TEST(QuickEntries, ReadsWhatTheByteReaderReadsAndNothingItRefuses) {
       "<< /Dest (a \\) b (nested) \\\\) /H /N >>",
       "<< /Dest <6e616d65> /Dest2 < 6E 61 6d > >>",
       "<< /Rect [+5 -0 .5 5. 007] /F 4 /Q null /Open true /Hide false >>",
+      "<< /Rect [+.5 -5. .0 -0.25 123456789.5 12345678901234567] >>",
       "<< % a comment\n /Rect [1 2 3 4] % another\r /Dest [1 0 R /Fit] >>",
       "<< /A << /S /GoTo /D [ 3 0 R /FitH 700 ] /Next 9 0 R >> /BS << /W 0 /S /S >> >>",
       "<< /K [1 2 R 3 4 R] /M [1 2 3 R] /N 123456789 0 R /O 1234567890 >>",
@@ -88,7 +90,9 @@ TEST(QuickEntries, ReadsWhatTheByteReaderReadsAndNothingItRefuses) {
       "<< /K { } >>",               "<< /K R >>",                 "[ /Not a dictionary ]",
       "<< /K 1 0 R",                "",                           "<< /K [ ] ] >>",
       "<< /K --1 >>",               "<< /K 1234567890123456789 >>", "<< /K 9223372036854775808 >>",
-      "<< /O 12 0R >>",
+      "<< /O 12 0R >>",             "<< /K +-1 >>",               "<< /K 1+ >>",
+      "<< /K . >>",                 "<< /K -. >>",                "<< /K + >>",
+      "<< /K 1-2 >>",
   };
   for (const char* text : refused) {
     Entries fast;
@@ -197,6 +201,16 @@ TEST(QuickEntries, NameTreesReadInOnePassAsTheByteReaderWalksThem) {
 
 namespace {
 
+// The file pdf's bytes (ended with a table) opened by q, warnings quiet, and indexed by the byte
+// reader.
+std::shared_ptr<pdfimpl::ObjectIndex> indexed(PdfBytes& pdf, QPDF& q, QByteArray& bytes) {
+  pdf.end_section(false);
+  bytes = pdf.bytes();
+  q.setSuppressWarnings(true);
+  q.processMemoryFile("links", bytes.constData(), static_cast<size_t>(bytes.size()));
+  return pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 // Each object of index (numbers 1 to its count) read both ways: where the one pass reads a
 // dictionary object, the byte reader reads it, entry for entry. Gives how many the one pass read.
 int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
@@ -226,12 +240,21 @@ int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
     for (const std::vector<pdfimpl::EntryText>* views : {&entries, &nested})
       for (const pdfimpl::EntryText& e : *views)
         EXPECT_TRUE(within(e.key) && within(e.value)) << what << " object " << n << " " << e.key;
-    // An action given in place: its entries as the byte reader reads its text.
-    for (const auto& [key, value] : full) {
-      if (key != "/A" || value.compare(0, 2, "<<") != 0 || whole.empty()) continue;
+    // Where the pass says a value is plain or not, it says what raw_plain says of it.
+    for (const pdfimpl::EntryText& e : entries) {
+      if (e.plain >= 0) {
+        EXPECT_EQ(e.plain == 1, pdfimpl::raw_plain(e.value)) << what << " object " << n << " " << e.key;
+      }
+    }
+    // An action given in place: its entries as the byte reader reads its text (the last one's,
+    // where /A is given twice).
+    const std::string* action = nullptr;
+    for (const auto& [key, value] : full)
+      if (key == "/A" && value.compare(0, 2, "<<") == 0) action = &value;
+    if (action && !whole.empty()) {
       Entries in_place, of_text;
       for (const pdfimpl::EntryText& e : nested) in_place.emplace_back(std::string(e.key), std::string(e.value));
-      EXPECT_TRUE(read_entries(value, of_text));
+      EXPECT_TRUE(read_entries(*action, of_text));
       EXPECT_EQ(in_place, of_text) << what << " object " << n;
     }
   }
@@ -261,12 +284,9 @@ TEST(QuickEntries, LinksOfTheFilesBodyReadAsTheByteReaderReadsThem) {
   pdf.obj(12, "<< /Subtype /Link /Rect [0 0 1 1]");               // never closed
   pdf.obj(13, "<< /Length 3 >>\nstream\nabc\nendstream");          // a stream's dictionary
   pdf.obj(14, "<< /Subtype /Link /Dest [3 0 R /Fit] >>");
-  pdf.end_section(false);
-  const QByteArray bytes = pdf.bytes();
   QPDF q;
-  q.setSuppressWarnings(true);
-  q.processMemoryFile("links", bytes.constData(), static_cast<size_t>(bytes.size()));
-  auto index = pdfimpl::index_objects(q, nullptr, bytes.constData(), static_cast<size_t>(bytes.size()));
+  QByteArray bytes;
+  auto index = indexed(pdf, q, bytes);
   ASSERT_TRUE(index);
   // All but the four the byte reader refuses, and the stream whose dictionary ends in stream.
   EXPECT_EQ(objects_agree(*index, "plain"), 10);
@@ -279,6 +299,58 @@ TEST(QuickEntries, LinksOfTheFilesBodyReadAsTheByteReaderReadsThem) {
   std::vector<pdfimpl::EntryText> entries;
   EXPECT_FALSE(pdfimpl::quick_object_entries(*cut_index, QPDFObjGen(14, 0), entries));
   EXPECT_FALSE(pdfimpl::raw_entries(*cut_index, QPDFObjGen(14, 0), [](std::string_view, std::string_view) { return true; }));
+}
+
+// Links read one after another, each alike the one before up to some byte (as a book's are up to
+// their box), read as each alone: a number the one before ended where this one goes on to a
+// reference, an action given first whose text is the one before's, a key read twice into the
+// action (the last one's kept) or once as a dictionary and once by reference, a value that differs
+// only in its last byte, the same link twice, and a link read after one of another shape.
+TEST(QuickEntries, LinksAlikeUpToAByteReadAsEachAlone) {
+  const char* const links[] = {
+      "<< /Type /Annot /Subtype /Link /P 3 /Rect [1 2 3 4] /A << /S /GoTo /D (a) >> >>",
+      "<< /Type /Annot /Subtype /Link /P 3 0 R /Rect [1 2 3 4] /A << /S /GoTo /D (a) >> >>",
+      "<< /Type /Annot /Subtype /Link /P 3 0 R /Rect [1 2 3 45] /A << /S /GoTo /D (a) >> >>",
+      "<< /Type /Annot /Subtype /Link /P 3 0 R /Rect [1 2 3 45] /A << /S /GoTo /D (ab) >> >>",
+      "<< /Type /Annot /Subtype /Link /P 3 0 R /Rect [1 2 3 45] /A << /S /GoTo /D (ab) >> >>",
+      "<< /A << /S /GoTo /D (b) >> /Rect [1 2 3 4] /Subtype /Link >>",
+      "<< /A << /S /GoTo /D (b) >> /Rect [1 2 3 5] /Subtype /Link >>",
+      "<< /A << /S /GoTo /D (b) >> /A << /S /URI /URI (u) >> /Rect [0 0 1 1] >>",
+      "<< /A << /S /GoTo /D (b) >> /A << /S /URI /URI (u) >> /Rect [0 0 1 2] >>",
+      "<< /A << /S /GoTo /D (b) >> /A 9 0 R /Rect [0 0 1 2] >>",
+      "<< /A << /S /GoTo /D (b) >> /A 9 0 R /Rect [0 0 1 3] >>",
+      "<< /A << /S /GoTo /D (b) >> /A /R /Rect [0 0 1 3] >>",
+      "<< /A << /S /GoTo /D (b) >> /B (R) /Rect [0 0 1 3] >>",
+      "<< /A << /S /GoTo /D (b) >> /B (R) /Rect [0 0 1 3] /Dest [3 0 R /Fit] >>",
+      "<</Subtype/Link/Rect[0 0 1 3]/Dest[3 0 R/Fit]>>",
+      "<</Subtype/Link/Rect[0 0 1 3]/Dest[3 0 R/Fit]/C[1 0 0]>>",
+      "<</Subtype/Link/Rect[0 0 1 3]/Dest[3 0 R/Fit]/C[1 0 0]>>",
+      "<</Subtype/Link/Rect[0 0 1 3]/Dest[3 0 R/Fit]>>",
+  };
+  PdfBytes pdf;
+  pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+  pdf.obj(4, "<< /Length 0 >>\nstream\n\nendstream");
+  const int first = 10;
+  for (int k = 0; k < int(std::size(links)); ++k) pdf.obj(first + k, links[k]);
+  pdf.obj(9, "<< /S /URI /URI (https://example.invalid/) >>");
+  QPDF q;
+  QByteArray bytes;
+  auto index = indexed(pdf, q, bytes);
+  ASSERT_TRUE(index);
+  // Every dictionary but the stream's read in one pass, in the order of their numbers.
+  EXPECT_EQ(objects_agree(*index, "alike"), int(std::size(links)) + 4);
+  // In place, the action read into nested is the last dictionary given for /A.
+  std::vector<pdfimpl::EntryText> entries, nested;
+  for (const auto& [obj, d] : {std::pair{first + 8, "(u)"}, {first + 9, "(b)"}, {first + 10, "(b)"}, {first + 11, "(b)"}}) {
+    ASSERT_TRUE(pdfimpl::quick_object_entries(*index, QPDFObjGen(obj - 1, 0), entries, "/A", &nested));
+    ASSERT_TRUE(pdfimpl::quick_object_entries(*index, QPDFObjGen(obj, 0), entries, "/A", &nested));
+    std::string got;
+    for (const pdfimpl::EntryText& e : nested)
+      if (e.key == "/D" || e.key == "/URI") got = std::string(e.value);
+    EXPECT_EQ(got, d) << obj;
+  }
 }
 
 // The same of files as other writers lock them (every object in the file's body): each string
