@@ -1324,18 +1324,14 @@ namespace {
 // Writing a document allocates and frees buffers of some tens of kilobytes for every stream (the
 // compressor's state and output, the stream's data). With the allocator's default thresholds each
 // free at the top of the heap hands the memory back to the kernel and the next stream faults it in
-// again, zeroed: a third of the time of a job of many small streams went there. The heap keeps
-// freed memory instead, and only buffers from 2 MB up are mapped on their own. It grows 16 MB at a
-// time (and keeps as much at its top), and what it grows by is given huge pages before it is
-// touched (see heap_in_huge_pages): pages not touched are never taken, but under a limit on its
-// address space a job runs out of memory up to that much sooner.
+// again, zeroed: a third of the time of a job of many small streams went there. The heap keeps up
+// to 8 MB of freed memory instead, and only buffers from 2 MB up are mapped on their own. (Huge
+// pages for the heap halved a job's page faults but not its time: clearing them costs as much.)
 void tune_allocator() {
 #ifdef __GLIBC__
   static const bool done = [] {
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
     mallopt(M_MMAP_THRESHOLD, 2 << 20);
-    mallopt(M_TOP_PAD, 16 << 20);
-    pdfimpl::heap_in_huge_pages();
     return true;
   }();
   (void)done;

@@ -725,24 +725,6 @@ bool inflate_bytes(const char* in, size_t size, Bytes& out, unsigned long long m
   }
 }
 
-void heap_in_huge_pages() {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-  // A job fills tens of megabytes of fresh heap (the inflated object streams are most of them),
-  // and each 4 kB page of it costs a page fault as it is first touched: a tenth of a job's time
-  // went there. The heap grows ahead of use (M_TOP_PAD), so what it grew by since the last call is
-  // still untouched and can be given 2 MB pages: five hundred times fewer faults, and as much
-  // memory cleared. The parts of the heap given them are aligned inside what it grew by.
-  static uintptr_t seen = 0;
-  const auto now = reinterpret_cast<uintptr_t>(sbrk(0));
-  if (now == static_cast<uintptr_t>(-1) || now <= seen) return;
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  const uintptr_t from = (seen + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t to = now & ~(kHuge - 1);
-  if (seen != 0 && from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  seen = now;
-#endif
-}
-
 bool inflate_data(const char* in, size_t size, std::string& out, unsigned long long most_asked) {
   // One room kept for every stream, and what was inflated copied out of it: each stream kept holds
   // no more than its data. The room a stream far larger than most took (or one that inflates past

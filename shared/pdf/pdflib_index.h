@@ -133,9 +133,6 @@ struct ReadCounts {
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.
 inline constexpr long kHeaderLook = 256;
-// The heap's growth since the last call given huge pages, where the system gives them on asking
-// (see tune_allocator); called where a job takes much memory.
-void heap_in_huge_pages();
 // Bytes in a buffer of the C allocator's, taken unfilled: inflated data are written once, where
 // they stay (a std::string is zeroed as it is sized and copied into as it is assigned, and each
 // touches fresh memory a page fault at a time).
@@ -162,7 +159,6 @@ public:
       p_ = static_cast<char*>(std::malloc(n));
       if (!p_) throw std::bad_alloc();
       capacity_ = n;
-      heap_in_huge_pages();
     }
     return p_;
   }

@@ -684,7 +684,6 @@ private:
 
   void flush_batch() {
     if (batch_numbers_.empty()) return;
-    pdfimpl::heap_in_huge_pages();
     const int number = allocate();
     // Buffers kept from batch to batch: new ones each time made the allocator sweep its free
     // lists through a long job's whole heap.
