@@ -187,6 +187,12 @@ bool dict_at(const char*& p, const char* e, std::vector<EntryText>& entries, std
   return dict_rest<kMet>(p, e, entries, nested_key, nested, met);
 }
 
+// Whether an entry is the one read into nested: its key nested_key, its value (at v) a dictionary.
+inline bool nests(std::string_view key, std::string_view nested_key, const char* v, const char* e) {
+  return key.size() == nested_key.size() && e - v >= 2 && v[0] == '<' && v[1] == '<' &&
+         std::memcmp(key.data(), nested_key.data(), key.size()) == 0;
+}
+
 template <bool kMet>
 bool dict_rest(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
                std::vector<EntryText>* nested, MetStrings* met) {
@@ -206,8 +212,7 @@ bool dict_rest(const char*& p, const char* e, std::vector<EntryText>& entries, s
     if constexpr (kMet) met->name(k, p);
     p = skip_space(p, e);
     const char* from = p;
-    if (nested && key.size() == nested_key.size() && e - p >= 2 && p[0] == '<' && p[1] == '<' &&
-        std::memcmp(key.data(), nested_key.data(), key.size()) == 0) {
+    if (nested && nests(key, nested_key, p, e)) {
       nested->clear();
       if (!dict_at<kMet>(p, e, *nested, {}, nullptr, met)) return false;
     } else if (!quick_value<kMet>(p, e, met)) {
@@ -279,10 +284,7 @@ public:
     bool nested_read = false;
     for (size_t k = from; k < entries.size(); ++k) {
       const EntryText& en = entries[k];
-      // As dict_rest tells the entry it reads into nested.
-      const bool nest = nested && en.key.size() == nested_key.size() &&
-                        std::memcmp(en.key.data(), nested_key.data(), nested_key.size()) == 0 &&
-                        en.value.starts_with("<<");
+      const bool nest = nested && nests(en.key, nested_key, en.value.data(), en.value.data() + en.value.size());
       at_.push_back(place(start, en, nest));
       if (nest) {
         note_nest(k);
