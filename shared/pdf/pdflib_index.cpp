@@ -16,7 +16,6 @@
 #include <qpdf/QPDFXRefEntry.hh>
 
 #include <sys/mman.h>
-#include <unistd.h>
 #include <libdeflate.h>
 
 #include <algorithm>
