@@ -129,6 +129,7 @@ struct ReadCounts {
   unsigned long long contents_read = 0;      // content streams decoded for what they leave open
   unsigned long long strings_decrypted = 0;  // strings of encrypted files the byte reader decrypted
   unsigned long long streams_decrypted = 0;  // stream data (object streams included) it decrypted
+  unsigned long long entries_taken = 0;      // link entries the one-pass reading took from the last link's bytes
 };
 ReadCounts& read_counts();
 // The most white space and comments looked through for an object's header at its offset.

@@ -486,3 +486,17 @@ QByteArray signed_locked_by(LockWriter writer, Lock lock, bool escaped) {
   };
   return locked_with(book, writer, lock, "", false, false);
 }
+
+QByteArray locked_as_stored(const std::vector<std::string>& objs) {
+  const std::string id1 = QByteArray::fromHex(kLockedId).toStdString();
+  std::string o, u;
+  QPDF::compute_encryption_O_U("", "owner", 2, 3, 16, -4, true, id1, o, u);
+  std::vector<std::string> with = objs;
+  with.push_back("<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O <" + QUtil::hex_encode(o) + "> /U <" +
+                 QUtil::hex_encode(u) + "> >>");
+  return raw_pdf(with).replace("/Root 1 0 R >>",
+                               QByteArray::fromStdString("/Root 1 0 R /ID [<" + std::string(kLockedId) + "> <" +
+                                                         kLockedId + ">] /Encrypt " + std::to_string(with.size()) +
+                                                         " 0 R >>"));
+}
+

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 enum class Lock { kNone, kRc4_40, kRc4_128, kAes128, kAes256, kAes256R5 };
 
@@ -100,3 +101,9 @@ QByteArray many_strings_locked_by(LockWriter writer, Lock lock);
 // names it /Sig (escaped: spelled /S#69g), its /Name "Hollis" and /M encrypted; locked so.
 inline constexpr const char* kSignatureContents = "3082010A0282010100C3A5F00DBEEF";
 QByteArray signed_locked_by(LockWriter writer, Lock lock, bool escaped);
+
+// objs (numbered from 1) written as they stand in a file locked as a hand-written tool locks one,
+// RC4-128 (/V 2 /R 3) without a user password: every string they hold taken as stored, so that
+// it decrypts under its own object's key (the same bytes in two objects decrypt to two texts).
+QByteArray locked_as_stored(const std::vector<std::string>& objs);
+

@@ -5,7 +5,9 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 #include <algorithm>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_index.h"
+#include "support/encrypted_pdfs.h"
 #include "support/link_chains.h"
 #include "support/pdf_bytes.h"
 #include "support/pdf_fixtures.h"
@@ -914,3 +917,71 @@ TEST(PdfLibLinks, PackedLinksAndNameTreesLeadWhereQpdfsReadingLeads) {
     }
   }
 }
+
+namespace {
+
+// The pages of in copied last first into out.
+bool reversed_into(const QString& in, const QString& out) {
+  PdfLib pdf;
+  if (pdf.OpenImportFile(in) < 0 || !pdf.CreateNewPDF(out)) return false;
+  for (int p = pdf.GetInPageCount(); p >= 1; --p)
+    if (pdf.ImportPDFPage(p) <= 0) return false;
+  return pdf.CloseFile();
+}
+
+}  // namespace
+
+// One process runs job after job over link-heavy files of several writers, plain and locked, in
+// two orders: each output is byte for byte the one a fresh process writes of its file alone, what
+// a reading keeps from the last link it read (to take the next one's entries from) reaching no
+// other file's job. The fresh process is this test run again for one job.
+TEST(PdfLibLinks, JobsInARowWriteWhatAFreshProcessWrites) {
+  const QByteArray alone = qgetenv("VORANTE_TEST_ONE_JOB");
+  if (!alone.isEmpty()) {
+    const QStringList io = QString::fromUtf8(alone).split(QLatin1Char('\n'));
+    ASSERT_EQ(io.size(), 2);
+    ASSERT_TRUE(reversed_into(io[0], io[1]));
+    return;
+  }
+  TestDir dir;
+  const QByteArray book = hyperref_book_pdf(12);
+  const std::pair<const char*, QByteArray> files[] = {
+      {"book", book},                                                            // pdfTeX, object streams
+      {"book_rc4", encrypted_by_writer(book, Lock::kRc4_128)},                   // locked, the action first
+      {"book_rewritten", encrypted_by_writer(book, Lock::kNone)},                // another writer's order
+      {"gs_aes", many_strings_locked_by(LockWriter::kGhostscript, Lock::kAes128)},
+      {"mutool_rc4", many_strings_locked_by(LockWriter::kMutool, Lock::kRc4_128)},
+      {"strings", many_strings()},
+  };
+  std::vector<QByteArray> fresh;
+  for (const auto& [name, bytes] : files) {
+    const QString in = dir.file(QString::fromLatin1(name) + ".pdf");
+    // Every job writes the same path, which an output may name.
+    const QString out = dir.file(QString::fromLatin1(name) + "_reversed.pdf");
+    ASSERT_TRUE(write_bytes(in, bytes)) << name;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORANTE_TEST_ONE_JOB"), in + QLatin1Char('\n') + out);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=PdfLibLinks.JobsInARowWriteWhatAFreshProcessWrites")});
+    ASSERT_TRUE(p.waitForFinished(300000)) << name;
+    ASSERT_EQ(p.exitCode(), 0) << name << p.readAllStandardOutput().toStdString();
+    fresh.push_back(read_bytes(out));
+    ASSERT_FALSE(fresh.back().isEmpty()) << name;
+    EXPECT_TRUE(qpdf_check(out)) << name;
+    ASSERT_TRUE(QFile::remove(out));
+  }
+  const size_t n = std::size(files);
+  for (int round = 0; round < 2; ++round) {
+    for (size_t k = 0; k < n; ++k) {
+      const size_t at = round == 0 ? k : n - 1 - k;
+      const QString in = dir.file(QString::fromLatin1(files[at].first) + ".pdf");
+      const QString out = dir.file(QString::fromLatin1(files[at].first) + "_reversed.pdf");
+      ASSERT_TRUE(reversed_into(in, out)) << files[at].first;
+      EXPECT_TRUE(read_bytes(out) == fresh[at]) << files[at].first << ", round " << round;
+      ASSERT_TRUE(QFile::remove(out));
+    }
+  }
+}
+

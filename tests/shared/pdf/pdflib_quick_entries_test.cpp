@@ -3,6 +3,7 @@
 // reads none the other refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -212,8 +213,9 @@ std::shared_ptr<pdfimpl::ObjectIndex> indexed(PdfBytes& pdf, QPDF& q, QByteArray
 }
 
 // Each object of index (numbers 1 to its count) read both ways: where the one pass reads a
-// dictionary object, the byte reader reads it, entry for entry. Gives how many the one pass read.
-int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
+// dictionary object, the byte reader reads it, entry for entry. Gives how many the one pass read
+// (and into full, how many the byte reader read).
+int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what, int* full_read = nullptr) {
   int read = 0;
   for (size_t n = 1; n < pdfimpl::object_count(index); ++n) {
     QPDFObjGen og(int(n), 0);
@@ -227,6 +229,7 @@ int objects_agree(pdfimpl::ObjectIndex& index, const std::string& what) {
       full.emplace_back(std::string(key), std::string(value));
       return true;
     });
+    if (full_read && slow) ++*full_read;
     if (!fast) continue;
     ++read;
     EXPECT_TRUE(slow) << what << " object " << n;
@@ -385,6 +388,118 @@ TEST(QuickEntries, LockedLinksOfTheFilesBodyReadAsTheByteReaderReadsThem) {
       const unsigned long long decrypted = pdfimpl::read_counts().strings_decrypted;
       EXPECT_GT(objects_agree(*index, what), 3) << what;
       EXPECT_GT(pdfimpl::read_counts().strings_decrypted, decrypted) << what;
+    }
+  }
+}
+
+namespace {
+
+// The file of objs (numbered from 1) in the clear, or locked with its strings as stored, indexed
+// by the byte reader.
+std::shared_ptr<pdfimpl::ObjectIndex> indexed_as(const std::vector<std::string>& objs, bool locked, QPDF& q,
+                                                 QByteArray& bytes) {
+  if (!locked) {
+    PdfBytes pdf;
+    for (size_t k = 0; k < objs.size(); ++k) pdf.obj(int(k) + 1, objs[k]);
+    return indexed(pdf, q, bytes);
+  }
+  bytes = locked_as_stored(objs);
+  pdfimpl::XrefTable xref, table;
+  if (pdfimpl::read_xref(bytes.constData(), size_t(bytes.size()), xref, &table)) return nullptr;
+  const auto proved = pdfimpl::prove_key(bytes.constData(), size_t(bytes.size()), table, "");
+  if (!proved || !proved->file) return nullptr;
+  return pdfimpl::index_objects(table, nullptr, bytes.constData(), size_t(bytes.size()), false, nullptr, proved->file);
+}
+
+}  // namespace
+
+// Links read one after another whose first entries differ and whose later ones are alike, at a
+// shift, as the one before's (pdftk writes the action first, Ghostscript the box and the action
+// before the type), read as each alone, in the clear and locked (each string as stored, decrypted
+// under its own object's key, so that bytes alike in two links are two texts): alike up to each
+// byte of such a link and with a byte put in at each, a key given twice, a nested dictionary
+// given twice, /A given twice, a string holding ">>" and "/", a name cut where the shared bytes
+// end, a reference cut there, a comment holding a key, a dictionary naming /Sig, alike again after
+// a second entry that differs, and the same link again.
+TEST(QuickEntries, LinksAlikeAfterAnEntryThatDiffersReadAsEachAlone) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"<< /A (x) /B 1 /A (y) /C 2 >>", "<< /B 0 /A (y) /C 2 >>"},
+      {"<< /A << /S /GoTo /D (a) >> /A << /S /GoTo /D (b) >> /Rect [0 0 1 1] >>",
+       "<< /A << /S /GoTo /D (c) >> /A << /S /GoTo /D (b) >> /Rect [0 0 1 1] >>",
+       "<< /Q 1 /A << /S /GoTo /D (b) >> /Rect [0 0 1 1] >>"},
+      {"<< /A << /S /GoTo /D (a) >> /A << /S /GoTo /D (b) >> /Rect [0 0 1 1] >>",
+       "<< /Q 1 /A << /S /GoTo /D (a) >> /Rect [0 0 1 1] >>"},
+      {"<< /A << /S /GoTo /D (a) >> /A 9 0 R /Rect [0 0 1 1] >>", "<< /Q 1 /A << /S /GoTo /D (a) >> /A 9 0 R /Rect [0 0 1 1] >>"},
+      {"<< /A 9 0 R /A << /S /GoTo /D (a) >> /F 4 >>", "<< /Q 1 /A 9 0 R /A << /S /GoTo /D (a) >> /F 4 >>"},
+      {"<< /X 1 /A << /D (a) >> /F 4 >>", "<< /X 2 /A << /D (a) >> /F 4 >>", "<< /X 3 /A << /D (b) >> /F 4 >>"},
+      {"<< /A << /S /URI /URI (a/b>> /Rect [1 1 1 1]) >> /Rect [0 0 1 1] /F 4 >>",
+       "<< /A << /S /URI /URI (a/c>> /Rect [1 1 1 1]) >> /Rect [0 0 1 1] /F 4 >>"},
+      {"<< /X 1 /H /I /F 4 >>", "<< /X 2 /H /Ix /F 4 >>", "<< /X 3 /H /I /F 4 >>"},
+      {"<< /X 1 /P 3 /Rect [0 0 1 1] >>", "<< /X 2 /P 3 0 R /Rect [0 0 1 1] >>", "<< /X 3 /P 3 0 R/Rect [0 0 1 1] >>",
+       "<< /X 4 /P 3 0 RR /Rect [0 0 1 1] >>"},
+      {"<< /X 1 /C [1 0 0] % /Rect [9 9 9 9]\n/Rect [0 0 1 1] >>", "<< /X 2 /C [1 0 0] % /Rect [9 9 9 9]\n/Rect [0 0 1 1] >>",
+       "<< /X 3 /C [1 0 0] % /Rect [9 9 9 9] /Rect [0 0 1 1]\n/F 4 >>"},
+      {"<< /X (a) /Type /Sig /F 1 >>", "<< /X (b) /Type /Sig /F 1 >>", "<< /X (c) /Type /S#69g /F 1 >>"},
+      {"<< /A 1 /B 2 /C 3 /D 4 /E 5 >>", "<< /A 0 /B 2 /C 0 /D 4 /E 5 >>", "<< /A 0 /B 2 /C 0 /D 4 /E 5 >>"},
+      {"<<  /X 1 /Y [1 2]  /Z 3>>", "<< /X 1 /Y [1 2]  /Z 3>>", "<< /X 1 /Y [1 2]  /Z 3 >>"},
+      {"<< /X 1 /Subtype/Link>>", "<< /X 2 /Subtype/Link>>", "<< /X 3 /Subtype/Links>>", "<< /X 4 /Subtype/Link >>"},
+      {"<< /X 1 /D () /F 4 >>", "<< /X 2 /D () /F 4 >>", "<< /X 3 /D <0a0b0c> /F 4 >>", "<< /X 4 /D <0a0b0c> /F 4 >>"},
+  };
+  // Links as pdftk and Ghostscript write them, each after one whose first entries differ: as it
+  // is, with each byte in turn changed, and with a space put in before each.
+  const std::string pdftk =
+      "<<\n/A \n<<\n/S /GoTo\n/D (sec.1/2>>)\n>>\n/Subtype /Link\n/C [1 0 0]\n/Type /Annot\n/H /I\n/P 3 0 R\n"
+      "/Border [0 0 1] % /Rect [9 9 9 9]\n/Rect [72 755.5 120 767.5]\n>>";
+  auto replaced = [](std::string s, const std::string& from, const std::string& to) {
+    return s.replace(s.find(from), from.size(), to);
+  };
+  const std::string pdftk_before = replaced(pdftk, "sec.1", "chap.10");
+  const std::string gs = "<</Type/Annot\n/Border [0 0 1]\n/H/I\n/C [0 1 1]\n/Rect [72 699.5 120 711.5]\n/A<</S/URI\n"
+                         "/URI(https://example.invalid/ref/0-4)>>\n/Subtype/Link>>";
+  const std::string gs_before = replaced(replaced(gs, "699.5", "69.5"), "0-4", "12-40");
+  std::vector<std::string> links;
+  for (const auto& run : runs) links.insert(links.end(), run.begin(), run.end());
+  const char changes[] = "0 /)>]\nxR<";
+  for (const auto& [link, before] : {std::pair{pdftk, pdftk_before}, {gs, gs_before}}) {
+    links.insert(links.end(), {before, link, link});
+    for (size_t at = 0; at < link.size(); ++at) {
+      std::string changed = link;
+      changed[at] = changed[at] == changes[at % 10] ? 'y' : changes[at % 10];
+      links.insert(links.end(), {before, changed, before, std::string(link).insert(at, 1, ' ')});
+    }
+  }
+  const int first = 10;
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"};
+  while (objs.size() < 8) objs.push_back("null");
+  objs.push_back("<< /S /URI /URI (https://example.invalid/) >>");  // 9
+  objs.insert(objs.end(), links.begin(), links.end());
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "in the clear");
+    QPDF q;
+    QByteArray bytes;
+    auto index = indexed_as(objs, locked, q, bytes);
+    ASSERT_TRUE(index);
+    const auto before = pdfimpl::read_counts().entries_taken;
+    // Every one the byte reader reads read in one pass too, many of them taken in part from the
+    // one before.
+    int full = 0;
+    EXPECT_EQ(objects_agree(*index, locked ? "locked" : "clear", &full), full);
+    EXPECT_GT(full, int(links.size()) / 2);
+    EXPECT_GT(pdfimpl::read_counts().entries_taken - before, links.size());
+    // The two writers' links after the one before theirs: every entry after the first taken from
+    // it (pdftk's), and its first four and its last (Ghostscript's, the box and action between
+    // differing); read twice, so that the one before is read after a link it takes from.
+    std::vector<pdfimpl::EntryText> entries, nested;
+    const int pdftk_at = first + int(std::find(links.begin(), links.end(), pdftk) - links.begin());
+    const int gs_at = first + int(std::find(links.begin(), links.end(), gs) - links.begin());
+    for (const auto& [at, taken] : {std::pair{pdftk_at, 7ull}, {gs_at, 5ull}}) {
+      for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(pdfimpl::quick_object_entries(*index, QPDFObjGen(at - 1, 0), entries, "/A", &nested));
+        const auto took = pdfimpl::read_counts().entries_taken;
+        ASSERT_TRUE(pdfimpl::quick_object_entries(*index, QPDFObjGen(at, 0), entries, "/A", &nested));
+        if (round == 1) EXPECT_EQ(pdfimpl::read_counts().entries_taken - took, taken) << at;
+      }
     }
   }
 }
