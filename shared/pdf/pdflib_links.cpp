@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <cstring>
 #include <set>
 #include <unordered_set>
@@ -193,220 +194,172 @@ inline bool nests(std::string_view key, std::string_view nested_key, const char*
          std::memcmp(key.data(), nested_key.data(), key.size()) == 0;
 }
 
-// Past white space in a dictionary, at p: 1 at its next key's "/", 0 past its ">>", -1 where it
-// cannot be read on.
-[[gnu::always_inline]] inline int next_key(const char*& p, const char* e) {
-  p = skip_space(p, e);
-  if (p >= e) return -1;
-  if (*p == '>') {
-    if (e - p < 2 || p[1] != '>') return -1;
-    p += 2;
-    return 0;
-  }
-  return *p == '/' ? 1 : -1;
-}
-
-// One entry, p at its key's "/", into entries (a nested one's entries into nested), p moved past
-// its value.
-template <bool kMet>
-[[gnu::always_inline]] inline bool dict_entry(const char*& p, const char* e, std::vector<EntryText>& entries,
-                                              std::string_view nested_key, std::vector<EntryText>* nested,
-                                              MetStrings* met) {
-  const char* k = p;
-  while (++p < e && is_regular(*p)) {
-  }
-  const std::string_view key(k, static_cast<size_t>(p - k));
-  if constexpr (kMet) met->name(k, p);
-  p = skip_space(p, e);
-  const char* from = p;
-  if (nested && nests(key, nested_key, p, e)) {
-    nested->clear();
-    if (!dict_at<kMet>(p, e, *nested, {}, nullptr, met)) return false;
-  } else if (!quick_value<kMet>(p, e, met)) {
-    return false;
-  }
-  entries.push_back(EntryText{key, std::string_view(from, static_cast<size_t>(p - from))});
-  return true;
-}
-
 template <bool kMet>
 bool dict_rest(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
                std::vector<EntryText>* nested, MetStrings* met) {
   for (;;) {
-    const int at = next_key(p, e);
-    if (at <= 0) return at == 0;
-    if (!dict_entry<kMet>(p, e, entries, nested_key, nested, met)) return false;
+    p = skip_space(p, e);
+    if (p >= e) return false;
+    if (*p == '>') {
+      if (e - p < 2 || p[1] != '>') return false;
+      p += 2;
+      return true;
+    }
+    if (*p != '/') return false;
+    const char* k = p;
+    while (++p < e && is_regular(*p)) {
+    }
+    const std::string_view key(k, static_cast<size_t>(p - k));
+    if constexpr (kMet) met->name(k, p);
+    p = skip_space(p, e);
+    const char* from = p;
+    if (nested && nests(key, nested_key, p, e)) {
+      nested->clear();
+      if (!dict_at<kMet>(p, e, *nested, {}, nullptr, met)) return false;
+    } else if (!quick_value<kMet>(p, e, met)) {
+      return false;
+    }
+    entries.push_back(EntryText{key, std::string_view(from, static_cast<size_t>(p - from))});
   }
 }
 
-// The dictionary read last in one pass, as places from its "<<": a book's links are mostly alike,
-// so the next one's entries are taken from it where its bytes are the same. From its start, as
-// far as they are; and after an entry that differs (a box, an action), from where the next key
-// read is one the last gave (later), at the shift between the two, as far as they are from there.
+// The dictionary read last in one pass, as places from its "<<": a book's links are mostly alike
+// up to their box, so the next one's entries are taken from it as far as its bytes are the same.
 // An entry's reading looks at its key and value and the bytes up to the next key's "/" (where a
 // number's reading looks for the " G R" of a reference) and no further, so an entry followed by a
-// key (or the ">>" that ends both) that starts inside the bytes both share reads as it did.
-// kMet (an encrypted object's reading): the strings of what is taken noted at their places in
-// this object's bytes, in the order of the text, as the reading notes them; a dictionary that
-// names /Sig is not kept, so that what is taken names none. Only places are taken: each object's
-// strings decrypt under a key of its own.
+// key that starts inside the bytes both share reads as it did. kMet (an encrypted object's
+// reading): the strings of the entries taken noted at their places in this object's bytes, first,
+// as the reading notes them; a dictionary that names /Sig is not kept, so that what is taken names
+// none. Only places are taken: each object's strings decrypt under a key of its own.
 class LastDict {
 public:
-  // The dictionary at p (its "<<") read as dict_at reads it, p moved past it, and kept for the next.
-  template <bool kMet>
-  bool read(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
-            std::vector<EntryText>* nested, MetStrings* met) {
-    if (e - p < 2 || p[0] != '<' || p[1] != '<') return false;
-    // Links that share nothing with the one before (other shapes, every entry different) cost a
-    // look at each key and a keeping each and gain nothing: after a run of them only one in
-    // sixteen is looked at and kept, the kept one standing for the rest, so that a run of alike
+  // Entries taken from the last dictionary into entries (nested too, where its entry is among
+  // them): p moved to the key where reading goes on; false where none can be.
+  template <bool kMet = false>
+  bool take(const char*& p, const char* e, std::vector<EntryText>& entries, std::string_view nested_key,
+            std::vector<EntryText>* nested, MetStrings* met = nullptr) {
+    // Links that share no entry with the one before (their first differs, as where the action
+    // comes first) cost a look and a keeping each and gain nothing: after a run of them only one
+    // in sixteen is looked at and kept, the kept one standing for the rest, so that a run of alike
     // ones is still met.
-    if (misses_ >= 8 && (++passed_ & 15) != 0) return dict_at<kMet>(p, e, entries, nested_key, nested, met);
-    const char* const start = p;
-    p += 2;
-    const bool usable = at_.size() >= 2 && nested_key == nested_key_ && (nested != nullptr) == with_nested_;
-    size_t cursor = 0;  // the last's entries from here on are looked at for the next key read
-    bool took = false;
-    same_ = 0;
-    if (usable) {
-      same_ = same_bytes(start, text_.data(), std::min(text_.size(), static_cast<size_t>(e - start)));
-      cursor = span(0, 0, same_);
-      if (cursor > 0) {
-        take<kMet>(start, 0, 0, cursor, entries, nested, met);
-        p = start + at_[cursor].key;
-        took = true;
-      }
+    idle_ = misses_ >= 8 && (++passed_ & 15) != 0;
+    if (idle_ || at_.size() < 2 || (nested != nullptr) != with_nested_ || nested_key.size() != nested_key_.size() ||
+        std::memcmp(nested_key.data(), nested_key_.data(), nested_key.size()) != 0)
+      return false;
+    const size_t same = same_bytes(p, std::min(text_size_, static_cast<size_t>(e - p)));
+    size_t n = 0;  // entries whose next key starts (with a byte to spare) within what is the same
+    while (n + 1 < at_.size() && at_[n + 1].key + 1 < same) ++n;
+    // Where two entries were read into nested, only the last one's are kept: none is taken.
+    if (nests_ > 1) n = std::min(n, first_nest_);
+    if (n == 0) {
+      ++misses_;
+      return false;
     }
-    for (;;) {
-      const int at = next_key(p, e);
-      if (at < 0) return false;
-      if (at == 0) break;
-      if (usable && cursor + 1 < at_.size() && realign<kMet>(p, e, cursor, entries, nested, met)) {
-        took = true;
-        continue;
-      }
-      if (!dict_entry<kMet>(p, e, entries, nested_key, nested, met)) return false;
+    misses_ = 0;
+    entries.resize(n);  // empty before: room kept from link to link
+    for (size_t k = 0; k < n; ++k) {
+      // Told plain or not once, when first taken: the writer copies such a value as it stands.
+      At& a = at_[k];
+      if (a.plain < 0) a.plain = raw_plain(std::string_view(text_.get() + a.value, a.value_size)) ? 1 : 0;
+      entries[k] = view(p, a, a.plain);
     }
-    misses_ = took ? 0 : misses_ + 1;
-    keep<kMet>(start, p, entries, nested_key, nested, met);
+    if constexpr (kMet) {
+      for (uint32_t s = 0; s < strings_of_[n - 1].second; ++s)
+        met->at.emplace_back(p + strings_[s].first, p + strings_[s].second);
+    }
+    read_counts().entries_taken += n;
+    if (nested_of_ < n)
+      for (const At& a : nested_at_) nested->push_back(view(p, a, -1));
+    p += at_[n].key;
+    taken_ = n;
+    same_ = same;
     return true;
+  }
+  // The dictionary just read from start (its "<<"): its entries and nested ones, views of it, the
+  // first taken_ of them taken from the last where reading resumed after take.
+  template <bool kMet = false>
+  void keep(const char* start, const char* after, const std::vector<EntryText>& entries, std::string_view nested_key,
+            const std::vector<EntryText>* nested, bool resumed, const MetStrings* met = nullptr) {
+    const size_t from = resumed ? taken_ : 0;
+    if (entries.size() < 2 || after - start > static_cast<ptrdiff_t>(kMost)) {
+      at_.clear();
+      return;
+    }
+    if constexpr (kMet) {
+      if (met->sig) {
+        at_.clear();
+        return;
+      }
+    }
+    if (idle_) return;  // not looked at (see take)
+    if (from == 0) {
+      nested_key_.assign(nested_key);
+      with_nested_ = nested != nullptr;
+      same_ = 0;
+    }
+    at_.resize(from);
+    nested_of_ = first_nest_ = SIZE_MAX;
+    nests_ = 0;
+    for (size_t k = 0; k < from; ++k)
+      if (at_[k].nest) note_nest(k);
+    bool nested_read = false;
+    size_t s = 0;  // strings noted so far: the taken ones' were noted first
+    if constexpr (kMet) {
+      strings_of_.resize(from);
+      strings_.resize(from ? strings_of_[from - 1].second : 0);
+      s = strings_.size();
+    }
+    for (size_t k = from; k < entries.size(); ++k) {
+      const EntryText& en = entries[k];
+      const bool nest = nested && nests(en.key, nested_key, en.value.data(), en.value.data() + en.value.size());
+      at_.push_back(place(start, en, nest));
+      if constexpr (kMet) {
+        const char* const value_end = en.value.data() + en.value.size();
+        const uint32_t first = static_cast<uint32_t>(strings_.size());
+        for (; s < met->at.size() && met->at[s].first < value_end; ++s)
+          strings_.emplace_back(static_cast<uint32_t>(met->at[s].first - start),
+                                static_cast<uint32_t>(met->at[s].second - start));
+        strings_of_.emplace_back(first, static_cast<uint32_t>(strings_.size()));
+      }
+      if (nest) {
+        note_nest(k);
+        nested_read = true;
+      }
+    }
+    if (nested_read) {
+      nested_at_.clear();
+      for (const EntryText& en : *nested) nested_at_.push_back(place(start, en, false));
+    }
+    // Up to just past the last key's "/" and the byte after it: no entry ends later that can be
+    // taken. The bytes the last shared are in place.
+    const size_t end = std::min(static_cast<size_t>(after - start), static_cast<size_t>(at_.back().key) + 2);
+    const size_t kept = std::min(same_, end);
+    if (!text_) text_.reset(new char[kMost + 2]);  // never read past what was written
+    std::memcpy(text_.get() + kept, start + kept, end - kept);
+    text_size_ = end;
   }
 
 private:
   struct At {
     uint32_t key, key_size, value, value_size;
-    uint32_t strings_from, strings_to;  // its strings in strings_ (kMet)
     signed char plain;
     bool nest;  // read into nested
   };
-  // From the last's entry j on, with the bytes from its offset base the same for same bytes: the
-  // entry up to which they can be taken (j where none can). Of the entries read into nested only
-  // the last one's are kept: an earlier one is not taken.
-  size_t span(size_t j, size_t base, size_t same) const {
-    const size_t end = at_.size() - 1;  // the last's ">>"
-    size_t m = j;
-    while (m < end && at_[m + 1].key - base + 1 < same && (!at_[m].nest || m == nested_of_)) ++m;
-    return m;
-  }
-  // The last's entries j up to m, its offset base at q in this dictionary's bytes.
-  template <bool kMet>
-  void take(const char* q, size_t base, size_t j, size_t m, std::vector<EntryText>& entries,
-            std::vector<EntryText>* nested, MetStrings* met) {
-    for (size_t k = j; k < m; ++k) {
-      // Told plain or not once, when first taken: the writer copies such a value as it stands (a
-      // value that holds a string is not, whatever its bytes decrypt to).
-      At& a = at_[k];
-      if (a.plain < 0) a.plain = raw_plain(std::string_view(text_.data() + a.value, a.value_size)) ? 1 : 0;
-      entries.push_back(view(q, base, a, a.plain));
-      if constexpr (kMet) {
-        for (uint32_t s = a.strings_from; s < a.strings_to; ++s)
-          met->at.emplace_back(q + (strings_[s].first - base), q + (strings_[s].second - base));
-      }
-    }
-    read_counts().entries_taken += m - j;
-    if (nested_of_ >= j && nested_of_ < m) {
-      nested->clear();
-      for (const At& a : nested_at_) nested->push_back(view(q, base, a, -1));
-    }
-  }
-  // At p, a key after an entry that differed: the entries from the one of the last's (from cursor
-  // on) that this key and what follows are the same as, as far as they are; false where none is.
-  template <bool kMet>
-  bool realign(const char*& p, const char* e, size_t& cursor, std::vector<EntryText>& entries,
-               std::vector<EntryText>* nested, MetStrings* met) {
-    if (e - p < 2) return false;
-    const size_t end = at_.size() - 1;
-    size_t alike = SIZE_MAX;  // the first whose key starts as this one does
-    for (size_t j = cursor; j < end; ++j) {
-      const size_t key = at_[j].key;
-      if (text_[key + 1] != p[1]) continue;
-      if (alike == SIZE_MAX) alike = j;
-      const size_t same = same_bytes(p, text_.data() + key, std::min(text_.size() - key, static_cast<size_t>(e - p)));
-      const size_t m = span(j, key, same);
-      if (m == j) continue;
-      take<kMet>(p, key, j, m, entries, nested, met);
-      p += at_[m].key - key;
-      cursor = m;
-      return true;
-    }
-    // This key is read here: the next one is looked for after its like.
-    if (alike != SIZE_MAX) cursor = alike + 1;
-    return false;
-  }
-  // The dictionary just read from start (its "<<") to after: its entries and nested ones, views
-  // of it, and its strings (kMet) noted as places.
-  template <bool kMet>
-  void keep(const char* start, const char* after, const std::vector<EntryText>& entries, std::string_view nested_key,
-            const std::vector<EntryText>* nested, const MetStrings* met) {
-    at_.clear();
-    if (entries.size() < 2 || after - start > 65536) return;
-    if constexpr (kMet) {
-      if (met->sig) return;
-      strings_.clear();
-    }
-    if (nested_key != nested_key_) nested_key_.assign(nested_key);
-    with_nested_ = nested != nullptr;
-    nested_of_ = SIZE_MAX;
-    size_t s = 0;  // strings noted so far
-    for (size_t k = 0; k < entries.size(); ++k) {
-      const EntryText& en = entries[k];
-      const char* const value_end = en.value.data() + en.value.size();
-      const bool nest = nested && nests(en.key, nested_key, en.value.data(), value_end);
-      At a = place(start, en, nest);
-      if constexpr (kMet) {
-        a.strings_from = static_cast<uint32_t>(strings_.size());
-        for (; s < met->at.size() && met->at[s].first < value_end; ++s)
-          strings_.emplace_back(static_cast<uint32_t>(met->at[s].first - start),
-                                static_cast<uint32_t>(met->at[s].second - start));
-        a.strings_to = static_cast<uint32_t>(strings_.size());
-      }
-      at_.push_back(a);
-      if (nest) nested_of_ = k;  // the last such entry is the one read into nested
-    }
-    // Its ">>", where an entry before it ends too.
-    at_.push_back(At{static_cast<uint32_t>(after - 2 - start), 0, 0, 0, 0, 0, -1, false});
-    if (nested_of_ != SIZE_MAX) {
-      nested_at_.clear();
-      for (const EntryText& en : *nested) nested_at_.push_back(place(start, en, false));
-    }
-    // The bytes the last shared from its start are in place.
-    const size_t end = static_cast<size_t>(after - start);
-    const size_t kept = std::min(same_, end);
-    text_.resize(kept);
-    text_.append(start + kept, end - kept);
+  void note_nest(size_t k) {
+    nested_of_ = k;  // the last such entry is the one read into nested
+    first_nest_ = std::min(first_nest_, k);
+    ++nests_;
   }
   static At place(const char* start, const EntryText& en, bool nest) {
     return At{static_cast<uint32_t>(en.key.data() - start), static_cast<uint32_t>(en.key.size()),
-              static_cast<uint32_t>(en.value.data() - start), static_cast<uint32_t>(en.value.size()), 0, 0, en.plain,
-              nest};
+              static_cast<uint32_t>(en.value.data() - start), static_cast<uint32_t>(en.value.size()), en.plain, nest};
   }
-  // Entry a as a view of bytes where offset base (no later than a's key) lies at q.
-  static EntryText view(const char* q, size_t base, const At& a, signed char plain) {
-    return EntryText{std::string_view(q + (a.key - base), a.key_size), std::string_view(q + (a.value - base), a.value_size),
-                     plain};
+  static EntryText view(const char* p, const At& a, signed char plain) {
+    return EntryText{std::string_view(p + a.key, a.key_size), std::string_view(p + a.value, a.value_size), plain};
   }
-  // How many bytes from p (at most most) are t's.
-  static size_t same_bytes(const char* p, const char* t, size_t most) {
+  // How many bytes from p (at most most) are the kept text's.
+  size_t same_bytes(const char* p, size_t most) const {
+    const char* t = text_.get();
     size_t k = 0;
 #if defined(__SSE2__)
     for (; k + 16 <= most; k += 16) {
@@ -419,16 +372,38 @@ private:
     while (k < most && p[k] == t[k]) ++k;
     return k;
   }
-  std::string text_;  // the last dictionary's bytes
-  std::vector<At> at_, nested_at_;  // its entries and its ">>"; the nested entries of the last read so
-  std::vector<std::pair<uint32_t, uint32_t>> strings_;  // kMet: its strings, from their delimiter to past the last
-  size_t nested_of_ = SIZE_MAX;  // the entry read into nested
-  size_t misses_ = 0;  // dictionaries in a row that took nothing
+  static constexpr size_t kMost = 65536;  // the longest dictionary kept
+  std::unique_ptr<char[]> text_;  // its bytes (up to its last key), text_size_ of them
+  size_t text_size_ = 0;
+  std::vector<At> at_, nested_at_;
+  // kMet: the strings of the entries, from their delimiter to just past their last, as offsets
+  // from "<<"; each entry's, from and up to which in strings_.
+  std::vector<std::pair<uint32_t, uint32_t>> strings_, strings_of_;
+  size_t nested_of_ = SIZE_MAX, first_nest_ = SIZE_MAX, nests_ = 0;
+  size_t taken_ = 0;  // entries the last take took
+  size_t misses_ = 0;  // takes in a row that took none
   size_t passed_ = 0;  // dictionaries not looked at since
-  size_t same_ = 0;    // how many bytes of the one read last are the last's from its start
+  bool idle_ = false;  // the one read last not looked at
+  size_t same_ = 0;    // how many bytes of the one it took from are the last's
   std::string nested_key_;
   bool with_nested_ = false;
 };
+
+// The dictionary at p of an encrypted file's object read as dict_at<true> reads it, p moved past
+// it: its links are alike as stored too, their strings apart. A function of its own, so that the
+// plain reading's code is laid out as it was.
+[[gnu::noinline]] bool keyed_dict(const char*& p, const char* e, std::vector<EntryText>& entries,
+                                  std::string_view nested_key, std::vector<EntryText>* nested, MetStrings& met) {
+  // Room kept from link to link (the layer is used from one thread).
+  static LastDict last;
+  const char* const start = p;
+  const bool resumed = e - p >= 2 && p[0] == '<' && p[1] == '<' && last.take<true>(p, e, entries, nested_key, nested, &met);
+  if (!(resumed ? dict_rest<true>(p, e, entries, nested_key, nested, &met)
+                : dict_at<true>(p, e, entries, nested_key, nested, &met)))
+    return false;
+  last.keep<true>(start, p, entries, nested_key, nested, resumed, &met);
+  return true;
+}
 
 }  // namespace
 
@@ -463,14 +438,15 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
     // Room kept from link to link (the layer is used from one thread).
     static LastDict last;
     const char* p = start;
-    if (!last.read<false>(p, e, entries, nested_key, nested, nullptr)) return false;
+    const bool resumed = e - p >= 2 && p[0] == '<' && p[1] == '<' && last.take(p, e, entries, nested_key, nested);
+    if (!(resumed ? dict_rest(p, e, entries, nested_key, nested) : dict_at(p, e, entries, nested_key, nested)))
+      return false;
+    last.keep(start, p, entries, nested_key, nested, resumed);
     if (top && !ends_object(p, e)) return false;
     if (whole) *whole = std::string_view(b, static_cast<size_t>(p - b));
     return true;
   }
-  // An encrypted file's links beside each other are alike as stored too, their strings apart.
-  static LastDict keyed_last;
-  if (!keyed_last.read<true>(after, e, entries, nested_key, nested, &met)) return false;
+  if (!keyed_dict(after, e, entries, nested_key, nested, met)) return false;
   if (top && !ends_object(after, e)) return false;
   // A signature's dictionary whose strings were met: the byte reader gives it to QPDF.
   if (met.sig && !met.at.empty()) return false;

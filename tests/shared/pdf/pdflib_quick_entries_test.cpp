@@ -413,52 +413,52 @@ std::shared_ptr<pdfimpl::ObjectIndex> indexed_as(const std::vector<std::string>&
 
 }  // namespace
 
-// Links read one after another whose first entries differ and whose later ones are alike, at a
-// shift, as the one before's (pdftk writes the action first, Ghostscript the box and the action
-// before the type), read as each alone, in the clear and locked (each string as stored, decrypted
-// under its own object's key, so that bytes alike in two links are two texts): alike up to each
-// byte of such a link and with a byte put in at each, a key given twice, a nested dictionary
+// Links read one after another, each alike the one before up to some byte, read as each alone,
+// in the clear and locked (each string as stored, decrypted under its own object's key, so that
+// bytes alike in two links are two texts): links as pdftk and Ghostscript write them, alike up to
+// each of their bytes and with a byte put in before each; a key given twice, a nested dictionary
 // given twice, /A given twice, a string holding ">>" and "/", a name cut where the shared bytes
-// end, a reference cut there, a comment holding a key, a dictionary naming /Sig, alike again after
-// a second entry that differs, and the same link again.
-TEST(QuickEntries, LinksAlikeAfterAnEntryThatDiffersReadAsEachAlone) {
+// end, a reference cut there, a comment holding a key, a dictionary naming /Sig (plainly and
+// escaped), strings alike in two links, and white space that differs before the first key.
+TEST(QuickEntries, LinksAlikeUpToEachByteReadAsEachAloneInTheClearAndLocked) {
   const std::vector<std::vector<std::string>> runs = {
-      {"<< /A (x) /B 1 /A (y) /C 2 >>", "<< /B 0 /A (y) /C 2 >>"},
+      {"<< /A (x) /B 1 /A (y) /C 2 >>", "<< /A (x) /B 1 /A (z) /C 2 >>"},
       {"<< /A << /S /GoTo /D (a) >> /A << /S /GoTo /D (b) >> /Rect [0 0 1 1] >>",
-       "<< /A << /S /GoTo /D (c) >> /A << /S /GoTo /D (b) >> /Rect [0 0 1 1] >>",
-       "<< /Q 1 /A << /S /GoTo /D (b) >> /Rect [0 0 1 1] >>"},
-      {"<< /A << /S /GoTo /D (a) >> /A << /S /GoTo /D (b) >> /Rect [0 0 1 1] >>",
-       "<< /Q 1 /A << /S /GoTo /D (a) >> /Rect [0 0 1 1] >>"},
-      {"<< /A << /S /GoTo /D (a) >> /A 9 0 R /Rect [0 0 1 1] >>", "<< /Q 1 /A << /S /GoTo /D (a) >> /A 9 0 R /Rect [0 0 1 1] >>"},
-      {"<< /A 9 0 R /A << /S /GoTo /D (a) >> /F 4 >>", "<< /Q 1 /A 9 0 R /A << /S /GoTo /D (a) >> /F 4 >>"},
-      {"<< /X 1 /A << /D (a) >> /F 4 >>", "<< /X 2 /A << /D (a) >> /F 4 >>", "<< /X 3 /A << /D (b) >> /F 4 >>"},
+       "<< /A << /S /GoTo /D (a) >> /A << /S /GoTo /D (c) >> /Rect [0 0 1 1] >>",
+       "<< /A << /S /GoTo /D (a) >> /A << /S /GoTo /D (c) >> /Rect [0 0 1 2] >>"},
+      {"<< /A << /S /GoTo /D (a) >> /A 9 0 R /Rect [0 0 1 1] >>", "<< /A << /S /GoTo /D (a) >> /A 9 0 R /Rect [0 0 1 2] >>"},
+      {"<< /A 9 0 R /A << /S /GoTo /D (a) >> /F 4 >>", "<< /A 9 0 R /A << /S /GoTo /D (a) >> /F 5 >>"},
+      {"<< /A << /D (a) >> /X 1 /F 4 >>", "<< /A << /D (a) >> /X 2 /F 4 >>", "<< /A << /D (b) >> /X 2 /F 4 >>"},
       {"<< /A << /S /URI /URI (a/b>> /Rect [1 1 1 1]) >> /Rect [0 0 1 1] /F 4 >>",
-       "<< /A << /S /URI /URI (a/c>> /Rect [1 1 1 1]) >> /Rect [0 0 1 1] /F 4 >>"},
-      {"<< /X 1 /H /I /F 4 >>", "<< /X 2 /H /Ix /F 4 >>", "<< /X 3 /H /I /F 4 >>"},
-      {"<< /X 1 /P 3 /Rect [0 0 1 1] >>", "<< /X 2 /P 3 0 R /Rect [0 0 1 1] >>", "<< /X 3 /P 3 0 R/Rect [0 0 1 1] >>",
-       "<< /X 4 /P 3 0 RR /Rect [0 0 1 1] >>"},
-      {"<< /X 1 /C [1 0 0] % /Rect [9 9 9 9]\n/Rect [0 0 1 1] >>", "<< /X 2 /C [1 0 0] % /Rect [9 9 9 9]\n/Rect [0 0 1 1] >>",
-       "<< /X 3 /C [1 0 0] % /Rect [9 9 9 9] /Rect [0 0 1 1]\n/F 4 >>"},
-      {"<< /X (a) /Type /Sig /F 1 >>", "<< /X (b) /Type /Sig /F 1 >>", "<< /X (c) /Type /S#69g /F 1 >>"},
-      {"<< /A 1 /B 2 /C 3 /D 4 /E 5 >>", "<< /A 0 /B 2 /C 0 /D 4 /E 5 >>", "<< /A 0 /B 2 /C 0 /D 4 /E 5 >>"},
-      {"<<  /X 1 /Y [1 2]  /Z 3>>", "<< /X 1 /Y [1 2]  /Z 3>>", "<< /X 1 /Y [1 2]  /Z 3 >>"},
-      {"<< /X 1 /Subtype/Link>>", "<< /X 2 /Subtype/Link>>", "<< /X 3 /Subtype/Links>>", "<< /X 4 /Subtype/Link >>"},
-      {"<< /X 1 /D () /F 4 >>", "<< /X 2 /D () /F 4 >>", "<< /X 3 /D <0a0b0c> /F 4 >>", "<< /X 4 /D <0a0b0c> /F 4 >>"},
+       "<< /A << /S /URI /URI (a/b>> /Rect [1 1 1 1]) >> /Rect [0 0 1 2] /F 4 >>",
+       "<< /A << /S /URI /URI (a/b>> /Rect [1 1 1 1]) /F 4 >> >>"},
+      {"<< /H /I /F 4 >>", "<< /H /Ix /F 4 >>", "<< /H /I /F 4 >>"},
+      {"<< /P 3 /Rect [0 0 1 1] >>", "<< /P 3 0 R /Rect [0 0 1 1] >>", "<< /P 3 0 R/Rect [0 0 1 1] >>",
+       "<< /P 3 0 RR /Rect [0 0 1 1] >>"},
+      {"<< /C [1 0 0] % /Rect [9 9 9 9]\n/Rect [0 0 1 1] >>", "<< /C [1 0 0] % /Rect [9 9 9 9]\n/Rect [0 0 1 2] >>",
+       "<< /C [1 0 0] % /Rect [9 9 9 9] /Rect [0 0 1 1]\n/F 4 >>"},
+      {"<< /Type /Sig /X (a) /F 1 >>", "<< /Type /Sig /X (a) /F 2 >>", "<< /Type /S#69g /X (a) /F 1 >>",
+       "<< /Type /S#69g /X (a) /F 2 >>"},
+      {"<< /D () /X 1 /F 4 >>", "<< /D () /X 2 /F 4 >>", "<< /D <0a0b0c> /X 1 >>", "<< /D <0a0b0c> /X 2 >>"},
+      {"<<  /X 1 /Y [1 2]  /Z 3>>", "<< /X 1 /Y [1 2]  /Z 3>>", "<< /X 1 /Y [1 2]  /Z 4 >>"},
   };
-  // Links as pdftk and Ghostscript write them, each after one whose first entries differ: as it
-  // is, with each byte in turn changed, and with a space put in before each.
+  // The two writers' links, each after one alike up to its last entry that differs (pdftk's
+  // box, Ghostscript's action and type): as it is, with each byte in turn changed, and with a
+  // space put in before each.
   const std::string pdftk =
       "<<\n/A \n<<\n/S /GoTo\n/D (sec.1/2>>)\n>>\n/Subtype /Link\n/C [1 0 0]\n/Type /Annot\n/H /I\n/P 3 0 R\n"
       "/Border [0 0 1] % /Rect [9 9 9 9]\n/Rect [72 755.5 120 767.5]\n>>";
   auto replaced = [](std::string s, const std::string& from, const std::string& to) {
     return s.replace(s.find(from), from.size(), to);
   };
-  const std::string pdftk_before = replaced(pdftk, "sec.1", "chap.10");
+  const std::string pdftk_before = replaced(pdftk, "755.5", "75.5");
   const std::string gs = "<</Type/Annot\n/Border [0 0 1]\n/H/I\n/C [0 1 1]\n/Rect [72 699.5 120 711.5]\n/A<</S/URI\n"
                          "/URI(https://example.invalid/ref/0-4)>>\n/Subtype/Link>>";
-  const std::string gs_before = replaced(replaced(gs, "699.5", "69.5"), "0-4", "12-40");
+  const std::string gs_before = replaced(gs, "0-4", "12-40");
+  // Each after one whose first entry it shares, so that every one is looked at.
   std::vector<std::string> links;
-  for (const auto& run : runs) links.insert(links.end(), run.begin(), run.end());
+  for (const auto& run : runs)
+    for (const std::string& link : run) links.push_back("<< /Type /Annot" + link.substr(2));
   const char changes[] = "0 /)>]\nxR<";
   for (const auto& [link, before] : {std::pair{pdftk, pdftk_before}, {gs, gs_before}}) {
     links.insert(links.end(), {before, link, link});
@@ -487,9 +487,9 @@ TEST(QuickEntries, LinksAlikeAfterAnEntryThatDiffersReadAsEachAlone) {
     EXPECT_EQ(objects_agree(*index, locked ? "locked" : "clear", &full), full);
     EXPECT_GT(full, int(links.size()) / 2);
     EXPECT_GT(pdfimpl::read_counts().entries_taken - before, links.size());
-    // The two writers' links after the one before theirs: every entry after the first taken from
-    // it (pdftk's), and its first four and its last (Ghostscript's, the box and action between
-    // differing); read twice, so that the one before is read after a link it takes from.
+    // The two writers' links after the one before theirs: every entry but the last taken from it
+    // (pdftk's), and every one before the action (Ghostscript's); read twice, so that the one
+    // before is read after a link it takes from.
     std::vector<pdfimpl::EntryText> entries, nested;
     const int pdftk_at = first + int(std::find(links.begin(), links.end(), pdftk) - links.begin());
     const int gs_at = first + int(std::find(links.begin(), links.end(), gs) - links.begin());
@@ -498,7 +498,9 @@ TEST(QuickEntries, LinksAlikeAfterAnEntryThatDiffersReadAsEachAlone) {
         ASSERT_TRUE(pdfimpl::quick_object_entries(*index, QPDFObjGen(at - 1, 0), entries, "/A", &nested));
         const auto took = pdfimpl::read_counts().entries_taken;
         ASSERT_TRUE(pdfimpl::quick_object_entries(*index, QPDFObjGen(at, 0), entries, "/A", &nested));
-        if (round == 1) EXPECT_EQ(pdfimpl::read_counts().entries_taken - took, taken) << at;
+        if (round == 1) {
+          EXPECT_EQ(pdfimpl::read_counts().entries_taken - took, taken) << at;
+        }
       }
     }
   }
