@@ -499,4 +499,3 @@ QByteArray locked_as_stored(const std::vector<std::string>& objs) {
                                                          kLockedId + ">] /Encrypt " + std::to_string(with.size()) +
                                                          " 0 R >>"));
 }
-

@@ -106,4 +106,3 @@ QByteArray signed_locked_by(LockWriter writer, Lock lock, bool escaped);
 // RC4-128 (/V 2 /R 3) without a user password: every string they hold taken as stored, so that
 // it decrypts under its own object's key (the same bytes in two objects decrypt to two texts).
 QByteArray locked_as_stored(const std::vector<std::string>& objs);
-

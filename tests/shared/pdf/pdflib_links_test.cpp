@@ -947,8 +947,8 @@ TEST(PdfLibLinks, JobsInARowWriteWhatAFreshProcessWrites) {
   const QByteArray book = hyperref_book_pdf(12);
   const std::pair<const char*, QByteArray> files[] = {
       {"book", book},                                                            // pdfTeX, object streams
-      {"book_rc4", encrypted_by_writer(book, Lock::kRc4_128)},                   // locked, the action first
-      {"book_rewritten", encrypted_by_writer(book, Lock::kNone)},                // another writer's order
+      {"book_rc4", encrypted_by_writer(book, Lock::kRc4_128)},                   // locked by QPDF's writer
+      {"book_rewritten", encrypted_by_writer(book, Lock::kNone)},                // QPDF's writer, in the clear
       {"gs_aes", many_strings_locked_by(LockWriter::kGhostscript, Lock::kAes128)},
       {"mutool_rc4", many_strings_locked_by(LockWriter::kMutool, Lock::kRc4_128)},
       {"strings", many_strings()},
@@ -984,4 +984,3 @@ TEST(PdfLibLinks, JobsInARowWriteWhatAFreshProcessWrites) {
     }
   }
 }
-
