@@ -483,6 +483,77 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
   }
 }
 
+// Keys and names as producers spell them, each told apart as the reading through QPDF tells them:
+// keys one byte off those relinking reads, those keys spelled with an escape (alone, beside the
+// key written plainly, in the action), a '#' in a value only; string names written plainly, with
+// escapes, in hex and with a byte past ASCII; a view longer than the one before and then shorter.
+// Reversed with the first page copied again, every output page carries what QPDF's reading gives it.
+TEST(PdfLibLinks, KeysAndNamesSpelledEveryWayLeadWhereQpdfsReadingLeads) {
+  TestDir dir;
+  const std::vector<std::string> rests = {
+      "/Desx [5 0 R /Fit] /Dest [7 0 R /Fit]",                     // 0: one byte off /Dest
+      "/Subtypf /Widget /Dest [5 0 R /FitH 3]",                    // 10
+      "/Dest [5 0 R /Fit] /Pg 3 0 R /Aa 1",                        // 20
+      "/D#65st [5 0 R /Fit]",                                      // 30: escapes
+      "/Dest [5 0 R /Fit] /D#65st [7 0 R /Fit]",                   // 40: given twice, once escaped
+      "/A << /S /GoTo /#44 [7 0 R /Fit] >>",                       // 50
+      "/A << /#53 /GoTo /D [7 0 R /Fit] >>",                       // 60
+      "/A << /S /GoTo /D [7 0 R /Fit] /D#78 1 >>",                 // 70
+      "/#41 << /S /GoTo /D [7 0 R /Fit] >> /Dest [5 0 R /Fit]",    // 80
+      "/A << /S /URI /URI (https://example.org/#top) >>",          // 90: '#' in a value
+      "/A << /S /GoTo /D [5 0 R /Fit] /Dx 1 /Nexu 2 >>",           // 100
+      "/A << /S /GoTo /D (chap.1) >>",                             // 110: names
+      "/A << /S /GoTo /D (sec\\(2\\)) >>",                         // 120
+      "/A << /S /GoTo /D <636861702E31> >>",                       // 130
+      "/Dest (caf\\351)",                                          // 140
+      "/Dest (sec(2))",                                             // 150
+      "/Dest /named",                                              // 160
+      "/Dest [5 0 R /XYZ 100.25 200.5 3.75]",                      // 170: views
+      "/Dest [7 0 R /Fit]",                                        // 180
+      "/Dest [7 0 R /XYZ null null 0]",                            // 190
+  };
+  std::string annots = "[";
+  for (size_t k = 0; k < rests.size(); ++k) annots += std::to_string(10 + k) + " 0 R ";
+  std::vector<std::string> objs = {
+      "<< /Type /Catalog /Pages 2 0 R /Dests << /named [7 0 R /FitV 8] >> /Names << /Dests << /Names ["
+      "(caf\\351) [5 0 R /FitH 9] (chap.1) [7 0 R /XYZ 1 2 3] (sec\\(2\\)) [5 0 R /FitH 4]] >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 /MediaBox [0 0 200 200] >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Annots " + annots + "] >>",
+      stream("0 0 1 rg 0 0 50 50 re f"),
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+      "null",
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+      "null",
+      "null"};
+  for (size_t k = 0; k < rests.size(); ++k)
+    objs.push_back("<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(10 * k) + " 0 " +
+                   std::to_string(10 * k + 5) + " 5] " + rests[k] + " >>");
+  const QString in = dir.file("keys.pdf");
+  ASSERT_TRUE(write_raw_pdf(in, objs));
+  auto run = [&](const QString& out, bool through_qpdf) {
+    return annotations_of(copy_pages(in, out, {3, 2, 1, 1}, false, through_qpdf));
+  };
+  const auto bytes = run(dir.file("bytes.pdf"), false);
+  EXPECT_EQ(bytes, run(dir.file("qpdf.pdf"), true));
+  // Input page 1 is output pages 3 and 4; input pages 2 and 3 are output pages 2 and 1.
+  for (int page : {3, 4}) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(bytes.at({page, 0}), "/Link -> 1 /Fit no /P null null null no action");
+    EXPECT_EQ(bytes.at({page, 30}), "/Link -> 2 /Fit no /P null null null no action");
+    EXPECT_EQ(bytes.at({page, 40}), "/Link -> 1 /Fit no /P null null null no action");  // the last
+    EXPECT_EQ(bytes.at({page, 50}), "/Link -> 1 /Fit no /P null null null /GoTo then nothing");
+    EXPECT_EQ(bytes.at({page, 110}), "/Link -> 1 /XYZ 1 2 3 no /P null null null /GoTo then nothing");
+    EXPECT_EQ(bytes.at({page, 120}), "/Link -> 2 /FitH 4 no /P null null null /GoTo then nothing");
+    EXPECT_EQ(bytes.at({page, 130}), "/Link -> 1 /XYZ 1 2 3 no /P null null null /GoTo then nothing");
+    EXPECT_EQ(bytes.at({page, 140}), "/Link -> 2 /FitH 9 no /P null null null no action");
+    EXPECT_EQ(bytes.at({page, 150}), "/Link -> 2 /FitH 4 no /P null null null no action");
+    EXPECT_EQ(bytes.at({page, 160}), "/Link -> 1 /FitV 8 no /P null null null no action");
+    EXPECT_EQ(bytes.at({page, 170}), "/Link -> 2 /XYZ 100.25 200.5 3.75 no /P null null null no action");
+    EXPECT_EQ(bytes.at({page, 180}), "/Link -> 1 /Fit no /P null null null no action");
+    EXPECT_EQ(bytes.at({page, 190}), "/Link -> 1 /XYZ null null 0 no /P null null null no action");
+  }
+}
+
 // GoTo actions written as text, one after another, that differ from the one before only in their
 // /D, or also in what lies before or after it (an entry more, an entry first, white space, a second
 // /D, a key that starts with /D, a /Next by reference): each keeps every entry but its /D as the
