@@ -683,6 +683,24 @@ struct KeyBytes {
 };
 inline const KeyBytes kKeyBytes;
 
+// Whether none of a string's bytes is one of those, eight at a time.
+inline bool key_as_it_stands(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto any_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  size_t k = 0;
+  for (; k + 8 <= s.size(); k += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + k, 8);
+    // A byte below 0x20, from 0x7f up, a backslash, or either parenthesis (0x28 | 1 is 0x29).
+    if ((((w - kOnes * 0x20) & ~w & kHigh) | (w & kHigh) | any_zero(w ^ (kOnes * 0x7f)) |
+         any_zero(w ^ (kOnes * '\\')) | any_zero((w | kOnes) ^ (kOnes * ')'))) != 0)
+      return false;
+  }
+  for (; k < s.size(); ++k)
+    if (kKeyBytes.c[static_cast<unsigned char>(s[k])]) return false;
+  return true;
+}
+
 // A name or string destination found in what was kept of the file's named destinations (read once
 // a file, each resolved once to its page and view): no object is made for it. False where that
 // cannot say (the names read through QPDF, a name written with escapes, a value the bytes left to
@@ -699,11 +717,7 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
     bool as_it_stands = text.size() >= 2 && text.front() == '(' && text.back() == ')';
     if (as_it_stands) {
       key = text.substr(1, text.size() - 2);
-      for (char c : key)
-        if (kKeyBytes.c[static_cast<unsigned char>(c)]) {
-          as_it_stands = false;
-          break;
-        }
+      as_it_stands = key_as_it_stands(key);
     }
     if (!as_it_stands) {
       std::string_view plain;
@@ -1027,6 +1041,31 @@ void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t 
   d.view = it->second;
 }
 
+namespace {
+
+// A name's hash for the sealed slots, the same where they are filled and where a link looks one up:
+// eight bytes a step, and no call (a book looks up a name for nearly every link, most of them a
+// word or two long).
+inline uint64_t name_hash(std::string_view k) {
+  const char* p = k.data();
+  size_t n = k.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 32);
+}
+
+}  // namespace
+
 void PdfLib::Impl::ImportFile::NamedDests::seal() {
   std::unordered_map<std::string, uint32_t>().swap(view_at);
   std::vector<Slot>().swap(hashed);
@@ -1041,7 +1080,7 @@ void PdfLib::Impl::ImportFile::NamedDests::seal() {
       size_t at = key_at[i];
       const size_t len = read_varint(all, at);
       const std::string_view key = all.substr(at, len);
-      const uint64_t h = std::hash<std::string_view>{}(key);
+      const uint64_t h = name_hash(key);
       const uint32_t tag = static_cast<uint32_t>(h >> 32);
       size_t s = static_cast<size_t>(h) & (n - 1);
       // A key given again (the tree's nodes out of order) is left out: the first is kept, as a map
@@ -1071,7 +1110,7 @@ void PdfLib::Impl::ImportFile::NamedDests::seal() {
 std::optional<PdfLib::Impl::ImportFile::NamedDests::Dest> PdfLib::Impl::ImportFile::NamedDests::find(
     std::string_view k) const {
   if (hashed.empty()) return std::nullopt;
-  const uint64_t h = std::hash<std::string_view>{}(k);
+  const uint64_t h = name_hash(k);
   const uint32_t tag = static_cast<uint32_t>(h >> 32);
   const size_t mask = hashed.size() - 1;
   for (size_t s = static_cast<size_t>(h) & mask;; s = (s + 1) & mask) {
@@ -1660,7 +1699,7 @@ inline std::string_view bare(std::string_view v) {
 }
 
 // One of a link's entries taken into link: its key and value places in in, which link.text
-// begins with, else (in empty) copied to link.text's end. False for a key given twice (read
+// begins with, else (in empty) copied to link.text's end, without white space about the value. False for a key given twice (read
 // through QPDF, which takes the last) and, where escapes may be, for one spelled with an escape.
 [[gnu::always_inline]] inline bool take_entry(TextLink& link, LinkKeys& keys, std::string_view in, bool escapes,
                                               std::string_view key, std::string_view value, signed char plain) {
@@ -1691,14 +1730,15 @@ inline std::string_view bare(std::string_view v) {
       break;
   }
   if (named >= 0) keys.at[named] = static_cast<int>(link.entries.size());
-  value = bare(value);
   TextLink::Entry& e = link.entries.emplace_back();
   e.plain = plain;
+  // A value read in one pass (in given) has no white space about it.
   if (!in.empty()) {
     e.key = TextLink::Span{static_cast<uint32_t>(key.data() - in.data()), static_cast<uint32_t>(n)};
     e.value = TextLink::Span{static_cast<uint32_t>(value.data() - in.data()), static_cast<uint32_t>(value.size())};
     return true;
   }
+  value = bare(value);
   if (link.text.size() + n + value.size() >= UINT32_MAX / 2) return false;
   e.key = link.add(key);
   e.value = link.add(value);

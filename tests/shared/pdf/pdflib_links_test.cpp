@@ -486,7 +486,8 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
 // Keys and names as producers spell them, each told apart as the reading through QPDF tells them:
 // keys one byte off those relinking reads, those keys spelled with an escape (alone, beside the
 // key written plainly, in the action), a '#' in a value only; string names written plainly, with
-// escapes, in hex and with a byte past ASCII; a view longer than the one before and then shorter.
+// escapes, in hex, with a byte past ASCII or a line end (there and past a long name's first
+// eight bytes); a view longer than the one before and then shorter.
 // Reversed with the first page copied again, every output page carries what QPDF's reading gives it.
 TEST(PdfLibLinks, KeysAndNamesSpelledEveryWayLeadWhereQpdfsReadingLeads) {
   TestDir dir;
@@ -511,12 +512,16 @@ TEST(PdfLibLinks, KeysAndNamesSpelledEveryWayLeadWhereQpdfsReadingLeads) {
       "/Dest [5 0 R /XYZ 100.25 200.5 3.75]",                      // 170: views
       "/Dest [7 0 R /Fit]",                                        // 180
       "/Dest [7 0 R /XYZ null null 0]",                            // 190
+      "/Dest (chapter.one\\051two)",                              // 200: past the first eight bytes
+      "/Dest (chapter.one\xe9two)",                                // 210
+      "/Dest (chapter.one\rtwo)",                                  // 220
   };
   std::string annots = "[";
   for (size_t k = 0; k < rests.size(); ++k) annots += std::to_string(10 + k) + " 0 R ";
   std::vector<std::string> objs = {
       "<< /Type /Catalog /Pages 2 0 R /Dests << /named [7 0 R /FitV 8] >> /Names << /Dests << /Names ["
-      "(caf\\351) [5 0 R /FitH 9] (chap.1) [7 0 R /XYZ 1 2 3] (sec\\(2\\)) [5 0 R /FitH 4]] >> >> >>",
+      "(caf\\351) [5 0 R /FitH 9] (chap.1) [7 0 R /XYZ 1 2 3] (chapter.one\\051two) [5 0 R /FitH 11] "
+      "(chapter.one\xe9two) [5 0 R /FitH 12] (chapter.one\ntwo) [5 0 R /FitH 13] (sec\\(2\\)) [5 0 R /FitH 4]] >> >> >>",
       "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 /MediaBox [0 0 200 200] >>",
       "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Annots " + annots + "] >>",
       stream("0 0 1 rg 0 0 50 50 re f"),
@@ -551,6 +556,9 @@ TEST(PdfLibLinks, KeysAndNamesSpelledEveryWayLeadWhereQpdfsReadingLeads) {
     EXPECT_EQ(bytes.at({page, 170}), "/Link -> 2 /XYZ 100.25 200.5 3.75 no /P null null null no action");
     EXPECT_EQ(bytes.at({page, 180}), "/Link -> 1 /Fit no /P null null null no action");
     EXPECT_EQ(bytes.at({page, 190}), "/Link -> 1 /XYZ null null 0 no /P null null null no action");
+    EXPECT_EQ(bytes.at({page, 200}), "/Link -> 2 /FitH 11 no /P null null null no action");
+    EXPECT_EQ(bytes.at({page, 210}), "/Link -> 2 /FitH 12 no /P null null null no action");
+    EXPECT_EQ(bytes.at({page, 220}), "/Link -> 2 /FitH 13 no /P null null null no action");
   }
 }
 
