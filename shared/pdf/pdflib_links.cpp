@@ -1699,8 +1699,9 @@ inline std::string_view bare(std::string_view v) {
 }
 
 // One of a link's entries taken into link: its key and value places in in, which link.text
-// begins with, else (in empty) copied to link.text's end, without white space about the value. False for a key given twice (read
-// through QPDF, which takes the last) and, where escapes may be, for one spelled with an escape.
+// begins with, else (in empty) copied to link.text's end, without white space about the value.
+// False for a key given twice (read through QPDF, which takes the last) and, where escapes may be,
+// for one spelled with an escape.
 [[gnu::always_inline]] inline bool take_entry(TextLink& link, LinkKeys& keys, std::string_view in, bool escapes,
                                               std::string_view key, std::string_view value, signed char plain) {
   const size_t n = key.size();

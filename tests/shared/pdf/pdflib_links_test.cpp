@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
@@ -392,6 +393,12 @@ std::map<std::pair<int, int>, std::string> annotations_of(const QString& path) {
   return all;
 }
 
+// The k-th of a row of links, its left edge at 10 k, with rest among its entries.
+std::string nth_link(size_t k, const std::string& rest) {
+  return "<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(10 * k) + " 0 " + std::to_string(10 * k + 5) +
+         " 5] " + rest + " >>";
+}
+
 }  // namespace
 
 // Links as producers write them, written as text by the byte path: to a page by an explicit
@@ -530,9 +537,7 @@ TEST(PdfLibLinks, KeysAndNamesSpelledEveryWayLeadWhereQpdfsReadingLeads) {
       "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
       "null",
       "null"};
-  for (size_t k = 0; k < rests.size(); ++k)
-    objs.push_back("<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(10 * k) + " 0 " +
-                   std::to_string(10 * k + 5) + " 5] " + rests[k] + " >>");
+  for (size_t k = 0; k < rests.size(); ++k) objs.push_back(nth_link(k, rests[k]));
   const QString in = dir.file("keys.pdf");
   ASSERT_TRUE(write_raw_pdf(in, objs));
   auto run = [&](const QString& out, bool through_qpdf) {
@@ -543,22 +548,19 @@ TEST(PdfLibLinks, KeysAndNamesSpelledEveryWayLeadWhereQpdfsReadingLeads) {
   // Input page 1 is output pages 3 and 4; input pages 2 and 3 are output pages 2 and 1.
   for (int page : {3, 4}) {
     SCOPED_TRACE(page);
-    EXPECT_EQ(bytes.at({page, 0}), "/Link -> 1 /Fit no /P null null null no action");
-    EXPECT_EQ(bytes.at({page, 30}), "/Link -> 2 /Fit no /P null null null no action");
-    EXPECT_EQ(bytes.at({page, 40}), "/Link -> 1 /Fit no /P null null null no action");  // the last
-    EXPECT_EQ(bytes.at({page, 50}), "/Link -> 1 /Fit no /P null null null /GoTo then nothing");
-    EXPECT_EQ(bytes.at({page, 110}), "/Link -> 1 /XYZ 1 2 3 no /P null null null /GoTo then nothing");
-    EXPECT_EQ(bytes.at({page, 120}), "/Link -> 2 /FitH 4 no /P null null null /GoTo then nothing");
-    EXPECT_EQ(bytes.at({page, 130}), "/Link -> 1 /XYZ 1 2 3 no /P null null null /GoTo then nothing");
-    EXPECT_EQ(bytes.at({page, 140}), "/Link -> 2 /FitH 9 no /P null null null no action");
-    EXPECT_EQ(bytes.at({page, 150}), "/Link -> 2 /FitH 4 no /P null null null no action");
-    EXPECT_EQ(bytes.at({page, 160}), "/Link -> 1 /FitV 8 no /P null null null no action");
-    EXPECT_EQ(bytes.at({page, 170}), "/Link -> 2 /XYZ 100.25 200.5 3.75 no /P null null null no action");
-    EXPECT_EQ(bytes.at({page, 180}), "/Link -> 1 /Fit no /P null null null no action");
-    EXPECT_EQ(bytes.at({page, 190}), "/Link -> 1 /XYZ null null 0 no /P null null null no action");
-    EXPECT_EQ(bytes.at({page, 200}), "/Link -> 2 /FitH 11 no /P null null null no action");
-    EXPECT_EQ(bytes.at({page, 210}), "/Link -> 2 /FitH 12 no /P null null null no action");
-    EXPECT_EQ(bytes.at({page, 220}), "/Link -> 2 /FitH 13 no /P null null null no action");
+    // Each by its left edge: where it leads, and whether by a GoTo action.
+    const std::tuple<int, const char*, bool> ends[] = {
+        {0, "1 /Fit", false},          {30, "2 /Fit", false},          {40, "1 /Fit", false},  // the last
+        {50, "1 /Fit", true},          {110, "1 /XYZ 1 2 3", true},    {120, "2 /FitH 4", true},
+        {130, "1 /XYZ 1 2 3", true},   {140, "2 /FitH 9", false},      {150, "2 /FitH 4", false},
+        {160, "1 /FitV 8", false},     {170, "2 /XYZ 100.25 200.5 3.75", false},
+        {180, "1 /Fit", false},        {190, "1 /XYZ null null 0", false},
+        {200, "2 /FitH 11", false},    {210, "2 /FitH 12", false},     {220, "2 /FitH 13", false},
+    };
+    for (const auto& [left, where, go_to] : ends)
+      EXPECT_EQ(bytes.at({page, left}), std::string("/Link -> ") + where + " no /P null null null " +
+                                            (go_to ? "/GoTo then nothing" : "no action"))
+          << left;
   }
 }
 
@@ -591,9 +593,7 @@ TEST(PdfLibLinks, ActionsWrittenInTurnKeepTheirOwnEntries) {
                                    "null",
                                    "null",
                                    "<< /S /JavaScript /JS (1) >>"};
-  for (size_t k = 0; k < actions.size(); ++k)
-    objs.push_back("<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(10 * k) + " 0 " +
-                   std::to_string(10 * k + 5) + " 5] /A " + actions[k] + " >>");
+  for (size_t k = 0; k < actions.size(); ++k) objs.push_back(nth_link(k, "/A " + actions[k]));
   const QString in = dir.file("actions.pdf");
   ASSERT_TRUE(write_raw_pdf(in, objs));
   // Each link of the output's second page (input page 1) by its left edge: its action's entries
