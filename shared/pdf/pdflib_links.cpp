@@ -709,20 +709,54 @@ SourceDest read_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle d, PdfLib::Im
 using Marks = pdfimpl::RefMarks;
 
 // A destination as a link written as text takes it: the target page (0-based, -1 none) and the
-// view that follows the page, as text (each item followed by a space).
+// view that follows the page, as text (each item followed by a space). The view lies in room, in
+// raw's view, or in what was kept of the file's named destinations (it stays until the next
+// destination is read into the same TextDest); both kept from link to link.
 struct TextDest {
   int page = -1;
-  std::string view;
-  void clear() {  // its view's room kept
+  std::string_view view;
+  std::string room;
+  pdfimpl::RawDest raw;
+  void clear() {
     page = -1;
-    view.clear();
+    view = {};
   }
 };
 
-TextDest as_text(const SourceDest& d) {
-  TextDest t{d.page, {}};
-  for (QPDFObjectHandle v : d.view) t.view += v.unparse() + " ";
-  return t;
+void put_text(const SourceDest& d, TextDest& out) {
+  out.page = d.page;
+  out.room.clear();
+  for (QPDFObjectHandle v : d.view) out.room += v.unparse() + " ";
+  out.view = out.room;
+}
+
+// Bytes of a string destination's text for which it is not its key as it stands: an escape, a
+// parenthesis, and (read as UTF-8 where a name tree's keys are compared) any byte that is not
+// printable ASCII.
+struct KeyBytes {
+  bool c[256] = {};
+  KeyBytes() {
+    for (int b = 0; b < 256; ++b) c[b] = b < 0x20 || b > 0x7e || b == '\\' || b == '(' || b == ')';
+  }
+};
+inline const KeyBytes kKeyBytes;
+
+// Whether none of a string's bytes is one of those, eight at a time.
+inline bool key_as_it_stands(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto any_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  size_t k = 0;
+  for (; k + 8 <= s.size(); k += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + k, 8);
+    // A byte below 0x20, from 0x7f up, a backslash, or either parenthesis (0x28 | 1 is 0x29).
+    if ((((w - kOnes * 0x20) & ~w & kHigh) | (w & kHigh) | any_zero(w ^ (kOnes * 0x7f)) |
+         any_zero(w ^ (kOnes * '\\')) | any_zero((w | kOnes) ^ (kOnes * ')'))) != 0)
+      return false;
+  }
+  for (; k < s.size(); ++k)
+    if (kKeyBytes.c[static_cast<unsigned char>(s[k])]) return false;
+  return true;
 }
 
 // A name or string destination found in what was kept of the file's named destinations (read once
@@ -737,25 +771,32 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
   static std::string bytes;
   std::string_view key;
   if (in_tree) {
-    // Most are written as they are: no escape, no parenthesis nested, no line end.
-    std::string_view plain;
-    if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
-      plain = text.substr(1, text.size() - 2);
-      for (char c : plain)
-        if (c == '\\' || c == '\r' || c == '(' || c == ')') {
-          plain = {};
-          break;
-        }
+    // Most are written as they are: printable ASCII, no escape, no parenthesis nested.
+    bool as_it_stands = text.size() >= 2 && text.front() == '(' && text.back() == ')';
+    if (as_it_stands) {
+      key = text.substr(1, text.size() - 2);
+      as_it_stands = key_as_it_stands(key);
     }
-    if (plain.data()) {
-      key = plain;
-    } else {
-      if (!pdfimpl::raw_string(text, bytes)) return false;
-      key = bytes;
-    }
-    if (std::any_of(key.begin(), key.end(), [](unsigned char c) { return c < 0x20 || c > 0x7e; })) {
-      bytes = key_text(key);
-      key = bytes;
+    if (!as_it_stands) {
+      std::string_view plain;
+      if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+        plain = text.substr(1, text.size() - 2);
+        for (char c : plain)
+          if (c == '\\' || c == '\r' || c == '(' || c == ')') {
+            plain = {};
+            break;
+          }
+      }
+      if (plain.data()) {
+        key = plain;
+      } else {
+        if (!pdfimpl::raw_string(text, bytes)) return false;
+        key = bytes;
+      }
+      if (std::any_of(key.begin(), key.end(), [](unsigned char c) { return c < 0x20 || c > 0x7e; })) {
+        bytes = key_text(key);
+        key = bytes;
+      }
     }
   } else {
     for (size_t k = 1; k < text.size(); ++k)
@@ -771,7 +812,7 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
   uint32_t gen = 0;
   const std::string_view view = named.view_of(*d, gen);
   if (view.size() < 2) return false;
-  out.view.assign(view.substr(1, view.size() - 2));
+  out.view = view.substr(1, view.size() - 2);
   out.page = d->obj == NamedDests::kNumbered ? numbered_page(f, static_cast<long long>(gen))
                                              : f.index_of(QPDFObjGen(static_cast<int>(d->obj), static_cast<int>(gen)));
   return true;
@@ -780,7 +821,7 @@ bool kept_named_dest(PdfLib::Impl& layer, PdfLib::Impl::ImportFile& f, std::stri
 // A destination from its text in a link read from the bytes: a name or string (read as read_dest
 // reads it), or an explicit destination (its page and view). sure is false for anything the
 // reading through QPDF should decide (a destination given by reference).
-// Into out, whose room is kept from link to link.
+// Into out, whose room is kept from link to link; nothing of text is kept.
 void text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl* layer, bool& sure, TextDest& out) {
   out.clear();
   sure = true;
@@ -788,10 +829,11 @@ void text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl*
   // Read straight from the text, as it mostly is: an array of a page and numbers and names, or a
   // name (a string or name is never the array raw_dest reads: not tried).
   const char lead = text[0];
-  if (pdfimpl::RawDest raw; lead != '(' && lead != '/' && lead != '<' && pdfimpl::raw_dest(text, raw)) {
+  if (lead != '(' && lead != '/' && lead != '<' && pdfimpl::raw_dest(text, out.raw)) {
+    const pdfimpl::RawDest& raw = out.raw;
     if (raw.first == pdfimpl::RawDest::kPage) out.page = f.index_of(raw.page);
     else if (raw.first == pdfimpl::RawDest::kNumber) out.page = numbered_page(f, raw.number);
-    out.view = std::move(raw.view);
+    out.view = raw.view;
     return;
   }
   if (kept_named_dest(*layer, f, text, out)) return;
@@ -802,7 +844,7 @@ void text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl*
     return;
   }
   if (d.isName() || d.isString()) {
-    out = as_text(read_dest(f, d, layer));
+    put_text(read_dest(f, d, layer), out);
     return;
   }
   if (!d.isArray() || d.getArrayNItems() < 1) return;
@@ -815,7 +857,9 @@ void text_dest(PdfLib::Impl::ImportFile& f, std::string_view text, PdfLib::Impl*
     out.page = f.index_of(*page);
   }
   // A view keeps numbers, names and null (a reference, read as a marked string, becomes null).
-  for (int i = 1; i < d.getArrayNItems(); ++i) out.view += local_scalar(d.getArrayItem(i)).unparse() + " ";
+  out.room.clear();
+  for (int i = 1; i < d.getArrayNItems(); ++i) out.room += local_scalar(d.getArrayItem(i)).unparse() + " ";
+  out.view = out.room;
 }
 
 } // namespace
@@ -1055,6 +1099,31 @@ void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t 
   d.view = it->second;
 }
 
+namespace {
+
+// A name's hash for the sealed slots, the same where they are filled and where a link looks one up:
+// eight bytes a step, and no call (a book looks up a name for nearly every link, most of them a
+// word or two long).
+inline uint64_t name_hash(std::string_view k) {
+  const char* p = k.data();
+  size_t n = k.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 32);
+}
+
+}  // namespace
+
 void PdfLib::Impl::ImportFile::NamedDests::seal() {
   std::unordered_map<std::string, uint32_t>().swap(view_at);
   std::vector<Slot>().swap(hashed);
@@ -1069,7 +1138,7 @@ void PdfLib::Impl::ImportFile::NamedDests::seal() {
       size_t at = key_at[i];
       const size_t len = read_varint(all, at);
       const std::string_view key = all.substr(at, len);
-      const uint64_t h = std::hash<std::string_view>{}(key);
+      const uint64_t h = name_hash(key);
       const uint32_t tag = static_cast<uint32_t>(h >> 32);
       size_t s = static_cast<size_t>(h) & (n - 1);
       // A key given again (the tree's nodes out of order) is left out: the first is kept, as a map
@@ -1099,7 +1168,7 @@ void PdfLib::Impl::ImportFile::NamedDests::seal() {
 std::optional<PdfLib::Impl::ImportFile::NamedDests::Dest> PdfLib::Impl::ImportFile::NamedDests::find(
     std::string_view k) const {
   if (hashed.empty()) return std::nullopt;
-  const uint64_t h = std::hash<std::string_view>{}(k);
+  const uint64_t h = name_hash(k);
   const uint32_t tag = static_cast<uint32_t>(h >> 32);
   const size_t mask = hashed.size() - 1;
   for (size_t s = static_cast<size_t>(h) & mask;; s = (s + 1) & mask) {
@@ -1623,15 +1692,19 @@ bool PdfLib::Impl::relink(QPDFObjectHandle a, const Source& o) {
 
 namespace {
 
-// Each value of keys among a dictionary's entries as raw_text_values gives it, to put(k, value)
-// (a null one empty: as good as absent; the last of a key given twice last); false where a key is
-// spelled with escapes.
+using TextLink = PdfLib::Impl::TextLink;
+
+// Each value of keys among a dictionary's entries as raw_text_values gives it, to put(k, value,
+// entry) (a null one empty: as good as absent; the last of a key given twice last); false where a
+// key is spelled with escapes (looked for only where escapes may be).
 template <class Put>
-bool each_value(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3], Put put) {
+bool each_value(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3], Put put,
+                bool escapes = true) {
   for (const pdfimpl::EntryText& en : entries) {
     const std::string_view key = en.key;
-    for (char c : key)
-      if (c == '#') return false;
+    if (escapes)
+      for (char c : key)
+        if (c == '#') return false;
     for (int k = 0; k < 3; ++k) {
       // Told apart by length and their first two bytes: an action's few keys mostly differ there.
       const std::string_view want = keys[k];
@@ -1641,7 +1714,7 @@ bool each_value(const std::vector<pdfimpl::EntryText>& entries, const std::strin
         continue;
       std::string_view v = en.value;
       if (!v.empty() && (pdfimpl::is_space(v.front()) || pdfimpl::is_space(v.back()))) v = pdfimpl::trimmed(v);
-      put(k, pdfimpl::is_word(v, "null") ? std::string_view() : v);
+      put(k, pdfimpl::is_word(v, "null") ? std::string_view() : v, en);
     }
   }
   return true;
@@ -1651,18 +1724,7 @@ bool each_value(const std::vector<pdfimpl::EntryText>& entries, const std::strin
 bool values_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3],
                std::string (&values)[3]) {
   for (std::string& v : values) v.clear();
-  return each_value(entries, keys, [&](int k, std::string_view v) { values[k].assign(v); });
-}
-
-// The same as places in in, which entries are views of (null and absent ones empty): no copy.
-bool spans_of(const std::vector<pdfimpl::EntryText>& entries, const std::string_view (&keys)[3], std::string_view in,
-              PdfLib::Impl::TextLink::Span (&values)[3]) {
-  for (auto& v : values) v = {};
-  return each_value(entries, keys, [&](int k, std::string_view v) {
-    values[k] = v.empty() ? PdfLib::Impl::TextLink::Span{}
-                          : PdfLib::Impl::TextLink::Span{static_cast<uint32_t>(v.data() - in.data()),
-                                                         static_cast<uint32_t>(v.size())};
-  });
+  return each_value(entries, keys, [&](int k, std::string_view v, const pdfimpl::EntryText&) { values[k].assign(v); });
 }
 
 // The same of an action given as its text, read in one pass where it can be.
@@ -1672,6 +1734,77 @@ bool action_values(std::string_view action, const std::string_view (&keys)[3], s
     return pdfimpl::raw_text_values(action, keys, values, 3);
   return values_of(entries, keys, values);
 }
+
+// The keys of a link that relinking reads, where each lies among link.entries (-1 none) as they
+// are taken, each told by its length and bytes as it is met; met: a bit for each key's length and
+// bytes, so that only a key that may have been met before is looked for among the entries.
+struct LinkKeys {
+  enum { kSubtype, kP, kDest, kA, kNamed };
+  int at[kNamed];
+  uint64_t met;
+  void restart() {
+    std::fill(std::begin(at), std::end(at), -1);
+    met = 0;
+  }
+  TextLink::Entry* find(TextLink& link, int which) const {
+    return at[which] < 0 ? nullptr : &link.entries[static_cast<size_t>(at[which])];
+  }
+};
+
+// Without white space about it, where it has some (a value read in one pass has none).
+inline std::string_view bare(std::string_view v) {
+  return !v.empty() && (pdfimpl::is_space(v.front()) || pdfimpl::is_space(v.back())) ? pdfimpl::trimmed(v) : v;
+}
+
+// One of a link's entries taken into link: its key and value places in in, which link.text
+// begins with, else (in empty) copied to link.text's end, without white space about the value.
+// False for a key given twice (read through QPDF, which takes the last) and, where escapes may be,
+// for one spelled with an escape.
+[[gnu::always_inline]] inline bool take_entry(TextLink& link, LinkKeys& keys, std::string_view in, bool escapes,
+                                              std::string_view key, std::string_view value, signed char plain) {
+  const size_t n = key.size();
+  if (escapes)
+    for (char c : key)
+      if (c == '#') return false;
+  const unsigned second = n > 1 ? static_cast<unsigned char>(key[1]) : 0u;
+  const unsigned last = n ? static_cast<unsigned char>(key[n - 1]) : 0u;
+  const unsigned bit = ((static_cast<uint32_t>(n) | second << 8 | last << 16) * 0x9E3779B1u) >> 26;
+  if (keys.met >> bit & 1) {
+    for (const TextLink::Entry& e : link.entries)
+      if (link.of(e.key) == key) return false;
+  }
+  keys.met |= uint64_t{1} << bit;
+  int named = -1;
+  switch (n) {
+    case 2:
+      named = second == 'P' ? LinkKeys::kP : second == 'A' ? LinkKeys::kA : -1;
+      break;
+    case 5:
+      if (second == 'D' && std::memcmp(key.data() + 2, "est", 3) == 0) named = LinkKeys::kDest;
+      break;
+    case 8:
+      if (second == 'S' && std::memcmp(key.data() + 2, "ubtype", 6) == 0) named = LinkKeys::kSubtype;
+      break;
+    default:
+      break;
+  }
+  if (named >= 0) keys.at[named] = static_cast<int>(link.entries.size());
+  TextLink::Entry& e = link.entries.emplace_back();
+  e.plain = plain;
+  // A value read in one pass (in given) has no white space about it.
+  if (!in.empty()) {
+    e.key = TextLink::Span{static_cast<uint32_t>(key.data() - in.data()), static_cast<uint32_t>(n)};
+    e.value = TextLink::Span{static_cast<uint32_t>(value.data() - in.data()), static_cast<uint32_t>(value.size())};
+    return true;
+  }
+  value = bare(value);
+  if (link.text.size() + n + value.size() >= UINT32_MAX / 2) return false;
+  e.key = link.add(key);
+  e.value = link.add(value);
+  return true;
+}
+
+inline bool starts_dict(std::string_view v) { return v.size() >= 2 && v[0] == '<' && v[1] == '<'; }
 
 }  // namespace
 
@@ -1689,58 +1822,8 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   if (!f.index) return -1;
   // Entries whose key and value lie in `in`, which the text holds from its start, are not copied again.
   std::string_view in;
-  // Where the entries relinking reads are among link.entries (-1 none), each key told by its
-  // length and second byte as it is met; met: a bit for each key's length and bytes, so that only
-  // a key that may have been met before is looked for among the entries.
-  enum { kSubtype, kP, kDest, kA, kNamed };
-  int at[kNamed];
-  uint64_t met = 0;
-  auto entry = [&](std::string_view key, std::string_view value, signed char plain = -1) {
-    for (char c : key)
-      if (c == '#') return false;  // spelled with escapes
-    const unsigned second = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0u;
-    const unsigned last = key.empty() ? 0u : static_cast<unsigned char>(key.back());
-    const unsigned bit = ((static_cast<uint32_t>(key.size()) | second << 8 | last << 16) * 0x9E3779B1u) >> 26;
-    if (met >> bit & 1) {
-      for (const Entry& e : link.entries)
-        if (link.of(e.key) == key) return false;  // a key given twice: as QPDF reads it
-    }
-    met |= uint64_t{1} << bit;
-    int* named = nullptr;
-    switch (key.size()) {
-      case 2:
-        if (key[1] == 'P') named = &at[kP];
-        else if (key[1] == 'A') named = &at[kA];
-        break;
-      case 5:
-        if (pdfimpl::is_word(key, "/Dest")) named = &at[kDest];
-        break;
-      case 8:
-        if (pdfimpl::is_word(key, "/Subtype")) named = &at[kSubtype];
-        break;
-      default:
-        break;
-    }
-    if (named) *named = static_cast<int>(link.entries.size());
-    // A value read in one pass has no white space about it.
-    if (!value.empty() && (pdfimpl::is_space(value.front()) || pdfimpl::is_space(value.back()))) value = pdfimpl::trimmed(value);
-    Entry& e = link.entries.emplace_back();
-    e.plain = plain;
-    if (!in.empty()) {
-      e.key = TextLink::Span{static_cast<uint32_t>(key.data() - in.data()), static_cast<uint32_t>(key.size())};
-      e.value = TextLink::Span{static_cast<uint32_t>(value.data() - in.data()), static_cast<uint32_t>(value.size())};
-      return true;
-    }
-    if (link.text.size() + key.size() + value.size() >= UINT32_MAX / 2) return false;
-    e.key = link.add(key);
-    e.value = link.add(value);
-    return true;
-  };
-  auto restart = [&]() {
-    std::fill(std::begin(at), std::end(at), -1);
-    met = 0;
-  };
-  restart();
+  LinkKeys keys;
+  keys.restart();
   // A link read in one pass (see quick_object_entries). An action given in place is read in the
   // same pass, its values taken before anything else is located (the views lie in the object's
   // bytes, or an encrypted one's decrypted values in room the next link's reading takes). Room
@@ -1752,23 +1835,36 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   // An action read in place: its values' places in link.text (which begins with in), else v.
   TextLink::Span in_place[3];
   bool read = pdfimpl::quick_object_entries(*f.index, og, quick, "/A", &nested, &in);
+  // A key can be spelled with an escape only where its dictionary's text has a '#' somewhere.
+  bool escapes = true;
   if (read && !in.empty()) {
     if (in.size() >= UINT32_MAX / 2) return -1;
     link.text.assign(in);
+    escapes = std::memchr(in.data(), '#', in.size()) != nullptr;
   }
-  for (size_t k = 0; read && k < quick.size(); ++k) read = entry(quick[k].key, quick[k].value, quick[k].plain);
-  if (read && !in.empty() && at[kA] >= 0 && link.of(link.entries[static_cast<size_t>(at[kA])].value).starts_with("<<")) {
-    action_read = spans_of(nested, action_keys, in, in_place);
-    // Where its one /D lies in the text (the writer copies the rest of the action alone).
+  for (size_t k = 0; read && k < quick.size(); ++k)
+    read = take_entry(link, keys, in, escapes, quick[k].key, quick[k].value, quick[k].plain);
+  if (read && !in.empty() && keys.at[LinkKeys::kA] >= 0 &&
+      starts_dict(link.of(link.entries[static_cast<size_t>(keys.at[LinkKeys::kA])].value))) {
+    // Its values as places, and where its one /D lies in the text (the writer copies the rest of
+    // the action alone).
+    for (auto& span : in_place) span = {};
     const pdfimpl::EntryText* only = nullptr;
     int ds = 0;
-    for (const pdfimpl::EntryText& en : nested)
-      if (pdfimpl::is_word(en.key, "/D")) {
-        only = &en;
-        ++ds;
-      }
+    action_read = each_value(
+        nested, action_keys,
+        [&](int k, std::string_view value, const pdfimpl::EntryText& en) {
+          in_place[k] = value.empty() ? TextLink::Span{}
+                                      : TextLink::Span{static_cast<uint32_t>(value.data() - in.data()),
+                                                       static_cast<uint32_t>(value.size())};
+          if (k == 1) {
+            only = &en;
+            ++ds;
+          }
+        },
+        escapes);
     if (action_read && ds == 1)
-      link.entries[static_cast<size_t>(at[kA])].old_dest =
+      link.entries[static_cast<size_t>(keys.at[LinkKeys::kA])].old_dest =
           TextLink::Span{static_cast<uint32_t>(only->value.data() - in.data()), static_cast<uint32_t>(only->value.size())};
   }
   if (!read) {
@@ -1777,13 +1873,15 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     in = {};
     link.entries.clear();
     link.text.clear();
-    restart();
-    if (!pdfimpl::raw_entries(*f.index, og, entry)) return -1;
+    keys.restart();
+    if (!pdfimpl::raw_entries(*f.index, og, [&](std::string_view key, std::string_view value) {
+          return take_entry(link, keys, {}, true, key, value, -1);
+        }))
+      return -1;
   }
-  auto find = [&](int which) -> Entry* { return at[which] < 0 ? nullptr : &link.entries[static_cast<size_t>(at[which])]; };
-  const Entry* subtype = find(kSubtype);
+  const Entry* subtype = keys.find(link, LinkKeys::kSubtype);
   if (!subtype || !pdfimpl::is_word(link.of(subtype->value), "/Link")) return -1;  // other annotations: through QPDF
-  if (Entry* p = find(kP)) {
+  if (Entry* p = keys.find(link, LinkKeys::kP)) {
     const uint32_t from = static_cast<uint32_t>(link.text.size());
     page_ref(page, link.text);
     p->value = TextLink::Span{from, static_cast<uint32_t>(link.text.size() - from)};
@@ -1791,6 +1889,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
   }
   // A destination (of /Dest, or of a GoTo action) made the output's: the entry given its new text,
   // or dropped when it leads to no page of the output. False when QPDF's reading should decide.
+  // The destination's text (which may lie in link.text) is read whole before the text grows.
   bool lost = false;
   static TextDest d;
   auto settle = [&](Entry& e, std::string_view text, Entry::Kind kind, TextLink::Span& to) {
@@ -1812,20 +1911,17 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
     }
     return true;
   };
-  // The destination's text is read before the buffer grows.
-  static std::string dest_text;
-  if (Entry* dest = find(kDest)) {
-    dest_text.assign(link.of(dest->value));
-    if (!settle(*dest, dest_text, Entry::kFinal, dest->value)) return -1;
+  if (Entry* dest = keys.find(link, LinkKeys::kDest)) {
+    if (!settle(*dest, link.of(dest->value), Entry::kFinal, dest->value)) return -1;
   }
-  if (Entry* action = find(kA)) {
+  if (Entry* action = keys.find(link, LinkKeys::kA)) {
     const std::string_view written = link.of(action->value);
-    if (!written.starts_with("<<")) return -1;  // given by reference: through QPDF
+    if (!starts_dict(written)) return -1;  // given by reference: through QPDF
     if (!action_read && !action_values(written, action_keys, v)) return -1;
-    auto value = [&](int k) { return action_read ? link.of(in_place[k]) : std::string_view(v[k]); };
+    auto value = [&](int k) { return bare(action_read ? link.of(in_place[k]) : std::string_view(v[k])); };
     // A chain that may hold a GoTo is relinked through QPDF: only one action after this one that
     // is none and ends the chain is written as it stands.
-    if (const std::string_view next = pdfimpl::trimmed(value(2)); !next.empty()) {
+    if (const std::string_view next = value(2); !next.empty()) {
       static const std::string_view next_keys[] = {"/S", "/Next"};
       std::string n[2];
       QPDFObjGen r;
@@ -1833,10 +1929,7 @@ int PdfLib::Impl::relink_text(ImportFile& f, QPDFObjGen og, const Source& o, uin
           pdfimpl::trimmed(n[0]) == "/GoTo" || !n[1].empty())
         return -1;
     }
-    // The destination's text is read before the text grows (settle copies what it keeps).
-    if (pdfimpl::is_word(pdfimpl::trimmed(value(0)), "/GoTo") &&
-        !settle(*action, pdfimpl::trimmed(value(1)), Entry::kAction, action->dest))
-      return -1;
+    if (pdfimpl::is_word(value(0), "/GoTo") && !settle(*action, value(1), Entry::kAction, action->dest)) return -1;
   }
   ++pdfimpl::read_counts().links_as_text;
   return lost ? 0 : 1;  // a link that lost where it leads is left out

@@ -1309,7 +1309,11 @@ long long whole_number(std::string_view t) {
 
 // An explicit destination at lx (its "["), as raw_dest reads it.
 bool dest_array(RawLexer& lx, RawDest& out) {
-  out = RawDest();
+  // Its view's room kept (read for link after link).
+  out.first = RawDest::kNeither;
+  out.page = QPDFObjGen();
+  out.number = 0;
+  out.view.clear();
   lx.space();
   if (lx.p >= lx.end || *lx.p != '[') return false;
   ++lx.p;

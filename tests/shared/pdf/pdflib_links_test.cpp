@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "shared/pdf/pdflib.h"
 #include "shared/pdf/pdflib_impl.h"
@@ -395,6 +396,12 @@ std::map<std::pair<int, int>, std::string> annotations_of(const QString& path) {
   return all;
 }
 
+// The k-th of a row of links, its left edge at 10 k, with rest among its entries.
+std::string nth_link(size_t k, const std::string& rest) {
+  return "<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(10 * k) + " 0 " + std::to_string(10 * k + 5) +
+         " 5] " + rest + " >>";
+}
+
 }  // namespace
 
 // Links as producers write them, written as text by the byte path: to a page by an explicit
@@ -486,6 +493,80 @@ TEST(PdfLibLinks, LinksWrittenAsTextLeadWhereQpdfsReadingLeads) {
   }
 }
 
+// Keys and names as producers spell them, each told apart as the reading through QPDF tells them:
+// keys one byte off those relinking reads, those keys spelled with an escape (alone, beside the
+// key written plainly, in the action), a '#' in a value only; string names written plainly, with
+// escapes, in hex, with a byte past ASCII or a line end (there and past a long name's first
+// eight bytes); a view longer than the one before and then shorter.
+// Reversed with the first page copied again, every output page carries what QPDF's reading gives it.
+TEST(PdfLibLinks, KeysAndNamesSpelledEveryWayLeadWhereQpdfsReadingLeads) {
+  TestDir dir;
+  const std::vector<std::string> rests = {
+      "/Desx [5 0 R /Fit] /Dest [7 0 R /Fit]",                     // 0: one byte off /Dest
+      "/Subtypf /Widget /Dest [5 0 R /FitH 3]",                    // 10
+      "/Dest [5 0 R /Fit] /Pg 3 0 R /Aa 1",                        // 20
+      "/D#65st [5 0 R /Fit]",                                      // 30: escapes
+      "/Dest [5 0 R /Fit] /D#65st [7 0 R /Fit]",                   // 40: given twice, once escaped
+      "/A << /S /GoTo /#44 [7 0 R /Fit] >>",                       // 50
+      "/A << /#53 /GoTo /D [7 0 R /Fit] >>",                       // 60
+      "/A << /S /GoTo /D [7 0 R /Fit] /D#78 1 >>",                 // 70
+      "/#41 << /S /GoTo /D [7 0 R /Fit] >> /Dest [5 0 R /Fit]",    // 80
+      "/A << /S /URI /URI (https://example.org/#top) >>",          // 90: '#' in a value
+      "/A << /S /GoTo /D [5 0 R /Fit] /Dx 1 /Nexu 2 >>",           // 100
+      "/A << /S /GoTo /D (chap.1) >>",                             // 110: names
+      "/A << /S /GoTo /D (sec\\(2\\)) >>",                         // 120
+      "/A << /S /GoTo /D <636861702E31> >>",                       // 130
+      "/Dest (caf\\351)",                                          // 140
+      "/Dest (sec(2))",                                             // 150
+      "/Dest /named",                                              // 160
+      "/Dest [5 0 R /XYZ 100.25 200.5 3.75]",                      // 170: views
+      "/Dest [7 0 R /Fit]",                                        // 180
+      "/Dest [7 0 R /XYZ null null 0]",                            // 190
+      "/Dest (chapter.one\\051two)",                              // 200: past the first eight bytes
+      "/Dest (chapter.one\xe9two)",                                // 210
+      "/Dest (chapter.one\rtwo)",                                  // 220
+  };
+  std::string annots = "[";
+  for (size_t k = 0; k < rests.size(); ++k) annots += std::to_string(10 + k) + " 0 R ";
+  std::vector<std::string> objs = {
+      "<< /Type /Catalog /Pages 2 0 R /Dests << /named [7 0 R /FitV 8] >> /Names << /Dests << /Names ["
+      "(caf\\351) [5 0 R /FitH 9] (chap.1) [7 0 R /XYZ 1 2 3] (chapter.one\\051two) [5 0 R /FitH 11] "
+      "(chapter.one\xe9two) [5 0 R /FitH 12] (chapter.one\ntwo) [5 0 R /FitH 13] (sec\\(2\\)) [5 0 R /FitH 4]] >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 /MediaBox [0 0 200 200] >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Annots " + annots + "] >>",
+      stream("0 0 1 rg 0 0 50 50 re f"),
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+      "null",
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+      "null",
+      "null"};
+  for (size_t k = 0; k < rests.size(); ++k) objs.push_back(nth_link(k, rests[k]));
+  const QString in = dir.file("keys.pdf");
+  ASSERT_TRUE(write_raw_pdf(in, objs));
+  auto run = [&](const QString& out, bool through_qpdf) {
+    return annotations_of(copy_pages(in, out, {3, 2, 1, 1}, false, through_qpdf));
+  };
+  const auto bytes = run(dir.file("bytes.pdf"), false);
+  EXPECT_EQ(bytes, run(dir.file("qpdf.pdf"), true));
+  // Input page 1 is output pages 3 and 4; input pages 2 and 3 are output pages 2 and 1.
+  for (int page : {3, 4}) {
+    SCOPED_TRACE(page);
+    // Each by its left edge: where it leads, and whether by a GoTo action.
+    const std::tuple<int, const char*, bool> ends[] = {
+        {0, "1 /Fit", false},          {30, "2 /Fit", false},          {40, "1 /Fit", false},  // the last
+        {50, "1 /Fit", true},          {110, "1 /XYZ 1 2 3", true},    {120, "2 /FitH 4", true},
+        {130, "1 /XYZ 1 2 3", true},   {140, "2 /FitH 9", false},      {150, "2 /FitH 4", false},
+        {160, "1 /FitV 8", false},     {170, "2 /XYZ 100.25 200.5 3.75", false},
+        {180, "1 /Fit", false},        {190, "1 /XYZ null null 0", false},
+        {200, "2 /FitH 11", false},    {210, "2 /FitH 12", false},     {220, "2 /FitH 13", false},
+    };
+    for (const auto& [left, where, go_to] : ends)
+      EXPECT_EQ(bytes.at({page, left}), std::string("/Link -> ") + where + " no /P null null null " +
+                                            (go_to ? "/GoTo then nothing" : "no action"))
+          << left;
+  }
+}
+
 // GoTo actions written as text, one after another, that differ from the one before only in their
 // /D, or also in what lies before or after it (an entry more, an entry first, white space, a second
 // /D, a key that starts with /D, a /Next by reference): each keeps every entry but its /D as the
@@ -515,9 +596,7 @@ TEST(PdfLibLinks, ActionsWrittenInTurnKeepTheirOwnEntries) {
                                    "null",
                                    "null",
                                    "<< /S /JavaScript /JS (1) >>"};
-  for (size_t k = 0; k < actions.size(); ++k)
-    objs.push_back("<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(10 * k) + " 0 " +
-                   std::to_string(10 * k + 5) + " 5] /A " + actions[k] + " >>");
+  for (size_t k = 0; k < actions.size(); ++k) objs.push_back(nth_link(k, "/A " + actions[k]));
   const QString in = dir.file("actions.pdf");
   ASSERT_TRUE(write_raw_pdf(in, objs));
   // Each link of the output's second page (input page 1) by its left edge: its action's entries
