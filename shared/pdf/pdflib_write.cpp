@@ -600,12 +600,14 @@ private:
   // An input object's slot by its number, for the objects the file's table lists.
   int* input_slot(Impl::ImportFile& f, QPDFObjGen og) {
     if (og.getGen() != 0 || og.getObj() <= 0 || !f.index) return nullptr;
-    const size_t count = pdfimpl::object_count(*f.index);
+    // The last file's numbers held at hand: asked for several times a link, mostly of one file.
+    if (&f != dense_file_) {
+      dense_ = &input_dense_[&f];  // (a map's values stay where they are as it grows)
+      dense_file_ = &f;
+      if (dense_->empty()) dense_->resize(pdfimpl::object_count(*f.index), 0);
+    }
     const size_t i = static_cast<size_t>(og.getObj());
-    if (i >= count) return nullptr;
-    std::vector<int>& v = input_dense_[&f];
-    if (v.empty()) v.resize(count, 0);
-    return &v[i];
+    return i < dense_->size() ? &(*dense_)[i] : nullptr;
   }
   const int* input_at(Impl::ImportFile& f, QPDFObjGen og) {
     if (int* slot = input_slot(f, og)) return *slot == 0 ? nullptr : *slot < 0 ? &kNull : slot;
@@ -1484,10 +1486,10 @@ private:
     // Rows of type, offset (or object stream) and index, each given as its difference from the row
     // above (the PNG "Up" predictor), which compresses to a fraction.
     const size_t width = static_cast<size_t>(1 + offset_bytes + index_bytes);
-    // The rows compressed as they are made, a piece at a time: never all of them at once (a piece
-    // of a megabyte holds a book's whole table). The predictor leaves rows mostly alike, which the
-    // writer's own coder codes at a quarter of zlib's fastest level's work, a tenth larger.
-    constexpr size_t kPiece = 1u << 20;
+    // The rows compressed as they are made, a piece at a time: never all of them at once. The
+    // predictor leaves rows mostly alike, which the writer's own coder codes at a quarter of zlib's
+    // fastest level's work, a tenth larger; pieces of 64 kB code as small as the whole table.
+    constexpr size_t kPiece = 64u << 10;
     // Room for a piece and one row more, written in place (a row appended was a call of its own).
     std::string rows(std::min(kPiece, size * (width + 1)) + 32, '\0');
     size_t used = 0;
@@ -1554,6 +1556,8 @@ private:
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> own_;
   std::vector<int> own_dense_;
   std::unordered_map<const Impl::ImportFile*, std::vector<int>> input_dense_;
+  const Impl::ImportFile* dense_file_ = nullptr;  // input_dense_'s last file, and its numbers
+  std::vector<int>* dense_ = nullptr;
   std::unordered_map<RawKey, int, RawKeyHash> input_;
   std::vector<int> batch_numbers_;
   std::vector<size_t> batch_offsets_;

@@ -26,6 +26,13 @@ std::string inflated(const std::string& packed, size_t size) {
   return out;
 }
 
+// Bytes of every value, as incompressible data are.
+std::string random_bytes(std::mt19937& rng, size_t size) {
+  std::string t(size, '\0');
+  for (char& c : t) c = static_cast<char>(rng() & 0xFF);
+  return t;
+}
+
 // What zlib itself makes of data at its default level: the size the coders are held to.
 std::string zlib_packed(const std::string& data) {
   uLongf n = compressBound(static_cast<uLong>(data.size()));
@@ -107,11 +114,7 @@ TEST(PdfLibSmallStreams, LargeStreamsInflateWithZlibToWhatWasGiven) {
     t.resize(size);
     return t;
   };
-  auto noise = [&](size_t size) {
-    std::string t(size, '\0');
-    for (char& c : t) c = static_cast<char>(rng() & 0xFF);
-    return t;
-  };
+  auto noise = [&](size_t size) { return random_bytes(rng, size); };
   const struct {
     const char* name;
     std::string data;
@@ -196,11 +199,7 @@ std::string reader_inflated(const std::string& packed) {
 // reader's inflater; the same data give the same bytes whatever was coded before them.
 TEST(PdfLibSmallStreams, WholeCoderDecodesToWhatWasGivenOnEveryShape) {
   std::mt19937 rng(97);
-  auto noise = [&](size_t size) {
-    std::string t(size, '\0');
-    for (char& c : t) c = static_cast<char>(rng() & 0xFF);
-    return t;
-  };
+  auto noise = [&](size_t size) { return random_bytes(rng, size); };
   const std::string window = noise(32768);
   std::string fibonacci;
   for (int block = 0; block < 4; ++block) {
@@ -331,11 +330,7 @@ TEST(PdfLibSmallStreams, CodeLengthsStayWithinTheirLimitAndComplete) {
 // One piece alone is what the whole-buffer coder makes of it.
 TEST(PdfLibSmallStreams, PiecesDecodeToWhatWasGivenInTurn) {
   std::mt19937 rng(5);
-  auto noise = [&](size_t size) {
-    std::string t(size, '\0');
-    for (char& c : t) c = static_cast<char>(rng() & 0xFF);
-    return t;
-  };
+  auto noise = [&](size_t size) { return random_bytes(rng, size); };
   const std::string window = noise(32768);
   const std::vector<std::vector<std::string>> streams = {
       {""},
