@@ -600,14 +600,12 @@ private:
   // An input object's slot by its number, for the objects the file's table lists.
   int* input_slot(Impl::ImportFile& f, QPDFObjGen og) {
     if (og.getGen() != 0 || og.getObj() <= 0 || !f.index) return nullptr;
-    // The last file's numbers held at hand: asked for several times a link, mostly of one file.
-    if (&f != dense_file_) {
-      dense_ = &input_dense_[&f];  // (a map's values stay where they are as it grows)
-      dense_file_ = &f;
-      if (dense_->empty()) dense_->resize(pdfimpl::object_count(*f.index), 0);
-    }
+    const size_t count = pdfimpl::object_count(*f.index);
     const size_t i = static_cast<size_t>(og.getObj());
-    return i < dense_->size() ? &(*dense_)[i] : nullptr;
+    if (i >= count) return nullptr;
+    std::vector<int>& v = input_dense_[&f];
+    if (v.empty()) v.resize(count, 0);
+    return &v[i];
   }
   const int* input_at(Impl::ImportFile& f, QPDFObjGen og) {
     if (int* slot = input_slot(f, og)) return *slot == 0 ? nullptr : *slot < 0 ? &kNull : slot;
@@ -1556,8 +1554,6 @@ private:
   std::unordered_map<QPDFObjGen, int, pdfimpl::ObjGenHash> own_;
   std::vector<int> own_dense_;
   std::unordered_map<const Impl::ImportFile*, std::vector<int>> input_dense_;
-  const Impl::ImportFile* dense_file_ = nullptr;  // input_dense_'s last file, and its numbers
-  std::vector<int>* dense_ = nullptr;
   std::unordered_map<RawKey, int, RawKeyHash> input_;
   std::vector<int> batch_numbers_;
   std::vector<size_t> batch_offsets_;
