@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pdfimpl {
 
 // Code lengths for counts, at most limit bits: a Huffman tree (leaves sorted by count, two
@@ -86,6 +90,16 @@ constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
 // How far b agrees with the earlier a, from the known first bytes up to limit, eight at a time.
 inline size_t match_length(const unsigned char* a, const unsigned char* b, size_t known, size_t limit) {
   size_t n = known;
+#if defined(__SSE2__)
+  // Sixteen at a time first: an object stream's matches run some thirty bytes.
+  while (n + 16 <= limit) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n));
+    const unsigned differ = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) ^ 0xFFFFu;
+    if (differ) return n + static_cast<size_t>(__builtin_ctz(differ));
+    n += 16;
+  }
+#endif
   while (n + 8 <= limit) {
     uint64_t x, y;
     std::memcpy(&x, a + n, 8);
@@ -141,7 +155,48 @@ public:
     return true;
   }
 
+  // One piece of a stream made piece by piece (see deflate_piece): coded as run codes a whole
+  // buffer, each piece matched within itself, the bits not yet whole bytes held to the next.
+  void piece(const char* data, size_t size, bool first, bool last, std::string& out) {
+    if (head_.empty()) {
+      head_.resize(size_t{1} << kHashBits);
+      items_.resize(kBudget + 1);
+    }
+    const auto* in = reinterpret_cast<const unsigned char*>(data);
+    const size_t bound = size + 6 * (size / kCheck + size / 65535 + size / kSegment + 3) + 32;
+    const size_t from = out.size();
+    out.resize(from + bound);
+    unsigned char* o = reinterpret_cast<unsigned char*>(out.data()) + from;
+    if (first) {
+      *o++ = 0x78;
+      *o++ = 0x01;
+      piece_acc_ = 0;
+      piece_count_ = 0;
+      piece_sum_ = 1;
+    }
+    Bits bits{o, piece_acc_, piece_count_};
+    // No bytes code nothing, but an end: the last block (empty) closes the stream.
+    for (size_t seg = 0; seg < size || (seg == 0 && last);) {
+      const size_t seg_size = std::min(size - seg, kSegment);
+      code_segment(in + seg, seg_size, last && seg + seg_size == size, bits);
+      seg += seg_size;
+      if (size == 0) break;
+    }
+    piece_sum_ = libdeflate_adler32(piece_sum_, in, size);
+    if (last) {
+      bits.align();
+      for (int shift = 24; shift >= 0; shift -= 8)
+        *bits.at++ = static_cast<unsigned char>((piece_sum_ >> shift) & 0xFF);
+    }
+    piece_acc_ = bits.acc;
+    piece_count_ = bits.count;
+    out.resize(static_cast<size_t>(bits.at - reinterpret_cast<unsigned char*>(out.data())));
+  }
+
 private:
+  uint64_t piece_acc_ = 0;
+  unsigned piece_count_ = 0;
+  uint32_t piece_sum_ = 1;
   static constexpr unsigned kHashBits = 15;
   static constexpr uint32_t kWindow = 32768;
   static constexpr size_t kBudget = 1u << 14;        // symbols a block at most
@@ -603,9 +658,19 @@ private:
 
 bool deflate_small(const char* data, size_t size, std::string& out) { return FixedDeflater::run(data, size, out); }
 
-bool deflate_full(const char* data, size_t size, std::string& out) {
+namespace {
+
+WholeDeflater& whole_deflater() {
   static WholeDeflater whole;
-  return whole.run(data, size, out);
+  return whole;
+}
+
+}  // namespace
+
+bool deflate_full(const char* data, size_t size, std::string& out) { return whole_deflater().run(data, size, out); }
+
+void deflate_piece(const char* data, size_t size, bool first, bool last, std::string& out) {
+  whole_deflater().piece(data, size, first, last, out);
 }
 
 // Building code tables costs more than coding a few hundred bytes with the fixed ones; past

@@ -18,6 +18,10 @@ constexpr size_t kSmallestCompressed = 128;
 // Data compressed in the zlib format: with codes fitted to each block (deflate_full), or as its size asks.
 bool deflate_full(const char* data, size_t size, std::string& out);
 bool deflate_sized(const char* data, size_t size, std::string& out);
+// A zlib stream made piece by piece as its data are made, each piece's code appended to out (first:
+// the stream begins; last: it ends), coded as deflate_full codes, each piece matched within itself.
+// One such stream at a time.
+void deflate_piece(const char* data, size_t size, bool first, bool last, std::string& out);
 // Up to kSmallestTabled bytes deflate_sized codes with the format's fixed codes (deflate_small,
 // at most 4096 bytes): building code tables would cost more than coding the data.
 constexpr size_t kSmallestTabled = 1024;

@@ -461,7 +461,10 @@ struct Inputs {
       bool sealed_ = false;
       std::string views;
       static constexpr uint32_t kWaiting = UINT32_MAX;  // as view: the destination not followed yet
-      std::unordered_map<std::string, uint32_t> view_at;  // while building
+      // While building: each view's entry once, by its hash (open addressing, at most two thirds
+      // full), each slot the hash's high half and one past where the entry lies in views (0 none).
+      std::vector<uint64_t> view_slots;
+      size_t view_count = 0;
     };
     NamedDests named_in_tree, named_in_catalog;
     // The same read through QPDF where the bytes cannot be (an encrypted file, a node the bytes

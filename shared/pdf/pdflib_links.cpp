@@ -661,10 +661,15 @@ QPDFObjectHandle qpdf_named_dest(PdfLib::Impl::ImportFile& f, QPDFObjectHandle n
   return value.isArray() ? value : QPDFObjectHandle::newNull();
 }
 
+bool plain_ascii(std::string_view bytes) {
+  for (unsigned char c : bytes)
+    if (c < 0x20 || c > 0x7e) return false;
+  return true;
+}
+
 // A name tree's key as QPDF compares it: as UTF-8 (the bytes themselves when they are plain ASCII).
 std::string key_text(std::string_view bytes) {
-  for (unsigned char c : bytes)
-    if (c < 0x20 || c > 0x7e) return QPDFObjectHandle::newString(std::string(bytes)).getUTF8Value();
+  if (!plain_ascii(bytes)) return QPDFObjectHandle::newString(std::string(bytes)).getUTF8Value();
   return std::string(bytes);
 }
 
@@ -959,8 +964,11 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
     else named.set(i, static_cast<uint32_t>(page->getObj()), static_cast<uint32_t>(page->getGen()), view);
   };
   // A destination read straight from its text, as most are (no object made for it).
+  std::string view;  // room kept from destination to destination
   auto settle_raw = [&](size_t i, const pdfimpl::RawDest& d) {
-    const std::string view = "[" + d.view + "]";
+    view.assign(1, '[');
+    view += d.view;
+    view += ']';
     if (d.first == pdfimpl::RawDest::kNumber && d.number >= 0 && d.number <= INT_MAX)
       return named.set(i, NamedDests::kNumbered, static_cast<uint32_t>(d.number), view);
     if (d.first != pdfimpl::RawDest::kPage || d.page.getObj() <= 0 || d.page.getGen() < 0 ||
@@ -972,9 +980,10 @@ bool PdfLib::Impl::read_named_dests(ImportFile& f, bool in_tree, ImportFile::Nam
   // Values that are references wait, their object's number held where the destination will be,
   // to be followed in the file's order.
   size_t waiting = 0;
+  std::string decoded;
   auto entry = [&](std::string_view key, std::string_view value) {
     ++pdfimpl::read_counts().names_from_bytes;
-    if (named.full || !named.add(in_tree ? key_text(key) : key)) return;
+    if (named.full || !named.add(in_tree && !plain_ascii(key) ? decoded.assign(key_text(key)) : key)) return;
     const size_t i = named.size() - 1;
     QPDFObjGen og;
     if (pdfimpl::raw_reference(value, og) && og.getGen() == 0 && og.getObj() > 0) {
@@ -1083,20 +1092,51 @@ void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t 
   d.obj = obj;
   d.view = 0;
   if (obj == kNone || obj == kAskQpdf) return;
-  std::string entry;
-  put_varint(entry, gen);
-  put_varint(entry, view.size());
-  entry.append(view);
-  auto [it, added] = view_at.try_emplace(entry, static_cast<uint32_t>(views.size()));
-  if (added) {
-    if (views.size() + entry.size() > UINT32_MAX) {
-      view_at.erase(it);
-      full = true;
+  // The entry written where it would be kept, and taken back where an equal one is: no string
+  // made for it, nor a node of a map (a long document's thousands of destinations were an
+  // allocation or two each).
+  const size_t at = views.size();
+  if (at + view.size() + 20 > UINT32_MAX) {
+    full = true;
+    return;
+  }
+  put_varint(views, gen);
+  put_varint(views, view.size());
+  views.append(view);
+  const std::string_view entry = std::string_view(views).substr(at);
+  const uint64_t h = std::hash<std::string_view>{}(entry);
+  const uint32_t tag = static_cast<uint32_t>(h >> 32);
+  if (3 * (view_count + 1) > 2 * view_slots.size()) {
+    // Grown to twice its room, every entry placed again by its hash.
+    std::vector<uint64_t> old;
+    old.swap(view_slots);
+    view_slots.assign(std::max<size_t>(64, old.size() * 2), 0);
+    for (const uint64_t o : old) {
+      if (!o) continue;
+      const size_t from = static_cast<uint32_t>(o) - 1;
+      size_t e = from;
+      read_varint(views, e);
+      e += read_varint(views, e);
+      const uint64_t oh = std::hash<std::string_view>{}(std::string_view(views).substr(from, e - from));
+      size_t s = static_cast<size_t>(oh) & (view_slots.size() - 1);
+      while (view_slots[s]) s = (s + 1) & (view_slots.size() - 1);
+      view_slots[s] = o;
+    }
+  }
+  const size_t mask = view_slots.size() - 1;
+  size_t s = static_cast<size_t>(h) & mask;
+  for (; view_slots[s]; s = (s + 1) & mask) {
+    if (static_cast<uint32_t>(view_slots[s] >> 32) != tag) continue;
+    const size_t other = static_cast<uint32_t>(view_slots[s]) - 1;
+    if (views.compare(other, entry.size(), entry) == 0) {
+      views.resize(at);
+      d.view = static_cast<uint32_t>(other);
       return;
     }
-    views.append(entry);
   }
-  d.view = it->second;
+  view_slots[s] = uint64_t{tag} << 32 | (at + 1);
+  ++view_count;
+  d.view = static_cast<uint32_t>(at);
 }
 
 namespace {
@@ -1125,7 +1165,8 @@ inline uint64_t name_hash(std::string_view k) {
 }  // namespace
 
 void PdfLib::Impl::ImportFile::NamedDests::seal() {
-  std::unordered_map<std::string, uint32_t>().swap(view_at);
+  std::vector<uint64_t>().swap(view_slots);
+  view_count = 0;
   std::vector<Slot>().swap(hashed);
   sealed_ = true;
   count_ = 0;

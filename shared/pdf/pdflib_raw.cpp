@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <deque>
@@ -1088,7 +1089,7 @@ bool raw_plain(std::string_view text) {
     // Most values (a name, a border, a colour) at once from a copy padded with zeros, which are
     // none of the four; so short a value holds no run of 19 digits.
     alignas(16) char pad[16] = {};
-    std::memcpy(pad, text.data(), text.size());
+    copy_short(pad, text.data(), text.size());
     const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(pad));
     return !_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(v, open)),
                                            _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, pct))));
@@ -1111,13 +1112,27 @@ bool raw_plain(std::string_view text) {
     }
     if (digits > 18) return false;
   }
-#endif
+  if (at < text.size()) {
+    // The last bytes as the end of the last sixteen, those looked at already among them: what
+    // they add to the run of digits the bytes before end in, and none of the four.
+    const size_t seen = 16 - (text.size() - at);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + text.size() - 16));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(v, open)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, pct)));
+    if (_mm_movemask_epi8(stop)) return false;
+    const unsigned d = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below_zero), _mm_cmplt_epi8(v, above_nine))));
+    return digits + static_cast<size_t>(__builtin_ctz(~d >> seen)) <= 18;
+  }
+  return true;
+#else
   for (char c : text.substr(at)) {
     if (c == 'R' || c == '(' || c == '<' || c == '%') return false;
     digits = c >= '0' && c <= '9' ? digits + 1 : 0;
     if (digits > 18) return false;
   }
   return true;
+#endif
 }
 
 bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
@@ -1309,7 +1324,7 @@ long long whole_number(std::string_view t) {
 
 // An explicit destination at lx (its "["), as raw_dest reads it.
 bool dest_array(RawLexer& lx, RawDest& out) {
-  // Its view's room kept (read for link after link).
+  // The view's room kept: a file's thousands of destinations are read into one RawDest.
   out.first = RawDest::kNeither;
   out.page = QPDFObjGen();
   out.number = 0;
@@ -1363,7 +1378,9 @@ bool dest_array(RawLexer& lx, RawDest& out) {
       continue;
     }
     if (number && t.find('.') == std::string_view::npos) {
-      out.view += std::to_string(whole_number(t));  // as a whole number is written out
+      // As a whole number is written out.
+      char digits[24];
+      out.view.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, whole_number(t)).ptr - digits));
     } else {
       out.view.append(t);
     }

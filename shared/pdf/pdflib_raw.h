@@ -18,6 +18,27 @@ namespace pdfimpl {
 
 // PDF values read from a file's bytes (pdflib_raw.cpp).
 class RawLexer;
+// n bytes from p written at w (room for them there), w's end given back: the few bytes of a key or
+// a value by overlapping moves of a fixed size, where a call to memcpy cost more than the copy.
+[[gnu::always_inline]] inline char* copy_short(char* w, const char* p, size_t n) {
+  if (n > 64) {
+    std::memcpy(w, p, n);
+  } else if (n >= 16) {
+    for (size_t k = 0; k + 16 < n; k += 16) std::memcpy(w + k, p + k, 16);
+    std::memcpy(w + n - 16, p + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(w, p, 8);
+    std::memcpy(w + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(w, p, 4);
+    std::memcpy(w + n - 4, p + n - 4, 4);
+  } else if (n > 0) {
+    w[0] = p[0];
+    w[n / 2] = p[n / 2];
+    w[n - 1] = p[n - 1];
+  }
+  return w + n;
+}
 // A number as PDF writes it: sign, digits, at most one point (pdflib_raw.cpp).
 bool is_number(std::string_view t);
 // The bytes of the string whose text runs from s to e (its delimiters included), as written.

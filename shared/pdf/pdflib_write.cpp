@@ -27,7 +27,6 @@
 #include <QSysInfo>
 
 #include <fcntl.h>
-#include <zlib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -58,6 +57,24 @@ struct RawKeyHash {
 };
 
 bool deflate_into(const char* data, size_t size, std::string& out) { return pdfimpl::deflate_full(data, size, out); }
+
+// Whether a and b hold the same bytes: a few compared by overlapping loads of a fixed size, where
+// a call to memcmp cost more than the comparing.
+[[gnu::always_inline]] inline bool equal_short(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n > 16) return a == b;
+  auto load = [](const char* p, size_t size) {
+    uint64_t v = 0;
+    std::memcpy(&v, p, size);
+    return v;
+  };
+  const char* x = a.data();
+  const char* y = b.data();
+  if (n >= 8) return load(x, 8) == load(y, 8) && load(x + n - 8, 8) == load(y + n - 8, 8);
+  if (n >= 4) return load(x, 4) == load(y, 4) && load(x + n - 4, 4) == load(y + n - 4, 4);
+  return n == 0 || (x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1]);
+}
 
 }  // namespace
 
@@ -623,9 +640,16 @@ private:
       s += " 0 R";
     }
   }
+  // With a space after it, in one append (a page's list of annotations is a reference each).
   static void put_ref(std::string& s, int n) {
-    put_ref_text(s, n);
-    s += ' ';
+    if (n == 0) {
+      s += "null ";
+      return;
+    }
+    char text[24];
+    char* end = std::to_chars(text, text + 16, n).ptr;
+    std::memcpy(end, " 0 R ", 5);
+    s.append(text, static_cast<size_t>(end + 5 - text));
   }
 
   // ---- Values held as objects (of the output, or of an input read through QPDF)
@@ -675,11 +699,15 @@ private:
   // more compressing than four times as many, and came out a tenth larger; a reader
   // inflates 64 kB in a few tens of microseconds.
   void add_to_batch(int number, std::string_view text) {
+    open_in_batch(number);
+    batch_ += text;
+    batch_ += '\n';
+  }
+  // Object number begins at the end of batch_: its text is appended there, then a line end.
+  void open_in_batch(int number) {
     if (batch_numbers_.size() >= kBatchObjects || batch_.size() - kBatchGap > kBatchBytes) flush_batch();
     batch_offsets_.push_back(batch_.size() - kBatchGap);
     batch_numbers_.push_back(number);
-    batch_ += text;
-    batch_ += '\n';
   }
 
   void flush_batch() {
@@ -831,7 +859,9 @@ private:
     void clear() { all_.clear(); }
     void add(QPDFObjGen og, int n) { all_.emplace_back(og, n); }
     void seal() {
-      std::stable_sort(all_.begin(), all_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      auto before = [](const auto& a, const auto& b) { return a.first < b.first; };
+      // Mostly listed in order already: sorting took a buffer of its own for each page.
+      if (!std::is_sorted(all_.begin(), all_.end(), before)) std::stable_sort(all_.begin(), all_.end(), before);
     }
     const int* find(QPDFObjGen og) const {
       auto it = std::lower_bound(all_.begin(), all_.end(), og, [](const auto& a, QPDFObjGen b) { return a.first < b; });
@@ -928,7 +958,8 @@ private:
       } else {
         n = allocate();  // a further copy of the page, or another page listing it: annotations of its own
       }
-      if (QPDFObjectHandle w = v; w.isDictionary() && w.getKey("/Subtype").isNameAndEquals("/Widget")) {
+      // (A link kept as text has no object: nothing to ask of it.)
+      if (QPDFObjectHandle w = v; w.isInitialized() && w.isDictionary() && w.getKey("/Subtype").isNameAndEquals("/Widget")) {
         // A widget: a field of its own when it is a copy of its own (an object of the output its
         // fields lead to); the input's widget itself only takes what carrying the fields changed.
         QPDFObjectHandle self;
@@ -972,31 +1003,48 @@ private:
       };
     }
     const std::function<std::string(QPDFObjGen)>& ref = link_ref_;
-    std::string& s = link_text_;
-    s.assign("<<");
+    // Written straight into the object stream: its few pieces an entry through a pointer into room
+    // grown once for the whole link (again only after a value the lexer copied), cut to what was
+    // written at the end. Appending each piece cost a call and a zeroing of its bytes.
+    open_in_batch(n);
+    std::string& s = batch_;
+    size_t end = s.size();  // written up to; s may hold room past it
+    auto room = [&](size_t need) -> char* {
+      if (s.size() - end < need) s.resize(end + std::max<size_t>(need, link.text.size() + 64));
+      return s.data() + end;
+    };
+    auto put = [&](std::string_view t) {
+      char* w = room(t.size());
+      end += static_cast<size_t>(pdfimpl::copy_short(w, t.data(), t.size()) - w);
+    };
+    // s as a string written up to end, for the lexer to append to; end follows what it wrote.
+    auto as_text = [&]() -> std::string& {
+      s.resize(end);
+      return s;
+    };
+    put("<<"sv);
     for (const Entry& e : link.entries) {
       if (e.kind == Entry::kDropped) continue;
       const std::string_view key = link.of(e.key);
       const std::string_view value = link.of(e.value);
       if (e.kind == Entry::kFinal ||
           (e.kind == Entry::kRaw && (e.plain >= 0 ? e.plain == 1 : pdfimpl::raw_plain(value)))) {
-        // Made the output's, or a border, a box, a name: nothing to renumber. Key and value put
-        // in one step (a link's few entries were four appends each).
-        const size_t n = s.size();
-        s.resize(n + key.size() + value.size() + 2);
-        char* w = s.data() + n;
-        std::memcpy(w, key.data(), key.size());
-        w[key.size()] = ' ';
-        std::memcpy(w + key.size() + 1, value.data(), value.size());
-        w[key.size() + 1 + value.size()] = ' ';
+        // Made the output's, or a border, a box, a name: nothing to renumber.
+        char* w = room(key.size() + value.size() + 2);
+        w = pdfimpl::copy_short(w, key.data(), key.size());
+        *w++ = ' ';
+        w = pdfimpl::copy_short(w, value.data(), value.size());
+        *w++ = ' ';
+        end = static_cast<size_t>(w - s.data());
         continue;
       }
-      const size_t at = s.size();
-      s += key;
-      s += ' ';
+      const size_t at = end;
+      put(key);
+      put(" "sv);
       bool ok = true;
       if (e.kind == Entry::kRaw) {
-        ok = pdfimpl::raw_copy_text(value, s, ref);
+        ok = pdfimpl::raw_copy_text(value, as_text(), ref);
+        end = s.size();
       } else {
         // The action as written, its /D the new destination. A book's actions differ only in
         // their /D: where the text about it holds no reference (no R) and is the last copied
@@ -1004,37 +1052,42 @@ private:
         std::string_view head, tail;
         const Impl::TextLink::Span od = e.old_dest;
         bool again = od.size && od.at >= e.value.at && od.at + od.size <= e.value.at + e.value.size;
+        bool known = false;
         if (again) {
           head = value.substr(0, od.at - e.value.at);
           tail = value.substr(od.at + od.size - e.value.at);
-          again = head.find('R') == std::string_view::npos && tail.find('R') == std::string_view::npos;
+          // The copy's text holds no R: one equal to it needs no look.
+          known = action_known_ && equal_short(head, action_head_) && equal_short(tail, action_tail_);
+          again = known || (head.find('R') == std::string_view::npos && tail.find('R') == std::string_view::npos);
         }
-        const size_t from = s.size();
-        if (again && action_known_ && head == action_head_ && tail == action_tail_) {
-          s += action_copy_;
+        const size_t from = end;
+        if (known) {
+          put(action_copy_);
         } else {
           std::string_view old_dest;
-          ok = pdfimpl::raw_copy_text_skipping(value, s, ref, "/D", &old_dest) && s.size() >= from + 4 &&
-               s.compare(s.size() - 2, 2, ">>") == 0;
-          if (ok) s.resize(s.size() - 2);
+          std::string& t = as_text();
+          ok = pdfimpl::raw_copy_text_skipping(value, t, ref, "/D", &old_dest) && t.size() >= from + 4 &&
+               t.compare(t.size() - 2, 2, ">>") == 0;
+          if (ok) t.resize(t.size() - 2);
+          end = t.size();
           if (ok && again) {
             action_head_.assign(head);
             action_tail_.assign(tail);
-            action_copy_.assign(s, from);
+            action_copy_.assign(t, from);
             action_known_ = true;
           }
         }
         if (ok) {
-          s.append("/D ", 3);
-          s += link.of(e.dest);
-          s.append(" >>", 3);
+          put("/D "sv);
+          put(link.of(e.dest));
+          put(" >>"sv);
         }
       }
-      if (!ok) s.resize(at);  // each value was read whole when the link was listed; left out, never half written
-      s += ' ';
+      if (!ok) end = at;  // each value was read whole when the link was listed; left out, never half written
+      put(" "sv);
     }
-    s += ">>";
-    add_to_batch(n, s);
+    put(">>\n"sv);
+    s.resize(end);
   }
 
   // A page copy never made whole, written straight from its bytes: its own entries with their
@@ -1431,53 +1484,37 @@ private:
     // Rows of type, offset (or object stream) and index, each given as its difference from the row
     // above (the PNG "Up" predictor), which compresses to a fraction.
     const size_t width = static_cast<size_t>(1 + offset_bytes + index_bytes);
-    // The rows compressed as they are made, a block at a time: never all of them at once. The
-    // predictor leaves mostly zeros: the fastest level codes them within a few per cent of the
-    // default's size, at a fraction of its work.
-    std::string rows;
+    // The rows compressed as they are made, a piece at a time: never all of them at once. The
+    // predictor leaves rows mostly alike, which the writer's own coder codes at a quarter of zlib's
+    // fastest level's work, a tenth larger; pieces of 64 kB code as small as the whole table.
+    constexpr size_t kPiece = 64u << 10;
+    // Room for a piece and one row more, written in place (a row appended was a call of its own).
+    std::string rows(std::min(kPiece, size * (width + 1)) + 32, '\0');
+    size_t used = 0;
     std::string packed;
-    z_stream z{};
-    const int init = deflateInit(&z, Z_BEST_SPEED);
-    if (init == Z_MEM_ERROR) throw std::bad_alloc();
-    bool zok = init == Z_OK;
+    bool first = true;
     auto compress = [&](bool last) {
-      z.next_in = reinterpret_cast<Bytef*>(rows.data());
-      z.avail_in = static_cast<uInt>(rows.size());
-      char chunk[16384];
-      int rc = Z_OK;
-      do {
-        z.next_out = reinterpret_cast<Bytef*>(chunk);
-        z.avail_out = sizeof chunk;
-        rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-        if (rc == Z_STREAM_ERROR) {
-          zok = false;
-          break;
-        }
-        packed.append(chunk, sizeof chunk - z.avail_out);
-      } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
-      rows.clear();
+      pdfimpl::deflate_piece(rows.data(), used, first, last, packed);
+      first = false;
+      used = 0;
     };
-    char row[16] = {}, previous[16] = {};
-    constexpr size_t kBlock = 1u << 16;
-    rows.reserve(kBlock + 32);
-    for (size_t i = 0; i < size && zok; ++i) {
+    unsigned char row[16] = {}, previous[16] = {};
+    for (size_t i = 0; i < size; ++i) {
       const Entry& en = xref_[i];
       const unsigned long long a = i == 0 ? 0 : en.a();
       const unsigned b = i == 0 ? 0 : en.b();
       size_t k = 0;
-      row[k++] = static_cast<char>(i == 0 ? 0 : en.type());
-      for (int j = offset_bytes - 1; j >= 0; --j) row[k++] = static_cast<char>((a >> (8 * j)) & 0xff);
-      for (int j = index_bytes - 1; j >= 0; --j) row[k++] = static_cast<char>((b >> (8 * j)) & 0xff);
-      char line[17];
+      row[k++] = static_cast<unsigned char>(i == 0 ? 0 : en.type());
+      for (int j = offset_bytes - 1; j >= 0; --j) row[k++] = static_cast<unsigned char>((a >> (8 * j)) & 0xff);
+      for (int j = index_bytes - 1; j >= 0; --j) row[k++] = static_cast<unsigned char>((b >> (8 * j)) & 0xff);
+      char* line = rows.data() + used;
       line[0] = '\2';
       for (size_t c = 0; c < width; ++c) line[c + 1] = static_cast<char>(row[c] - previous[c]);
-      rows.append(line, width + 1);
-      std::memcpy(previous, row, width);
-      if (rows.size() >= kBlock) compress(false);
+      used += width + 1;
+      std::memcpy(previous, row, sizeof row);
+      if (used >= kPiece) compress(false);
     }
-    if (zok) compress(true);
-    deflateEnd(&z);
-    if (!zok) failed_ = true;
+    compress(true);
     static const char* hex = "0123456789abcdef";
     std::string id_hex;
     for (unsigned char c : id) {
@@ -1533,7 +1570,6 @@ private:
   std::string page_text_;  // the page write_packed writes, its buffer kept
   std::string stream_dict_;  // write_stream_now's dictionary, its buffer kept
   ListedRoom listed_room_;  // lent to each page's Listed
-  std::string link_text_;   // a link's text as it is written
   // The last action copied by write_text_link with no reference about its /D: the text before and
   // after its /D's value, and its copy up to its ">>".
   std::string action_head_, action_tail_, action_copy_;

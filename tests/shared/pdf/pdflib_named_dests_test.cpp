@@ -85,3 +85,38 @@ TEST(NamedDests, EachNameFoundAsAMapOfTheFirstOfEqualNamesFindsIt) {
   EXPECT_FALSE(none.find(""));
   EXPECT_FALSE(none.find("page.1"));
 }
+
+// Each destination's view kept once however many names lead to it: thousands of views, some
+// shared by many names, one differing from another only in its generation or its last byte, one
+// long enough for a two-byte length, the table of views grown several times over. Every name
+// gives back its own generation and view, and names with the same ones share their place.
+TEST(NamedDests, ViewsKeptOnceEachAndGivenBackAsSet) {
+  std::mt19937 rng(11);
+  std::vector<std::pair<uint32_t, std::string>> views;
+  for (int i = 0; i < 3000; ++i) views.emplace_back(0, "[/XYZ 72 " + std::to_string(i) + " null ]");
+  views.emplace_back(0, "[/Fit ]");
+  views.emplace_back(1, "[/Fit ]");
+  views.emplace_back(0, "[/Fit]");
+  views.emplace_back(7, "[/FitH " + std::string(300, '9') + " ]");
+  views.emplace_back(300, "[]");
+  NamedDests named;
+  std::vector<size_t> chosen;
+  for (int i = 0; i < 20000; ++i) {
+    const size_t v = i < static_cast<int>(views.size()) ? static_cast<size_t>(i) : rng() % views.size();
+    ASSERT_TRUE(named.add("n." + std::to_string(i)));
+    named.set(named.size() - 1, 5 + static_cast<uint32_t>(i), views[v].first, views[v].second);
+    chosen.push_back(v);
+  }
+  named.seal();
+  std::map<size_t, uint32_t> place;  // each view's place, as the first name with it has it
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    const std::optional<NamedDests::Dest> d = named.find("n." + std::to_string(i));
+    ASSERT_TRUE(d) << i;
+    EXPECT_EQ(d->obj, 5 + i);
+    uint32_t gen = 0;
+    ASSERT_EQ(named.view_of(*d, gen), views[chosen[i]].second) << i;
+    EXPECT_EQ(gen, views[chosen[i]].first) << i;
+    EXPECT_EQ(place.emplace(chosen[i], d->view).first->second, d->view) << "name " << i << " has a view of its own";
+  }
+  EXPECT_EQ(place.size(), views.size());
+}

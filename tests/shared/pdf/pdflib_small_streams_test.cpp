@@ -26,6 +26,13 @@ std::string inflated(const std::string& packed, size_t size) {
   return out;
 }
 
+// Bytes of every value, as incompressible data are.
+std::string random_bytes(std::mt19937& rng, size_t size) {
+  std::string t(size, '\0');
+  for (char& c : t) c = static_cast<char>(rng() & 0xFF);
+  return t;
+}
+
 // What zlib itself makes of data at its default level: the size the coders are held to.
 std::string zlib_packed(const std::string& data) {
   uLongf n = compressBound(static_cast<uLong>(data.size()));
@@ -107,11 +114,7 @@ TEST(PdfLibSmallStreams, LargeStreamsInflateWithZlibToWhatWasGiven) {
     t.resize(size);
     return t;
   };
-  auto noise = [&](size_t size) {
-    std::string t(size, '\0');
-    for (char& c : t) c = static_cast<char>(rng() & 0xFF);
-    return t;
-  };
+  auto noise = [&](size_t size) { return random_bytes(rng, size); };
   const struct {
     const char* name;
     std::string data;
@@ -196,11 +199,7 @@ std::string reader_inflated(const std::string& packed) {
 // reader's inflater; the same data give the same bytes whatever was coded before them.
 TEST(PdfLibSmallStreams, WholeCoderDecodesToWhatWasGivenOnEveryShape) {
   std::mt19937 rng(97);
-  auto noise = [&](size_t size) {
-    std::string t(size, '\0');
-    for (char& c : t) c = static_cast<char>(rng() & 0xFF);
-    return t;
-  };
+  auto noise = [&](size_t size) { return random_bytes(rng, size); };
   const std::string window = noise(32768);
   std::string fibonacci;
   for (int block = 0; block < 4; ++block) {
@@ -322,4 +321,41 @@ TEST(PdfLibSmallStreams, CodeLengthsStayWithinTheirLimitAndComplete) {
     }
     EXPECT_EQ(kraft, uint64_t{1} << c.limit);
   }
+}
+
+// A stream made piece by piece (as the cross-reference rows are) decodes to its pieces one after
+// another, with zlib and with the reader's inflater: empty pieces first, between and last, a piece
+// of one byte, a run across pieces, random bytes (stored blocks), a piece past 64 kB and one that
+// repeats, a window back, what the piece before it held (each piece is matched within itself).
+// One piece alone is what the whole-buffer coder makes of it.
+TEST(PdfLibSmallStreams, PiecesDecodeToWhatWasGivenInTurn) {
+  std::mt19937 rng(5);
+  auto noise = [&](size_t size) { return random_bytes(rng, size); };
+  const std::string window = noise(32768);
+  const std::vector<std::vector<std::string>> streams = {
+      {""},
+      {"", ""},
+      {"q"},
+      {"", "q", ""},
+      {std::string(5000, 'R'), std::string(5000, 'R'), "x"},
+      {noise(70000), "", noise(3)},
+      {link_batch(rng, 1, 1200), link_batch(rng, 1201, 10)},
+      {window, window, window.substr(0, 100)},
+  };
+  for (size_t k = 0; k < streams.size(); ++k) {
+    SCOPED_TRACE("stream " + std::to_string(k));
+    std::string packed, all;
+    for (size_t p = 0; p < streams[k].size(); ++p) {
+      const std::string& piece = streams[k][p];
+      pdfimpl::deflate_piece(piece.data(), piece.size(), p == 0, p + 1 == streams[k].size(), packed);
+      all += piece;
+    }
+    EXPECT_EQ(inflated(packed, all.size()), all);
+    EXPECT_EQ(reader_inflated(packed), all);
+  }
+  const std::string batch = link_batch(rng, 1, 400);
+  std::string whole, piece;
+  ASSERT_TRUE(pdfimpl::deflate_full(batch.data(), batch.size(), whole));
+  pdfimpl::deflate_piece(batch.data(), batch.size(), true, true, piece);
+  EXPECT_EQ(piece, whole);
 }
