@@ -3,9 +3,10 @@
 // it when it opened the file and proved its password, the key of each
 // object made from it as QPDF makes it (QPDF::compute_data_key), and the ciphers and hashes of
 // gnutls, the library QPDF itself works with and loads: a stream is decrypted at once where QPDF's
-// own provider takes a call for each 16 bytes. Strings, tens of thousands of them in a book's links
-// each under a key of its own, by nettle's ciphers (gnutls's own) and the schedules here, made for
-// many keys at once where a page's links are read. Which data are encrypted follows QPDF's reading:
+// own provider takes a call for each 16 bytes. AES's data, and strings, tens of thousands of them in
+// a book's links each under a key of its own, by the processor's AES instructions (else nettle's
+// ciphers, gnutls's own) and the schedules here, made for many keys at once where a page's links
+// are read. Which data are encrypted follows QPDF's reading:
 // strings under the handler's /StrF, streams under its /StmF, the cross-reference stream and (where
 // the handler says so) metadata in the clear; what it cannot be sure of is QPDF's.
 #include "shared/pdf/pdflib_chars.h"
@@ -383,6 +384,210 @@ DataKey key_for(const FileKey& k, QPDFObjGen og, Cipher c) {
   return d;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// AES's decryption by the processor's AES instructions, where it has them: each object of AES-128
+// has a key of its own, which these schedule in a few dozen instructions (nettle's C takes some two
+// thousand, more than the rest of the string's reading).
+#define VORANTE_AES_INSTRUCTIONS 1
+namespace aesni {
+
+__attribute__((target("aes,sse2"))) inline __m128i expand(__m128i key, __m128i assist) {
+  assist = _mm_shuffle_epi32(assist, 0xff);
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+  return _mm_xor_si128(key, assist);
+}
+
+// The decryption's round keys of a 128-bit key, in the order they are used.
+__attribute__((target("aes,sse2"))) void schedule(const char* key, __m128i* out) {
+  __m128i k[11];
+  k[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
+  k[1] = expand(k[0], _mm_aeskeygenassist_si128(k[0], 0x01));
+  k[2] = expand(k[1], _mm_aeskeygenassist_si128(k[1], 0x02));
+  k[3] = expand(k[2], _mm_aeskeygenassist_si128(k[2], 0x04));
+  k[4] = expand(k[3], _mm_aeskeygenassist_si128(k[3], 0x08));
+  k[5] = expand(k[4], _mm_aeskeygenassist_si128(k[4], 0x10));
+  k[6] = expand(k[5], _mm_aeskeygenassist_si128(k[5], 0x20));
+  k[7] = expand(k[6], _mm_aeskeygenassist_si128(k[6], 0x40));
+  k[8] = expand(k[7], _mm_aeskeygenassist_si128(k[7], 0x80));
+  k[9] = expand(k[8], _mm_aeskeygenassist_si128(k[8], 0x1b));
+  k[10] = expand(k[9], _mm_aeskeygenassist_si128(k[9], 0x36));
+  out[0] = k[10];
+  for (int r = 1; r < 10; ++r) out[r] = _mm_aesimc_si128(k[10 - r]);
+  out[10] = k[0];
+}
+
+// An odd round key of a 256-bit key: from the last word of the one before through SubWord, without
+// RotWord or a round constant.
+__attribute__((target("aes,sse2"))) inline __m128i odd(__m128i before, __m128i last) {
+  return expand(before, _mm_shuffle_epi32(_mm_aeskeygenassist_si128(last, 0), 0xaa));
+}
+
+// The decryption's round keys of a 256-bit key (AES-256's strings are all under the file's key, and
+// nettle's rounds through its generic CBC cost more than the short strings they decrypt).
+__attribute__((target("aes,sse2"))) void schedule256(const char* key, __m128i* out) {
+  __m128i k[15];
+  k[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
+  k[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + 16));
+  k[2] = expand(k[0], _mm_aeskeygenassist_si128(k[1], 0x01));
+  k[3] = odd(k[1], k[2]);
+  k[4] = expand(k[2], _mm_aeskeygenassist_si128(k[3], 0x02));
+  k[5] = odd(k[3], k[4]);
+  k[6] = expand(k[4], _mm_aeskeygenassist_si128(k[5], 0x04));
+  k[7] = odd(k[5], k[6]);
+  k[8] = expand(k[6], _mm_aeskeygenassist_si128(k[7], 0x08));
+  k[9] = odd(k[7], k[8]);
+  k[10] = expand(k[8], _mm_aeskeygenassist_si128(k[9], 0x10));
+  k[11] = odd(k[9], k[10]);
+  k[12] = expand(k[10], _mm_aeskeygenassist_si128(k[11], 0x20));
+  k[13] = odd(k[11], k[12]);
+  k[14] = expand(k[12], _mm_aeskeygenassist_si128(k[13], 0x40));
+  out[0] = k[14];
+  for (int r = 1; r < 14; ++r) out[r] = _mm_aesimc_si128(k[14 - r]);
+  out[14] = k[0];
+}
+
+// The same of four keys at once (n of them), the four chains of rounds side by side: each object of
+// a book has a key of its own, and a round waits on the one before it.
+__attribute__((target("aes,sse2"))) void schedule4(const char* const* keys, size_t n, __m128i (*out)[11]) {
+  __m128i k[4][11];
+  for (size_t c = 0; c < 4; ++c) k[c][0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys[c < n ? c : 0]));
+#define VORANTE_AES_ROUND(r, rcon)                                                     \
+  k[0][r] = expand(k[0][r - 1], _mm_aeskeygenassist_si128(k[0][r - 1], rcon));        \
+  k[1][r] = expand(k[1][r - 1], _mm_aeskeygenassist_si128(k[1][r - 1], rcon));        \
+  k[2][r] = expand(k[2][r - 1], _mm_aeskeygenassist_si128(k[2][r - 1], rcon));        \
+  k[3][r] = expand(k[3][r - 1], _mm_aeskeygenassist_si128(k[3][r - 1], rcon));
+  VORANTE_AES_ROUND(1, 0x01)
+  VORANTE_AES_ROUND(2, 0x02)
+  VORANTE_AES_ROUND(3, 0x04)
+  VORANTE_AES_ROUND(4, 0x08)
+  VORANTE_AES_ROUND(5, 0x10)
+  VORANTE_AES_ROUND(6, 0x20)
+  VORANTE_AES_ROUND(7, 0x40)
+  VORANTE_AES_ROUND(8, 0x80)
+  VORANTE_AES_ROUND(9, 0x1b)
+  VORANTE_AES_ROUND(10, 0x36)
+#undef VORANTE_AES_ROUND
+  for (size_t c = 0; c < n; ++c) {
+    out[c][0] = k[c][10];
+    for (int r = 1; r < 10; ++r) out[c][r] = _mm_aesimc_si128(k[c][10 - r]);
+    out[c][10] = k[c][0];
+  }
+}
+
+// CBC decryption by the round keys of schedule (kRounds 10) or schedule256 (14), four blocks at a
+// time where there are four (each block's rounds wait on the round before: four chains keep the
+// processor's AES unit busy). In place too (out == in): each block's ciphertext is read before its
+// text is written.
+template <int kRounds = 10>
+__attribute__((target("aes,sse2"))) void cbc_decrypt(const __m128i* rounds, const unsigned char* iv,
+                                                     const unsigned char* in, size_t size, unsigned char* out) {
+  __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv));
+  size_t at = 0;
+  for (; at + 64 <= size; at += 64) {
+    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at + 16));
+    const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at + 32));
+    const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at + 48));
+    __m128i x0 = _mm_xor_si128(c0, rounds[0]), x1 = _mm_xor_si128(c1, rounds[0]);
+    __m128i x2 = _mm_xor_si128(c2, rounds[0]), x3 = _mm_xor_si128(c3, rounds[0]);
+    for (int r = 1; r < kRounds; ++r) {
+      x0 = _mm_aesdec_si128(x0, rounds[r]);
+      x1 = _mm_aesdec_si128(x1, rounds[r]);
+      x2 = _mm_aesdec_si128(x2, rounds[r]);
+      x3 = _mm_aesdec_si128(x3, rounds[r]);
+    }
+    x0 = _mm_aesdeclast_si128(x0, rounds[kRounds]);
+    x1 = _mm_aesdeclast_si128(x1, rounds[kRounds]);
+    x2 = _mm_aesdeclast_si128(x2, rounds[kRounds]);
+    x3 = _mm_aesdeclast_si128(x3, rounds[kRounds]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_xor_si128(x0, before));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 16), _mm_xor_si128(x1, c0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 32), _mm_xor_si128(x2, c1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 48), _mm_xor_si128(x3, c2));
+    before = c3;
+  }
+  for (; at + 16 <= size; at += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    __m128i x = _mm_xor_si128(c, rounds[0]);
+    for (int r = 1; r < kRounds; ++r) x = _mm_aesdec_si128(x, rounds[r]);
+    x = _mm_aesdeclast_si128(x, rounds[kRounds]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_xor_si128(x, before));
+    before = c;
+  }
+}
+
+bool usable() {
+  static const bool has = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
+  return has;
+}
+
+}  // namespace aesni
+#endif
+
+// AES-CBC over an object's data: the key last used kept scheduled (AES-256's is the file's for all
+// of its strings and streams; AES-128's, an object's for all of the object's, and a stream's for
+// the telling of its padding and then its data). Whole blocks; in place too (out == in).
+class AesKeyed {
+public:
+  bool decrypt(std::string_view key, const unsigned char* iv, const unsigned char* in, size_t size,
+               unsigned char* out) {
+    if ((key.size() != 16 && key.size() != 32) || size % 16 != 0) return false;
+    if (!same_key(key)) {
+      size_ = key.size();
+      std::memcpy(key_, key.data(), size_);
+      const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+#ifdef VORANTE_AES_INSTRUCTIONS
+      if (aesni::usable()) {
+        if (size_ == 16) aesni::schedule(key_, rounds_);
+        else aesni::schedule256(key_, rounds_);
+      } else
+#endif
+      if (size_ == 16) aes128_set_decrypt_key(&aes128_, k);
+      else aes256_set_decrypt_key(&aes256_, k);
+    }
+#ifdef VORANTE_AES_INSTRUCTIONS
+    if (aesni::usable()) {
+      if (size_ == 16) aesni::cbc_decrypt(rounds_, iv, in, size, out);
+      else aesni::cbc_decrypt<14>(rounds_, iv, in, size, out);
+      return true;
+    }
+#endif
+    uint8_t vector[16];
+    std::memcpy(vector, iv, 16);
+    if (size_ == 16)
+      cbc_decrypt(&aes128_, reinterpret_cast<nettle_cipher_func*>(aes128_decrypt), 16, vector, size, out, in);
+    else
+      cbc_decrypt(&aes256_, reinterpret_cast<nettle_cipher_func*>(aes256_decrypt), 16, vector, size, out, in);
+    return true;
+  }
+
+private:
+  // Whether key is the one scheduled (told in two moves of sixteen: a call to memcmp costs more
+  // than a short string's blocks).
+  bool same_key(std::string_view key) const {
+    if (key.size() != size_) return false;
+    uint64_t a[4], b[4];
+    std::memcpy(a, key.data(), 16);
+    std::memcpy(b, key_, 16);
+    uint64_t differ = (a[0] ^ b[0]) | (a[1] ^ b[1]);
+    if (size_ == 32) {
+      std::memcpy(a + 2, key.data() + 16, 16);
+      std::memcpy(b + 2, key_ + 16, 16);
+      differ |= (a[2] ^ b[2]) | (a[3] ^ b[3]);
+    }
+    return differ == 0;
+  }
+  char key_[32] = {};
+  size_t size_ = 0;
+  aes128_ctx aes128_{};
+  aes256_ctx aes256_{};
+#ifdef VORANTE_AES_INSTRUCTIONS
+  __m128i rounds_[15];
+#endif
+};
+
 // `size` bytes of AES-CBC at in decrypted (or encrypted) with the vector iv into out, no padding taken
 // off or added, in `state`, by the key's own length.
 bool aes_cbc(CipherState& state, bool encrypt, std::string_view key, const unsigned char* iv, const unsigned char* in,
@@ -395,9 +600,11 @@ bool aes_cbc(CipherState& state, bool encrypt, std::string_view key, const unsig
   }
   return true;
 }
-// The same of an object's ciphertext, decrypted in the data's state.
+// The same of an object's ciphertext, decrypted with the key kept scheduled (no cipher of gnutls's
+// set up for each stream: AES-128's have a key each). In place too.
 bool aes_blocks(const DataKey& k, const unsigned char* iv, const unsigned char* in, size_t size, unsigned char* out) {
-  return aes_cbc(data_state(), false, k.key, iv, in, size, out);
+  static AesKeyed aes;  // the layer is used from one thread
+  return aes.decrypt(k.key, iv, in, size, out);
 }
 
 // What QPDF takes off the end of decrypted AES data: the last byte's count of bytes, 1 to 16, where
@@ -406,22 +613,33 @@ bool aes_blocks(const DataKey& k, const unsigned char* iv, const unsigned char* 
 int padding(const unsigned char* last_block) {
   const int n = last_block[15];
   if (n < 1 || n > 16) return -1;
+#if defined(__SSE2__)
+  // The last n bytes at once.
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last_block));
+  const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(n)))));
+  const unsigned last = 0xffffu & (0xffffu << (16 - n));
+  return (same & last) == last ? n : -1;
+#else
   for (int i = 16 - n; i < 16; ++i)
     if (last_block[i] != n) return -1;
   return n;
+#endif
 }
 
-// AES data (a vector, then whole blocks) decrypted into out by `blocks` (vector, data, size, where
-// to), the padding QPDF takes off taken off; false where they are no such data or the padding
-// does not hold.
+// AES data (a vector, then whole blocks) decrypted onto the end of out by `blocks` (vector, data,
+// size, where to), the padding QPDF takes off taken off; false, out as it was, where they are no
+// such data or the padding does not hold.
 template <typename Blocks>
 bool unpadded(const unsigned char* in, size_t size, std::string& out, const Blocks& blocks) {
   if (size < 32 || size % 16 != 0) return false;
-  out.resize(size - 16);
-  auto* plain = reinterpret_cast<unsigned char*>(out.data());
-  const int pad = blocks(in, in + 16, size - 16, plain) ? padding(plain + out.size() - 16) : -1;
+  // The blocks copied and decrypted in place (a string sized first is zeroed first: a page's
+  // stream written twice over).
+  const size_t from = out.size();
+  out.append(reinterpret_cast<const char*>(in) + 16, size - 16);
+  auto* plain = reinterpret_cast<unsigned char*>(out.data()) + from;
+  const int pad = blocks(in, plain, size - 16, plain) ? padding(plain + (size - 32)) : -1;
   if (pad < 0) {
-    out.clear();
+    out.resize(from);
     return false;
   }
   out.resize(out.size() - static_cast<size_t>(pad));
@@ -783,166 +1001,6 @@ private:
   Rc4Schedule scheduled_{};
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// AES's decryption by the processor's AES instructions, where it has them: each object of AES-128
-// has a key of its own, which these schedule in a few dozen instructions (nettle's C takes some two
-// thousand, more than the rest of the string's reading).
-#define VORANTE_AES_INSTRUCTIONS 1
-namespace aesni {
-
-__attribute__((target("aes,sse2"))) inline __m128i expand(__m128i key, __m128i assist) {
-  assist = _mm_shuffle_epi32(assist, 0xff);
-  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
-  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
-  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
-  return _mm_xor_si128(key, assist);
-}
-
-// The decryption's round keys of a 128-bit key, in the order they are used.
-__attribute__((target("aes,sse2"))) void schedule(const char* key, __m128i* out) {
-  __m128i k[11];
-  k[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
-  k[1] = expand(k[0], _mm_aeskeygenassist_si128(k[0], 0x01));
-  k[2] = expand(k[1], _mm_aeskeygenassist_si128(k[1], 0x02));
-  k[3] = expand(k[2], _mm_aeskeygenassist_si128(k[2], 0x04));
-  k[4] = expand(k[3], _mm_aeskeygenassist_si128(k[3], 0x08));
-  k[5] = expand(k[4], _mm_aeskeygenassist_si128(k[4], 0x10));
-  k[6] = expand(k[5], _mm_aeskeygenassist_si128(k[5], 0x20));
-  k[7] = expand(k[6], _mm_aeskeygenassist_si128(k[6], 0x40));
-  k[8] = expand(k[7], _mm_aeskeygenassist_si128(k[7], 0x80));
-  k[9] = expand(k[8], _mm_aeskeygenassist_si128(k[8], 0x1b));
-  k[10] = expand(k[9], _mm_aeskeygenassist_si128(k[9], 0x36));
-  out[0] = k[10];
-  for (int r = 1; r < 10; ++r) out[r] = _mm_aesimc_si128(k[10 - r]);
-  out[10] = k[0];
-}
-
-// An odd round key of a 256-bit key: from the last word of the one before through SubWord, without
-// RotWord or a round constant.
-__attribute__((target("aes,sse2"))) inline __m128i odd(__m128i before, __m128i last) {
-  return expand(before, _mm_shuffle_epi32(_mm_aeskeygenassist_si128(last, 0), 0xaa));
-}
-
-// The decryption's round keys of a 256-bit key (AES-256's strings are all under the file's key, and
-// nettle's rounds through its generic CBC cost more than the short strings they decrypt).
-__attribute__((target("aes,sse2"))) void schedule256(const char* key, __m128i* out) {
-  __m128i k[15];
-  k[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
-  k[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + 16));
-  k[2] = expand(k[0], _mm_aeskeygenassist_si128(k[1], 0x01));
-  k[3] = odd(k[1], k[2]);
-  k[4] = expand(k[2], _mm_aeskeygenassist_si128(k[3], 0x02));
-  k[5] = odd(k[3], k[4]);
-  k[6] = expand(k[4], _mm_aeskeygenassist_si128(k[5], 0x04));
-  k[7] = odd(k[5], k[6]);
-  k[8] = expand(k[6], _mm_aeskeygenassist_si128(k[7], 0x08));
-  k[9] = odd(k[7], k[8]);
-  k[10] = expand(k[8], _mm_aeskeygenassist_si128(k[9], 0x10));
-  k[11] = odd(k[9], k[10]);
-  k[12] = expand(k[10], _mm_aeskeygenassist_si128(k[11], 0x20));
-  k[13] = odd(k[11], k[12]);
-  k[14] = expand(k[12], _mm_aeskeygenassist_si128(k[13], 0x40));
-  out[0] = k[14];
-  for (int r = 1; r < 14; ++r) out[r] = _mm_aesimc_si128(k[14 - r]);
-  out[14] = k[0];
-}
-
-// The same of four keys at once (n of them), the four chains of rounds side by side: each object of
-// a book has a key of its own, and a round waits on the one before it.
-__attribute__((target("aes,sse2"))) void schedule4(const char* const* keys, size_t n, __m128i (*out)[11]) {
-  __m128i k[4][11];
-  for (size_t c = 0; c < 4; ++c) k[c][0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys[c < n ? c : 0]));
-#define VORANTE_AES_ROUND(r, rcon)                                                     \
-  k[0][r] = expand(k[0][r - 1], _mm_aeskeygenassist_si128(k[0][r - 1], rcon));        \
-  k[1][r] = expand(k[1][r - 1], _mm_aeskeygenassist_si128(k[1][r - 1], rcon));        \
-  k[2][r] = expand(k[2][r - 1], _mm_aeskeygenassist_si128(k[2][r - 1], rcon));        \
-  k[3][r] = expand(k[3][r - 1], _mm_aeskeygenassist_si128(k[3][r - 1], rcon));
-  VORANTE_AES_ROUND(1, 0x01)
-  VORANTE_AES_ROUND(2, 0x02)
-  VORANTE_AES_ROUND(3, 0x04)
-  VORANTE_AES_ROUND(4, 0x08)
-  VORANTE_AES_ROUND(5, 0x10)
-  VORANTE_AES_ROUND(6, 0x20)
-  VORANTE_AES_ROUND(7, 0x40)
-  VORANTE_AES_ROUND(8, 0x80)
-  VORANTE_AES_ROUND(9, 0x1b)
-  VORANTE_AES_ROUND(10, 0x36)
-#undef VORANTE_AES_ROUND
-  for (size_t c = 0; c < n; ++c) {
-    out[c][0] = k[c][10];
-    for (int r = 1; r < 10; ++r) out[c][r] = _mm_aesimc_si128(k[c][10 - r]);
-    out[c][10] = k[c][0];
-  }
-}
-
-// CBC decryption by the round keys of schedule (kRounds 10) or schedule256 (14).
-template <int kRounds = 10>
-__attribute__((target("aes,sse2"))) void cbc_decrypt(const __m128i* rounds, const unsigned char* iv,
-                                                     const unsigned char* in, size_t size, unsigned char* out) {
-  __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv));
-  for (size_t at = 0; at + 16 <= size; at += 16) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-    __m128i x = _mm_xor_si128(c, rounds[0]);
-    for (int r = 1; r < kRounds; ++r) x = _mm_aesdec_si128(x, rounds[r]);
-    x = _mm_aesdeclast_si128(x, rounds[kRounds]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_xor_si128(x, before));
-    before = c;
-  }
-}
-
-bool usable() {
-  static const bool has = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
-  return has;
-}
-
-}  // namespace aesni
-#endif
-
-// AES-CBC over strings: the key last used kept scheduled (AES-256's is the file's for all of its
-// strings; AES-128's, an object's for all of the object's).
-class AesStrings {
-public:
-  bool decrypt(std::string_view key, const unsigned char* iv, const unsigned char* in, size_t size,
-               unsigned char* out) {
-    if (key.size() != 16 && key.size() != 32) return false;
-    if (key.size() != size_ || std::memcmp(key.data(), key_, size_) != 0) {
-      size_ = key.size();
-      std::memcpy(key_, key.data(), size_);
-      const auto* k = reinterpret_cast<const uint8_t*>(key.data());
-#ifdef VORANTE_AES_INSTRUCTIONS
-      if (aesni::usable()) {
-        if (size_ == 16) aesni::schedule(key_, rounds_);
-        else aesni::schedule256(key_, rounds_);
-      } else
-#endif
-      if (size_ == 16) aes128_set_decrypt_key(&aes128_, k);
-      else aes256_set_decrypt_key(&aes256_, k);
-    }
-#ifdef VORANTE_AES_INSTRUCTIONS
-    if (aesni::usable()) {
-      if (size_ == 16) aesni::cbc_decrypt(rounds_, iv, in, size, out);
-      else aesni::cbc_decrypt<14>(rounds_, iv, in, size, out);
-      return true;
-    }
-#endif
-    uint8_t vector[16];
-    std::memcpy(vector, iv, 16);
-    if (size_ == 16)
-      cbc_decrypt(&aes128_, reinterpret_cast<nettle_cipher_func*>(aes128_decrypt), 16, vector, size, out, in);
-    else
-      cbc_decrypt(&aes256_, reinterpret_cast<nettle_cipher_func*>(aes256_decrypt), 16, vector, size, out, in);
-    return true;
-  }
-
-private:
-  char key_[32] = {};
-  size_t size_ = 0;
-  aes128_ctx aes128_{};
-  aes256_ctx aes256_{};
-#ifdef VORANTE_AES_INSTRUCTIONS
-  __m128i rounds_[15];
-#endif
-};
 
 }  // namespace
 
@@ -977,23 +1035,34 @@ void schedule_keys(const DataKey* keys, size_t n, unsigned char* out) {
 bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::string& out,
                          const unsigned char* scheduled) {
   out.clear();
+  return decrypt_string_onto(k, data, size, out, scheduled);
+}
+
+bool decrypt_string_onto(const DataKey& k, const char* data, size_t size, std::string& out,
+                         const unsigned char* scheduled) {
   if (size == 0) return true;  // as QPDF reads nothing encrypted
   const auto* in = reinterpret_cast<const unsigned char*>(data);
   // The layer is used from one thread.
   static Rc4Strings rc4;
-  static AesStrings aes;
   if (k.cipher == Cipher::kRc4) {
-    out.resize(size);
-    auto* plain = reinterpret_cast<unsigned char*>(out.data());
+    // Copied, then run over in place (a string sized first is zeroed first).
+    const size_t from = out.size();
+    out.append(data, size);
+    auto* plain = reinterpret_cast<unsigned char*>(out.data()) + from;
     if (scheduled) {
-      rc4_run(scheduled, in, size, plain);
+      rc4_run(scheduled, plain, size, plain);
       return true;
     }
-    if (rc4.crypt(k.key, in, size, plain)) return true;
-    return decrypt(k, data, size, out);
+    if (rc4.crypt(k.key, plain, size, plain)) return true;
+    // A key of more than sixteen bytes.
+    static std::string other;
+    out.resize(from);
+    if (!decrypt(k, data, size, other)) return false;
+    out.append(other);
+    return true;
   }
   if (k.cipher != Cipher::kAes) {
-    out.assign(data, size);
+    out.append(data, size);
     return true;
   }
   return unpadded(in, size, out, [&](const unsigned char* iv, const unsigned char* blocks, size_t n, unsigned char* to) {
@@ -1005,7 +1074,7 @@ bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::s
       return true;
     }
 #endif
-    return aes.decrypt(k.key, iv, blocks, n, to) || aes_blocks(k, iv, blocks, n, to);
+    return aes_blocks(k, iv, blocks, n, to);
   });
 }
 

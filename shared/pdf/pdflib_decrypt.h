@@ -13,7 +13,8 @@ namespace pdfimpl {
 // How the byte reader decrypts an encrypted file (pdflib_decrypt.cpp): with the key proved from its
 // bytes (or by QPDF when it opened the file), each object's strings and each stream's data by the
 // key made for that object (RC4, AES-128, AES-256 as the handler's /StmF and /StrF say; /Identity
-// in the clear), with the ciphers of gnutls (QPDF's own) and of nettle (gnutls's) for strings. What
+// in the clear), with the ciphers of gnutls (QPDF's own), and for AES and strings the processor's
+// AES instructions or nettle's (gnutls's). What
 // the byte reader is not sure of is left to QPDF: a stream
 // naming a crypt filter of its own, attachments under another filter than the streams', a
 // signature's dictionary, data that are no whole AES blocks with valid padding.
@@ -54,6 +55,9 @@ bool decrypts(const DataKey& k, const char* data, size_t size);
 // The same of a string's bytes: the key last used kept scheduled (an object's strings share its
 // key; AES-256's is the file's), or its schedule made before (schedule_keys).
 bool decrypt_string_data(const DataKey& k, const char* data, size_t size, std::string& out,
+                         const unsigned char* scheduled = nullptr);
+// The same put after what out holds (false: out as it was).
+bool decrypt_string_onto(const DataKey& k, const char* data, size_t size, std::string& out,
                          const unsigned char* scheduled = nullptr);
 // The schedules of n keys of one cipher made together (RC4's of 5 to 16 bytes, AES-128's by the
 // processor's AES instructions), schedule_size() bytes each; none (size 0) of other keys.

@@ -268,7 +268,8 @@ public:
   // A string of a top-level object of an encrypted file (see decrypt_string): at the object's
   // first, its key (made with the others prepare_strings was given, or once for the object whose
   // strings were decrypted last: an object is often read more than once).
-  bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out) {
+  // onto: the bytes put after what out holds.
+  bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out, bool onto = false) {
     if (k.key.clear()) {
       // A signature's dictionary met before (signature_met) is QPDF's.
       const size_t n = static_cast<size_t>(k.og.getObj());
@@ -280,21 +281,30 @@ public:
           k.schedule_size = p->schedule_size;
         }
       } else {
-        if (keyed_og_ != k.og || keyed_.clear()) {
+        // AES-256's strings are all under the file's key: made once.
+        if ((keyed_og_ != k.og && keys_per_object(*key_)) || keyed_.clear()) {
           keyed_ = string_key(*key_, k.og);
           keyed_og_ = k.og;
         }
         k.key = keyed_;
       }
-      if (k.key.clear()) {
-        stored_string_bytes(s, e, out);
-        return true;
-      }
     }
     // The stored bytes in room kept from string to string (the layer is used from one thread).
     static std::string stored;
+    if (k.key.clear()) {
+      if (!onto) {
+        stored_string_bytes(s, e, out);
+      } else {
+        stored_string_bytes(s, e, stored);
+        out += stored;
+      }
+      return true;
+    }
     stored_string_bytes(s, e, stored);
-    if (!decrypt_string_data(k.key, stored.data(), stored.size(), out, k.schedule_size ? k.schedule : nullptr)) return false;
+    const unsigned char* scheduled = k.schedule_size ? k.schedule : nullptr;
+    if (!(onto ? decrypt_string_onto(k.key, stored.data(), stored.size(), out, scheduled)
+               : decrypt_string_data(k.key, stored.data(), stored.size(), out, scheduled)))
+      return false;
     ++read_counts().strings_decrypted;
     return true;
   }
@@ -490,11 +500,17 @@ private:
   std::vector<QPDFObjGen> pending_;
   size_t next_pending_ = 0;
   std::vector<Prepared> prepared_;
+  size_t next_prepared_ = 0;  // where prepared looks first
   DataKey keys_[kBatch];
   std::vector<unsigned char> schedules_;
   const Prepared* prepared(QPDFObjGen og) {
-    for (const Prepared& p : prepared_)
-      if (p.og == og) return &p;
+    // The one after the one found last first: a page's objects are read in the order given.
+    if (next_prepared_ < prepared_.size() && prepared_[next_prepared_].og == og) return &prepared_[next_prepared_++];
+    for (size_t i = 0; i < prepared_.size(); ++i)
+      if (prepared_[i].og == og) {
+        next_prepared_ = i + 1;
+        return &prepared_[i];
+      }
     if (pending_.empty()) return nullptr;
     size_t at = next_pending_;
     if (at >= pending_.size() || pending_[at] != og) {
@@ -507,13 +523,14 @@ private:
     for (size_t i = 0; i < n; ++i) prepared_.push_back(Prepared{pending_[at + i], keys_[i], nullptr, 0});
     next_pending_ = at + n;
     if (const size_t size = schedule_size(keys_[0])) {
-      schedules_.resize(n * size);
+      if (schedules_.size() < n * size) schedules_.resize(n * size);  // made over, not zeroed first
       schedule_keys(keys_, n, schedules_.data());
       for (size_t i = 0; i < n; ++i) {
         prepared_[i].schedule = schedules_.data() + i * size;
         prepared_[i].schedule_size = size;
       }
     }
+    next_prepared_ = 1;
     return &prepared_.front();
   }
   // An object stream's data decrypted before they are inflated (the layer is used from one thread).
@@ -641,6 +658,13 @@ void signature_met(StringKey& k) {
 bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out) {
   if (k.index) return k.index->objects.decrypt_string(k, s, e, out);
   stored_string_bytes(s, e, out);
+  return true;
+}
+bool decrypt_string_onto(StringKey& k, const char* s, const char* e, std::string& out) {
+  if (k.index) return k.index->objects.decrypt_string(k, s, e, out, true);
+  static std::string stored;  // the layer is used from one thread
+  stored_string_bytes(s, e, stored);
+  out += stored;
   return true;
 }
 bool object_stream_bytes(ObjectIndex& index, QPDFObjGen og, const char*& begin, const char*& end) {

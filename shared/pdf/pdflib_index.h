@@ -73,6 +73,8 @@ void prepare_strings(ObjectIndex& index, const std::vector<QPDFObjGen>& objects)
 // The string whose text runs from s to e (its delimiters included) in an object k decrypts: its
 // bytes decrypted into out (whose room the caller keeps); false where they are not read here.
 bool decrypt_string(StringKey& k, const char* s, const char* e, std::string& out);
+// The same put after what out holds.
+bool decrypt_string_onto(StringKey& k, const char* s, const char* e, std::string& out);
 // Whether the name whose text runs from s (its '/') to e is /Sig, escapes read as QPDF reads them.
 // A signature's dictionary keeps its /Contents as stored: a reader of an encrypted object that
 // decrypted strings and met that name gives the object up (signature_met), and QPDF reads it.

@@ -453,7 +453,7 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   // The dictionary's text with its strings decrypted, as the byte reader writes them, into room
   // kept from link to link (the layer is used from one thread), each key and value (the action's
   // in place too) a view of it: a reader keeps the text in one copy.
-  static std::string plain, bytes;
+  static std::string plain;
   // Each string's end in the stored text, and how much further on than in the stored text what
   // follows it lies in plain (the strings before it and it moved so much, as offsets from start).
   struct Moved {
@@ -466,8 +466,11 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   const char* copied = start;  // the stored text copied up to here
   for (const auto& [from, to] : met.at) {
     plain.append(copied, static_cast<size_t>(from - copied));
-    if (!decrypt_string(strings, from, to, bytes)) return false;
-    put_literal_string(plain, bytes);
+    // Decrypted where it is written, and escaped there.
+    plain += '(';
+    const size_t bytes_at = plain.size();
+    if (!decrypt_string_onto(strings, from, to, plain)) return false;
+    close_literal_string(plain, bytes_at);
     copied = to;
     moved.push_back(Moved{to, static_cast<ptrdiff_t>(plain.size()) - (to - start)});
   }
@@ -493,6 +496,12 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
       en.value = std::string_view(text + value, static_cast<size_t>(end - value));
     }
   }
+  // Each value told plain or not as the writer would tell it, while the text is at hand: in one
+  // move of sixteen where it is short and sixteen bytes of the text start with it (all but the
+  // last few).
+  const char* const text_end = plain.data() + plain.size();
+  for (EntryText& en : entries)
+    en.plain = (text_end - en.value.data() >= 16 ? raw_plain_padded(en.value) : raw_plain(en.value)) ? 1 : 0;
   if (whole) *whole = plain;
   return true;
 }

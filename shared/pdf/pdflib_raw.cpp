@@ -528,11 +528,17 @@ void hex_bytes(const char* s, const char* e, std::string& v) {
   // Sixteen digits, then two, at a time while no white space comes between them (as writers write
   // them).
 #if defined(__SSE2__)
-  for (__m128i values; e - 1 - q >= 16 && hex_digits16(q, values) == 0xffff; q += 16, n += 8) {
-    // Each pair's first digit times sixteen and its second, one byte each.
+  // Each pair's first digit times sixteen and its second, one byte each.
+  auto pairs = [](__m128i values) {
     const __m128i high = _mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00ff)), 4);
-    const __m128i pairs = _mm_or_si128(high, _mm_srli_epi16(values, 8));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(pairs, pairs));
+    return _mm_or_si128(high, _mm_srli_epi16(values, 8));
+  };
+  // Thirty-two digits at a time (an encrypted file's strings, as some write them).
+  for (__m128i a, b; e - 1 - q >= 32 && (hex_digits16(q, a) & hex_digits16(q + 16, b)) == 0xffff; q += 32, n += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(pairs(a), pairs(b)));
+  for (__m128i values; e - 1 - q >= 16 && hex_digits16(q, values) == 0xffff; q += 16, n += 8) {
+    const __m128i p = pairs(values);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(p, p));
   }
 #endif
   for (; e - 1 - q >= 2; q += 2) {

@@ -5,6 +5,7 @@
 #include "shared/pdf/pdflib_impl.h"
 #include "shared/pdf/pdflib_index.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -45,10 +46,9 @@ bool is_number(std::string_view t);
 void stored_string_bytes(const char* s, const char* e, std::string& out);
 void literal_bytes(const char* s, const char* e, std::string& out);
 void hex_bytes(const char* s, const char* e, std::string& out);
-// A string's bytes appended to out as a literal string, as short as is safe (how decrypted strings
-// are written, as most writers write theirs): a backslash and the parentheses escaped, and a
-// carriage return, which a reader would take for a line end.
-inline void put_literal_string(std::string& out, std::string_view bytes) {
+// How many of n bytes a literal string escapes (see put_literal_string); before: how many bytes
+// just before them can be read too.
+inline size_t literal_escapes(const char* bytes, size_t n, size_t before = 0) {
   size_t escapes = 0, at = 0;
 #if defined(__SSE2__)
   const __m128i escape = _mm_set1_epi8('\\'), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'),
@@ -58,17 +58,32 @@ inline void put_literal_string(std::string& out, std::string_view bytes) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, escape), _mm_cmpeq_epi8(v, open)),
                                                                 _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, cr)))));
   };
-  for (; at + 16 <= bytes.size(); at += 16)
-    if (const unsigned m = escaped(bytes.data() + at)) escapes += static_cast<size_t>(__builtin_popcount(m));
-  if (at < bytes.size()) {
+  for (; at + 16 <= n; at += 16)
+    if (const unsigned m = escaped(bytes + at)) escapes += static_cast<size_t>(__builtin_popcount(m));
+  if (at < n && n + before >= 16) {
+    // The last few bytes, the sixteen that end with them.
+    const unsigned tail = static_cast<unsigned>(n - at);
+    if (const unsigned m = escaped(bytes + n - 16) & (((1u << tail) - 1) << (16 - tail)))
+      escapes += static_cast<size_t>(__builtin_popcount(m));
+  } else if (at < n) {
     // The last few bytes, sixteen in room of their own.
     char last[16] = {};
-    std::memcpy(last, bytes.data() + at, bytes.size() - at);
-    if (const unsigned m = escaped(last) & ((1u << (bytes.size() - at)) - 1)) escapes += static_cast<size_t>(__builtin_popcount(m));
+    std::memcpy(last, bytes + at, n - at);
+    if (const unsigned m = escaped(last) & ((1u << (n - at)) - 1)) escapes += static_cast<size_t>(__builtin_popcount(m));
   }
 #else
-  for (const char c : bytes) escapes += c == '\\' || c == '(' || c == ')' || c == '\r';
+  for (size_t i = 0; i < n; ++i) {
+    const char c = bytes[i];
+    escapes += c == '\\' || c == '(' || c == ')' || c == '\r';
+  }
 #endif
+  return escapes;
+}
+// A string's bytes appended to out as a literal string, as short as is safe (how decrypted strings
+// are written, as most writers write theirs): a backslash and the parentheses escaped, and a
+// carriage return, which a reader would take for a line end.
+inline void put_literal_string(std::string& out, std::string_view bytes) {
+  const size_t escapes = literal_escapes(bytes.data(), bytes.size());
   const size_t from = out.size();
   out.resize(from + bytes.size() + escapes + 2);
   char* o = out.data() + from;
@@ -87,6 +102,29 @@ inline void put_literal_string(std::string& out, std::string_view bytes) {
     }
   }
   *o = ')';
+}
+// The same of the bytes out holds from `from` on, in place: their "(" put before them already (at
+// from - 1), escaped as put_literal_string escapes them and closed with ")".
+inline void close_literal_string(std::string& out, size_t from) {
+  const size_t n = out.size() - from;
+  const size_t escapes = literal_escapes(out.data() + from, n, std::min<size_t>(from, 16));
+  if (escapes == 0) {
+    out += ')';
+    return;
+  }
+  out.resize(out.size() + escapes + 1);
+  char* const b = out.data() + from;
+  char* w = b + n + escapes;  // where the ")" goes; each byte moved back from the last
+  *w = ')';
+  for (size_t i = n; i-- > 0;) {
+    const char c = b[i];
+    if (c == '\\' || c == '(' || c == ')' || c == '\r') {
+      *--w = c == '\r' ? 'r' : c;
+      *--w = '\\';
+    } else {
+      *--w = c;
+    }
+  }
 }
 // One value copied from lx into out, each reference replaced by what ref gives; the value of
 // skip_key (in a dictionary at the top) is left out and its text given in *skipped.
@@ -112,6 +150,20 @@ bool raw_copy_text(std::string_view text, std::string& out, const std::function<
 // Whether a value's text, read whole before, copies as it stands: no reference, string, dictionary
 // or comment in it, and no whole number longer than the layer reads.
 bool raw_plain(std::string_view text);
+// The same of a text whose sixteen bytes from its start can be read (its own and what follows it):
+// a short value at once, in one move of sixteen.
+inline bool raw_plain_padded(std::string_view text) {
+#if defined(__SSE2__)
+  if (text.size() < 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+    const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('R')), _mm_cmpeq_epi8(v, _mm_set1_epi8('('))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('%'))))));
+    return (stop & ((1u << text.size()) - 1)) == 0;  // so short a value holds no run of 19 digits
+  }
+#endif
+  return raw_plain(text);
+}
 // The same, the value of skip_key (in a dictionary at the top) left out and its text given in *skipped.
 bool raw_copy_text_skipping(std::string_view text, std::string& out, const std::function<std::string(QPDFObjGen)>& ref,
                             std::string_view skip_key, std::string_view* skipped);

@@ -24,6 +24,26 @@ pdfimpl::DataKey rc4_key(const std::string& bytes) {
   return k;
 }
 
+// Whole blocks encrypted by nettle's AES-CBC (a 16- or 32-byte key) after the vector, as an
+// encrypted file holds them.
+std::string aes_cbc_encrypted(const std::string& key, const std::string& iv, const std::string& blocks) {
+  std::string out = iv + std::string(blocks.size(), '\0');
+  uint8_t vector[16];
+  std::memcpy(vector, iv.data(), 16);
+  auto* to = reinterpret_cast<uint8_t*>(out.data() + 16);
+  const auto* from = reinterpret_cast<const uint8_t*>(blocks.data());
+  if (key.size() == 16) {
+    aes128_ctx c;
+    aes128_set_encrypt_key(&c, reinterpret_cast<const uint8_t*>(key.data()));
+    cbc_encrypt(&c, reinterpret_cast<nettle_cipher_func*>(aes128_encrypt), 16, vector, blocks.size(), to, from);
+  } else {
+    aes256_ctx c;
+    aes256_set_encrypt_key(&c, reinterpret_cast<const uint8_t*>(key.data()));
+    cbc_encrypt(&c, reinterpret_cast<nettle_cipher_func*>(aes256_encrypt), 16, vector, blocks.size(), to, from);
+  }
+  return out;
+}
+
 }  // namespace
 
 // RC4 by the byte reader's generator, for streams (decrypt) and for strings (decrypt_string_data,
@@ -114,21 +134,7 @@ TEST(Ciphers, AesDecryptsKnownAndPaddedDataOnEveryPath) {
     auto encrypt = [&](const std::string& plain) {
       std::string padded = plain;
       padded.append(16 - plain.size() % 16, static_cast<char>(16 - plain.size() % 16));
-      std::string out = iv + std::string(padded.size(), '\0');
-      uint8_t vector[16];
-      std::memcpy(vector, iv.data(), 16);
-      auto* to = reinterpret_cast<uint8_t*>(out.data() + 16);
-      const auto* from = reinterpret_cast<const uint8_t*>(padded.data());
-      if (key_bytes.size() == 16) {
-        aes128_ctx c;
-        aes128_set_encrypt_key(&c, reinterpret_cast<const uint8_t*>(key_bytes.data()));
-        cbc_encrypt(&c, reinterpret_cast<nettle_cipher_func*>(aes128_encrypt), 16, vector, padded.size(), to, from);
-      } else {
-        aes256_ctx c;
-        aes256_set_encrypt_key(&c, reinterpret_cast<const uint8_t*>(key_bytes.data()));
-        cbc_encrypt(&c, reinterpret_cast<nettle_cipher_func*>(aes256_encrypt), 16, vector, padded.size(), to, from);
-      }
-      return out;
+      return aes_cbc_encrypted(key_bytes, iv, padded);
     };
     const std::string known = encrypt(block);
     ASSERT_EQ(known.substr(16, 16), first);
@@ -165,5 +171,74 @@ TEST(Ciphers, AesDecryptsKnownAndPaddedDataOnEveryPath) {
     EXPECT_FALSE(pdfimpl::decrypt_string_data(key, bad.data(), bad.size(), got));
     // Not a vector and whole blocks.
     EXPECT_FALSE(pdfimpl::decrypt_string_data(key, known.data(), known.size() - 1, got));
+  }
+}
+
+// Longer AES data beside nettle's (the library's) encryption of them, in every mix of the
+// decryption's runs of four blocks and the blocks left after them, and the padding QPDF takes off
+// told byte for byte: every pad length, and pads broken at their first byte, in their middle or
+// by a count of 0 or 17, refused by decrypt and decrypts and read whole by decrypt_as_read.
+TEST(Ciphers, AesRunsOfBlocksAndEveryPaddingAsTheLibraryMakesThem) {
+  const std::string iv = unhex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+  for (const std::string& key_bytes : {unhex("2b7e151628aed2a6abf7158809cf4f3c"),
+                                       unhex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4")}) {
+    SCOPED_TRACE(key_bytes.size() * 8);
+    pdfimpl::DataKey key;
+    key.cipher = pdfimpl::Cipher::kAes;
+    key.key = key_bytes;
+    // The blocks given (whole ones, their padding as they hold it) encrypted after the vector.
+    auto encrypt = [&](const std::string& blocks) { return aes_cbc_encrypted(key_bytes, iv, blocks); };
+    for (size_t blocks : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 63, 64, 65, 259}) {
+      for (int pad = 1; pad <= 16; pad += pad < 3 ? 1 : 13) {  // 1, 2, 3 and 16
+        std::string plain(blocks * 16 - static_cast<size_t>(pad), '\0');
+        for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 131 + blocks);
+        const std::string data = encrypt(plain + std::string(static_cast<size_t>(pad), static_cast<char>(pad)));
+        std::string got;
+        ASSERT_TRUE(pdfimpl::decrypt(key, data.data(), data.size(), got)) << blocks << " " << pad;
+        EXPECT_EQ(got, plain) << "stream of " << blocks << " blocks";
+        EXPECT_TRUE(pdfimpl::decrypts(key, data.data(), data.size()));
+        ASSERT_TRUE(pdfimpl::decrypt_string_data(key, data.data(), data.size(), got));
+        EXPECT_EQ(got, plain) << "string of " << blocks << " blocks";
+      }
+    }
+    const struct {
+      const char* name;
+      std::string last;  // the last block as decrypted
+      int pad;           // what is taken off, -1 where the padding does not hold
+    } lasts[] = {
+        {"one", std::string(15, 'x') + "\x01", 1},
+        {"a whole block", std::string(16, '\x10'), 16},
+        {"five", std::string(11, 'x') + std::string(5, '\x05'), 5},
+        {"its first byte", std::string(11, 'x') + "\x04" + std::string(4, '\x05'), -1},
+        {"its middle", std::string(10, 'x') + "\x06\x06\x06\x07\x06\x06", -1},
+        {"a whole block but one", "\x11" + std::string(15, '\x10'), -1},
+        {"0", std::string(15, 'x') + std::string(1, '\0'), -1},
+        {"17", std::string(15, 'x') + "\x11", -1},
+        {"255", std::string(16, '\xff'), -1},
+    };
+    for (const auto& [name, last, pad] : lasts) {
+      SCOPED_TRACE(name);
+      for (size_t before : {0, 3, 4}) {  // blocks before the last: the last alone, or after a run of four
+        const std::string blocks = std::string(before * 16, 'b') + last;
+        const std::string data = encrypt(blocks);
+        std::string got;
+        EXPECT_EQ(pdfimpl::decrypts(key, data.data(), data.size()), pad > 0);
+        EXPECT_EQ(pdfimpl::decrypt(key, data.data(), data.size(), got), pad > 0);
+        EXPECT_EQ(pdfimpl::decrypt_string_data(key, data.data(), data.size(), got), pad > 0);
+        if (pad > 0) {
+          EXPECT_EQ(got, blocks.substr(0, blocks.size() - static_cast<size_t>(pad)));
+        }
+        ASSERT_TRUE(pdfimpl::decrypt_as_read(key, data.data(), data.size(), got));
+        EXPECT_EQ(got, pad > 0 ? blocks.substr(0, blocks.size() - static_cast<size_t>(pad)) : blocks);
+      }
+    }
+    // No vector and whole blocks: 0, 1, 15, 16 (a vector alone), 17 and 47 bytes.
+    const std::string some = encrypt(std::string(32, '\x10'));
+    for (size_t n : {0, 1, 15, 16, 17, 47}) {
+      std::string got;
+      EXPECT_EQ(pdfimpl::decrypt(key, some.data(), n, got), n == 0) << n;  // nothing encrypted reads as nothing
+      EXPECT_EQ(pdfimpl::decrypt_string_data(key, some.data(), n, got), n == 0) << n;
+      EXPECT_TRUE(got.empty()) << n;
+    }
   }
 }

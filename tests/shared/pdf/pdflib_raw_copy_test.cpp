@@ -83,6 +83,9 @@ TEST(RawCopy, PlainValuesToldAsByteByByte) {
     const bool want = byte_by_byte(t);
     plain += want;
     ASSERT_EQ(pdfimpl::raw_plain(t), want) << t;
+    // Told in one move of sixteen where short, what follows it (all four) not looked at.
+    const std::string padded = t + "R(<%R(<%R(<%R(<%";
+    ASSERT_EQ(pdfimpl::raw_plain_padded(std::string_view(padded.data(), t.size())), want) << t;
   }
   EXPECT_GT(plain, 2000);  // plain values and long runs both met
   EXPECT_LT(plain, 18000);
@@ -90,4 +93,55 @@ TEST(RawCopy, PlainValuesToldAsByteByByte) {
   EXPECT_TRUE(pdfimpl::raw_plain(std::string(7, ' ') + std::string(18, '1') + std::string(7, ' ')));
   EXPECT_FALSE(pdfimpl::raw_plain(std::string(7, ' ') + std::string(19, '1') + std::string(6, ' ')));
   EXPECT_FALSE(pdfimpl::raw_plain(std::string(40, ' ') + "1 0 R"));
+}
+
+// Decrypted bytes escaped where they were put (close_literal_string) as put_literal_string writes
+// them from a copy: every length around the sixteen-byte blocks, the four escaped bytes anywhere,
+// after texts shorter and longer than a block (the last bytes read with what lies before them).
+TEST(RawCopy, LiteralStringsClosedInPlaceAsWrittenFromACopy) {
+  uint32_t state = 11;
+  auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  const char alphabet[] = "\\()\r\nab\0\xff";
+  for (size_t before : {0, 1, 7, 15, 16, 40})
+    for (size_t n = 0; n <= 49; ++n)
+      for (int round = 0; round < 8; ++round) {
+        std::string bytes(n, 'x');
+        for (char& c : bytes) c = next() % 3 ? char('a' + next() % 26) : alphabet[next() % (sizeof alphabet - 1)];
+        std::string want(before, '.');
+        pdfimpl::put_literal_string(want, bytes);
+        std::string got = std::string(before, '.') + "(" + bytes;
+        pdfimpl::close_literal_string(got, before + 1);
+        ASSERT_EQ(got, want) << before << " " << n << " " << round;
+      }
+}
+
+// Hex strings read as digit by digit: runs of 0 to 80 digits of both cases, white space anywhere
+// (where the runs of thirty-two and sixteen stop), an odd last digit read as its high half.
+TEST(RawCopy, HexStringsReadAsDigitByDigit) {
+  uint32_t state = 5;
+  auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  const char digits[] = "0123456789abcdefABCDEF";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = "<";
+    std::string want;
+    int half = -1;
+    const size_t n = next() % 81;
+    for (size_t i = 0; i < n; ++i) {
+      if (round % 3 == 0 && next() % 23 == 0) text += " \n\r\t\f"[next() % 5];
+      const char c = digits[next() % (sizeof digits - 1)];
+      text += c;
+      const int v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+      if (half < 0) {
+        half = v;
+      } else {
+        want += static_cast<char>(half * 16 + v);
+        half = -1;
+      }
+    }
+    if (half >= 0) want += static_cast<char>(half * 16);
+    text += '>';
+    std::string got = "left from before";
+    ASSERT_TRUE(pdfimpl::raw_string(text, got)) << text;
+    ASSERT_EQ(got, want) << text;
+  }
 }
