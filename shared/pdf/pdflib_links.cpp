@@ -498,10 +498,12 @@ bool quick_object_entries(ObjectIndex& index, QPDFObjGen og, std::vector<EntryTe
   }
   // Each value told plain or not as the writer would tell it, while the text is at hand: in one
   // move of sixteen where it is short and sixteen bytes of the text start with it (all but the
-  // last few).
+  // last few). One taken from the last link is told already: its bytes are the last one's, and a
+  // value holding a string is not plain stored or decrypted.
   const char* const text_end = plain.data() + plain.size();
   for (EntryText& en : entries)
-    en.plain = (text_end - en.value.data() >= 16 ? raw_plain_padded(en.value) : raw_plain(en.value)) ? 1 : 0;
+    if (en.plain < 0)
+      en.plain = (text_end - en.value.data() >= 16 ? raw_plain_padded(en.value) : raw_plain(en.value)) ? 1 : 0;
   if (whole) *whole = plain;
   return true;
 }
