@@ -1098,6 +1098,31 @@ bool PdfLib::Impl::ImportFile::NamedDests::waits(size_t i, uint32_t& obj) const 
   return true;
 }
 
+namespace {
+
+// A name's hash for the sealed slots, the same where they are filled and where a link looks one up,
+// and a kept view's where equal views are kept once: eight bytes a step, and no call (a book looks
+// up a name for nearly every link, most of them a word or two long).
+inline uint64_t name_hash(std::string_view k) {
+  const char* p = k.data();
+  size_t n = k.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 32);
+}
+
+}  // namespace
+
 void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t gen, std::string_view view) {
   Dest& d = dests[i];
   d.obj = obj;
@@ -1115,7 +1140,7 @@ void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t 
   put_varint(views, view.size());
   views.append(view);
   const std::string_view entry = std::string_view(views).substr(at);
-  const uint64_t h = std::hash<std::string_view>{}(entry);
+  const uint64_t h = name_hash(entry);
   const uint32_t tag = static_cast<uint32_t>(h >> 32);
   if (3 * (view_count + 1) > 2 * view_slots.size()) {
     // Grown to twice its room, every entry placed again by its hash.
@@ -1128,7 +1153,7 @@ void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t 
       size_t e = from;
       read_varint(views, e);
       e += read_varint(views, e);
-      const uint64_t oh = std::hash<std::string_view>{}(std::string_view(views).substr(from, e - from));
+      const uint64_t oh = name_hash(std::string_view(views).substr(from, e - from));
       size_t s = static_cast<size_t>(oh) & (view_slots.size() - 1);
       while (view_slots[s]) s = (s + 1) & (view_slots.size() - 1);
       view_slots[s] = o;
@@ -1150,30 +1175,6 @@ void PdfLib::Impl::ImportFile::NamedDests::set(size_t i, uint32_t obj, uint32_t 
   d.view = static_cast<uint32_t>(at);
 }
 
-namespace {
-
-// A name's hash for the sealed slots, the same where they are filled and where a link looks one up:
-// eight bytes a step, and no call (a book looks up a name for nearly every link, most of them a
-// word or two long).
-inline uint64_t name_hash(std::string_view k) {
-  const char* p = k.data();
-  size_t n = k.size();
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0xff51afd7ed558ccdull;
-    h ^= h >> 32;
-  }
-  uint64_t w = 0;
-  for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ull;
-  return h ^ (h >> 32);
-}
-
-}  // namespace
 
 void PdfLib::Impl::ImportFile::NamedDests::seal() {
   std::vector<uint64_t>().swap(view_slots);
